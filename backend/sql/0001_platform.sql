@@ -19,7 +19,6 @@ $$;
 -- The gateway's login role switches to these per request.
 GRANT anon, authenticated, service_role TO CURRENT_USER;
 
-CREATE EXTENSION IF NOT EXISTS pgcrypto;
 
 CREATE SCHEMA IF NOT EXISTS auth;
 GRANT USAGE ON SCHEMA auth TO anon, authenticated, service_role;

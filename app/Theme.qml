@@ -1,0 +1,105 @@
+pragma Singleton
+import QtQuick
+import Korvantis
+
+// The theme in force: follows ThemeNotifier and moves every colour to the new theme over 200 ms.
+QtObject {
+    id: theme
+
+    readonly property ThemeData _darkTheme: ThemeData {
+        isDark: true
+        screenBackground: "#0a0a0a"
+        primary: "white"
+        onPrimary: "black"
+        secondary: "#03dac6"
+        onSecondary: "black"
+        error: "#cf6679"
+        onError: "black"
+        surface: "#0a0a0a"
+        onSurface: "white"
+        background: "#121212"
+        onBackground: "white"
+    }
+
+    readonly property ThemeData _lightTheme: ThemeData {
+        isDark: false
+        screenBackground: "#f8f8f8"
+        primary: "black"
+        onPrimary: "white"
+        secondary: "#03dac6"
+        onSecondary: "black"
+        error: "#b00020"
+        onError: "white"
+        surface: "#f8f8f8"
+        onSurface: "black"
+        background: "white"
+        onBackground: "black"
+    }
+
+    // The system mode follows the desktop palette's window colour.
+    readonly property SystemPalette _systemPalette: SystemPalette {}
+
+    readonly property ThemeData current: {
+        switch (ThemeNotifier.mode) {
+        case ThemeNotifier.Light:
+            return _lightTheme;
+        case ThemeNotifier.System:
+            return _systemPalette.window.hslLightness < 0.5 ? _darkTheme : _lightTheme;
+        default:
+            return _darkTheme;
+        }
+    }
+
+    readonly property int changeDuration: 200
+    readonly property bool isDark: current.isDark
+    readonly property string fontFamily: current.fontFamily
+
+    // The colours shown: while a change runs, a mix of the colours shown when it began and the
+    // new theme's. (Behaviors cannot be used here: a singleton with deferred properties fails
+    // to build in this Qt.)
+    readonly property color screenBackground: _shown("screenBackground")
+    readonly property color primary: _shown("primary")
+    readonly property color onPrimary: _shown("onPrimary")
+    readonly property color secondary: _shown("secondary")
+    readonly property color onSecondary: _shown("onSecondary")
+    readonly property color error: _shown("error")
+    readonly property color onError: _shown("onError")
+    readonly property color surface: _shown("surface")
+    readonly property color onSurface: _shown("onSurface")
+    readonly property color background: _shown("background")
+    readonly property color onBackground: _shown("onBackground")
+
+    readonly property var _colorNames: ["screenBackground", "primary", "onPrimary", "secondary",
+        "onSecondary", "error", "onError", "surface", "onSurface", "background", "onBackground"]
+    // The theme being moved to, the colours shown when the move began, and how far it is.
+    property ThemeData _target: current
+    property var _from: ({})
+    property real _progress: 1
+
+    readonly property NumberAnimation _change: NumberAnimation {
+        target: theme
+        property: "_progress"
+        from: 0
+        to: 1
+        duration: theme.changeDuration
+    }
+
+    function _shown(name: string): color {
+        const to = _target[name];
+        const from = _from[name];
+        if (_progress >= 1 || from === undefined)
+            return to;
+        return Qt.rgba(from.r + (to.r - from.r) * _progress, from.g + (to.g - from.g) * _progress,
+                       from.b + (to.b - from.b) * _progress, from.a + (to.a - from.a) * _progress);
+    }
+
+    onCurrentChanged: {
+        const shown = {};
+        for (const name of _colorNames)
+            shown[name] = _shown(name);
+        _from = shown;
+        _target = current;
+        _progress = 0;
+        _change.restart();
+    }
+}

@@ -1,0 +1,142 @@
+#include "application.h"
+
+#include "platform/env_asset.h"
+#include "platform/font_loader.h"
+#include "platform/keychain_secure_store.h"
+#include "platform/secure_session_store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <exception>
+#include <supabase/client.h>
+
+using namespace Qt::StringLiterals;
+
+namespace korvantis {
+
+namespace {
+Q_LOGGING_CATEGORY(lcStartup, "korvantis.startup")
+
+Application* s_instance = nullptr;
+
+// Used when the .env file lacks a key: calls then fail where they are made.
+constexpr auto PlaceholderBackendUrl = "https://unconfigured.supabase.invalid";
+constexpr auto PlaceholderAnonKey = "unconfigured-anon-key";
+
+std::optional<QHash<QString, QString>> loadEnvAsset(const QString& path, QString& error)
+{
+    EnvAsset::LoadResult result = EnvAsset::load(path);
+    error = result.error;
+    return std::move(result.values);
+}
+} // namespace
+
+Platform Platform::desktop()
+{
+    const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    Platform platform;
+    platform.preferences = std::make_unique<PreferencesStore>();
+    platform.secureStore = std::make_unique<KeychainSecureStore>(
+        QString::fromLatin1(Application::DisplayName), dataDir + u"/secure-store.json"_s);
+    platform.urlOpener = std::make_unique<DesktopUrlOpener>();
+    platform.clipboard = std::make_unique<Clipboard>();
+    platform.nativeChannels = std::make_unique<UnavailableNativeChannels>();
+    return platform;
+}
+
+Application::Application(QString envFilePath, Platform platform, QObject* parent)
+    : QObject(parent), m_envFilePath(std::move(envFilePath)), m_platform(std::move(platform)),
+      m_config(QProcessEnvironment::systemEnvironment(), loadEnvAsset(m_envFilePath, m_envError))
+{
+    Q_ASSERT(m_platform.preferences && m_platform.secureStore && m_platform.urlOpener &&
+             m_platform.clipboard && m_platform.nativeChannels);
+    Q_ASSERT(!s_instance);
+    s_instance = this;
+}
+
+Application::~Application()
+{
+    // The views go first: they may still read the instances below.
+    m_engine.reset();
+    m_backend.reset();
+    s_instance = nullptr;
+}
+
+Application* Application::instance()
+{
+    return s_instance;
+}
+
+QString Application::defaultEnvFilePath()
+{
+    const QString fromEnvironment = qEnvironmentVariable("KORVANTIS_ENV_FILE");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(u".env"_s);
+}
+
+void Application::prepareUiRuntime()
+{
+    QCoreApplication::setOrganizationName(u"Korvantis"_s);
+    QCoreApplication::setApplicationName(QString::fromLatin1(DisplayName));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QQuickStyle::setStyle(u"Basic"_s);
+    loadBundledFonts();
+    QGuiApplication::setFont(QFont(u"Poppins"_s));
+}
+
+QCoro::Task<void> Application::_initializeCoreServices()
+{
+    const auto& env = m_config.envAsset();
+    if (!env) {
+        qCWarning(lcStartup).noquote()
+            << "environment file" << m_envFilePath << "not loaded:" << m_envError
+            << "- running without a backend client";
+        co_return;
+    }
+    const QString url = env->value(u"SUPABASE_URL"_s, QString::fromLatin1(PlaceholderBackendUrl));
+    const QString anonKey =
+        env->value(u"SUPABASE_ANON_KEY"_s, QString::fromLatin1(PlaceholderAnonKey));
+    try {
+        m_sessionStore = std::make_unique<SecureSessionStore>(secureStore());
+        supabase::ClientOptions options;
+        options.url = QUrl(url);
+        options.anonKey = anonKey;
+        m_backend = std::make_unique<supabase::Client>(options, m_sessionStore.get());
+        co_await m_backend->initialize();
+    } catch (const std::exception& error) {
+        qCWarning(lcStartup) << "backend client initialisation failed:" << error.what();
+    } catch (...) {
+        qCWarning(lcStartup) << "backend client initialisation failed";
+    }
+}
+
+bool Application::showRootView()
+{
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->setUiLanguage(u"en_US"_s);
+    m_engine->addImportPath(u"qrc:/qt/qml"_s);
+    m_engine->load(QUrl(u"qrc:/qt/qml/Korvantis/VeltoApp.qml"_s));
+    if (!rootWindow()) {
+        qCCritical(lcStartup) << "the root view could not be built";
+        return false;
+    }
+    return true;
+}
+
+QQuickWindow* Application::rootWindow() const
+{
+    if (!m_engine || m_engine->rootObjects().isEmpty())
+        return nullptr;
+    return qobject_cast<QQuickWindow*>(m_engine->rootObjects().constFirst());
+}
+
+} // namespace korvantis

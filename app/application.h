@@ -1,0 +1,107 @@
+#pragma once
+
+#include "app_startup.h"
+#include "platform/app_config.h"
+#include "platform/clipboard.h"
+#include "platform/native_channels.h"
+#include "platform/preferences_store.h"
+#include "platform/secure_store.h"
+#include "platform/url_opener.h"
+#include "theme_notifier.h"
+
+#include <QCoro/QCoroTask>
+#include <QJSEngine>
+#include <QObject>
+#include <memory>
+
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+namespace supabase {
+class Client;
+class SessionStore;
+} // namespace supabase
+
+namespace korvantis {
+
+// The platform services the program reaches the host through. Tests hand in fakes.
+struct Platform
+{
+    std::unique_ptr<PreferencesStore> preferences;
+    std::unique_ptr<SecureStore> secureStore;
+    std::unique_ptr<UrlOpener> urlOpener;
+    std::unique_ptr<Clipboard> clipboard;
+    std::unique_ptr<NativeChannels> nativeChannels;
+
+    // The real desktop services (keyring with file fallback, QSettings, QDesktopServices).
+    static Platform desktop();
+};
+
+// The application object: owns every process-wide instance (platform services, configuration,
+// theme, start-up operation, backend client) and the root view. One exists per process; views
+// and services reach it through instance().
+class Application : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The secure store's service name and the window title.
+    static constexpr char DisplayName[] = "Korvantis Communities";
+
+    // Reads the configuration from the process environment and the .env file at envFilePath.
+    Application(QString envFilePath, Platform platform, QObject* parent = nullptr);
+    ~Application() override;
+
+    static Application* instance();
+    // KORVANTIS_ENV_FILE when set, else ".env" beside the executable.
+    static QString defaultEnvFilePath();
+    // Sets names, locale and fonts of the running QGuiApplication; call once before the views.
+    static void prepareUiRuntime();
+
+    // The status bar is the host window's own on a desktop: nothing to make transparent.
+    void setTransparentStatusBar() {}
+
+    const QString& envFilePath() const { return m_envFilePath; }
+    const AppConfig& config() const { return m_config; }
+    PreferencesStore& preferences() { return *m_platform.preferences; }
+    SecureStore& secureStore() { return *m_platform.secureStore; }
+    UrlOpener& urlOpener() { return *m_platform.urlOpener; }
+    Clipboard& clipboard() { return *m_platform.clipboard; }
+    NativeChannels& nativeChannels() { return *m_platform.nativeChannels; }
+    ThemeNotifier* themeNotifier() { return &m_themeNotifier; }
+    AppStartup* appStartup() { return &m_appStartup; }
+
+    // The one backend client; none until the core initialisation made it, or ever without a
+    // usable .env file.
+    supabase::Client* backend() const { return m_backend.get(); }
+
+    // The core initialisation: reads the backend's URL and key from the .env file and
+    // initialises the backend client. Never fails: every error is logged and swallowed.
+    QCoro::Task<void> _initializeCoreServices();
+
+    // Loads the root view VeltoApp; false (logged) when it cannot be built.
+    bool showRootView();
+    QQuickWindow* rootWindow() const;
+
+    // For the QML singletons' factories: the engine must not take ownership.
+    template <typename T> static T* qmlSingleton(T* object)
+    {
+        if (object)
+            QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
+        return object;
+    }
+
+private:
+    QString m_envFilePath;
+    QString m_envError; // why the .env file gave no values
+    Platform m_platform;
+    AppConfig m_config;
+    ThemeNotifier m_themeNotifier;
+    AppStartup m_appStartup;
+    // The session store must outlive the client that uses it.
+    std::unique_ptr<supabase::SessionStore> m_sessionStore;
+    std::unique_ptr<supabase::Client> m_backend;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+};
+
+} // namespace korvantis

@@ -1,0 +1,20 @@
+#include "application.h"
+
+#include <QGuiApplication>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
+
+int main(int argc, char* argv[])
+{
+    QGuiApplication app(argc, argv);
+    korvantis::Application::prepareUiRuntime();
+
+    korvantis::Application application(korvantis::Application::defaultEnvFilePath(),
+                                       korvantis::Platform::desktop());
+    application.setTransparentStatusBar();
+    application.appStartup()->assign(application._initializeCoreServices());
+    if (!application.showRootView())
+        return EXIT_FAILURE;
+    return QGuiApplication::exec();
+}

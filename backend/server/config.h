@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+struct HttpRequest;
+
+struct Config
+{
+    quint16 port = 0;
+    QString portFile;          // written once the server listens, holding the chosen port
+    QByteArray pgConnInfo;
+    QByteArray jwtSecret;
+    QString dataDir;           // storage objects live under DATA/storage
+    bool testHooks = false;
+    int accessTokenTtlSecs = 3600;
+    QByteArray idTokenSecret;  // HS256 secret of the accepted test ID-token issuer; empty = off
+    qint64 maxBodyBytes = 50 * 1024 * 1024;
+    int otpSendLimit = 5;      // per address within rateWindowSecs
+    int otpVerifyLimit = 10;   // per address within rateWindowSecs
+    int rateWindowSecs = 600;
+    int otpTtlSecs = 3600;
+    int realtimeIdleTimeoutMs = 60000;
+};
+
+// Who is calling, from the verified JWT in Authorization (or apikey).
+struct Caller
+{
+    QString role; // anon, authenticated or service_role
+    QJsonObject claims;
+    QByteArray claimsJson() const;
+};
+
+// Verifies the caller's JWT. On failure returns nullopt and a reason that is safe to show.
+std::optional<Caller> authenticate(const HttpRequest& request, const QByteArray& secret,
+                                   QString* error);

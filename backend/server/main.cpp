@@ -1,0 +1,117 @@
+#include "server.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+std::optional<QByteArray> readSecret(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = u"cannot read %1"_s.arg(path);
+        return std::nullopt;
+    }
+    const QByteArray secret = file.readAll().trimmed();
+    if (secret.size() < 16) {
+        *error = u"the secret in %1 is shorter than 16 bytes"_s.arg(path);
+        return std::nullopt;
+    }
+    return secret;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"korvantis-localbackend"_s);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Local stand-in for the hosted backend"_s);
+    parser.addHelpOption();
+    const QCommandLineOption port(u"port"_s, u"TCP port on 127.0.0.1 (0 picks a free one)"_s, u"n"_s, u"0"_s);
+    const QCommandLineOption portFile(u"port-file"_s, u"Write the listening port here"_s, u"path"_s);
+    const QCommandLineOption pg(u"pg"_s, u"libpq connection string"_s, u"conninfo"_s);
+    const QCommandLineOption secretFile(u"jwt-secret-file"_s, u"HS256 signing secret"_s, u"path"_s);
+    const QCommandLineOption dataDir(u"data-dir"_s, u"Directory for stored objects"_s, u"path"_s);
+    const QCommandLineOption testHooks(u"test-hooks"_s, u"Serve the /__test hooks"_s);
+    const QCommandLineOption ttl(u"access-token-ttl"_s, u"Access token lifetime in seconds"_s, u"s"_s, u"3600"_s);
+    const QCommandLineOption idSecret(u"id-token-secret-file"_s,
+                                      u"Accept Google ID tokens signed (HS256) with this secret"_s, u"path"_s);
+    const QCommandLineOption maxBody(u"max-body-bytes"_s, u"Largest accepted request body"_s, u"n"_s,
+                                     QString::number(50 * 1024 * 1024));
+    const QCommandLineOption sendLimit(u"otp-send-limit"_s, u"Codes per address per window"_s, u"n"_s, u"5"_s);
+    const QCommandLineOption verifyLimit(u"otp-verify-limit"_s, u"Verify attempts per address per window"_s,
+                                         u"n"_s, u"10"_s);
+    const QCommandLineOption window(u"rate-window"_s, u"Rate limit window in seconds"_s, u"s"_s, u"600"_s);
+    const QCommandLineOption idle(u"realtime-idle-timeout-ms"_s, u"Drop silent websockets after this long"_s,
+                                  u"ms"_s, u"60000"_s);
+    parser.addOptions({port, portFile, pg, secretFile, dataDir, testHooks, ttl, idSecret, maxBody,
+                       sendLimit, verifyLimit, window, idle});
+    parser.process(app);
+
+    if (!parser.isSet(pg) || !parser.isSet(secretFile) || !parser.isSet(dataDir)) {
+        qCritical("--pg, --jwt-secret-file and --data-dir are required");
+        return 2;
+    }
+    Config config;
+    QString error;
+    const auto secret = readSecret(parser.value(secretFile), &error);
+    if (!secret) {
+        qCritical("%s", qPrintable(error));
+        return 2;
+    }
+    config.jwtSecret = *secret;
+    if (parser.isSet(idSecret)) {
+        const auto id = readSecret(parser.value(idSecret), &error);
+        if (!id) {
+            qCritical("%s", qPrintable(error));
+            return 2;
+        }
+        config.idTokenSecret = *id;
+    }
+    bool ok = true;
+    const auto number = [&parser, &ok](const QCommandLineOption& option) {
+        bool valid = false;
+        const qlonglong n = parser.value(option).toLongLong(&valid);
+        ok = ok && valid && n >= 0;
+        return n;
+    };
+    config.port = static_cast<quint16>(number(port));
+    config.accessTokenTtlSecs = static_cast<int>(number(ttl));
+    config.maxBodyBytes = number(maxBody);
+    config.otpSendLimit = static_cast<int>(number(sendLimit));
+    config.otpVerifyLimit = static_cast<int>(number(verifyLimit));
+    config.rateWindowSecs = static_cast<int>(number(window));
+    config.realtimeIdleTimeoutMs = static_cast<int>(number(idle));
+    if (!ok || number(port) > 65535) {
+        qCritical("numeric options must be non-negative integers (and a valid port)");
+        return 2;
+    }
+    config.pgConnInfo = parser.value(pg).toUtf8();
+    config.dataDir = parser.value(dataDir);
+    config.portFile = parser.value(portFile);
+    config.testHooks = parser.isSet(testHooks);
+
+    Gateway gateway(config);
+    const quint16 listening = gateway.start(&error);
+    if (listening == 0) {
+        qCritical("cannot start: %s", qPrintable(error));
+        return 1;
+    }
+    if (!config.portFile.isEmpty()) {
+        QSaveFile file(config.portFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::number(listening) + '\n') < 0 ||
+            !file.commit()) {
+            qCritical("cannot write %s", qPrintable(config.portFile));
+            return 1;
+        }
+    }
+    qInfo("listening on http://127.0.0.1:%u", listening);
+    return app.exec();
+}

@@ -1,0 +1,793 @@
+#include "realtime_server.h"
+
+#include "jwt.h"
+#include "realtime_filter.h"
+#include "realtime_pg.h"
+#include "realtime_protocol.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QUuid>
+#include <QWebSocket>
+#include <limits>
+#include <map>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+using realtime::Frame;
+using realtime::Serializer;
+
+namespace {
+
+constexpr auto kTopicPrefix = "realtime:"_L1;
+constexpr auto kNotifyChannel = "local_realtime_outbox"_L1;
+constexpr int kPruneIntervalMs = 60000;
+constexpr auto kOutboxRetention = "10 minutes"_L1;
+// Sockets that do not answer a close frame are cut after this.
+constexpr int kCloseGraceMs = 2000;
+
+// Rows in the order of the NOTIFYs, with whether anon and authenticated may read the table.
+constexpr auto kFetchChangesSql = R"(
+SELECT o.schema_name, o.table_name, o.type, o.record, o.old_record, o.columns,
+       to_char(o.commit_timestamp AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"'),
+       coalesce(has_table_privilege('anon', r.rel, 'SELECT'), false),
+       coalesce(has_table_privilege('authenticated', r.rel, 'SELECT'), false)
+  FROM unnest($1::bigint[]) WITH ORDINALITY AS u(id, ord)
+  JOIN local_realtime.outbox o ON o.id = u.id
+  CROSS JOIN LATERAL (SELECT to_regclass(format('%I.%I', o.schema_name, o.table_name)) AS rel) r
+ ORDER BY u.ord)"_L1;
+
+// For each {schema, table}: whether the table exists, and its column names.
+constexpr auto kDescribeTablesSql = R"(
+SELECT c.oid IS NOT NULL,
+       coalesce((SELECT json_agg(a.attname) FROM pg_attribute a
+                  WHERE a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped), '[]')
+  FROM json_array_elements($1::json) WITH ORDINALITY AS b(entry, ord)
+  LEFT JOIN pg_class c
+    ON c.oid = to_regclass(format('%I.%I', b.entry->>'schema', b.entry->>'table'))
+ ORDER BY b.ord)"_L1;
+
+struct Binding
+{
+    QJsonObject params; // as the client sent it; echoed back with the id
+    qint64 id = 0;
+    QString event;  // INSERT, UPDATE, DELETE or *
+    QString schema; // or *
+    QString table;  // empty: every table
+    std::optional<realtime::RowFilter> filter;
+};
+
+struct Connection;
+
+struct Channel
+{
+    quint64 serial = 0;
+    Connection* connection = nullptr;
+    QString topic;
+    QJsonValue joinRef;
+    QString role;
+    bool broadcastSelf = false;
+    bool broadcastAck = false;
+    QString presenceKey;
+    bool presenceStateSent = false;
+    std::optional<QJsonObject> presenceMeta; // the tracked meta, with its phx_ref
+    QList<Binding> bindings;
+    QTimer expiryTimer;
+};
+
+struct Connection
+{
+    QWebSocket* socket = nullptr;
+    Serializer serializer = Serializer::V1;
+    QString role;         // of the apikey
+    qint64 expiresAt = 0; // of the apikey, seconds since the epoch; 0 = never
+    QTimer idleTimer;
+    std::map<QString, std::unique_ptr<Channel>> channels; // by topic
+};
+
+struct Change
+{
+    QString schema;
+    QString table;
+    QString type;
+    QJsonObject record;
+    QJsonObject oldRecord;
+    QHash<QString, QString> columnTypes;
+    QJsonObject data; // the event's data object, the same for every subscriber
+    bool anonMaySelect = false;
+    bool authenticatedMaySelect = false;
+};
+
+struct Token
+{
+    QString role;
+    qint64 expiresAt = 0;
+};
+
+std::optional<Token> verifyToken(const QString& token, const QByteArray& secret, QString* error)
+{
+    QString reason;
+    const QByteArray utf8 = token.toUtf8();
+    const std::optional<QJsonObject> claims = jwt::verifyHs256(utf8, secret, &reason);
+    if (!claims) {
+        *error = u"Invalid token: "_s + reason;
+        return std::nullopt;
+    }
+    Token result{claims->value("role"_L1).toString(u"anon"_s),
+                 qint64(claims->value("exp"_L1).toDouble())};
+    if (result.role != "anon"_L1 && result.role != "authenticated"_L1 &&
+        result.role != "service_role"_L1) {
+        *error = u"Invalid token: unknown role"_s;
+        return std::nullopt;
+    }
+    return result;
+}
+
+// A stable number for a binding: the same parameters always give the same id, as the client
+// matches events to bindings by it.
+qint64 bindingId(const QJsonObject& params)
+{
+    const QByteArray canonical = QJsonDocument(params).toJson(QJsonDocument::Compact);
+    const QByteArray digest = QCryptographicHash::hash(canonical, QCryptographicHash::Sha1);
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i)
+        value = (value << 8) | quint8(digest[i]);
+    return qint64(value & 0x7ffffff);
+}
+
+bool parseBindings(const QJsonValue& value, QList<Binding>* bindings, QString* error)
+{
+    if (value.isUndefined() || value.isNull())
+        return true;
+    if (!value.isArray()) {
+        *error = u"config.postgres_changes must be a list"_s;
+        return false;
+    }
+    for (const QJsonValue& entry : value.toArray()) {
+        if (!entry.isObject()) {
+            *error = u"each postgres_changes binding must be an object"_s;
+            return false;
+        }
+        Binding binding;
+        binding.params = entry.toObject();
+        binding.params.remove("id"_L1);
+        binding.event = binding.params.value("event"_L1).toString().toUpper();
+        if (binding.event != "INSERT"_L1 && binding.event != "UPDATE"_L1 &&
+            binding.event != "DELETE"_L1 && binding.event != "*"_L1) {
+            *error = u"postgres_changes event must be INSERT, UPDATE, DELETE or *"_s;
+            return false;
+        }
+        binding.schema = binding.params.value("schema"_L1).toString();
+        if (binding.schema.isEmpty()) {
+            *error = u"postgres_changes binding needs a schema"_s;
+            return false;
+        }
+        binding.table = binding.params.value("table"_L1).toString();
+        if (binding.table == "*"_L1)
+            binding.table.clear();
+        const QJsonValue filter = binding.params.value("filter"_L1);
+        if (!filter.isUndefined() && !filter.isNull()) {
+            if (!filter.isString()) {
+                *error = u"postgres_changes filter must be a string"_s;
+                return false;
+            }
+            if (!filter.toString().isEmpty()) {
+                binding.filter = realtime::parseRowFilter(filter.toString(), error);
+                if (!binding.filter)
+                    return false;
+            }
+        }
+        binding.id = bindingId(binding.params);
+        bindings->append(std::move(binding));
+    }
+    return true;
+}
+
+bool bindingMatches(const Binding& binding, const Change& change)
+{
+    if (binding.schema != "*"_L1 && binding.schema != change.schema)
+        return false;
+    if (!binding.table.isEmpty() && binding.table != change.table)
+        return false;
+    if (binding.event != "*"_L1 && binding.event != change.type)
+        return false;
+    if (!binding.filter)
+        return true;
+    const QJsonObject& row = change.type == "DELETE"_L1 ? change.oldRecord : change.record;
+    return realtime::rowMatches(*binding.filter, row,
+                                change.columnTypes.value(binding.filter->column));
+}
+
+bool maySelect(const QString& role, const Change& change)
+{
+    if (role == "service_role"_L1)
+        return true;
+    return role == "authenticated"_L1 ? change.authenticatedMaySelect : change.anonMaySelect;
+}
+
+QJsonObject parseObject(const QString& json)
+{
+    return QJsonDocument::fromJson(json.toUtf8()).object();
+}
+
+QJsonObject presenceEntry(const QString& key, const QJsonObject& meta)
+{
+    return QJsonObject{{key, QJsonObject{{"metas"_L1, QJsonArray{meta}}}}};
+}
+
+} // namespace
+
+struct RealtimeServer::Private
+{
+    RealtimeServer* q;
+    Options options;
+    std::unique_ptr<realtime::PgListener> pg;
+    std::map<QWebSocket*, std::unique_ptr<Connection>> connections;
+    QHash<quint64, Channel*> channels; // every joined channel, by serial
+    QHash<QString, QList<Channel*>> topics;
+    quint64 nextSerial = 1;
+    quint64 nextPresenceRef = 1;
+    bool heartbeatPaused = false;
+    QSet<QString> heartbeatPausedTopics;
+    QTimer pruneTimer;
+
+    void send(Connection* connection, const Frame& frame)
+    {
+        connection->socket->sendTextMessage(encodeFrame(connection->serializer, frame));
+    }
+
+    void reply(Connection* connection, const Frame& request, const QString& status,
+               const QJsonObject& response = {})
+    {
+        send(connection, Frame{request.joinRef, request.ref, request.topic, u"phx_reply"_s,
+                               QJsonObject{{"status"_L1, status}, {"response"_L1, response}}});
+    }
+
+    void replyError(Connection* connection, const Frame& request, const QString& reason)
+    {
+        reply(connection, request, u"error"_s, QJsonObject{{"reason"_L1, reason}});
+    }
+
+    void push(Channel* channel, const QString& event, const QJsonObject& payload)
+    {
+        send(channel->connection,
+             Frame{channel->joinRef, QJsonValue::Null, channel->topic, event, payload});
+    }
+
+    void pushSystem(Channel* channel, const QString& extension, const QString& status,
+                    const QString& message)
+    {
+        push(channel, u"system"_s,
+             QJsonObject{{"extension"_L1, extension},
+                         {"status"_L1, status},
+                         {"message"_L1, message},
+                         {"channel"_L1, channel->topic.mid(kTopicPrefix.size())}});
+    }
+
+    void reject(QWebSocket* socket, const QString& reason)
+    {
+        qInfo().noquote() << "[Realtime] connection refused:" << reason;
+        socket->setParent(q);
+        QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, reason);
+        QTimer::singleShot(kCloseGraceMs, socket, [socket] { socket->abort(); });
+    }
+
+    void accept(QWebSocket* socket)
+    {
+        const QUrlQuery query(socket->requestUrl());
+        QString apikey = query.queryItemValue(u"apikey"_s, QUrl::FullyDecoded);
+        if (apikey.isEmpty())
+            apikey = QString::fromUtf8(socket->request().rawHeader("x-api-key"));
+        if (apikey.isEmpty()) {
+            reject(socket, u"missing apikey"_s);
+            return;
+        }
+        QString error;
+        const std::optional<Token> key = verifyToken(apikey, options.jwtSecret, &error);
+        if (!key) {
+            reject(socket, error);
+            return;
+        }
+        const std::optional<Serializer> serializer =
+            realtime::serializerForVersion(query.queryItemValue(u"vsn"_s));
+        if (!serializer) {
+            reject(socket, u"unsupported vsn"_s);
+            return;
+        }
+
+        socket->setParent(q);
+        auto connection = std::make_unique<Connection>();
+        connection->socket = socket;
+        connection->serializer = *serializer;
+        connection->role = key->role;
+        connection->expiresAt = key->expiresAt;
+        connection->idleTimer.setSingleShot(true);
+        connection->idleTimer.setInterval(options.idleTimeoutMs);
+        // Closing from inside the timer's own signal would destroy the timer there; queue it.
+        QObject::connect(&connection->idleTimer, &QTimer::timeout, q, [this, socket] {
+            QMetaObject::invokeMethod(
+                q,
+                [this, socket] {
+                    closeConnection(socket, QWebSocketProtocol::CloseCodeGoingAway,
+                                    u"idle timeout"_s);
+                },
+                Qt::QueuedConnection);
+        });
+        connection->idleTimer.start();
+
+        QObject::connect(socket, &QWebSocket::textMessageReceived, q,
+                         [this, socket](const QString& text) {
+                             const auto it = connections.find(socket);
+                             if (it != connections.end())
+                                 onText(it->second.get(), text);
+                         });
+        QObject::connect(socket, &QWebSocket::binaryMessageReceived, q, [this, socket] {
+            if (connections.count(socket) != 0)
+                closeConnection(socket, QWebSocketProtocol::CloseCodeDatatypeNotSupported,
+                                u"binary frames are not supported"_s);
+        });
+        QObject::connect(socket, &QWebSocket::disconnected, q, [this, socket] {
+            removeConnection(socket);
+            socket->deleteLater();
+        });
+        connections.emplace(socket, std::move(connection));
+    }
+
+    bool heartbeatPausedFor(const Connection* connection) const
+    {
+        if (heartbeatPaused)
+            return true;
+        for (const auto& [topic, channel] : connection->channels)
+            if (heartbeatPausedTopics.contains(topic))
+                return true;
+        return false;
+    }
+
+    // Forgets the socket and its channels; the socket itself is deleted once it disconnects.
+    void removeConnection(QWebSocket* socket)
+    {
+        const auto it = connections.find(socket);
+        if (it == connections.end())
+            return;
+        Connection* connection = it->second.get();
+        while (!connection->channels.empty())
+            removeChannel(connection->channels.begin()->second.get());
+        connections.erase(it);
+    }
+
+    void closeConnection(QWebSocket* socket, QWebSocketProtocol::CloseCode code,
+                         const QString& reason)
+    {
+        if (connections.count(socket) == 0)
+            return;
+        removeConnection(socket);
+        socket->close(code, reason);
+        QTimer::singleShot(kCloseGraceMs, socket, [socket] { socket->abort(); });
+    }
+
+    void onText(Connection* connection, const QString& text)
+    {
+        connection->idleTimer.start();
+        Frame frame;
+        QString error;
+        if (!decodeFrame(connection->serializer, text, &frame, &error)) {
+            if (frame.topic.isEmpty())
+                closeConnection(connection->socket, QWebSocketProtocol::CloseCodeWrongDatatype,
+                                u"malformed frame: "_s + error);
+            else
+                replyError(connection, frame, error);
+            return;
+        }
+        if (frame.topic == "phoenix"_L1) {
+            if (frame.event != "heartbeat"_L1)
+                replyError(connection, frame, u"unknown event"_s);
+            else if (!heartbeatPausedFor(connection))
+                reply(connection, frame, u"ok"_s);
+            return;
+        }
+        if (frame.event == "phx_join"_L1) {
+            join(connection, frame);
+            return;
+        }
+        const auto it = connection->channels.find(frame.topic);
+        if (it == connection->channels.end()) {
+            replyError(connection, frame, u"unmatched topic"_s);
+            return;
+        }
+        Channel* channel = it->second.get();
+        if (frame.event == "broadcast"_L1) {
+            broadcast(channel, frame);
+        } else if (frame.event == "presence"_L1) {
+            presence(channel, frame);
+        } else if (frame.event == "access_token"_L1) {
+            accessToken(channel, frame);
+        } else if (frame.event == "phx_leave"_L1) {
+            reply(connection, frame, u"ok"_s);
+            removeChannel(channel);
+        } else {
+            replyError(connection, frame, u"unknown event"_s);
+        }
+    }
+
+    void join(Connection* connection, const Frame& frame)
+    {
+        if (!frame.topic.startsWith(kTopicPrefix) || frame.topic.size() == kTopicPrefix.size()) {
+            replyError(connection, frame, u"unmatched topic"_s);
+            return;
+        }
+        Token token{connection->role, connection->expiresAt};
+        QString error;
+        const QString accessToken = frame.payload.value("access_token"_L1).toString();
+        if (!accessToken.isEmpty()) {
+            const std::optional<Token> verified =
+                verifyToken(accessToken, options.jwtSecret, &error);
+            if (!verified) {
+                replyError(connection, frame, error);
+                return;
+            }
+            token = *verified;
+        }
+        const QJsonObject config = frame.payload.value("config"_L1).toObject();
+        QList<Binding> bindings;
+        if (!parseBindings(config.value("postgres_changes"_L1), &bindings, &error)) {
+            replyError(connection, frame, error);
+            return;
+        }
+        // A second join on a topic replaces the first, as after a rejoin.
+        if (const auto it = connection->channels.find(frame.topic);
+            it != connection->channels.end())
+            removeChannel(it->second.get());
+
+        auto owned = std::make_unique<Channel>();
+        Channel* channel = owned.get();
+        channel->serial = nextSerial++;
+        channel->connection = connection;
+        channel->topic = frame.topic;
+        channel->joinRef = frame.joinRef;
+        channel->role = token.role;
+        const QJsonObject broadcastConfig = config.value("broadcast"_L1).toObject();
+        channel->broadcastSelf = broadcastConfig.value("self"_L1).toBool();
+        channel->broadcastAck = broadcastConfig.value("ack"_L1).toBool();
+        const QJsonObject presenceConfig = config.value("presence"_L1).toObject();
+        channel->presenceKey = presenceConfig.value("key"_L1).toString();
+        if (channel->presenceKey.isEmpty())
+            channel->presenceKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        channel->bindings = std::move(bindings);
+        channel->expiryTimer.setSingleShot(true);
+        const quint64 serial = channel->serial;
+        QObject::connect(&channel->expiryTimer, &QTimer::timeout, q, [this, serial] {
+            QMetaObject::invokeMethod(
+                q,
+                [this, serial] {
+                    if (Channel* expired = channels.value(serial))
+                        shutDownChannel(expired, u"Token has expired"_s);
+                },
+                Qt::QueuedConnection);
+        });
+        connection->channels.emplace(frame.topic, std::move(owned));
+        channels.insert(serial, channel);
+        topics[channel->topic].append(channel);
+
+        QJsonArray replyBindings;
+        for (const Binding& binding : std::as_const(channel->bindings)) {
+            QJsonObject entry = binding.params;
+            entry.insert("id"_L1, binding.id);
+            replyBindings.append(entry);
+        }
+        reply(connection, frame, u"ok"_s, QJsonObject{{"postgres_changes"_L1, replyBindings}});
+        if (presenceConfig.value("enabled"_L1).toBool())
+            sendPresenceState(channel);
+        if (!channel->bindings.isEmpty())
+            validateBindings(channel);
+        armTokenExpiry(channel, token.expiresAt);
+    }
+
+    void armTokenExpiry(Channel* channel, qint64 expiresAt)
+    {
+        channel->expiryTimer.stop();
+        if (expiresAt <= 0)
+            return;
+        const qint64 remainingMs = expiresAt * 1000 - QDateTime::currentMSecsSinceEpoch();
+        // Long-lived keys outlast any timer; they are checked again on the next join.
+        if (remainingMs < std::numeric_limits<int>::max())
+            channel->expiryTimer.start(int(std::max<qint64>(remainingMs, 0)));
+    }
+
+    // Sends "Subscribed to PostgreSQL" once the bound tables and filter columns are known to
+    // exist, or a system error naming what does not.
+    void validateBindings(Channel* channel)
+    {
+        QJsonArray tables;
+        QList<Binding> concrete;
+        for (const Binding& binding : std::as_const(channel->bindings)) {
+            if (binding.table.isEmpty() || binding.schema == "*"_L1)
+                continue;
+            tables.append(QJsonObject{{"schema"_L1, binding.schema}, {"table"_L1, binding.table}});
+            concrete.append(binding);
+        }
+        const quint64 serial = channel->serial;
+        const QString json =
+            QString::fromUtf8(QJsonDocument(tables).toJson(QJsonDocument::Compact));
+        pg->query(
+            kDescribeTablesSql, {json},
+            [this, serial, concrete](const realtime::PgListener::Rows& rows, const QString& error) {
+                Channel* channel = channels.value(serial);
+                if (!channel)
+                    return;
+                QStringList problems;
+                if (!error.isEmpty())
+                    problems.append(error);
+                for (qsizetype i = 0; i < rows.size() && i < concrete.size(); ++i) {
+                    const Binding& binding = concrete.at(i);
+                    const QString name = binding.schema + u'.' + binding.table;
+                    if (rows.at(i).at(0) != "t"_L1) {
+                        problems.append(u"table %1 does not exist"_s.arg(name));
+                        continue;
+                    }
+                    const QJsonArray columns =
+                        QJsonDocument::fromJson(rows.at(i).at(1).toUtf8()).array();
+                    if (binding.filter && !columns.contains(binding.filter->column))
+                        problems.append(
+                            u"column %1 does not exist on %2"_s.arg(binding.filter->column, name));
+                }
+                if (problems.isEmpty())
+                    pushSystem(channel, u"postgres_changes"_s, u"ok"_s,
+                               u"Subscribed to PostgreSQL"_s);
+                else
+                    pushSystem(channel, u"postgres_changes"_s, u"error"_s,
+                               u"Unable to subscribe to changes with given parameters: "_s +
+                                   problems.join(u"; "_s));
+            });
+    }
+
+    void removeChannel(Channel* channel)
+    {
+        const QString topic = channel->topic;
+        const std::optional<QJsonObject> meta = channel->presenceMeta;
+        const QString key = channel->presenceKey;
+        channels.remove(channel->serial);
+        QList<Channel*>& members = topics[topic];
+        members.removeOne(channel);
+        if (members.isEmpty())
+            topics.remove(topic);
+        channel->connection->channels.erase(topic); // destroys the channel
+        if (meta)
+            pushPresenceDiff(topic, {}, presenceEntry(key, *meta));
+    }
+
+    void shutDownChannel(Channel* channel, const QString& message)
+    {
+        pushSystem(channel, u"system"_s, u"error"_s, message);
+        send(channel->connection, Frame{channel->joinRef, channel->joinRef, channel->topic,
+                                        u"phx_close"_s, QJsonObject{}});
+        removeChannel(channel);
+    }
+
+    void broadcast(Channel* channel, const Frame& frame)
+    {
+        const QList<Channel*> members = topics.value(channel->topic);
+        for (Channel* member : members) {
+            if (member != channel || channel->broadcastSelf)
+                push(member, u"broadcast"_s, frame.payload);
+        }
+        if (channel->broadcastAck)
+            reply(channel->connection, frame, u"ok"_s);
+    }
+
+    void presence(Channel* channel, const Frame& frame)
+    {
+        const QString event = frame.payload.value("event"_L1).toString();
+        if (event != "track"_L1 && event != "untrack"_L1) {
+            replyError(channel->connection, frame, u"presence event must be track or untrack"_s);
+            return;
+        }
+        reply(channel->connection, frame, u"ok"_s);
+        QJsonObject joins;
+        QJsonObject leaves;
+        if (channel->presenceMeta)
+            leaves = presenceEntry(channel->presenceKey, *channel->presenceMeta);
+        if (event == "track"_L1) {
+            if (!channel->presenceStateSent)
+                sendPresenceState(channel);
+            QJsonObject meta = frame.payload.value("payload"_L1).toObject();
+            meta.insert("phx_ref"_L1, QString::number(nextPresenceRef++));
+            channel->presenceMeta = meta;
+            joins = presenceEntry(channel->presenceKey, meta);
+        } else {
+            channel->presenceMeta.reset();
+        }
+        if (!joins.isEmpty() || !leaves.isEmpty())
+            pushPresenceDiff(channel->topic, joins, leaves);
+    }
+
+    void sendPresenceState(Channel* channel)
+    {
+        QJsonObject state;
+        for (Channel* member : topics.value(channel->topic)) {
+            if (!member->presenceMeta)
+                continue;
+            QJsonObject entry = state.value(member->presenceKey).toObject();
+            QJsonArray metas = entry.value("metas"_L1).toArray();
+            metas.append(*member->presenceMeta);
+            entry.insert("metas"_L1, metas);
+            state.insert(member->presenceKey, entry);
+        }
+        push(channel, u"presence_state"_s, state);
+        channel->presenceStateSent = true;
+    }
+
+    // Goes to the members that asked for presence (they have had a presence_state).
+    void pushPresenceDiff(const QString& topic, const QJsonObject& joins, const QJsonObject& leaves)
+    {
+        const QJsonObject diff{{"joins"_L1, joins}, {"leaves"_L1, leaves}};
+        for (Channel* member : topics.value(topic)) {
+            if (member->presenceStateSent)
+                push(member, u"presence_diff"_s, diff);
+        }
+    }
+
+    void accessToken(Channel* channel, const Frame& frame)
+    {
+        const QString accessToken = frame.payload.value("access_token"_L1).toString();
+        // No token means signed out: back to the apikey's role.
+        Token token{channel->connection->role, channel->connection->expiresAt};
+        if (!accessToken.isEmpty()) {
+            QString error;
+            const std::optional<Token> verified =
+                verifyToken(accessToken, options.jwtSecret, &error);
+            if (!verified) {
+                shutDownChannel(channel, error);
+                return;
+            }
+            token = *verified;
+        }
+        channel->role = token.role;
+        armTokenExpiry(channel, token.expiresAt);
+    }
+
+    void fetchChanges(const QStringList& payloads)
+    {
+        QStringList ids;
+        for (const QString& payload : payloads) {
+            bool ok = false;
+            payload.toLongLong(&ok);
+            if (ok)
+                ids.append(payload);
+        }
+        if (ids.isEmpty())
+            return;
+        pg->query(kFetchChangesSql, {u'{' + ids.join(u',') + u'}'},
+                  [this](const realtime::PgListener::Rows& rows, const QString& error) {
+                      if (!error.isEmpty()) {
+                          qWarning().noquote() << "[Realtime] reading changes failed:" << error;
+                          return;
+                      }
+                      for (const QStringList& row : rows)
+                          deliver(changeFromRow(row));
+                  });
+    }
+
+    static Change changeFromRow(const QStringList& row)
+    {
+        Change change;
+        change.schema = row.at(0);
+        change.table = row.at(1);
+        change.type = row.at(2);
+        change.record = parseObject(row.at(3));
+        change.oldRecord = parseObject(row.at(4));
+        const QJsonArray columns = QJsonDocument::fromJson(row.at(5).toUtf8()).array();
+        for (const QJsonValue& column : columns) {
+            change.columnTypes.insert(column["name"_L1].toString(), column["type"_L1].toString());
+        }
+        change.anonMaySelect = row.at(7) == "t"_L1;
+        change.authenticatedMaySelect = row.at(8) == "t"_L1;
+        change.data = QJsonObject{{"schema"_L1, change.schema},
+                                  {"table"_L1, change.table},
+                                  {"commit_timestamp"_L1, row.at(6)},
+                                  {"type"_L1, change.type},
+                                  {"columns"_L1, columns},
+                                  {"record"_L1, change.record},
+                                  {"old_record"_L1, change.oldRecord},
+                                  {"errors"_L1, QJsonValue::Null}};
+        return change;
+    }
+
+    void deliver(const Change& change)
+    {
+        for (Channel* channel : std::as_const(channels)) {
+            if (channel->bindings.isEmpty() || !maySelect(channel->role, change))
+                continue;
+            QJsonArray ids;
+            for (const Binding& binding : std::as_const(channel->bindings)) {
+                if (bindingMatches(binding, change) && !ids.contains(binding.id))
+                    ids.append(binding.id);
+            }
+            if (!ids.isEmpty())
+                push(channel, u"postgres_changes"_s,
+                     QJsonObject{{"ids"_L1, ids}, {"data"_L1, change.data}});
+        }
+    }
+
+    void pruneOutbox()
+    {
+        pg->query(u"SELECT local_realtime.prune_outbox($1::interval)"_s,
+                  {QString(kOutboxRetention)},
+                  [](const realtime::PgListener::Rows&, const QString& error) {
+                      if (!error.isEmpty())
+                          qWarning().noquote() << "[Realtime] pruning the outbox failed:" << error;
+                  });
+    }
+};
+
+RealtimeServer::RealtimeServer(Options options, QObject* parent)
+    : QObject(parent), d(std::make_unique<Private>())
+{
+    d->q = this;
+    d->options = std::move(options);
+    d->pruneTimer.setInterval(kPruneIntervalMs);
+    connect(&d->pruneTimer, &QTimer::timeout, this, [this] { d->pruneOutbox(); });
+}
+
+RealtimeServer::~RealtimeServer()
+{
+    // Sockets are children and outlive d; stop them from calling back into it.
+    for (const auto& [socket, connection] : d->connections)
+        socket->disconnect(this);
+    d.reset();
+}
+
+bool RealtimeServer::start(QString* error)
+{
+    d->pg = std::make_unique<realtime::PgListener>(d->options.pgConnInfo, kNotifyChannel);
+    connect(d->pg.get(), &realtime::PgListener::notified, this,
+            [this](const QStringList& payloads) { d->fetchChanges(payloads); });
+    if (!d->pg->open(error))
+        return false;
+    d->pruneTimer.start();
+    d->pruneOutbox();
+    return true;
+}
+
+void RealtimeServer::acceptSocket(QWebSocket* socket)
+{
+    d->accept(socket);
+}
+
+void RealtimeServer::dropSockets(const QString& topic)
+{
+    const QString wireTopic = topic.isEmpty() || topic.startsWith(kTopicPrefix) ? topic : kTopicPrefix + topic;
+    std::vector<QWebSocket*> sockets;
+    for (const auto& [socket, connection] : d->connections)
+        if (wireTopic.isEmpty() || connection->channels.count(wireTopic))
+            sockets.push_back(socket);
+    for (QWebSocket* socket : sockets) {
+        d->removeConnection(socket);
+        socket->abort();
+    }
+}
+
+void RealtimeServer::setHeartbeatPaused(bool paused, const QString& topic)
+{
+    if (topic.isEmpty()) {
+        d->heartbeatPaused = paused;
+        return;
+    }
+    const QString wireTopic = topic.startsWith(kTopicPrefix) ? topic : kTopicPrefix + topic;
+    if (paused)
+        d->heartbeatPausedTopics.insert(wireTopic);
+    else
+        d->heartbeatPausedTopics.remove(wireTopic);
+}
+
+void RealtimeServer::injectSystemError(const QString& topic, const QString& message)
+{
+    const QString wireTopic = topic.startsWith(kTopicPrefix) ? topic : kTopicPrefix + topic;
+    for (Channel* channel : d->topics.value(wireTopic))
+        d->pushSystem(channel, u"postgres_changes"_s, u"error"_s, message);
+}

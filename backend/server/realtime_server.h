@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QWebSocket;
+
+// The realtime endpoint: Phoenix channels over websocket (serializers 1.0.0 and 2.0.0) with
+// broadcast, presence and postgres_changes fed by the change outbox of 0900_realtime.sql.
+// Changes reach a subscriber when its role may SELECT the table; row-level policies are not
+// applied to change events.
+class RealtimeServer : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        QByteArray jwtSecret;
+        QString pgConnInfo;
+        int idleTimeoutMs = 60000;
+    };
+
+    explicit RealtimeServer(Options options, QObject* parent = nullptr);
+    ~RealtimeServer() override;
+
+    bool start(QString* error);            // opens its LISTEN connection
+    void acceptSocket(QWebSocket* socket); // takes ownership; path already checked
+
+    // test hooks
+    // An empty topic means every socket; otherwise only sockets joined to that topic, so
+    // tests sharing one backend do not disturb each other.
+    void dropSockets(const QString& topic = {});
+    void setHeartbeatPaused(bool paused, const QString& topic = {});
+    void injectSystemError(const QString& topic, const QString& message);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "config.h"
+#include "db.h"
+#include "http.h"
+
+#include <optional>
+
+// /storage/v1: buckets of objects whose bytes live under DATA/storage (one file per object
+// id) and whose names and metadata live in the database.
+class StorageService
+{
+public:
+    StorageService(const Config& config, db::Pool& pool);
+
+    bool prepare(QString* error); // creates the object directory
+    HttpResponse handle(const HttpRequest& request); // request.path starts after /storage/v1
+
+private:
+    HttpResponse upload(const HttpRequest& request, const QString& bucket, const QString& name,
+                        bool upsert);
+    HttpResponse download(const HttpRequest& request, const QString& bucket, const QString& name,
+                          bool publicOnly);
+    HttpResponse info(const QString& bucket, const QString& name);
+    HttpResponse sign(const HttpRequest& request, const QString& bucket, const QString& name);
+    HttpResponse signMany(const HttpRequest& request, const QString& bucket);
+    HttpResponse signUpload(const HttpRequest& request, const QString& bucket, const QString& name);
+    HttpResponse removeMany(const HttpRequest& request, const QString& bucket);
+    HttpResponse list(const HttpRequest& request, const QString& bucket);
+
+    // nullopt when the bucket exists (and is public, if asked); else the error to answer.
+    std::optional<HttpResponse> checkBucket(db::Lease& lease, const QString& bucket,
+                                            bool mustBePublic);
+    QString filePath(const QString& objectId) const;
+
+    const Config& m_config;
+    db::Pool& m_pool;
+    QString m_objectDir;
+};
+
+// Object names as stored: no empty, "." or ".." segments, no control characters, and
+// repeated or leading slashes collapsed. nullopt when the name is not acceptable.
+std::optional<QString> normaliseObjectName(const QString& raw);

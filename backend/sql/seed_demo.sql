@@ -1,0 +1,260 @@
+-- Demo data for a local backend started with --demo. Fixed ids; running it
+-- again leaves existing rows alone. Times are relative to the first run.
+
+SET client_min_messages = warning;
+
+INSERT INTO public.communities_config (id, under_maintenance, maintenance_title,
+                                       maintenance_message, maintenance_eta)
+VALUES (1, false, NULL, NULL, NULL)
+ON CONFLICT (id) DO NOTHING;
+
+INSERT INTO public.profiles (id, username, above_name, display_name, avatar_url, profile_url,
+                             banner_url, bio, is_private, is_verified, is_verified_max,
+                             profile_platform, created_at)
+VALUES
+  ('d0000000-0000-4000-8000-000000000001', 'ava', 'Ava Hart', 'Ava Hart',
+   'https://picsum.photos/seed/korvantis-ava/256', 'https://picsum.photos/seed/korvantis-ava/256',
+   'https://picsum.photos/seed/korvantis-ava-banner/1200/400', 'Community builder. Coffee first.',
+   false, true, false, 'both', now() - interval '400 days'),
+  ('d0000000-0000-4000-8000-000000000002', 'ben', 'Ben Ortiz', 'Ben Ortiz',
+   'https://picsum.photos/seed/korvantis-ben/256', NULL, NULL, 'Night shift, day dreams.',
+   false, false, false, 'korvantis', now() - interval '200 days'),
+  ('d0000000-0000-4000-8000-000000000003', 'chloe', 'Chloe Lin', 'Chloe Lin',
+   NULL, NULL, NULL, 'Designer. Grids and gradients.',
+   true, true, true, 'communities', now() - interval '90 days'),
+  ('d0000000-0000-4000-8000-000000000004', 'dev', 'Dev Patel', 'Dev Patel',
+   'https://picsum.photos/seed/korvantis-dev/256', 'https://picsum.photos/seed/korvantis-dev/256',
+   NULL, NULL, false, false, false, 'korvantis', now() - interval '30 days'),
+  ('d0000000-0000-4000-8000-000000000005', 'emma', NULL, NULL,
+   NULL, NULL, NULL, NULL, false, false, false, 'communities', now() - interval '3 days')
+ON CONFLICT (id) DO NOTHING;
+
+INSERT INTO public.communities (id, owner_id, name, slug, description, avatar_url, cover_url,
+                                card_asset, is_public, is_verified, member_count, post_count,
+                                last_activity_at, community_category, created_at, chat_enabled,
+                                settings, share_link, auto_join_enabled, posting_permission,
+                                tags, status, metadata)
+VALUES
+  ('c0000000-0000-4000-8000-000000000001', 'd0000000-0000-4000-8000-000000000001',
+   'Korvantis Lounge', 'korvantis-lounge', 'The official hangout of the Korvantis community.',
+   'https://picsum.photos/seed/korvantis-lounge/256', 'https://picsum.photos/seed/korvantis-lounge/256',
+   'assets/3.png', true, true, 4, 0, NULL, 'General', now() - interval '120 days', true,
+   '{}'::jsonb, 'https://communities.korvantis.com/c/korvantis-lounge', true, 'members',
+   '["General"]'::jsonb, 'active', '{"share_link": "https://communities.korvantis.com/c/korvantis-lounge"}'::jsonb),
+  ('c0000000-0000-4000-8000-000000000002', 'd0000000-0000-4000-8000-000000000002',
+   'Night Owls', 'night-owls', 'For everyone awake after midnight.',
+   NULL, NULL, 'assets/8.png', true, false, 3, 0, NULL, 'Lifestyle', now() - interval '60 days', true,
+   '{"members_can_send_drops": true}'::jsonb, NULL, true, 'members',
+   '["General"]'::jsonb, 'active', '{}'::jsonb),
+  ('c0000000-0000-4000-8000-000000000003', 'd0000000-0000-4000-8000-000000000003',
+   'Design Circle', 'design-circle', 'Critique, share and learn. Members are approved.',
+   'https://picsum.photos/seed/korvantis-design/256', 'https://picsum.photos/seed/korvantis-design/256',
+   NULL, false, true, 2, 0, NULL, 'Art', now() - interval '45 days', true,
+   '{"approve_new_members": true, "only_admins_can_send": false}'::jsonb, NULL, false, 'members',
+   '["General"]'::jsonb, 'active', '{}'::jsonb),
+  ('c0000000-0000-4000-8000-000000000004', 'd0000000-0000-4000-8000-000000000004',
+   'Retro Games', 'retro-games', 'Pixels, cartridges and high scores.',
+   NULL, NULL, 'assets/7.png', true, false, 2, 0, NULL, 'Gaming', now() - interval '10 days', true,
+   '{"only_admins_can_send": true}'::jsonb, NULL, true, 'admins',
+   '["General"]'::jsonb, 'active', '{}'::jsonb)
+ON CONFLICT (id) DO NOTHING;
+
+INSERT INTO public.community_members (id, community_id, user_id, role, status, muted,
+                                      is_important, joined_at)
+VALUES
+  ('e0000000-0000-4000-8000-000000000101', 'c0000000-0000-4000-8000-000000000001',
+   'd0000000-0000-4000-8000-000000000001', 'owner', 'active', false, true, now() - interval '120 days'),
+  ('e0000000-0000-4000-8000-000000000102', 'c0000000-0000-4000-8000-000000000001',
+   'd0000000-0000-4000-8000-000000000002', 'admin', 'active', false, false, now() - interval '100 days'),
+  ('e0000000-0000-4000-8000-000000000103', 'c0000000-0000-4000-8000-000000000001',
+   'd0000000-0000-4000-8000-000000000003', 'member', 'active', false, false, now() - interval '40 days'),
+  ('e0000000-0000-4000-8000-000000000104', 'c0000000-0000-4000-8000-000000000001',
+   'd0000000-0000-4000-8000-000000000004', 'member', 'active', true, false, now() - interval '20 days'),
+  ('e0000000-0000-4000-8000-000000000105', 'c0000000-0000-4000-8000-000000000001',
+   'd0000000-0000-4000-8000-000000000005', 'member', 'left', false, false, now() - interval '3 days'),
+  ('e0000000-0000-4000-8000-000000000201', 'c0000000-0000-4000-8000-000000000002',
+   'd0000000-0000-4000-8000-000000000002', 'owner', 'active', false, false, now() - interval '60 days'),
+  ('e0000000-0000-4000-8000-000000000202', 'c0000000-0000-4000-8000-000000000002',
+   'd0000000-0000-4000-8000-000000000001', 'member', 'active', false, false, now() - interval '50 days'),
+  ('e0000000-0000-4000-8000-000000000203', 'c0000000-0000-4000-8000-000000000002',
+   'd0000000-0000-4000-8000-000000000004', 'member', 'active', false, false, now() - interval '9 days'),
+  ('e0000000-0000-4000-8000-000000000301', 'c0000000-0000-4000-8000-000000000003',
+   'd0000000-0000-4000-8000-000000000003', 'owner', 'active', false, false, now() - interval '45 days'),
+  ('e0000000-0000-4000-8000-000000000302', 'c0000000-0000-4000-8000-000000000003',
+   'd0000000-0000-4000-8000-000000000001', 'admin', 'active', false, true, now() - interval '44 days'),
+  ('e0000000-0000-4000-8000-000000000401', 'c0000000-0000-4000-8000-000000000004',
+   'd0000000-0000-4000-8000-000000000004', 'owner', 'active', false, false, now() - interval '10 days'),
+  ('e0000000-0000-4000-8000-000000000402', 'c0000000-0000-4000-8000-000000000004',
+   'd0000000-0000-4000-8000-000000000002', 'member', 'active', false, false, now() - interval '8 days')
+ON CONFLICT (id) DO NOTHING;
+
+UPDATE public.community_members
+SET left_at = now() - interval '1 day', rejoin_after = now() - interval '1 day' + interval '600 seconds',
+    updated_at = now() - interval '1 day'
+WHERE id = 'e0000000-0000-4000-8000-000000000105' AND left_at IS NULL;
+
+INSERT INTO public.community_messages (id, community_id, sender_id, message_text, message_type,
+                                       media_url, file_url, media_duration, media_size,
+                                       attachment_metadata, metadata, is_system_event, event_type,
+                                       event_metadata, reply_to_message_id, created_at)
+VALUES
+  ('f0000000-0000-4000-8000-000000000101', 'c0000000-0000-4000-8000-000000000001',
+   'd0000000-0000-4000-8000-000000000001', 'Welcome to the Lounge! Say hi 👋', 'text',
+   NULL, NULL, NULL, NULL, NULL, NULL, false, NULL, NULL, NULL, now() - interval '4 days'),
+  ('f0000000-0000-4000-8000-000000000102', 'c0000000-0000-4000-8000-000000000001',
+   'd0000000-0000-4000-8000-000000000002', 'Hi everyone!', 'text',
+   NULL, NULL, NULL, NULL, NULL, NULL, false, NULL, NULL,
+   'f0000000-0000-4000-8000-000000000101', now() - interval '4 days' + interval '5 minutes'),
+  ('f0000000-0000-4000-8000-000000000103', 'c0000000-0000-4000-8000-000000000001',
+   'd0000000-0000-4000-8000-000000000003', '', 'gif',
+   'https://media.giphy.com/media/ASd0Ukj0y3qMM/giphy.gif', NULL, NULL, NULL, NULL,
+   '{}'::jsonb, false, NULL, NULL, NULL, now() - interval '3 days'),
+  ('f0000000-0000-4000-8000-000000000104', 'c0000000-0000-4000-8000-000000000001',
+   'd0000000-0000-4000-8000-000000000004', 'Sunset from the office', 'image',
+   'https://picsum.photos/seed/korvantis-sunset/1024/768',
+   'https://picsum.photos/seed/korvantis-sunset/1024/768', NULL, 184320,
+   '{"filename": "sunset.jpg", "size": 184320}'::jsonb, NULL, false, NULL, NULL, NULL,
+   now() - interval '2 days'),
+  ('f0000000-0000-4000-8000-000000000105', 'c0000000-0000-4000-8000-000000000001',
+   'd0000000-0000-4000-8000-000000000002', 'Voice message', 'voice_note',
+   'https://example.com/voice/korvantis-demo.m4a', 'https://example.com/voice/korvantis-demo.m4a',
+   7, 56000, NULL, NULL, false, NULL, NULL, NULL, now() - interval '1 day'),
+  ('f0000000-0000-4000-8000-000000000106', 'c0000000-0000-4000-8000-000000000001',
+   'd0000000-0000-4000-8000-000000000005', 'emma left the community', 'system',
+   NULL, NULL, NULL, NULL, NULL, NULL, true, 'member_left',
+   '{"user_id": "d0000000-0000-4000-8000-000000000005", "username": "emma"}'::jsonb, NULL,
+   now() - interval '1 day' + interval '1 hour'),
+  ('f0000000-0000-4000-8000-000000000107', 'c0000000-0000-4000-8000-000000000001',
+   'd0000000-0000-4000-8000-000000000003', 'Who is joining the meetup on Friday?', 'text',
+   NULL, NULL, NULL, NULL, NULL, NULL, false, NULL, NULL, NULL, now() - interval '3 hours'),
+  ('f0000000-0000-4000-8000-000000000201', 'c0000000-0000-4000-8000-000000000002',
+   'd0000000-0000-4000-8000-000000000002', 'Anyone else up?', 'text',
+   NULL, NULL, NULL, NULL, NULL, NULL, false, NULL, NULL, NULL, now() - interval '2 days'),
+  ('f0000000-0000-4000-8000-000000000202', 'c0000000-0000-4000-8000-000000000002',
+   'd0000000-0000-4000-8000-000000000001', 'Always 🦉', 'text',
+   NULL, NULL, NULL, NULL, NULL, NULL, false, NULL, NULL, NULL, now() - interval '2 days' + interval '2 minutes'),
+  ('f0000000-0000-4000-8000-000000000203', 'c0000000-0000-4000-8000-000000000002',
+   'd0000000-0000-4000-8000-000000000004', '', 'gif',
+   'https://media.giphy.com/media/l0MYt5jPR6QX5pnqM/giphy.gif', NULL, NULL, NULL, NULL,
+   '{}'::jsonb, false, NULL, NULL, NULL, now() - interval '5 hours'),
+  ('f0000000-0000-4000-8000-000000000301', 'c0000000-0000-4000-8000-000000000003',
+   'd0000000-0000-4000-8000-000000000003', 'New palette exploration', 'image',
+   'https://picsum.photos/seed/korvantis-palette/1024/768',
+   'https://picsum.photos/seed/korvantis-palette/1024/768', NULL, 220000,
+   '{"filename": "palette.png", "size": 220000}'::jsonb, NULL, false, NULL, NULL, NULL,
+   now() - interval '6 days'),
+  ('f0000000-0000-4000-8000-000000000302', 'c0000000-0000-4000-8000-000000000003',
+   'd0000000-0000-4000-8000-000000000001', 'Love the second swatch.', 'text',
+   NULL, NULL, NULL, NULL, NULL, NULL, false, NULL, NULL,
+   'f0000000-0000-4000-8000-000000000301', now() - interval '5 days'),
+  ('f0000000-0000-4000-8000-000000000401', 'c0000000-0000-4000-8000-000000000004',
+   'd0000000-0000-4000-8000-000000000004', 'High score thread: post your best runs here.', 'text',
+   NULL, NULL, NULL, NULL, NULL, NULL, false, NULL, NULL, NULL, now() - interval '7 days')
+ON CONFLICT (id) DO NOTHING;
+
+INSERT INTO public.community_message_reactions (id, message_id, user_id, emoji)
+VALUES
+  ('b0000000-0000-4000-8000-000000000001', 'f0000000-0000-4000-8000-000000000101',
+   'd0000000-0000-4000-8000-000000000002', '❤️'),
+  ('b0000000-0000-4000-8000-000000000002', 'f0000000-0000-4000-8000-000000000101',
+   'd0000000-0000-4000-8000-000000000003', '❤️'),
+  ('b0000000-0000-4000-8000-000000000003', 'f0000000-0000-4000-8000-000000000104',
+   'd0000000-0000-4000-8000-000000000001', '🔥'),
+  ('b0000000-0000-4000-8000-000000000004', 'f0000000-0000-4000-8000-000000000202',
+   'd0000000-0000-4000-8000-000000000002', '😂')
+ON CONFLICT (id) DO NOTHING;
+
+INSERT INTO public.message_threads (id, message_id, community_id, sender_id, comment_text,
+                                    created_at)
+VALUES
+  ('b1000000-0000-4000-8000-000000000001', 'f0000000-0000-4000-8000-000000000107',
+   'c0000000-0000-4000-8000-000000000001', 'd0000000-0000-4000-8000-000000000001',
+   'Count me in!', now() - interval '2 hours')
+ON CONFLICT (id) DO NOTHING;
+UPDATE public.community_messages SET has_thread = true
+WHERE id = 'f0000000-0000-4000-8000-000000000107' AND has_thread IS NOT true;
+
+-- Participants are ordered as text: ava < ben < chloe by id.
+INSERT INTO public.mini_chats (id, participant_low, participant_high, created_by, created_at)
+VALUES
+  ('a1000000-0000-4000-8000-000000000001', 'd0000000-0000-4000-8000-000000000001',
+   'd0000000-0000-4000-8000-000000000002', 'd0000000-0000-4000-8000-000000000001',
+   now() - interval '3 days'),
+  ('a1000000-0000-4000-8000-000000000002', 'd0000000-0000-4000-8000-000000000001',
+   'd0000000-0000-4000-8000-000000000003', 'd0000000-0000-4000-8000-000000000003',
+   now() - interval '2 days')
+ON CONFLICT (id) DO NOTHING;
+
+INSERT INTO public.mini_chat_messages (id, chat_id, sender_id, receiver_id, message_text,
+                                       message_type, media_url, metadata, created_at)
+VALUES
+  ('a2000000-0000-4000-8000-000000000001', 'a1000000-0000-4000-8000-000000000001',
+   'd0000000-0000-4000-8000-000000000001', 'd0000000-0000-4000-8000-000000000002',
+   'Thanks for moderating the Lounge!', 'text', NULL, '{}'::jsonb, now() - interval '3 days'),
+  ('a2000000-0000-4000-8000-000000000002', 'a1000000-0000-4000-8000-000000000001',
+   'd0000000-0000-4000-8000-000000000002', 'd0000000-0000-4000-8000-000000000001',
+   'Any time 🙌', 'text', NULL, '{}'::jsonb, now() - interval '3 days' + interval '10 minutes'),
+  ('a2000000-0000-4000-8000-000000000003', 'a1000000-0000-4000-8000-000000000002',
+   'd0000000-0000-4000-8000-000000000003', 'd0000000-0000-4000-8000-000000000001',
+   'GIF', 'gif', 'https://media.giphy.com/media/3o7abKhOpu0NwenH3O/giphy.gif',
+   '{"provider": "giphy"}'::jsonb, now() - interval '2 days'),
+  ('a2000000-0000-4000-8000-000000000004', 'a1000000-0000-4000-8000-000000000002',
+   'd0000000-0000-4000-8000-000000000003', 'd0000000-0000-4000-8000-000000000001',
+   'Can you review my mockups tonight?', 'text', NULL, '{}'::jsonb, now() - interval '4 hours')
+ON CONFLICT (id) DO NOTHING;
+
+-- Ava has read her chat with Ben but not Chloe's latest message.
+INSERT INTO public.mini_chat_read_states (chat_id, user_id, last_read_at)
+VALUES
+  ('a1000000-0000-4000-8000-000000000001', 'd0000000-0000-4000-8000-000000000001',
+   now() - interval '2 days'),
+  ('a1000000-0000-4000-8000-000000000001', 'd0000000-0000-4000-8000-000000000002',
+   now() - interval '3 days' + interval '10 minutes'),
+  ('a1000000-0000-4000-8000-000000000002', 'd0000000-0000-4000-8000-000000000001',
+   now() - interval '2 days')
+ON CONFLICT (chat_id, user_id) DO NOTHING;
+
+INSERT INTO public.followers (id, follower_id, following_id, status, created_at)
+VALUES
+  ('b2000000-0000-4000-8000-000000000001', 'd0000000-0000-4000-8000-000000000002',
+   'd0000000-0000-4000-8000-000000000001', 'accepted', now() - interval '90 days'),
+  ('b2000000-0000-4000-8000-000000000002', 'd0000000-0000-4000-8000-000000000003',
+   'd0000000-0000-4000-8000-000000000001', 'accepted', now() - interval '30 days'),
+  ('b2000000-0000-4000-8000-000000000003', 'd0000000-0000-4000-8000-000000000001',
+   'd0000000-0000-4000-8000-000000000003', 'accepted', now() - interval '30 days'),
+  ('b2000000-0000-4000-8000-000000000004', 'd0000000-0000-4000-8000-000000000004',
+   'd0000000-0000-4000-8000-000000000003', 'pending', now() - interval '1 day')
+ON CONFLICT (id) DO NOTHING;
+
+INSERT INTO public.saved_communities (id, profile_id, community_id)
+VALUES ('b3000000-0000-4000-8000-000000000001', 'd0000000-0000-4000-8000-000000000001',
+        'c0000000-0000-4000-8000-000000000002')
+ON CONFLICT (id) DO NOTHING;
+
+INSERT INTO public.notifications (id, receiver_id, sender_id, type, message, is_read, created_at)
+VALUES ('b4000000-0000-4000-8000-000000000001', 'd0000000-0000-4000-8000-000000000001',
+        'd0000000-0000-4000-8000-000000000002', 'new_follower', 'ben: started following you',
+        false, now() - interval '90 days')
+ON CONFLICT (id) DO NOTHING;
+
+INSERT INTO public.creator_partner_programs (creator_id, is_active, monetization_unlocked,
+                                             verified_badge, program_tier, approved_at, updated_at)
+VALUES ('d0000000-0000-4000-8000-000000000001', true, true, true, 'partner',
+        now() - interval '60 days', now() - interval '60 days')
+ON CONFLICT (creator_id) DO NOTHING;
+
+INSERT INTO public.creator_wallets (creator_id, wallet_balance_usd, lifetime_earnings, last_settlement)
+VALUES ('d0000000-0000-4000-8000-000000000001', 42.50, 118.75, now() - interval '1 day')
+ON CONFLICT (creator_id) DO NOTHING;
+
+INSERT INTO public.creator_zap_scores (creator_id, current_zap_score, lifetime_zap_score, updated_at)
+VALUES ('d0000000-0000-4000-8000-000000000001', 37, 412, now() - interval '1 day')
+ON CONFLICT (creator_id) DO NOTHING;
+
+INSERT INTO public.creator_daily_earnings (id, creator_id, date, earning, total_zaps)
+VALUES
+  ('b5000000-0000-4000-8000-000000000001', 'd0000000-0000-4000-8000-000000000001',
+   current_date - 2, 3.25, 26),
+  ('b5000000-0000-4000-8000-000000000002', 'd0000000-0000-4000-8000-000000000001',
+   current_date - 1, 4.60, 37)
+ON CONFLICT (id) DO NOTHING;

@@ -1,0 +1,114 @@
+#include "gateway_test_support.h"
+
+#include "jwt.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTimer>
+
+#include <libpq-fe.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace gwtest {
+
+QJsonValue Reply::json() const
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    if (doc.isArray())
+        return doc.array();
+    if (doc.isObject())
+        return doc.object();
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+Backend Backend::load()
+{
+    Backend b;
+    const QString dir = qEnvironmentVariable("KORVANTIS_LOCALBACKEND_DIR");
+    QFile file(dir + u"/client.env"_s);
+    if (dir.isEmpty() || !file.open(QIODevice::ReadOnly))
+        qFatal("client.env not found; run under the ctest fixture (KORVANTIS_LOCALBACKEND_DIR)");
+    QHash<QByteArray, QByteArray> env;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0)
+            env.insert(line.first(eq), line.sliced(eq + 1).trimmed());
+    }
+    b.url = QUrl(QString::fromUtf8(env.value("SUPABASE_URL")));
+    b.anonKey = env.value("SUPABASE_ANON_KEY");
+    b.serviceKey = env.value("SUPABASE_SERVICE_ROLE_KEY");
+    b.jwtSecret = env.value("LOCALBACKEND_JWT_SECRET");
+    b.idTokenSecret = env.value("LOCALBACKEND_ID_TOKEN_SECRET");
+    b.pgConnInfo = "host=" + env.value("PGHOST") + " port=" + env.value("PGPORT") +
+                   " dbname=" + env.value("PGDATABASE") + " user=" + env.value("PGUSER");
+    return b;
+}
+
+Reply Backend::send(const QByteArray& method, const QByteArray& pathAndQuery,
+                    const QByteArray& body, const QList<QPair<QByteArray, QByteArray>>& headers) const
+{
+    QNetworkAccessManager nam;
+    QNetworkRequest request(QUrl::fromEncoded(url.toEncoded() + pathAndQuery));
+    request.setRawHeader("apikey", anonKey);
+    request.setRawHeader("Authorization", "Bearer " + anonKey);
+    if (!body.isEmpty())
+        request.setRawHeader("Content-Type", "application/json");
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+    QNetworkReply* reply = nam.sendCustomRequest(request, method, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    Reply out;
+    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    out.body = reply->readAll();
+    for (const auto& [name, value] : reply->rawHeaderPairs())
+        out.headers.insert(name.toLower(), value);
+    delete reply;
+    return out;
+}
+
+QString Backend::sql(const QString& statement) const
+{
+    PGconn* conn = PQconnectdb(pgConnInfo.constData());
+    PGresult* result = PQexec(conn, statement.toUtf8().constData());
+    const auto status = PQresultStatus(result);
+    const QString error = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK
+                              ? QString()
+                              : QString::fromUtf8(PQerrorMessage(conn));
+    PQclear(result);
+    PQfinish(conn);
+    return error;
+}
+
+QString Backend::sqlValue(const QString& statement) const
+{
+    PGconn* conn = PQconnectdb(pgConnInfo.constData());
+    PGresult* result = PQexec(conn, statement.toUtf8().constData());
+    QString value;
+    if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) > 0 && !PQgetisnull(result, 0, 0))
+        value = QString::fromUtf8(PQgetvalue(result, 0, 0));
+    PQclear(result);
+    PQfinish(conn);
+    return value;
+}
+
+QByteArray Backend::token(const QJsonObject& claims) const
+{
+    return jwt::signHs256(claims, jwtSecret);
+}
+
+QString uniqueName(const QString& prefix)
+{
+    return prefix + QString::number(QRandomGenerator::global()->generate64(), 16);
+}
+
+} // namespace gwtest

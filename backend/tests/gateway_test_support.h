@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+// Talks to the fixture's local backend ($KORVANTIS_LOCALBACKEND_DIR/client.env) over plain
+// HTTP and, for arranging rows, straight to its database as the owner.
+namespace gwtest {
+
+struct Reply
+{
+    int status = 0;
+    QByteArray body;
+    QHash<QByteArray, QByteArray> headers; // lower-case names
+    QJsonValue json() const;
+};
+
+struct Backend
+{
+    QUrl url;
+    QByteArray anonKey;
+    QByteArray serviceKey;
+    QByteArray jwtSecret;
+    QByteArray idTokenSecret;
+    QByteArray pgConnInfo;
+
+    // Fails the calling test (QSKIP is not an option: the fixture must be there).
+    static Backend load();
+
+    // method, path+query (already encoded, starting with /), body, extra headers. The anon
+    // key goes in apikey and, unless headers say otherwise, in Authorization.
+    Reply send(const QByteArray& method, const QByteArray& pathAndQuery,
+               const QByteArray& body = {},
+               const QList<QPair<QByteArray, QByteArray>>& headers = {}) const;
+
+    // Runs SQL as the database owner; returns the error text (empty on success).
+    QString sql(const QString& statement) const;
+    // First column of the first row, or a null QString.
+    QString sqlValue(const QString& statement) const;
+
+    QByteArray token(const QJsonObject& claims) const; // signed with the backend's secret
+};
+
+QString uniqueName(const QString& prefix); // prefix + random hex, safe in SQL and e-mails
+
+} // namespace gwtest

@@ -1,0 +1,202 @@
+#include "realtime_test_support.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QMessageAuthenticationCode>
+#include <QNetworkRequest>
+#include <QSignalSpy>
+#include <QTest>
+#include <libpq-fe.h>
+
+using namespace Qt::StringLiterals;
+
+namespace realtime_test {
+
+std::optional<Backend> Backend::load(QString* error)
+{
+    const QString dir = qEnvironmentVariable("KORVANTIS_LOCALBACKEND_DIR");
+    QFile file(dir + u"/client.env"_s);
+    if (dir.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        *error = u"no client.env under KORVANTIS_LOCALBACKEND_DIR (%1)"_s.arg(dir);
+        return std::nullopt;
+    }
+    QHash<QString, QString> env;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0)
+            env.insert(QString::fromUtf8(line.first(equals)),
+                       QString::fromUtf8(line.sliced(equals + 1)).trimmed());
+    }
+    Backend backend;
+    backend.url = QUrl(env.value(u"SUPABASE_URL"_s));
+    backend.anonKey = env.value(u"SUPABASE_ANON_KEY"_s);
+    backend.serviceKey = env.value(u"SUPABASE_SERVICE_ROLE_KEY"_s);
+    backend.jwtSecret = env.value(u"LOCALBACKEND_JWT_SECRET"_s).toUtf8();
+    backend.pgConnInfo = u"host='%1' port='%2' dbname='%3' user='%4'"_s.arg(
+        env.value(u"PGHOST"_s), env.value(u"PGPORT"_s), env.value(u"PGDATABASE"_s),
+        env.value(u"PGUSER"_s));
+    if (!backend.url.isValid() || backend.anonKey.isEmpty() || backend.jwtSecret.isEmpty()) {
+        *error = u"client.env lacks SUPABASE_URL, SUPABASE_ANON_KEY or the JWT secret"_s;
+        return std::nullopt;
+    }
+    return backend;
+}
+
+QUrl Backend::socketUrl(const QString& query) const
+{
+    QUrl socketUrl = url;
+    socketUrl.setScheme(u"ws"_s);
+    socketUrl.setPath(u"/realtime/v1/websocket"_s);
+    socketUrl.setQuery(query);
+    return socketUrl;
+}
+
+QString Backend::token(const QString& role, qint64 expiresIn) const
+{
+    constexpr auto base64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+    const QJsonObject header{{u"alg"_s, u"HS256"_s}, {u"typ"_s, u"JWT"_s}};
+    const QJsonObject claims{{u"role"_s, role},
+                             {u"sub"_s, u"realtime-test-user"_s},
+                             {u"exp"_s, QDateTime::currentSecsSinceEpoch() + expiresIn}};
+    const QByteArray input = QJsonDocument(header).toJson(QJsonDocument::Compact).toBase64(base64) +
+                             '.' +
+                             QJsonDocument(claims).toJson(QJsonDocument::Compact).toBase64(base64);
+    const QByteArray signature =
+        QMessageAuthenticationCode::hash(input, jwtSecret, QCryptographicHash::Sha256);
+    return QString::fromLatin1(input + '.' + signature.toBase64(base64));
+}
+
+Database::~Database()
+{
+    if (m_conn)
+        PQfinish(m_conn);
+}
+
+bool Database::open(const QString& connInfo, QString* error)
+{
+    m_conn = PQconnectdb(connInfo.toUtf8().constData());
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        *error = QString::fromUtf8(PQerrorMessage(m_conn));
+        return false;
+    }
+    return true;
+}
+
+PGresult* Database::run(const QString& sql, const QStringList& params)
+{
+    QList<QByteArray> utf8;
+    std::vector<const char*> values;
+    for (const QString& param : params)
+        utf8.append(param.toUtf8());
+    for (const QByteArray& value : utf8)
+        values.push_back(value.constData());
+    return PQexecParams(m_conn, sql.toUtf8().constData(), int(values.size()), nullptr,
+                        values.data(), nullptr, nullptr, 0);
+}
+
+QString Database::exec(const QString& sql, const QStringList& params)
+{
+    PGresult* result = run(sql, params);
+    const ExecStatusType status = PQresultStatus(result);
+    const QString error = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK
+                              ? QString()
+                              : QString::fromUtf8(PQresultErrorMessage(result));
+    PQclear(result);
+    return error;
+}
+
+std::optional<QString> Database::value(const QString& sql, const QStringList& params)
+{
+    PGresult* result = run(sql, params);
+    std::optional<QString> value;
+    if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) > 0)
+        value = QString::fromUtf8(PQgetvalue(result, 0, 0));
+    PQclear(result);
+    return value;
+}
+
+bool PhoenixSocket::open(const QUrl& url, const QByteArray& apiKeyHeader)
+{
+    connect(&m_socket, &QWebSocket::textMessageReceived, this, [this](const QString& text) {
+        m_inbox.append(QJsonDocument::fromJson(text.toUtf8()).object());
+    });
+    connect(&m_socket, &QWebSocket::disconnected, this, [this] { m_closed = true; });
+    QSignalSpy connected(&m_socket, &QWebSocket::connected);
+    QNetworkRequest request(url);
+    if (!apiKeyHeader.isEmpty())
+        request.setRawHeader("x-api-key", apiKeyHeader);
+    m_socket.open(request);
+    return connected.wait(5000);
+}
+
+QString PhoenixSocket::push(const QString& topic, const QString& event, const QJsonObject& payload,
+                            const QString& joinRef)
+{
+    const QString ref = QString::number(m_nextRef++);
+    QJsonObject frame{
+        {u"topic"_s, topic}, {u"event"_s, event}, {u"payload"_s, payload}, {u"ref"_s, ref}};
+    frame.insert(u"join_ref"_s, joinRef.isEmpty() ? QJsonValue() : QJsonValue(joinRef));
+    m_socket.sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson()));
+    return ref;
+}
+
+QJsonObject PhoenixSocket::join(const QString& topic, const QJsonObject& config,
+                                const QString& accessToken)
+{
+    QJsonObject payload{{u"config"_s, config}};
+    if (!accessToken.isEmpty())
+        payload.insert(u"access_token"_s, accessToken);
+    const QString ref = QString::number(m_nextRef);
+    push(topic, u"phx_join"_s, payload, ref);
+    return takeReply(ref).value_or(QJsonObject{});
+}
+
+std::optional<QJsonObject> PhoenixSocket::take(const Predicate& matches, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        for (qsizetype i = 0; i < m_inbox.size(); ++i) {
+            if (matches(m_inbox.at(i)))
+                return m_inbox.takeAt(i);
+        }
+        if (deadline.hasExpired())
+            return std::nullopt;
+        QTest::qWait(10);
+    }
+}
+
+std::optional<QJsonObject> PhoenixSocket::takeReply(const QString& ref, int timeoutMs)
+{
+    return take(
+        [ref](const QJsonObject& frame) {
+            return frame[u"event"_s] == u"phx_reply"_s && frame[u"ref"_s] == ref;
+        },
+        timeoutMs);
+}
+
+std::optional<QJsonObject> PhoenixSocket::takeEvent(const QString& topic, const QString& event,
+                                                    int timeoutMs)
+{
+    return take(
+        [topic, event](const QJsonObject& frame) {
+            return frame[u"topic"_s] == topic && frame[u"event"_s] == event;
+        },
+        timeoutMs);
+}
+
+bool PhoenixSocket::staysQuiet(const Predicate& matches, int waitMs)
+{
+    return !take(matches, waitMs).has_value();
+}
+
+bool PhoenixSocket::waitClosed(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!m_closed && !deadline.hasExpired())
+        QTest::qWait(10);
+    return m_closed;
+}
+
+} // namespace realtime_test

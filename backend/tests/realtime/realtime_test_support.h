@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QWebSocket>
+#include <functional>
+#include <optional>
+
+struct pg_conn;
+struct pg_result;
+
+namespace realtime_test {
+
+// The running local backend, read from $KORVANTIS_LOCALBACKEND_DIR/client.env.
+struct Backend
+{
+    QUrl url;
+    QString anonKey;
+    QString serviceKey;
+    QByteArray jwtSecret;
+    QString pgConnInfo;
+
+    static std::optional<Backend> load(QString* error);
+    QUrl socketUrl(const QString& query) const; // ws://.../realtime/v1/websocket?<query>
+    // An HS256 token signed with the backend's secret; expiresIn in seconds from now.
+    QString token(const QString& role, qint64 expiresIn) const;
+};
+
+// Blocking SQL for arranging rows; runs as the database owner.
+class Database
+{
+public:
+    ~Database();
+    bool open(const QString& connInfo, QString* error);
+    // Returns the error text, empty on success.
+    QString exec(const QString& sql, const QStringList& params = {});
+    // The first column of the first row; nullopt on error or no row.
+    std::optional<QString> value(const QString& sql, const QStringList& params = {});
+
+private:
+    pg_result* run(const QString& sql, const QStringList& params);
+    pg_conn* m_conn = nullptr;
+};
+
+// A bare Phoenix 1.0.0 client over QWebSocket that records every frame it receives.
+class PhoenixSocket : public QObject
+{
+    Q_OBJECT
+public:
+    using Predicate = std::function<bool(const QJsonObject&)>;
+
+    bool open(const QUrl& url, const QByteArray& apiKeyHeader = {});
+    QWebSocket& socket() { return m_socket; }
+    bool isClosed() const { return m_closed; }
+
+    QString push(const QString& topic, const QString& event, const QJsonObject& payload,
+                 const QString& joinRef = {});
+    // Joins and returns the phx_reply.
+    QJsonObject join(const QString& topic, const QJsonObject& config,
+                     const QString& accessToken = {});
+    // Waits for the first unseen frame that matches and takes it out of the inbox.
+    std::optional<QJsonObject> take(const Predicate& matches, int timeoutMs = 5000);
+    std::optional<QJsonObject> takeReply(const QString& ref, int timeoutMs = 5000);
+    std::optional<QJsonObject> takeEvent(const QString& topic, const QString& event,
+                                         int timeoutMs = 5000);
+    // True when no matching frame arrives within waitMs.
+    bool staysQuiet(const Predicate& matches, int waitMs = 700);
+    bool waitClosed(int timeoutMs = 5000);
+
+private:
+    QWebSocket m_socket;
+    QList<QJsonObject> m_inbox;
+    int m_nextRef = 1;
+    bool m_closed = false;
+};
+
+} // namespace realtime_test

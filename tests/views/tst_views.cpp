@@ -1,0 +1,256 @@
+#include "message_collector.h"
+#include "test_platform.h"
+
+#include <QDirIterator>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
+
+using namespace Qt::StringLiterals;
+using namespace korvantis;
+
+namespace {
+
+// One QML file of the module and what it needs to be built. A new view adds one row.
+struct ViewCase
+{
+    QString file;
+    QVariantMap properties; // required properties with test values
+    bool singleton = false;
+};
+
+QList<ViewCase> viewCases()
+{
+    const QVariantMap themeData{
+        {u"isDark"_s, true},
+        {u"screenBackground"_s, u"#0a0a0a"_s},
+        {u"primary"_s, u"white"_s},
+        {u"onPrimary"_s, u"black"_s},
+        {u"secondary"_s, u"#03dac6"_s},
+        {u"onSecondary"_s, u"black"_s},
+        {u"error"_s, u"#cf6679"_s},
+        {u"onError"_s, u"black"_s},
+        {u"surface"_s, u"#0a0a0a"_s},
+        {u"onSurface"_s, u"white"_s},
+        {u"background"_s, u"#121212"_s},
+        {u"onBackground"_s, u"white"_s},
+    };
+    return {
+        {u"VeltoApp.qml"_s, {}},
+        {u"SplashScreen.qml"_s, {}},
+        {u"SignInPlaceholderPage.qml"_s, {}},
+        {u"ThemeData.qml"_s, themeData},
+        {u"Theme.qml"_s, {}, true},
+        {u"Ui.qml"_s, {}, true},
+    };
+}
+
+const QString ModuleDir = u":/qt/qml/Korvantis"_s;
+
+} // namespace
+
+class TestViews : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::TestApplication> m_app;
+
+    std::unique_ptr<QQmlEngine> makeEngine(test::MessageCollector& warnings)
+    {
+        auto engine = std::make_unique<QQmlEngine>();
+        engine->addImportPath(u"qrc:/qt/qml"_s);
+        engine->setOutputWarningsToStandardError(false);
+        connect(engine.get(), &QQmlEngine::warnings, engine.get(),
+                [&warnings](const QList<QQmlError>& errors) {
+                    for (const QQmlError& error : errors)
+                        warnings.add(error.toString());
+                });
+        return engine;
+    }
+
+    // Builds one file of the module; a window keeps items on screen for a few frames.
+    void build(QQmlEngine& engine, const ViewCase& view, std::unique_ptr<QObject>& object,
+               std::unique_ptr<QQuickWindow>& window)
+    {
+        if (view.singleton) {
+            const QString name = view.file.chopped(4);
+            QQmlComponent probe(&engine);
+            probe.setData(u"import QtQml\nimport Korvantis\nQtObject { readonly property var it: "_s
+                              .append(name)
+                              .append(u" }"_s)
+                              .toUtf8(),
+                          QUrl(u"qrc:/probe.qml"_s));
+            object.reset(probe.create());
+            QVERIFY2(object, qPrintable(probe.errorString()));
+            QVERIFY(object->property("it").value<QObject*>());
+            return;
+        }
+        QQmlComponent component(&engine, QUrl(u"qrc:/qt/qml/Korvantis/"_s + view.file));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        object.reset(component.createWithInitialProperties(view.properties));
+        QVERIFY2(object, qPrintable(component.errorString()));
+        if (auto* item = qobject_cast<QQuickItem*>(object.get())) {
+            window = std::make_unique<QQuickWindow>();
+            window->resize(390, 844);
+            item->setParentItem(window->contentItem());
+            item->setSize(window->size());
+            window->show();
+        } else if (auto* ownWindow = qobject_cast<QQuickWindow*>(object.get())) {
+            ownWindow->show();
+        }
+        QTest::qWait(50);
+    }
+
+    static QString currentScreen(QQuickItem* routes)
+    {
+        auto* current = routes->property("currentItem").value<QObject*>();
+        return current ? current->objectName() : QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Application::prepareUiRuntime();
+        m_app = std::make_unique<test::TestApplication>();
+    }
+
+    void cleanupTestCase() { m_app.reset(); }
+
+    void loadsWithoutWarnings_data()
+    {
+        QTest::addColumn<int>("index");
+        const QList<ViewCase> cases = viewCases();
+        for (int i = 0; i < cases.size(); ++i)
+            QTest::newRow(qPrintable(cases[i].file)) << i;
+    }
+    void loadsWithoutWarnings()
+    {
+        QFETCH(int, index);
+        test::MessageCollector warnings(QtWarningMsg);
+        {
+            auto engine = makeEngine(warnings);
+            std::unique_ptr<QObject> object;
+            std::unique_ptr<QQuickWindow> window;
+            build(*engine, viewCases().at(index), object, window);
+            object.reset();
+            window.reset();
+        }
+        QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
+    }
+
+    void everyModuleFileHasARow()
+    {
+        QStringList covered;
+        for (const ViewCase& view : viewCases())
+            covered.append(view.file);
+        QDirIterator it(ModuleDir, {u"*.qml"_s}, QDir::Files, QDirIterator::Subdirectories);
+        int files = 0;
+        while (it.hasNext()) {
+            const QString file = QDir(ModuleDir).relativeFilePath(it.next());
+            ++files;
+            QVERIFY2(covered.contains(file), qPrintable(file + u" has no row in viewCases()"_s));
+        }
+        QCOMPARE(files, covered.size());
+    }
+
+    // With no backend at all the start still reaches the next screen.
+    void splashMovesOnAfterStartup()
+    {
+        Application& app = m_app->app();
+        QVERIFY(!app.appStartup()->isAssigned());
+        test::MessageCollector warnings(QtWarningMsg);
+        auto engine = makeEngine(warnings);
+        QQmlComponent component(engine.get(), QUrl(u"qrc:/qt/qml/Korvantis/VeltoApp.qml"_s));
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto* routes = root->findChild<QQuickItem*>(u"routes"_s);
+        QVERIFY(routes);
+        QTest::qWait(100);
+        QCOMPARE(currentScreen(routes), u"splash"_s); // it waits for the start-up
+
+        QVERIFY(app.appStartup()->assign(app._initializeCoreServices()));
+        QTRY_COMPARE(currentScreen(routes), u"signInPlaceholder"_s);
+        QCOMPARE(app.backend(), nullptr);
+        QCOMPARE(routes->property("depth").toInt(), 1); // replaced, not pushed
+        root.reset();
+
+        // The one expected line: the start-up notes that there is no .env file.
+        QCOMPARE(warnings.messages().size(), 1);
+        QCOMPARE(warnings.messages().constFirst().category, u"korvantis.startup"_s);
+    }
+
+    // A theme change moves the colours over 200 ms instead of jumping.
+    void themeChangeIsAnimated()
+    {
+        test::MessageCollector warnings(QtWarningMsg);
+        auto engine = makeEngine(warnings);
+        QQmlComponent probe(engine.get());
+        probe.setData(
+            "import QtQml\nimport Korvantis\nQtObject { readonly property var theme: Theme }",
+            QUrl(u"qrc:/theme-probe.qml"_s));
+        std::unique_ptr<QObject> holder(probe.create());
+        QVERIFY2(holder, qPrintable(probe.errorString()));
+        auto* theme = holder->property("theme").value<QObject*>();
+        QVERIFY(theme);
+        const auto color = [theme](const char* name) {
+            return theme->property(name).value<QColor>().rgba();
+        };
+        const auto background = [&color] { return color("screenBackground"); };
+        QCOMPARE(background(), QColor(u"#0a0a0a"_s).rgba());
+        QVERIFY(theme->property("isDark").toBool());
+
+        m_app->app().themeNotifier()->toggle();
+        QVERIFY(!theme->property("isDark").toBool());
+        QTest::qWait(60);
+        const QColor midway = QColor::fromRgba(background());
+        QVERIFY2(midway.lightnessF() > QColor(u"#0a0a0a"_s).lightnessF() &&
+                     midway.lightnessF() < QColor(u"#f8f8f8"_s).lightnessF(),
+                 qPrintable(midway.name()));
+        QTRY_COMPARE(background(), QColor(u"#f8f8f8"_s).rgba());
+        QCOMPARE(color("onSurface"), QColor(Qt::black).rgba());
+        QCOMPARE(color("error"), QColor(u"#b00020"_s).rgba());
+
+        m_app->app().themeNotifier()->toggle();
+        QTRY_COMPARE(background(), QColor(u"#0a0a0a"_s).rgba());
+        QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
+    }
+
+    void scalerFollowsDesignSize()
+    {
+        test::MessageCollector warnings(QtWarningMsg);
+        auto engine = makeEngine(warnings);
+        QQmlComponent probe(engine.get());
+        probe.setData("import QtQml\nimport Korvantis\nQtObject {\n"
+                      "  property real width: 390; property real height: 844\n"
+                      "  Component.onCompleted: { Ui.windowWidth = Qt.binding(() => width);"
+                      "    Ui.windowHeight = Qt.binding(() => height) }\n"
+                      "  readonly property real w: Ui.w(10)\n"
+                      "  readonly property real h: Ui.h(10)\n"
+                      "  readonly property real sp: Ui.sp(10)\n"
+                      "  readonly property real r: Ui.r(10) }",
+                      QUrl(u"qrc:/ui-probe.qml"_s));
+        std::unique_ptr<QObject> o(probe.create());
+        QVERIFY2(o, qPrintable(probe.errorString()));
+        QCOMPARE(o->property("w").toReal(), 10.0);
+        QCOMPARE(o->property("h").toReal(), 10.0);
+        o->setProperty("width", 780);
+        o->setProperty("height", 422); // shorter than 700: heights keep the 700 px scale
+        QCOMPARE(o->property("w").toReal(), 20.0);
+        QCOMPARE(o->property("sp").toReal(), 20.0);
+        QCOMPARE(o->property("h").toReal(), 10.0 * 700 / 844);
+        QCOMPARE(o->property("r").toReal(), 10.0 * 700 / 844);
+        QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
+    }
+};
+
+QTEST_MAIN(TestViews)
+#include "tst_views.moc"
