@@ -1,4 +1,5 @@
 #include "application.h"
+#include "screens/game_web_engine.h"
 
 #include <QGuiApplication>
 #include <QtQml/QQmlExtensionPlugin>
@@ -7,6 +8,7 @@ Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
 
 int main(int argc, char* argv[])
 {
+    korvantis::prepareGameWebEngine();
     QGuiApplication app(argc, argv);
     korvantis::Application::prepareUiRuntime();
 

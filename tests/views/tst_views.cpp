@@ -1,7 +1,9 @@
+#include "home_screen.h"
 #include "message_collector.h"
 #include "test_platform.h"
 
 #include <QDirIterator>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -26,6 +28,21 @@ struct ViewCase
     bool singleton = false;
 };
 
+// One home-shell state for the views that take it; it lives as long as the application.
+HomeShellState* homeShellState()
+{
+    static QPointer<HomeShellState> state;
+    if (!state)
+        state = new HomeShellState(QCoreApplication::instance());
+    return state;
+}
+
+DesktopTabModel* homeTabs()
+{
+    homeShellState()->tabs()->openSearch();
+    return homeShellState()->tabs();
+}
+
 QList<ViewCase> viewCases()
 {
     const QVariantMap themeData{
@@ -45,10 +62,74 @@ QList<ViewCase> viewCases()
     return {
         {u"VeltoApp.qml"_s, {}},
         {u"SplashScreen.qml"_s, {}},
-        {u"SignInPlaceholderPage.qml"_s, {}},
         {u"ThemeData.qml"_s, themeData},
         {u"Theme.qml"_s, {}, true},
         {u"Ui.qml"_s, {}, true},
+        // In maintenance it loads nothing: no backend call, no log line.
+        {u"LauncherLoginScreen.qml"_s, {{u"underMaintenance"_s, true}}},
+        {u"HomeShell.qml"_s, {{u"profileId"_s, u"p1"_s}}},
+        {u"login/AccountSwitcher.qml"_s,
+         {{u"accounts"_s, QVariantList{QVariantMap{{u"profile_id"_s, u"p1"_s},
+                                                   {u"username"_s, u"ava"_s},
+                                                   {u"is_verified"_s, true}}}}}},
+        {u"login/AccountTile.qml"_s,
+         {{u"account"_s, QVariantMap{{u"profile_id"_s, u"p1"_s}, {u"above_name"_s, u"Ava"_s}}}}},
+        {u"login/ConsentLine.qml"_s, {}},
+        {u"login/DesktopBrandingPanel.qml"_s, {}},
+        {u"login/NotificationWait.qml"_s, {}},
+        {u"login/SlideToLoginContent.qml"_s, {{u"privacyAccepted"_s, true}}},
+        {u"login/UsernameContent.qml"_s, {}},
+        {u"widgets/login/AnimatedDecorIcon.qml"_s, {{u"icon"_s, u"add"_s}}},
+        {u"widgets/login/AuthorizingDialog.qml"_s, {}},
+        {u"widgets/login/LoginIcon.qml"_s, {{u"name"_s, u"lock"_s}}},
+        {u"widgets/login/MaintenanceOverlay.qml"_s, {{u"title"_s, u"Under Maintenance"_s}}},
+        {u"widgets/login/MorphSlider.qml"_s, {}},
+        {u"widgets/login/PrivacyPolicySections.qml"_s, {}},
+        {u"widgets/login/PrivacyPolicySheet.qml"_s, {}},
+        {u"widgets/login/ThemeToggleButton.qml"_s, {}},
+        {u"OtpVerificationScreenDesktop.qml"_s, {{u"email"_s, u"someone@example.test"_s}}},
+        {u"screens/AddProfilePhotoScreen.qml"_s, {}},
+        {u"screens/ChooseUsernameScreen.qml"_s, {}},
+        {u"screens/SignupIcon.qml"_s, {{u"name"_s, u"edit"_s}}},
+        {u"screens/SignupSnackBar.qml"_s, {}},
+        {u"screens/AnimatedGradientOutline.qml"_s, {}},
+        {u"screens/GamesCatalogSection.qml"_s, {{u"bottomPadding"_s, 80}}},
+        {u"screens/MediaIcon.qml"_s, {{u"name"_s, u"search"_s}}},
+        {u"screens/MusicScreen.qml"_s, {}},
+        {u"screens/SafeGameImage.qml"_s, {{u"emoji"_s, u"🎮"_s}}},
+        {u"home/AccountCenter.qml"_s, {}},
+        {u"home/AccountRow.qml"_s,
+         {{u"account"_s, QVariantMap{{u"profile_id"_s, u"p1"_s}, {u"login_type"_s, u"google"_s}}}}},
+        {u"home/ArcNavBar.qml"_s, {{u"style"_s, 0}, {u"sheetValue"_s, 0.5}}},
+        {u"home/ArcPainter.qml"_s, {{u"rainbow"_s, 1.0}}},
+        {u"home/CommunityNotFoundDialog.qml"_s, {}},
+        {u"home/DesktopPlaceholder.qml"_s, {}},
+        {u"home/DesktopTabBar.qml"_s, {{u"tabs"_s, QVariant::fromValue<QObject*>(homeTabs())}}},
+        {u"home/DesktopTabScreen.qml"_s,
+         {{u"shellState"_s, QVariant::fromValue<QObject*>(homeShellState())}}},
+        {u"home/EarlyAccessDialog.qml"_s, {}},
+        {u"home/FlatNavTab.qml"_s, {}},
+        {u"home/InAppNotificationBanner.qml"_s,
+         {{u"payload"_s, QVariantMap{{u"type"_s, u"community_drop"_s}, {u"body"_s, u"hi"_s}}}}},
+        {u"home/NarrowLayout.qml"_s,
+         {{u"shellState"_s, QVariant::fromValue<QObject*>(homeShellState())}}},
+        {u"home/NavIcon.qml"_s, {{u"kind"_s, u"money"_s}}},
+        {u"home/NotificationHandle.qml"_s, {}},
+        {u"home/PartnerPill.qml"_s, {}},
+        {u"home/PlaceholderPanel.qml"_s, {{u"title"_s, u"Screen"_s}}},
+        {u"home/UpcomingFeaturesSheet.qml"_s, {}},
+        {u"screens/CommunityContent.qml"_s, {}},
+        {u"screens/CommunityCreationScreen.qml"_s, {}},
+        {u"screens/CommunityMessagesScreen.qml"_s, {{u"communityId"_s, u"c1"_s}}},
+        {u"screens/CommunityPreviewScreen.qml"_s, {{u"communityId"_s, u"c1"_s}}},
+        {u"screens/InboxScreen.qml"_s, {{u"profileId"_s, u"p1"_s}}},
+        {u"screens/MiniChatScreen.qml"_s, {{u"otherUserId"_s, u"p2"_s}}},
+        {u"screens/OtherUsersProfileScreen.qml"_s, {{u"userId"_s, u"p2"_s}}},
+        {u"screens/PartnerDashboardScreen.qml"_s, {}},
+        {u"screens/SearchCommunitiesScreen.qml"_s, {}},
+        {u"screens/SettingsScreen.qml"_s, {}},
+        {u"screens/ThoughtsManager.qml"_s, {}},
+        {u"screens/ZapScoreContent.qml"_s, {}},
     };
 }
 
@@ -149,7 +230,9 @@ private Q_SLOTS:
 
     void everyModuleFileHasARow()
     {
-        QStringList covered;
+        // The game player needs Qt WebEngine started before the application, which this
+        // harness cannot do; tst_games_player loads it for real.
+        QStringList covered{u"screens/GamePlayerPage.qml"_s};
         for (const ViewCase& view : viewCases())
             covered.append(view.file);
         QDirIterator it(ModuleDir, {u"*.qml"_s}, QDir::Files, QDirIterator::Subdirectories);
@@ -178,13 +261,14 @@ private Q_SLOTS:
         QCOMPARE(currentScreen(routes), u"splash"_s); // it waits for the start-up
 
         QVERIFY(app.appStartup()->assign(app._initializeCoreServices()));
-        QTRY_COMPARE(currentScreen(routes), u"signInPlaceholder"_s);
+        QTRY_COMPARE(currentScreen(routes), u"launcherLoginScreen"_s);
         QCOMPARE(app.backend(), nullptr);
         QCOMPARE(routes->property("depth").toInt(), 1); // replaced, not pushed
         root.reset();
 
-        // The one expected line: the start-up notes that there is no .env file.
-        QCOMPARE(warnings.messages().size(), 1);
+        // The expected lines: the start-up notes that there is no .env file, and the sign-in
+        // screen's account check finds no backend client.
+        QCOMPARE(warnings.messages().size(), 2);
         QCOMPARE(warnings.messages().constFirst().category, u"korvantis.startup"_s);
     }
 

@@ -162,14 +162,16 @@ QCoro::Task<Result<Response>> Client::execute(Request request)
     if (!contentRange.isEmpty() && !contentRange.endsWith('*'))
         response.count = parseContentRangeTotal(contentRange);
     if (!reply.body.trimmed().isEmpty()) {
+        // Procedures may answer a bare scalar (true, 3, "x", null), which QJsonDocument only
+        // reads inside a container.
         QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(reply.body, &parseError);
-        if (parseError.error != QJsonParseError::NoError)
+        const QJsonDocument document =
+            QJsonDocument::fromJson('[' + reply.body + ']', &parseError);
+        if (parseError.error != QJsonParseError::NoError || document.array().size() != 1)
             co_return Error::make(ErrorKind::Server,
                                   u"Unreadable answer: "_s + parseError.errorString(),
                                   reply.status);
-        response.data =
-            document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+        response.data = document.array().at(0);
     } else {
         response.data = QJsonValue::Null;
     }

@@ -292,6 +292,16 @@ void TestRestLive::rpc()
     QVERIFY(accounts.value().data.isArray());
     QCOMPARE(accounts.value().data.toArray().size(), 0);
 
+    // Scalar and void answers come back as plain values, not as errors.
+    const auto request = await(m_client
+                                   ->rpc(u"create_launcher_auth_request"_s,
+                                         {{u"p_installation_id"_s, uniqueSuffix()},
+                                          {u"p_nonce"_s, u"abcd1234"_s},
+                                          {u"p_device_name"_s, u"Unknown Device"_s}})
+                                   .execute());
+    QVERIFY2(request.ok(), qPrintable(request.error().toString()));
+    QVERIFY(request.value().data.isNull());
+
     const auto unknown = await(m_client->rpc(u"no_such_function"_s).execute());
     QVERIFY(!unknown.ok());
     QVERIFY(unknown.error().status >= 400 && unknown.error().status < 500);

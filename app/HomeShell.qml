@@ -1,0 +1,261 @@
+import QtQuick
+import QtQuick.Controls
+import Korvantis
+
+// The signed-in main window. Below 768 logical pixels: the two-page pager with its bottom bar.
+// From 768: that pager in a resizable left pane, with tabs on the right. The state keeps the
+// accounts, tabs, pane width and style across both layouts.
+Page {
+    id: shell
+
+    objectName: "homeShell"
+
+    // The profile to make active first; empty for none.
+    property string profileId
+    // The opener connects this to the process-wide theme toggle.
+    signal toggleTheme()
+
+    readonly property real windowWidth: Window.window ? Window.width : width
+    readonly property real windowHeight: Window.window ? Window.height : height
+    readonly property bool wide: windowWidth >= 768
+    readonly property bool isDark: Theme.isDark
+    readonly property color dividerColor: isDark ? "#22272e" : "#e3e3e3"
+    property Item _banner: null
+
+    background: Rectangle {
+        color: shell.isDark ? "#0c0f14" : "#f8f8f8"
+    }
+
+    HomeShellState {
+        id: homeState
+        profileId: shell.profileId
+        windowWidth: shell.windowWidth
+        onCommunityPageRequested: values =>
+            shell._push(Qt.resolvedUrl("screens/CommunityMessagesScreen.qml"), values)
+        onCommunityPreviewPageRequested: values =>
+            shell._push(Qt.resolvedUrl("screens/CommunityPreviewScreen.qml"), values)
+        onSettingsPageRequested: shell._pushSettings()
+        onPartnerDashboardPageRequested: shell._push(
+            Qt.resolvedUrl("screens/PartnerDashboardScreen.qml"),
+            { profileId: homeState.activeProfileId, isDark: shell.isDark })
+        onMiniChatDrawerRequested: values => shell._openMiniChat(values)
+        onCommunityLinkErrorRequested: communityNotFound.open()
+        onBannerRequested: payload => shell._showBanner(payload)
+        onUpcomingSheetRequested: upcomingSheet.open()
+        onUpcomingSheetCloseRequested: upcomingSheet.close()
+        onEarlyAccessDialogRequested: earlyAccess.open()
+    }
+
+    Component.onCompleted: {
+        homeState.start();
+        firstFrame.start();
+    }
+    Component.onDestruction: {
+        if (_banner)
+            _banner.destroy();
+    }
+
+    Timer {
+        id: firstFrame
+        interval: 0
+        onTriggered: homeState.firstFrameShown()
+    }
+
+    function _push(url, properties) {
+        const view = shell.StackView.view;
+        if (view)
+            view.push(url, properties);
+    }
+
+    function _pushSettings() {
+        const view = shell.StackView.view;
+        if (!view)
+            return;
+        const page = view.push(Qt.resolvedUrl("screens/SettingsScreen.qml"), {
+            isDark: shell.isDark,
+            account: homeState.activeAccount,
+            navStyle: homeState.navStyle
+        });
+        if (page)
+            page.navStyleChanged.connect(() => homeState.navStyle = page.navStyle);
+    }
+
+    function _openInbox() {
+        _push(Qt.resolvedUrl("screens/InboxScreen.qml"),
+              { profileId: homeState.activeProfileId, isDark: shell.isDark });
+    }
+
+    function _addAccount() {
+        const view = shell.StackView.view;
+        if (view)
+            view.replace(null, Qt.resolvedUrl("LauncherLoginScreen.qml"));
+    }
+
+    function _openMiniChat(values) {
+        const drawer = miniChatDrawer.createObject(shell, { values: values });
+        drawer.open();
+    }
+
+    function _showBanner(payload) {
+        if (_banner)
+            _banner.destroy();
+        const banner = bannerComponent.createObject(shell.Overlay.overlay,
+                                                    { payload: payload, isDark: shell.isDark });
+        _banner = banner;
+        banner.tapped.connect(() => {
+            banner.destroy();
+            if (shell._banner === banner)
+                shell._banner = null;
+            homeState.openNotification(payload);
+        });
+        banner.dismissed.connect(() => {
+            banner.destroy();
+            if (shell._banner === banner)
+                shell._banner = null;
+        });
+    }
+
+    // --- Layouts -----------------------------------------------------------------------------
+
+    NarrowLayout {
+        id: narrow
+        objectName: "narrowLayout"
+        x: 0
+        height: shell.height
+        // leftPaneWidth is read so that a drag re-evaluates the width.
+        width: shell.wide ? (homeState.leftPaneWidth, homeState.paneWidth(shell.width))
+                          : shell.width
+        shellState: homeState
+        isDark: shell.isDark
+        windowHeight: shell.windowHeight
+        onToggleTheme: shell.toggleTheme()
+        onAddAccount: shell._addAccount()
+        onOpenInbox: shell._openInbox()
+
+        Rectangle {
+            visible: shell.wide
+            anchors.right: parent.right
+            width: 1
+            height: parent.height
+            color: shell.dividerColor
+        }
+    }
+
+    Item {
+        id: rightSide
+        objectName: "rightSide"
+        visible: shell.wide
+        x: narrow.width
+        width: shell.width - x
+        height: shell.height
+
+        Item {
+            id: divider
+            objectName: "paneDivider"
+            width: 10
+            height: parent.height
+
+            Rectangle {
+                anchors.centerIn: parent
+                width: 2
+                height: 80
+                radius: 1
+                color: shell.dividerColor
+            }
+
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.SplitHCursor
+                property real _lastX: 0
+                onPressed: mouse => _lastX = mapToItem(shell, mouse.x, 0).x
+                onPositionChanged: mouse => {
+                    const sceneX = mapToItem(shell, mouse.x, 0).x;
+                    homeState.dragDivider(shell.width, sceneX - _lastX);
+                    _lastX = sceneX;
+                }
+            }
+        }
+
+        DesktopTabBar {
+            id: tabBar
+            x: divider.width
+            width: parent.width - x
+            tabs: homeState.tabs
+            isDark: shell.isDark
+            dividerColor: shell.dividerColor
+        }
+
+        Loader {
+            objectName: "tabScreenHost"
+            x: divider.width
+            y: tabBar.height
+            width: parent.width - x
+            height: parent.height - y
+            active: shell.wide && homeState.tabs.activeTabId.length > 0
+            sourceComponent: DesktopTabScreen {
+                shellState: homeState
+                isDark: shell.isDark
+            }
+        }
+
+        DesktopPlaceholder {
+            objectName: "desktopPlaceholder"
+            visible: homeState.tabs.activeTabId.length === 0
+            x: divider.width
+            y: tabBar.height
+            width: parent.width - x
+            height: parent.height - y
+            isDark: shell.isDark
+        }
+    }
+
+    // --- Notices, dialogs and drawers ---------------------------------------------------------
+
+    UpcomingFeaturesSheet {
+        id: upcomingSheet
+        isDark: shell.isDark
+        onCloseRequested: homeState.closeUpcomingSheet()
+    }
+
+    EarlyAccessDialog {
+        id: earlyAccess
+        isDark: shell.isDark
+    }
+
+    CommunityNotFoundDialog {
+        id: communityNotFound
+    }
+
+    Component {
+        id: bannerComponent
+        InAppNotificationBanner {}
+    }
+
+    Component {
+        id: miniChatDrawer
+
+        Drawer {
+            id: drawer
+            property var values: ({})
+            edge: Qt.BottomEdge
+            width: shell.width
+            height: shell.windowHeight * 0.9
+            modal: true
+            Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.34) }
+            background: Rectangle {
+                color: shell.isDark ? "#0c0f14" : "white"
+                radius: 30
+            }
+            onClosed: destroy()
+
+            MiniChatScreen {
+                anchors.fill: parent
+                profileId: drawer.values.profileId ?? ""
+                otherUserAvatarUrl: drawer.values.avatarUrl ?? ""
+                otherUserId: drawer.values.otherUserId ?? ""
+                otherUsername: drawer.values.username ?? ""
+                initialChatId: drawer.values.initialChatId ?? null
+            }
+        }
+    }
+}

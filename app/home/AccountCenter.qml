@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// The saved accounts of the installation, shown by the pulled-up navigation bar.
+Item {
+    id: center
+
+    property var accounts: []
+    property var activeAccount: null
+    property bool isDark: true
+    property real bottomInset: 0
+
+    signal accountSwitch(var account)
+    signal close()
+    signal addAccount()
+
+    readonly property color _textColor: isDark ? "white" : "black"
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.bottomMargin: center.bottomInset
+        spacing: 8
+
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 10
+            width: 40
+            height: 4
+            radius: 2
+            color: center._textColor
+            opacity: 0.25
+        }
+
+        Label {
+            Layout.fillWidth: true
+            text: "Account Center"
+            horizontalAlignment: Text.AlignHCenter
+            font.family: "Oswald"
+            font.bold: true
+            font.pixelSize: 20
+            color: center._textColor
+        }
+
+        ListView {
+            objectName: "accountList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: center.accounts
+
+            delegate: AccountRow {
+                required property var modelData
+                width: ListView.view.width
+                account: modelData
+                isDark: center.isDark
+                active: center.activeAccount !== null && center.activeAccount !== undefined
+                        && modelData.profile_id === center.activeAccount.profile_id
+                onTapped: center.accountSwitch(modelData)
+            }
+        }
+
+        ColumnLayout {
+            objectName: "addAccountButton"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.bottomMargin: 12
+            spacing: 2
+
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                text: "+"
+                font.pixelSize: 26
+                color: center._textColor
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                text: "Add account"
+                font.pixelSize: 13
+                color: center._textColor
+            }
+            TapHandler {
+                onTapped: center.addAccount()
+            }
+        }
+    }
+
+    ToolButton {
+        objectName: "accountCenterClose"
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 8
+        text: "\u2715"
+        palette.buttonText: center._textColor
+        onClicked: center.close()
+    }
+}

@@ -1,0 +1,150 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// One saved account in the Account Center; the whole row reacts to a tap.
+Item {
+    id: row
+
+    required property var account
+    property bool active: false
+    property bool isDark: true
+
+    signal tapped()
+
+    readonly property bool _google: row.account.login_type === "google"
+    readonly property color _textColor: isDark ? "white" : "black"
+    readonly property url _picture: HomeLayout.accountPicture(row.account)
+
+    implicitHeight: 68
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 20
+        anchors.rightMargin: 20
+        spacing: 12
+
+        Item {
+            implicitWidth: 44
+            implicitHeight: 44
+
+            Rectangle {
+                anchors.fill: parent
+                radius: 22
+                color: row.isDark ? "#1c222b" : "#e4e4e4"
+                clip: true
+
+                Image {
+                    anchors.fill: parent
+                    visible: row._picture.toString().length > 0
+                    source: row._picture
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                }
+                Label {
+                    anchors.centerIn: parent
+                    visible: row._picture.toString().length === 0
+                    text: "\u{1F464}"
+                    font.pixelSize: 20
+                    color: row._textColor
+                }
+            }
+
+            Rectangle {
+                objectName: "kindBadge"
+                width: 18
+                height: 18
+                radius: 9
+                x: parent.width - 14
+                y: parent.height - 14
+                color: "white"
+                border.color: row.isDark ? "#0c0f14" : "#f8f8f8"
+                border.width: 2
+
+                Label {
+                    anchors.centerIn: parent
+                    text: row._google ? "G" : "\u21ba"
+                    font.pixelSize: 10
+                    font.bold: true
+                    color: row._google ? "#4285f4" : "#555555"
+                }
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+
+            RowLayout {
+                spacing: 4
+                Layout.fillWidth: true
+
+                Label {
+                    objectName: "username"
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
+                    text: row.account.username ? String(row.account.username) : "User"
+                    font.weight: Font.DemiBold
+                    font.pixelSize: 15
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: row._textColor
+                }
+                Label {
+                    visible: row.account.is_verified === true
+                    text: "\u2714"
+                    font.pixelSize: 12
+                    color: "#3897f0"
+                }
+                Item { Layout.fillWidth: true }
+            }
+
+            Label {
+                objectName: "accountKind"
+                text: row._google ? "Google account" : "Korvantis account"
+                font.pixelSize: 12
+                color: row._google ? "#4285f4" : row._textColor
+                opacity: row._google ? 1 : 0.55
+            }
+
+            RowLayout {
+                visible: row.account.above_name !== undefined && row.account.above_name !== null
+                spacing: 5
+
+                Rectangle {
+                    width: 6
+                    height: 6
+                    radius: 3
+                    color: "#f15c6d"
+                }
+                Label {
+                    text: row.account.above_name ? String(row.account.above_name) : ""
+                    font.pixelSize: 11
+                    color: row._textColor
+                    opacity: 0.55
+                }
+            }
+        }
+
+        Label {
+            objectName: "activeCheck"
+            visible: row.active
+            text: "\u2714"
+            font.pixelSize: 14
+            color: "white"
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            background: Rectangle {
+                implicitWidth: 22
+                implicitHeight: 22
+                radius: 11
+                color: "#0095f6"
+            }
+        }
+    }
+
+    TapHandler {
+        onTapped: row.tapped()
+    }
+}

@@ -1,0 +1,172 @@
+import QtQuick
+import Korvantis
+
+// The home shell's bottom bar: switches the pager's two pages in one of three styles and, pulled
+// up, becomes the Account Center. Holds no state: everything comes from its fields.
+Item {
+    id: bar
+
+    property real pagePosition: 0
+    property real rainbow: 0
+    property bool isDark: true
+    property real bottomInset: 0
+    // Height above the inset: 100 closed, growing to 0.75 of the window height.
+    property real sheetHeight: 100
+    property color backgroundColor: "#0c0f14"
+    property real sheetValue: 0
+    property var accounts: []
+    property var activeAccount: null
+    property int style: NavBarStyle.Feather
+
+    signal tap(int index)
+    signal accountSwitch(var account)
+    signal close()
+    signal addAccount()
+
+    readonly property string shownStyle: {
+        if (style === NavBarStyle.Straight && sheetValue < 0.01)
+            return "straight";
+        if (style === NavBarStyle.Feather && sheetValue < 0.01)
+            return "feather";
+        return "arc";
+    }
+    readonly property int _selected: Math.max(0, Math.min(1, Math.round(pagePosition)))
+    readonly property color _panelColor: isDark ? "#0c0f14" : "#f5f5f5"
+
+    height: sheetHeight + bottomInset
+
+    // --- Straight and feather bars ---------------------------------------------------------------
+
+    Item {
+        id: flatPanel
+        objectName: "flatPanel"
+        visible: bar.shownStyle !== "arc"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: bar.bottomInset + (bar.shownStyle === "straight" ? 48 : 52)
+
+        Rectangle {
+            anchors.fill: parent
+            visible: bar.shownStyle === "straight"
+            color: bar._panelColor
+
+            Rectangle {
+                width: parent.width
+                height: 0.5
+                color: bar.isDark ? Qt.rgba(1, 1, 1, 0.12) : Qt.rgba(0, 0, 0, 0.12)
+            }
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            visible: bar.shownStyle === "feather"
+            gradient: Gradient {
+                GradientStop { position: 0; color: Qt.rgba(bar._panelColor.r, bar._panelColor.g,
+                                                            bar._panelColor.b, 0) }
+                GradientStop { position: 0.6; color: bar._panelColor }
+                GradientStop { position: 1; color: bar._panelColor }
+            }
+        }
+
+        Row {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: bar.bottomInset
+
+            Repeater {
+                model: ["home", "money"]
+
+                FlatNavTab {
+                    required property string modelData
+                    required property int index
+                    objectName: "flatTab" + index
+                    width: parent.width / 2
+                    height: parent.height
+                    iconKind: modelData
+                    isDark: bar.isDark
+                    selected: bar._selected === index
+                    size: bar.shownStyle === "straight" ? 34 : 42
+                    onTap: bar.tap(index)
+                }
+            }
+        }
+    }
+
+    // --- Arc bar ---------------------------------------------------------------------------------
+
+    Item {
+        objectName: "arcBar"
+        visible: bar.shownStyle === "arc"
+        anchors.fill: parent
+
+        ArcPainter {
+            width: parent.width
+            height: bar.sheetHeight
+            pagePosition: bar.pagePosition
+            rainbow: bar.rainbow
+            isDark: bar.isDark
+            color: bar.backgroundColor
+            sheetValue: bar.sheetValue
+        }
+
+        Repeater {
+            model: ["home", "money"]
+
+            Item {
+                id: destination
+                required property string modelData
+                required property int index
+                readonly property var geometry: HomeLayout.arcDestination(bar.width, index,
+                                                                          bar.pagePosition,
+                                                                          bar.sheetValue)
+                objectName: "arcDestination" + index
+                x: geometry.x - geometry.edge / 2
+                y: geometry.y - geometry.edge / 2
+                width: geometry.edge
+                height: geometry.edge
+                opacity: geometry.opacity
+
+                NavIcon {
+                    anchors.centerIn: parent
+                    width: destination.geometry.iconEdge
+                    height: destination.geometry.iconEdge
+                    kind: destination.modelData
+                    isDark: bar.isDark
+                }
+
+                TapHandler {
+                    enabled: bar.sheetValue <= 0.1
+                    onTapped: bar.tap(destination.index)
+                }
+            }
+        }
+
+        AccountCenter {
+            objectName: "accountCenter"
+            visible: bar.sheetValue > 0.01
+            x: 0
+            y: 30 - 30 * bar.sheetValue
+            width: parent.width
+            height: bar.sheetHeight - y
+            opacity: bar.sheetValue * bar.sheetValue * bar.sheetValue
+            accounts: bar.accounts
+            activeAccount: bar.activeAccount
+            isDark: bar.isDark
+            onAccountSwitch: account => bar.accountSwitch(account)
+            onClose: bar.close()
+            onAddAccount: bar.addAccount()
+        }
+
+        Rectangle {
+            visible: bar.bottomInset > 0
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: bar.bottomInset
+            color: bar.isDark ? "white" : "black"
+        }
+    }
+}

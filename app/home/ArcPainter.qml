@@ -1,0 +1,65 @@
+import QtQuick
+import Korvantis
+
+// The arc bar's fill: a dome 70 high whose top lies 30 below the box's top, turning into a sheet
+// with rounded top corners as the Account Center is pulled up; and the rainbow along the arc.
+Canvas {
+    id: painter
+
+    property real pagePosition: 0
+    property real rainbow: 0
+    property bool isDark: true
+    property color color: "#0c0f14"
+    property real sheetValue: 0
+    readonly property real arcHeight: 70
+
+    onPagePositionChanged: requestPaint()
+    onRainbowChanged: requestPaint()
+    onIsDarkChanged: requestPaint()
+    onColorChanged: requestPaint()
+    onSheetValueChanged: requestPaint()
+    onWidthChanged: requestPaint()
+    onHeightChanged: requestPaint()
+
+    onPaint: {
+        const ctx = getContext("2d");
+        const w = width, h = height, s = sheetValue;
+        ctx.reset();
+        const radius = HomeLayout.arcRadius(w);
+        const cx = w / 2, cy = 30 + radius;
+        const alpha = HomeLayout.arcHalfAngle(w);
+        ctx.fillStyle = painter.color;
+        ctx.beginPath();
+        if (s > 0) {
+            const top = 30 - 30 * s, r = 32 * s;
+            ctx.moveTo(0, h);
+            ctx.lineTo(0, top + r);
+            ctx.arcTo(0, top, r, top, r);
+            ctx.lineTo(w - r, top);
+            ctx.arcTo(w, top, w, top + r, r);
+            ctx.lineTo(w, h);
+        } else {
+            ctx.arc(cx, cy, radius, -Math.PI / 2 - alpha, -Math.PI / 2 + alpha, false);
+            ctx.lineTo(w, h);
+            ctx.lineTo(0, h);
+        }
+        ctx.closePath();
+        ctx.fill();
+
+        if (rainbow > 0.01) {
+            const a = Math.max(0, Math.min(255, Math.round(rainbow * 255))) / 255;
+            const gradient = ctx.createConicalGradient(cx, cy, -pagePosition * 6 * Math.PI);
+            const colours = [[255, 50, 80], [255, 140, 0], [240, 215, 0], [30, 210, 100],
+                             [0, 180, 255], [110, 60, 255], [220, 0, 200], [255, 50, 80]];
+            for (let i = 0; i < colours.length; ++i)
+                gradient.addColorStop(i / 7, Qt.rgba(colours[i][0] / 255, colours[i][1] / 255,
+                                                     colours[i][2] / 255, a));
+            ctx.strokeStyle = gradient;
+            ctx.lineWidth = 1.5;
+            ctx.lineCap = "round";
+            ctx.beginPath();
+            ctx.arc(cx, cy, radius, -Math.PI / 2 - alpha, -Math.PI / 2 + alpha, false);
+            ctx.stroke();
+        }
+    }
+}

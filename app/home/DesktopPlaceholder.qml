@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The right side of the wide layout while no tab is active.
+Item {
+    id: placeholder
+
+    property bool isDark: true
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        spacing: 12
+
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            width: 72
+            height: 72
+            radius: 36
+            color: Qt.rgba(0, 0.478, 1, 0.14)
+
+            Label {
+                anchors.centerIn: parent
+                text: "\u{1F4AC}"
+                font.pixelSize: 30
+                color: "#007aff"
+            }
+        }
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: "Velto Desktop"
+            font.bold: true
+            font.pixelSize: 20
+            color: placeholder.isDark ? "white" : "black"
+        }
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: "Select a community from the left to start chatting."
+            font.pixelSize: 13
+            color: placeholder.isDark ? "white" : "black"
+            opacity: 0.55
+        }
+    }
+}

@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Controls
+import Korvantis
+
+// The screen of the active tab. Only that screen exists: it is made afresh whenever another tab
+// becomes active (also of the same kind) and released with its tab, while rebuilds of the shell
+// hand it new arguments without making it again.
+Item {
+    id: host
+
+    required property HomeShellState shellState
+    property bool isDark: true
+
+    readonly property string activeTabId: shellState.tabs.activeTabId
+    // The data of the tab the screen was made for; taken only when the screen is made.
+    property var _tabData: ({})
+    readonly property var _profileId: shellState.activeProfileId.length > 0
+                                      ? shellState.activeProfileId : null
+
+    onActiveTabIdChanged: _reload()
+    Component.onCompleted: _reload()
+
+    function _reload() {
+        loader.sourceComponent = undefined;
+        _tabData = shellState.tabs.activeData;
+        switch (shellState.tabs.activeKind) {
+        case "community": loader.sourceComponent = communityTab; break;
+        case "community_preview": loader.sourceComponent = previewTab; break;
+        case "user_profile": loader.sourceComponent = profileTab; break;
+        case "search": loader.sourceComponent = searchTab; break;
+        case "settings": loader.sourceComponent = settingsTab; break;
+        case "creator_dashboard": loader.sourceComponent = dashboardTab; break;
+        default: break;
+        }
+    }
+
+    function _text(value) {
+        return value === undefined || value === null ? null : String(value);
+    }
+
+    Loader {
+        id: loader
+        objectName: "tabScreen"
+        anchors.fill: parent
+    }
+
+    Component {
+        id: communityTab
+        CommunityMessagesScreen {
+            communityName: host._tabData.name !== undefined && host._tabData.name !== null
+                           ? String(host._tabData.name) : "Community"
+            memberCount: host._tabData.member_count !== undefined
+                         && host._tabData.member_count !== null ? host._tabData.member_count : 1
+            communityId: host._tabData.id !== undefined && host._tabData.id !== null
+                         ? String(host._tabData.id) : ""
+            communitySlug: host._text(host._tabData.slug)
+            avatarUrl: host._text(host._tabData.avatar_url)
+            cardAsset: host._text(host._tabData.card_asset)
+            profileId: host._profileId
+        }
+    }
+
+    Component {
+        id: previewTab
+        CommunityPreviewScreen {
+            communityId: host._tabData.communityId ?? ""
+            communityName: host._tabData.communityName ?? ""
+            communitySlug: host._tabData.communitySlug ?? null
+            description: host._tabData.description ?? ""
+            memberCount: host._tabData.memberCount ?? 0
+            isPublic: host._tabData.isPublic ?? true
+            avatarUrl: host._tabData.avatarUrl ?? null
+            cardAsset: host._tabData.cardAsset ?? null
+            profileId: host._tabData.profileId ?? null
+            opensCommunityInShell: true
+            onOpenCommunity: community => host.shellState.tabs.openCommunity(community)
+        }
+    }
+
+    Component {
+        id: profileTab
+        OtherUsersProfileScreen {
+            userId: host._tabData.user_id ?? ""
+            username: host._text(host._tabData.username)
+            avatarUrl: host._text(host._tabData.avatar_url)
+            currentProfileId: host._profileId
+            opensPreviewInShell: true
+            onOpenCommunityPreview: payload => host.shellState.openCommunityPreviewTab(payload)
+        }
+    }
+
+    Component {
+        id: searchTab
+        SearchCommunitiesScreen {
+            isDark: host.isDark
+            profileId: host._profileId
+            onOpenUserProfile: (userId, username, avatarUrl) =>
+                host.shellState.openUserProfileTab(userId, username, avatarUrl)
+            onOpenCommunityPreview: payload => host.shellState.openCommunityPreviewTab(payload)
+        }
+    }
+
+    Component {
+        id: settingsTab
+        SettingsScreen {
+            isDark: host.isDark
+            account: host.shellState.activeAccount
+            navStyle: host.shellState.navStyle
+            onNavStyleChanged: host.shellState.navStyle = navStyle
+        }
+    }
+
+    Component {
+        id: dashboardTab
+        PartnerDashboardScreen {
+            profileId: host.shellState.activeProfileId
+            isDark: host.isDark
+        }
+    }
+}

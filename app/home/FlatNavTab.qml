@@ -1,0 +1,29 @@
+import QtQuick
+
+// One destination of the straight and feather bars: the whole share of the row reacts to taps.
+Item {
+    id: tab
+
+    property string iconKind: "home"
+    property bool isDark: true
+    property bool selected: false
+    property real size: 34
+
+    signal tap()
+
+    NavIcon {
+        anchors.centerIn: parent
+        width: tab.size
+        height: tab.size
+        kind: tab.iconKind
+        isDark: tab.isDark
+        scale: tab.selected ? 1 : 0.88
+        opacity: tab.selected ? 1 : 0.35
+        Behavior on scale { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+    }
+
+    TapHandler {
+        onTapped: tab.tap()
+    }
+}

@@ -1,0 +1,182 @@
+import QtQuick
+import QtQuick.Controls
+import Korvantis
+
+// The two-page pager (communities, earnings) with the bottom bar, the partner pill and the
+// notification handle. Fills the window below 768 logical pixels and the left pane above.
+Item {
+    id: layout
+
+    required property HomeShellState shellState
+    property bool isDark: true
+    property real windowHeight: 844
+    property real bottomInset: 0
+
+    signal toggleTheme()
+    signal addAccount()
+    signal openInbox()
+
+    // Progress of the Account Center sheet (0 closed, 1 open) and strength of the rainbow.
+    property real sheetValue: 0
+    property real rainbow: 0
+    property bool _rainbowOn: false
+
+    readonly property color pageColor: isDark ? "#0c0f14" : "#f8f8f8"
+    readonly property real pagePosition: pager.width > 0
+        ? Math.max(0, Math.min(1, pager.contentItem.contentX / pager.width)) : 0
+    readonly property real barHeight: {
+        const t = 1 - Math.pow(1 - sheetValue, 3);
+        return 100 + (0.75 * windowHeight - 100) * t;
+    }
+
+    function openSheet() { _animateSheet(1); }
+    function closeSheet() { _animateSheet(0); }
+    function goToPage(index: int) { pager.setCurrentIndex(index); }
+
+    function _animateSheet(target: real) {
+        sheetAnimation.stop();
+        sheetAnimation.to = target;
+        sheetAnimation.duration = 400 * Math.abs(target - sheetValue);
+        sheetAnimation.start();
+    }
+
+    function _animateRainbow(target: real) {
+        rainbowAnimation.stop();
+        rainbowAnimation.to = target;
+        rainbowAnimation.duration = 320 * Math.abs(target - rainbow);
+        rainbowAnimation.start();
+    }
+
+    onPagePositionChanged: {
+        const moving = HomeLayout.swipeInProgress(pagePosition);
+        if (moving && !_rainbowOn) {
+            rainbowFadeDelay.stop();
+            _rainbowOn = true;
+            _animateRainbow(1);
+        } else if (!moving && _rainbowOn) {
+            _rainbowOn = false;
+            rainbowFadeDelay.restart();
+        }
+    }
+
+    NumberAnimation {
+        id: sheetAnimation
+        target: layout
+        property: "sheetValue"
+    }
+    NumberAnimation {
+        id: rainbowAnimation
+        target: layout
+        property: "rainbow"
+    }
+    Timer {
+        id: rainbowFadeDelay
+        interval: 200
+        onTriggered: layout._animateRainbow(0)
+    }
+
+    Connections {
+        target: layout.shellState
+        function onAccountCenterCloseRequested() { layout.closeSheet(); }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: layout.pageColor
+    }
+
+    SwipeView {
+        id: pager
+        objectName: "pager"
+        anchors.fill: parent
+        clip: true
+        Component.onCompleted: {
+            contentItem.boundsBehavior = Flickable.StopAtBounds;
+            contentItem.highlightMoveDuration = 480;
+        }
+
+        CommunityContent {
+            isDark: layout.isDark
+            bottomInset: layout.bottomInset + 100
+            account: layout.shellState.activeAccount
+            onToggleTheme: layout.toggleTheme()
+            onOpenAccountSheet: layout.openSheet()
+            onOpenSettings: layout.shellState.openSettings()
+            onOpenCommunity: community => layout.shellState.openCommunity(community)
+            onOpenSearchTab: layout.shellState.openSearchTab()
+            onOpenCommunityPreviewTab: payload => layout.shellState.openCommunityPreviewTab(payload)
+        }
+
+        ZapScoreContent {
+            isDark: layout.isDark
+            bottomPadding: layout.bottomInset + 100
+            profileId: layout.shellState.activeProfileId.length > 0
+                       ? layout.shellState.activeProfileId : null
+        }
+    }
+
+    ArcNavBar {
+        id: navBar
+        objectName: "navBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        pagePosition: layout.pagePosition
+        rainbow: layout.rainbow
+        isDark: layout.isDark
+        bottomInset: layout.bottomInset
+        sheetHeight: layout.barHeight
+        backgroundColor: layout.pageColor
+        sheetValue: layout.sheetValue
+        accounts: layout.shellState.accounts
+        activeAccount: layout.shellState.activeAccount
+        style: layout.shellState.navStyle
+        onTap: index => layout.goToPage(index)
+        onAccountSwitch: account => layout.shellState.switchAccount(account)
+        onClose: layout.closeSheet()
+        onAddAccount: layout.addAccount()
+
+        DragHandler {
+            id: sheetDrag
+            target: null
+            xAxis.enabled: false
+            property real _startValue: 0
+            onActiveChanged: {
+                if (active) {
+                    sheetAnimation.stop();
+                    _startValue = layout.sheetValue;
+                } else if (HomeLayout.sheetOpensAfterDrag(layout.sheetValue,
+                                                          centroid.velocity.y)) {
+                    layout.openSheet();
+                } else {
+                    layout.closeSheet();
+                }
+            }
+            onTranslationChanged: {
+                if (active)
+                    layout.sheetValue = Math.max(0, Math.min(1, _startValue
+                        - translation.y / Math.max(1, layout.windowHeight)));
+            }
+        }
+    }
+
+    PartnerPill {
+        objectName: "partnerPill"
+        visible: layout.shellState.isPartner
+        collapsed: layout.shellState.partnerPillCollapsed
+        isDark: layout.isDark
+        anchors.right: parent.right
+        anchors.rightMargin: 20
+        y: layout.height - (layout.bottomInset + 100 + 6 + 32 * layout.sheetValue) - height
+        onTapped: layout.shellState.openPartnerDashboard()
+    }
+
+    NotificationHandle {
+        objectName: "notificationHandle"
+        x: -36
+        y: layout.height - (layout.bottomInset + 100 + 24 + 40 * layout.sheetValue) - height
+        isDark: layout.isDark
+        profileId: layout.shellState.activeProfileId
+        onOpenInbox: layout.openInbox()
+    }
+}

@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls
+import Korvantis
+
+// The partner creator's capsule: the verified badge and, for its first 10 s, "Partnership status".
+Rectangle {
+    id: pill
+
+    property bool collapsed: false
+    property bool isDark: true
+
+    signal tapped()
+
+    height: 42
+    width: collapsed ? 42 : 164
+    radius: 21
+    color: isDark ? "#161a21" : "white"
+    border.color: isDark ? Qt.rgba(1, 1, 1, 0.14) : Qt.rgba(0, 0, 0, 0.1)
+    border.width: 1
+    clip: true
+
+    Behavior on width { NumberAnimation { duration: 360; easing.type: Easing.OutCubic } }
+
+    Row {
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.horizontalCenter: pill.collapsed ? parent.horizontalCenter : undefined
+        x: pill.collapsed ? (pill.width - width) / 2 : 12
+        spacing: 7
+
+        Label {
+            width: 20
+            height: 20
+            text: "\u2714"
+            color: "white"
+            font.pixelSize: 11
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            background: Rectangle {
+                radius: 10
+                color: "#3897f0"
+            }
+        }
+        Label {
+            visible: !pill.collapsed
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Partnership status"
+            font.pixelSize: 12
+            font.weight: Font.ExtraBold
+            maximumLineCount: 1
+            color: pill.isDark ? "white" : "black"
+        }
+    }
+
+    TapHandler {
+        onTapped: pill.tapped()
+    }
+}

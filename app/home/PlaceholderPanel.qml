@@ -1,0 +1,62 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// The body of a screen that a later part of the program fills in: it names the screen and the
+// values it was opened with, so that every route of the shell can already be followed.
+Rectangle {
+    id: panel
+
+    property string title
+    property var lines: []
+    property bool isDark: Theme.isDark
+    // A back arrow in the top-left corner (pushed pages).
+    property bool canGoBack: false
+
+    signal back()
+
+    color: isDark ? "#0c0f14" : "#f8f8f8"
+
+    ToolButton {
+        objectName: "backButton"
+        visible: panel.canGoBack
+        x: 8
+        y: 8
+        text: "\u2190"
+        font.pixelSize: 22
+        palette.buttonText: panel.isDark ? "white" : "black"
+        onClicked: panel.back()
+    }
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 32, 420)
+        spacing: 8
+
+        Label {
+            Layout.fillWidth: true
+            text: panel.title
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font.pixelSize: 20
+            font.bold: true
+            color: panel.isDark ? "white" : "black"
+        }
+
+        Repeater {
+            model: panel.lines
+
+            Label {
+                required property string modelData
+                Layout.fillWidth: true
+                text: modelData
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                font.pixelSize: 13
+                color: panel.isDark ? "white" : "black"
+                opacity: 0.6
+            }
+        }
+    }
+}

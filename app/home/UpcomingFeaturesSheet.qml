@@ -1,0 +1,121 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// The two-page notice of what comes next. Only its "Close" button closes it.
+Popup {
+    id: sheet
+
+    property bool isDark: Theme.isDark
+    property bool _secondPage: false
+
+    // "Close" was pressed: the opener stores the time and then closes the sheet.
+    signal closeRequested()
+
+    readonly property color _textColor: isDark ? "white" : "black"
+    readonly property var _page: _secondPage
+        ? { title: "And there is more", headline: "A smoother Velto is on the way",
+            text: "We are rebuilding key experiences, fixing bugs and issues, and adding event-wise themes with special badges for your community moments.",
+            button: "Close", tint: "#0f766e" }
+        : { title: "What's coming next", headline: "Ostrivane For your Zelmora",
+            text: "In the next update, you will get a dedicated workspace to manage your communities and automate how members and users are handled \u2014 exactly the way you want.",
+            button: "What's the Next Exciting Feature?", tint: "#6d28d9" }
+
+    parent: Overlay.overlay
+    modal: true
+    closePolicy: Popup.NoAutoClose
+    x: 0
+    y: parent ? parent.height - height : 0
+    width: parent ? parent.width : 390
+    height: (parent ? parent.height : 844) * 0.68
+    padding: 0
+
+    background: Rectangle {
+        color: sheet.isDark ? "#0c0f14" : "white"
+        radius: 24
+
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: parent.radius
+            color: parent.color
+        }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 12
+
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 10
+            width: 40
+            height: 4
+            radius: 2
+            color: sheet._textColor
+            opacity: 0.25
+        }
+
+        Label {
+            objectName: "upcomingTitle"
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            text: sheet._page.title
+            font.bold: true
+            font.pixelSize: 20
+            color: sheet._textColor
+        }
+
+        // Stands where the page's picture goes, shaded towards the bottom.
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            radius: 16
+            clip: true
+            gradient: Gradient {
+                GradientStop { position: 0; color: sheet._page.tint }
+                GradientStop { position: 1; color: sheet.isDark ? "#0c0f14" : "#202020" }
+            }
+        }
+
+        Label {
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            text: sheet._page.headline
+            font.bold: true
+            font.pixelSize: 17
+            wrapMode: Text.Wrap
+            color: sheet._textColor
+        }
+        Label {
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            text: sheet._page.text
+            font.pixelSize: 13
+            wrapMode: Text.Wrap
+            color: sheet._textColor
+            opacity: 0.7
+        }
+
+        Button {
+            objectName: "upcomingButton"
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            Layout.bottomMargin: 20
+            text: sheet._page.button
+            palette.button: "#007aff"
+            palette.buttonText: "white"
+            onClicked: {
+                if (sheet._secondPage)
+                    sheet.closeRequested();
+                else
+                    sheet._secondPage = true;
+            }
+        }
+    }
+}

@@ -1,0 +1,252 @@
+#include "home/home_rules.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QtMath>
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace korvantis::home {
+
+namespace {
+
+bool isNone(const QVariant& value)
+{
+    return !value.isValid() || value.isNull();
+}
+
+QVariant noneValue()
+{
+    return QVariant::fromValue(nullptr);
+}
+
+// The text of a column, or nothing (null) when it is missing or null.
+QVariant textOrNone(const QVariantMap& row, const QString& key)
+{
+    const QVariant value = row.value(key);
+    return isNone(value) ? noneValue() : QVariant(text(value));
+}
+
+} // namespace
+
+QString text(const QVariant& value)
+{
+    if (isNone(value))
+        return {};
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? u"true"_s : u"false"_s;
+    if (value.typeId() == QMetaType::Double) {
+        const double number = value.toDouble();
+        if (std::floor(number) == number && std::abs(number) < 1e15)
+            return QString::number(qint64(number));
+    }
+    return value.toString();
+}
+
+QVariantMap refreshedAccount(const QVariantMap& saved, const QVariantMap& profile)
+{
+    QVariantMap account = saved;
+    const auto take = [&](const QString& key, const QString& savedKey) {
+        const QVariant fresh = profile.value(key);
+        account.insert(key, isNone(fresh) ? saved.value(savedKey) : fresh);
+    };
+    take(u"avatar_url"_s, u"avatar_url"_s);
+    take(u"profile_url"_s, u"avatar_url"_s);
+    take(u"username"_s, u"username"_s);
+    take(u"above_name"_s, u"above_name"_s);
+    take(u"is_verified"_s, u"is_verified"_s);
+    return account;
+}
+
+QVariantMap fallbackAccount(const QVariantMap& profile)
+{
+    const QVariant avatar = profile.value(u"avatar_url"_s);
+    return {
+        {u"profile_id"_s, profile.value(u"id"_s)},
+        {u"id"_s, profile.value(u"id"_s)},
+        {u"username"_s, profile.value(u"username"_s)},
+        {u"avatar_url"_s, isNone(avatar) ? profile.value(u"profile_url"_s) : avatar},
+        {u"profile_url"_s, profile.value(u"profile_url"_s)},
+        {u"banner_url"_s, profile.value(u"banner_url"_s)},
+        {u"is_private"_s, profile.value(u"is_private"_s)},
+        {u"login_type"_s, u"google"_s},
+    };
+}
+
+QString profileIdOf(const QVariant& account)
+{
+    if (isNone(account))
+        return {};
+    return text(account.toMap().value(u"profile_id"_s));
+}
+
+QVariant chooseActiveAccount(const QVariantList& accounts, const QVariant& active,
+                             bool preserveActive, const QString& requestedProfileId)
+{
+    const auto find = [&accounts](const QString& profileId) -> QVariant {
+        for (const QVariant& account : accounts) {
+            if (profileIdOf(account) == profileId)
+                return account;
+        }
+        return {};
+    };
+    const bool hasActive = !isNone(active);
+    if (preserveActive && hasActive) {
+        const QVariant match = find(profileIdOf(active));
+        return match.isValid() ? match : active;
+    }
+    if (!requestedProfileId.isEmpty()) {
+        const QVariant match = find(requestedProfileId);
+        if (match.isValid())
+            return match;
+        return accounts.isEmpty() ? active : accounts.constFirst();
+    }
+    if (!hasActive && !accounts.isEmpty())
+        return accounts.constFirst();
+    return active;
+}
+
+double paneUpperBound(double available)
+{
+    return std::clamp(available - 320 - 10, 320.0, 9999.0);
+}
+
+double paneWidth(double available, double chosen)
+{
+    const double upper = paneUpperBound(available);
+    const double width = chosen > 0 ? chosen : std::clamp(available * 0.5, 320.0, upper);
+    return std::clamp(width, 320.0, upper);
+}
+
+double draggedPaneWidth(double available, double chosen, double dx)
+{
+    return std::clamp(paneWidth(available, chosen) + dx, 320.0, paneUpperBound(available));
+}
+
+double arcRadius(double width)
+{
+    const double half = width / 2;
+    return (half * half + 4900) / 140;
+}
+
+double arcHalfAngle(double width)
+{
+    return std::asin(std::clamp((width / 2) / arcRadius(width), -1.0, 1.0));
+}
+
+ArcDestination arcDestination(double width, int index, double pagePosition, double sheetValue)
+{
+    const double radius = arcRadius(width);
+    const double theta = qDegreesToRadians((index - pagePosition) * 28);
+    const double distance = std::clamp(std::abs(index - pagePosition), 0.0, 1.0);
+    const double scale = 1 - 0.25 * distance;
+    ArcDestination destination;
+    destination.centre = {width / 2 + radius * std::sin(theta),
+                          radius + 60 - radius * std::cos(theta)};
+    destination.edge = 80 * scale;
+    destination.iconEdge = 48 * scale;
+    destination.opacity = (1 - 0.5 * distance) * (1 - sheetValue);
+    return destination;
+}
+
+bool swipeInProgress(double pagePosition)
+{
+    return std::abs(pagePosition - std::round(pagePosition)) > 0.004;
+}
+
+bool sheetOpensAfterDrag(double sheetValue, double verticalVelocity)
+{
+    return sheetValue > 0.25 || verticalVelocity < -500;
+}
+
+bool isUuidShaped(const QString& value)
+{
+    static const QRegularExpression uuid(
+        u"^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"_s);
+    return uuid.match(value).hasMatch();
+}
+
+QVariantMap previewValues(const QVariantMap& community, const QString& activeProfileId)
+{
+    const QVariant name = community.value(u"name"_s);
+    const QVariant description = community.value(u"description"_s);
+    const QVariant members = community.value(u"member_count"_s);
+    const QVariant isPublic = community.value(u"is_public"_s);
+    return {
+        {u"communityId"_s, text(community.value(u"id"_s))},
+        {u"communityName"_s, isNone(name) ? u"Community"_s : text(name)},
+        {u"communitySlug"_s, textOrNone(community, u"slug"_s)},
+        {u"description"_s, isNone(description) ? QString() : text(description)},
+        {u"memberCount"_s, isNone(members) ? 0 : members.toInt()},
+        {u"isPublic"_s, isNone(isPublic) ? true : isPublic.toBool()},
+        {u"avatarUrl"_s, textOrNone(community, u"avatar_url"_s)},
+        {u"cardAsset"_s, textOrNone(community, u"card_asset"_s)},
+        {u"profileId"_s, activeProfileId.isEmpty() ? noneValue() : QVariant(activeProfileId)},
+    };
+}
+
+QString otherParticipant(const QVariantMap& miniChat, const QString& profileId)
+{
+    const QString low = text(miniChat.value(u"participant_low"_s));
+    const QString high = text(miniChat.value(u"participant_high"_s));
+    return low == profileId ? high : low;
+}
+
+BannerText bannerText(const QVariantMap& payload)
+{
+    const auto trimmed = [&payload](const QString& key) {
+        return text(payload.value(key)).trimmed();
+    };
+    BannerText banner;
+    if (payload.contains(u"community_name"_s))
+        banner.title = trimmed(u"community_name"_s);
+    else if (payload.contains(u"title"_s))
+        banner.title = trimmed(u"title"_s);
+    else
+        banner.title = u"Community"_s;
+    if (banner.title.isEmpty())
+        banner.title = u"Korvantis"_s;
+    banner.isDrop = trimmed(u"type"_s) == u"community_drop"_s;
+    const QString sender =
+        payload.contains(u"sender_username"_s) ? trimmed(u"sender_username"_s) : u"Someone"_s;
+    if (!sender.isEmpty())
+        banner.sender = sender;
+    banner.body = trimmed(u"body"_s);
+    if (banner.body.isEmpty())
+        banner.body = u"New notification"_s;
+    banner.imageUrl = trimmed(u"image_url"_s);
+    return banner;
+}
+
+QUrl safeImageSource(const QString& reference)
+{
+    const QString value = reference.trimmed();
+    if (value.isEmpty())
+        return {};
+    if (value.startsWith(u"http://"_s, Qt::CaseInsensitive) ||
+        value.startsWith(u"https://"_s, Qt::CaseInsensitive))
+        return QUrl(value);
+    const QString path = value.startsWith(u"file://"_s) ? QUrl(value).toLocalFile() : value;
+    if (QFileInfo(path).isFile())
+        return QUrl::fromLocalFile(path);
+    return {};
+}
+
+bool upcomingSheetDue(const std::optional<QString>& stored, const QDateTime& now)
+{
+    if (!stored)
+        return true;
+    const QDateTime shown = QDateTime::fromString(stored->trimmed(), Qt::ISODateWithMs);
+    if (!shown.isValid())
+        return true;
+    return shown.msecsTo(now) >= qint64(24) * 3600 * 1000;
+}
+
+QString upcomingSheetStamp(const QDateTime& time)
+{
+    return time.toLocalTime().toString(Qt::ISODateWithMs);
+}
+
+} // namespace korvantis::home

@@ -1,0 +1,735 @@
+#include "home_screen.h"
+
+#include "application.h"
+#include "home/home_rules.h"
+#include "platform/google_sign_in.h"
+#include "services/auth_service.h"
+#include "services/community_link_service.h"
+#include "services/community_push_registration_service.h"
+#include "services/saved_account_lookup.h"
+
+#include <QJsonObject>
+#include <QPointer>
+#include <QtMath>
+#include <supabase/client.h>
+
+using namespace Qt::StringLiterals;
+
+namespace korvantis {
+
+namespace {
+
+const QString CommunityColumns =
+    u"id, name, slug, description, avatar_url, member_count, is_public, is_verified, card_asset"_s;
+
+QVariantMap toMap(const NotificationPayload& payload)
+{
+    QVariantMap map;
+    for (auto it = payload.cbegin(); it != payload.cend(); ++it)
+        map.insert(it.key(), it.value());
+    return map;
+}
+
+// The text of a payload key, trimmed; "" when absent.
+QString payloadText(const QVariantMap& payload, const QString& key)
+{
+    return home::text(payload.value(key)).trimmed();
+}
+
+} // namespace
+
+HomeShellState::HomeShellState(QObject* parent) : QObject(parent)
+{
+    m_partnerPillTimer.setSingleShot(true);
+    m_partnerPillTimer.setInterval(PartnerPillExpandedTime);
+    connect(&m_partnerPillTimer, &QTimer::timeout, this, &HomeShellState::collapsePartnerPill);
+}
+
+HomeShellState::~HomeShellState()
+{
+    disconnect(m_communityLinkSubscription);
+}
+
+void HomeShellState::setDependencies(Dependencies dependencies)
+{
+    m_deps = std::move(dependencies);
+}
+
+supabase::Client* HomeShellState::backend() const
+{
+    if (m_deps.backend)
+        return m_deps.backend();
+    Application* app = Application::instance();
+    return app ? app->backend() : nullptr;
+}
+
+QDateTime HomeShellState::now() const
+{
+    return m_deps.now ? m_deps.now() : QDateTime::currentDateTime();
+}
+
+void HomeShellState::setProfileId(const QString& profileId)
+{
+    if (profileId == m_profileId)
+        return;
+    m_profileId = profileId;
+    Q_EMIT profileIdChanged();
+}
+
+void HomeShellState::setWindowWidth(qreal width)
+{
+    if (qFuzzyCompare(width, m_windowWidth))
+        return;
+    m_windowWidth = width;
+    Q_EMIT windowWidthChanged();
+}
+
+bool HomeShellState::isWide() const
+{
+    return m_windowWidth >= home::WideLayoutMinWidth;
+}
+
+bool HomeShellState::hasActiveAccount() const
+{
+    return m_activeAccount.isValid() && !m_activeAccount.isNull();
+}
+
+QString HomeShellState::activeProfileId() const
+{
+    return home::profileIdOf(m_activeAccount);
+}
+
+void HomeShellState::setNavStyle(int style)
+{
+    if (style == m_navStyle)
+        return;
+    m_navStyle = style;
+    Q_EMIT navStyleChanged();
+}
+
+void HomeShellState::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    _loadAccounts();
+    if (m_deps.listenToHost) {
+        _initCommunityLinks();
+        QPointer<HomeShellState> self(this);
+        NotificationHandler::listenForNotificationTaps(
+            [self](NotificationPayload payload) -> QCoro::Task<void> {
+                if (self)
+                    co_await self->_openNotificationDestination(toMap(payload));
+            },
+            [self](NotificationPayload payload) -> QCoro::Task<void> {
+                if (self)
+                    co_await self->_showInAppNotification(toMap(payload));
+            },
+            [self](NotificationPayload payload) -> QCoro::Task<void> {
+                if (self)
+                    co_await self->_sendInlineNotificationReply(toMap(payload));
+            });
+        _flushPendingInlineNotificationReply();
+    }
+    registerDevice();
+}
+
+void HomeShellState::registerDevice()
+{
+    if (m_deps.registerDevice)
+        m_deps.registerDevice();
+    else if (backend()) // without a backend client there is nothing to register with
+        CommunityPushRegistrationService::registerCurrentDevice();
+}
+
+void HomeShellState::firstFrameShown()
+{
+    _showUpcomingSheetOnce();
+    if (isWide())
+        _showEarlyAccessOnce();
+}
+
+// --- Saved accounts ---------------------------------------------------------------------------
+
+void HomeShellState::setAccounts(const QVariantList& accounts, const QVariant& active)
+{
+    m_accounts = accounts;
+    Q_EMIT accountsChanged();
+    m_activeAccount = active;
+    Q_EMIT activeAccountChanged();
+}
+
+void HomeShellState::startAccountServices(bool withPartnerCheck)
+{
+    if (withPartnerCheck)
+        _checkPartnerStatus();
+    registerDevice();
+    _checkInitialNotificationTap();
+    _flushPendingCommunityLink();
+}
+
+QCoro::Task<void> HomeShellState::_loadAccounts(bool preserveActive)
+{
+    QPointer<HomeShellState> self(this);
+    QVariantList saved;
+    if (m_deps.savedAccounts) {
+        saved = co_await m_deps.savedAccounts();
+    } else if (backend()) {
+        // Without a backend client the list could only come back empty.
+        const auto result = co_await AuthService::checkLauncherAccounts();
+        saved = result.value();
+    }
+    if (!self)
+        co_return;
+
+    if (!saved.isEmpty()) {
+        QVariantList refreshed;
+        for (const QVariant& row : std::as_const(saved)) {
+            const QVariantMap account = row.toMap();
+            const QString profileId = home::text(account.value(u"profile_id"_s));
+            supabase::Client* client = backend();
+            if (profileId.isEmpty() || !client) {
+                refreshed.append(account);
+                continue;
+            }
+            const auto profile =
+                co_await client->from(u"profiles"_s)
+                    .select(u"id, username, avatar_url, profile_url, above_name, is_verified"_s)
+                    .eq(u"id"_s, profileId)
+                    .maybeSingle()
+                    .execute();
+            if (!self)
+                co_return;
+            if (profile && profile.value().data.isObject())
+                refreshed.append(home::refreshedAccount(
+                    account, profile.value().data.toObject().toVariantMap()));
+            else
+                refreshed.append(account);
+        }
+        setAccounts(refreshed, home::chooseActiveAccount(refreshed, m_activeAccount, preserveActive,
+                                                         m_profileId));
+        startAccountServices(true);
+        co_return;
+    }
+
+    supabase::Client* client = backend();
+    const QString userId = sessionUserId(client);
+    if (userId.isEmpty())
+        co_return;
+    const auto profile =
+        co_await client->from(u"profiles"_s)
+            .select(u"id, username, avatar_url, profile_url, banner_url, is_private"_s)
+            .eq(u"id"_s, userId)
+            .maybeSingle()
+            .execute();
+    if (!self)
+        co_return;
+    if (!profile) {
+        qWarning().noquote() << u"Profile fallback fetch error: "_s + profile.error().toString();
+        co_return;
+    }
+    if (!profile.value().data.isObject())
+        co_return;
+    const QVariant fallback = home::fallbackAccount(profile.value().data.toObject().toVariantMap());
+    const bool keepActive = preserveActive && hasActiveAccount();
+    setAccounts({fallback}, keepActive ? m_activeAccount : fallback);
+    startAccountServices(false);
+}
+
+void HomeShellState::switchAccount(const QVariantMap& account)
+{
+    _onAccountSwitch(account);
+}
+
+QCoro::Task<void> HomeShellState::_onAccountSwitch(QVariantMap account)
+{
+    QPointer<HomeShellState> self(this);
+    m_activeAccount = account;
+    Q_EMIT activeAccountChanged();
+    Q_EMIT accountCenterCloseRequested();
+
+    const QVariant loginTypeValue = account.value(u"login_type"_s);
+    const QString loginType = loginTypeValue.isNull() ? u"korvantis"_s : home::text(loginTypeValue);
+    const QString authUserId = home::text(account.value(u"auth_user_id"_s));
+    if (loginType == u"google"_s && !authUserId.isEmpty()) {
+        GoogleSignIn& google = m_deps.googleSignIn ? *m_deps.googleSignIn : GoogleSignIn::desktop();
+        Application* app = Application::instance();
+        const QString serverClientId =
+            app ? app->config().value(settings::GoogleServerClientId) : QString();
+        QStringList scopes;
+        scopes << u"email"_s << u"profile"_s;
+        const auto tokens = co_await google.signInSilently(scopes, serverClientId);
+        if (!self)
+            co_return;
+        if (tokens && !tokens->idToken.isEmpty() && !tokens->accessToken.isEmpty()) {
+            supabase::Client* client = backend();
+            if (!client) {
+                qWarning().noquote()
+                    << u"[AccountSwitch] Google session restore failed: no backend client"_s;
+            } else {
+                const auto session = co_await client->auth().signInWithIdToken(
+                    u"google"_s, tokens->idToken, tokens->accessToken);
+                if (!self)
+                    co_return;
+                if (!session)
+                    qWarning().noquote() << u"[AccountSwitch] Google session restore failed: "_s +
+                                                session.error().toString();
+            }
+        }
+    }
+    co_await _loadAccounts(true);
+}
+
+// --- Partner pill -----------------------------------------------------------------------------
+
+QCoro::Task<void> HomeShellState::_checkPartnerStatus()
+{
+    const QString profileId = activeProfileId();
+    supabase::Client* client = backend();
+    if (profileId.isEmpty() || !client)
+        co_return;
+    QPointer<HomeShellState> self(this);
+    const auto row = co_await client->from(u"creator_partner_programs"_s)
+                         .select(u"program_tier, is_active"_s)
+                         .eq(u"creator_id"_s, profileId)
+                         .eq(u"is_active"_s, true)
+                         .maybeSingle()
+                         .execute();
+    if (!self)
+        co_return;
+    if (!row) {
+        qWarning().noquote() << u"[HomeShell] Partner status check error: "_s +
+                                    row.error().toString();
+        co_return;
+    }
+    const QJsonValue data = row.value().data;
+    setPartner(data.isObject() &&
+               home::text(data.toObject().value(u"program_tier"_s).toVariant()) == u"partner"_s);
+}
+
+void HomeShellState::setPartner(bool isPartner)
+{
+    m_isPartner = isPartner;
+    if (!isPartner) {
+        m_partnerPillCollapsed = false;
+        m_partnerPillTimer.stop();
+        m_partnerPillTimerSet = false;
+    } else if (!m_partnerPillTimerSet) {
+        m_partnerPillTimerSet = true;
+        m_partnerPillTimer.start();
+    }
+    Q_EMIT partnerChanged();
+}
+
+void HomeShellState::collapsePartnerPill()
+{
+    m_partnerPillCollapsed = true;
+    Q_EMIT partnerChanged();
+}
+
+// --- Wide layout ------------------------------------------------------------------------------
+
+qreal HomeShellState::paneWidth(qreal available) const
+{
+    return home::paneWidth(available, m_leftPaneWidth);
+}
+
+void HomeShellState::dragDivider(qreal available, qreal dx)
+{
+    m_leftPaneWidth = home::draggedPaneWidth(available, m_leftPaneWidth, dx);
+    Q_EMIT leftPaneWidthChanged();
+}
+
+void HomeShellState::openCommunity(const QVariantMap& community)
+{
+    if (isWide())
+        m_tabs.openCommunity(community);
+    else
+        Q_EMIT communityPageRequested(communityScreenValues(community));
+}
+
+void HomeShellState::openSettings()
+{
+    if (isWide())
+        m_tabs.openSettings();
+    else
+        Q_EMIT settingsPageRequested();
+}
+
+void HomeShellState::openPartnerDashboard()
+{
+    if (isWide())
+        m_tabs.openCreatorDashboard();
+    else
+        Q_EMIT partnerDashboardPageRequested();
+}
+
+void HomeShellState::openCommunityPreviewTab(const QVariantMap& payload)
+{
+    m_tabs.openCommunityPreview(payload);
+}
+
+void HomeShellState::openSearchTab()
+{
+    m_tabs.openSearch();
+}
+
+void HomeShellState::openUserProfileTab(const QString& userId, const QVariant& username,
+                                        const QVariant& avatarUrl)
+{
+    m_tabs.openUserProfile(userId, username, avatarUrl);
+}
+
+QVariantMap HomeShellState::communityScreenValues(const QVariantMap& community) const
+{
+    const auto textOrNone = [&community](const QString& key) {
+        const QVariant value = community.value(key);
+        return value.isNull() ? QVariant::fromValue(nullptr) : QVariant(home::text(value));
+    };
+    const QVariant name = community.value(u"name"_s);
+    const QVariant members = community.value(u"member_count"_s);
+    const QString profileId = activeProfileId();
+    return {
+        {u"communityName"_s, name.isNull() ? u"Community"_s : home::text(name)},
+        {u"memberCount"_s, members.isNull() ? 1 : members.toInt()},
+        {u"communityId"_s, home::text(community.value(u"id"_s))},
+        {u"communitySlug"_s, textOrNone(u"slug"_s)},
+        {u"avatarUrl"_s, textOrNone(u"avatar_url"_s)},
+        {u"cardAsset"_s, textOrNone(u"card_asset"_s)},
+        {u"profileId"_s, profileId.isEmpty() ? QVariant::fromValue(nullptr) : profileId},
+    };
+}
+
+// --- Links and notifications ------------------------------------------------------------------
+
+QCoro::Task<void> HomeShellState::_initCommunityLinks()
+{
+    QPointer<HomeShellState> self(this);
+    const std::optional<QString> initial = co_await CommunityLinkService::getInitialCommunityId();
+    if (!self)
+        co_return;
+    if (initial)
+        _handleCommunityLink(*initial);
+    m_communityLinkSubscription =
+        connect(&CommunityLinkService::communityIdStream(), &CommunityIdStream::communityIdReceived,
+                this, &HomeShellState::handleCommunityLink);
+}
+
+void HomeShellState::handleCommunityLink(const QString& value)
+{
+    _handleCommunityLink(value);
+}
+
+QCoro::Task<void> HomeShellState::_handleCommunityLink(QString value)
+{
+    value = value.trimmed();
+    if (value.isEmpty())
+        co_return;
+    if (!hasActiveAccount()) {
+        m_pendingCommunityLinkId = value;
+        co_return;
+    }
+    m_pendingCommunityLinkId.reset();
+
+    QPointer<HomeShellState> self(this);
+    supabase::Client* client = backend();
+    if (!client) {
+        qWarning().noquote() << u"[HomeShell] community link open failed: no backend client"_s;
+        Q_EMIT communityLinkErrorRequested();
+        co_return;
+    }
+    const auto lookUp = [client](const QString& column, const QString& value) {
+        return client->from(u"communities"_s)
+            .select(CommunityColumns)
+            .eq(column, value)
+            .maybeSingle()
+            .execute();
+    };
+    // A value that cannot be an id is a slug: asking for it by id would only fail.
+    QJsonValue row;
+    if (home::isUuidShaped(value)) {
+        const auto byId = co_await lookUp(u"id"_s, value);
+        if (!self)
+            co_return;
+        if (!byId) {
+            qWarning().noquote() << u"[HomeShell] community link open failed: "_s +
+                                        byId.error().toString();
+            Q_EMIT communityLinkErrorRequested();
+            co_return;
+        }
+        row = byId.value().data;
+    }
+    if (!row.isObject()) {
+        const auto bySlug = co_await lookUp(u"slug"_s, value);
+        if (!self)
+            co_return;
+        if (!bySlug) {
+            qWarning().noquote() << u"[HomeShell] community link open failed: "_s +
+                                        bySlug.error().toString();
+            Q_EMIT communityLinkErrorRequested();
+            co_return;
+        }
+        row = bySlug.value().data;
+    }
+    if (!row.isObject()) {
+        Q_EMIT communityLinkErrorRequested();
+        co_return;
+    }
+    const QVariantMap values =
+        home::previewValues(row.toObject().toVariantMap(), activeProfileId());
+    if (isWide())
+        m_tabs.openCommunityPreview(values);
+    else
+        Q_EMIT communityPreviewPageRequested(values);
+}
+
+void HomeShellState::_flushPendingCommunityLink()
+{
+    if (!m_pendingCommunityLinkId || !hasActiveAccount())
+        return;
+    // Just after the next frame: the view has taken the new account by then.
+    QTimer::singleShot(0, this, [this] {
+        if (m_pendingCommunityLinkId)
+            _handleCommunityLink(*m_pendingCommunityLinkId);
+    });
+}
+
+QCoro::Task<void> HomeShellState::_checkInitialNotificationTap()
+{
+    if (m_initialNotificationChecked || !hasActiveAccount())
+        co_return;
+    m_initialNotificationChecked = true;
+    QPointer<HomeShellState> self(this);
+    const std::optional<NotificationPayload> payload =
+        co_await NotificationHandler::getNotificationPayload();
+    if (self && payload)
+        co_await _openNotificationDestination(toMap(*payload));
+}
+
+void HomeShellState::openNotification(const QVariantMap& payload)
+{
+    _openNotificationDestination(payload);
+}
+
+QCoro::Task<void> HomeShellState::_openNotificationDestination(QVariantMap payload)
+{
+    const QString type = home::text(payload.value(u"type"_s));
+    QString chatKey = home::text(payload.value(u"chat_id"_s));
+    if (chatKey.isEmpty())
+        chatKey = home::text(payload.value(u"reference_id"_s));
+
+    if (type == u"mini_chat_message"_s && !chatKey.isEmpty()) {
+        const QString profileId = activeProfileId();
+        supabase::Client* client = backend();
+        if (profileId.isEmpty())
+            co_return;
+        if (!client) {
+            qWarning().noquote()
+                << u"[HomeShell] mini-chat notification navigation failed: no backend client"_s;
+            co_return;
+        }
+        QPointer<HomeShellState> self(this);
+        const auto chat = co_await client->from(u"mini_chats"_s)
+                              .select(u"id,participant_low,participant_high"_s)
+                              .eq(u"id"_s, chatKey)
+                              .maybeSingle()
+                              .execute();
+        if (!self)
+            co_return;
+        if (!chat) {
+            qWarning().noquote() << u"[HomeShell] mini-chat notification navigation failed: "_s +
+                                        chat.error().toString();
+            co_return;
+        }
+        if (!chat.value().data.isObject())
+            co_return;
+        const QString other =
+            home::otherParticipant(chat.value().data.toObject().toVariantMap(), profileId);
+        if (other.isEmpty())
+            co_return;
+        const auto profile = co_await client->from(u"profiles"_s)
+                                 .select(u"username,avatar_url,profile_url"_s)
+                                 .eq(u"id"_s, other)
+                                 .maybeSingle()
+                                 .execute();
+        if (!self)
+            co_return;
+        if (!profile) {
+            qWarning().noquote() << u"[HomeShell] mini-chat notification navigation failed: "_s +
+                                        profile.error().toString();
+            co_return;
+        }
+        const QVariantMap row = profile.value().data.toObject().toVariantMap();
+        const QString username = home::text(row.value(u"username"_s));
+        QString picture = home::text(row.value(u"avatar_url"_s));
+        if (picture.isEmpty())
+            picture = home::text(row.value(u"profile_url"_s));
+        Q_EMIT miniChatDrawerRequested({{u"profileId"_s, profileId},
+                                        {u"avatarUrl"_s, picture},
+                                        {u"otherUserId"_s, other},
+                                        {u"username"_s, username.isEmpty() ? u"user"_s : username},
+                                        {u"initialChatId"_s, chatKey}});
+        co_return;
+    }
+
+    const QString communityId = home::text(payload.value(u"community_id"_s));
+    if (!communityId.isEmpty())
+        co_await _handleCommunityLink(communityId);
+}
+
+QCoro::Task<void> HomeShellState::_showInAppNotification(QVariantMap payload)
+{
+    if (hasActiveAccount())
+        Q_EMIT bannerRequested(payload);
+    co_return;
+}
+
+QCoro::Task<void> HomeShellState::_sendInlineNotificationReply(QVariantMap payload)
+{
+    const QString reply = payloadText(payload, u"reply_text"_s);
+    const QString communityId = payloadText(payload, u"community_id"_s);
+    supabase::Client* client = backend();
+    QString sender = activeProfileId();
+    if (sender.isEmpty())
+        sender = sessionUserId(client);
+    if (reply.isEmpty() || communityId.isEmpty() || sender.isEmpty() || !client)
+        co_return;
+    const QJsonObject row{
+        {u"community_id"_s, communityId},
+        {u"sender_id"_s, sender},
+        {u"message_text"_s, reply},
+        {u"message_type"_s, u"text"_s},
+        {u"created_at"_s, now().toUTC().toString(Qt::ISODateWithMs)},
+    };
+    const auto inserted = co_await client->from(u"community_messages"_s).insert(row).execute();
+    if (!inserted) {
+        qWarning().noquote() << u"[HomeShell] notification reply failed: "_s +
+                                    inserted.error().toString();
+        co_return;
+    }
+    co_await NotificationHandler::clearPendingInlineReply();
+}
+
+QCoro::Task<void> HomeShellState::_flushPendingInlineNotificationReply()
+{
+    QPointer<HomeShellState> self(this);
+    const std::optional<NotificationPayload> payload =
+        co_await NotificationHandler::getPendingInlineReply();
+    if (self && payload)
+        co_await _sendInlineNotificationReply(toMap(*payload));
+}
+
+// --- First-frame notices ----------------------------------------------------------------------
+
+QCoro::Task<void> HomeShellState::_showUpcomingSheetOnce()
+{
+    Application* app = Application::instance();
+    if (!app)
+        co_return;
+    QPointer<HomeShellState> self(this);
+    const SecureStore::Reply stored =
+        co_await app->secureStore().get(QString::fromLatin1(home::UpcomingFeaturesKey));
+    if (!self || !stored.ok)
+        co_return;
+    const QDateTime openedAt = now();
+    if (!home::upcomingSheetDue(stored.value, openedAt))
+        co_return;
+    m_upcomingSheetOpenedAt = openedAt;
+    Q_EMIT upcomingSheetRequested();
+}
+
+void HomeShellState::closeUpcomingSheet()
+{
+    const std::optional<QDateTime> openedAt = m_upcomingSheetOpenedAt;
+    Application* app = Application::instance();
+    if (!openedAt || !app) {
+        Q_EMIT upcomingSheetCloseRequested();
+        return;
+    }
+    QPointer<HomeShellState> self(this);
+    [](QPointer<HomeShellState> self, QPointer<Application> app,
+       QDateTime openedAt) -> QCoro::Task<void> {
+        const SecureStore::Reply written = co_await app->secureStore().set(
+            QString::fromLatin1(home::UpcomingFeaturesKey), home::upcomingSheetStamp(openedAt));
+        if (!written.ok)
+            qWarning().noquote() << u"[HomeShell] upcoming-features time stamp not stored: "_s +
+                                        written.error;
+        // The sheet has no other way out, so it closes even when the write failed.
+        if (self)
+            Q_EMIT self->upcomingSheetCloseRequested();
+    }(self, app, *openedAt);
+}
+
+QCoro::Task<void> HomeShellState::_showEarlyAccessOnce()
+{
+    Application* app = Application::instance();
+    if (!app)
+        co_return;
+    const QString key = QString::fromLatin1(home::EarlyAccessShownKey);
+    if (app->preferences().boolValue(key))
+        co_return;
+    app->preferences().setValue(key, true);
+    app->preferences().sync();
+    Q_EMIT earlyAccessDialogRequested();
+}
+
+// --- HomeLayout -------------------------------------------------------------------------------
+
+qreal HomeLayout::arcRadius(qreal width)
+{
+    return home::arcRadius(width);
+}
+
+qreal HomeLayout::arcHalfAngle(qreal width)
+{
+    return home::arcHalfAngle(width);
+}
+
+QVariantMap HomeLayout::arcDestination(qreal width, int index, qreal pagePosition, qreal sheetValue)
+{
+    const home::ArcDestination d = home::arcDestination(width, index, pagePosition, sheetValue);
+    return {{u"x"_s, d.centre.x()},
+            {u"y"_s, d.centre.y()},
+            {u"edge"_s, d.edge},
+            {u"iconEdge"_s, d.iconEdge},
+            {u"opacity"_s, d.opacity}};
+}
+
+bool HomeLayout::swipeInProgress(qreal pagePosition)
+{
+    return home::swipeInProgress(pagePosition);
+}
+
+bool HomeLayout::sheetOpensAfterDrag(qreal sheetValue, qreal verticalVelocity)
+{
+    return home::sheetOpensAfterDrag(sheetValue, verticalVelocity);
+}
+
+QVariantMap HomeLayout::bannerContent(const QVariantMap& payload)
+{
+    const home::BannerText banner = home::bannerText(payload);
+    const QUrl image = home::safeImageSource(banner.imageUrl);
+    return {{u"title"_s, banner.title},
+            {u"isDrop"_s, banner.isDrop},
+            {u"sender"_s, banner.sender ? QVariant(*banner.sender) : QVariant::fromValue(nullptr)},
+            {u"body"_s, banner.body},
+            {u"imageSource"_s, image},
+            {u"hasImageUrl"_s, !banner.imageUrl.isEmpty()}};
+}
+
+QUrl HomeLayout::safeImageProvider(const QString& reference)
+{
+    return home::safeImageSource(reference);
+}
+
+QUrl HomeLayout::accountPicture(const QVariantMap& account)
+{
+    for (const QString& key : {u"profile_url"_s, u"avatar_url"_s}) {
+        const QString value = home::text(account.value(key)).trimmed();
+        if (!value.isEmpty())
+            return home::safeImageSource(value);
+    }
+    return {};
+}
+
+} // namespace korvantis

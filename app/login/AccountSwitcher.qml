@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// The saved accounts to choose from, and "Add another account".
+ColumnLayout {
+    id: switcher
+
+    property var accounts: []
+    property bool isDark: Theme.isDark
+    // A tile was chosen: its profile id (empty when absent).
+    signal select(string profileId)
+    signal addAnotherAccount()
+
+    spacing: Ui.h(12)
+
+    Label {
+        text: "Choose Account"
+        font.family: "Oswald"
+        font.bold: true
+        font.pixelSize: Ui.r(26)
+        color: switcher.isDark ? "white" : "black"
+    }
+    Label {
+        Layout.fillWidth: true
+        text: "Select an authorized Korvantis account to continue."
+        wrapMode: Text.WordWrap
+        font.pixelSize: Ui.r(14)
+        color: switcher.isDark ? Qt.rgba(1, 1, 1, 0.6) : Qt.rgba(0, 0, 0, 0.55)
+        Layout.bottomMargin: Ui.h(8)
+    }
+
+    Repeater {
+        model: switcher.accounts
+        AccountTile {
+            required property var modelData
+            Layout.fillWidth: true
+            account: modelData
+            isDark: switcher.isDark
+            onSelect: profileId => switcher.select(profileId)
+        }
+    }
+
+    ItemDelegate {
+        objectName: "addAnotherAccount"
+        Layout.fillWidth: true
+        onClicked: switcher.addAnotherAccount()
+        contentItem: RowLayout {
+            spacing: Ui.r(10)
+            LoginIcon {
+                name: "add"
+                size: Ui.r(22)
+                color: "#4ca6ff"
+            }
+            Label {
+                Layout.fillWidth: true
+                text: "Add another account"
+                font.pixelSize: Ui.r(15)
+                font.weight: Font.DemiBold
+                color: switcher.isDark ? "white" : "black"
+            }
+        }
+        background: Rectangle {
+            radius: Ui.r(18)
+            color: "transparent"
+            border.color: switcher.isDark ? Qt.rgba(1, 1, 1, 0.12) : Qt.rgba(0, 0, 0, 0.1)
+        }
+    }
+}

@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// One saved account: avatar, display name with the verified mark, "@username" and a chevron.
+Rectangle {
+    id: tile
+
+    // The enriched saved-account row.
+    property var account: ({})
+    property bool isDark: Theme.isDark
+    // The tile was tapped: the row's profile id as text (empty when absent).
+    signal select(string profileId)
+
+    readonly property string _picture: tile._text(account.profile_url) || tile._text(account.avatar_url)
+    readonly property string _username: tile._text(account.username)
+    readonly property string _displayName: tile._text(account.above_name) || _username || "User"
+
+    function _text(value) {
+        return value === undefined || value === null ? "" : String(value);
+    }
+
+    implicitHeight: Ui.h(72)
+    radius: Ui.r(18)
+    color: isDark ? "#1c1c1e" : "#f2f2f7"
+    border.color: isDark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.06)
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: Ui.r(14)
+        anchors.rightMargin: Ui.r(14)
+        spacing: Ui.r(12)
+
+        Rectangle {
+            Layout.preferredWidth: Ui.r(46)
+            Layout.preferredHeight: Ui.r(46)
+            radius: width / 2
+            clip: true
+            color: tile.isDark ? "#2c2c2e" : "#e5e5ea"
+
+            Image {
+                id: avatar
+                anchors.fill: parent
+                source: tile._picture
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+                visible: status === Image.Ready
+            }
+            LoginIcon {
+                anchors.centerIn: parent
+                visible: !avatar.visible
+                name: "person"
+                size: Ui.r(26)
+                color: tile.isDark ? "white" : "black"
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: Ui.h(2)
+
+            RowLayout {
+                spacing: Ui.r(4)
+                Label {
+                    objectName: "accountDisplayName"
+                    text: tile._displayName
+                    font.bold: true
+                    font.pixelSize: Ui.r(15)
+                    color: tile.isDark ? "white" : "black"
+                    elide: Text.ElideRight
+                    Layout.maximumWidth: Ui.r(200)
+                }
+                LoginIcon {
+                    objectName: "verifiedMark"
+                    visible: tile.account.is_verified === true
+                    name: "verified"
+                    size: Ui.r(16)
+                    color: "#4ca6ff"
+                }
+            }
+            Label {
+                text: "@" + tile._username
+                font.pixelSize: Ui.r(13)
+                color: tile.isDark ? Qt.rgba(1, 1, 1, 0.6) : Qt.rgba(0, 0, 0, 0.55)
+            }
+        }
+
+        LoginIcon {
+            name: "chevron_right"
+            size: Ui.r(22)
+            color: tile.isDark ? Qt.rgba(1, 1, 1, 0.5) : Qt.rgba(0, 0, 0, 0.4)
+        }
+    }
+
+    TapHandler {
+        onTapped: tile.select(tile._text(tile.account.profile_id))
+    }
+}

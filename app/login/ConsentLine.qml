@@ -1,0 +1,24 @@
+import QtQuick
+import QtQuick.Controls
+import Korvantis
+
+// "By logging in you agree to our Privacy Policy ..."; a tap anywhere opens the policy.
+Label {
+    id: line
+
+    property bool isDark: Theme.isDark
+    signal privacyRequested()
+
+    horizontalAlignment: Text.AlignHCenter
+    wrapMode: Text.WordWrap
+    textFormat: Text.StyledText
+    font.pixelSize: Ui.r(12)
+    color: isDark ? Qt.rgba(1, 1, 1, 0.55) : Qt.rgba(0, 0, 0, 0.5)
+    text: "By logging in you agree to our "
+          + "<font color=\"#4ca6ff\"><b>Privacy Policy</b></font>"
+          + " and the terms of Korvantis Technologies."
+
+    TapHandler {
+        onTapped: line.privacyRequested()
+    }
+}

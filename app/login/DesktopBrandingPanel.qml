@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// The wide layout's branding panel: the product name, the tagline and the home screen picture,
+// with four faint marks scattered behind them.
+Rectangle {
+    id: panel
+
+    property bool isDark: Theme.isDark
+
+    readonly property color _secondary: isDark ? Qt.rgba(1, 1, 1, 0.6) : Qt.rgba(0, 0, 0, 0.55)
+    readonly property color _mark: Qt.rgba(_secondary.r, _secondary.g, _secondary.b, 0.3)
+
+    clip: true
+    gradient: Gradient {
+        GradientStop { position: 0; color: panel.isDark ? "#10131a" : "#eef3fb" }
+        GradientStop { position: 1; color: panel.isDark ? "#05060a" : "#ffffff" }
+    }
+
+    AnimatedDecorIcon {
+        x: panel.width * 0.12
+        y: panel.height * 0.14
+        size: 28
+        icon: "add"
+        color: panel._mark
+    }
+    AnimatedDecorIcon {
+        x: panel.width * 0.8
+        y: panel.height * 0.22
+        size: 28
+        icon: "close"
+        color: panel._mark
+    }
+    LoginIcon {
+        x: panel.width * 0.18
+        y: panel.height * 0.8
+        size: 24
+        name: "close"
+        color: panel._mark
+    }
+    LoginIcon {
+        x: panel.width * 0.85
+        y: panel.height * 0.72
+        size: 24
+        name: "add"
+        color: panel._mark
+    }
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: panel.width * 0.75
+        spacing: 12
+
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: "Zelmora Desktop"
+            font.family: "Oswald"
+            font.bold: true
+            font.pixelSize: Math.max(22, panel.width * 0.05)
+            color: panel.isDark ? "white" : "black"
+        }
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: "Create. Drop. Earn."
+            font.pixelSize: Math.max(13, panel.width * 0.025)
+            color: panel._secondary
+        }
+        // The home screen picture: a drawn preview of the app's main window.
+        Rectangle {
+            objectName: "homeScreenPicture"
+            Layout.topMargin: 16
+            Layout.preferredWidth: panel.width * 0.75
+            Layout.preferredHeight: Layout.preferredWidth * 0.62
+            radius: 14
+            color: panel.isDark ? "#16181f" : "#f4f6fa"
+            border.color: panel.isDark ? Qt.rgba(1, 1, 1, 0.1) : Qt.rgba(0, 0, 0, 0.08)
+
+            Row {
+                anchors.fill: parent
+                anchors.margins: parent.width * 0.04
+                spacing: parent.width * 0.03
+                Column {
+                    width: parent.width * 0.3
+                    spacing: 8
+                    Repeater {
+                        model: 5
+                        Rectangle {
+                            required property int index
+                            width: parent.width
+                            height: 18
+                            radius: 9
+                            color: index === 0 ? "#4ca6ff" : (panel.isDark ? "#23262f" : "#e3e7ef")
+                        }
+                    }
+                }
+                Rectangle {
+                    width: parent.width * 0.67
+                    height: parent.height
+                    radius: 10
+                    color: panel.isDark ? "#1d2029" : "#ffffff"
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// The username mode: the slider's username field with "previous" and "next".
+ColumnLayout {
+    id: content
+
+    property bool isDark: Theme.isDark
+
+    signal usernameSubmit(string username)
+    signal back()
+    signal slideComplete()
+    signal privacyRequested()
+
+    // Ends the slider's busy state once the submit has been handled.
+    function finishUsernameSubmit() { slider.finishUsernameSubmit(); }
+
+    spacing: Ui.h(14)
+
+    Label {
+        Layout.fillWidth: true
+        text: "Enter your username"
+        font.family: "Oswald"
+        font.bold: true
+        font.pixelSize: Ui.r(26)
+        color: content.isDark ? "white" : "black"
+    }
+    Label {
+        Layout.fillWidth: true
+        text: "We'll send a notification to confirm it's you."
+        wrapMode: Text.WordWrap
+        font.pixelSize: Ui.r(14)
+        color: content.isDark ? Qt.rgba(1, 1, 1, 0.6) : Qt.rgba(0, 0, 0, 0.55)
+        Layout.bottomMargin: Ui.h(8)
+    }
+
+    MorphSlider {
+        id: slider
+        objectName: "usernameSlider"
+        Layout.fillWidth: true
+        isDark: content.isDark
+        mode: "username"
+        onSlideComplete: content.slideComplete()
+        onUsernameSubmit: username => content.usernameSubmit(username)
+        onBack: content.back()
+    }
+
+    ConsentLine {
+        Layout.fillWidth: true
+        Layout.topMargin: Ui.h(8)
+        isDark: content.isDark
+        onPrivacyRequested: content.privacyRequested()
+    }
+}

@@ -1,0 +1,188 @@
+#include "notification_visibility_tracker.h"
+
+#include "application.h"
+#include "platform/native_channels.h"
+
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QPointer>
+#include <supabase/client.h>
+
+using namespace Qt::StringLiterals;
+
+namespace korvantis {
+
+namespace {
+
+// A host call whose answer nobody waits for.
+QCoro::Task<void> notifyHost(QPointer<NativeChannels> channels, QString method, QVariant argument)
+{
+    if (channels)
+        co_await channels->invokeMethod(channels::Notifications, method, argument);
+}
+
+// Built outside the coroutine: GCC 12 cannot keep initializer lists in coroutine frames.
+QJsonObject presenceRow(const QString& userId, const std::optional<QString>& chatId, bool online,
+                        const QDateTime& now)
+{
+    return {
+        {u"user_id"_s, userId},
+        {u"online"_s, online},
+        {u"current_chat_id"_s, chatId ? QJsonValue(*chatId) : QJsonValue(QJsonValue::Null)},
+        {u"last_seen"_s, now.toUTC().toString(Qt::ISODateWithMs)},
+    };
+}
+
+} // namespace
+
+NotificationVisibilityTracker::NotificationVisibilityTracker(Dependencies dependencies,
+                                                             QObject* parent)
+    : QObject(parent), m_deps(std::move(dependencies))
+{
+    if (!m_deps.backend)
+        m_deps.backend = [] {
+            Application* app = Application::instance();
+            return app ? app->backend() : nullptr;
+        };
+    if (!m_deps.channels)
+        m_deps.channels = []() -> NativeChannels* {
+            Application* app = Application::instance();
+            return app ? &app->nativeChannels() : nullptr;
+        };
+    if (!m_deps.savedAccountId)
+        m_deps.savedAccountId = firstSavedAccountId;
+    if (!m_deps.now)
+        m_deps.now = [] { return QDateTime::currentDateTimeUtc(); };
+    m_heartbeat.setInterval(m_deps.heartbeatInterval);
+    connect(&m_heartbeat, &QTimer::timeout, this, [this] {
+        if (m_activeCommunityId)
+            upsertPresence(m_activeCommunityId, true);
+    });
+}
+
+NotificationVisibilityTracker& NotificationVisibilityTracker::instance()
+{
+    // Lives until the process ends, past the application object.
+    static NotificationVisibilityTracker* tracker = [] {
+        auto* made = new NotificationVisibilityTracker(Dependencies{});
+        if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            connect(gui, &QGuiApplication::applicationStateChanged, made,
+                    [made](Qt::ApplicationState state) {
+                        made->didChangeAppLifecycleState(lifecycleStateFor(state));
+                    });
+        }
+        return made;
+    }();
+    return *tracker;
+}
+
+NotificationVisibilityTracker::LifecycleState
+NotificationVisibilityTracker::lifecycleStateFor(Qt::ApplicationState state)
+{
+    switch (state) {
+    case Qt::ApplicationActive:
+        return LifecycleState::Resumed;
+    case Qt::ApplicationInactive:
+        return LifecycleState::Inactive;
+    case Qt::ApplicationHidden:
+        return LifecycleState::Hidden;
+    case Qt::ApplicationSuspended:
+        return LifecycleState::Paused;
+    }
+    return LifecycleState::Inactive;
+}
+
+void NotificationVisibilityTracker::setActiveCommunityChat(const QString& communityId)
+{
+    m_activeCommunityId = communityId;
+    notifyNative(communityId);
+    upsertPresence(communityId, true);
+    startHeartbeat();
+}
+
+void NotificationVisibilityTracker::clearActiveCommunityChat(const QString& communityId)
+{
+    if (m_activeCommunityId != communityId)
+        return;
+    m_activeCommunityId.reset();
+    m_heartbeat.stop();
+    notifyNative(std::nullopt);
+    upsertPresence(std::nullopt, false);
+}
+
+void NotificationVisibilityTracker::didChangeAppLifecycleState(LifecycleState state)
+{
+    switch (state) {
+    case LifecycleState::Resumed:
+        if (m_activeCommunityId) {
+            upsertPresence(m_activeCommunityId, true);
+            startHeartbeat();
+        }
+        break;
+    case LifecycleState::Inactive:
+        break;
+    case LifecycleState::Paused:
+    case LifecycleState::Hidden:
+    case LifecycleState::Detached:
+        m_heartbeat.stop();
+        upsertPresence(std::nullopt, false);
+        break;
+    }
+}
+
+void NotificationVisibilityTracker::startHeartbeat()
+{
+    m_heartbeat.start(); // restarts a running one
+}
+
+void NotificationVisibilityTracker::notifyNative(const std::optional<QString>& chatId)
+{
+    if (chatId)
+        notifyHost(m_deps.channels(), u"setActiveChatId"_s, QVariantMap{{u"chatId"_s, *chatId}});
+    else
+        notifyHost(m_deps.channels(), u"clearActiveChatId"_s, QVariant());
+}
+
+QCoro::Task<QString> NotificationVisibilityTracker::resolveUserId()
+{
+    // Copies: GCC 12 moves from a member named in co_return.
+    if (!m_cachedUserId.isEmpty())
+        co_return QString(m_cachedUserId);
+    QPointer<NotificationVisibilityTracker> self = this;
+    QString id = sessionUserId(m_deps.backend());
+    if (id.isEmpty()) {
+        SavedAccountLookup lookup = m_deps.savedAccountId;
+        id = co_await lookup();
+        if (!self)
+            co_return QString();
+    }
+    if (m_cachedUserId.isEmpty())
+        m_cachedUserId = id;
+    co_return QString(m_cachedUserId);
+}
+
+QCoro::Task<void> NotificationVisibilityTracker::upsertPresence(std::optional<QString> chatId,
+                                                                bool online)
+{
+    QPointer<NotificationVisibilityTracker> self = this;
+    const QString userId = co_await resolveUserId();
+    if (!self)
+        co_return;
+    QPointer<supabase::Client> backend = m_deps.backend();
+    if (userId.isEmpty() || !backend) {
+        if (!userId.isEmpty())
+            qWarning().noquote() << "[Presence] upsert failed: no backend client";
+        Q_EMIT presenceWritten();
+        co_return;
+    }
+    const QJsonObject row = presenceRow(userId, chatId, online, m_deps.now());
+    const auto written =
+        co_await backend->from(u"user_presence"_s).upsert(row, u"user_id"_s).execute();
+    if (!self)
+        co_return;
+    if (!written.ok())
+        qWarning().noquote() << "[Presence] upsert failed:" << written.error().toString();
+    Q_EMIT presenceWritten();
+}
+
+} // namespace korvantis

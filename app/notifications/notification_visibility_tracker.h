@@ -1,0 +1,70 @@
+#pragma once
+
+#include "services/saved_account_lookup.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace supabase {
+class Client;
+}
+
+namespace korvantis {
+
+class NativeChannels;
+
+// Which community chat is open here: told to the host (active chat id) and written to the
+// user's `user_presence` row, refreshed by a heartbeat while the chat is open in the foreground.
+class NotificationVisibilityTracker : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class LifecycleState { Resumed, Inactive, Paused, Hidden, Detached };
+
+    // Unset members follow the application (its backend and host channels, the saved accounts).
+    struct Dependencies
+    {
+        std::function<supabase::Client*()> backend;
+        std::function<NativeChannels*()> channels;
+        SavedAccountLookup savedAccountId;
+        std::function<QDateTime()> now;
+        std::chrono::milliseconds heartbeatInterval{25000};
+    };
+
+    explicit NotificationVisibilityTracker(Dependencies dependencies, QObject* parent = nullptr);
+
+    // The process's tracker, made on first use; it follows the application's lifecycle.
+    static NotificationVisibilityTracker& instance();
+
+    void setActiveCommunityChat(const QString& communityId);
+    void clearActiveCommunityChat(const QString& communityId);
+    void didChangeAppLifecycleState(LifecycleState state);
+
+    std::optional<QString> activeCommunityId() const { return m_activeCommunityId; }
+    bool heartbeatRunning() const { return m_heartbeat.isActive(); }
+
+    static LifecycleState lifecycleStateFor(Qt::ApplicationState state);
+
+Q_SIGNALS:
+    // A presence write finished (ok or logged failure); for tests and diagnostics.
+    void presenceWritten();
+
+private:
+    void notifyNative(const std::optional<QString>& chatId);
+    QCoro::Task<void> upsertPresence(std::optional<QString> chatId, bool online);
+    void startHeartbeat();
+    QCoro::Task<QString> resolveUserId();
+
+    Dependencies m_deps;
+    std::optional<QString> m_activeCommunityId;
+    QString m_cachedUserId;
+    QTimer m_heartbeat;
+};
+
+} // namespace korvantis

@@ -1,0 +1,190 @@
+#include "otp_verification_screen_desktop.h"
+
+#include "application.h"
+#include "services/auth_service.h"
+#include "services/signup_draft.h"
+
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QQuickItem>
+#include <supabase/client.h>
+
+using namespace Qt::StringLiterals;
+
+namespace korvantis {
+
+namespace {
+
+// A failure of the verification flow: the text the snack bar shows.
+struct Failure
+{
+    QString text;
+};
+
+QString errorText(const supabase::Error& error)
+{
+    return error.message.isEmpty() ? error.toString() : error.message;
+}
+
+} // namespace
+
+OtpVerificationScreenDesktopState::OtpVerificationScreenDesktopState(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void OtpVerificationScreenDesktopState::setEmail(const QString& email)
+{
+    const QString trimmed = email.trimmed();
+    if (trimmed == m_email)
+        return;
+    m_email = trimmed;
+    Q_EMIT emailChanged();
+}
+
+QString OtpVerificationScreenDesktopState::filterCode(const QString& text)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (c >= u'0' && c <= u'9')
+            digits.append(c);
+        if (digits.size() == CodeLength)
+            break;
+    }
+    return digits;
+}
+
+void OtpVerificationScreenDesktopState::setCode(const QString& text)
+{
+    const QString digits = filterCode(text);
+    const bool changed = digits != m_code;
+    m_code = digits;
+    // Also when the digits stayed the same: the field must drop what it showed beyond them.
+    if (changed || text != digits)
+        Q_EMIT codeChanged();
+    if (changed && m_code.size() == CodeLength)
+        verifyOtp();
+}
+
+void OtpVerificationScreenDesktopState::setLoading(bool loading)
+{
+    if (loading == m_isLoading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged();
+}
+
+void OtpVerificationScreenDesktopState::verifyOtp()
+{
+    _verifyOtp();
+}
+
+void OtpVerificationScreenDesktopState::fadeIn(QQuickItem* item)
+{
+    if (!item)
+        return;
+    auto* animation = new QPropertyAnimation(item, "opacity", item);
+    animation->setDuration(600);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QCoro::Task<void> OtpVerificationScreenDesktopState::_verifyOtp()
+{
+    // One verification at a time; a sixth digit typed meanwhile waits for its outcome.
+    if (m_code.size() != CodeLength || m_isLoading)
+        co_return;
+    setLoading(true);
+
+    QPointer<OtpVerificationScreenDesktopState> self(this);
+    const QString email = m_email;
+    const QString code = m_code;
+    std::optional<Failure> failure;
+
+    // Every await is followed by a check: the rest of the flow changes nothing once the screen
+    // is gone (the profile read has no effect of its own). A destroyed client never resumes.
+    do {
+        Application* app = Application::instance();
+        supabase::Client* client = app ? app->backend() : nullptr;
+        if (!client) {
+            failure = Failure{u"The backend is not available."_s};
+            break;
+        }
+        const auto verified =
+            co_await client->auth().verifyOtp(email, code, supabase::OtpType::Magiclink);
+        if (!self)
+            co_return;
+        if (!verified.ok()) {
+            failure = Failure{errorText(verified.error())};
+            break;
+        }
+        const supabase::Session& session = verified.value();
+        if (session.accessToken.isEmpty() || session.user.id.isEmpty()) {
+            failure = Failure{u"Exception: Verification failed. Please check your code."_s};
+            break;
+        }
+        const QString userId = session.user.id;
+
+        const auto read = co_await client->from(u"profiles"_s)
+                              .select(u"id, username"_s)
+                              .eq(u"id"_s, userId)
+                              .limit(1)
+                              .maybeSingle()
+                              .execute();
+        if (!self)
+            co_return;
+        if (!read.ok()) {
+            failure = Failure{errorText(read.error())};
+            break;
+        }
+        const QJsonObject row = read.value().data.toObject();
+        const QJsonValue username = row.value("username"_L1);
+        const bool profileExists =
+            !row.isEmpty() && username.isString() && !username.toString().trimmed().isEmpty();
+
+        if (!profileExists) {
+            const QString userEmail = session.user.email.isEmpty() ? email : session.user.email;
+            SignupDraft::instance().seedEmailSignup(userEmail, userId);
+            Q_EMIT chooseUsernameRequested();
+            co_return;
+        }
+
+        const QString profileId = row.value("id"_L1).toString();
+        // Built before the await: g++ 12 cannot keep an initializer list across one.
+        QJsonObject both;
+        both.insert(u"profile_platform"_s, u"both"_s);
+        const auto update = co_await client->from(u"profiles"_s)
+                                .update(both)
+                                .eq(u"id"_s, profileId)
+                                .eq(u"profile_platform"_s, u"korvantis"_s)
+                                .execute();
+        if (!update.ok()) {
+            const QString line =
+                u"[OTP Login] profile platform update skipped: "_s + update.error().toString();
+            qWarning().noquote() << line;
+        }
+        if (!self)
+            co_return;
+
+        const auto bound = co_await AuthService::registerGoogleAccount(userId, profileId);
+        if (!self)
+            co_return;
+        if (!bound.ok()) {
+            failure = Failure{errorText(bound.error())};
+            break;
+        }
+        Q_EMIT homeShellRequested(profileId);
+        co_return;
+    } while (false);
+
+    Q_EMIT snackBarRequested(failure->text);
+    if (!self)
+        co_return;
+    setLoading(false);
+    m_code.clear();
+    Q_EMIT codeChanged();
+    Q_EMIT focusRequested();
+}
+
+} // namespace korvantis

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QQuickItem>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+
+namespace korvantis {
+
+// The state of OtpVerificationScreenDesktop: the six-digit code, its verification with the
+// backend's auth service, and where the verified user goes next (the home shell with an existing
+// profile, or the sign-up of a new one). The view shows its properties and answers its signals.
+class OtpVerificationScreenDesktopState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    // The trimmed address the code was sent to.
+    Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
+    // The digits typed so far: anything else is dropped, at most six are kept.
+    Q_PROPERTY(QString code READ code WRITE setCode NOTIFY codeChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+
+public:
+    static constexpr int CodeLength = 6;
+
+    explicit OtpVerificationScreenDesktopState(QObject* parent = nullptr);
+
+    QString email() const { return m_email; }
+    void setEmail(const QString& email);
+    QString code() const { return m_code; }
+    // A sixth digit starts the verification.
+    void setCode(const QString& text);
+    bool isLoading() const { return m_isLoading; }
+
+    // The "Verify Code" button.
+    Q_INVOKABLE void verifyOtp();
+    // Fades a route in over 600 ms; the animation belongs to the item.
+    Q_INVOKABLE static void fadeIn(QQuickItem* item);
+
+    // The digits of text, at most six.
+    static QString filterCode(const QString& text);
+
+    // Coroutine form, awaited by tests.
+    QCoro::Task<void> _verifyOtp();
+
+Q_SIGNALS:
+    void emailChanged();
+    void codeChanged();
+    void isLoadingChanged();
+    void snackBarRequested(const QString& message);
+    // After a failed verification: the code is empty and the field takes the focus again.
+    void focusRequested();
+    // The view clears the route stack and shows the home shell with this profile.
+    void homeShellRequested(const QString& profileId);
+    // The view clears the route stack and shows ChooseUsernameScreen.
+    void chooseUsernameRequested();
+
+private:
+    void setLoading(bool loading);
+
+    QString m_email;
+    QString m_code;
+    bool m_isLoading = false;
+};
+
+} // namespace korvantis

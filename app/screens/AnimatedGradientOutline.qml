@@ -1,0 +1,52 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+
+// A thin rainbow ring that turns once every 3 s around its content: a sweep gradient box with
+// an inner box of the page colour inset by `strokeWidth`. Frames the search fields of the music
+// picker and the games catalogue.
+Item {
+    id: outline
+
+    // The framed content, laid out over the inner box.
+    default property alias child: inner.data
+    property real radius: 16
+    property real strokeWidth: 1.1
+    property bool isDark: true
+
+    // 0 to 1, once per turn.
+    property real _turn: 0
+
+    NumberAnimation on _turn {
+        from: 0
+        to: 1
+        duration: 3000
+        loops: Animation.Infinite
+    }
+
+    Rectangle {
+        id: ringShape
+        anchors.fill: parent
+        radius: outline.radius
+        visible: false
+    }
+
+    ConicalGradient {
+        anchors.fill: parent
+        source: ringShape
+        angle: outline._turn * 360
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: "#FF6EC4" }
+            GradientStop { position: 0.333; color: "#45C4B0" }
+            GradientStop { position: 0.667; color: "#F9A825" }
+            GradientStop { position: 1.0; color: "#FF6EC4" }
+        }
+    }
+
+    Rectangle {
+        id: inner
+        anchors.fill: parent
+        anchors.margins: outline.strokeWidth
+        radius: outline.radius - outline.strokeWidth
+        color: outline.isDark ? "#18181C" : "white"
+    }
+}

@@ -1,0 +1,21 @@
+import QtQuick
+import QtQuick.Controls
+import Korvantis
+
+// The community creation wizard (the community management part fills it in).
+Page {
+    id: screen
+
+    objectName: "communityCreationScreen"
+
+    // The owner's profile id; null: the session's user, else the first saved account.
+    property var profileId: null
+
+    PlaceholderPanel {
+        anchors.fill: parent
+        title: "Create a community"
+        lines: ["Owner: " + (screen.profileId ? screen.profileId : "the signed-in user")]
+        canGoBack: screen.StackView.view !== null
+        onBack: screen.StackView.view.pop()
+    }
+}

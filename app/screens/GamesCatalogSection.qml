@@ -1,0 +1,475 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// The games tab of the communities page: featured carousel, search, category chips and the
+// list of matching games. It is a plain box of the page's scrolling list and does not scroll
+// by itself. Choosing a game pushes GamePlayerPage on the route stack the section sits in.
+Item {
+    id: section
+
+    property bool isDark: Theme.isDark
+    // Space the page needs below the content; the section adds 24 of its own.
+    property real bottomPadding: 0
+
+    // Before the player page opens (the page may log or track it).
+    signal playRequested(var game)
+
+    readonly property color accentBlue: "#4E63F8"
+    readonly property color mainText: isDark ? "white" : "#0F172A"
+    readonly property color secondaryText: isDark ? Qt.rgba(1, 1, 1, 0.7) : "#687083"
+    readonly property color borderColor: isDark ? Qt.rgba(1, 1, 1, 0.24) : "#DDE2EA"
+    readonly property color cardColor: isDark ? "#18181C" : "white"
+
+    implicitHeight: content.implicitHeight + bottomPadding + 24
+
+    GamesCatalogSectionState {
+        id: catalog
+    }
+
+    function _play(game) {
+        section.playRequested(game);
+        for (let item = section.parent; item; item = item.parent) {
+            if (item instanceof StackView) {
+                item.push(Qt.resolvedUrl("GamePlayerPage.qml"), {"game": game});
+                return;
+            }
+        }
+    }
+
+    component Badge: Rectangle {
+        property alias text: label.text
+        property color tint: section.accentBlue
+        property color textColor: tint
+
+        implicitWidth: label.implicitWidth + Ui.w(12)
+        implicitHeight: label.implicitHeight + Ui.h(4)
+        radius: height / 2
+        color: Qt.rgba(tint.r, tint.g, tint.b, 0.15)
+        border.width: 1
+        border.color: Qt.rgba(tint.r, tint.g, tint.b, 0.5)
+
+        Text {
+            id: label
+            anchors.centerIn: parent
+            color: parent.textColor
+            font.pixelSize: Ui.sp(10)
+            font.bold: true
+        }
+    }
+
+    component RatingLabel: Row {
+        property real rating
+        spacing: Ui.w(3)
+
+        MediaIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "star"
+            color: "#FFC107"
+            size: Ui.sp(14)
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: String(parent.rating)
+            color: section.mainText
+            font.pixelSize: Ui.sp(12)
+            font.bold: true
+        }
+    }
+
+    // One row of the list: thumbnail, title with category, description, rating and a PLAY pill.
+    component GameListTile: Rectangle {
+        id: tile
+
+        required property var game
+        property bool isDark: section.isDark
+        property color cardColor: section.cardColor
+        property color borderColor: section.borderColor
+        signal tapped()
+
+        implicitHeight: 100
+        radius: Ui.r(16)
+        color: cardColor
+        border.width: 1
+        border.color: borderColor
+
+        TapHandler {
+            onTapped: tile.tapped()
+        }
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.margins: Ui.w(10)
+            spacing: Ui.w(12)
+
+            SafeGameImage {
+                Layout.preferredWidth: 80
+                Layout.preferredHeight: 80
+                url: tile.game.thumbnailUrl
+                emoji: tile.game.emoji
+                accentColor: tile.game.accentColor
+                borderRadius: Ui.r(12)
+                fit: "cover"
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                spacing: Ui.h(4)
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: Ui.w(6)
+                    Text {
+                        Layout.fillWidth: true
+                        text: tile.game.title
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        color: section.mainText
+                        font.pixelSize: Ui.sp(15)
+                        font.bold: true
+                    }
+                    Badge {
+                        text: tile.game.category
+                        tint: tile.game.accentColor
+                    }
+                }
+
+                Text {
+                    Layout.fillWidth: true
+                    text: tile.game.description
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: section.secondaryText
+                    font.pixelSize: Ui.sp(12)
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: Ui.w(6)
+                    RatingLabel {
+                        rating: tile.game.rating
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: "•  " + tile.game.plays
+                        elide: Text.ElideRight
+                        color: section.secondaryText
+                        font.pixelSize: Ui.sp(12)
+                    }
+                    Rectangle {
+                        implicitWidth: pillRow.implicitWidth + Ui.w(16)
+                        implicitHeight: pillRow.implicitHeight + Ui.h(8)
+                        radius: height / 2
+                        color: tile.game.accentColor
+
+                        Row {
+                            id: pillRow
+                            anchors.centerIn: parent
+                            spacing: Ui.w(3)
+                            MediaIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "play_arrow"
+                                color: "white"
+                                size: Ui.sp(14)
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: "PLAY"
+                                color: "white"
+                                font.pixelSize: Ui.sp(11)
+                                font.bold: true
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    ColumnLayout {
+        id: content
+
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.leftMargin: Ui.w(16)
+        anchors.rightMargin: Ui.w(16)
+        spacing: Ui.h(14)
+
+        // Featured carousel, hidden while a search runs.
+        ListView {
+            id: carousel
+
+            objectName: "featuredCarousel"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 180
+            visible: catalog.query.length === 0 && count > 0
+            orientation: ListView.Horizontal
+            model: catalog.featured
+            clip: true
+            snapMode: ListView.SnapOneItem
+            highlightRangeMode: ListView.StrictlyEnforceRange
+            preferredHighlightBegin: width * 0.075
+            preferredHighlightEnd: width * 0.925
+            highlightMoveDuration: 500
+            currentIndex: 0
+            onCurrentIndexChanged: catalog.currentPage = currentIndex
+
+            Connections {
+                target: catalog
+                function onCurrentPageChanged() {
+                    carousel.currentIndex = catalog.currentPage;
+                }
+            }
+
+            delegate: Item {
+                id: page
+
+                required property var modelData
+                required property int index
+                readonly property bool current: index === catalog.currentPage
+                property real cardMargin: current ? Ui.w(4) : Ui.w(12)
+
+                width: carousel.width * 0.85
+                height: carousel.height
+
+                Behavior on cardMargin {
+                    NumberAnimation { duration: 400; easing.type: Easing.OutCubic }
+                }
+
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: page.cardMargin
+                    radius: Ui.r(20)
+                    color: section.cardColor
+                    border.width: 1
+                    border.color: section.borderColor
+
+                    TapHandler {
+                        onTapped: section._play(page.modelData)
+                    }
+
+                    RowLayout {
+                        anchors.fill: parent
+                        anchors.margins: Ui.w(12)
+                        spacing: Ui.w(12)
+
+                        SafeGameImage {
+                            Layout.fillHeight: true
+                            Layout.preferredWidth: height
+                            url: page.modelData.thumbnailUrl
+                            emoji: page.modelData.emoji
+                            accentColor: page.modelData.accentColor
+                            borderRadius: Ui.r(14)
+                            fit: "cover"
+                        }
+
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            Layout.fillHeight: true
+                            spacing: Ui.h(6)
+
+                            RowLayout {
+                                Layout.fillWidth: true
+                                Badge {
+                                    text: page.modelData.category.toUpperCase()
+                                    tint: page.modelData.accentColor
+                                }
+                                Item { Layout.fillWidth: true }
+                                RatingLabel {
+                                    rating: page.modelData.rating
+                                }
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                text: page.modelData.title
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                color: section.mainText
+                                font.pixelSize: Ui.sp(17)
+                                font.bold: true
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                text: page.modelData.description
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                color: section.secondaryText
+                                font.pixelSize: Ui.sp(12)
+                            }
+                            Item { Layout.fillHeight: true }
+                            RowLayout {
+                                Layout.fillWidth: true
+                                MediaIcon {
+                                    name: "play_arrow"
+                                    color: page.modelData.accentColor
+                                    size: Ui.sp(18)
+                                }
+                                Text {
+                                    text: "PLAY"
+                                    color: page.modelData.accentColor
+                                    font.pixelSize: Ui.sp(13)
+                                    font.bold: true
+                                }
+                                Item { Layout.fillWidth: true }
+                                Text {
+                                    text: page.modelData.plays
+                                    color: section.secondaryText
+                                    font.pixelSize: Ui.sp(11)
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        Row {
+            Layout.alignment: Qt.AlignHCenter
+            visible: carousel.visible
+            spacing: Ui.w(6)
+
+            Repeater {
+                model: catalog.featured.length
+                Rectangle {
+                    required property int index
+                    readonly property bool current: index === catalog.currentPage
+                    width: current ? 18 : 7
+                    height: 7
+                    radius: 3.5
+                    color: current ? section.accentBlue : section.borderColor
+                    Behavior on width { NumberAnimation { duration: 300 } }
+                    Behavior on color { ColorAnimation { duration: 300 } }
+                }
+            }
+        }
+
+        AnimatedGradientOutline {
+            Layout.fillWidth: true
+            Layout.preferredHeight: Ui.h(52)
+            radius: 16
+            strokeWidth: 1.1
+            isDark: section.isDark
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: Ui.w(12)
+                anchors.rightMargin: Ui.w(4)
+                spacing: Ui.w(8)
+
+                MediaIcon {
+                    name: "search"
+                    color: section.secondaryText
+                    size: Ui.sp(20)
+                }
+                TextField {
+                    id: searchField
+                    objectName: "gamesSearchField"
+                    Layout.fillWidth: true
+                    placeholderText: "Search games..."
+                    placeholderTextColor: section.secondaryText
+                    color: section.mainText
+                    background: null
+                    font.pixelSize: Ui.sp(14)
+                    onTextChanged: catalog.setQuery(text)
+                }
+                ToolButton {
+                    objectName: "gamesSearchEndButton"
+                    ToolTip.visible: catalog.query.length === 0 && hovered
+                    ToolTip.text: "Games Catalog"
+                    contentItem: MediaIcon {
+                        name: catalog.query.length > 0 ? "close" : "gamepad"
+                        color: section.secondaryText
+                        size: Ui.sp(20)
+                    }
+                    onClicked: {
+                        if (catalog.query.length > 0)
+                            searchField.clear();
+                    }
+                }
+            }
+        }
+
+        ListView {
+            Layout.fillWidth: true
+            Layout.preferredHeight: Ui.h(36)
+            orientation: ListView.Horizontal
+            spacing: Ui.w(8)
+            clip: true
+            model: catalog.categories
+            delegate: Rectangle {
+                id: chip
+                required property string modelData
+                readonly property bool chosen: modelData === catalog.selectedCategory
+
+                height: ListView.view.height
+                width: chipLabel.implicitWidth + Ui.w(24)
+                radius: height / 2
+                color: chosen ? (section.isDark ? section.accentBlue : "#0F172A") : section.cardColor
+                border.width: chosen ? 0 : 1
+                border.color: section.borderColor
+
+                Text {
+                    id: chipLabel
+                    anchors.centerIn: parent
+                    text: chip.modelData
+                    color: chip.chosen ? "white" : section.secondaryText
+                    font.pixelSize: Ui.sp(13)
+                    font.bold: chip.chosen
+                }
+                TapHandler {
+                    onTapped: catalog.selectedCategory = chip.modelData
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: Ui.w(8)
+            Text {
+                text: "Games Catalog"
+                color: section.mainText
+                font.pixelSize: Ui.sp(18)
+                font.bold: true
+            }
+            Badge {
+                objectName: "gamesCountBadge"
+                text: catalog.filtered.length + " GAMES"
+                tint: section.accentBlue
+            }
+            Item { Layout.fillWidth: true }
+        }
+
+        Repeater {
+            model: catalog.filtered
+            GameListTile {
+                required property var modelData
+                Layout.fillWidth: true
+                game: modelData
+                onTapped: section._play(modelData)
+            }
+        }
+
+        Column {
+            Layout.fillWidth: true
+            Layout.topMargin: Ui.h(24)
+            visible: catalog.filtered.length === 0
+            spacing: Ui.h(8)
+
+            MediaIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: "gamepad"
+                color: section.secondaryText
+                size: Ui.sp(48)
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "No games found"
+                color: section.secondaryText
+                font.pixelSize: Ui.sp(14)
+            }
+        }
+    }
+}

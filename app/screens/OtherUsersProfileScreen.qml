@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Controls
+import Korvantis
+
+// Another user's profile (the profiles part fills it in). With opensPreviewInShell set, a wide
+// window hands a community's preview to openCommunityPreview() instead of pushing it.
+Page {
+    id: screen
+
+    objectName: "otherUsersProfileScreen"
+
+    property string userId
+    property var username: null
+    property var avatarUrl: null
+    property var currentProfileId: null
+    property bool opensPreviewInShell: false
+
+    // {communityId, communityName, description, memberCount, isPublic, avatarUrl}
+    signal openCommunityPreview(var payload)
+
+    PlaceholderPanel {
+        anchors.fill: parent
+        title: screen.username ? screen.username : "Profile"
+        lines: ["Profile " + screen.userId.trim(),
+            "Seen by " + (screen.currentProfileId ? screen.currentProfileId : "the signed-in user")]
+        canGoBack: screen.StackView.view !== null
+        onBack: screen.StackView.view.pop()
+    }
+}

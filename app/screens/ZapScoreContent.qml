@@ -1,0 +1,23 @@
+import QtQuick
+import QtQuick.Controls
+import Korvantis
+
+// The creator earnings page, the shell pager's second page (the earnings part fills it in).
+Item {
+    id: page
+
+    objectName: "zapScoreContent"
+
+    property bool isDark: Theme.isDark
+    // Free space under the content for the navigation bar.
+    property real bottomPadding: 100
+    property var profileId: null
+
+    PlaceholderPanel {
+        anchors.fill: parent
+        anchors.bottomMargin: page.bottomPadding
+        isDark: page.isDark
+        title: "Earnings"
+        lines: ["Dashboard of " + (page.profileId ? page.profileId : "the signed-in user")]
+    }
+}

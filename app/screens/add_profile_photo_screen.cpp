@@ -1,0 +1,228 @@
+#include "add_profile_photo_screen.h"
+
+#include "application.h"
+#include "services/signup_draft.h"
+
+#include <QEasingCurve>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QPropertyAnimation>
+#include <QQuickItem>
+#include <supabase/client.h>
+
+using namespace Qt::StringLiterals;
+
+namespace korvantis {
+
+namespace {
+
+QString errorText(const supabase::Error& error)
+{
+    return error.message.isEmpty() ? error.toString() : error.message;
+}
+
+} // namespace
+
+AddProfilePhotoScreenState::AddProfilePhotoScreenState(QObject* parent) : QObject(parent) {}
+
+AddProfilePhotoScreenState::~AddProfilePhotoScreenState() = default;
+
+void AddProfilePhotoScreenState::setLoading(bool loading)
+{
+    if (loading == m_isLoading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged();
+}
+
+void AddProfilePhotoScreenState::handlePhotoSelection()
+{
+    _handlePhotoSelection();
+}
+
+void AddProfilePhotoScreenState::handleContinue()
+{
+    _handleContinue();
+}
+
+void AddProfilePhotoScreenState::handleSkip()
+{
+    _handleSkip();
+}
+
+void AddProfilePhotoScreenState::slideIn(QQuickItem* item)
+{
+    if (!item)
+        return;
+    auto* animation = new QPropertyAnimation(item, "x", item);
+    animation->setDuration(600);
+    animation->setEasingCurve(QEasingCurve::InOutCubic);
+    animation->setStartValue(item->parentItem() ? item->parentItem()->width() : item->width());
+    animation->setEndValue(0.0);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+std::optional<QString> AddProfilePhotoScreenState::mimeTypeFor(const QString& path,
+                                                               const QByteArray& data)
+{
+    const QMimeType type =
+        QMimeDatabase().mimeTypeForFileNameAndData(QFileInfo(path).fileName(), data);
+    if (!type.isValid() || type.isDefault())
+        return std::nullopt;
+    return type.name();
+}
+
+QString AddProfilePhotoScreenState::extensionFor(const QString& path)
+{
+    const QString extension = QFileInfo(path).suffix().trimmed().toLower();
+    return extension.isEmpty() ? u"jpg"_s : extension;
+}
+
+QString AddProfilePhotoScreenState::localTimestamp(const QDateTime& time)
+{
+    // Millisecond clock: the microsecond digits are always zero and so never written.
+    return time.toLocalTime().toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s);
+}
+
+QCoro::Task<QString> AddProfilePhotoScreenState::_platformForCommunitySignup(
+    supabase::Client* client, QString userId)
+{
+    const QString communities = u"communities"_s;
+    if (!client)
+        co_return communities;
+    const auto read = co_await client->from(u"profiles"_s)
+                          .select(u"profile_platform"_s)
+                          .eq(u"id"_s, userId)
+                          .limit(1)
+                          .maybeSingle()
+                          .execute();
+    if (!read.ok() || !read.value().data.isObject())
+        co_return communities;
+    const QJsonValue platform = read.value().data.toObject().value("profile_platform"_L1);
+    const QString value = platform.isString() ? platform.toString() : u"korvantis"_s;
+    co_return value.trimmed().toLower() == communities ? communities : u"both"_s;
+}
+
+QCoro::Task<void> AddProfilePhotoScreenState::_handlePhotoSelection()
+{
+    QPointer<AddProfilePhotoScreenState> self(this);
+    ImagePicker* picker = m_picker;
+    if (!picker) {
+        if (!m_dialogPicker)
+            m_dialogPicker = std::make_unique<DialogImagePicker>();
+        picker = m_dialogPicker.get();
+    }
+    const ImagePicker::Pick pick = co_await picker->pickImage();
+    if (!self)
+        co_return;
+    if (!pick.error.isEmpty()) {
+        Q_EMIT snackBarRequested(u"Failed to pick image: "_s + pick.error);
+        co_return;
+    }
+    if (pick.path.isEmpty())
+        co_return;
+
+    QFile file(pick.path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Q_EMIT snackBarRequested(u"Failed to pick image: "_s + file.errorString());
+        co_return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        Q_EMIT snackBarRequested(u"Failed to pick image: "_s + file.errorString());
+        co_return;
+    }
+
+    m_photoBytes = bytes;
+    m_photoSource = QUrl::fromLocalFile(pick.path);
+    Q_EMIT photoChanged();
+    SignupDraft& draft = SignupDraft::instance();
+    draft.photoMimeType = mimeTypeFor(pick.path, bytes).value_or(u"image/jpeg"_s);
+    draft.photoExtension = extensionFor(pick.path);
+}
+
+QCoro::Task<void> AddProfilePhotoScreenState::_handleContinue()
+{
+    return complete(true);
+}
+
+QCoro::Task<void> AddProfilePhotoScreenState::_handleSkip()
+{
+    return complete(false);
+}
+
+QCoro::Task<void> AddProfilePhotoScreenState::complete(bool withPhoto)
+{
+    if (m_isLoading)
+        co_return;
+    setLoading(true);
+    QPointer<AddProfilePhotoScreenState> self(this);
+    SignupDraft& draft = SignupDraft::instance();
+    // The flow runs on when the screen closes meanwhile: it keeps its own copy of the photo.
+    const std::optional<QByteArray> photo = withPhoto ? m_photoBytes : std::nullopt;
+    QString failure;
+
+    do {
+        if (!draft.userId) {
+            failure = u"Exception: User ID not found"_s;
+            break;
+        }
+        const QString userId = *draft.userId;
+        Application* app = Application::instance();
+        supabase::Client* client = app ? app->backend() : nullptr;
+        if (!client) {
+            failure = u"The backend is not available."_s;
+            break;
+        }
+
+        const QString platform = co_await _platformForCommunitySignup(client, userId);
+
+        // Without a picked photo the photo columns are left as they are: a profile that already
+        // has a photo keeps it.
+        std::optional<QString> photoUrl;
+        if (photo && draft.photoExtension && draft.photoMimeType) {
+            const QString path = u"profile_pics/"_s + userId + u'.' + *draft.photoExtension;
+            supabase::FileOptions options;
+            options.contentType = draft.photoMimeType.value_or(u"image/jpeg"_s);
+            options.cacheControl = u"3600"_s;
+            options.upsert = true;
+            const auto uploaded = co_await client->storage().upload(QString::fromLatin1(Bucket),
+                                                                    path, *photo, options);
+            if (!uploaded.ok()) {
+                failure = errorText(uploaded.error());
+                break;
+            }
+            photoUrl = client->storage().publicUrl(QString::fromLatin1(Bucket), path).toString();
+        }
+
+        QJsonObject row{
+            {u"id"_s, userId},
+            {u"username"_s, draft.username ? QJsonValue(*draft.username) : QJsonValue()},
+            {u"profile_platform"_s, platform},
+            {u"updated_at"_s, localTimestamp(QDateTime::currentDateTime())},
+        };
+        if (photoUrl) {
+            row.insert(u"avatar_url"_s, *photoUrl);
+            row.insert(u"profile_url"_s, *photoUrl);
+        }
+        const auto written = co_await client->from(u"profiles"_s).upsert(row).execute();
+        if (!written.ok()) {
+            failure = errorText(written.error());
+            break;
+        }
+        draft.reset();
+        if (!self)
+            co_return;
+        Q_EMIT homeShellRequested(userId);
+        co_return;
+    } while (false);
+
+    if (!self)
+        co_return;
+    Q_EMIT snackBarRequested(u"Failed to complete signup: "_s + failure);
+    if (self)
+        setLoading(false);
+}
+
+} // namespace korvantis

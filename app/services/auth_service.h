@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QVariantList>
+#include <supabase/error.h>
+
+namespace supabase {
+class Client;
+}
+
+namespace korvantis {
+
+// The secure-store key of the installation id.
+inline constexpr char InstallationIdKey[] = "app_installation_id";
+
+// The installation's identity and the accounts the backend binds to it. Static operations
+// only; they reach the secure store and the backend through Application::instance().
+// (SupabaseService, the community lists and the current user id: services/supabase_service.h.)
+//
+// Failures that reach the caller come back as the error side of a supabase::Result (a failure
+// of the secure store has the code "secure_store"); everything else is logged and swallowed as
+// each operation says.
+class AuthService
+{
+public:
+    AuthService() = delete;
+
+    // The installation id, made (version-4 UUID), stored and returned on first use; a stored
+    // empty text counts as missing. Concurrent first calls make exactly one id.
+    // Error: the secure store could not be read or written (or there is no application).
+    static QCoro::Task<supabase::Result<QString>> getInstallationId();
+
+    // Always "Unknown Device".
+    static QCoro::Task<QString> getDeviceName();
+
+    // The saved accounts: the rows of check_launcher_accounts for this installation, each a
+    // QVariantMap (profile_id, username, avatar_url, profile_url, banner_url, above_name,
+    // is_verified, login_type, auth_user_id), in the backend's order; possibly empty.
+    // Error: only when the installation id cannot be read; every backend failure (no client,
+    // an error, a result that is not a list of objects) gives an empty list.
+    static QCoro::Task<supabase::Result<QVariantList>> checkLauncherAccounts();
+
+    // Stores an authorisation request for this installation. Error: only when the installation
+    // id cannot be read; a failed procedure call is logged and swallowed.
+    static QCoro::Task<supabase::Result<void>> createAuthRequest(QString nonce);
+
+    // Binds a profile signed in by e-mail code to this installation. Errors as createAuthRequest.
+    static QCoro::Task<supabase::Result<void>> registerGoogleAccount(QString authUserId,
+                                                                     QString profileId);
+
+    // Signs out of the backend, then deletes the installation id, so that the next id has no
+    // accounts bound. Error: no backend client, the sign-out failed (the id is then kept), or
+    // the secure store could not delete the id.
+    static QCoro::Task<supabase::Result<void>> signOutLauncher();
+};
+
+} // namespace korvantis

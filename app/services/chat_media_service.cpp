@@ -1,0 +1,92 @@
+#include "chat_media_service.h"
+
+#include "application.h"
+
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QPointer>
+#include <supabase/client.h>
+
+using namespace Qt::StringLiterals;
+
+namespace korvantis {
+
+namespace {
+
+struct Attempt
+{
+    QString bucket;
+    QString prefix;
+};
+
+// Built outside the coroutine: GCC 12 cannot keep initializer lists in coroutine frames.
+QList<Attempt> attempts()
+{
+    return {{u"attachments"_s, u"chat_attachments/"_s}, {u"korvantis_public"_s, u"community/"_s}};
+}
+
+ChatMediaService::MediaResult mediaResult(const QString& url, const QString& key)
+{
+    return {{u"file_url"_s, url}, {u"url"_s, url}, {u"r2_key"_s, key}, {u"key"_s, key}};
+}
+
+} // namespace
+
+ChatMediaService::ChatMediaService(supabase::Client* backend, std::function<qint64()> now)
+    : m_backend(backend), m_now(std::move(now))
+{
+    if (!m_now)
+        m_now = [] { return QDateTime::currentMSecsSinceEpoch(); };
+}
+
+QString ChatMediaService::contentTypeFor(const QString& fileName)
+{
+    // Only the extension decides, as in the standard MIME table; no content sniffing.
+    const QMimeDatabase mimes;
+    const QString suffix = QFileInfo(fileName).suffix();
+    if (!suffix.isEmpty()) {
+        const QList<QMimeType> types = mimes.mimeTypesForFileName(u"file."_s + suffix);
+        if (!types.isEmpty())
+            return types.first().name();
+    }
+    return u"application/octet-stream"_s;
+}
+
+QCoro::Task<std::optional<ChatMediaService::MediaResult>>
+ChatMediaService::sendMedia(QString localFile)
+{
+    const QFileInfo file(localFile);
+    if (!file.isFile())
+        co_return std::nullopt;
+    QPointer<supabase::Client> backend = m_backend;
+    if (!backend && Application::instance())
+        backend = Application::instance()->backend();
+    if (!backend) {
+        qWarning().noquote() << "[ChatMediaService] Upload failed: no backend client";
+        co_return std::nullopt;
+    }
+    // Only the last path component reaches the key: never a directory of the picked file.
+    const QString fileName = file.fileName();
+    supabase::FileOptions options;
+    options.contentType = contentTypeFor(fileName);
+    const std::function<qint64()> now = m_now;
+
+    supabase::Error lastError;
+    const QList<Attempt> tries = attempts();
+    for (const Attempt& attempt : tries) {
+        const QString key = attempt.prefix + QString::number(now()) + u'_' + fileName;
+        const auto uploaded =
+            co_await backend->storage().uploadFile(attempt.bucket, key, file.filePath(), options);
+        if (!backend)
+            co_return std::nullopt;
+        if (uploaded.ok()) {
+            const QString url = backend->storage().publicUrl(attempt.bucket, key).toString();
+            co_return mediaResult(url, key);
+        }
+        lastError = uploaded.error();
+    }
+    qWarning().noquote() << "[ChatMediaService] Upload failed:" << lastError.toString();
+    co_return std::nullopt;
+}
+
+} // namespace korvantis

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <optional>
+
+namespace korvantis {
+
+// Songs with preview clips from the iTunes Search API. Static operations only; never fails:
+// every problem gives an empty list (or nothing from getPreviewUrl).
+class ItunesService
+{
+public:
+    // id, name, artist, cover_url, preview_url ("" when the hit lacks the field).
+    using Song = QMap<QString, QString>;
+
+    ItunesService() = delete;
+
+    static QCoro::Task<QList<Song>> searchSongs(QString term, int limit = 25);
+    // The preview URL of the best hit for the title and artist ("" when it has none); nothing
+    // when there is no hit.
+    static QCoro::Task<std::optional<QString>> getPreviewUrl(QString title, QString artist);
+    static QCoro::Task<QList<Song>> fetchTrendingSongs();
+
+    // The songs of an iTunes answer body.
+    static QList<Song> parseSongs(const QByteArray& body);
+    // Tests: the scheme and host of the API; empty restores the ITUNES_HOST setting.
+    static void setHostForTests(const QString& host);
+};
+
+} // namespace korvantis

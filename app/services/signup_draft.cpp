@@ -1,0 +1,22 @@
+#include "signup_draft.h"
+
+namespace korvantis {
+
+SignupDraft& SignupDraft::instance()
+{
+    static SignupDraft draft;
+    return draft;
+}
+
+void SignupDraft::seedEmailSignup(const QString& email, const QString& newUserId)
+{
+    Q_UNUSED(email);
+    userId = newUserId;
+}
+
+void SignupDraft::reset()
+{
+    *this = SignupDraft();
+}
+
+} // namespace korvantis

@@ -1,0 +1,102 @@
+#include "splash_screen.h"
+
+#include "application.h"
+
+#include <QJsonObject>
+#include <QPointer>
+#include <supabase/client.h>
+
+using namespace Qt::StringLiterals;
+
+namespace korvantis {
+
+MaintenanceInfo MaintenanceInfo::fromRow(const QJsonValue& row)
+{
+    MaintenanceInfo info;
+    if (!row.isObject())
+        return info;
+    const QJsonObject columns = row.toObject();
+    info.underMaintenance = columns.value(u"under_maintenance"_s) == QJsonValue(true);
+
+    // A text column may be text or null; anything else makes the whole read a failure.
+    const auto readText = [&](const QString& column, std::optional<QString>* text) {
+        const QJsonValue value = columns.value(column);
+        if (value.isString()) {
+            *text = value.toString();
+            return true;
+        }
+        text->reset();
+        return value.isNull() || value.isUndefined();
+    };
+    std::optional<QString> text;
+    if (!readText(u"maintenance_title"_s, &text)) {
+        info.underMaintenance = false;
+        return info;
+    }
+    if (text && !text->isEmpty())
+        info.title = *text;
+    if (!readText(u"maintenance_message"_s, &text)) {
+        info.underMaintenance = false;
+        return info;
+    }
+    if (text && !text->isEmpty())
+        info.message = *text;
+    if (!readText(u"maintenance_eta"_s, &text)) {
+        info.underMaintenance = false;
+        return info;
+    }
+    info.eta = text;
+    return info;
+}
+
+SplashScreenState::SplashScreenState(QObject* parent) : QObject(parent) {}
+
+void SplashScreenState::start()
+{
+    // The wait for the start-up is a connection, not a suspended coroutine, so that a splash
+    // that goes away before the start-up ends leaves nothing behind.
+    Application* app = Application::instance();
+    AppStartup* startup = app ? app->appStartup() : nullptr;
+    if (!startup || startup->isFinished()) {
+        _checkAndNavigate();
+        return;
+    }
+    connect(
+        startup, &AppStartup::finishedChanged, this, [this] { _checkAndNavigate(); },
+        Qt::SingleShotConnection);
+}
+
+QCoro::Task<void> SplashScreenState::_checkAndNavigate()
+{
+    QPointer<SplashScreenState> self = this;
+    QPointer<Application> app = Application::instance();
+    if (app)
+        co_await app->appStartup()->wait();
+    if (!self)
+        co_return;
+
+    const MaintenanceInfo info = co_await readMaintenance(app ? app->backend() : nullptr);
+    if (!self)
+        co_return;
+    Q_EMIT navigate(info.underMaintenance, info.title, info.message,
+                    info.eta ? QVariant(*info.eta) : QVariant());
+}
+
+QCoro::Task<MaintenanceInfo> SplashScreenState::readMaintenance(supabase::Client* client,
+                                                                std::chrono::milliseconds timeout)
+{
+    if (!client)
+        co_return MaintenanceInfo{};
+    const auto result = co_await client->from(u"communities_config"_s)
+                            .select(u"under_maintenance, maintenance_title, maintenance_message, "
+                                    "maintenance_eta"_s)
+                            .eq(u"id"_s, 1)
+                            .maybeSingle()
+                            .timeout(timeout)
+                            .execute();
+    if (!result.ok())
+        co_return MaintenanceInfo{};
+    co_return MaintenanceInfo::fromRow(result.value().data);
+}
+
+} // namespace korvantis

@@ -1,0 +1,207 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Shapes
+
+// The dialog that blocks the login screen while the service is under maintenance. It has no
+// way out: no button, the barrier and the back action do not close it. Same dark look in both
+// themes. The owner opens it with open().
+Popup {
+    id: overlay
+
+    // The dialog's title.
+    property string title
+    // The message below the rule.
+    property string message
+    // Expected-back text, or null/empty for none (then no pill is shown).
+    property var eta: null
+
+    readonly property bool hasEta: typeof eta === "string" && eta.length > 0
+    // 1 to 3 full stops behind "Working on it".
+    readonly property int dots: _dots
+    property int _dots: 1
+    property real _glow: 0.6
+
+    readonly property color _orange: "#FF9500"
+    readonly property var _easeInOut: [0.42, 0, 0.58, 1, 1, 1]
+
+    modal: true
+    dim: true
+    closePolicy: Popup.NoAutoClose
+    anchors.centerIn: parent
+    width: Math.min(340, (parent ? parent.width : 340) - 48)
+    padding: 28
+
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.75)
+    }
+
+    background: Rectangle {
+        radius: 24
+        color: "#1C1C1E"
+        border.width: 1
+        border.color: Qt.rgba(1, 0.584, 0, 0.35)
+    }
+
+    onAboutToShow: {
+        _dots = 1;
+        wrenchGrow.restart();
+    }
+
+    contentItem: Column {
+        spacing: 14
+
+        Item {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 84
+            height: 84
+
+            // The pulsing glow: orange at 0.35 g fading out over a blur of 32 g beyond a
+            // spread of 4 g.
+            Shape {
+                readonly property real reach: 42 + 4 * overlay._glow + 32 * overlay._glow
+                anchors.centerIn: parent
+                width: 2 * reach
+                height: 2 * reach
+                ShapePath {
+                    strokeWidth: -1
+                    fillGradient: RadialGradient {
+                        centerX: glowShape.reach
+                        centerY: glowShape.reach
+                        focalX: centerX
+                        focalY: centerY
+                        centerRadius: glowShape.reach
+                        focalRadius: 0
+                        GradientStop { position: 0; color: Qt.rgba(1, 0.584, 0, 0.35 * overlay._glow) }
+                        GradientStop { position: (42 + 4 * overlay._glow) / glowShape.reach; color: Qt.rgba(1, 0.584, 0, 0.35 * overlay._glow) }
+                        GradientStop { position: 1; color: Qt.rgba(1, 0.584, 0, 0) }
+                    }
+                    PathAngleArc {
+                        centerX: glowShape.reach
+                        centerY: glowShape.reach
+                        radiusX: glowShape.reach
+                        radiusY: glowShape.reach
+                        startAngle: 0
+                        sweepAngle: 360
+                    }
+                }
+                id: glowShape
+            }
+
+            Rectangle {
+                anchors.fill: parent
+                radius: width / 2
+                color: "#2C2C2E"
+                border.width: 1.5
+                border.color: Qt.rgba(1, 0.584, 0, 0.6)
+
+                Text {
+                    id: wrench
+                    anchors.centerIn: parent
+                    text: "🔧"
+                    font.pixelSize: 36
+                    scale: 0.9
+                    NumberAnimation on scale {
+                        id: wrenchGrow
+                        running: false
+                        from: 0.9
+                        to: 1.05
+                        duration: 1800
+                        easing.type: Easing.BezierSpline
+                        easing.bezierCurve: overlay._easeInOut
+                    }
+                }
+            }
+        }
+
+        Text {
+            width: parent.width
+            text: overlay.title
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            color: "white"
+            font.family: "Oswald"
+            font.bold: true
+            font.pixelSize: 24
+        }
+
+        Text {
+            objectName: "workingOnIt"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Working on it" + ".".repeat(overlay._dots)
+            color: overlay._orange
+            font.pixelSize: 14
+            font.weight: Font.DemiBold
+        }
+
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: Qt.rgba(1, 1, 1, 0.1)
+        }
+
+        Text {
+            width: parent.width
+            text: overlay.message
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            color: Qt.rgba(1, 1, 1, 0.7)
+            font.pixelSize: 14
+            lineHeight: 1.3
+        }
+
+        Rectangle {
+            objectName: "etaPill"
+            visible: overlay.hasEta
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(parent.width, etaText.implicitWidth + 28)
+            height: etaText.implicitHeight + 14
+            radius: height / 2
+            color: Qt.rgba(1, 0.584, 0, 0.12)
+            border.width: 1
+            border.color: Qt.rgba(1, 0.584, 0, 0.35)
+
+            Text {
+                id: etaText
+                anchors.centerIn: parent
+                width: Math.min(implicitWidth, parent.parent.width - 28)
+                elide: Text.ElideRight
+                text: "⏱ " + "Expected back in: " + (overlay.hasEta ? overlay.eta : "")
+                color: overlay._orange
+                font.pixelSize: 13
+                font.weight: Font.Medium
+            }
+        }
+
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 8
+
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 6
+                height: 6
+                radius: 3
+                color: overlay._orange
+            }
+
+            Text {
+                text: "Our team is working hard to restore service"
+                color: Qt.rgba(1, 1, 1, 0.4)
+                font.pixelSize: 12
+            }
+        }
+    }
+
+    SequentialAnimation on _glow {
+        loops: Animation.Infinite
+        NumberAnimation { from: 0.6; to: 1.0; duration: 1800; easing.type: Easing.BezierSpline; easing.bezierCurve: overlay._easeInOut }
+        NumberAnimation { from: 1.0; to: 0.6; duration: 1800; easing.type: Easing.BezierSpline; easing.bezierCurve: overlay._easeInOut }
+    }
+
+    Timer {
+        interval: 600
+        repeat: true
+        running: overlay.visible
+        onTriggered: overlay._dots = overlay._dots % 3 + 1
+    }
+}

@@ -1,0 +1,42 @@
+import QtQuick
+import Korvantis
+
+// The policy's sections in order, each a bold title with its body below.
+Column {
+    id: sections
+
+    // Colour of the section titles.
+    property color titleColor: "white"
+    // Colour of the section bodies.
+    property color bodyColor: Qt.rgba(1, 1, 1, 0.75)
+
+    spacing: 20
+
+    Repeater {
+        model: PrivacyPolicy.sections
+
+        Column {
+            required property var modelData
+            width: sections.width
+            spacing: 8
+
+            Text {
+                width: parent.width
+                text: parent.modelData.title
+                color: sections.titleColor
+                wrapMode: Text.WordWrap
+                font.pixelSize: 16
+                font.bold: true
+            }
+
+            Text {
+                width: parent.width
+                text: parent.modelData.body
+                color: sections.bodyColor
+                wrapMode: Text.WordWrap
+                font.pixelSize: 14
+                lineHeight: 1.35
+            }
+        }
+    }
+}

@@ -1,0 +1,185 @@
+import QtQuick
+import QtQuick.Controls
+import Korvantis
+
+// The modal bottom sheet with the full privacy policy, "Accept & Continue" and "Cancel". It opens
+// at 88 % of the window height and is dragged by its top between 40 % and 97 %; a drag further
+// down, "Cancel" or a tap on the barrier closes it without a change. The owner opens it with
+// open() and keeps the acceptance itself.
+Popup {
+    id: sheet
+
+    // "Accept & Continue" was pressed; emitted after the sheet has closed.
+    signal accepted()
+
+    // The sheet's share of the window height.
+    readonly property real extent: _extent
+    property real _extent: 0.88
+
+    readonly property real minExtent: 0.40
+    readonly property real maxExtent: 0.97
+    readonly property real _hostHeight: parent ? parent.height : 0
+    readonly property bool _dark: Theme.isDark
+
+    modal: true
+    dim: true
+    closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+    x: 0
+    y: _hostHeight - height
+    width: parent ? parent.width : 0
+    height: _hostHeight * _extent
+    padding: 0
+
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.54)
+    }
+
+    onAboutToShow: _extent = 0.88
+
+    function _accept() {
+        close();
+        accepted();
+    }
+
+    background: Item {
+        // Rounded top corners only: the lower corners sink below the window's edge.
+        Rectangle {
+            anchors.fill: parent
+            anchors.bottomMargin: -radius
+            radius: 24
+            color: sheet._dark ? "#1C1C1E" : "white"
+        }
+    }
+
+    contentItem: Item {
+        clip: true
+
+        // The top of the sheet: the handle and the header; dragging it resizes the sheet.
+        Column {
+            id: header
+            width: parent.width
+            topPadding: 10
+            spacing: 14
+
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 40
+                height: 4
+                radius: 2
+                color: sheet._dark ? Qt.rgba(1, 1, 1, 0.25) : Qt.rgba(0, 0, 0, 0.2)
+            }
+
+            Column {
+                x: 24
+                width: parent.width - 48
+                spacing: 4
+
+                Text {
+                    text: PrivacyPolicy.title
+                    color: sheet._dark ? "white" : "black"
+                    font.pixelSize: 22
+                    font.bold: true
+                }
+
+                Text {
+                    text: PrivacyPolicy.lastUpdated
+                    color: sheet._dark ? Qt.rgba(1, 1, 1, 0.55) : Qt.rgba(0, 0, 0, 0.5)
+                    font.pixelSize: 13
+                }
+            }
+
+            Item { width: 1; height: 2 }
+
+            DragHandler {
+                id: resize
+                target: null
+                xAxis.enabled: false
+                property real _startExtent: 0
+                onActiveChanged: {
+                    if (active) {
+                        _startExtent = sheet._extent;
+                        return;
+                    }
+                    if (sheet._extent < sheet.minExtent - 0.05)
+                        sheet.close();
+                    else
+                        sheet._extent = Math.max(sheet._extent, sheet.minExtent);
+                }
+                onTranslationChanged: {
+                    if (active && sheet._hostHeight > 0)
+                        sheet._extent = Math.max(0.05, Math.min(sheet.maxExtent,
+                            _startExtent - translation.y / sheet._hostHeight));
+                }
+            }
+        }
+
+        Flickable {
+            id: list
+            objectName: "policyList"
+            anchors.top: header.bottom
+            anchors.bottom: footer.top
+            width: parent.width
+            clip: true
+            contentHeight: sections.implicitHeight + 24
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            PrivacyPolicySections {
+                id: sections
+                x: 24
+                y: 8
+                width: list.width - 48
+                titleColor: sheet._dark ? "white" : "black"
+                bodyColor: sheet._dark ? Qt.rgba(1, 1, 1, 0.75) : Qt.rgba(0, 0, 0, 0.7)
+            }
+        }
+
+        Column {
+            id: footer
+            anchors.bottom: parent.bottom
+            x: 24
+            width: parent.width - 48
+            topPadding: 12
+            bottomPadding: 16
+            spacing: 6
+
+            Button {
+                objectName: "acceptButton"
+                width: parent.width
+                height: 52
+                text: "Accept & Continue"
+                onClicked: sheet._accept()
+                contentItem: Text {
+                    text: "Accept & Continue"
+                    color: "white"
+                    font.pixelSize: 16
+                    font.weight: Font.DemiBold
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    radius: 14
+                    color: "#4CA6FF"
+                    opacity: parent.down ? 0.85 : 1
+                }
+            }
+
+            Button {
+                objectName: "cancelButton"
+                width: parent.width
+                height: 44
+                flat: true
+                text: "Cancel"
+                onClicked: sheet.close()
+                contentItem: Text {
+                    text: "Cancel"
+                    color: sheet._dark ? Qt.rgba(1, 1, 1, 0.7) : Qt.rgba(0, 0, 0, 0.6)
+                    font.pixelSize: 15
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: null
+            }
+        }
+    }
+}

@@ -1,0 +1,61 @@
+import QtQuick
+import Korvantis
+
+// The login screen's dark/light switch: a pill with a round knob, left with a moon in the dark
+// theme, right with a sun in the light theme. A tap anywhere on the pill asks for the toggle.
+Item {
+    id: button
+
+    // The dark theme is in use; the knob follows it.
+    property bool isDark: Theme.isDark
+    // A tap on the pill; the owner flips the theme.
+    signal toggle()
+
+    implicitWidth: 64
+    implicitHeight: 34
+
+    readonly property int _duration: 360
+    readonly property var _easeInOut: [0.42, 0, 0.58, 1, 1, 1]
+
+    Rectangle {
+        id: pill
+        anchors.fill: parent
+        radius: height / 2
+        color: button.isDark ? "#26262A" : "#E4E4EA"
+        border.width: 1
+        border.color: button.isDark ? Qt.rgba(1, 1, 1, 0.12) : Qt.rgba(0, 0, 0, 0.08)
+        Behavior on color {
+            ColorAnimation { duration: button._duration; easing.type: Easing.BezierSpline; easing.bezierCurve: button._easeInOut }
+        }
+
+        Rectangle {
+            id: knob
+            objectName: "knob"
+            readonly property real inset: 3
+            width: pill.height - 2 * inset
+            height: width
+            radius: width / 2
+            y: inset
+            x: button.isDark ? inset : pill.width - width - inset
+            color: button.isDark ? "white" : "black"
+            Behavior on x {
+                NumberAnimation { duration: button._duration; easing.type: Easing.BezierSpline; easing.bezierCurve: button._easeInOut }
+            }
+            Behavior on color {
+                ColorAnimation { duration: button._duration; easing.type: Easing.BezierSpline; easing.bezierCurve: button._easeInOut }
+            }
+
+            LoginIcon {
+                objectName: "knobIcon"
+                anchors.centerIn: parent
+                size: knob.width * 0.62
+                name: button.isDark ? "dark_mode" : "light_mode"
+                color: button.isDark ? "black" : "white"
+            }
+        }
+    }
+
+    TapHandler {
+        onTapped: button.toggle()
+    }
+}

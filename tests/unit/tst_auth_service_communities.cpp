@@ -1,0 +1,174 @@
+#include "fake_rest_server.h"
+#include "live_backend.h"
+#include "services/supabase_service.h"
+
+#include <QRegularExpression>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <QUrlQuery>
+#include <supabase/client.h>
+
+using namespace Qt::StringLiterals;
+using namespace korvantis;
+using korvantis::test::FakeRestServer;
+
+namespace {
+
+const QString OwnedColumns = u"id,owner_id,name,slug,description,avatar_url,cover_url,"
+                             "member_count,post_count,last_activity_at,created_at,"
+                             "community_category"_s;
+
+supabase::ClientOptions optionsFor(const QUrl& url)
+{
+    supabase::ClientOptions options;
+    options.url = url;
+    options.anonKey = u"anon"_s;
+    options.autoRefreshToken = false;
+    return options;
+}
+
+} // namespace
+
+class TestSupabaseService : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::LiveBackend> m_backend;
+
+private Q_SLOTS:
+    void initTestCase() { KORVANTIS_LIVE_BACKEND(m_backend); }
+
+    void userCommunitiesNeedAProfile()
+    {
+        FakeRestServer server([](const FakeRestServer::Request&) { return FakeRestServer::Reply{}; });
+        supabase::Client client(optionsFor(server.url()));
+        const SupabaseService service(&client);
+        QCOMPARE(test::awaitResult(service.fetchUserCommunities(std::nullopt)), QVariantList{});
+        QCOMPARE(test::awaitResult(service.fetchUserCommunities(QString())), QVariantList{});
+        QVERIFY(server.requests().isEmpty());
+    }
+
+    // The procedure's answer is used as it is; only its failure leads to the owner query.
+    void userCommunities_data()
+    {
+        QTest::addColumn<int>("rpcStatus");
+        QTest::addColumn<QByteArray>("rpcBody");
+        QTest::addColumn<int>("selectStatus");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("procedure list")
+            << 200 << QByteArray(R"([{"id":"a"},{"id":"b"}])") << 200 << QStringList{u"a"_s, u"b"_s}
+            << 1;
+        QTest::newRow("procedure object: no fallback")
+            << 200 << QByteArray(R"({"id":"a"})") << 200 << QStringList{} << 1;
+        QTest::newRow("procedure fails: owner's communities")
+            << 500 << QByteArray(R"({"message":"boom"})") << 200 << QStringList{u"o"_s} << 2;
+        QTest::newRow("both fail") << 404 << QByteArray(R"({"message":"gone"})") << 500
+                                   << QStringList{} << 2;
+    }
+    void userCommunities()
+    {
+        QFETCH(int, rpcStatus);
+        QFETCH(QByteArray, rpcBody);
+        QFETCH(int, selectStatus);
+        QFETCH(QStringList, ids);
+        QFETCH(int, requests);
+        FakeRestServer server([&](const FakeRestServer::Request& request) {
+            if (request.url.path().startsWith(u"/rest/v1/rpc/"_s))
+                return FakeRestServer::Reply{rpcStatus, rpcBody, 0};
+            return FakeRestServer::Reply{selectStatus,
+                                         selectStatus == 200 ? QByteArray(R"([{"id":"o"}])")
+                                                             : QByteArray(R"({"message":"x"})"),
+                                         0};
+        });
+        supabase::Client client(optionsFor(server.url()));
+        const SupabaseService service(&client);
+        if (rpcStatus != 200)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(u"^RPC failed, falling back to select: "_s));
+        if (rpcStatus != 200 && selectStatus != 200)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(u"^Error fetching user communities: "_s));
+
+        const QVariantList rows = test::awaitResult(service.fetchUserCommunities(u"prof-1"_s));
+        QStringList got;
+        for (const QVariant& row : rows)
+            got.append(row.toMap().value(u"id"_s).toString());
+        QCOMPARE(got, ids);
+        QCOMPARE(server.requests().size(), requests);
+
+        const FakeRestServer::Request& rpc = server.requests().constFirst();
+        QCOMPARE(rpc.url.path(), u"/rest/v1/rpc/get_launcher_communities"_s);
+        QCOMPARE(QJsonDocument::fromJson(rpc.body).object(),
+                 (QJsonObject{{u"p_profile_id"_s, u"prof-1"_s}, {u"p_limit"_s, 50}}));
+        if (requests == 2) {
+            const FakeRestServer::Request& select = server.requests().at(1);
+            QCOMPARE(select.url.path(), u"/rest/v1/communities"_s);
+            const QUrlQuery query(select.url);
+            QCOMPARE(query.queryItemValue(u"select"_s), OwnedColumns);
+            QCOMPARE(query.queryItemValue(u"owner_id"_s), u"eq.prof-1"_s);
+            QCOMPARE(query.queryItemValue(u"order"_s), u"created_at.desc"_s);
+            QCOMPARE(query.queryItemValue(u"limit"_s), u"50"_s);
+        }
+    }
+
+    void publicCommunitiesAreTheBiggestPublicOnes()
+    {
+        const QString suffix = test::uniqueSuffix();
+        const auto inserted = m_backend->sql(
+            u"INSERT INTO public.communities (name, is_public, member_count) VALUES "
+            "('pub_%1', true, 2000000000), ('priv_%1', false, 2100000000)"_s.arg(suffix));
+        QVERIFY2(inserted.ok(), qPrintable(inserted.error().message));
+
+        auto client = m_backend->makeClient();
+        const QVariantList rows = test::awaitResult(SupabaseService(client.get()).fetchPublicCommunities());
+        QVERIFY(!rows.isEmpty());
+        QVERIFY(rows.size() <= 50);
+        QStringList names;
+        qint64 previous = std::numeric_limits<qint64>::max();
+        for (const QVariant& row : rows) {
+            const QVariantMap map = row.toMap();
+            names.append(map.value(u"name"_s).toString());
+            QVERIFY(map.value(u"member_count"_s).toLongLong() <= previous);
+            previous = map.value(u"member_count"_s).toLongLong();
+            QVERIFY(!map.contains(u"is_public"_s));
+        }
+        QVERIFY(names.contains(u"pub_"_s + suffix));
+        QVERIFY(!names.contains(u"priv_"_s + suffix));
+    }
+
+    void publicCommunitiesFailure()
+    {
+        FakeRestServer server([](const FakeRestServer::Request&) {
+            return FakeRestServer::Reply{503, R"({"message":"down"})", 0};
+        });
+        supabase::Client client(optionsFor(server.url()));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(u"^Error fetching public communities: "_s));
+        QCOMPARE(test::awaitResult(SupabaseService(&client).fetchPublicCommunities()), QVariantList{});
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(u"^Error fetching public communities: "_s));
+        QCOMPARE(test::awaitResult(SupabaseService(nullptr).fetchPublicCommunities()), QVariantList{});
+    }
+
+    void currentUserIdFollowsTheSession()
+    {
+        auto client = m_backend->makeClient();
+        const SupabaseService service(client.get());
+        QCOMPARE(service.currentUserId(), std::nullopt);
+        QCOMPARE(SupabaseService(nullptr).currentUserId(), std::nullopt);
+
+        const QString email = test::uniqueEmail();
+        QVERIFY(test::awaitResult(client->auth().signInWithOtp(email)).ok());
+        const auto session = test::awaitResult(client->auth().verifyOtp(
+            email, m_backend->lastOtp(email), supabase::OtpType::Email));
+        QVERIFY(session.ok());
+        QCOMPARE(service.currentUserId(), std::optional(session.value().user.id));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSupabaseService)
+#include "tst_auth_service_communities.moc"

@@ -1,0 +1,170 @@
+// The sign-in polls against the local backend: an approval in the "mobile app" (the approve
+// hook) binds the account, and only an account new to the list ends a flow.
+#include "launcher_login_screen.h"
+#include "live_backend.h"
+#include "services/auth_service.h"
+#include "test_platform.h"
+
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QUrlQuery>
+#include <QCoro/QCoroTask>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using korvantis::LauncherLoginScreenState;
+
+class TestLauncherLoginLive : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<korvantis::test::LiveBackend> m_backend;
+    std::unique_ptr<korvantis::test::TestApplication> m_app;
+
+    static std::unique_ptr<LauncherLoginScreenState> makeState()
+    {
+        auto state = std::make_unique<LauncherLoginScreenState>();
+        LauncherLoginScreenState::Timings timings;
+        timings.poll = 60ms;
+        timings.privacySheetDelay = 10ms;
+        timings.connectDelay = 10ms;
+        timings.loggingInDelay = 10ms;
+        state->setTimings(timings);
+        return state;
+    }
+
+    // The nonce of the link the last slide opened.
+    QString lastNonce() const
+    {
+        const auto& opened = m_app->urlOpener().opened;
+        return opened.isEmpty() ? QString()
+                                : QUrlQuery(opened.constLast().url).queryItemValue(u"nonce"_s);
+    }
+
+    // The nonce of this installation's newest pending request.
+    QString pendingNonce() const
+    {
+        const QString installationId =
+            m_app->secureStore().values().value(QString::fromLatin1(korvantis::InstallationIdKey));
+        return m_backend
+            ->sql(u"select nonce from public.launcher_auth_requests where installation_id = '"_s +
+                  installationId +
+                  u"' and status = 'pending' order by created_at desc limit 1"_s)
+            .value();
+    }
+
+    QString newProfile()
+    {
+        QString username;
+        const auto created = m_backend->createProfile(&username);
+        if (!created.ok())
+            qFatal("cannot create a profile: %s", qPrintable(created.error().toString()));
+        return username;
+    }
+
+    static QStringList usernames(const QVariantList& accounts)
+    {
+        QStringList names;
+        for (const QVariant& account : accounts)
+            names.append(account.toMap().value(u"username"_s).toString());
+        return names;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        KORVANTIS_LIVE_BACKEND(m_backend);
+    }
+
+    // Each test starts with a fresh installation (a new secure store, so a new id).
+    void init()
+    {
+        m_app.reset();
+        m_app = std::make_unique<korvantis::test::TestApplication>(m_backend->appEnvFile());
+        QCoro::waitFor(m_app->app()._initializeCoreServices());
+        QVERIFY(m_app->app().backend());
+    }
+
+    void cleanupTestCase() { m_app.reset(); }
+
+    // First sign-in ends on the approval; "Add another account" then waits for a new account
+    // and is not ended by the one already bound.
+    void authorisationPollEndsOnNewAccount()
+    {
+        auto state = makeState();
+        QCoro::waitFor(state->_checkInitialAccounts());
+        QVERIFY(state->accounts().isEmpty());
+
+        QCoro::waitFor(state->_handleSlideToLogin());
+        QVERIFY(state->isAuthPollRunning());
+        QTest::qWait(200); // a few empty ticks
+        QVERIFY(state->isAuthorizing());
+        const QString first = newProfile();
+        QVERIFY(m_backend->approve(lastNonce(), first).ok());
+        QTRY_VERIFY(!state->isAuthorizing());
+        QVERIFY(!state->isAuthPollRunning());
+        QVERIFY(state->showAccountSwitcher());
+        QCOMPARE(usernames(state->accounts()), QStringList{first});
+
+        state->addAnotherAccount();
+        QVERIFY(!state->showAccountSwitcher());
+        QCoro::waitFor(state->_handleSlideToLogin());
+        QTest::qWait(400); // several ticks see the bound account only
+        QVERIFY(state->isAuthorizing());
+        QVERIFY(state->isAuthPollRunning());
+        QVERIFY(!state->showAccountSwitcher());
+
+        const QString second = newProfile();
+        QVERIFY(m_backend->approve(lastNonce(), second).ok());
+        QTRY_VERIFY(!state->isAuthorizing());
+        QVERIFY(state->showAccountSwitcher());
+        QCOMPARE(state->loginMode(), LauncherLoginScreenState::LoginMode::Slide);
+        QStringList names = usernames(state->accounts());
+        names.sort();
+        QStringList expected{first, second};
+        expected.sort();
+        QCOMPARE(names, expected);
+    }
+
+    // The username wait follows the same rule.
+    void notificationPollEndsOnNewAccount()
+    {
+        auto state = makeState();
+        QCoro::waitFor(state->_handleSlideToLogin());
+        const QString first = newProfile();
+        QVERIFY(m_backend->approve(lastNonce(), first).ok());
+        QTRY_VERIFY(!state->isAuthorizing());
+
+        state->addAnotherAccount();
+        const QString second = newProfile();
+        QCoro::waitFor(state->_handleUsernameLogin(u"@"_s + second));
+        QVERIFY(state->waitingForNotification());
+        QTest::qWait(400);
+        QVERIFY(state->waitingForNotification());
+        QVERIFY(state->isNotificationPollRunning());
+
+        QVERIFY(m_backend->approve(pendingNonce(), second).ok());
+        QTRY_VERIFY(!state->waitingForNotification());
+        QVERIFY(!state->isNotificationPollRunning());
+        QVERIFY(state->showAccountSwitcher());
+        QCOMPARE(state->accounts().size(), 2);
+    }
+
+    // A state that is gone before its check answers is left alone.
+    void lateAnswerAfterDisposal()
+    {
+        auto state = makeState();
+        QCoro::waitFor(state->_handleSlideToLogin());
+        QVERIFY(state->isAuthPollRunning());
+        QTest::qWait(70); // a check is in flight
+        state.reset();
+        QTest::qWait(200);
+    }
+};
+
+QTEST_MAIN(TestLauncherLoginLive)
+#include "tst_launcher_login_live.moc"

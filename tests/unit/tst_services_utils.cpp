@@ -1,0 +1,228 @@
+#include "platform/app_link_source.h"
+#include "services/chat_repo.h"
+#include "services/chat_text_font_service.h"
+#include "services/community_link_service.h"
+#include "services/community_lite_service.h"
+#include "services/community_repo.h"
+#include "utils/community_mention_utils.h"
+#include "utils/file_preview_classifier.h"
+#include "utils/local_fonts.h"
+#include "utils/network_url.h"
+
+#include <QCoro/QCoroTask>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace korvantis;
+
+class TestServicesUtils : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { CommunityLinkService::overrideForTests(u"communities.example.test"_s, nullptr); }
+    void cleanup() { CommunityLinkService::overrideForTests(std::nullopt, nullptr); }
+
+    void normalizeNetworkUrl_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("blanks") << u"   "_s << QString();
+        QTest::newRow("trimmed https") << u"  https://a.b/c  "_s << u"https://a.b/c"_s;
+        QTest::newRow("file") << u"file:///tmp/x.png"_s << u"file:///tmp/x.png"_s;
+        QTest::newRow("data") << u"data:image/png;base64,AAA"_s << u"data:image/png;base64,AAA"_s;
+        QTest::newRow("upper-case scheme")
+            << u"HTTPS://Cdn.Example/x"_s << u"HTTPS://Cdn.Example/x"_s;
+        QTest::newRow("other scheme") << u"korvantis://authorize"_s << u"korvantis://authorize"_s;
+        QTest::newRow("host with port reads as scheme")
+            << u"cdn.example.com:8080/a.png"_s << u"cdn.example.com:8080/a.png"_s;
+        QTest::newRow("absolute path") << u"/var/media/a.png"_s << u"/var/media/a.png"_s;
+        QTest::newRow("bare host with path")
+            << u"cdn.example.com/a/b.jpg"_s << u"https://cdn.example.com/a/b.jpg"_s;
+        QTest::newRow("storage key") << u"moments-media/abc"_s << u"https://moments-media/abc"_s;
+        QTest::newRow("single word") << u"avatar"_s << u"avatar"_s;
+    }
+    void normalizeNetworkUrl()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(korvantis::normalizeNetworkUrl(input), expected);
+    }
+
+    void filePreviewClassifier_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("pdf capitals") << u"REPORT.PDF"_s << u"pdf"_s;
+        QTest::newRow("txt") << u"notes.txt"_s << u"text"_s;
+        QTest::newRow("md") << u"README.md"_s << u"text"_s;
+        QTest::newRow("jpeg") << u"a.b.JPEG"_s << u"image"_s;
+        QTest::newRow("webp") << u"x.webp"_s << u"image"_s;
+        QTest::newRow("7z capitals") << u"backup.7Z"_s << u"archive"_s;
+        QTest::newRow("rar") << u"b.rar"_s << u"archive"_s;
+        QTest::newRow("tar.gz") << u"src.tar.gz"_s << u"other"_s;
+        QTest::newRow("no dot") << u"Makefile"_s << u"other"_s;
+        QTest::newRow("ending only in the middle") << u"a.pdf.exe"_s << u"other"_s;
+    }
+    void filePreviewClassifier()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QCOMPARE(FilePreviewClassifier::detect(name), kind);
+    }
+
+    void parseMentionState_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("after a word") << u"hi @Ann"_s << 7 << true << 3 << 7 << u"ann"_s;
+        QTest::newRow("lone @") << u"@"_s << 1 << true << 0 << 1 << QString();
+        QTest::newRow("at text start") << u"@Bob"_s << 4 << true << 0 << 4 << u"bob"_s;
+        QTest::newRow("after a newline") << u"x\n@Zed"_s << 6 << true << 2 << 6 << u"zed"_s;
+        QTest::newRow("cursor mid-mention") << u"hi @Annabel"_s << 6 << true << 3 << 6 << u"an"_s;
+        QTest::newRow("cursor beyond end clamped")
+            << u"hi @Ann"_s << 99 << true << 3 << 7 << u"ann"_s;
+        QTest::newRow("negative cursor") << u"@Ann"_s << -3 << false << 0 << 0 << QString();
+        QTest::newRow("e-mail address") << u"mail a@b.com"_s << 12 << false << 0 << 0 << QString();
+        QTest::newRow("mention then word")
+            << u"hi @Ann there"_s << 13 << false << 0 << 0 << QString();
+        QTest::newRow("double @") << u"hi @@ann"_s << 8 << false << 0 << 0 << QString();
+    }
+    void parseMentionState()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, cursor);
+        QFETCH(bool, found);
+        const auto state = CommunityMentionUtils::parseMentionState(text, cursor);
+        QCOMPARE(state.has_value(), found);
+        if (!found)
+            return;
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(QString, query);
+        QCOMPARE(state->start, start);
+        QCOMPARE(state->end, end);
+        QCOMPARE(state->query, query);
+    }
+
+    void extractCommunityId_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("expected"); // null: nothing
+        QTest::newRow("plain") << u"https://communities.example.test/c/abc"_s << u"abc"_s;
+        QTest::newRow("upper-case path and host")
+            << u"https://COMMUNITIES.Example.TEST/C/abc"_s << u"abc"_s;
+        QTest::newRow("upper-case scheme")
+            << u"HTTPS://communities.example.test/c/abc"_s << u"abc"_s;
+        QTest::newRow("port, query, fragment ignored")
+            << u"https://communities.example.test:8443/c/abc?x=1#top"_s << u"abc"_s;
+        QTest::newRow("http") << u"http://communities.example.test/c/abc"_s << QString();
+        QTest::newRow("other host") << u"https://example.test/c/abc"_s << QString();
+        QTest::newRow("empty segment dropped, extra ignored")
+            << u"https://communities.example.test/c//abc/extra"_s << u"abc"_s;
+        QTest::newRow("no id") << u"https://communities.example.test/c/"_s << QString();
+        QTest::newRow("encoded space only")
+            << u"https://communities.example.test/c/%20"_s << QString();
+        QTest::newRow("encoded space inside")
+            << u"https://communities.example.test/c/my%20club"_s << u"my club"_s;
+        QTest::newRow("encoded slash") << u"https://communities.example.test/c/a%2Fb"_s << u"a/b"_s;
+        QTest::newRow("profile invite")
+            << u"https://communities.example.test/invite/abc"_s << QString();
+        QTest::newRow("invalid utf-8")
+            << u"https://communities.example.test/c/%FF%FE"_s << QString();
+    }
+    void extractCommunityId()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, expected);
+        const auto id = CommunityLinkService::extractCommunityId(QUrl(url));
+        QCOMPARE(id.has_value(), !expected.isNull());
+        if (id)
+            QCOMPARE(*id, expected);
+    }
+
+    void buildCommunityUrlRoundTrips_data()
+    {
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("space") << u"my club"_s << u"https://communities.example.test/c/my%20club"_s;
+        QTest::newRow("reserved") << u"a/b?c#d"_s
+                                  << u"https://communities.example.test/c/a%2Fb%3Fc%23d"_s;
+        QTest::newRow("id") << u"3f2a-9c"_s << u"https://communities.example.test/c/3f2a-9c"_s;
+    }
+    void buildCommunityUrlRoundTrips()
+    {
+        QFETCH(QString, slug);
+        QFETCH(QString, url);
+        const QString built = CommunityLinkService::buildCommunityUrl(slug);
+        QCOMPARE(built, url);
+        QCOMPARE(CommunityLinkService::extractCommunityId(QUrl(built)), std::optional(slug));
+    }
+
+    void communityLinksFromTheLinkSource()
+    {
+        AppLinkSource source(QUrl(u"https://communities.example.test/c/launch"_s));
+        CommunityLinkService::overrideForTests(u"communities.example.test"_s, &source);
+        QSignalSpy ids(&CommunityLinkService::communityIdStream(),
+                       &CommunityIdStream::communityIdReceived);
+        source.deliver(QUrl(u"https://communities.example.test/c/first"_s));
+        source.deliver(QUrl(u"https://communities.example.test/invite/x"_s));
+        source.deliver(QUrl(u"https://communities.example.test/c/%20"_s));
+        source.deliver(QUrl(u"https://communities.example.test/c/second"_s));
+        QCOMPARE(ids.size(), 2);
+        QCOMPARE(ids.at(0).at(0).toString(), u"first"_s);
+        QCOMPARE(ids.at(1).at(0).toString(), u"second"_s);
+
+        // The launching link is answered once.
+        QCOMPARE(QCoro::waitFor(CommunityLinkService::getInitialCommunityId()),
+                 std::optional(u"launch"_s));
+        QCOMPARE(QCoro::waitFor(CommunityLinkService::getInitialCommunityId()), std::nullopt);
+    }
+
+    void launchingLinkFromArguments()
+    {
+        QCOMPARE(AppLinkSource::linkFromArguments({u"korvantis-communities"_s, u"--verbose"_s,
+                                                   u"https://communities.example.test/c/abc"_s}),
+                 std::optional(QUrl(u"https://communities.example.test/c/abc"_s)));
+        QCOMPARE(AppLinkSource::linkFromArguments({u"korvantis-communities"_s, u"notes.txt"_s}),
+                 std::nullopt);
+    }
+
+    void placeholdersAnswerTheirFixedValues()
+    {
+        QCOMPARE(&CommunityRepo::instance(), &CommunityRepo::instance());
+        QCOMPARE(QCoro::waitFor(
+                     CommunityRepo::instance().pinCommunityMessage({{u"message_id"_s, u"m1"_s}})),
+                 false);
+        QCOMPARE(QCoro::waitFor(ChatRepo::instance().createGroupChat()), std::nullopt);
+        QCOMPARE(QCoro::waitFor(ChatTextFontService::instance().loadPreference()),
+                 ChatTextFontPreference{});
+        const QVariantMap added = QCoro::waitFor(CommunityLiteService::requestAddToHome());
+        QVERIFY(added.isEmpty());
+        QCOMPARE(QCoro::waitFor(CommunityLiteService::isAdded()), false);
+    }
+
+    void localFontsFamilies()
+    {
+        QCOMPARE(LocalFonts::inter(14).family, std::optional(u"Poppins"_s));
+        QCOMPARE(LocalFonts::spaceGrotesk(QFont::Bold, 12).color, std::optional(QColor(Qt::white)));
+        QCOMPARE(LocalFonts::roboto().family, std::nullopt);
+        // Unset parts leave the base font alone.
+        QFont base(u"Roboto"_s);
+        base.setPixelSize(11);
+        LocalFonts::Options options;
+        options.fontWeight = QFont::DemiBold;
+        const QFont font = LocalFonts::roboto(options).font(base);
+        QCOMPARE(font.families(), QStringList{u"Roboto"_s});
+        QCOMPARE(font.pixelSize(), 11);
+        QCOMPARE(font.weight(), QFont::DemiBold);
+    }
+};
+
+QTEST_MAIN(TestServicesUtils)
+#include "tst_services_utils.moc"
