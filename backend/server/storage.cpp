@@ -185,6 +185,22 @@ HttpResponse StorageService::handle(const HttpRequest& request)
     const auto invalidName = [] {
         return storageError(400, u"InvalidKey"_s, u"Invalid object name"_s);
     };
+    const auto mismatch = [] {
+        return storageError(400, u"InvalidSignature"_s, u"The url and token do not match"_s);
+    };
+    // A signed URL's token must be valid and name this object; its claims go to `claims`.
+    const auto checkToken = [&](const QString& key,
+                                QJsonObject& claims) -> std::optional<HttpResponse> {
+        QString reason;
+        const auto verified = jwt::verifyHs256(request.queryValue(u"token"_s).toUtf8(),
+                                               m_config.jwtSecret, &reason);
+        if (!verified)
+            return storageError(400, u"InvalidJWT"_s, reason);
+        if (verified->value(u"url"_s).toString() != key)
+            return mismatch();
+        claims = *verified;
+        return std::nullopt;
+    };
 
     if (p.size() >= 1 && p[0] == u"object"_s) {
         const QString kind = p.value(1);
@@ -197,28 +213,21 @@ HttpResponse StorageService::handle(const HttpRequest& request)
             const auto name = nameFrom(3);
             if (!name)
                 return invalidName();
-            QString reason;
-            const auto claims = jwt::verifyHs256(request.queryValue(u"token"_s).toUtf8(),
-                                                 m_config.jwtSecret, &reason);
-            if (!claims)
-                return storageError(400, u"InvalidJWT"_s, reason);
-            if (claims->value(u"url"_s).toString() != objectKey(p[2], *name))
-                return storageError(400, u"InvalidSignature"_s, u"The url and token do not match"_s);
+            QJsonObject claims;
+            if (auto refused = checkToken(objectKey(p[2], *name), claims))
+                return *refused;
             return download(request, p[2], *name, false);
         }
         if (kind == u"upload"_s && p.value(2) == u"sign"_s && p.size() >= 5 && method == "PUT") {
             const auto name = nameFrom(4);
             if (!name)
                 return invalidName();
-            QString reason;
-            const auto claims = jwt::verifyHs256(request.queryValue(u"token"_s).toUtf8(),
-                                                 m_config.jwtSecret, &reason);
-            if (!claims)
-                return storageError(400, u"InvalidJWT"_s, reason);
-            if (claims->value(u"url"_s).toString() != objectKey(p[3], *name) ||
-                claims->value(u"kind"_s).toString() != u"upload"_s)
-                return storageError(400, u"InvalidSignature"_s, u"The url and token do not match"_s);
-            return upload(request, p[3], *name, claims->value(u"upsert"_s).toBool());
+            QJsonObject claims;
+            if (auto refused = checkToken(objectKey(p[3], *name), claims))
+                return *refused;
+            if (claims.value(u"kind"_s).toString() != u"upload"_s)
+                return mismatch();
+            return upload(request, p[3], *name, claims.value(u"upsert"_s).toBool());
         }
     }
 
