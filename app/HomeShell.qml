@@ -131,6 +131,7 @@ Page {
         onToggleTheme: shell.toggleTheme()
         onAddAccount: shell._addAccount()
         onOpenInbox: shell._openInbox()
+        onOpenMiniChat: args => shell._openMiniChat(args)
 
         Rectangle {
             visible: shell.wide
@@ -246,7 +247,11 @@ Page {
                 color: shell.isDark ? "#0c0f14" : "white"
                 radius: 30
             }
-            onClosed: destroy()
+            onClosed: {
+                if (typeof values.closed === "function")
+                    values.closed();
+                destroy();
+            }
 
             MiniChatScreen {
                 anchors.fill: parent

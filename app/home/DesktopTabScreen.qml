@@ -94,6 +94,8 @@ Item {
         SearchCommunitiesScreen {
             isDark: host.isDark
             profileId: host._profileId
+            opensProfileInShell: true
+            opensPreviewInShell: true
             onOpenUserProfile: (userId, username, avatarUrl) =>
                 host.shellState.openUserProfileTab(userId, username, avatarUrl)
             onOpenCommunityPreview: payload => host.shellState.openCommunityPreviewTab(payload)

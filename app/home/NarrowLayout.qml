@@ -15,6 +15,8 @@ Item {
     signal toggleTheme()
     signal addAccount()
     signal openInbox()
+    // A mini chat of the communities page; args.closed() runs when its drawer closes.
+    signal openMiniChat(var args)
 
     // Progress of the Account Center sheet (0 closed, 1 open) and strength of the rainbow.
     property real sheetValue: 0
@@ -105,6 +107,7 @@ Item {
             onOpenCommunity: community => layout.shellState.openCommunity(community)
             onOpenSearchTab: layout.shellState.openSearchTab()
             onOpenCommunityPreviewTab: payload => layout.shellState.openCommunityPreviewTab(payload)
+            onOpenMiniChat: args => layout.openMiniChat(args)
         }
 
         ZapScoreContent {
@@ -171,7 +174,7 @@ Item {
         onTapped: layout.shellState.openPartnerDashboard()
     }
 
-    NotificationHandle {
+    DraggableNotificationHandle {
         objectName: "notificationHandle"
         x: -36
         y: layout.height - (layout.bottomInset + 100 + 24 + 40 * layout.sheetValue) - height

@@ -1,8 +1,13 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Shapes
+import Qt5Compat.GraphicalEffects
 import Korvantis
 
-// Community and account search (the home page's search part fills it in).
+// Finds communities by name and accounts by username. An empty field shows an introduction and
+// a few verified communities. A chosen row opens as a pushed page, or, in a wide window whose
+// shell handles it (opensPreviewInShell / opensProfileInShell), through the two signals.
 Page {
     id: screen
 
@@ -13,16 +18,751 @@ Page {
     property color hintColor: isDark ? "#505050" : "#b0b0b0"
     property color textColor: isDark ? "white" : "black"
     property var profileId: null
+    // Set by the shell's search tab: from 768 px it opens profiles and previews as tabs.
+    property bool opensProfileInShell: false
+    property bool opensPreviewInShell: false
 
     signal openUserProfile(string userId, var username, var avatarUrl)
     signal openCommunityPreview(var payload)
 
-    PlaceholderPanel {
+    readonly property color accent: "#4E6BFF"
+    readonly property color _dimText: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.55)
+    readonly property color _cardColor: isDark ? "#12151b" : "#f4f4f6"
+    readonly property color _dividerColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.08)
+    // The masks and gradients below need a GPU renderer; the software one shows plain pictures
+    // and text.
+    readonly property bool _effects: GraphicsInfo.api !== GraphicsInfo.Software
+    // 0 to 1 every 3 s: turns the gradient of the support address.
+    property real _gradientTurn: 0
+
+    NumberAnimation on _gradientTurn {
+        from: 0
+        to: 1
+        duration: 3000
+        loops: Animation.Infinite
+    }
+
+    background: Rectangle {
+        color: screen.isDark ? "black" : "white"
+    }
+
+    SearchCommunitiesScreenState {
+        id: search
+        searchText: searchBar.text
+    }
+
+    Component.onCompleted: search.start()
+
+    function _windowWidth() {
+        return Window.window ? Window.width : screen.width;
+    }
+
+    // The StackView this page is on, or the one of the page around its tab.
+    function _stackView() {
+        let item = screen;
+        while (item && !item.StackView.view)
+            item = item.parent;
+        return item ? item.StackView.view : null;
+    }
+
+    function _openCommunity(row) {
+        const payload = search.communityPayload(row, screen.profileId);
+        if (search.opensInShell(screen._windowWidth(), screen.opensPreviewInShell)) {
+            screen.openCommunityPreview(payload);
+            return;
+        }
+        const view = screen._stackView();
+        if (view)
+            view.push(Qt.resolvedUrl("CommunityPreviewScreen.qml"), payload);
+    }
+
+    function _openAccount(row) {
+        const target = search.accountTarget(row);
+        if (search.opensInShell(screen._windowWidth(), screen.opensProfileInShell)) {
+            screen.openUserProfile(target.userId, target.username, target.avatarUrl);
+            return;
+        }
+        const view = screen._stackView();
+        if (view)
+            view.push(Qt.resolvedUrl("OtherUsersProfileScreen.qml"), {
+                userId: target.userId,
+                username: target.username,
+                avatarUrl: target.avatarUrl
+            });
+    }
+
+    // A single-colour 24 x 24 icon scaled to `size`.
+    component Glyph: Item {
+        id: glyph
+
+        property string name
+        property color color: screen.textColor
+        property real size: 24
+
+        readonly property var _paths: ({
+            "arrow_back": "M20 11H7.83l5.59-5.59L12 4l-8 8 8 8 1.41-1.41L7.83 13H20v-2z",
+            "arrow_forward": "M6.23 20.23L8 22l10-10L8 2 6.23 3.77 14.46 12z",
+            "groups": "M16 11c1.66 0 2.99-1.34 2.99-3S17.66 5 16 5c-1.66 0-3 1.34-3 3s1.34 3 3 3zm-8 0c1.66 0 2.99-1.34 2.99-3S9.66 5 8 5C6.34 5 5 6.34 5 8s1.34 3 3 3zm0 2c-2.33 0-7 1.17-7 3.5V19h14v-2.5c0-2.33-4.67-3.5-7-3.5zm8 0c-.29 0-.62.02-.97.05 1.16.84 1.97 1.97 1.97 3.45V19h6v-2.5c0-2.33-4.67-3.5-7-3.5z",
+            "public": "M12 2C6.48 2 2 6.48 2 12s4.48 10 10 10 10-4.48 10-10S17.52 2 12 2zm-1 17.93c-3.95-.49-7-3.85-7-7.93 0-.62.08-1.21.21-1.79L9 15v1c0 1.1.9 2 2 2v1.93zm6.9-2.54c-.26-.81-1-1.39-1.9-1.39h-1v-3c0-.55-.45-1-1-1H8v-2h2c.55 0 1-.45 1-1V7h2c1.1 0 2-.9 2-2v-.41c2.93 1.19 5 4.06 5 7.41 0 2.08-.8 3.97-2.1 5.39z",
+            "lock": "M18 8h-1V6c0-2.76-2.24-5-5-5S7 3.24 7 6v2H6c-1.1 0-2 .9-2 2v10c0 1.1.9 2 2 2h12c1.1 0 2-.9 2-2V10c0-1.1-.9-2-2-2zm-6 9c-1.1 0-2-.9-2-2s.9-2 2-2 2 .9 2 2-.9 2-2 2zm3.1-9H8.9V6c0-1.71 1.39-3.1 3.1-3.1 1.71 0 3.1 1.39 3.1 3.1v2z",
+            "people": "M16.5 13c-1.2 0-3.07.34-4.5 1-1.43-.67-3.3-1-4.5-1C5.33 13 1 14.08 1 16.25V19h22v-2.75c0-2.17-4.33-3.25-6.5-3.25zm-4 4.5h-10v-1.25c0-.54 2.56-1.75 5-1.75s5 1.21 5 1.75v1.25zm9 0H14v-1.25c0-.46-.2-.86-.52-1.22.88-.3 1.96-.53 3.02-.53 2.44 0 5 1.21 5 1.75v1.25zM7.5 12c1.93 0 3.5-1.57 3.5-3.5S9.43 5 7.5 5 4 6.57 4 8.5 5.57 12 7.5 12zm0-5.5c1.1 0 2 .9 2 2s-.9 2-2 2-2-.9-2-2 .9-2 2-2zm9 5.5c1.93 0 3.5-1.57 3.5-3.5S18.43 5 16.5 5 13 6.57 13 8.5s1.57 3.5 3.5 3.5zm0-5.5c1.1 0 2 .9 2 2s-.9 2-2 2-2-.9-2-2 .9-2 2-2z",
+            "search_off": "M15.5 14h-.79l-.28-.27C15.41 12.59 16 11.11 16 9.5 16 5.91 13.09 3 9.5 3 6.08 3 3.28 5.64 3.03 9h2.02C5.3 6.75 7.18 5 9.5 5 11.99 5 14 7.01 14 9.5S11.99 14 9.5 14c-.17 0-.33-.03-.5-.05v2.02c.17.02.33.03.5.03 1.61 0 3.09-.59 4.23-1.57l.27.28v.79l5 4.99L20.49 19l-4.99-5zM6.47 10.82L4 13.29l-2.47-2.47-.71.71L3.29 14 .82 16.47l.71.71L4 14.71l2.47 2.47.71-.71L4.71 14l2.47-2.47z",
+            "verified": "M23 12l-2.44-2.79.34-3.69-3.61-.82-1.89-3.2L12 2.96 8.6 1.5 6.71 4.69 3.1 5.5l.34 3.7L1 12l2.44 2.79-.34 3.7 3.61.82L8.6 22.5l3.4-1.47 3.4 1.46 1.89-3.19 3.61-.82-.34-3.69L23 12zm-12.91 4.72l-3.8-3.81 1.48-1.48 2.32 2.33 5.85-5.87 1.48 1.48-7.33 7.35z"
+        })
+
+        implicitWidth: size
+        implicitHeight: size
+
+        Shape {
+            width: 24
+            height: 24
+            scale: glyph.size / 24
+            transformOrigin: Item.TopLeft
+            antialiasing: true
+
+            ShapePath {
+                strokeWidth: -1
+                fillColor: glyph.color
+                PathSvg { path: glyph._paths[glyph.name] ?? "" }
+            }
+        }
+    }
+
+    // A round picture; without one (or when it cannot be loaded) the icon or the letter.
+    component RoundAvatar: Item {
+        id: avatar
+
+        property string source
+        property string icon
+        property string letter
+        property real size: 44
+
+        readonly property bool _showsPicture: source.length > 0 && picture.status !== Image.Error
+
+        implicitWidth: size
+        implicitHeight: size
+
+        Rectangle {
+            id: avatarShape
+            anchors.fill: parent
+            radius: width / 2
+            color: Qt.rgba(screen.accent.r, screen.accent.g, screen.accent.b, 0.18)
+        }
+
+        Image {
+            id: picture
+            anchors.fill: parent
+            source: avatar.source
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+            visible: avatar._showsPicture && !screen._effects
+        }
+
+        OpacityMask {
+            anchors.fill: parent
+            source: picture
+            maskSource: avatarShape
+            visible: avatar._showsPicture && screen._effects
+        }
+
+        Glyph {
+            anchors.centerIn: parent
+            visible: !avatar._showsPicture && avatar.icon.length > 0
+            name: avatar.icon
+            size: avatar.size * 0.5
+            color: screen.accent
+        }
+
+        Label {
+            anchors.centerIn: parent
+            visible: !avatar._showsPicture && avatar.icon.length === 0
+            text: avatar.letter
+            color: screen.accent
+            font.pixelSize: avatar.size * 0.42
+            font.bold: true
+        }
+    }
+
+    component Divider: Rectangle {
+        implicitHeight: 1
+        color: screen._dividerColor
+    }
+
+    // A name on one line, elided, with the verified mark right after it.
+    component NameLine: Item {
+        id: nameLine
+
+        property string text
+        property bool verified
+
+        implicitHeight: nameLabel.implicitHeight
+
+        Label {
+            id: nameLabel
+            width: Math.min(implicitWidth,
+                            nameLine.width - (nameLine.verified ? mark.width + 4 : 0))
+            text: nameLine.text
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font.pixelSize: Ui.sp(15)
+            font.bold: true
+            color: screen.textColor
+        }
+        Glyph {
+            id: mark
+            x: nameLabel.width + 4
+            anchors.verticalCenter: nameLabel.verticalCenter
+            visible: nameLine.verified
+            name: "verified"
+            size: 16
+            color: screen.accent
+        }
+    }
+
+    ColumnLayout {
         anchors.fill: parent
-        isDark: screen.isDark
-        title: "Search"
-        lines: ["Communities and accounts"]
-        canGoBack: screen.StackView.view !== null
-        onBack: screen.StackView.view.pop()
+        anchors.topMargin: 12
+        spacing: 12
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 8
+            Layout.rightMargin: 16
+            spacing: 8
+
+            Item {
+                objectName: "backButton"
+                // Only a pushed page closes; the shell's tab stays until the tab bar closes it.
+                visible: screen.StackView.view !== null
+                implicitWidth: 40
+                implicitHeight: 40
+
+                Glyph {
+                    anchors.centerIn: parent
+                    name: "arrow_back"
+                    color: screen.textColor
+                }
+                TapHandler {
+                    onTapped: screen.StackView.view.pop()
+                }
+            }
+
+            SearchBar {
+                id: searchBar
+                objectName: "searchBar"
+                Layout.fillWidth: true
+                Layout.leftMargin: screen.StackView.view !== null ? 0 : 8
+                isDark: screen.isDark
+                fillColor: screen.searchFieldColor
+                hintColor: screen.hintColor
+                textColor: screen.textColor
+                readOnly: false
+                autofocus: true
+                glowWhenFocused: true
+            }
+        }
+
+        // Section picker: Communities (0) and Accounts (1).
+        Rectangle {
+            objectName: "sectionPicker"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            implicitHeight: 40
+            radius: 12
+            color: screen._cardColor
+
+            Rectangle {
+                x: 3 + search.searchSection * (parent.width - 6) / 2
+                y: 3
+                width: (parent.width - 6) / 2
+                height: parent.height - 6
+                radius: 10
+                color: screen.isDark ? "#262b35" : "white"
+
+                Behavior on x {
+                    NumberAnimation { duration: 180; easing.type: Easing.OutCubic }
+                }
+            }
+
+            Row {
+                anchors.fill: parent
+                anchors.margins: 3
+
+                Repeater {
+                    model: ["Communities", "Accounts"]
+
+                    Item {
+                        id: segment
+
+                        required property string modelData
+                        required property int index
+
+                        objectName: "section_" + index
+                        width: parent.width / 2
+                        height: parent.height
+
+                        Label {
+                            anchors.centerIn: parent
+                            text: segment.modelData
+                            font.pixelSize: Ui.sp(14)
+                            font.bold: true
+                            color: search.searchSection === segment.index ? screen.textColor
+                                                                          : screen._dimText
+                            Behavior on color {
+                                ColorAnimation { duration: 180 }
+                            }
+                        }
+                        TapHandler {
+                            onTapped: search.searchSection = segment.index
+                        }
+                    }
+                }
+            }
+        }
+
+        // Platform chips, only for accounts.
+        ListView {
+            objectName: "platformPicker"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            implicitHeight: 34
+            visible: search.searchSection === 1
+            orientation: ListView.Horizontal
+            spacing: 8
+            clip: true
+            model: search.platformChips
+
+            delegate: Rectangle {
+                id: chip
+
+                required property var modelData
+                readonly property bool selected: search.platformFilter === modelData.value
+
+                objectName: "platform_" + modelData.value
+                width: chipLabel.implicitWidth + 28
+                height: 34
+                radius: 17
+                color: selected ? screen.accent : "transparent"
+                border.width: selected ? 0 : 1
+                border.color: Qt.rgba(screen.textColor.r, screen.textColor.g, screen.textColor.b,
+                                      0.2)
+
+                Label {
+                    id: chipLabel
+                    anchors.centerIn: parent
+                    text: chip.modelData.label
+                    font.pixelSize: Ui.sp(13)
+                    font.bold: chip.selected
+                    color: chip.selected ? "white" : screen.textColor
+                }
+                TapHandler {
+                    onTapped: search.selectPlatform(chip.modelData.value)
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            Flickable {
+                id: defaultView
+                objectName: "defaultView"
+                anchors.fill: parent
+                visible: searchBar.text.length === 0
+                contentHeight: intro.implicitHeight + 32
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+
+                ColumnLayout {
+                    id: intro
+                    x: 16
+                    width: defaultView.width - 32
+                    spacing: 14
+
+                    ListView {
+                        objectName: "pictureStrip"
+                        Layout.fillWidth: true
+                        Layout.topMargin: 8
+                        implicitHeight: 160
+                        orientation: ListView.Horizontal
+                        spacing: 10
+                        clip: true
+                        model: ["3", "5", "6", "7", "8"]
+
+                        delegate: Item {
+                            id: tile
+
+                            required property string modelData
+
+                            width: 120
+                            height: 160
+
+                            Image {
+                                id: tilePicture
+                                anchors.fill: parent
+                                source: "qrc:/korvantis/assets/" + tile.modelData + ".png"
+                                sourceSize.width: 240
+                                fillMode: Image.PreserveAspectCrop
+                                asynchronous: true
+                                visible: !screen._effects
+                            }
+                            Rectangle {
+                                id: tileShape
+                                anchors.fill: parent
+                                radius: 14
+                                visible: false
+                            }
+                            OpacityMask {
+                                anchors.fill: parent
+                                visible: screen._effects
+                                source: tilePicture
+                                maskSource: tileShape
+                            }
+                        }
+                    }
+
+                    Label {
+                        Layout.fillWidth: true
+                        text: "Search Your Precious Communities"
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        font.pixelSize: Ui.sp(20)
+                        font.bold: true
+                        color: screen.textColor
+                    }
+
+                    Label {
+                        Layout.fillWidth: true
+                        text: "Join the best communities all around the world and unlock the most precious and useful items from your favorite creators. We prefer joining verified communities for better rewards and security. For any inquiry or issue, please visit the Velto-Help Centre or contact us at "
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        lineHeight: 1.25
+                        font.pixelSize: Ui.sp(13)
+                        color: screen._dimText
+                    }
+
+                    // The support address in the turning pink-coral gradient; a tap mails it.
+                    Item {
+                        id: mailLink
+                        objectName: "supportMailLink"
+                        Layout.alignment: Qt.AlignHCenter
+                        implicitWidth: mailText.implicitWidth
+                        implicitHeight: mailText.implicitHeight
+
+                        readonly property real _angle: screen._gradientTurn * 2 * Math.PI
+                        readonly property real _dx: Math.cos(_angle) * width / 2
+                        readonly property real _dy: Math.sin(_angle) * width / 2
+
+                        Text {
+                            id: mailText
+                            text: search.supportEmail
+                            font.pixelSize: Ui.sp(14)
+                            font.bold: true
+                            color: "#F97316"
+                            visible: !screen._effects
+                        }
+                        LinearGradient {
+                            anchors.fill: parent
+                            visible: screen._effects
+                            source: mailText
+                            start: Qt.point(mailLink.width / 2 - mailLink._dx,
+                                            mailLink.height / 2 - mailLink._dy)
+                            end: Qt.point(mailLink.width / 2 + mailLink._dx,
+                                          mailLink.height / 2 + mailLink._dy)
+                            gradient: Gradient {
+                                GradientStop { position: 0; color: "#E94D8A" }
+                                GradientStop { position: 0.5; color: "#F97316" }
+                                GradientStop { position: 1; color: "#E94D8A" }
+                            }
+                        }
+                        TapHandler {
+                            onTapped: search.openSupportMail()
+                        }
+                    }
+
+                    Label {
+                        Layout.fillWidth: true
+                        Layout.topMargin: 10
+                        visible: search.verifiedCommunities.length > 0
+                        text: "Get started with"
+                        font.pixelSize: Ui.sp(16)
+                        font.bold: true
+                        color: screen.textColor
+                    }
+
+                    Repeater {
+                        model: search.verifiedCommunities.slice(0, 5)
+
+                        Rectangle {
+                            id: verifiedCard
+
+                            required property var modelData
+                            required property int index
+
+                            objectName: "verifiedCard_" + index
+                            Layout.fillWidth: true
+                            implicitHeight: 68
+                            radius: 14
+                            color: screen._cardColor
+
+                            RowLayout {
+                                anchors.fill: parent
+                                anchors.leftMargin: 12
+                                anchors.rightMargin: 12
+                                spacing: 12
+
+                                RoundAvatar {
+                                    size: 44
+                                    source: verifiedCard.modelData.avatar_url !== undefined
+                                            && verifiedCard.modelData.avatar_url !== null
+                                            ? HomeImages.safeImageProvider(
+                                                  String(verifiedCard.modelData.avatar_url))
+                                            : ""
+                                    icon: "groups"
+                                }
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 2
+
+                                    NameLine {
+                                        Layout.fillWidth: true
+                                        text: search.communityName(verifiedCard.modelData)
+                                        verified: true
+                                    }
+                                    Label {
+                                        text: search.memberCount(verifiedCard.modelData) + " members"
+                                        font.pixelSize: Ui.sp(12)
+                                        color: screen._dimText
+                                    }
+                                }
+                                Glyph {
+                                    name: "arrow_forward"
+                                    size: 16
+                                    color: screen._dimText
+                                }
+                            }
+                            TapHandler {
+                                onTapped: screen._openCommunity(verifiedCard.modelData)
+                            }
+                        }
+                    }
+                }
+            }
+
+            // Communities results.
+            Item {
+                anchors.fill: parent
+                visible: searchBar.text.length > 0 && search.searchSection === 0
+
+                ColumnLayout {
+                    anchors.centerIn: parent
+                    visible: search.isSearching
+                    spacing: 12
+                    BusyIndicator {
+                        Layout.alignment: Qt.AlignHCenter
+                        running: parent.visible
+                    }
+                    Label {
+                        text: "Searching communities..."
+                        color: screen._dimText
+                        font.pixelSize: Ui.sp(13)
+                    }
+                }
+
+                ListView {
+                    objectName: "communityResults"
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 16
+                    visible: !search.isSearching && search.communityResults.length > 0
+                    spacing: 10
+                    clip: true
+                    model: search.communityResults
+
+                    delegate: Rectangle {
+                        id: communityCard
+
+                        required property var modelData
+                        readonly property bool isPublic: search.isPublic(modelData)
+
+                        width: ListView.view.width
+                        height: 72
+                        radius: 14
+                        color: screen._cardColor
+
+                        RowLayout {
+                            anchors.fill: parent
+                            anchors.leftMargin: 12
+                            anchors.rightMargin: 14
+                            spacing: 12
+
+                            RoundAvatar {
+                                size: 46
+                                source: typeof communityCard.modelData.avatar_url === "string"
+                                        ? communityCard.modelData.avatar_url : ""
+                                icon: "groups"
+                            }
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 4
+
+                                NameLine {
+                                    Layout.fillWidth: true
+                                    text: search.communityName(communityCard.modelData)
+                                    verified: communityCard.modelData.is_verified === true
+                                }
+                                RowLayout {
+                                    spacing: 4
+                                    Glyph {
+                                        name: communityCard.isPublic ? "public" : "lock"
+                                        size: 14
+                                        color: screen._dimText
+                                    }
+                                    Label {
+                                        text: communityCard.isPublic ? "Public" : "Private"
+                                        font.pixelSize: Ui.sp(12)
+                                        color: screen._dimText
+                                    }
+                                    Glyph {
+                                        Layout.leftMargin: 10
+                                        name: "people"
+                                        size: 14
+                                        color: screen._dimText
+                                    }
+                                    Label {
+                                        text: search.memberCount(communityCard.modelData)
+                                        font.pixelSize: Ui.sp(12)
+                                        color: screen._dimText
+                                    }
+                                }
+                            }
+                            Label {
+                                text: "View"
+                                font.pixelSize: Ui.sp(13)
+                                font.bold: true
+                                color: screen.accent
+                            }
+                        }
+                        TapHandler {
+                            onTapped: screen._openCommunity(communityCard.modelData)
+                        }
+                    }
+                }
+
+                ColumnLayout {
+                    anchors.centerIn: parent
+                    visible: !search.isSearching && search.communityResults.length === 0
+                    spacing: 10
+                    Glyph {
+                        Layout.alignment: Qt.AlignHCenter
+                        name: "search_off"
+                        size: 40
+                        color: screen._dimText
+                    }
+                    Label {
+                        text: "No communities found."
+                        color: screen._dimText
+                        font.pixelSize: Ui.sp(14)
+                    }
+                }
+            }
+
+            // Accounts results.
+            Item {
+                anchors.fill: parent
+                visible: searchBar.text.length > 0 && search.searchSection === 1
+
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    visible: search.isSearching
+                    running: visible
+                }
+
+                ListView {
+                    objectName: "accountResults"
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 16
+                    visible: !search.isSearching && search.accountResults.length > 0
+                    clip: true
+                    model: search.accountResults
+
+                    delegate: Item {
+                        id: accountRow
+
+                        required property var modelData
+                        required property int index
+                        readonly property string username: search.accountUsername(modelData)
+                        readonly property string bio: typeof modelData.bio === "string"
+                                                      ? modelData.bio : ""
+
+                        width: ListView.view.width
+                        height: 72
+
+                        Divider {
+                            anchors.top: parent.top
+                            width: parent.width
+                            visible: accountRow.index > 0
+                        }
+
+                        RowLayout {
+                            anchors.fill: parent
+                            spacing: 12
+
+                            RoundAvatar {
+                                size: 46
+                                source: search.accountPicture(accountRow.modelData)
+                                letter: accountRow.username.length > 0
+                                        ? accountRow.username.charAt(0).toUpperCase() : "?"
+                            }
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 2
+
+                                NameLine {
+                                    Layout.fillWidth: true
+                                    text: accountRow.username
+                                    verified: search.accountVerified(accountRow.modelData)
+                                }
+                                Label {
+                                    visible: search.isKorvantisUser(accountRow.modelData)
+                                    text: "Korvantis user"
+                                    font.pixelSize: Ui.sp(12)
+                                    color: screen.accent
+                                }
+                                Label {
+                                    Layout.fillWidth: true
+                                    visible: accountRow.bio.length > 0
+                                    text: accountRow.bio
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    font.pixelSize: Ui.sp(12)
+                                    color: screen._dimText
+                                }
+                            }
+                            Label {
+                                text: "View"
+                                font.pixelSize: Ui.sp(13)
+                                font.bold: true
+                                color: screen.accent
+                            }
+                        }
+                        TapHandler {
+                            onTapped: screen._openAccount(accountRow.modelData)
+                        }
+                    }
+                }
+
+                Label {
+                    anchors.centerIn: parent
+                    visible: !search.isSearching && search.accountResults.length === 0
+                    text: "No accounts found."
+                    color: screen._dimText
+                    font.pixelSize: Ui.sp(14)
+                }
+            }
+        }
     }
 }

@@ -1,6 +1,7 @@
 #include "supabase_service.h"
 
 #include "application.h"
+#include "utils/json_rows.h"
 
 #include <QJsonArray>
 #include <supabase/client.h>
@@ -12,20 +13,6 @@ namespace korvantis {
 namespace {
 
 constexpr qint64 ListLimit = 50;
-
-// Rows of a list result as string-keyed maps; none when the result is not a list of objects.
-std::optional<QVariantList> rowsOf(const QJsonValue& data)
-{
-    if (!data.isArray())
-        return std::nullopt;
-    QVariantList rows;
-    for (const QJsonValue& row : data.toArray()) {
-        if (!row.isObject())
-            return std::nullopt;
-        rows.append(row.toObject().toVariantMap());
-    }
-    return rows;
-}
 
 void logFailure(const QString& prefix, const QString& error)
 {

@@ -149,6 +149,25 @@ supabase::Result<QString> LiveBackend::createProfile(QString* username) const
     return id;
 }
 
+namespace {
+QString valueOrWarn(const supabase::Result<QString>& result)
+{
+    if (!result.ok())
+        qWarning("%s", qPrintable(result.error().message));
+    return result.value();
+}
+} // namespace
+
+QString LiveBackend::sqlOrWarn(const QString& statements) const
+{
+    return valueOrWarn(sql(statements));
+}
+
+QString LiveBackend::createProfileOrWarn(QString* username) const
+{
+    return valueOrWarn(createProfile(username));
+}
+
 QString uniqueSuffix()
 {
     return QUuid::createUuid().toString(QUuid::Id128).left(12);

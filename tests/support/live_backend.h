@@ -67,6 +67,11 @@ public:
     // comes back through *username when given.
     supabase::Result<QString> createProfile(QString* username = nullptr) const;
 
+    // sql() and createProfile() for arranging rows: the value, or "" after a warning with the
+    // error (the test's own checks then fail on the missing rows).
+    QString sqlOrWarn(const QString& statements) const;
+    QString createProfileOrWarn(QString* username = nullptr) const;
+
 private:
     QUrl m_url;
     QString m_anonKey;

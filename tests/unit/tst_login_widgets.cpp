@@ -1,11 +1,10 @@
 #include "message_collector.h"
+#include "qml_scene.h"
 #include "test_platform.h"
 #include "widgets/login/authorizing_dialog.h"
 #include "widgets/login/morph_slider.h"
 #include "widgets/login/privacy_policy.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -23,58 +22,6 @@ using RowState = AuthorizingDialogState::RowState;
 
 namespace {
 
-// A QML snippet shown in a 400 x 800 window; fails the test on any QML warning.
-class Scene
-{
-public:
-    Scene(const QByteArray& qml, test::MessageCollector& warnings)
-    {
-        m_engine.addImportPath(u"qrc:/qt/qml"_s);
-        m_engine.setOutputWarningsToStandardError(false);
-        QObject::connect(&m_engine, &QQmlEngine::warnings, &m_engine,
-                         [&warnings](const QList<QQmlError>& errors) {
-                             for (const QQmlError& error : errors)
-                                 warnings.add(error.toString());
-                         });
-        QQmlComponent component(&m_engine);
-        component.setData("import QtQuick\nimport QtQuick.Controls\nimport Korvantis\n" + qml,
-                          QUrl(u"qrc:/scene.qml"_s));
-        m_root.reset(qobject_cast<QQuickItem*>(component.create()));
-        if (!m_root) {
-            qWarning("%s", qPrintable(component.errorString()));
-            return;
-        }
-        m_window.resize(400, 800);
-        m_root->setParentItem(m_window.contentItem());
-        m_root->setSize(m_window.size());
-        m_window.show();
-        if (!QTest::qWaitForWindowExposed(&m_window))
-            qWarning("window not exposed");
-    }
-    ~Scene() { m_root.reset(); }
-
-    QQuickItem* root() const { return m_root.get(); }
-    QQuickWindow& window() { return m_window; }
-    template <typename T = QObject> T* find(const QString& name) const
-    {
-        return m_root->findChild<T*>(name);
-    }
-    // The centre of an item in window coordinates.
-    QPoint centre(const QQuickItem* item) const
-    {
-        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    }
-    void click(const QQuickItem* item)
-    {
-        QTest::mouseClick(&m_window, Qt::LeftButton, {}, centre(item));
-    }
-
-private:
-    QQmlEngine m_engine;
-    QQuickWindow m_window;
-    std::unique_ptr<QQuickItem> m_root;
-};
-
 // A horizontal drag from `from` by `dx` in small steps, released at the end.
 void drag(QQuickWindow& window, QPoint from, int dx)
 {
@@ -83,18 +30,6 @@ void drag(QQuickWindow& window, QPoint from, int dx)
     for (int i = 1; i <= steps; ++i)
         QTest::mouseMove(&window, from + QPoint(dx * i / steps, 0), 5);
     QTest::mouseRelease(&window, Qt::LeftButton, {}, from + QPoint(dx, 0), 5);
-}
-
-// Items made by a Repeater are reachable only through the item tree.
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
 }
 
 void typeText(QQuickWindow& window, const char* text)
@@ -209,8 +144,8 @@ private Q_SLOTS:
     void sliderViewSlides()
     {
         test::MessageCollector warnings(QtWarningMsg);
-        Scene scene("Item { MorphSlider { objectName: \"slider\"; width: 400; y: 100 } }",
-                    warnings);
+        test::QmlScene scene("Item { MorphSlider { objectName: \"slider\"; width: 400; y: 100 } }",
+                             {400, 800}, &warnings);
         QVERIFY(scene.root());
         auto* slider = scene.find<QQuickItem>(u"slider"_s);
         auto* knob = scene.find<QQuickItem>(u"knob"_s);
@@ -238,9 +173,9 @@ private Q_SLOTS:
     void sliderViewSubmitsUsername()
     {
         test::MessageCollector warnings(QtWarningMsg);
-        Scene scene("Item { MorphSlider { objectName: \"slider\"; width: 400; y: 100;"
-                    " mode: \"username\" } }",
-                    warnings);
+        test::QmlScene scene("Item { MorphSlider { objectName: \"slider\"; width: 400; y: 100;"
+                             " mode: \"username\" } }",
+                             {400, 800}, &warnings);
         QVERIFY(scene.root());
         auto* slider = scene.find<QQuickItem>(u"slider"_s);
         auto* field = scene.find<QQuickItem>(u"usernameField"_s);
@@ -304,10 +239,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, action);
         test::MessageCollector warnings(QtWarningMsg);
-        Scene scene("Item { property bool privacyAccepted: false\n"
-                    "  PrivacyPolicySheet { objectName: \"sheet\";"
-                    "    onAccepted: parent.privacyAccepted = !visible } }",
-                    warnings);
+        test::QmlScene scene("Item { property bool privacyAccepted: false\n"
+                             "  PrivacyPolicySheet { objectName: \"sheet\";"
+                             "    onAccepted: parent.privacyAccepted = !visible } }",
+                             {400, 800}, &warnings);
         QVERIFY(scene.root());
         QObject* sheet = scene.find(u"sheet"_s);
         QVERIFY(sheet);
@@ -379,11 +314,12 @@ private Q_SLOTS:
     void authorizingDialogFollowsStage()
     {
         test::MessageCollector warnings(QtWarningMsg);
-        Scene scene("Item { property string authStep: \"\"\n"
-                    "  property int cancels: 0\n"
-                    "  AuthorizingDialog { objectName: \"dialog\"; readStep: () => parent.authStep;"
-                    "    onCancel: parent.cancels += visible ? 100 : 1 } }",
-                    warnings);
+        test::QmlScene scene(
+            "Item { property string authStep: \"\"\n"
+            "  property int cancels: 0\n"
+            "  AuthorizingDialog { objectName: \"dialog\"; readStep: () => parent.authStep;"
+            "    onCancel: parent.cancels += visible ? 100 : 1 } }",
+            {400, 800}, &warnings);
         QVERIFY(scene.root());
         QObject* dialog = scene.find(u"dialog"_s);
         QVERIFY(dialog);
@@ -396,8 +332,8 @@ private Q_SLOTS:
         QCOMPARE(dialog->property("currentIndex").toInt(), 1); // not told, it polls
         QTRY_COMPARE_WITH_TIMEOUT(dialog->property("currentIndex").toInt(), 3, 1000);
         auto* content = dialog->property("contentItem").value<QQuickItem*>();
-        QQuickItem* step4 = findItem(content, u"step4"_s);
-        QQuickItem* step5 = findItem(content, u"step5"_s);
+        QQuickItem* step4 = test::findItem(content, u"step4"_s);
+        QQuickItem* step5 = test::findItem(content, u"step5"_s);
         QVERIFY(step4 && step5);
         QTRY_COMPARE(step5->opacity(), 0.25);
         QTRY_COMPARE(step4->opacity(), 1.0); // changes animate over 300 ms
@@ -431,10 +367,10 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, eta);
         test::MessageCollector warnings(QtWarningMsg);
-        Scene scene("Item { MaintenanceOverlay { objectName: \"overlay\"; title: \"Under "
-                    "Maintenance\"; message: \"Back soon\"; eta: " +
-                        eta + " } }",
-                    warnings);
+        test::QmlScene scene("Item { MaintenanceOverlay { objectName: \"overlay\"; title: \"Under "
+                             "Maintenance\"; message: \"Back soon\"; eta: " +
+                                 eta + " } }",
+                             {400, 800}, &warnings);
         QVERIFY(scene.root());
         QObject* overlay = scene.find(u"overlay"_s);
         QMetaObject::invokeMethod(overlay, "open");
@@ -461,9 +397,9 @@ private Q_SLOTS:
     void themeToggleButton()
     {
         test::MessageCollector warnings(QtWarningMsg);
-        Scene scene("Item { ThemeToggleButton { objectName: \"toggle\"; isDark: true;"
-                    " onToggle: isDark = !isDark } }",
-                    warnings);
+        test::QmlScene scene("Item { ThemeToggleButton { objectName: \"toggle\"; isDark: true;"
+                             " onToggle: isDark = !isDark } }",
+                             {400, 800}, &warnings);
         QVERIFY(scene.root());
         auto* toggle = scene.find<QQuickItem>(u"toggle"_s);
         auto* knob = scene.find<QQuickItem>(u"knob"_s);
@@ -483,7 +419,8 @@ private Q_SLOTS:
     void decorIconTurnsOnce()
     {
         test::MessageCollector warnings(QtWarningMsg);
-        Scene scene("Item { AnimatedDecorIcon { icon: \"add\"; color: \"gray\" } }", warnings);
+        test::QmlScene scene("Item { AnimatedDecorIcon { icon: \"add\"; color: \"gray\" } }",
+                             {400, 800}, &warnings);
         QVERIFY(scene.root());
         auto* glyph = scene.find<QQuickItem>(u"glyph"_s);
         QTest::qWait(300);

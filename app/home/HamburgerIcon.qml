@@ -1,0 +1,38 @@
+import QtQuick
+
+// The two-bar menu button of the communities page header; the upper bar is the longer one.
+Item {
+    id: menu
+
+    property color color: "white"
+
+    signal tapped()
+
+    implicitWidth: 40
+    implicitHeight: 40
+
+    Column {
+        anchors.left: parent.left
+        anchors.leftMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 6
+
+        Rectangle {
+            width: 22
+            height: 3
+            radius: 1.5
+            color: menu.color
+        }
+
+        Rectangle {
+            width: 14
+            height: 3
+            radius: 1.5
+            color: menu.color
+        }
+    }
+
+    TapHandler {
+        onTapped: menu.tapped()
+    }
+}

@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Shapes
+import Korvantis
+
+// Moves a community into Important or out of it. Its one button confirms; there is no cancel
+// button (dismissing the sheet answers nothing).
+Drawer {
+    id: sheet
+
+    objectName: "importantSheet"
+
+    property bool isDark: true
+    // The community row the sheet is about.
+    property var community: null
+
+    signal confirmed()
+
+    readonly property bool _important: community !== null && community !== undefined
+                                       && community.is_important === true
+    readonly property string _name: community && community.name !== undefined
+                                    && community.name !== null
+                                    ? String(community.name) : "This community"
+    readonly property color _main: isDark ? "white" : "black"
+
+    edge: Qt.BottomEdge
+    modal: true
+    width: parent ? parent.width : 0
+    height: content.implicitHeight + 48
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.34) }
+
+    background: Rectangle {
+        color: sheet.isDark ? "#1A1D24" : "white"
+        radius: 24
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: parent.radius
+            color: parent.color
+        }
+    }
+
+    ColumnLayout {
+        id: content
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 24
+        spacing: 12
+
+        // The star: outlined while the community is important, filled otherwise.
+        Shape {
+            objectName: "importantStar"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 40
+            Layout.preferredHeight: 40
+            ShapePath {
+                scale: Qt.size(40 / 24, 40 / 24)
+                fillColor: sheet._important ? "transparent" : "#FFB000"
+                strokeColor: "#FFB000"
+                strokeWidth: sheet._important ? 1.6 : 0
+                joinStyle: ShapePath.RoundJoin
+                PathSvg {
+                    path: "M12 17.27L18.18 21l-1.64-4.73L22 9.24l-7.19-.61L12 2 9.19 8.63 2 9.24l5.46 4.73L5.82 21z"
+                }
+            }
+        }
+        Label {
+            objectName: "importantTitle"
+            Layout.fillWidth: true
+            text: sheet._important ? "Remove from Important" : "Move to Important"
+            horizontalAlignment: Text.AlignHCenter
+            font.pixelSize: 18
+            font.bold: true
+            color: sheet._main
+        }
+        Label {
+            Layout.fillWidth: true
+            text: sheet._name
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            font.pixelSize: 14
+            color: sheet._main
+            opacity: 0.7
+        }
+        Button {
+            objectName: "confirmButton"
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            text: sheet._important ? "Remove" : "Move to Important"
+            palette.buttonText: sheet.isDark ? "black" : "white"
+            background: Rectangle {
+                radius: 12
+                color: sheet._main
+                implicitHeight: 44
+            }
+            onClicked: {
+                sheet.close();
+                sheet.confirmed();
+            }
+        }
+    }
+}

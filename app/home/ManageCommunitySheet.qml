@@ -1,0 +1,143 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Shapes
+import Korvantis
+
+// What to do with a community on the home page: mark it Important or remove it from home.
+// The sheet answers through finished(): true for "Important", "remove" for "Remove from home".
+// Dismissing it without a button answers nothing.
+Drawer {
+    id: sheet
+
+    objectName: "manageCommunitySheet"
+
+    property bool isDark: true
+    // The community row the sheet is about.
+    property var community: null
+
+    signal finished(var result)
+
+    readonly property color _main: isDark ? "white" : "black"
+    readonly property color _outline: isDark ? Qt.rgba(1, 1, 1, 0.25) : Qt.rgba(0, 0, 0, 0.2)
+
+    function _finish(result) {
+        close();
+        finished(result);
+    }
+
+    edge: Qt.BottomEdge
+    modal: true
+    width: parent ? parent.width : 0
+    height: content.implicitHeight + 48
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.34) }
+
+    background: Rectangle {
+        color: sheet.isDark ? "#1A1D24" : "white"
+        radius: 24
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: parent.radius
+            color: parent.color
+        }
+    }
+
+    ColumnLayout {
+        id: content
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 24
+        spacing: 12
+
+        Label {
+            Layout.fillWidth: true
+            text: "Manage community"
+            horizontalAlignment: Text.AlignHCenter
+            font.pixelSize: 18
+            font.bold: true
+            color: sheet._main
+        }
+        Label {
+            Layout.fillWidth: true
+            text: "Choose how you want to handle this community on your home screen."
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font.pixelSize: 14
+            color: sheet._main
+            opacity: 0.7
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            spacing: 12
+
+            Button {
+                objectName: "cancelButton"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                text: "Cancel"
+                palette.buttonText: sheet._main
+                background: Rectangle {
+                    radius: 12
+                    color: "transparent"
+                    border.color: sheet._outline
+                    implicitHeight: 44
+                }
+                onClicked: sheet._finish(false)
+            }
+            Button {
+                objectName: "importantButton"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                text: "Important"
+                palette.buttonText: sheet.isDark ? "black" : "white"
+                background: Rectangle {
+                    radius: 12
+                    color: sheet._main
+                    implicitHeight: 44
+                }
+                onClicked: sheet._finish(true)
+            }
+        }
+
+        Button {
+            objectName: "removeButton"
+            Layout.fillWidth: true
+            background: Rectangle {
+                radius: 12
+                color: "transparent"
+                border.color: sheet._outline
+                implicitHeight: 44
+            }
+            contentItem: Row {
+                spacing: 8
+                anchors.centerIn: parent
+
+                // Delete (bin) icon.
+                Shape {
+                    width: 18
+                    height: 18
+                    anchors.verticalCenter: parent.verticalCenter
+                    ShapePath {
+                        scale: Qt.size(0.75, 0.75)
+                        fillColor: sheet._main
+                        strokeColor: "transparent"
+                        PathSvg {
+                            path: "M6 19c0 1.1.9 2 2 2h8c1.1 0 2-.9 2-2V7H6v12zM19 4h-3.5l-1-1h-5l-1 1H5v2h14V4z"
+                        }
+                    }
+                }
+                Label {
+                    text: "Remove from home"
+                    color: sheet._main
+                    font.pixelSize: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+            onClicked: sheet._finish("remove")
+        }
+    }
+}

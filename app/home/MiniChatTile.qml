@@ -1,0 +1,121 @@
+import QtQuick
+import QtQuick.Controls
+import Qt.labs.lottieqt
+import Korvantis
+
+// One mini chat: the boxed card of the page's mini-chat strip (asCard) or the plain row of the
+// "Mini Chat" filter list. The card shows unread only by its bold line; the row adds a red dot.
+Item {
+    id: tile
+
+    property bool isDark: true
+    property string username
+    // The other participant's picture reference, "" when none.
+    property string avatarUrl
+    property string preview
+    property bool hasUnread: false
+    // Whether taps open the chat; without it the tile does not react to taps.
+    property bool tappable: true
+    property bool asCard: false
+
+    signal tapped()
+    signal longPressed()
+
+    readonly property color _mainColor: tile.isDark ? "white" : "black"
+
+    implicitWidth: 260
+    implicitHeight: tile.asCard ? 82 : 80
+
+    Rectangle {
+        id: box
+        objectName: "miniChatCard"
+        anchors.fill: parent
+        visible: tile.asCard
+        radius: 18
+        color: tile.isDark ? "#161A21" : "#F0F1F4"
+        border.width: 1
+        border.color: tile.isDark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.06)
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        onClicked: {
+            if (tile.tappable)
+                tile.tapped();
+        }
+        onPressAndHold: tile.longPressed()
+    }
+
+    Row {
+        id: content
+        anchors.left: parent.left
+        anchors.leftMargin: tile.asCard ? 11 : 16
+        anchors.right: parent.right
+        anchors.rightMargin: tile.asCard ? 44 : 16
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 12
+
+        CommunityCard.Avatar {
+            objectName: "miniChatAvatar"
+            anchors.verticalCenter: parent.verticalCenter
+            source: tile.avatarUrl
+            fallbackIcon: "person"
+            ringColor: tile._mainColor
+            isDark: tile.isDark
+        }
+
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            width: content.width - 60 - content.spacing - (dot.visible ? dot.width + content.spacing : 0)
+            spacing: 3
+
+            Label {
+                objectName: "miniChatUsername"
+                width: parent.width
+                text: tile.username
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: 15
+                font.bold: true
+                color: tile._mainColor
+            }
+
+            Label {
+                objectName: "miniChatPreview"
+                width: parent.width
+                text: tile.preview !== "" ? tile.preview : "Start a mini chat"
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: 13
+                font.weight: tile.hasUnread ? Font.Bold : Font.Medium
+                color: tile.isDark ? (tile.hasUnread ? "white" : "#B5B5B5")
+                                   : (tile.hasUnread ? "black" : "#555555")
+            }
+        }
+
+        Rectangle {
+            id: dot
+            objectName: "miniChatUnreadDot"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: tile.hasUnread && !tile.asCard
+            width: 9
+            height: 9
+            radius: 4.5
+            color: "#FF3B30"
+        }
+    }
+
+    LottieAnimation {
+        objectName: "miniChatAnimation"
+        visible: tile.asCard
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.topMargin: 6
+        anchors.rightMargin: 8
+        width: 32
+        height: 26
+        source: tile.asCard ? "qrc:/korvantis/assets/animations/minichat.json" : ""
+        loops: LottieAnimation.Infinite
+        autoPlay: true
+    }
+}

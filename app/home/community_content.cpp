@@ -1,0 +1,879 @@
+#include "community_content.h"
+
+#include "application.h"
+#include "home/home_rules.h"
+#include "services/supabase_service.h"
+#include "utils/json_rows.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTimeZone>
+#include <algorithm>
+#include <supabase/client.h>
+
+using namespace Qt::StringLiterals;
+
+namespace korvantis {
+
+namespace {
+
+const QStringList ChipKeys{u"all"_s,       u"public"_s, u"unread"_s,
+                           u"important"_s, u"mini"_s,   u"games"_s};
+
+const QString MiniChatColumns =
+    u"id,participant_low,participant_high,last_message,last_message_type,last_message_at,"
+    "last_sender_id"_s;
+// The same without the last sender, for a backend that lacks that column.
+const QString NarrowMiniChatColumns =
+    u"id,participant_low,participant_high,last_message,last_message_type,last_message_at"_s;
+
+QString textOf(const QVariantMap& row, const QString& key)
+{
+    return home::text(row.value(key));
+}
+
+bool isMissing(const QVariant& value)
+{
+    return !value.isValid() || value.isNull();
+}
+
+// A count as the backend sends it (integer, real or numeric text), 0 when missing.
+qint64 countOf(const QVariant& value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? qint64(number) : 0;
+}
+
+bool isTrue(const QVariant& value)
+{
+    return value.typeId() == QMetaType::Bool && value.toBool();
+}
+
+std::optional<QDateTime> parseTime(const QVariant& value)
+{
+    const QString text = home::text(value).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!time.isValid())
+        return std::nullopt;
+    return time;
+}
+
+QString isoNow(const QDateTime& now)
+{
+    return now.toUTC().toString(Qt::ISODateWithMs);
+}
+
+// The list with the row of that id (as text) replaced by `change` applied to a copy of it.
+template <typename Change>
+QVariantList withRowChanged(const QVariantList& rows, const QString& id, Change change)
+{
+    QVariantList out = rows;
+    for (QVariant& entry : out) {
+        QVariantMap row = entry.toMap();
+        if (textOf(row, u"id"_s) != id)
+            continue;
+        change(row);
+        entry = row;
+    }
+    return out;
+}
+
+void logStatus(const QString& prefix, supabase::ChannelStatus status, const QString& error)
+{
+    qInfo().noquote() << prefix + supabase::statusName(status) + u" error="_s +
+                             (error.isEmpty() ? u"none"_s : error);
+}
+
+} // namespace
+
+CommunityContentState::CommunityContentState(QObject* parent)
+    : QObject(parent),
+      m_visibleCommunities(
+          {{"communityId", [](const QVariantMap& row) { return textOf(row, u"id"_s); }},
+           {"opensPreview",
+            [this](const QVariantMap& row) { return QVariant(opensPreview(m_filter, row)); }}}),
+      m_visibleMiniChats(
+          {{"chatId", [](const QVariantMap& row) { return textOf(row, u"id"_s); }},
+           {"username",
+            [this](const QVariantMap& row) { return miniChatFields(row).value(u"username"_s); }},
+           {"avatarUrl",
+            [this](const QVariantMap& row) { return miniChatFields(row).value(u"avatarUrl"_s); }},
+           {"preview", [](const QVariantMap& row) { return QVariant(miniChatPreview(row)); }},
+           {"hasUnread",
+            [](const QVariantMap& row) { return QVariant(isTrue(row.value(u"has_unread"_s))); }},
+           {"tappable",
+            [this](const QVariantMap& row) {
+                return QVariant(!textOf(row, u"other_user_id"_s).isEmpty() &&
+                                !m_profileId.isEmpty());
+            }},
+           {"drawerArgs", [this](const QVariantMap& row) {
+                const QVariantMap fields = miniChatFields(row);
+                const QString id = textOf(row, u"id"_s);
+                return QVariant(QVariantMap{
+                    {u"profileId"_s, m_profileId},
+                    {u"avatarUrl"_s, fields.value(u"avatarUrl"_s)},
+                    {u"otherUserId"_s, textOf(row, u"other_user_id"_s)},
+                    {u"username"_s, fields.value(u"username"_s)},
+                    {u"initialChatId"_s, id.isEmpty() ? QVariant() : id},
+                });
+            }}})
+{
+    m_miniChatRefreshTimer.setInterval(MiniChatRefreshInterval);
+    connect(&m_miniChatRefreshTimer, &QTimer::timeout, this, [this] { _refreshMiniChats(); });
+}
+
+CommunityContentState::~CommunityContentState()
+{
+    m_miniChatRefreshTimer.stop();
+    unsubscribe(m_miniChatChannel);
+    unsubscribe(m_communityChannel);
+}
+
+void CommunityContentState::setDependencies(Dependencies dependencies)
+{
+    m_deps = std::move(dependencies);
+    m_miniChatRefreshTimer.setInterval(m_deps.refreshInterval);
+}
+
+supabase::Client* CommunityContentState::backend() const
+{
+    if (m_deps.backend)
+        return m_deps.backend();
+    Application* app = Application::instance();
+    return app ? app->backend() : nullptr;
+}
+
+QDateTime CommunityContentState::now() const
+{
+    return m_deps.now ? m_deps.now() : QDateTime::currentDateTimeUtc();
+}
+
+// --- Properties ----------------------------------------------------------------------------------
+
+void CommunityContentState::setAccount(const QVariant& account)
+{
+    const QString profileId = home::profileIdOf(account);
+    const bool switched = profileId != m_profileId;
+    m_account = account;
+    m_profileId = profileId;
+    Q_EMIT accountChanged();
+    if (!switched)
+        return;
+    rebuildVisible();
+    if (m_started) {
+        _loadCommunities();
+        _subscribeToMiniChats();
+        _subscribeToCommunityMessages();
+    }
+}
+
+void CommunityContentState::setFilter(const QString& filter)
+{
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    Q_EMIT filterChanged();
+    rebuildVisible();
+}
+
+void CommunityContentState::setSectionQuery(const QString& query)
+{
+    if (query == m_sectionQuery)
+        return;
+    m_sectionQuery = query;
+    Q_EMIT sectionQueryChanged();
+    rebuildVisible();
+}
+
+QVariantMap CommunityContentState::newDots() const
+{
+    QVariantMap dots;
+    for (const QString& key : ChipKeys)
+        dots.insert(key, hasNewFor(key, m_myCommunities, m_miniChats));
+    return dots;
+}
+
+QString CommunityContentState::communityChannelName() const
+{
+    return u"home_community_messages_"_s + (m_profileId.isEmpty() ? u"guest"_s : m_profileId);
+}
+
+QString CommunityContentState::miniChatChannelName() const
+{
+    return u"home_mini_chats_"_s + (m_profileId.isEmpty() ? u"guest"_s : m_profileId);
+}
+
+// --- Rules ---------------------------------------------------------------------------------------
+
+QString CommunityContentState::communityMessagePreview(const QVariantMap& message)
+{
+    const QString text = textOf(message, u"message_text"_s).trimmed();
+    if (!text.isEmpty())
+        return text;
+    const QVariant typeValue = message.value(u"message_type"_s);
+    const QString type = isMissing(typeValue) ? u"text"_s : home::text(typeValue);
+    if (type == "image"_L1 || type == "photo"_L1)
+        return u"Sent a photo"_s;
+    if (type == "video"_L1)
+        return u"Sent a video"_s;
+    if (type == "audio"_L1 || type == "voice"_L1)
+        return u"Sent a voice message"_s;
+    if (type == "drop"_L1)
+        return u"Shared a Drop"_s;
+    return u"New community message"_s;
+}
+
+QString CommunityContentState::miniChatPreview(const QVariantMap& miniChat)
+{
+    const QString text = textOf(miniChat, u"last_message"_s).trimmed();
+    if (!text.isEmpty())
+        return text;
+    static const QHash<QString, QString> byType{
+        {u"photo"_s, u"Sent a photo"_s},     {u"gif"_s, u"Sent a GIF"_s},
+        {u"sticker"_s, u"Sent a sticker"_s}, {u"meme"_s, u"Sent a meme"_s},
+        {u"music"_s, u"Sent music"_s},       {u"audio"_s, u"Sent an audio message"_s},
+    };
+    return byType.value(textOf(miniChat, u"last_message_type"_s), u"Mini-chat"_s);
+}
+
+QVariantList CommunityContentState::filteredCommunities(const QString& filter,
+                                                        const QVariantList& mine,
+                                                        const QVariantList& publicRows)
+{
+    if (filter == "public"_L1)
+        return publicRows;
+    if (filter != "unread"_L1 && filter != "important"_L1)
+        return mine;
+    QVariantList rows;
+    for (const QVariant& entry : mine) {
+        const QVariantMap row = entry.toMap();
+        const bool keep = filter == "unread"_L1 ? countOf(row.value(u"unread_count"_s)) > 0
+                                                : isTrue(row.value(u"is_important"_s));
+        if (keep)
+            rows.append(entry);
+    }
+    return rows;
+}
+
+bool CommunityContentState::hasNewFor(const QString& filter, const QVariantList& mine,
+                                      const QVariantList& miniChats)
+{
+    const auto any = [](const QVariantList& rows, auto test) {
+        return std::any_of(rows.cbegin(), rows.cend(),
+                           [&](const QVariant& row) { return test(row.toMap()); });
+    };
+    if (filter == "public"_L1)
+        return false;
+    if (filter == "mini"_L1)
+        return any(miniChats,
+                   [](const QVariantMap& row) { return isTrue(row.value(u"has_unread"_s)); });
+    if (filter == "unread"_L1)
+        return any(
+            mine, [](const QVariantMap& row) { return countOf(row.value(u"unread_count"_s)) > 0; });
+    if (filter == "important"_L1)
+        return any(mine, [](const QVariantMap& row) {
+            return isTrue(row.value(u"is_new"_s)) && isTrue(row.value(u"is_important"_s));
+        });
+    return any(mine, [](const QVariantMap& row) {
+        return countOf(row.value(u"unread_count"_s)) > 0 || isTrue(row.value(u"is_new"_s));
+    });
+}
+
+bool CommunityContentState::opensPreview(const QString& filter, const QVariantMap& community)
+{
+    return filter == "public"_L1 && !isTrue(community.value(u"is_member"_s)) &&
+           textOf(community, u"membership_status"_s) != "active"_L1;
+}
+
+bool CommunityContentState::miniChatHasUnread(const QVariantMap& miniChat,
+                                              const std::optional<QDateTime>& readAt,
+                                              const QString& profileId)
+{
+    const std::optional<QDateTime> lastMessageAt = parseTime(miniChat.value(u"last_message_at"_s));
+    if (!lastMessageAt)
+        return false;
+    const QVariant sender = miniChat.value(u"last_sender_id"_s);
+    const bool fromOther = isMissing(sender) || home::text(sender) != profileId;
+    return (!readAt || *readAt < *lastMessageAt) && fromOther;
+}
+
+QVariantMap CommunityContentState::miniChatFields(const QVariantMap& row) const
+{
+    const QVariantMap profile = row.value(u"other_profile"_s).toMap();
+    const QVariant username = profile.value(u"username"_s);
+    QVariant avatar = profile.value(u"avatar_url"_s);
+    if (isMissing(avatar))
+        avatar = profile.value(u"profile_url"_s);
+    return {{u"username"_s, isMissing(username) ? u"user"_s : home::text(username)},
+            {u"avatarUrl"_s, home::text(avatar)}};
+}
+
+// --- Lists ---------------------------------------------------------------------------------------
+
+void CommunityContentState::setLoading(bool loading)
+{
+    if (loading == m_loading)
+        return;
+    m_loading = loading;
+    Q_EMIT loadingChanged();
+}
+
+void CommunityContentState::setLists(std::optional<QVariantList> mine,
+                                     std::optional<QVariantList> publicRows,
+                                     std::optional<QVariantList> miniChats)
+{
+    if (mine)
+        m_myCommunities = std::move(*mine);
+    if (publicRows)
+        m_publicCommunities = std::move(*publicRows);
+    if (miniChats) {
+        m_miniChats = std::move(*miniChats);
+        m_miniChatsProfileId = m_profileId;
+    }
+    rebuildVisible();
+    Q_EMIT listsChanged();
+}
+
+void CommunityContentState::rebuildVisible()
+{
+    const QString query = m_sectionQuery.trimmed().toLower();
+    QVariantList communities;
+    for (const QVariant& entry :
+         filteredCommunities(m_filter, m_myCommunities, m_publicCommunities)) {
+        const QVariantMap row = entry.toMap();
+        const QString id = textOf(row, u"id"_s);
+        if (!id.isEmpty() && m_hiddenCommunityIds.contains(id))
+            continue;
+        if (!query.isEmpty() && !textOf(row, u"name"_s).toLower().contains(query) &&
+            !textOf(row, u"description"_s).toLower().contains(query))
+            continue;
+        communities.append(entry);
+    }
+    m_visibleCommunities.setRows(communities);
+
+    QVariantList miniChats;
+    for (const QVariant& entry : std::as_const(m_miniChats)) {
+        if (!m_hiddenMiniChatIds.contains(textOf(entry.toMap(), u"id"_s)))
+            miniChats.append(entry);
+    }
+    m_visibleMiniChats.setRows(miniChats);
+}
+
+// --- Lifecycle -----------------------------------------------------------------------------------
+
+void CommunityContentState::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    _loadCommunities();
+    _subscribeToMiniChats();
+    _subscribeToCommunityMessages();
+    m_miniChatRefreshTimer.start();
+}
+
+void CommunityContentState::reload()
+{
+    _loadCommunities();
+}
+
+// --- Loads ---------------------------------------------------------------------------------------
+
+void CommunityContentState::_loadCommunities(bool showSkeleton)
+{
+    if (showSkeleton)
+        setLoading(true);
+    if (m_loadRunning) {
+        m_loadQueued = true;
+        return;
+    }
+    runLoads();
+}
+
+QCoro::Task<void> CommunityContentState::runLoads()
+{
+    QPointer<CommunityContentState> self(this);
+    m_loadRunning = true;
+    do {
+        m_loadQueued = false;
+        const QString profileId = m_profileId;
+        const std::optional<QString> profileArg =
+            profileId.isEmpty() ? std::nullopt : std::optional<QString>(profileId);
+        supabase::Client* client = backend();
+        if (!client && (!m_deps.userCommunities || !m_deps.publicCommunities)) {
+            // Running without a backend (it was never configured): nothing to load.
+            qInfo().noquote() << u"[Home] _loadCommunities error: No backend client"_s;
+            continue;
+        }
+        // Started together (tasks run eagerly), then awaited in turn.
+        auto mineTask = m_deps.userCommunities
+                            ? m_deps.userCommunities(profileArg)
+                            : SupabaseService(client).fetchUserCommunities(profileArg);
+        auto publicTask = m_deps.publicCommunities
+                              ? m_deps.publicCommunities()
+                              : SupabaseService(client).fetchPublicCommunities();
+        auto miniTask = m_deps.miniChats ? m_deps.miniChats(profileId) : _loadMiniChats(profileId);
+        QVariantList mine = co_await std::move(mineTask);
+        QVariantList publicRows = co_await std::move(publicTask);
+        std::optional<QVariantList> miniChats = co_await std::move(miniTask);
+        if (!self)
+            co_return;
+        // A load for a profile that is no longer active is dropped.
+        if (profileId != m_profileId)
+            continue;
+        if (!miniChats && m_miniChatsProfileId != profileId)
+            miniChats = QVariantList{};
+        setLists(std::move(mine), std::move(publicRows), std::move(miniChats));
+    } while (m_loadQueued);
+    m_loadRunning = false;
+    setLoading(false);
+    Q_EMIT loadFinished();
+}
+
+QCoro::Task<std::optional<QVariantList>> CommunityContentState::_loadMiniChats(QString profileId)
+{
+    if (profileId.isEmpty())
+        co_return QVariantList{};
+    QPointer<supabase::Client> client = backend();
+    const auto fail = [](const QString& error) {
+        qWarning().noquote() << u"[Home] mini-chat load failed: "_s + error;
+        return std::nullopt;
+    };
+    if (!client)
+        co_return fail(u"No backend client"_s);
+
+    const QList<supabase::Condition> either{{u"participant_low"_s, u"eq"_s, profileId},
+                                            {u"participant_high"_s, u"eq"_s, profileId}};
+    const auto query = [&](const QString& columns) {
+        return client->from(u"mini_chats"_s)
+            .select(columns)
+            .orFilter(either)
+            .order(u"last_message_at"_s, supabase::Order::Descending)
+            .limit(MiniChatLimit);
+    };
+    auto chats = co_await query(MiniChatColumns).execute();
+    if (!chats.ok() && client)
+        chats = co_await query(NarrowMiniChatColumns).execute();
+    if (!chats.ok())
+        co_return fail(chats.error().toString());
+    std::optional<QVariantList> rows = rowsOf(chats.value().data);
+    if (!rows)
+        co_return fail(u"unexpected answer"_s);
+
+    QVariantList otherIds;
+    QStringList chatIds;
+    for (QVariant& entry : *rows) {
+        QVariantMap row = entry.toMap();
+        const QString low = textOf(row, u"participant_low"_s);
+        const QString other = low == profileId ? textOf(row, u"participant_high"_s) : low;
+        row.insert(u"other_user_id"_s, other);
+        entry = row;
+        if (!other.isEmpty() && !otherIds.contains(other))
+            otherIds.append(other);
+        chatIds.append(textOf(row, u"id"_s));
+    }
+    if (otherIds.isEmpty())
+        co_return rows;
+    if (!client)
+        co_return fail(u"No backend client"_s);
+
+    const auto profiles = co_await client->from(u"profiles"_s)
+                              .select(u"id,username,avatar_url,profile_url"_s)
+                              .in(u"id"_s, otherIds)
+                              .execute();
+    const std::optional<QVariantList> profileRows =
+        profiles.ok() ? rowsOf(profiles.value().data) : std::nullopt;
+    if (!profileRows)
+        co_return fail(profiles.ok() ? u"unexpected answer"_s : profiles.error().toString());
+    QHash<QString, QVariantMap> profileById;
+    for (const QVariant& entry : *profileRows) {
+        const QVariantMap profile = entry.toMap();
+        profileById.insert(textOf(profile, u"id"_s), profile);
+    }
+    for (QVariant& entry : *rows) {
+        QVariantMap row = entry.toMap();
+        row.insert(u"other_profile"_s, profileById.value(textOf(row, u"other_user_id"_s)));
+        entry = row;
+    }
+
+    // Read marks: without them (a failed read) no chat counts as unread.
+    if (!client)
+        co_return rows;
+    QVariantList chatIdValues;
+    for (const QString& id : std::as_const(chatIds))
+        chatIdValues.append(id);
+    const auto reads = co_await client->from(u"mini_chat_read_states"_s)
+                           .select(u"chat_id,last_read_at"_s)
+                           .eq(u"user_id"_s, profileId)
+                           .in(u"chat_id"_s, chatIdValues)
+                           .execute();
+    const std::optional<QVariantList> readRows =
+        reads.ok() ? rowsOf(reads.value().data) : std::nullopt;
+    if (!readRows)
+        co_return rows;
+    QHash<QString, QDateTime> readAt;
+    for (const QVariant& entry : *readRows) {
+        const QVariantMap read = entry.toMap();
+        if (const auto time = parseTime(read.value(u"last_read_at"_s)))
+            readAt.insert(textOf(read, u"chat_id"_s), *time);
+    }
+    for (QVariant& entry : *rows) {
+        QVariantMap row = entry.toMap();
+        const QString id = textOf(row, u"id"_s);
+        const std::optional<QDateTime> read =
+            readAt.contains(id) ? std::optional<QDateTime>(readAt.value(id)) : std::nullopt;
+        row.insert(u"has_unread"_s, miniChatHasUnread(row, read, profileId));
+        entry = row;
+    }
+    co_return rows;
+}
+
+QCoro::Task<void> CommunityContentState::_refreshMiniChats()
+{
+    if (m_refreshingMiniChats)
+        co_return;
+    m_refreshingMiniChats = true;
+    QPointer<CommunityContentState> self(this);
+    const QString profileId = m_profileId;
+    auto task = m_deps.miniChats ? m_deps.miniChats(profileId) : _loadMiniChats(profileId);
+    std::optional<QVariantList> answer = co_await std::move(task);
+    if (!self)
+        co_return;
+    m_refreshingMiniChats = false;
+    // A failed refresh keeps what is shown; an answer for a profile no longer active is dropped.
+    if (answer && profileId == m_profileId)
+        setLists(std::nullopt, std::nullopt, std::move(answer));
+    Q_EMIT miniChatsRefreshed();
+}
+
+// --- Channels ------------------------------------------------------------------------------------
+
+void CommunityContentState::unsubscribe(QPointer<supabase::RealtimeChannel>& channel)
+{
+    if (channel && m_channelClient)
+        m_channelClient->realtime().removeChannel(channel);
+    channel = nullptr;
+}
+
+void CommunityContentState::_subscribeToCommunityMessages()
+{
+    unsubscribe(m_communityChannel);
+    supabase::Client* client = backend();
+    if (!client)
+        return;
+    m_channelClient = client;
+    QPointer<CommunityContentState> self(this);
+    supabase::RealtimeChannel* channel = client->realtime().channel(communityChannelName());
+    channel->onPostgresChanges({u"INSERT"_s, u"public"_s, u"community_messages"_s, {}},
+                               [self](const supabase::ChangeEvent& event) {
+                                   if (self)
+                                       self->_applyIncomingCommunityMessage(
+                                           event.newRecord.toVariantMap());
+                               });
+    channel->subscribe([](supabase::ChannelStatus status, const QString& error) {
+        logStatus(u"[Home] community realtime status="_s, status, error);
+    });
+    m_communityChannel = channel;
+}
+
+void CommunityContentState::_subscribeToMiniChats()
+{
+    unsubscribe(m_miniChatChannel);
+    supabase::Client* client = backend();
+    if (!client)
+        return;
+    m_channelClient = client;
+    QPointer<CommunityContentState> self(this);
+    supabase::RealtimeChannel* channel = client->realtime().channel(miniChatChannelName());
+    // The server sends only the profile's rows: one binding per participant or party column.
+    // Without a profile nothing is the page's, so the guest channel has no bindings.
+    if (!m_profileId.isEmpty()) {
+        const QString eq = u"=eq."_s + m_profileId;
+        for (const QString& column : {u"participant_low"_s, u"participant_high"_s}) {
+            channel->onPostgresChanges({u"*"_s, u"public"_s, u"mini_chats"_s, column + eq},
+                                       [self](const supabase::ChangeEvent& event) {
+                                           if (self)
+                                               self->_applyMiniChatChange(
+                                                   event.newRecord.isEmpty()
+                                                       ? event.oldRecord.toVariantMap()
+                                                       : event.newRecord.toVariantMap());
+                                       });
+        }
+        for (const QString& column : {u"sender_id"_s, u"receiver_id"_s}) {
+            channel->onPostgresChanges(
+                {u"INSERT"_s, u"public"_s, u"mini_chat_messages"_s, column + eq},
+                [self](const supabase::ChangeEvent& event) {
+                    if (self)
+                        self->_applyIncomingMiniChatMessage(event.newRecord.toVariantMap());
+                });
+        }
+    }
+    channel->subscribe([self](supabase::ChannelStatus status, const QString& error) {
+        logStatus(u"[Home] mini-chat realtime status="_s, status, error);
+        if (self && status == supabase::ChannelStatus::Subscribed)
+            self->_refreshMiniChats();
+    });
+    m_miniChatChannel = channel;
+}
+
+// --- Live updates --------------------------------------------------------------------------------
+
+void CommunityContentState::_applyIncomingCommunityMessage(const QVariantMap& message)
+{
+    const QString communityId = textOf(message, u"community_id"_s);
+    if (!communityId.isEmpty() && m_hiddenCommunityIds.remove(communityId))
+        rebuildVisible();
+    if (communityId.isEmpty() || m_profileId.isEmpty())
+        return;
+
+    const auto found =
+        std::find_if(m_myCommunities.cbegin(), m_myCommunities.cend(), [&](const QVariant& row) {
+            return textOf(row.toMap(), u"id"_s) == communityId;
+        });
+    if (found == m_myCommunities.cend()) {
+        _loadCommunities(false);
+        return;
+    }
+
+    const bool isNew = textOf(message, u"sender_id"_s) != m_profileId;
+    QVariantMap row = found->toMap();
+    row.insert(u"last_message"_s, communityMessagePreview(message));
+    const QVariant createdAt = message.value(u"created_at"_s);
+    row.insert(u"last_activity_at"_s, isMissing(createdAt) ? QVariant(isoNow(now())) : createdAt);
+    row.insert(u"unread_count"_s, countOf(row.value(u"unread_count"_s)) + (isNew ? 1 : 0));
+    row.insert(u"is_new"_s, isNew);
+
+    QVariantList mine = m_myCommunities;
+    mine.removeAt(found - m_myCommunities.cbegin());
+    mine.prepend(row);
+    setLists(std::move(mine), std::nullopt, std::nullopt);
+    if (isNew)
+        Q_EMIT incomingMessageFeedback();
+}
+
+void CommunityContentState::_applyIncomingMiniChatMessage(const QVariantMap& message)
+{
+    const QString chatId = textOf(message, u"chat_id"_s);
+    if (!chatId.isEmpty() && m_hiddenMiniChatIds.remove(chatId))
+        rebuildVisible();
+    if (chatId.isEmpty() || m_profileId.isEmpty())
+        return;
+    // The server filters by party; this keeps a stray row out all the same.
+    if (textOf(message, u"sender_id"_s) != m_profileId &&
+        textOf(message, u"receiver_id"_s) != m_profileId)
+        return;
+
+    const auto found =
+        std::find_if(m_miniChats.cbegin(), m_miniChats.cend(),
+                     [&](const QVariant& row) { return textOf(row.toMap(), u"id"_s) == chatId; });
+    if (found != m_miniChats.cend()) {
+        QVariantMap row = found->toMap();
+        const QVariant type = message.value(u"message_type"_s);
+        const QVariant createdAt = message.value(u"created_at"_s);
+        row.insert(u"last_message"_s, textOf(message, u"message_text"_s));
+        row.insert(u"last_message_type"_s, isMissing(type) ? QVariant(u"text"_s) : type);
+        row.insert(u"last_message_at"_s,
+                   isMissing(createdAt) ? QVariant(isoNow(now())) : createdAt);
+        row.insert(u"last_sender_id"_s, message.value(u"sender_id"_s));
+        if (textOf(message, u"receiver_id"_s) == m_profileId)
+            row.insert(u"has_unread"_s, true);
+        QVariantList chats = m_miniChats;
+        chats.removeAt(found - m_miniChats.cbegin());
+        chats.prepend(row);
+        setLists(std::nullopt, std::nullopt, std::move(chats));
+    }
+    _refreshMiniChats();
+}
+
+void CommunityContentState::_applyMiniChatChange(const QVariantMap& record)
+{
+    if (m_profileId.isEmpty())
+        return;
+    if (textOf(record, u"participant_low"_s) == m_profileId ||
+        textOf(record, u"participant_high"_s) == m_profileId)
+        _refreshMiniChats();
+}
+
+// --- Card and sheet actions ----------------------------------------------------------------------
+
+void CommunityContentState::markRead(const QVariantMap& community)
+{
+    _markRead(community);
+}
+
+void CommunityContentState::toggleSave(const QVariantMap& community)
+{
+    answerSave(community);
+}
+
+void CommunityContentState::confirmImportant(const QVariantMap& community)
+{
+    reportImportant(community);
+}
+
+void CommunityContentState::hideCommunity(const QVariantMap& community)
+{
+    const QString id = textOf(community, u"id"_s);
+    if (id.isEmpty())
+        return;
+    m_hiddenCommunityIds.insert(id);
+    rebuildVisible();
+}
+
+void CommunityContentState::hideMiniChat(const QVariantMap& miniChat)
+{
+    const QString id = textOf(miniChat, u"id"_s);
+    if (id.isEmpty())
+        return;
+    m_hiddenMiniChatIds.insert(id);
+    rebuildVisible();
+}
+
+QCoro::Task<void> CommunityContentState::_markRead(QVariantMap community)
+{
+    const QString id = textOf(community, u"id"_s);
+    const QString profileId = m_profileId;
+    if (id.isEmpty() || profileId.isEmpty())
+        co_return;
+    supabase::Client* client = backend();
+    if (!client) {
+        qWarning().noquote() << u"mark_community_read failed: No backend client"_s;
+        co_return;
+    }
+    QPointer<CommunityContentState> self(this);
+    QJsonObject params;
+    params.insert(u"p_community_id"_s, id);
+    params.insert(u"p_profile_id"_s, profileId);
+    const auto result = co_await client->rpc(u"mark_community_read"_s, params).execute();
+    if (!result.ok()) {
+        qWarning().noquote() << u"mark_community_read failed: "_s + result.error().toString();
+        co_return;
+    }
+    if (!self || profileId != self->m_profileId)
+        co_return;
+    setLists(withRowChanged(m_myCommunities, id,
+                            [](QVariantMap& row) { row.insert(u"unread_count"_s, 0); }),
+             std::nullopt, std::nullopt);
+}
+
+QCoro::Task<bool> CommunityContentState::_toggleSave(QVariantMap community)
+{
+    const QString id = textOf(community, u"id"_s);
+    const QString profileId = m_profileId;
+    const bool wasSaved = isTrue(community.value(u"is_saved"_s));
+    if (id.isEmpty() || profileId.isEmpty())
+        co_return wasSaved;
+    supabase::Client* client = backend();
+    if (!client) {
+        qWarning().noquote() << u"toggle_save_community failed: No backend client"_s;
+        co_return wasSaved;
+    }
+    QPointer<CommunityContentState> self(this);
+    QJsonObject params;
+    params.insert(u"p_community_id"_s, id);
+    params.insert(u"p_profile_id"_s, profileId);
+    const auto result = co_await client->rpc(u"toggle_save_community"_s, params).execute();
+    if (!result.ok()) {
+        qWarning().noquote() << u"toggle_save_community failed: "_s + result.error().toString();
+        co_return wasSaved;
+    }
+    const bool saved = result.value().data.isBool() && result.value().data.toBool();
+    if (!self || profileId != self->m_profileId)
+        co_return saved;
+    QVariantList mine = withRowChanged(
+        m_myCommunities, id, [saved](QVariantMap& row) { row.insert(u"is_saved"_s, saved); });
+    // Saved first; each group keeps its order.
+    std::stable_partition(mine.begin(), mine.end(), [](const QVariant& row) {
+        return isTrue(row.toMap().value(u"is_saved"_s));
+    });
+    setLists(std::move(mine), std::nullopt, std::nullopt);
+    co_return saved;
+}
+
+QCoro::Task<void> CommunityContentState::answerSave(QVariantMap community)
+{
+    QPointer<CommunityContentState> self(this);
+    const QString id = textOf(community, u"id"_s);
+    const bool saved = co_await _toggleSave(std::move(community));
+    if (self)
+        Q_EMIT self->saveAnswered(id, saved);
+}
+
+QCoro::Task<CommunityContentState::ImportantResult>
+CommunityContentState::_writeImportant(QVariantMap community)
+{
+    const QString id = textOf(community, u"id"_s);
+    const QString profileId = m_profileId;
+    if (id.isEmpty() || profileId.isEmpty())
+        co_return ImportantResult::Skipped;
+    QPointer<supabase::Client> client = backend();
+    if (!client)
+        co_return ImportantResult::Failed;
+    QPointer<CommunityContentState> self(this);
+    const bool important = !isTrue(community.value(u"is_important"_s));
+
+    QJsonObject change;
+    change.insert(u"is_important"_s, important);
+    const auto updated = co_await client->from(u"community_members"_s)
+                             .update(change)
+                             .eq(u"community_id"_s, id)
+                             .eq(u"user_id"_s, profileId)
+                             .select()
+                             .execute();
+    if (!updated.ok() || !updated.value().data.isArray())
+        co_return ImportantResult::Failed;
+
+    if (updated.value().data.toArray().isEmpty()) {
+        // No membership row: only the community's owner gets one made here, as its owner; the
+        // owner is read from the backend, not from the row the page holds.
+        if (!client)
+            co_return ImportantResult::Failed;
+        const auto owner = co_await client->from(u"communities"_s)
+                               .select(u"owner_id"_s)
+                               .eq(u"id"_s, id)
+                               .maybeSingle()
+                               .execute();
+        if (!owner.ok())
+            co_return ImportantResult::Failed;
+        if (owner.value().data.toObject().value(u"owner_id"_s).toString() != profileId)
+            co_return ImportantResult::Refused;
+        if (!client)
+            co_return ImportantResult::Failed;
+        QJsonObject membership;
+        membership.insert(u"community_id"_s, id);
+        membership.insert(u"user_id"_s, profileId);
+        membership.insert(u"role"_s, u"owner"_s);
+        membership.insert(u"status"_s, u"active"_s);
+        membership.insert(u"is_important"_s, important);
+        const auto inserted =
+            co_await client->from(u"community_members"_s).insert(membership).execute();
+        if (!inserted.ok())
+            co_return ImportantResult::Failed;
+    }
+
+    if (self && profileId == self->m_profileId) {
+        self->setLists(withRowChanged(self->m_myCommunities, id,
+                                      [important](QVariantMap& row) {
+                                          row.insert(u"is_important"_s, important);
+                                      }),
+                       std::nullopt, std::nullopt);
+    }
+    co_return ImportantResult::Written;
+}
+
+QCoro::Task<void> CommunityContentState::reportImportant(QVariantMap community)
+{
+    QPointer<CommunityContentState> self(this);
+    const ImportantResult result = co_await _writeImportant(std::move(community));
+    if (!self)
+        co_return;
+    if (result == ImportantResult::Refused)
+        Q_EMIT self->snackRequested(u"Only members can mark a community as Important."_s);
+    else if (result == ImportantResult::Failed)
+        Q_EMIT self->snackRequested(u"Could not update Important. Try again."_s);
+}
+
+} // namespace korvantis

@@ -1,0 +1,209 @@
+#pragma once
+
+#include "home/community_list_model.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QSet>
+#include <QTimer>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace supabase {
+class Client;
+class RealtimeChannel;
+} // namespace supabase
+
+namespace korvantis {
+
+// The data of the home communities page: the profile's communities, the public ones and the
+// mini chats, kept current by two realtime channels and a periodic mini-chat refresh, with the
+// filter and "new" rules and the writes behind the cards and the management sheets.
+//
+// The page's identity is the profile id of `account` (never the auth user id); every query,
+// remote procedure and channel name uses it. The visible lists are keyed models, so a card
+// follows its community when the list re-orders.
+class CommunityContentState : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+
+    // The active saved-account map, or null. A different profile id reloads and resubscribes.
+    Q_PROPERTY(QVariant account READ account WRITE setAccount NOTIFY accountChanged)
+    Q_PROPERTY(QString profileId READ profileId NOTIFY accountChanged)
+    // A full load runs (the page shows its skeleton).
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    // Key of the selected chip: all, public, unread, important, mini, games.
+    Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY filterChanged)
+    // Text of the section search; filters the community list by name and description.
+    Q_PROPERTY(
+        QString sectionQuery READ sectionQuery WRITE setSectionQuery NOTIFY sectionQueryChanged)
+    // Visible communities. Roles: row, key, communityId, opensPreview.
+    Q_PROPERTY(KeyedRowModel* communities READ communities CONSTANT)
+    // Visible mini chats. Roles: row, key, chatId, username, avatarUrl, preview, hasUnread,
+    // tappable, drawerArgs (profileId, avatarUrl, otherUserId, username, initialChatId).
+    Q_PROPERTY(KeyedRowModel* miniChats READ miniChats CONSTANT)
+    // Whether any mini chat is held, hidden ones included (the strip's heading stays).
+    Q_PROPERTY(bool hasMiniChats READ hasMiniChats NOTIFY listsChanged)
+    // Chip key -> whether the chip shows the new dot.
+    Q_PROPERTY(QVariantMap newDots READ newDots NOTIFY listsChanged)
+
+public:
+    static constexpr std::chrono::milliseconds MiniChatRefreshInterval{4000};
+    static constexpr int MiniChatLimit = 12;
+
+    // What the state talks to; unset members use the application's backend.
+    struct Dependencies
+    {
+        std::function<supabase::Client*()> backend;
+        std::function<QCoro::Task<QVariantList>(std::optional<QString> profileId)> userCommunities;
+        std::function<QCoro::Task<QVariantList>()> publicCommunities;
+        // The mini chats of the profile; none when the load failed.
+        std::function<QCoro::Task<std::optional<QVariantList>>(QString profileId)> miniChats;
+        std::function<QDateTime()> now;
+        std::chrono::milliseconds refreshInterval = MiniChatRefreshInterval;
+    };
+
+    // What became of an Important confirmation.
+    enum class ImportantResult { Written, Skipped, Refused, Failed };
+
+    explicit CommunityContentState(QObject* parent = nullptr);
+    ~CommunityContentState() override;
+
+    void setDependencies(Dependencies dependencies);
+
+    void classBegin() override {}
+    void componentComplete() override { start(); }
+
+    QVariant account() const { return m_account; }
+    void setAccount(const QVariant& account);
+    QString profileId() const { return m_profileId; }
+    bool loading() const { return m_loading; }
+    QString filter() const { return m_filter; }
+    void setFilter(const QString& filter);
+    QString sectionQuery() const { return m_sectionQuery; }
+    void setSectionQuery(const QString& query);
+    KeyedRowModel* communities() { return &m_visibleCommunities; }
+    KeyedRowModel* miniChats() { return &m_visibleMiniChats; }
+    bool hasMiniChats() const { return !m_miniChats.isEmpty(); }
+    QVariantMap newDots() const;
+
+    QVariantList myCommunities() const { return m_myCommunities; }
+    QVariantList publicCommunities() const { return m_publicCommunities; }
+    QVariantList allMiniChats() const { return m_miniChats; }
+    QString communityChannelName() const;
+    QString miniChatChannelName() const;
+
+    // The page's start: the full load, both channels and the refresh timer (once).
+    Q_INVOKABLE void start();
+    // Pull-to-refresh and the close of a mini-chat drawer: a full load with the skeleton.
+    Q_INVOKABLE void reload();
+    // Card actions. toggleSave answers through saveAnswered(id, saved).
+    Q_INVOKABLE void markRead(const QVariantMap& community);
+    Q_INVOKABLE void toggleSave(const QVariantMap& community);
+    // The Important sheet was confirmed for the row.
+    Q_INVOKABLE void confirmImportant(const QVariantMap& community);
+    // "Remove from home" / "Remove": hidden until the next message of that community or chat.
+    Q_INVOKABLE void hideCommunity(const QVariantMap& community);
+    Q_INVOKABLE void hideMiniChat(const QVariantMap& miniChat);
+
+    // Rules on plain values.
+    static QString communityMessagePreview(const QVariantMap& message);
+    static QString miniChatPreview(const QVariantMap& miniChat);
+    // Rows of `filter` from the two community lists.
+    static QVariantList filteredCommunities(const QString& filter, const QVariantList& mine,
+                                            const QVariantList& publicRows);
+    static bool hasNewFor(const QString& filter, const QVariantList& mine,
+                          const QVariantList& miniChats);
+    // A card under the filter opens the community's preview instead of the community.
+    static bool opensPreview(const QString& filter, const QVariantMap& community);
+    // Whether a mini chat has messages the profile has not read (readAt: its read mark).
+    static bool miniChatHasUnread(const QVariantMap& miniChat,
+                                  const std::optional<QDateTime>& readAt, const QString& profileId);
+
+    // The operations behind the above; public so that tests can await them.
+    // A full load; with showSkeleton false it runs in the background. Loads are coalesced: one
+    // runs, at most one waits; loadFinished() follows the last.
+    void _loadCommunities(bool showSkeleton = true);
+    QCoro::Task<std::optional<QVariantList>> _loadMiniChats(QString profileId);
+    QCoro::Task<void> _refreshMiniChats();
+    void _subscribeToCommunityMessages();
+    void _subscribeToMiniChats();
+    void _applyIncomingCommunityMessage(const QVariantMap& message);
+    void _applyIncomingMiniChatMessage(const QVariantMap& message);
+    // A mini_chats change: its new record, or the old one for a delete.
+    void _applyMiniChatChange(const QVariantMap& record);
+    QCoro::Task<void> _markRead(QVariantMap community);
+    QCoro::Task<bool> _toggleSave(QVariantMap community);
+    QCoro::Task<ImportantResult> _writeImportant(QVariantMap community);
+
+    bool refreshingMiniChats() const { return m_refreshingMiniChats; }
+    bool isCommunityHidden(const QString& id) const { return m_hiddenCommunityIds.contains(id); }
+    bool isMiniChatHidden(const QString& id) const { return m_hiddenMiniChatIds.contains(id); }
+
+Q_SIGNALS:
+    void accountChanged();
+    void loadingChanged();
+    void filterChanged();
+    void sectionQueryChanged();
+    void listsChanged();
+    void loadFinished();
+    void miniChatsRefreshed();
+    // The answer of a toggleSave for the community with that id.
+    void saveAnswered(const QString& communityId, bool saved);
+    // A message for the page's snack bar.
+    void snackRequested(const QString& text);
+    // A message from someone else arrived in a listed community (a light haptic tick).
+    void incomingMessageFeedback();
+
+private:
+    supabase::Client* backend() const;
+    QDateTime now() const;
+    QCoro::Task<void> runLoads();
+    void setLoading(bool loading);
+    void setLists(std::optional<QVariantList> mine, std::optional<QVariantList> publicRows,
+                  std::optional<QVariantList> miniChats);
+    void rebuildVisible();
+    QVariantMap miniChatFields(const QVariantMap& row) const;
+    void unsubscribe(QPointer<supabase::RealtimeChannel>& channel);
+    QCoro::Task<void> answerSave(QVariantMap community);
+    QCoro::Task<void> reportImportant(QVariantMap community);
+
+    Dependencies m_deps;
+    QVariant m_account;
+    QString m_profileId;
+    bool m_started = false;
+
+    QVariantList m_myCommunities;
+    QVariantList m_publicCommunities;
+    QVariantList m_miniChats;
+    // Whose mini chats m_miniChats holds: a failed load keeps only the same profile's list.
+    QString m_miniChatsProfileId;
+    QSet<QString> m_hiddenCommunityIds;
+    QSet<QString> m_hiddenMiniChatIds;
+    QString m_filter = QStringLiteral("all");
+    QString m_sectionQuery;
+
+    bool m_loading = true;
+    bool m_loadRunning = false;
+    bool m_loadQueued = false;
+    bool m_refreshingMiniChats = false;
+
+    KeyedRowModel m_visibleCommunities;
+    KeyedRowModel m_visibleMiniChats;
+
+    QPointer<supabase::Client> m_channelClient;
+    QPointer<supabase::RealtimeChannel> m_communityChannel;
+    QPointer<supabase::RealtimeChannel> m_miniChatChannel;
+    QTimer m_miniChatRefreshTimer;
+};
+
+} // namespace korvantis

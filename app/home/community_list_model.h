@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QByteArray>
+#include <QList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <functional>
+#include <vector>
+
+namespace korvantis {
+
+// A list of backend rows keyed by their "id". setRows() turns the current list into the new one
+// with removes, moves, inserts and dataChanged (never a reset), so that a delegate, and the view
+// state it holds, follows its row when the list re-orders.
+//
+// Roles: "row" (the whole map), "key" (the id text that identifies the row) and one role per
+// field given to the constructor, computed from the row.
+class KeyedRowModel : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    using Compute = std::function<QVariant(const QVariantMap& row)>;
+    struct Field
+    {
+        QByteArray name;
+        Compute compute;
+    };
+
+    enum Role { RowRole = Qt::UserRole + 1, KeyRole, FirstFieldRole };
+
+    explicit KeyedRowModel(QList<Field> fields = {}, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return int(m_items.size()); }
+    QVariantList rows() const;
+    QStringList keys() const;
+    // The row at `index`, an empty map outside the list.
+    Q_INVOKABLE QVariantMap get(int index) const;
+
+    void setRows(const QVariantList& rows);
+    // The computed fields read state beyond the row: recompute them and report what changed.
+    void recompute();
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    struct Item
+    {
+        QString key;
+        QVariantMap row;
+        QVariantList values; // the computed fields, in field order
+    };
+
+    Item makeItem(const QString& key, const QVariantMap& row) const;
+    void update(int index, Item item);
+
+    QList<Field> m_fields;
+    std::vector<Item> m_items;
+};
+
+} // namespace korvantis

@@ -1,0 +1,93 @@
+#include "safe_image.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace korvantis {
+
+namespace {
+
+// Folders the program writes pictures to itself; nothing else on disk is shown.
+bool insideOwnFolders(const QString& canonicalFile)
+{
+    static const QStandardPaths::StandardLocation locations[] = {
+        QStandardPaths::AppDataLocation,
+        QStandardPaths::AppLocalDataLocation,
+        QStandardPaths::CacheLocation,
+    };
+    for (const QStandardPaths::StandardLocation location : locations) {
+        const QString root = QDir(QStandardPaths::writableLocation(location)).canonicalPath();
+        if (!root.isEmpty() && canonicalFile.startsWith(root + u'/'))
+            return true;
+    }
+    return false;
+}
+
+// Canonicalising resolves ".." and symlinks before the folder check, and fails for a missing
+// file, so one test covers both.
+QUrl localImage(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (canonical.isEmpty() || !QFileInfo(canonical).isFile() || !insideOwnFolders(canonical))
+        return {};
+    return QUrl::fromLocalFile(canonical);
+}
+
+QString trimmedText(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull() || !value.canConvert<QString>())
+        return {};
+    return value.toString().trimmed();
+}
+
+} // namespace
+
+QUrl safeImageProvider(const QVariant& reference)
+{
+    const QString text = trimmedText(reference);
+    if (text.isEmpty())
+        return {};
+    if (text.startsWith("file://"_L1))
+        return localImage(text.mid(7));
+    if (text.startsWith("/data/"_L1) || text.startsWith("/storage/"_L1))
+        return localImage(text);
+    if (text.startsWith("http://"_L1) || text.startsWith("https://"_L1)) {
+        const QUrl url(text);
+        return url.isValid() ? url : QUrl();
+    }
+    return {};
+}
+
+QString getAccountAvatar(const QVariantMap& account)
+{
+    for (const QString& key : {u"profile_url"_s, u"avatar_url"_s}) {
+        const QString value = trimmedText(account.value(key));
+        if (!value.isEmpty())
+            return value;
+    }
+    return {};
+}
+
+QString HomeImages::safeImageProvider(const QVariant& reference) const
+{
+    return korvantis::safeImageProvider(reference).toString();
+}
+
+QString HomeImages::getAccountAvatar(const QVariant& account) const
+{
+    return korvantis::getAccountAvatar(account.toMap());
+}
+
+QString HomeImages::assetImage(const QVariant& path) const
+{
+    const QString text = trimmedText(path);
+    if (text.isEmpty() || !QFileInfo(u":/korvantis/"_s + text).isFile())
+        return {};
+    return u"qrc:/korvantis/"_s + text;
+}
+
+} // namespace korvantis

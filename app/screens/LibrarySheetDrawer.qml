@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls
+import Korvantis
+
+// The "Add to message" sheet as a modal bottom sheet of 68 % of the window's height: a drag
+// down or a tap outside closes it; it destroys itself once closed. LibrarySheetExt makes it.
+Drawer {
+    id: drawer
+
+    property alias sheet: body
+    property alias giphy: body.giphy
+    property alias handlesMeme: body.handlesMeme
+    property alias handlesSticker: body.handlesSticker
+    property alias handlesMusic: body.handlesMusic
+
+    objectName: "librarySheetDrawer"
+    edge: Qt.BottomEdge
+    modal: true
+    width: parent ? parent.Window.width : 0
+    height: Math.round((parent ? parent.Window.height : 0) * 0.68)
+    background: null
+    onClosed: destroy()
+
+    LibrarySheet {
+        id: body
+
+        anchors.fill: parent
+        onCloseRequested: drawer.close()
+    }
+}

@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Controls
+import Korvantis
+
+// The pictures of the GIFs or Stickers tab in three columns of square cells; a tap picks one.
+Item {
+    id: grid
+
+    property var items: []
+    // The list has not arrived yet.
+    property bool loading: false
+    property color mutedColor: "#A9ACB8"
+    // The colour behind the grid, which rounds the pictures' corners.
+    property color backgroundColor: "#17181E"
+
+    signal pick(string url)
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: grid.loading
+        running: visible
+    }
+
+    Label {
+        anchors.centerIn: parent
+        visible: !grid.loading && grid.items.length === 0
+        text: "Nothing to show right now."
+        color: grid.mutedColor
+        font.pixelSize: Ui.r(14)
+    }
+
+    GridView {
+        id: view
+
+        objectName: "mediaGrid"
+        anchors.fill: parent
+        visible: !grid.loading && grid.items.length > 0
+        model: grid.items
+        clip: true
+        cellWidth: Math.floor(width / 3)
+        cellHeight: cellWidth
+
+        delegate: Item {
+            id: cell
+
+            required property string modelData
+
+            width: view.cellWidth
+            height: view.cellHeight
+
+            Item {
+                id: picture
+
+                readonly property real radius: Ui.r(12)
+                readonly property real gap: Ui.r(4)
+
+                anchors.fill: parent
+                anchors.margins: gap
+
+                // A picture that does not load leaves this faint box.
+                Rectangle {
+                    anchors.fill: parent
+                    radius: picture.radius
+                    color: Qt.rgba(grid.mutedColor.r, grid.mutedColor.g, grid.mutedColor.b, 0.15)
+                    visible: image.status !== Image.Ready
+                }
+                AnimatedImage {
+                    id: image
+
+                    anchors.fill: parent
+                    source: cell.modelData
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                    cache: false
+                }
+                // Rounds the corners without a shader: a frame in the background colour whose
+                // inner edge has the corner radius.
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: -picture.gap
+                    radius: picture.radius + picture.gap
+                    color: "transparent"
+                    border.width: picture.gap
+                    border.color: grid.backgroundColor
+                }
+            }
+            TapHandler {
+                onTapped: grid.pick(cell.modelData)
+            }
+        }
+    }
+}

@@ -1,0 +1,106 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// The Music tab: trending songs, then the latest search, each with a preview player and a send
+// button. The panel's state, search and player end with the panel.
+Item {
+    id: panel
+
+    property color textColor: "white"
+    property color mutedColor: "#A9ACB8"
+    property color borderColor: "#1fffffff"
+
+    signal selected(string title, string previewUrl, string artist)
+
+    readonly property color accent: "#6C63FF"
+
+    MusicPanelState {
+        id: music
+        onSelected: (title, previewUrl, artist) => panel.selected(title, previewUrl, artist)
+    }
+
+    Component.onCompleted: music.start()
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: Ui.h(12)
+
+        LibrarySearchField {
+            Layout.fillWidth: true
+            hint: "Search songs or artists"
+            textColor: panel.textColor
+            mutedColor: panel.mutedColor
+            onEdited: text => music.searchSongs(text)
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            BusyIndicator {
+                anchors.centerIn: parent
+                visible: music.loading
+                running: visible
+            }
+            Label {
+                anchors.centerIn: parent
+                visible: !music.loading && music.songs.length === 0
+                text: "No songs found."
+                color: panel.mutedColor
+                font.pixelSize: Ui.r(14)
+            }
+
+            ListView {
+                id: list
+
+                objectName: "songList"
+                anchors.fill: parent
+                visible: !music.loading && music.songs.length > 0
+                model: music.songs
+                spacing: Ui.h(8)
+                clip: true
+
+                delegate: LibraryTile {
+                    id: tile
+
+                    required property var modelData
+                    required property int index
+
+                    width: list.width
+                    borderColor: panel.borderColor
+                    textColor: panel.textColor
+                    mutedColor: panel.mutedColor
+                    accentColor: panel.accent
+                    title: modelData.title
+                    subtitle: modelData.subtitle
+                    playIcon: music.playingKey === modelData.key ? "pause" : "play_arrow"
+                    leading: Component {
+                        Rectangle {
+                            radius: Ui.r(10)
+                            color: Qt.rgba(0.424, 0.388, 1, 0.15)
+                            clip: true
+                            Image {
+                                anchors.fill: parent
+                                visible: tile.modelData.cover_url.length > 0
+                                source: tile.modelData.cover_url
+                                fillMode: Image.PreserveAspectCrop
+                                asynchronous: true
+                            }
+                            MediaIcon {
+                                anchors.centerIn: parent
+                                visible: tile.modelData.cover_url.length === 0
+                                name: "music_note"
+                                color: panel.accent
+                                size: Ui.r(22)
+                            }
+                        }
+                    }
+                    onPlay: music._toggle(index)
+                    onSend: music._send(index)
+                }
+            }
+        }
+    }
+}

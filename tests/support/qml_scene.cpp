@@ -1,0 +1,91 @@
+#include "qml_scene.h"
+
+#include "message_collector.h"
+
+#include <QQmlComponent>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace korvantis::test {
+
+namespace {
+void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& found)
+{
+    if (item->objectName() == name)
+        found.append(item);
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children)
+        collect(child, name, found);
+}
+} // namespace
+
+QmlScene::QmlScene(const QByteArray& qml, QSize size, MessageCollector* collector)
+{
+    m_engine.addImportPath(u"qrc:/qt/qml"_s);
+    m_engine.setOutputWarningsToStandardError(false);
+    QObject::connect(&m_engine, &QQmlEngine::warnings, &m_engine,
+                     [this, collector](const QList<QQmlError>& errors) {
+                         for (const QQmlError& error : errors) {
+                             m_warnings.append(error.toString());
+                             if (collector)
+                                 collector->add(error.toString());
+                         }
+                     });
+    QQmlComponent component(&m_engine);
+    component.setData("import QtQuick\nimport QtQuick.Controls\nimport Korvantis\n" + qml,
+                      QUrl(u"qrc:/scene.qml"_s));
+    m_root.reset(qobject_cast<QQuickItem*>(component.create()));
+    if (!m_root) {
+        qWarning("%s", qPrintable(component.errorString()));
+        return;
+    }
+    m_window.resize(size);
+    m_root->setParentItem(m_window.contentItem());
+    m_root->setSize(m_window.size());
+    m_window.show();
+    if (!QTest::qWaitForWindowExposed(&m_window))
+        qWarning("window not exposed");
+}
+
+// The root goes first, while the engine and the window it refers to still exist.
+QmlScene::~QmlScene()
+{
+    m_root.reset();
+}
+
+QQuickItem* QmlScene::item(const QString& name) const
+{
+    return findItem(m_root.get(), name);
+}
+
+QList<QQuickItem*> QmlScene::items(const QString& name) const
+{
+    QList<QQuickItem*> found;
+    collect(m_root.get(), name, found);
+    return found;
+}
+
+QPoint QmlScene::centre(const QQuickItem* item) const
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+void QmlScene::click(const QQuickItem* item)
+{
+    QTest::mouseClick(&m_window, Qt::LeftButton, {}, centre(item));
+}
+
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (item->objectName() == name)
+        return item;
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace korvantis::test

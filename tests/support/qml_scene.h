@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPoint>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace korvantis::test {
+
+class MessageCollector;
+
+// A QML snippet (written after the QtQuick, QtQuick.Controls and Korvantis imports) whose root
+// item fills a shown window of the given size. Every QML warning is kept in warnings() and, when
+// a collector is given, added to it as well.
+class QmlScene
+{
+public:
+    explicit QmlScene(const QByteArray& qml, QSize size = {400, 800},
+                      MessageCollector* collector = nullptr);
+    ~QmlScene();
+    QmlScene(const QmlScene&) = delete;
+    QmlScene& operator=(const QmlScene&) = delete;
+
+    QQuickItem* root() const { return m_root.get(); }
+    QQuickWindow& window() { return m_window; }
+    const QStringList& warnings() const { return m_warnings; }
+
+    // A QObject child of the root by object name.
+    template <typename T = QObject> T* find(const QString& name) const
+    {
+        return m_root->findChild<T*>(name);
+    }
+    // Items made by Repeaters and inline components are reachable only through the item tree.
+    QQuickItem* item(const QString& name) const;
+    QList<QQuickItem*> items(const QString& name) const;
+
+    // The centre of an item in window coordinates.
+    QPoint centre(const QQuickItem* item) const;
+    void click(const QQuickItem* item);
+
+private:
+    QStringList m_warnings;
+    QQmlEngine m_engine;
+    QQuickWindow m_window;
+    std::unique_ptr<QQuickItem> m_root;
+};
+
+// The first item named `name` in the item tree below `item` (itself included), depth first.
+QQuickItem* findItem(QQuickItem* item, const QString& name);
+
+} // namespace korvantis::test

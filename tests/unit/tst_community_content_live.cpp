@@ -1,0 +1,283 @@
+#include "home/community_content.h"
+#include "live_backend.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+#include <supabase/client.h>
+
+using namespace Qt::StringLiterals;
+using namespace korvantis;
+
+// The page's state against the local backend: the mini-chat load with profiles and read marks,
+// the card writes, the Important write (with the owner-only membership insert) and the road
+// from a database insert through the realtime channels into the page's lists.
+class TestCommunityContentLive : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::LiveBackend> m_backend;
+    std::unique_ptr<supabase::Client> m_client;
+
+    QString createCommunity(const QString& ownerId, const QString& name)
+    {
+        return m_backend->sqlOrWarn(
+            u"INSERT INTO public.communities (owner_id, name, slug, is_public) "
+            "VALUES ('%1', '%2', 'page-%3', true) RETURNING id"_s.arg(ownerId, name,
+                                                                      test::uniqueSuffix()));
+    }
+
+    void join(const QString& communityId, const QString& profileId)
+    {
+        m_backend->sqlOrWarn(
+            u"INSERT INTO public.community_members (community_id, user_id, role, status, "
+            "joined_at) VALUES ('%1', '%2', 'member', 'active', now() - interval '1 day')"_s.arg(
+                communityId, profileId));
+    }
+
+    void post(const QString& communityId, const QString& senderId, const QString& text)
+    {
+        m_backend->sqlOrWarn(
+            u"INSERT INTO public.community_messages (community_id, sender_id, message_text, "
+            "message_type) VALUES ('%1', '%2', '%3', 'text')"_s.arg(communityId, senderId, text));
+    }
+
+    // A mini chat between two ids (stored in text order) with its last message at `at`.
+    QString createChat(const QString& a, const QString& b, const QString& at,
+                       const QString& lastSender)
+    {
+        const QString low = std::min(a, b);
+        const QString high = std::max(a, b);
+        return m_backend->sqlOrWarn(
+            u"INSERT INTO public.mini_chats (participant_low, participant_high, "
+            "created_by, last_message, last_message_at, last_sender_id) VALUES "
+            "('%1', '%2', '%3', 'hello', '%4', '%5') RETURNING id"_s.arg(low, high, lastSender, at,
+                                                                         lastSender));
+    }
+
+    std::unique_ptr<CommunityContentState> makeState(const QString& profileId)
+    {
+        auto state = std::make_unique<CommunityContentState>();
+        CommunityContentState::Dependencies deps;
+        supabase::Client* client = m_client.get();
+        deps.backend = [client] { return client; };
+        deps.refreshInterval = std::chrono::hours(1);
+        state->setDependencies(std::move(deps));
+        state->setAccount(QVariantMap{{u"profile_id"_s, profileId}});
+        return state;
+    }
+
+    static QVariantMap rowOf(const QVariantList& rows, const QString& id)
+    {
+        for (const QVariant& row : rows) {
+            if (row.toMap().value(u"id"_s).toString() == id)
+                return row.toMap();
+        }
+        return {};
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        KORVANTIS_LIVE_BACKEND(m_backend);
+        m_client = m_backend->makeClient();
+    }
+    void cleanupTestCase() { m_client.reset(); }
+
+    void miniChatLoad()
+    {
+        const QString me = m_backend->createProfileOrWarn();
+        const QString ben = m_backend->createProfileOrWarn();
+        const QString chloe = m_backend->createProfileOrWarn();
+        const QString ghost = u"00000000-0000-4000-8000-"_s + test::uniqueSuffix();
+        m_backend->sqlOrWarn(
+            u"UPDATE public.profiles SET avatar_url = NULL, profile_url = 'https://p/c.png' "
+            "WHERE id = '%1'"_s.arg(chloe));
+        const QString read = createChat(me, ben, u"2025-03-01T10:00:00.123456+00"_s, ben);
+        const QString unread = createChat(me, chloe, u"2025-03-02T10:00:00+00"_s, chloe);
+        const QString mine = createChat(me, ghost, u"2025-02-01T10:00:00+00"_s, me);
+        createChat(ben, chloe, u"2025-03-03T10:00:00+00"_s, ben);
+        // Read exactly at the last message: not unread.
+        m_backend->sqlOrWarn(
+            u"INSERT INTO public.mini_chat_read_states (chat_id, user_id, last_read_at) VALUES "
+            "('%1', '%2', '2025-03-01T10:00:00.123456+00')"_s.arg(read, me));
+
+        auto state = makeState(me);
+        const std::optional<QVariantList> rows = QCoro::waitFor(state->_loadMiniChats(me));
+        QVERIFY(rows);
+        QCOMPARE(rows->size(), 3);
+        const QVariantMap first = rows->at(0).toMap();
+        const QVariantMap second = rows->at(1).toMap();
+        const QVariantMap third = rows->at(2).toMap();
+        QCOMPARE(first.value(u"id"_s).toString(), unread);
+        QCOMPARE(second.value(u"id"_s).toString(), read);
+        QCOMPARE(third.value(u"id"_s).toString(), mine);
+        QCOMPARE(first.value(u"other_user_id"_s).toString(), chloe);
+        QCOMPARE(first.value(u"has_unread"_s).toBool(), true);
+        QCOMPARE(second.value(u"other_user_id"_s).toString(), ben);
+        QCOMPARE(second.value(u"has_unread"_s).toBool(), false);
+        QCOMPARE(third.value(u"other_user_id"_s).toString(), ghost);
+        QCOMPARE(third.value(u"other_profile"_s).toMap(), QVariantMap());
+        QCOMPARE(third.value(u"has_unread"_s).toBool(), false);
+        QCOMPARE(first.value(u"other_profile"_s).toMap().value(u"id"_s).toString(), chloe);
+
+        // The tiles: chloe's picture falls back to profile_url, the ghost reads "user".
+        state->start();
+        QTRY_COMPARE(state->miniChats()->count(), 3);
+        KeyedRowModel* model = state->miniChats();
+        const auto field = [&](int index, const char* name) {
+            return model->data(model->index(index), model->roleNames().key(name));
+        };
+        QCOMPARE(field(0, "avatarUrl").toString(), u"https://p/c.png"_s);
+        QCOMPARE(field(2, "username").toString(), u"user"_s);
+        QCOMPARE(field(2, "tappable").toBool(), true);
+
+        // No profile: nothing is read.
+        QCOMPARE(QCoro::waitFor(state->_loadMiniChats(QString())), QVariantList());
+    }
+
+    void cardWrites()
+    {
+        const QString me = m_backend->createProfileOrWarn();
+        const QString other = m_backend->createProfileOrWarn();
+        const QString older = createCommunity(other, u"Older"_s);
+        const QString newer = createCommunity(other, u"Newer"_s);
+        join(older, me);
+        join(newer, me);
+        post(older, other, u"one"_s);
+        post(older, other, u"two"_s);
+        post(newer, other, u"latest"_s);
+
+        auto state = makeState(me);
+        QSignalSpy finished(state.get(), &CommunityContentState::loadFinished);
+        state->start();
+        QTRY_COMPARE(finished.size(), 1);
+        QAbstractItemModelTester tester(state->communities(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(state->communities()->keys(), (QStringList{newer, older}));
+        QCOMPARE(rowOf(state->myCommunities(), older).value(u"unread_count"_s).toInt(), 2);
+        QVERIFY(state->newDots().value(u"unread"_s).toBool());
+
+        QCoro::waitFor(state->_markRead(rowOf(state->myCommunities(), older)));
+        QCOMPARE(rowOf(state->myCommunities(), older).value(u"unread_count"_s).toInt(), 0);
+        QCOMPARE(m_backend->sqlOrWarn(
+                     u"SELECT count(*) FROM public.community_read_states WHERE community_id = "
+                     "'%1' AND profile_id = '%2'"_s.arg(older, me)),
+                 u"1"_s);
+
+        // Saving the second community moves it (and its card) to the front.
+        QPersistentModelIndex olderCard(state->communities()->index(1));
+        QSignalSpy answered(state.get(), &CommunityContentState::saveAnswered);
+        state->toggleSave(rowOf(state->myCommunities(), older));
+        QTRY_COMPARE(answered.size(), 1);
+        QCOMPARE(answered.first(), (QVariantList{older, true}));
+        QCOMPARE(state->communities()->keys(), (QStringList{older, newer}));
+        QCOMPARE(olderCard.row(), 0);
+        QCOMPARE(m_backend->sqlOrWarn(
+                     u"SELECT count(*) FROM public.saved_communities WHERE community_id = '%1' "
+                     "AND profile_id = '%2'"_s.arg(older, me)),
+                 u"1"_s);
+        QCOMPARE(QCoro::waitFor(state->_toggleSave(rowOf(state->myCommunities(), older))), false);
+        QCOMPARE(rowOf(state->myCommunities(), older).value(u"is_saved"_s), false);
+
+        // A failing call answers the row's own state.
+        QCOMPARE(QCoro::waitFor(state->_toggleSave(
+                     QVariantMap{{u"id"_s, u"no-such-community"_s}, {u"is_saved"_s, true}})),
+                 true);
+    }
+
+    void importantWrites()
+    {
+        const QString me = m_backend->createProfileOrWarn();
+        const QString other = m_backend->createProfileOrWarn();
+        const QString member = createCommunity(other, u"Member"_s);
+        const QString owned = createCommunity(me, u"Owned"_s);
+        const QString foreign = createCommunity(other, u"Foreign"_s);
+        join(member, me);
+
+        auto state = makeState(me);
+        QSignalSpy finished(state.get(), &CommunityContentState::loadFinished);
+        state->start();
+        QTRY_COMPARE(finished.size(), 1);
+        const auto membership = [&](const QString& community) {
+            return m_backend->sqlOrWarn(
+                u"SELECT role || ',' || status || ',' || is_important FROM "
+                "public.community_members WHERE community_id = '%1' AND user_id = '%2'"_s.arg(
+                    community, me));
+        };
+
+        // With a membership row: the flag flips both ways.
+        QCOMPARE(QCoro::waitFor(state->_writeImportant(rowOf(state->myCommunities(), member))),
+                 CommunityContentState::ImportantResult::Written);
+        QCOMPARE(membership(member), u"member,active,true"_s);
+        QCOMPARE(rowOf(state->myCommunities(), member).value(u"is_important"_s), true);
+        QCOMPARE(state->newDots().value(u"important"_s).toBool(), false);
+        QCOMPARE(QCoro::waitFor(state->_writeImportant(rowOf(state->myCommunities(), member))),
+                 CommunityContentState::ImportantResult::Written);
+        QCOMPARE(membership(member), u"member,active,false"_s);
+
+        // The owner without a membership row gets one, as owner.
+        QVERIFY(membership(owned).isEmpty());
+        QCOMPARE(QCoro::waitFor(state->_writeImportant(rowOf(state->myCommunities(), owned))),
+                 CommunityContentState::ImportantResult::Written);
+        QCOMPARE(membership(owned), u"owner,active,true"_s);
+
+        // Anyone else is refused, whatever the row claims, and nothing is written.
+        const QVariantMap claimed{{u"id"_s, foreign}, {u"owner_id"_s, me}};
+        QSignalSpy snack(state.get(), &CommunityContentState::snackRequested);
+        state->confirmImportant(claimed);
+        QTRY_COMPARE(snack.size(), 1);
+        QCOMPARE(snack.first().first().toString(),
+                 u"Only members can mark a community as Important."_s);
+        QCOMPARE(QCoro::waitFor(state->_writeImportant(claimed)),
+                 CommunityContentState::ImportantResult::Refused);
+        QVERIFY(membership(foreign).isEmpty());
+    }
+
+    // Inserts in the database reach the page's lists through its two channels.
+    void realtimeRoad()
+    {
+        const QString me = m_backend->createProfileOrWarn();
+        const QString ben = m_backend->createProfileOrWarn();
+        const QString lounge = createCommunity(ben, u"Lounge"_s);
+        const QString quiet = createCommunity(ben, u"Quiet"_s);
+        join(lounge, me);
+        join(quiet, me);
+        post(lounge, ben, u"first"_s);
+        const QString chat = createChat(me, ben, u"2025-03-01T10:00:00+00"_s, me);
+
+        auto state = makeState(me);
+        QSignalSpy finished(state.get(), &CommunityContentState::loadFinished);
+        state->start();
+        QTRY_COMPARE(finished.size(), 1);
+        QTRY_VERIFY(std::all_of(m_client->realtime().channels().cbegin(),
+                                m_client->realtime().channels().cend(),
+                                [](supabase::RealtimeChannel* c) { return c->isJoined(); }));
+        QCOMPARE(m_client->realtime().channels().size(), 2);
+        QCOMPARE(state->communities()->keys(), (QStringList{lounge, quiet}));
+
+        post(quiet, ben, u"news"_s);
+        QTRY_COMPARE(state->communities()->keys(), (QStringList{quiet, lounge}));
+        const QVariantMap front = state->myCommunities().first().toMap();
+        QCOMPARE(front.value(u"last_message"_s).toString(), u"news"_s);
+        QCOMPARE(front.value(u"is_new"_s), true);
+        QCOMPARE(front.value(u"unread_count"_s).toInt(), 1);
+
+        m_backend->sqlOrWarn(
+            u"INSERT INTO public.mini_chat_messages (chat_id, sender_id, receiver_id, "
+            "message_text, message_type) VALUES ('%1', '%2', '%3', 'ping', 'text')"_s.arg(chat, ben,
+                                                                                          me));
+        QTRY_COMPARE(state->allMiniChats().value(0).toMap().value(u"last_message"_s).toString(),
+                     u"ping"_s);
+        QTRY_VERIFY(!state->refreshingMiniChats());
+        QCOMPARE(state->allMiniChats().first().toMap().value(u"has_unread"_s), true);
+
+        // Leaving the page leaves both channels.
+        state.reset();
+        QCOMPARE(m_client->realtime().channels().size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommunityContentLive)
+#include "tst_community_content_live.moc"
