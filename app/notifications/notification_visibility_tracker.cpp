@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QPointer>
+#include <utility>
 #include <supabase/client.h>
 
 using namespace Qt::StringLiterals;
@@ -161,8 +162,27 @@ QCoro::Task<QString> NotificationVisibilityTracker::resolveUserId()
     co_return QString(m_cachedUserId);
 }
 
-QCoro::Task<void> NotificationVisibilityTracker::upsertPresence(std::optional<QString> chatId,
-                                                                bool online)
+void NotificationVisibilityTracker::upsertPresence(std::optional<QString> chatId, bool online)
+{
+    m_pendingPresence = PresenceRequest{std::move(chatId), online};
+    if (!m_writingPresence)
+        writePendingPresence();
+}
+
+QCoro::Task<void> NotificationVisibilityTracker::writePendingPresence()
+{
+    QPointer<NotificationVisibilityTracker> self = this;
+    m_writingPresence = true;
+    while (self && m_pendingPresence) {
+        const PresenceRequest next = *std::exchange(m_pendingPresence, std::nullopt);
+        co_await writePresence(next.chatId, next.online);
+    }
+    if (self)
+        m_writingPresence = false;
+}
+
+QCoro::Task<void> NotificationVisibilityTracker::writePresence(std::optional<QString> chatId,
+                                                               bool online)
 {
     QPointer<NotificationVisibilityTracker> self = this;
     const QString userId = co_await resolveUserId();

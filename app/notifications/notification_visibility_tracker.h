@@ -57,14 +57,26 @@ Q_SIGNALS:
 
 private:
     void notifyNative(const std::optional<QString>& chatId);
-    QCoro::Task<void> upsertPresence(std::optional<QString> chatId, bool online);
+    // Writes run one at a time and the latest request wins, so a heartbeat still on its way
+    // can never land after the offline write that followed it.
+    void upsertPresence(std::optional<QString> chatId, bool online);
+    QCoro::Task<void> writePendingPresence();
+    QCoro::Task<void> writePresence(std::optional<QString> chatId, bool online);
     void startHeartbeat();
     QCoro::Task<QString> resolveUserId();
+
+    struct PresenceRequest
+    {
+        std::optional<QString> chatId;
+        bool online = false;
+    };
 
     Dependencies m_deps;
     std::optional<QString> m_activeCommunityId;
     QString m_cachedUserId;
     QTimer m_heartbeat;
+    std::optional<PresenceRequest> m_pendingPresence;
+    bool m_writingPresence = false;
 };
 
 } // namespace korvantis

@@ -256,6 +256,9 @@ private Q_SLOTS:
                                 [](supabase::RealtimeChannel* c) { return c->isJoined(); }));
         QCOMPARE(m_client->realtime().channels().size(), 2);
         QCOMPARE(state->communities()->keys(), (QStringList{lounge, quiet}));
+        // The refresh that the subscribed status starts would swallow the one of the message
+        // below (one refresh at a time, requests during it dropped) and answer older rows.
+        QTRY_VERIFY(!state->refreshingMiniChats());
 
         post(quiet, ben, u"news"_s);
         QTRY_COMPARE(state->communities()->keys(), (QStringList{quiet, lounge}));

@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -176,10 +177,19 @@ private Q_SLOTS:
         for (const auto& family :
              {u"Poppins"_s, u"Inter"_s, u"Oswald"_s, u"Roboto"_s, u"Pacifico"_s, u"Fjalla One"_s})
             QVERIFY2(families.contains(family), qPrintable(family));
-        for (int weight : {400, 500, 600, 700}) {
-            QFont font(u"Poppins"_s);
-            font.setWeight(QFont::Weight(weight));
-            QCOMPARE(QFontInfo(font).family(), u"Poppins"_s);
+        // Every weight resolves to a file with both basic and extended Latin: a file holding
+        // only one half would send the other half's text to a system font.
+        for (const auto& family : {u"Poppins"_s, u"Inter"_s, u"Oswald"_s, u"Roboto"_s}) {
+            for (int weight : {400, 500, 600, 700}) {
+                QFont font(family);
+                font.setWeight(QFont::Weight(weight));
+                font.setPixelSize(20);
+                const QRawFont raw = QRawFont::fromFont(font);
+                const QString what = family + u' ' + QString::number(weight);
+                QVERIFY2(raw.familyName() == family, qPrintable(what));
+                QVERIFY2(raw.supportsCharacter(u'K') && raw.supportsCharacter(u'\u0142'),
+                         qPrintable(what));
+            }
         }
         // Families the bundle cannot carry resolve to bundled ones.
         QCOMPARE(QFontInfo(QFont(u"Billabong"_s)).family(), u"Pacifico"_s);

@@ -152,7 +152,7 @@ private Q_SLOTS:
         tracker.didChangeAppLifecycleState(NotificationVisibilityTracker::LifecycleState::Paused);
         QVERIFY(!tracker.heartbeatRunning());
         QTRY_VERIFY(row().startsWith("f|<null>|"_L1));
-        QTest::qWait(300); // let a heartbeat write already on its way land first
+        QTest::qWait(300); // let the answer of the offline write arrive
         const qsizetype before = writes.size();
         tracker.didChangeAppLifecycleState(NotificationVisibilityTracker::LifecycleState::Inactive);
         QTest::qWait(400);
@@ -173,6 +173,18 @@ private Q_SLOTS:
             told.append(call.method + u':' + call.argument.toMap().value(u"chatId"_s).toString());
         QCOMPARE(told, (QStringList{u"setActiveChatId:chatA"_s, u"setActiveChatId:chatB"_s,
                                     u"clearActiveChatId:"_s}));
+
+        // Requests made while a write runs collapse into the latest, written after it: the
+        // offline state can never be overtaken by an earlier online write.
+        QTest::qWait(300);
+        const qsizetype settled = writes.size();
+        tracker.setActiveCommunityChat(u"chatC"_s);
+        tracker.setActiveCommunityChat(u"chatD"_s);
+        tracker.didChangeAppLifecycleState(NotificationVisibilityTracker::LifecycleState::Paused);
+        QTRY_COMPARE(writes.size(), settled + 2);
+        QTest::qWait(200);
+        QCOMPARE(writes.size(), settled + 2);
+        QVERIFY(row().startsWith("f|<null>|"_L1));
     }
 
     void presenceWithoutUserIdWritesNothing()
