@@ -393,6 +393,14 @@ void CommunityContentState::_loadCommunities(bool showSkeleton)
     runLoads();
 }
 
+void CommunityContentState::rereadAfterWrite()
+{
+    // A load on its way read the lists before this write and would put the old values back:
+    // read them once more after it.
+    if (m_loadRunning)
+        m_loadQueued = true;
+}
+
 QCoro::Task<void> CommunityContentState::runLoads()
 {
     QPointer<CommunityContentState> self(this);
@@ -754,6 +762,7 @@ QCoro::Task<void> CommunityContentState::_markRead(QVariantMap community)
     }
     if (!self || profileId != self->m_profileId)
         co_return;
+    rereadAfterWrite();
     setLists(withRowChanged(m_myCommunities, id,
                             [](QVariantMap& row) { row.insert(u"unread_count"_s, 0); }),
              std::nullopt, std::nullopt);
@@ -783,6 +792,7 @@ QCoro::Task<bool> CommunityContentState::_toggleSave(QVariantMap community)
     const bool saved = result.value().data.isBool() && result.value().data.toBool();
     if (!self || profileId != self->m_profileId)
         co_return saved;
+    rereadAfterWrite();
     QVariantList mine = withRowChanged(
         m_myCommunities, id, [saved](QVariantMap& row) { row.insert(u"is_saved"_s, saved); });
     // Saved first; each group keeps its order.
@@ -855,6 +865,7 @@ CommunityContentState::_writeImportant(QVariantMap community)
     }
 
     if (self && profileId == self->m_profileId) {
+        self->rereadAfterWrite();
         self->setLists(withRowChanged(self->m_myCommunities, id,
                                       [important](QVariantMap& row) {
                                           row.insert(u"is_important"_s, important);

@@ -167,6 +167,7 @@ Q_SIGNALS:
 private:
     supabase::Client* backend() const;
     QDateTime now() const;
+    void rereadAfterWrite();
     QCoro::Task<void> runLoads();
     void setLoading(bool loading);
     void setLists(std::optional<QVariantList> mine, std::optional<QVariantList> publicRows,

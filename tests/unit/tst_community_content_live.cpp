@@ -159,8 +159,10 @@ private Q_SLOTS:
         QCOMPARE(rowOf(state->myCommunities(), older).value(u"unread_count"_s).toInt(), 2);
         QVERIFY(state->newDots().value(u"unread"_s).toBool());
 
+        // Messages of other tests reach the unfiltered channel and reload the lists in the
+        // background: list checks after a write wait for the reload that follows it.
         QCoro::waitFor(state->_markRead(rowOf(state->myCommunities(), older)));
-        QCOMPARE(rowOf(state->myCommunities(), older).value(u"unread_count"_s).toInt(), 0);
+        QTRY_COMPARE(rowOf(state->myCommunities(), older).value(u"unread_count"_s).toInt(), 0);
         QCOMPARE(m_backend->sqlOrWarn(
                      u"SELECT count(*) FROM public.community_read_states WHERE community_id = "
                      "'%1' AND profile_id = '%2'"_s.arg(older, me)),
@@ -172,14 +174,14 @@ private Q_SLOTS:
         state->toggleSave(rowOf(state->myCommunities(), older));
         QTRY_COMPARE(answered.size(), 1);
         QCOMPARE(answered.first(), (QVariantList{older, true}));
-        QCOMPARE(state->communities()->keys(), (QStringList{older, newer}));
+        QTRY_COMPARE(state->communities()->keys(), (QStringList{older, newer}));
         QCOMPARE(olderCard.row(), 0);
         QCOMPARE(m_backend->sqlOrWarn(
                      u"SELECT count(*) FROM public.saved_communities WHERE community_id = '%1' "
                      "AND profile_id = '%2'"_s.arg(older, me)),
                  u"1"_s);
         QCOMPARE(QCoro::waitFor(state->_toggleSave(rowOf(state->myCommunities(), older))), false);
-        QCOMPARE(rowOf(state->myCommunities(), older).value(u"is_saved"_s), false);
+        QTRY_COMPARE(rowOf(state->myCommunities(), older).value(u"is_saved"_s), false);
 
         // A failing call answers the row's own state.
         QCOMPARE(QCoro::waitFor(state->_toggleSave(
@@ -211,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(state->_writeImportant(rowOf(state->myCommunities(), member))),
                  CommunityContentState::ImportantResult::Written);
         QCOMPARE(membership(member), u"member,active,true"_s);
-        QCOMPARE(rowOf(state->myCommunities(), member).value(u"is_important"_s), true);
+        QTRY_COMPARE(rowOf(state->myCommunities(), member).value(u"is_important"_s), true);
         QCOMPARE(state->newDots().value(u"important"_s).toBool(), false);
         QCOMPARE(QCoro::waitFor(state->_writeImportant(rowOf(state->myCommunities(), member))),
                  CommunityContentState::ImportantResult::Written);
