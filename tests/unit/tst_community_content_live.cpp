@@ -151,7 +151,9 @@ private Q_SLOTS:
 
         auto state = makeState(me);
         QSignalSpy finished(state.get(), &CommunityContentState::loadFinished);
-        state->start();
+        // A load without the channels: other tests' messages reach the unfiltered
+        // community channel and would reload the lists (in the backend's order) mid-check.
+        state->reload();
         QTRY_COMPARE(finished.size(), 1);
         QAbstractItemModelTester tester(state->communities(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -159,8 +161,6 @@ private Q_SLOTS:
         QCOMPARE(rowOf(state->myCommunities(), older).value(u"unread_count"_s).toInt(), 2);
         QVERIFY(state->newDots().value(u"unread"_s).toBool());
 
-        // Messages of other tests reach the unfiltered channel and reload the lists in the
-        // background: list checks after a write wait for the reload that follows it.
         QCoro::waitFor(state->_markRead(rowOf(state->myCommunities(), older)));
         QTRY_COMPARE(rowOf(state->myCommunities(), older).value(u"unread_count"_s).toInt(), 0);
         QCOMPARE(m_backend->sqlOrWarn(
@@ -200,7 +200,9 @@ private Q_SLOTS:
 
         auto state = makeState(me);
         QSignalSpy finished(state.get(), &CommunityContentState::loadFinished);
-        state->start();
+        // A load without the channels: other tests' messages reach the unfiltered
+        // community channel and would reload the lists (in the backend's order) mid-check.
+        state->reload();
         QTRY_COMPARE(finished.size(), 1);
         const auto membership = [&](const QString& community) {
             return m_backend->sqlOrWarn(
