@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "platform/uuid.h"
+#include "utils/json_rows.h"
 
 #include <QCoro/QCoroSignal>
 #include <QJsonArray>
@@ -141,17 +142,13 @@ QCoro::Task<supabase::Result<QVariantList>> AuthService::checkLauncherAccounts()
     }
     if (!result.value().data.isArray())
         co_return QVariantList{};
-
-    QVariantList accounts;
-    for (const QJsonValue& row : result.value().data.toArray()) {
-        if (!row.isObject()) {
-            logFailure(prefix, supabase::Error::make(supabase::ErrorKind::Server,
-                                                     u"an account row is not an object"_s));
-            co_return QVariantList{};
-        }
-        accounts.append(row.toObject().toVariantMap());
+    std::optional<QVariantList> accounts = rowsOf(result.value().data);
+    if (!accounts) {
+        logFailure(prefix, supabase::Error::make(supabase::ErrorKind::Server,
+                                                 u"an account row is not an object"_s));
+        co_return QVariantList{};
     }
-    co_return accounts;
+    co_return std::move(*accounts);
 }
 
 QCoro::Task<supabase::Result<void>> AuthService::createAuthRequest(QString nonce)
