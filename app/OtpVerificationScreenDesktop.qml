@@ -54,7 +54,7 @@ Page {
             objectName: "backButton"
             contentItem: SignupIcon {
                 name: "arrow_back"
-                color: Theme.onSurface
+                color: Theme.textOnSurface
             }
             onClicked: {
                 if (screen.StackView.view)
@@ -71,7 +71,7 @@ Page {
         height: content.implicitHeight + 64
         radius: 16
         color: Theme.isDark ? "#161616" : "white"
-        border.color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.08)
+        border.color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.08)
 
         ColumnLayout {
             id: content
@@ -98,7 +98,7 @@ Page {
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 text: "Check your email"
-                color: Theme.onSurface
+                color: Theme.textOnSurface
                 font.pixelSize: 24
                 font.bold: true
             }
@@ -108,7 +108,7 @@ Page {
                 text: "We sent a 6-digit verification code to\n" + otpState.email
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.7)
+                color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.7)
                 font.pixelSize: 14
             }
 
@@ -153,12 +153,12 @@ Page {
                             width: boxes.boxWidth
                             height: codeEntry.height
                             radius: 12
-                            color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g,
-                                           Theme.onSurface.b, 0.06)
+                            color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g,
+                                           Theme.textOnSurface.b, 0.06)
                             border.width: isNext ? 2 : (isFilled ? 1 : 0)
                             border.color: isNext ? screen.accent
-                                                 : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g,
-                                                           Theme.onSurface.b, 0.38)
+                                                 : Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g,
+                                                           Theme.textOnSurface.b, 0.38)
 
                             // The soft glow around the next box.
                             Rectangle {
@@ -174,7 +174,7 @@ Page {
                             Label {
                                 anchors.centerIn: parent
                                 text: box.isFilled ? otpState.code.charAt(box.index) : ""
-                                color: Theme.onSurface
+                                color: Theme.textOnSurface
                                 font.pixelSize: 22
                                 font.bold: true
                             }

@@ -10,30 +10,30 @@ QtObject {
         isDark: true
         screenBackground: "#0a0a0a"
         primary: "white"
-        onPrimary: "black"
+        textOnPrimary: "black"
         secondary: "#03dac6"
-        onSecondary: "black"
+        textOnSecondary: "black"
         error: "#cf6679"
-        onError: "black"
+        textOnError: "black"
         surface: "#0a0a0a"
-        onSurface: "white"
+        textOnSurface: "white"
         background: "#121212"
-        onBackground: "white"
+        textOnBackground: "white"
     }
 
     readonly property ThemeData _lightTheme: ThemeData {
         isDark: false
         screenBackground: "#f8f8f8"
         primary: "black"
-        onPrimary: "white"
+        textOnPrimary: "white"
         secondary: "#03dac6"
-        onSecondary: "black"
+        textOnSecondary: "black"
         error: "#b00020"
-        onError: "white"
+        textOnError: "white"
         surface: "#f8f8f8"
-        onSurface: "black"
+        textOnSurface: "black"
         background: "white"
-        onBackground: "black"
+        textOnBackground: "black"
     }
 
     // The system mode follows the desktop palette's window colour.
@@ -59,18 +59,18 @@ QtObject {
     // to build in this Qt.)
     readonly property color screenBackground: _shown("screenBackground")
     readonly property color primary: _shown("primary")
-    readonly property color onPrimary: _shown("onPrimary")
+    readonly property color textOnPrimary: _shown("textOnPrimary")
     readonly property color secondary: _shown("secondary")
-    readonly property color onSecondary: _shown("onSecondary")
+    readonly property color textOnSecondary: _shown("textOnSecondary")
     readonly property color error: _shown("error")
-    readonly property color onError: _shown("onError")
+    readonly property color textOnError: _shown("textOnError")
     readonly property color surface: _shown("surface")
-    readonly property color onSurface: _shown("onSurface")
+    readonly property color textOnSurface: _shown("textOnSurface")
     readonly property color background: _shown("background")
-    readonly property color onBackground: _shown("onBackground")
+    readonly property color textOnBackground: _shown("textOnBackground")
 
-    readonly property var _colorNames: ["screenBackground", "primary", "onPrimary", "secondary",
-        "onSecondary", "error", "onError", "surface", "onSurface", "background", "onBackground"]
+    readonly property var _colorNames: ["screenBackground", "primary", "textOnPrimary", "secondary",
+        "textOnSecondary", "error", "textOnError", "surface", "textOnSurface", "background", "textOnBackground"]
     // The theme being moved to, the colours shown when the move began, and how far it is.
     property ThemeData _target: current
     property var _from: ({})

@@ -5,14 +5,14 @@ QtObject {
     required property bool isDark
     required property color screenBackground
     required property color primary
-    required property color onPrimary
+    required property color textOnPrimary
     required property color secondary
-    required property color onSecondary
+    required property color textOnSecondary
     required property color error
-    required property color onError
+    required property color textOnError
     required property color surface
-    required property color onSurface
+    required property color textOnSurface
     required property color background
-    required property color onBackground
+    required property color textOnBackground
     readonly property string fontFamily: "Poppins"
 }

@@ -18,13 +18,13 @@ ApplicationWindow {
 
     palette {
         window: Theme.screenBackground
-        windowText: Theme.onSurface
+        windowText: Theme.textOnSurface
         base: Theme.surface
-        text: Theme.onSurface
+        text: Theme.textOnSurface
         button: Theme.primary
-        buttonText: Theme.onPrimary
+        buttonText: Theme.textOnPrimary
         highlight: Theme.secondary
-        highlightedText: Theme.onSecondary
+        highlightedText: Theme.textOnSecondary
     }
 
     Binding {

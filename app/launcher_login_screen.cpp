@@ -4,13 +4,13 @@
 #include "platform/uuid.h"
 #include "services/auth_service.h"
 
+#include <QCoro/QCoroTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QUrlQuery>
-#include <QCoro/QCoroTimer>
 #include <supabase/client.h>
 
 using namespace Qt::StringLiterals;
@@ -65,8 +65,8 @@ QVariantMap overlayProfile(QVariantMap row, const QVariantMap& profile)
     const QVariant rowAvatar = row.value(u"avatar_url"_s);
     row[u"avatar_url"_s] = firstPresent({profile.value(u"avatar_url"_s), rowAvatar});
     // The row's own profile_url is not used.
-    row[u"profile_url"_s] = firstPresent(
-        {profile.value(u"profile_url"_s), profile.value(u"avatar_url"_s), rowAvatar});
+    row[u"profile_url"_s] =
+        firstPresent({profile.value(u"profile_url"_s), profile.value(u"avatar_url"_s), rowAvatar});
     for (const QString& key : {u"banner_url"_s, u"username"_s, u"above_name"_s, u"is_verified"_s})
         row[key] = firstPresent({profile.value(key), row.value(key)});
     return row;
@@ -92,8 +92,7 @@ QVariantList accountsOf(const supabase::Result<QVariantList>& result)
 
 LauncherLoginScreenState::LauncherLoginScreenState(QObject* parent) : QObject(parent)
 {
-    connect(&m_authPollTimer, &QTimer::timeout, this,
-            [this] { authPollTick(m_authGeneration); });
+    connect(&m_authPollTimer, &QTimer::timeout, this, [this] { authPollTick(m_authGeneration); });
     connect(&m_notificationPollTimer, &QTimer::timeout, this,
             [this] { notificationPollTick(m_notificationGeneration); });
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -197,7 +196,8 @@ QCoro::Task<QVariantList> LauncherLoginScreenState::_enrichAccounts(QVariantList
         }
         const auto answer =
             co_await client->from(u"profiles"_s)
-                .select(u"id, username, avatar_url, profile_url, banner_url, above_name, is_verified"_s)
+                .select(
+                    u"id, username, avatar_url, profile_url, banner_url, above_name, is_verified"_s)
                 .eq(u"id"_s, profileId)
                 .limit(1)
                 .execute();
@@ -275,7 +275,8 @@ QCoro::Task<void> LauncherLoginScreenState::_handleSlideToLogin()
     if (!self)
         co_return;
     if (!stored.ok())
-        qCWarning(lcLogin).noquote() << "RPC Error creating auth request:" << stored.error().toString();
+        qCWarning(lcLogin).noquote()
+            << "RPC Error creating auth request:" << stored.error().toString();
 
     m_isAuthorizing = true;
     m_knownAtAuthStart = knownProfileIds();
@@ -387,7 +388,8 @@ QCoro::Task<void> LauncherLoginScreenState::_handleUsernameLogin(QString text)
     if (!self)
         co_return;
     if (!stored.ok())
-        qCWarning(lcLogin).noquote() << "RPC Error creating auth request:" << stored.error().toString();
+        qCWarning(lcLogin).noquote()
+            << "RPC Error creating auth request:" << stored.error().toString();
 
     const auto installationId = co_await AuthService::getInstallationId();
     if (!self)

@@ -44,10 +44,10 @@ public:
     // The waits of the flows; tests shorten them.
     struct Timings
     {
-        std::chrono::milliseconds poll{3000};           // both account polls
+        std::chrono::milliseconds poll{3000};             // both account polls
         std::chrono::milliseconds privacySheetDelay{600}; // after a load without accounts
-        std::chrono::milliseconds connectDelay{600};    // dialog opened -> link opened
-        std::chrono::milliseconds loggingInDelay{700};  // accounts found -> dialog closed
+        std::chrono::milliseconds connectDelay{600};      // dialog opened -> link opened
+        std::chrono::milliseconds loggingInDelay{700};    // accounts found -> dialog closed
     };
 
     static constexpr double MinBrandingPanelRatio = 0.2;

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-
 namespace korvantis {
 
 // The state of OtpVerificationScreenDesktop: the six-digit code, its verification with the

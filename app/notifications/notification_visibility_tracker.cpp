@@ -6,8 +6,8 @@
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QPointer>
-#include <utility>
 #include <supabase/client.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 

@@ -11,8 +11,8 @@ Page {
     objectName: "addProfilePhotoScreen"
 
     readonly property color accent: "#4ca6ff"
-    readonly property color fill: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g,
-                                          Theme.onSurface.b, 0.06)
+    readonly property color fill: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g,
+                                          Theme.textOnSurface.b, 0.06)
 
     background: Rectangle {
         color: Theme.screenBackground
@@ -45,7 +45,7 @@ Page {
             objectName: "backButton"
             contentItem: SignupIcon {
                 name: "arrow_back"
-                color: Theme.onSurface
+                color: Theme.textOnSurface
             }
             onClicked: {
                 if (screen.StackView.view)
@@ -70,7 +70,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.topMargin: Ui.h(16)
                 text: "Add Profile Photo"
-                color: Theme.onSurface
+                color: Theme.textOnSurface
                 font.family: "Oswald"
                 font.bold: true
                 font.pixelSize: Ui.sp(28)
@@ -79,7 +79,7 @@ Page {
             Label {
                 Layout.fillWidth: true
                 text: "Choose a profile picture to represent your account."
-                color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.7)
+                color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.7)
                 wrapMode: Text.Wrap
                 font.pixelSize: Ui.sp(14)
             }
@@ -146,7 +146,7 @@ Page {
                     Label {
                         Layout.alignment: Qt.AlignHCenter
                         text: "Tap to add photo"
-                        color: Theme.onSurface
+                        color: Theme.textOnSurface
                         font.pixelSize: Ui.sp(13)
                     }
                 }
@@ -226,7 +226,7 @@ Page {
                     text: skipButton.text
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    color: Theme.onSurface
+                    color: Theme.textOnSurface
                     font.pixelSize: Ui.sp(16)
                 }
             }
@@ -237,7 +237,7 @@ Page {
                 text: "By continuing, you agree to our Terms & Conditions and Privacy Policy"
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.45)
+                color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.45)
                 font.pixelSize: Ui.sp(11)
             }
         }

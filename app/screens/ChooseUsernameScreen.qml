@@ -10,8 +10,8 @@ Page {
     objectName: "chooseUsernameScreen"
 
     readonly property color accent: "#4ca6ff"
-    readonly property color secondaryText: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g,
-                                                   Theme.onSurface.b, 0.7)
+    readonly property color secondaryText: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g,
+                                                   Theme.textOnSurface.b, 0.7)
 
     background: Rectangle {
         color: Theme.screenBackground
@@ -34,7 +34,7 @@ Page {
             objectName: "backButton"
             contentItem: SignupIcon {
                 name: "arrow_back"
-                color: Theme.onSurface
+                color: Theme.textOnSurface
             }
             onClicked: {
                 if (screen.StackView.view)
@@ -54,7 +54,7 @@ Page {
             Layout.fillWidth: true
             Layout.topMargin: Ui.h(16)
             text: "Choose a username"
-            color: Theme.onSurface
+            color: Theme.textOnSurface
             font.family: "Oswald"
             font.bold: true
             font.pixelSize: Ui.sp(28)
@@ -76,16 +76,16 @@ Page {
             Layout.topMargin: Ui.h(16)
             Layout.preferredHeight: Ui.h(52)
             placeholderText: "Enter a unique username"
-            placeholderTextColor: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g,
-                                          Theme.onSurface.b, 0.4)
-            color: Theme.onSurface
+            placeholderTextColor: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g,
+                                          Theme.textOnSurface.b, 0.4)
+            color: Theme.textOnSurface
             font.pixelSize: Ui.sp(16)
             leftPadding: Ui.w(16)
             onAccepted: usernameState.handleContinue(text)
 
             background: Rectangle {
                 radius: Ui.r(12)
-                color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.06)
+                color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.06)
                 border.width: usernameField.activeFocus ? 2 : 0
                 border.color: screen.accent
             }
@@ -134,7 +134,7 @@ Page {
             text: "By continuing, you agree to our Terms & Conditions and Privacy Policy"
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.45)
+            color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.45)
             font.pixelSize: Ui.sp(11)
         }
     }

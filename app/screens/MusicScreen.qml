@@ -16,12 +16,12 @@ Page {
 
     readonly property color accent: "#4E63F8"
     readonly property bool isDark: Theme.isDark
-    readonly property color mainText: Theme.onSurface
-    readonly property color secondaryText: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g,
-                                                   Theme.onSurface.b, 0.6)
+    readonly property color mainText: Theme.textOnSurface
+    readonly property color secondaryText: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g,
+                                                   Theme.textOnSurface.b, 0.6)
     readonly property color cardColor: isDark ? "#18181C" : "white"
-    readonly property color dividerColor: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g,
-                                                  Theme.onSurface.b, 0.1)
+    readonly property color dividerColor: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g,
+                                                  Theme.textOnSurface.b, 0.1)
 
     background: Rectangle {
         color: Theme.screenBackground

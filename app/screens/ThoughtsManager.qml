@@ -30,7 +30,7 @@ Item {
                 anchors.centerIn: parent
                 text: "+"
                 font.pixelSize: 22
-                color: Theme.onSurface
+                color: Theme.textOnSurface
             }
         }
 
@@ -38,7 +38,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: "Thoughts of " + (strip.profile && strip.profile.username ? strip.profile.username
                                                                             : "you")
-            color: Theme.onSurface
+            color: Theme.textOnSurface
             opacity: 0.6
         }
     }

@@ -85,8 +85,8 @@ QString AddProfilePhotoScreenState::localTimestamp(const QDateTime& time)
     return time.toLocalTime().toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s);
 }
 
-QCoro::Task<QString> AddProfilePhotoScreenState::_platformForCommunitySignup(
-    supabase::Client* client, QString userId)
+QCoro::Task<QString>
+AddProfilePhotoScreenState::_platformForCommunitySignup(supabase::Client* client, QString userId)
 {
     const QString communities = u"communities"_s;
     if (!client)

@@ -48,8 +48,8 @@ public:
 
 supabase::Error storeError(const QString& message)
 {
-    return supabase::Error::make(supabase::ErrorKind::Server, u"Secure storage failed: "_s + message,
-                                 0, u"secure_store"_s);
+    return supabase::Error::make(supabase::ErrorKind::Server,
+                                 u"Secure storage failed: "_s + message, 0, u"secure_store"_s);
 }
 
 supabase::Error noClientError()

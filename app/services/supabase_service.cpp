@@ -54,8 +54,8 @@ QCoro::Task<QVariantList> SupabaseService::fetchPublicCommunities() const
     co_return rowsOf(result.value().data).value_or(QVariantList{});
 }
 
-QCoro::Task<QVariantList> SupabaseService::fetchUserCommunities(
-    std::optional<QString> profileId) const
+QCoro::Task<QVariantList>
+SupabaseService::fetchUserCommunities(std::optional<QString> profileId) const
 {
     if (!profileId || profileId->isEmpty())
         co_return QVariantList{};
@@ -70,7 +70,8 @@ QCoro::Task<QVariantList> SupabaseService::fetchUserCommunities(
     QJsonObject params;
     params.insert(u"p_profile_id"_s, *profileId);
     params.insert(u"p_limit"_s, ListLimit);
-    const auto viaProcedure = co_await backend->rpc(u"get_launcher_communities"_s, params).execute();
+    const auto viaProcedure =
+        co_await backend->rpc(u"get_launcher_communities"_s, params).execute();
     if (viaProcedure.ok())
         co_return rowsOf(viaProcedure.value().data).value_or(QVariantList{});
     logFailure(u"RPC failed, falling back to select: "_s, viaProcedure.error().toString());

@@ -2,7 +2,6 @@
 
 #include <QJsonValue>
 #include <QVariantList>
-
 #include <optional>
 
 namespace korvantis {

@@ -74,9 +74,9 @@ HttpResponse authError(const HttpRequest& request, int status, const QString& co
 {
     HttpResponse response =
         request.header("x-supabase-api-version").isEmpty()
-            ? HttpResponse::json(status, QJsonObject{{u"code"_s, status},
-                                                     {u"error_code"_s, code},
-                                                     {u"msg"_s, message}})
+            ? HttpResponse::json(
+                  status,
+                  QJsonObject{{u"code"_s, status}, {u"error_code"_s, code}, {u"msg"_s, message}})
             : HttpResponse::json(status, QJsonObject{{u"code"_s, code}, {u"message"_s, message}});
     return response.withHeader("X-Supabase-Api-Version", "2024-01-01");
 }
@@ -107,10 +107,12 @@ HttpResponse AuthService::handle(const HttpRequest& request)
         bool ok = false;
         const QJsonObject body = parseObject(request.body, &ok);
         if (!ok)
-            return authError(request, 400, u"validation_failed"_s, u"Could not parse request body as JSON"_s);
+            return authError(request, 400, u"validation_failed"_s,
+                             u"Could not parse request body as JSON"_s);
         const QString email = body.value(u"email"_s).toString().trimmed();
         if (email.isEmpty())
-            return authError(request, 400, u"validation_failed"_s, u"Only an email address is supported"_s);
+            return authError(request, 400, u"validation_failed"_s,
+                             u"Only an email address is supported"_s);
         if (auto error = issueCode(request, email, body.value(u"create_user"_s).toBool(true)))
             return *error;
         return HttpResponse::json(200, QJsonObject{});
@@ -126,8 +128,8 @@ HttpResponse AuthService::handle(const HttpRequest& request)
     return authError(request, 404, u"not_found"_s, u"Not found"_s);
 }
 
-std::optional<HttpResponse> AuthService::issueCode(const HttpRequest& request,
-                                                   const QString& email, bool createUser)
+std::optional<HttpResponse> AuthService::issueCode(const HttpRequest& request, const QString& email,
+                                                   bool createUser)
 {
     if (!isValidEmail(email))
         return authError(request, 400, u"email_address_invalid"_s,
@@ -146,8 +148,9 @@ std::optional<HttpResponse> AuthService::issueCode(const HttpRequest& request,
     if (existing.rows() == 0) {
         if (!createUser)
             return authError(request, 422, u"otp_disabled"_s, u"Signups not allowed for otp"_s);
-        if (!lease->exec("INSERT INTO auth.users (email) VALUES (lower($1)) ON CONFLICT DO NOTHING",
-                         {email.toUtf8()})
+        if (!lease
+                 ->exec("INSERT INTO auth.users (email) VALUES (lower($1)) ON CONFLICT DO NOTHING",
+                        {email.toUtf8()})
                  .ok())
             return databaseError(request);
     }
@@ -165,16 +168,19 @@ HttpResponse AuthService::verify(const HttpRequest& request)
     bool ok = false;
     const QJsonObject body = parseObject(request.body, &ok);
     if (!ok)
-        return authError(request, 400, u"validation_failed"_s, u"Could not parse request body as JSON"_s);
+        return authError(request, 400, u"validation_failed"_s,
+                         u"Could not parse request body as JSON"_s);
     const QString email = body.value(u"email"_s).toString().trimmed();
     const QString code = body.value(u"token"_s).toString().trimmed();
     const QString type = body.value(u"type"_s).toString();
     static const QStringList emailTypes{u"email"_s, u"magiclink"_s, u"signup"_s, u"recovery"_s,
                                         u"invite"_s};
     if (!emailTypes.contains(type))
-        return authError(request, 400, u"validation_failed"_s, u"Verify requires a verification type"_s);
+        return authError(request, 400, u"validation_failed"_s,
+                         u"Verify requires a verification type"_s);
     if (email.isEmpty() || code.isEmpty())
-        return authError(request, 400, u"validation_failed"_s, u"Verify requires an email and a token"_s);
+        return authError(request, 400, u"validation_failed"_s,
+                         u"Verify requires an email and a token"_s);
     if (overLimit(m_verifies, email, m_config.otpVerifyLimit))
         return authError(request, 429, u"over_request_rate_limit"_s,
                          u"Request rate limit reached"_s);
@@ -185,12 +191,12 @@ HttpResponse AuthService::verify(const HttpRequest& request)
         return databaseError(request);
     lease->exec("BEGIN");
     // Only the newest unused, unexpired code of the address counts; using it spends it.
-    const db::Result used = lease->exec(
-        "UPDATE auth.one_time_codes SET used_at = now() WHERE id = ("
-        "  SELECT id FROM auth.one_time_codes WHERE lower(email) = lower($1)"
-        "  ORDER BY id DESC LIMIT 1)"
-        " AND code = $2 AND used_at IS NULL AND expires_at > now() RETURNING id",
-        {email.toUtf8(), code.toUtf8()});
+    const db::Result used =
+        lease->exec("UPDATE auth.one_time_codes SET used_at = now() WHERE id = ("
+                    "  SELECT id FROM auth.one_time_codes WHERE lower(email) = lower($1)"
+                    "  ORDER BY id DESC LIMIT 1)"
+                    " AND code = $2 AND used_at IS NULL AND expires_at > now() RETURNING id",
+                    {email.toUtf8(), code.toUtf8()});
     if (!used.ok())
         return databaseError(request);
     if (used.rows() != 1)
@@ -206,7 +212,8 @@ HttpResponse AuthService::token(const HttpRequest& request)
     bool ok = false;
     const QJsonObject body = parseObject(request.body, &ok);
     if (!ok)
-        return authError(request, 400, u"validation_failed"_s, u"Could not parse request body as JSON"_s);
+        return authError(request, 400, u"validation_failed"_s,
+                         u"Could not parse request body as JSON"_s);
     const QString grant = request.queryValue(u"grant_type"_s);
     QString error;
     auto lease = m_pool.acquire(&error);
@@ -233,11 +240,11 @@ HttpResponse AuthService::refresh(const HttpRequest& request, db::Lease& lease,
 {
     if (token.isEmpty())
         return authError(request, 400, u"validation_failed"_s, u"Refresh token is required"_s);
-    const db::Result found = lease.exec(
-        "SELECT r.session_id, r.revoked, s.user_id, s.revoked_at IS NOT NULL "
-        "FROM auth.refresh_tokens r JOIN auth.sessions s ON s.id = r.session_id "
-        "WHERE r.token = $1 FOR UPDATE OF r",
-        {token.toUtf8()});
+    const db::Result found =
+        lease.exec("SELECT r.session_id, r.revoked, s.user_id, s.revoked_at IS NOT NULL "
+                   "FROM auth.refresh_tokens r JOIN auth.sessions s ON s.id = r.session_id "
+                   "WHERE r.token = $1 FOR UPDATE OF r",
+                   {token.toUtf8()});
     if (!found.ok())
         return databaseError(request);
     if (found.rows() == 0 || found.value(0, 3) == "t")
@@ -246,13 +253,15 @@ HttpResponse AuthService::refresh(const HttpRequest& request, db::Lease& lease,
     const QString sessionId = found.text(0, 0);
     if (found.value(0, 1) == "t") {
         // Reuse of a spent token: treat the session as stolen and end it.
-        lease.exec("UPDATE auth.sessions SET revoked_at = now() WHERE id = $1", {sessionId.toUtf8()});
+        lease.exec("UPDATE auth.sessions SET revoked_at = now() WHERE id = $1",
+                   {sessionId.toUtf8()});
         return authError(request, 400, u"refresh_token_already_used"_s,
                          u"Invalid Refresh Token: Already Used"_s)
             .withHeader("X-Commit", "1");
     }
-    if (!lease.exec("UPDATE auth.refresh_tokens SET revoked = true WHERE token = $1",
-                    {token.toUtf8()})
+    if (!lease
+             .exec("UPDATE auth.refresh_tokens SET revoked = true WHERE token = $1",
+                   {token.toUtf8()})
              .ok())
         return databaseError(request);
     return sessionResponse(request, lease, found.text(0, 2), sessionId);
@@ -276,14 +285,15 @@ HttpResponse AuthService::idToken(const HttpRequest& request, db::Lease& lease,
     return signIn(request, lease, email, u"google"_s);
 }
 
-HttpResponse AuthService::signIn(const HttpRequest& request, db::Lease& lease,
-                                 const QString& email, const QString& provider)
+HttpResponse AuthService::signIn(const HttpRequest& request, db::Lease& lease, const QString& email,
+                                 const QString& provider)
 {
     const QByteArray appMeta = QJsonDocument(QJsonObject{{u"provider"_s, provider},
                                                          {u"providers"_s, QJsonArray{provider}}})
                                    .toJson(QJsonDocument::Compact);
     const db::Result user = lease.exec(
-        "INSERT INTO auth.users AS u (email, raw_app_meta_data, email_confirmed_at, last_sign_in_at) "
+        "INSERT INTO auth.users AS u (email, raw_app_meta_data, email_confirmed_at, "
+        "last_sign_in_at) "
         "VALUES (lower($1), $2::jsonb, now(), now()) "
         "ON CONFLICT (lower(email)) DO UPDATE SET "
         "  email_confirmed_at = coalesce(u.email_confirmed_at, now()), last_sign_in_at = now(), "
@@ -305,8 +315,9 @@ HttpResponse AuthService::sessionResponse(const HttpRequest& request, db::Lease&
                                           const QString& userId, const QString& sessionId)
 {
     const QByteArray refreshToken = randomToken();
-    if (!lease.exec("INSERT INTO auth.refresh_tokens (token, session_id) VALUES ($1, $2)",
-                    {refreshToken, sessionId.toUtf8()})
+    if (!lease
+             .exec("INSERT INTO auth.refresh_tokens (token, session_id) VALUES ($1, $2)",
+                   {refreshToken, sessionId.toUtf8()})
              .ok())
         return databaseError(request);
     const db::Result row = lease.exec(kUserJsonSql, {userId.toUtf8()});
@@ -331,15 +342,16 @@ HttpResponse AuthService::sessionResponse(const HttpRequest& request, db::Lease&
         {u"session_id"_s, sessionId},
         {u"is_anonymous"_s, false},
     };
-    return HttpResponse::json(
-               200, QJsonObject{
-                        {u"access_token"_s, QString::fromLatin1(jwt::signHs256(claims, m_config.jwtSecret))},
-                        {u"token_type"_s, u"bearer"_s},
-                        {u"expires_in"_s, m_config.accessTokenTtlSecs},
-                        {u"expires_at"_s, expiresAt},
-                        {u"refresh_token"_s, QString::fromLatin1(refreshToken)},
-                        {u"user"_s, user},
-                    })
+    return HttpResponse::json(200,
+                              QJsonObject{
+                                  {u"access_token"_s,
+                                   QString::fromLatin1(jwt::signHs256(claims, m_config.jwtSecret))},
+                                  {u"token_type"_s, u"bearer"_s},
+                                  {u"expires_in"_s, m_config.accessTokenTtlSecs},
+                                  {u"expires_at"_s, expiresAt},
+                                  {u"refresh_token"_s, QString::fromLatin1(refreshToken)},
+                                  {u"user"_s, user},
+                              })
         .withHeader("X-Supabase-Api-Version", "2024-01-01");
 }
 
@@ -407,9 +419,9 @@ HttpResponse AuthService::lastOtpHook(const QString& email)
     auto lease = m_pool.acquire(&error);
     if (!lease)
         return HttpResponse::json(503, QJsonObject{{u"message"_s, u"database unavailable"_s}});
-    const db::Result row = lease->exec(
-        "SELECT code FROM auth.one_time_codes WHERE lower(email) = lower($1) ORDER BY id DESC LIMIT 1",
-        {email.toUtf8()});
+    const db::Result row = lease->exec("SELECT code FROM auth.one_time_codes WHERE lower(email) = "
+                                       "lower($1) ORDER BY id DESC LIMIT 1",
+                                       {email.toUtf8()});
     if (!row.ok() || row.rows() == 0)
         return HttpResponse::json(404, QJsonObject{{u"message"_s, u"no code for this address"_s}});
     return HttpResponse::json(200, QJsonObject{{u"email"_s, email}, {u"otp"_s, row.text(0, 0)}});

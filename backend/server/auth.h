@@ -4,9 +4,8 @@
 #include "db.h"
 #include "http.h"
 
-#include <QList>
 #include <QHash>
-
+#include <QList>
 #include <optional>
 
 // /auth/v1: e-mail one-time codes, sessions of HS256 access tokens with rotating refresh

@@ -4,7 +4,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <libpq-fe.h>
 
 // What the public schema holds: relations, their columns, keys and functions. Every

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
-
 #include <optional>
 
 struct HttpRequest;
@@ -11,16 +10,16 @@ struct HttpRequest;
 struct Config
 {
     quint16 port = 0;
-    QString portFile;          // written once the server listens, holding the chosen port
+    QString portFile; // written once the server listens, holding the chosen port
     QByteArray pgConnInfo;
     QByteArray jwtSecret;
-    QString dataDir;           // storage objects live under DATA/storage
+    QString dataDir; // storage objects live under DATA/storage
     bool testHooks = false;
     int accessTokenTtlSecs = 3600;
-    QByteArray idTokenSecret;  // HS256 secret of the accepted test ID-token issuer; empty = off
+    QByteArray idTokenSecret; // HS256 secret of the accepted test ID-token issuer; empty = off
     qint64 maxBodyBytes = 50 * 1024 * 1024;
-    int otpSendLimit = 5;      // per address within rateWindowSecs
-    int otpVerifyLimit = 10;   // per address within rateWindowSecs
+    int otpSendLimit = 5;    // per address within rateWindowSecs
+    int otpVerifyLimit = 10; // per address within rateWindowSecs
     int rateWindowSecs = 600;
     int otpTtlSecs = 3600;
     int realtimeIdleTimeoutMs = 60000;

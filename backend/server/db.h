@@ -3,9 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-
 #include <libpq-fe.h>
-
 #include <memory>
 #include <optional>
 #include <vector>

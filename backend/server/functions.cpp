@@ -57,11 +57,12 @@ HttpResponse FunctionsService::record(const QString& name, const QJsonObject& pa
     if (!lease)
         return functionError(503, u"UNAVAILABLE"_s, u"Database unavailable"_s);
     const QString sub = caller.claims.value(u"sub"_s).toString();
-    const db::Result result = lease->exec(
-        "INSERT INTO local_backend.function_calls (function_name, payload, caller_role, caller_sub) "
-        "VALUES ($1, $2::jsonb, $3, $4)",
-        {name.toUtf8(), QJsonDocument(payload).toJson(QJsonDocument::Compact), caller.role.toUtf8(),
-         sub.isEmpty() ? db::Param() : db::Param(sub.toUtf8())});
+    const db::Result result =
+        lease->exec("INSERT INTO local_backend.function_calls (function_name, payload, "
+                    "caller_role, caller_sub) "
+                    "VALUES ($1, $2::jsonb, $3, $4)",
+                    {name.toUtf8(), QJsonDocument(payload).toJson(QJsonDocument::Compact),
+                     caller.role.toUtf8(), sub.isEmpty() ? db::Param() : db::Param(sub.toUtf8())});
     if (!result.ok())
         return functionError(500, u"INTERNAL"_s, u"Cannot record the call"_s);
     return HttpResponse::json(200, QJsonObject{});

@@ -50,8 +50,9 @@ HttpResponse HttpResponse::rawJson(int status, QByteArray body, QByteArray conte
     HttpResponse r;
     r.status = status;
     r.body = std::move(body);
-    r.headers.append({"Content-Type", contentType.isEmpty() ? QByteArray("application/json; charset=utf-8")
-                                                            : contentType});
+    r.headers.append({"Content-Type", contentType.isEmpty()
+                                          ? QByteArray("application/json; charset=utf-8")
+                                          : contentType});
     return r;
 }
 

@@ -11,9 +11,9 @@
 // Transport-neutral request and response used by every service handler.
 struct HttpRequest
 {
-    QByteArray method;            // upper case: GET, HEAD, POST, PUT, PATCH, DELETE, OPTIONS
-    QStringList path;             // percent-decoded segments after the service root
-    QList<QPair<QString, QString>> query; // percent-decoded, in order of appearance
+    QByteArray method; // upper case: GET, HEAD, POST, PUT, PATCH, DELETE, OPTIONS
+    QStringList path;  // percent-decoded segments after the service root
+    QList<QPair<QString, QString>> query;  // percent-decoded, in order of appearance
     QHash<QByteArray, QByteArray> headers; // lower-case names
     QByteArray body;
 

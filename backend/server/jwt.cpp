@@ -14,14 +14,14 @@ constexpr auto kBase64Url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrai
 
 QByteArray hmac(QByteArrayView data, const QByteArray& secret)
 {
-    return QMessageAuthenticationCode::hash(data.toByteArray(), secret,
-                                            QCryptographicHash::Sha256);
+    return QMessageAuthenticationCode::hash(data.toByteArray(), secret, QCryptographicHash::Sha256);
 }
 
 std::optional<QJsonObject> decodeObject(QByteArrayView part)
 {
     const auto decoded = QByteArray::fromBase64Encoding(
-        part.toByteArray(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+        part.toByteArray(),
+        QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     QJsonParseError parseError;
@@ -75,10 +75,9 @@ std::optional<QJsonObject> verifyHs256(QByteArrayView token, const QByteArray& s
     if (header->value(u"alg"_s).toString() != u"HS256"_s)
         return fail(error, u"unsupported signing algorithm"_s);
 
-    const auto signature =
-        QByteArray::fromBase64Encoding(token.sliced(lastDot + 1).toByteArray(),
-                                       QByteArray::Base64UrlEncoding |
-                                           QByteArray::AbortOnBase64DecodingErrors);
+    const auto signature = QByteArray::fromBase64Encoding(
+        token.sliced(lastDot + 1).toByteArray(),
+        QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!signature || !constantTimeEquals(*signature, hmac(token.first(lastDot), secret)))
         return fail(error, u"invalid signature"_s);
 

@@ -4,7 +4,6 @@
 #include <QByteArrayView>
 #include <QJsonObject>
 #include <QString>
-
 #include <optional>
 
 // Compact HS256 JSON Web Tokens, as issued and checked by the local backend.

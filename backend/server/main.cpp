@@ -34,23 +34,29 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(u"Local stand-in for the hosted backend"_s);
     parser.addHelpOption();
-    const QCommandLineOption port(u"port"_s, u"TCP port on 127.0.0.1 (0 picks a free one)"_s, u"n"_s, u"0"_s);
-    const QCommandLineOption portFile(u"port-file"_s, u"Write the listening port here"_s, u"path"_s);
+    const QCommandLineOption port(u"port"_s, u"TCP port on 127.0.0.1 (0 picks a free one)"_s,
+                                  u"n"_s, u"0"_s);
+    const QCommandLineOption portFile(u"port-file"_s, u"Write the listening port here"_s,
+                                      u"path"_s);
     const QCommandLineOption pg(u"pg"_s, u"libpq connection string"_s, u"conninfo"_s);
     const QCommandLineOption secretFile(u"jwt-secret-file"_s, u"HS256 signing secret"_s, u"path"_s);
     const QCommandLineOption dataDir(u"data-dir"_s, u"Directory for stored objects"_s, u"path"_s);
     const QCommandLineOption testHooks(u"test-hooks"_s, u"Serve the /__test hooks"_s);
-    const QCommandLineOption ttl(u"access-token-ttl"_s, u"Access token lifetime in seconds"_s, u"s"_s, u"3600"_s);
+    const QCommandLineOption ttl(u"access-token-ttl"_s, u"Access token lifetime in seconds"_s,
+                                 u"s"_s, u"3600"_s);
     const QCommandLineOption idSecret(u"id-token-secret-file"_s,
-                                      u"Accept Google ID tokens signed (HS256) with this secret"_s, u"path"_s);
-    const QCommandLineOption maxBody(u"max-body-bytes"_s, u"Largest accepted request body"_s, u"n"_s,
-                                     QString::number(50 * 1024 * 1024));
-    const QCommandLineOption sendLimit(u"otp-send-limit"_s, u"Codes per address per window"_s, u"n"_s, u"5"_s);
-    const QCommandLineOption verifyLimit(u"otp-verify-limit"_s, u"Verify attempts per address per window"_s,
-                                         u"n"_s, u"10"_s);
-    const QCommandLineOption window(u"rate-window"_s, u"Rate limit window in seconds"_s, u"s"_s, u"600"_s);
-    const QCommandLineOption idle(u"realtime-idle-timeout-ms"_s, u"Drop silent websockets after this long"_s,
-                                  u"ms"_s, u"60000"_s);
+                                      u"Accept Google ID tokens signed (HS256) with this secret"_s,
+                                      u"path"_s);
+    const QCommandLineOption maxBody(u"max-body-bytes"_s, u"Largest accepted request body"_s,
+                                     u"n"_s, QString::number(50 * 1024 * 1024));
+    const QCommandLineOption sendLimit(u"otp-send-limit"_s, u"Codes per address per window"_s,
+                                       u"n"_s, u"5"_s);
+    const QCommandLineOption verifyLimit(
+        u"otp-verify-limit"_s, u"Verify attempts per address per window"_s, u"n"_s, u"10"_s);
+    const QCommandLineOption window(u"rate-window"_s, u"Rate limit window in seconds"_s, u"s"_s,
+                                    u"600"_s);
+    const QCommandLineOption idle(u"realtime-idle-timeout-ms"_s,
+                                  u"Drop silent websockets after this long"_s, u"ms"_s, u"60000"_s);
     parser.addOptions({port, portFile, pg, secretFile, dataDir, testHooks, ttl, idSecret, maxBody,
                        sendLimit, verifyLimit, window, idle});
     parser.process(app);
@@ -106,8 +112,8 @@ int main(int argc, char* argv[])
     }
     if (!config.portFile.isEmpty()) {
         QSaveFile file(config.portFile);
-        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::number(listening) + '\n') < 0 ||
-            !file.commit()) {
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(QByteArray::number(listening) + '\n') < 0 || !file.commit()) {
             qCritical("cannot write %s", qPrintable(config.portFile));
             return 1;
         }

@@ -761,7 +761,8 @@ void RealtimeServer::acceptSocket(QWebSocket* socket)
 
 void RealtimeServer::dropSockets(const QString& topic)
 {
-    const QString wireTopic = topic.isEmpty() || topic.startsWith(kTopicPrefix) ? topic : kTopicPrefix + topic;
+    const QString wireTopic =
+        topic.isEmpty() || topic.startsWith(kTopicPrefix) ? topic : kTopicPrefix + topic;
     std::vector<QWebSocket*> sockets;
     for (const auto& [socket, connection] : d->connections)
         if (wireTopic.isEmpty() || connection->channels.count(wireTopic))

@@ -42,12 +42,13 @@ struct RestError
 
 HttpResponse errorResponse(const RestError& e)
 {
-    return HttpResponse::json(e.status, QJsonObject{
-                                            {u"code"_s, e.code},
-                                            {u"message"_s, e.message},
-                                            {u"details"_s, e.details.isEmpty() ? QJsonValue() : e.details},
-                                            {u"hint"_s, QJsonValue()},
-                                        });
+    return HttpResponse::json(e.status,
+                              QJsonObject{
+                                  {u"code"_s, e.code},
+                                  {u"message"_s, e.message},
+                                  {u"details"_s, e.details.isEmpty() ? QJsonValue() : e.details},
+                                  {u"hint"_s, QJsonValue()},
+                              });
 }
 
 QString ident(const QString& name)
@@ -199,9 +200,17 @@ QString condition(const QString& col, const QString& opAndValue, Sql& sql)
     }
 
     static const QHash<QString, QString> comparisons{
-        {u"eq"_s, u"="_s},     {u"neq"_s, u"<>"_s},   {u"gt"_s, u">"_s},  {u"gte"_s, u">="_s},
-        {u"lt"_s, u"<"_s},     {u"lte"_s, u"<="_s},   {u"cs"_s, u"@>"_s}, {u"cd"_s, u"<@"_s},
-        {u"match"_s, u"~"_s}, {u"imatch"_s, u"~*"_s}, {u"isdistinct"_s, u"IS DISTINCT FROM"_s},
+        {u"eq"_s, u"="_s},
+        {u"neq"_s, u"<>"_s},
+        {u"gt"_s, u">"_s},
+        {u"gte"_s, u">="_s},
+        {u"lt"_s, u"<"_s},
+        {u"lte"_s, u"<="_s},
+        {u"cs"_s, u"@>"_s},
+        {u"cd"_s, u"<@"_s},
+        {u"match"_s, u"~"_s},
+        {u"imatch"_s, u"~*"_s},
+        {u"isdistinct"_s, u"IS DISTINCT FROM"_s},
     };
     QString expr;
     if (comparisons.contains(op) && modifier.isEmpty()) {
@@ -234,8 +243,7 @@ QString condition(const QString& col, const QString& opAndValue, Sql& sql)
     } else if (op == u"in"_s) {
         expr = col + u" = ANY("_s + sql.bind(arrayLiteral(parseList(value))) + u')';
     } else if (op == u"ov"_s) {
-        const QString v =
-            value.startsWith(u'(') ? arrayLiteral(parseList(value)) : value;
+        const QString v = value.startsWith(u'(') ? arrayLiteral(parseList(value)) : value;
         expr = col + u" && "_s + sql.bind(v);
     } else if (op == u"fts"_s || op == u"plfts"_s || op == u"phfts"_s || op == u"wfts"_s) {
         static const QHash<QString, QString> functions{
@@ -244,7 +252,8 @@ QString condition(const QString& col, const QString& opAndValue, Sql& sql)
             {u"phfts"_s, u"phraseto_tsquery"_s},
             {u"wfts"_s, u"websearch_to_tsquery"_s},
         };
-        const QString config = modifier.isEmpty() ? QString() : sql.bind(modifier) + u"::regconfig, "_s;
+        const QString config =
+            modifier.isEmpty() ? QString() : sql.bind(modifier) + u"::regconfig, "_s;
         expr = col + u" @@ "_s + functions.value(op) + u'(' + config + sql.bind(value) + u')';
     } else {
         parseError(u"Unknown operator \"%1\""_s.arg(op));
@@ -252,15 +261,16 @@ QString condition(const QString& col, const QString& opAndValue, Sql& sql)
     return negate ? u"NOT ("_s + expr + u')' : expr;
 }
 
-QString logicTree(const CatalogTable& table, const QString& alias, bool isOr,
-                  const QString& list, Sql& sql);
+QString logicTree(const CatalogTable& table, const QString& alias, bool isOr, const QString& list,
+                  Sql& sql);
 
 // One element of an or=(...) / and=(...) list: col.op.value or a nested and(...)/or(...).
 QString logicItem(const CatalogTable& table, const QString& alias, const QString& item, Sql& sql)
 {
     QString s = item;
     bool negate = false;
-    if (s.startsWith(u"not."_s) && (s.mid(4).startsWith(u"and("_s) || s.mid(4).startsWith(u"or("_s))) {
+    if (s.startsWith(u"not."_s) &&
+        (s.mid(4).startsWith(u"and("_s) || s.mid(4).startsWith(u"or("_s))) {
         negate = true;
         s = s.mid(4);
     }
@@ -285,8 +295,8 @@ QString logicItem(const CatalogTable& table, const QString& alias, const QString
     return condition(col, rest, sql);
 }
 
-QString logicTree(const CatalogTable& table, const QString& alias, bool isOr,
-                  const QString& list, Sql& sql)
+QString logicTree(const CatalogTable& table, const QString& alias, bool isOr, const QString& list,
+                  Sql& sql)
 {
     if (!list.startsWith(u'(') || !list.endsWith(u')'))
         parseError(u"\"failed to parse logic tree (%1)\""_s.arg(list),
@@ -299,8 +309,8 @@ QString logicTree(const CatalogTable& table, const QString& alias, bool isOr,
 
 const QSet<QString>& reservedParams()
 {
-    static const QSet<QString> reserved{u"select"_s, u"order"_s,       u"limit"_s, u"offset"_s,
-                                        u"columns"_s, u"on_conflict"_s};
+    static const QSet<QString> reserved{u"select"_s, u"order"_s,   u"limit"_s,
+                                        u"offset"_s, u"columns"_s, u"on_conflict"_s};
     return reserved;
 }
 
@@ -405,7 +415,8 @@ QList<SelectNode> parseSelect(const QString& text)
             node.children = parseSelect(item.mid(paren + 1, item.size() - paren - 2));
         }
         if (head.contains(u"::"_s) || head.contains(u"->"_s) || head.startsWith(u"..."_s))
-            parseError(u"Casts, JSON paths and spreads are not supported in select: \"%1\""_s.arg(head));
+            parseError(
+                u"Casts, JSON paths and spreads are not supported in select: \"%1\""_s.arg(head));
         const qsizetype colon = head.indexOf(u':');
         if (colon >= 0) {
             node.alias = unquote(head.left(colon));
@@ -473,10 +484,11 @@ Relationship resolveRelationship(const Catalog& catalog, const CatalogTable& fro
         QStringList names;
         for (const auto& c : candidates)
             names.append(c.fk.name);
-        fail(300, u"PGRST201"_s,
-             u"Could not embed because more than one relationship was found for '%1' and '%2'"_s
-                 .arg(from.name, node.name),
-             names.join(u", "_s));
+        fail(
+            300, u"PGRST201"_s,
+            u"Could not embed because more than one relationship was found for '%1' and '%2'"_s.arg(
+                from.name, node.name),
+            names.join(u", "_s));
     }
     return candidates.first();
 }
@@ -511,11 +523,11 @@ QString renderColumns(const Catalog& catalog, const QList<SelectNode>& nodes,
                                   u" FROM "_s + qualified(target.name) + u" AS "_s + childAlias +
                                   u" WHERE "_s + join.join(u" AND "_s);
             const QString rowAlias = childAlias + u"_row"_s;
-            const QString expr =
-                rel.toOne ? u"(SELECT row_to_json("_s + rowAlias + u") FROM ("_s + inner +
-                                u" LIMIT 1) AS "_s + rowAlias + u')'
-                          : u"(SELECT coalesce(json_agg("_s + rowAlias + u"), '[]'::json) FROM ("_s +
-                                inner + u") AS "_s + rowAlias + u')';
+            const QString expr = rel.toOne ? u"(SELECT row_to_json("_s + rowAlias + u") FROM ("_s +
+                                                 inner + u" LIMIT 1) AS "_s + rowAlias + u')'
+                                           : u"(SELECT coalesce(json_agg("_s + rowAlias +
+                                                 u"), '[]'::json) FROM ("_s + inner + u") AS "_s +
+                                                 rowAlias + u')';
             columns.append(expr + u" AS "_s + ident(node.alias.isEmpty() ? node.name : node.alias));
             break;
         }
@@ -565,8 +577,8 @@ bool wantsSingleObject(const HttpRequest& request)
 HttpResponse cardinalityError(qint64 rows)
 {
     return errorResponse(RestError(406, u"PGRST116"_s,
-                          u"JSON object requested, multiple (or no) rows returned"_s,
-                          u"The result contains %1 rows"_s.arg(rows)));
+                                   u"JSON object requested, multiple (or no) rows returned"_s,
+                                   u"The result contains %1 rows"_s.arg(rows)));
 }
 
 // Shapes rows (a JSON array text) into the response body, honouring object+json.
@@ -620,9 +632,8 @@ HttpResponse read(const Context& ctx, const CatalogTable& table)
     const QString where = whereClause(ctx.request, table, alias, sql);
     const QString from = qualified(table.name) + u" AS "_s + alias + u" WHERE "_s + where;
     const Preferences prefer = parsePrefer(ctx.request);
-    const QString countExpr = prefer.count.isEmpty()
-                                  ? u"NULL"_s
-                                  : u"(SELECT count(*) FROM "_s + from + u')';
+    const QString countExpr =
+        prefer.count.isEmpty() ? u"NULL"_s : u"(SELECT count(*) FROM "_s + from + u')';
     const QString statement = u"SELECT coalesce(json_agg(_r), '[]'::json)::text, count(*), "_s +
                               countExpr + u" FROM (SELECT "_s + columns + u" FROM "_s + from +
                               orderClause(ctx.request, table, alias) +
@@ -637,8 +648,9 @@ HttpResponse read(const Context& ctx, const CatalogTable& table)
         total = result.value(0, 2).toLongLong();
     HttpResponse response = rowsResponse(200, ctx.request, result.value(0, 0), rows);
     if (response.status == 200) {
-        response.withHeader("Content-Range",
-                            contentRange(ctx.request.queryValue(u"offset"_s).toLongLong(), rows, total));
+        response.withHeader(
+            "Content-Range",
+            contentRange(ctx.request.queryValue(u"offset"_s).toLongLong(), rows, total));
         if (ctx.request.method == "HEAD")
             response.body.clear();
     }
@@ -658,9 +670,10 @@ HttpResponse write(const Context& ctx, const CatalogTable& table, const QString&
         const QString alias = u"_t0"_s;
         const QString columns = renderColumns(
             ctx.catalog, parseSelect(ctx.request.queryValue(u"select"_s)), table, alias, sql);
-        const QString wrapped = u"WITH _w AS ("_s + statement + u" RETURNING _t0.*) "_s +
-                                u"SELECT coalesce(json_agg(_r), '[]'::json)::text, count(*) FROM "_s +
-                                u"(SELECT "_s + columns + u" FROM _w AS "_s + alias + u") AS _r"_s;
+        const QString wrapped =
+            u"WITH _w AS ("_s + statement + u" RETURNING _t0.*) "_s +
+            u"SELECT coalesce(json_agg(_r), '[]'::json)::text, count(*) FROM "_s + u"(SELECT "_s +
+            columns + u" FROM _w AS "_s + alias + u") AS _r"_s;
         const db::Result result = ctx.lease.exec(wrapped.toUtf8(), sql.params);
         if (!result.ok())
             return pgErrorResponse(result, ctx.caller.role);
@@ -675,9 +688,10 @@ HttpResponse write(const Context& ctx, const CatalogTable& table, const QString&
     if (single && rows != 1)
         return cardinalityError(rows);
 
-    HttpResponse response = representation ? rowsResponse(minimalStatus == 204 ? 200 : minimalStatus,
-                                                          ctx.request, body, rows)
-                                           : HttpResponse::empty(minimalStatus);
+    HttpResponse response =
+        representation
+            ? rowsResponse(minimalStatus == 204 ? 200 : minimalStatus, ctx.request, body, rows)
+            : HttpResponse::empty(minimalStatus);
     if (!prefer.count.isEmpty())
         response.withHeader("Content-Range", "*/" + QByteArray::number(rows));
     return response;
@@ -690,7 +704,7 @@ QStringList bodyColumns(const CatalogTable& table, const QJsonObject& row)
         if (!table.hasColumn(it.key())) {
             fail(400, u"PGRST204"_s,
                  u"Could not find the '%1' column of '%2' in the schema cache"_s.arg(it.key(),
-                                                                                      table.name),
+                                                                                     table.name),
                  {}, true);
         }
         columns.append(it.key());
@@ -763,15 +777,16 @@ HttpResponse insert(const Context& ctx, const CatalogTable& table)
         if (columns.isEmpty()) {
             // Rows without any key: every column takes its default.
             if (groupRows.size() != 1)
-                fail(400, u"PGRST102"_s, u"Rows without columns can only be inserted one at a time"_s);
+                fail(400, u"PGRST102"_s,
+                     u"Rows without columns can only be inserted one at a time"_s);
             statement = u"INSERT INTO "_s + qualified(table.name) + u" AS _t0 DEFAULT VALUES"_s;
         } else {
             const QString payload = sql.bind(
                 QString::fromUtf8(QJsonDocument(groupRows).toJson(QJsonDocument::Compact)));
-            statement = u"INSERT INTO "_s + qualified(table.name) + u" AS _t0 ("_s + quoted.join(u", "_s) +
-                        u") SELECT "_s + quoted.join(u", "_s) +
-                        u" FROM jsonb_populate_recordset(NULL::"_s + qualified(table.name) + u", "_s +
-                        payload + u"::jsonb)"_s;
+            statement = u"INSERT INTO "_s + qualified(table.name) + u" AS _t0 ("_s +
+                        quoted.join(u", "_s) + u") SELECT "_s + quoted.join(u", "_s) +
+                        u" FROM jsonb_populate_recordset(NULL::"_s + qualified(table.name) +
+                        u", "_s + payload + u"::jsonb)"_s;
         }
         if (!conflictColumns.isEmpty()) {
             QStringList target;
@@ -796,7 +811,8 @@ HttpResponse insert(const Context& ctx, const CatalogTable& table)
     QStringList ctes;
     QStringList unions;
     for (qsizetype i = 0; i < statements.size(); ++i) {
-        ctes.append(u"_i"_s + QString::number(i) + u" AS ("_s + statements[i] + u" RETURNING _t0.*)"_s);
+        ctes.append(u"_i"_s + QString::number(i) + u" AS ("_s + statements[i] +
+                    u" RETURNING _t0.*)"_s);
         unions.append(u"SELECT * FROM _i"_s + QString::number(i));
     }
     const QString ctePrefix = u"WITH "_s + ctes.join(u", "_s) + u", _all AS ("_s +
@@ -804,8 +820,8 @@ HttpResponse insert(const Context& ctx, const CatalogTable& table)
     const Preferences& p = prefer;
     const bool needRows = p.returnMode == u"representation"_s || wantsSingleObject(ctx.request);
     if (!needRows) {
-        const db::Result result = ctx.lease.exec(
-            (ctePrefix + u"SELECT count(*) FROM _all"_s).toUtf8(), sql.params);
+        const db::Result result =
+            ctx.lease.exec((ctePrefix + u"SELECT count(*) FROM _all"_s).toUtf8(), sql.params);
         if (!result.ok())
             return pgErrorResponse(result, ctx.caller.role);
         HttpResponse response = HttpResponse::empty(201);
@@ -815,11 +831,11 @@ HttpResponse insert(const Context& ctx, const CatalogTable& table)
     }
     const QString columns = renderColumns(
         ctx.catalog, parseSelect(ctx.request.queryValue(u"select"_s)), table, u"_t0"_s, sql);
-    const db::Result result = ctx.lease.exec(
-        (ctePrefix + u"SELECT coalesce(json_agg(_r), '[]'::json)::text, "_s +
-         u"count(*) FROM (SELECT "_s + columns + u" FROM _all AS _t0) AS _r"_s)
-            .toUtf8(),
-        sql.params);
+    const db::Result result =
+        ctx.lease.exec((ctePrefix + u"SELECT coalesce(json_agg(_r), '[]'::json)::text, "_s +
+                        u"count(*) FROM (SELECT "_s + columns + u" FROM _all AS _t0) AS _r"_s)
+                           .toUtf8(),
+                       sql.params);
     if (!result.ok())
         return pgErrorResponse(result, ctx.caller.role);
     const qint64 rowCount = result.value(0, 1).toLongLong();
@@ -854,10 +870,10 @@ HttpResponse update(const Context& ctx, const CatalogTable& table)
     for (const QString& c : columns)
         sets.append(ident(c) + u" = _b."_s + ident(c));
     const QString where = whereClause(ctx.request, table, alias, sql);
-    const QString statement = u"UPDATE "_s + qualified(table.name) + u" AS "_s + alias + u" SET "_s +
-                              sets.join(u", "_s) + u" FROM jsonb_populate_record(NULL::"_s +
-                              qualified(table.name) + u", "_s + payload + u"::jsonb) AS _b WHERE "_s +
-                              where;
+    const QString statement = u"UPDATE "_s + qualified(table.name) + u" AS "_s + alias +
+                              u" SET "_s + sets.join(u", "_s) +
+                              u" FROM jsonb_populate_record(NULL::"_s + qualified(table.name) +
+                              u", "_s + payload + u"::jsonb) AS _b WHERE "_s + where;
     return write(ctx, table, statement, sql, 204);
 }
 
@@ -867,7 +883,8 @@ HttpResponse remove(const Context& ctx, const CatalogTable& table)
     const QString alias = u"_t0"_s;
     const QString where = whereClause(ctx.request, table, alias, sql);
     return write(ctx, table,
-                 u"DELETE FROM "_s + qualified(table.name) + u" AS "_s + alias + u" WHERE "_s + where,
+                 u"DELETE FROM "_s + qualified(table.name) + u" AS "_s + alias + u" WHERE "_s +
+                     where,
                  sql, 204);
 }
 
@@ -941,7 +958,8 @@ HttpResponse rpc(const Context& ctx, const QString& name)
         });
         if (exact == matches.end())
             fail(300, u"PGRST203"_s,
-                 u"Could not choose the best candidate function between overloads of public.%1"_s.arg(name));
+                 u"Could not choose the best candidate function between overloads of public.%1"_s
+                     .arg(name));
         matches = {*exact};
     }
     const CatalogFunction& fn = *matches.first();
@@ -960,13 +978,14 @@ HttpResponse rpc(const Context& ctx, const QString& name)
     if (fn.returnsVoid)
         statement = u"SELECT "_s + call + u", 'null'"_s;
     else if (fn.returnsComposite && fn.returnsSet)
-        statement = u"SELECT 0, coalesce(json_agg(_r), '[]'::json)::text FROM "_s + call + u" AS _r"_s;
+        statement =
+            u"SELECT 0, coalesce(json_agg(_r), '[]'::json)::text FROM "_s + call + u" AS _r"_s;
     else if (fn.returnsComposite)
-        statement = u"SELECT 0, coalesce(row_to_json(_r), 'null'::json)::text FROM "_s + call +
-                    u" AS _r"_s;
+        statement =
+            u"SELECT 0, coalesce(row_to_json(_r), 'null'::json)::text FROM "_s + call + u" AS _r"_s;
     else if (fn.returnsSet)
-        statement = u"SELECT 0, coalesce(json_agg(_r.v), '[]'::json)::text FROM "_s + call +
-                    u" AS _r(v)"_s;
+        statement =
+            u"SELECT 0, coalesce(json_agg(_r.v), '[]'::json)::text FROM "_s + call + u" AS _r(v)"_s;
     else
         statement = u"SELECT 0, coalesce(to_json("_s + call + u"), 'null'::json)::text"_s;
 
@@ -1003,13 +1022,13 @@ HttpResponse RestService::handle(const HttpRequest& request)
     if (!caller) {
         const bool expired = authError.contains(u"expired"_s);
         return errorResponse(RestError(401, expired ? u"PGRST303"_s : u"PGRST301"_s,
-                              expired ? u"JWT expired"_s : authError));
+                                       expired ? u"JWT expired"_s : authError));
     }
     for (const char* header : {"accept-profile", "content-profile"}) {
         const QByteArray profile = request.header(header);
         if (!profile.isEmpty() && profile != "public")
             return errorResponse(RestError(406, u"PGRST106"_s,
-                                  u"The schema must be one of the following: public"_s));
+                                           u"The schema must be one of the following: public"_s));
     }
 
     QString dbError;

@@ -43,13 +43,9 @@ HttpResponse notFound()
 } // namespace
 
 Gateway::Gateway(Config config, QObject* parent)
-    : QAbstractHttpServer(parent)
-    , m_config(std::move(config))
-    , m_pool(m_config.pgConnInfo)
-    , m_rest(m_config, m_pool)
-    , m_auth(m_config, m_pool)
-    , m_storage(m_config, m_pool)
-    , m_functions(m_config, m_pool, m_auth)
+    : QAbstractHttpServer(parent), m_config(std::move(config)), m_pool(m_config.pgConnInfo),
+      m_rest(m_config, m_pool), m_auth(m_config, m_pool), m_storage(m_config, m_pool),
+      m_functions(m_config, m_pool, m_auth)
 {
 }
 
@@ -102,8 +98,7 @@ bool Gateway::handleRequest(const QHttpServerRequest& request, QTcpSocket* socke
     req.body = request.body();
 
     HttpResponse response = dispatch(req);
-    qInfo("%s /%s -> %d", req.method.constData(), qPrintable(req.path.join(u'/')),
-          response.status);
+    qInfo("%s /%s -> %d", req.method.constData(), qPrintable(req.path.join(u'/')), response.status);
 
     auto responder = makeResponder(request, socket);
     responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
@@ -122,8 +117,8 @@ void Gateway::missingHandler(const QHttpServerRequest& request, QTcpSocket* sock
 HttpResponse Gateway::dispatch(HttpRequest& request)
 {
     if (request.body.size() > m_config.maxBodyBytes) {
-        return HttpResponse::json(413, QJsonObject{{u"code"_s, u"PGRST413"_s},
-                                                   {u"message"_s, u"Payload too large"_s}});
+        return HttpResponse::json(
+            413, QJsonObject{{u"code"_s, u"PGRST413"_s}, {u"message"_s, u"Payload too large"_s}});
     }
     if (request.path.size() >= 1 && request.path.first() == u"__test"_s) {
         if (!m_config.testHooks)
@@ -157,7 +152,8 @@ HttpResponse Gateway::testHook(const HttpRequest& request)
     if (hook == u"last_otp"_s && request.method == "GET")
         return m_auth.lastOtpHook(request.queryValue(u"email"_s));
     if (hook == u"approve"_s && request.method == "POST")
-        return m_functions.approveHook(body.value(u"nonce"_s), body.value(u"username"_s).toString());
+        return m_functions.approveHook(body.value(u"nonce"_s),
+                                       body.value(u"username"_s).toString());
     if (request.method != "POST")
         return notFound();
     if (hook == u"realtime/drop_sockets"_s) {

@@ -9,7 +9,6 @@
 #include "storage.h"
 
 #include <QAbstractHttpServer>
-
 #include <memory>
 
 class RealtimeServer;

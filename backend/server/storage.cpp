@@ -11,7 +11,6 @@
 #include <QMimeDatabase>
 #include <QSaveFile>
 #include <QUrl>
-
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -114,7 +113,8 @@ std::optional<UploadBody> parseMultipart(const QByteArray& body, const QByteArra
         const QByteArray name = headerParam(disposition, "name");
         if (name == "cacheControl") {
             upload.cacheControl = content.trimmed();
-        } else if (!haveFile && (disposition.contains("filename=") || name.isEmpty() || name == "file")) {
+        } else if (!haveFile &&
+                   (disposition.contains("filename=") || name.isEmpty() || name == "file")) {
             upload.bytes = content;
             upload.contentType = partType;
             haveFile = true;
@@ -168,8 +168,8 @@ QString StorageService::filePath(const QString& objectId) const
 std::optional<HttpResponse> StorageService::checkBucket(db::Lease& lease, const QString& bucket,
                                                         bool mustBePublic)
 {
-    const db::Result row =
-        lease.exec("SELECT public FROM local_backend.storage_buckets WHERE id = $1", {bucket.toUtf8()});
+    const db::Result row = lease.exec(
+        "SELECT public FROM local_backend.storage_buckets WHERE id = $1", {bucket.toUtf8()});
     if (!row.ok())
         return databaseError();
     if (row.rows() == 0 || (mustBePublic && row.value(0, 0) != "t"))
@@ -181,7 +181,9 @@ HttpResponse StorageService::handle(const HttpRequest& request)
 {
     const QStringList& p = request.path;
     const QByteArray& method = request.method;
-    const auto nameFrom = [&p](qsizetype index) { return normaliseObjectName(p.mid(index).join(u'/')); };
+    const auto nameFrom = [&p](qsizetype index) {
+        return normaliseObjectName(p.mid(index).join(u'/'));
+    };
     const auto invalidName = [] {
         return storageError(400, u"InvalidKey"_s, u"Invalid object name"_s);
     };
@@ -192,8 +194,8 @@ HttpResponse StorageService::handle(const HttpRequest& request)
     const auto checkToken = [&](const QString& key,
                                 QJsonObject& claims) -> std::optional<HttpResponse> {
         QString reason;
-        const auto verified = jwt::verifyHs256(request.queryValue(u"token"_s).toUtf8(),
-                                               m_config.jwtSecret, &reason);
+        const auto verified =
+            jwt::verifyHs256(request.queryValue(u"token"_s).toUtf8(), m_config.jwtSecret, &reason);
         if (!verified)
             return storageError(400, u"InvalidJWT"_s, reason);
         if (verified->value(u"url"_s).toString() != key)
@@ -308,7 +310,8 @@ HttpResponse StorageService::upload(const HttpRequest& request, const QString& b
         body = *parsed;
     }
     if (body.contentType.isEmpty())
-        body.contentType = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension).name().toUtf8();
+        body.contentType =
+            QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension).name().toUtf8();
     QByteArray cacheControl = body.cacheControl.isEmpty() ? QByteArray("3600") : body.cacheControl;
     if (!cacheControl.contains('='))
         cacheControl = "max-age=" + cacheControl;
@@ -323,7 +326,8 @@ HttpResponse StorageService::upload(const HttpRequest& request, const QString& b
     const db::Params params{bucket.toUtf8(), name.toUtf8(), body.contentType, cacheControl,
                             QByteArray::number(body.bytes.size())};
     db::Result row = lease->exec(
-        "INSERT INTO local_backend.storage_objects (bucket_id, name, content_type, cache_control, size) "
+        "INSERT INTO local_backend.storage_objects (bucket_id, name, content_type, cache_control, "
+        "size) "
         "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (bucket_id, name) DO NOTHING RETURNING id",
         params);
     if (row.ok() && row.rows() == 0) {
@@ -355,11 +359,11 @@ HttpResponse StorageService::download(const HttpRequest& request, const QString&
         return databaseError();
     if (auto bad = checkBucket(*lease, bucket, publicOnly))
         return *bad;
-    const db::Result row = lease->exec(
-        "SELECT id, content_type, cache_control, size, "
-        "to_char(updated_at, 'Dy, DD Mon YYYY HH24:MI:SS \"GMT\"') "
-        "FROM local_backend.storage_objects WHERE bucket_id = $1 AND name = $2",
-        {bucket.toUtf8(), name.toUtf8()});
+    const db::Result row =
+        lease->exec("SELECT id, content_type, cache_control, size, "
+                    "to_char(updated_at, 'Dy, DD Mon YYYY HH24:MI:SS \"GMT\"') "
+                    "FROM local_backend.storage_objects WHERE bucket_id = $1 AND name = $2",
+                    {bucket.toUtf8(), name.toUtf8()});
     if (!row.ok())
         return databaseError();
     if (row.rows() == 0)
@@ -403,7 +407,8 @@ HttpResponse StorageService::info(const QString& bucket, const QString& name)
 HttpResponse StorageService::sign(const HttpRequest& request, const QString& bucket,
                                   const QString& name)
 {
-    const qint64 expiresIn = QJsonDocument::fromJson(request.body).object().value(u"expiresIn"_s).toInteger();
+    const qint64 expiresIn =
+        QJsonDocument::fromJson(request.body).object().value(u"expiresIn"_s).toInteger();
     if (expiresIn <= 0)
         return storageError(400, u"InvalidRequest"_s, u"expiresIn must be a positive number"_s);
     QString error;
@@ -422,7 +427,8 @@ HttpResponse StorageService::sign(const HttpRequest& request, const QString& buc
         {{u"url"_s, objectKey(bucket, name)}, {u"iat"_s, now}, {u"exp"_s, now + expiresIn}},
         m_config.jwtSecret);
     return HttpResponse::json(
-        200, QJsonObject{{u"signedURL"_s, QString::fromUtf8(signedPath("sign", bucket, name, token))}});
+        200,
+        QJsonObject{{u"signedURL"_s, QString::fromUtf8(signedPath("sign", bucket, name, token))}});
 }
 
 HttpResponse StorageService::signMany(const HttpRequest& request, const QString& bucket)
@@ -447,17 +453,20 @@ HttpResponse StorageService::signMany(const HttpRequest& request, const QString&
                 {bucket.toUtf8(), name->toUtf8()});
         }
         if (!name || !row.ok() || row.rows() == 0) {
-            out.append(QJsonObject{{u"path"_s, path},
-                                   {u"signedURL"_s, QJsonValue()},
-                                   {u"error"_s, u"Either the object does not exist or you do not have access to it"_s}});
+            out.append(QJsonObject{
+                {u"path"_s, path},
+                {u"signedURL"_s, QJsonValue()},
+                {u"error"_s,
+                 u"Either the object does not exist or you do not have access to it"_s}});
             continue;
         }
         const QByteArray token = jwt::signHs256(
             {{u"url"_s, objectKey(bucket, *name)}, {u"iat"_s, now}, {u"exp"_s, now + expiresIn}},
             m_config.jwtSecret);
-        out.append(QJsonObject{{u"path"_s, path},
-                               {u"signedURL"_s, QString::fromUtf8(signedPath("sign", bucket, *name, token))},
-                               {u"error"_s, QJsonValue()}});
+        out.append(QJsonObject{
+            {u"path"_s, path},
+            {u"signedURL"_s, QString::fromUtf8(signedPath("sign", bucket, *name, token))},
+            {u"error"_s, QJsonValue()}});
     }
     return HttpResponse::json(200, out);
 }
@@ -472,15 +481,17 @@ HttpResponse StorageService::signUpload(const HttpRequest& request, const QStrin
     if (auto bad = checkBucket(*lease, bucket, false))
         return *bad;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const QByteArray token = jwt::signHs256(
-        {{u"url"_s, objectKey(bucket, name)},
-         {u"kind"_s, u"upload"_s},
-         {u"upsert"_s, request.header("x-upsert").trimmed().toLower() == "true"},
-         {u"iat"_s, now},
-         {u"exp"_s, now + 7200}},
-        m_config.jwtSecret);
-    return HttpResponse::json(200, QJsonObject{{u"url"_s, QString::fromUtf8(signedPath("upload/sign", bucket, name, token))},
-                                               {u"token"_s, QString::fromLatin1(token)}});
+    const QByteArray token =
+        jwt::signHs256({{u"url"_s, objectKey(bucket, name)},
+                        {u"kind"_s, u"upload"_s},
+                        {u"upsert"_s, request.header("x-upsert").trimmed().toLower() == "true"},
+                        {u"iat"_s, now},
+                        {u"exp"_s, now + 7200}},
+                       m_config.jwtSecret);
+    return HttpResponse::json(
+        200,
+        QJsonObject{{u"url"_s, QString::fromUtf8(signedPath("upload/sign", bucket, name, token))},
+                    {u"token"_s, QString::fromLatin1(token)}});
 }
 
 HttpResponse StorageService::removeMany(const HttpRequest& request, const QString& bucket)
@@ -502,10 +513,12 @@ HttpResponse StorageService::removeMany(const HttpRequest& request, const QStrin
     QStringList quoted;
     for (QString n : names)
         quoted.append(u'"' + n.replace(u'\\', u"\\\\"_s).replace(u'"', u"\\\""_s) + u'"');
-    const db::Result rows = lease->exec(
-        QByteArray("DELETE FROM local_backend.storage_objects WHERE bucket_id = $1 AND name = ANY($2::text[]) "
-                   "RETURNING id, ") + kObjectJson + "::text",
-        {bucket.toUtf8(), (u'{' + quoted.join(u',') + u'}').toUtf8()});
+    const db::Result rows =
+        lease->exec(QByteArray("DELETE FROM local_backend.storage_objects WHERE bucket_id = $1 AND "
+                               "name = ANY($2::text[]) "
+                               "RETURNING id, ") +
+                        kObjectJson + "::text",
+                    {bucket.toUtf8(), (u'{' + quoted.join(u',') + u'}').toUtf8()});
     if (!rows.ok())
         return databaseError();
     QJsonArray removed;
@@ -537,10 +550,10 @@ HttpResponse StorageService::list(const HttpRequest& request, const QString& buc
         return databaseError();
     if (auto bad = checkBucket(*lease, bucket, false))
         return *bad;
-    const db::Result rows = lease->exec(
-        QByteArray("SELECT name, ") + kObjectJson +
-            "::text FROM local_backend.storage_objects WHERE bucket_id = $1 AND starts_with(name, $2)",
-        {bucket.toUtf8(), prefix.toUtf8()});
+    const db::Result rows = lease->exec(QByteArray("SELECT name, ") + kObjectJson +
+                                            "::text FROM local_backend.storage_objects WHERE "
+                                            "bucket_id = $1 AND starts_with(name, $2)",
+                                        {bucket.toUtf8(), prefix.toUtf8()});
     if (!rows.ok())
         return databaseError();
 
@@ -555,9 +568,12 @@ HttpResponse StorageService::list(const HttpRequest& request, const QString& buc
         if (rest.contains(u'/')) {
             if (!folders.contains(first)) {
                 folders.append(first);
-                entries.append(QJsonObject{{u"name"_s, first}, {u"id"_s, QJsonValue()},
-                                           {u"updated_at"_s, QJsonValue()}, {u"created_at"_s, QJsonValue()},
-                                           {u"last_accessed_at"_s, QJsonValue()}, {u"metadata"_s, QJsonValue()}});
+                entries.append(QJsonObject{{u"name"_s, first},
+                                           {u"id"_s, QJsonValue()},
+                                           {u"updated_at"_s, QJsonValue()},
+                                           {u"created_at"_s, QJsonValue()},
+                                           {u"last_accessed_at"_s, QJsonValue()},
+                                           {u"metadata"_s, QJsonValue()}});
             }
             continue;
         }
@@ -565,14 +581,17 @@ HttpResponse StorageService::list(const HttpRequest& request, const QString& buc
         object.insert(u"name"_s, first);
         entries.append(object);
     }
-    const QString key = QStringList{u"name"_s, u"created_at"_s, u"updated_at"_s, u"last_accessed_at"_s}.contains(sortColumn)
-                            ? sortColumn
-                            : u"name"_s;
-    std::stable_sort(entries.begin(), entries.end(), [&](const QJsonObject& a, const QJsonObject& b) {
-        const QString x = a.value(key).toString();
-        const QString y = b.value(key).toString();
-        return descending ? y < x : x < y;
-    });
+    const QString key =
+        QStringList{u"name"_s, u"created_at"_s, u"updated_at"_s, u"last_accessed_at"_s}.contains(
+            sortColumn)
+            ? sortColumn
+            : u"name"_s;
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const QJsonObject& a, const QJsonObject& b) {
+                         const QString x = a.value(key).toString();
+                         const QString y = b.value(key).toString();
+                         return descending ? y < x : x < y;
+                     });
     QJsonArray out;
     for (qsizetype i = offset; i < entries.size() && i < offset + limit; ++i)
         out.append(entries[i]);

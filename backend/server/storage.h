@@ -13,7 +13,7 @@ class StorageService
 public:
     StorageService(const Config& config, db::Pool& pool);
 
-    bool prepare(QString* error); // creates the object directory
+    bool prepare(QString* error);                    // creates the object directory
     HttpResponse handle(const HttpRequest& request); // request.path starts after /storage/v1
 
 private:

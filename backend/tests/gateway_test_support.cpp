@@ -11,7 +11,6 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
-
 #include <libpq-fe.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -52,7 +51,8 @@ Backend Backend::load()
 }
 
 Reply Backend::send(const QByteArray& method, const QByteArray& pathAndQuery,
-                    const QByteArray& body, const QList<QPair<QByteArray, QByteArray>>& headers) const
+                    const QByteArray& body,
+                    const QList<QPair<QByteArray, QByteArray>>& headers) const
 {
     QNetworkAccessManager nam;
     QNetworkRequest request(QUrl::fromEncoded(url.toEncoded() + pathAndQuery));
@@ -94,7 +94,8 @@ QString Backend::sqlValue(const QString& statement) const
     PGconn* conn = PQconnectdb(pgConnInfo.constData());
     PGresult* result = PQexec(conn, statement.toUtf8().constData());
     QString value;
-    if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) > 0 && !PQgetisnull(result, 0, 0))
+    if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) > 0 &&
+        !PQgetisnull(result, 0, 0))
         value = QString::fromUtf8(PQgetvalue(result, 0, 0));
     PQclear(result);
     PQfinish(conn);

@@ -31,29 +31,34 @@ private:
     gwtest::Reply verify(const QString& address, const QString& code,
                          const QString& type = u"magiclink"_s) const;
     Backend m_backend;
-    const QList<QPair<QByteArray, QByteArray>> m_newErrors{{"X-Supabase-Api-Version", "2024-01-01"}};
+    const QList<QPair<QByteArray, QByteArray>> m_newErrors{
+        {"X-Supabase-Api-Version", "2024-01-01"}};
 };
 
 QString TestAuthFunctions::lastCode(const QString& address) const
 {
-    const auto reply = m_backend.send("GET", "/__test/last_otp?email=" + QUrl::toPercentEncoding(address), {},
-                                      {{"Authorization", "Bearer " + m_backend.serviceKey}});
+    const auto reply =
+        m_backend.send("GET", "/__test/last_otp?email=" + QUrl::toPercentEncoding(address), {},
+                       {{"Authorization", "Bearer " + m_backend.serviceKey}});
     return reply.json()[u"otp"_s].toString();
 }
 
 gwtest::Reply TestAuthFunctions::verify(const QString& address, const QString& code,
                                         const QString& type) const
 {
-    return m_backend.send("POST", "/auth/v1/verify",
-                          QJsonDocument(QJsonObject{{u"email"_s, address}, {u"token"_s, code}, {u"type"_s, type}}).toJson(),
-                          m_newErrors);
+    return m_backend.send(
+        "POST", "/auth/v1/verify",
+        QJsonDocument(QJsonObject{{u"email"_s, address}, {u"token"_s, code}, {u"type"_s, type}})
+            .toJson(),
+        m_newErrors);
 }
 
 void TestAuthFunctions::desktopOtpSignInRefreshLogout()
 {
     const QString address = email();
-    auto reply = m_backend.send("POST", "/functions/v1/send-desktop-otp",
-                                QJsonDocument(QJsonObject{{u"email"_s, QString(u"  "_s + address + u' ')}}).toJson());
+    auto reply = m_backend.send(
+        "POST", "/functions/v1/send-desktop-otp",
+        QJsonDocument(QJsonObject{{u"email"_s, QString(u"  "_s + address + u' ')}}).toJson());
     QCOMPARE(reply.status, 200);
     const QString code = lastCode(address);
     QCOMPARE(code.size(), 6);
@@ -65,7 +70,8 @@ void TestAuthFunctions::desktopOtpSignInRefreshLogout()
     QCOMPARE(session[u"user"_s][u"email"_s].toString(), address);
     QCOMPARE(session[u"token_type"_s].toString(), u"bearer"_s);
     QVERIFY(session[u"expires_at"_s].toInteger() > QDateTime::currentSecsSinceEpoch());
-    const auto claims = jwt::verifyHs256(session[u"access_token"_s].toString().toUtf8(), m_backend.jwtSecret);
+    const auto claims =
+        jwt::verifyHs256(session[u"access_token"_s].toString().toUtf8(), m_backend.jwtSecret);
     QVERIFY(claims);
     QCOMPARE((*claims)[u"sub"_s].toString(), userId);
     QCOMPARE((*claims)[u"role"_s].toString(), u"authenticated"_s);
@@ -82,7 +88,9 @@ void TestAuthFunctions::desktopOtpSignInRefreshLogout()
     QCOMPARE(reply.json()[u"id"_s].toString(), userId);
 
     // refresh rotates; the old token is then rejected as reused, and reuse ends the session
-    const QByteArray first = QJsonDocument(QJsonObject{{u"refresh_token"_s, session[u"refresh_token"_s].toString()}}).toJson();
+    const QByteArray first =
+        QJsonDocument(QJsonObject{{u"refresh_token"_s, session[u"refresh_token"_s].toString()}})
+            .toJson();
     reply = m_backend.send("POST", "/auth/v1/token?grant_type=refresh_token", first, m_newErrors);
     QCOMPARE(reply.status, 200);
     const QString second = reply.json()[u"refresh_token"_s].toString();
@@ -92,21 +100,31 @@ void TestAuthFunctions::desktopOtpSignInRefreshLogout()
     QCOMPARE(reply.status, 400);
     QCOMPARE(reply.json()[u"code"_s].toString(), u"refresh_token_already_used"_s);
     reply = m_backend.send("POST", "/auth/v1/token?grant_type=refresh_token",
-                           QJsonDocument(QJsonObject{{u"refresh_token"_s, second}}).toJson(), m_newErrors);
+                           QJsonDocument(QJsonObject{{u"refresh_token"_s, second}}).toJson(),
+                           m_newErrors);
     QCOMPARE(reply.status, 400);
 
     // a fresh sign-in of the same address is the same user; logout revokes its session
-    QCOMPARE(m_backend.send("POST", "/auth/v1/otp", QJsonDocument(QJsonObject{{u"email"_s, address}}).toJson()).status, 200);
+    QCOMPARE(m_backend
+                 .send("POST", "/auth/v1/otp",
+                       QJsonDocument(QJsonObject{{u"email"_s, address}}).toJson())
+                 .status,
+             200);
     reply = verify(address, lastCode(address), u"email"_s);
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.json()[u"user"_s][u"id"_s].toString(), userId);
     const QList<QPair<QByteArray, QByteArray>> bearer2{
-        {"Authorization", QByteArray("Bearer " + reply.json()[u"access_token"_s].toString().toUtf8())}};
-    const QByteArray refresh2 = QJsonDocument(QJsonObject{{u"refresh_token"_s, reply.json()[u"refresh_token"_s].toString()}}).toJson();
+        {"Authorization",
+         QByteArray("Bearer " + reply.json()[u"access_token"_s].toString().toUtf8())}};
+    const QByteArray refresh2 =
+        QJsonDocument(
+            QJsonObject{{u"refresh_token"_s, reply.json()[u"refresh_token"_s].toString()}})
+            .toJson();
     QCOMPARE(m_backend.send("POST", "/auth/v1/logout?scope=global", {}, bearer2).status, 204);
     reply = m_backend.send("GET", "/auth/v1/user", {}, bearer2);
     QCOMPARE(reply.status, 403);
-    reply = m_backend.send("POST", "/auth/v1/token?grant_type=refresh_token", refresh2, m_newErrors);
+    reply =
+        m_backend.send("POST", "/auth/v1/token?grant_type=refresh_token", refresh2, m_newErrors);
     QCOMPARE(reply.json()[u"code"_s].toString(), u"refresh_token_not_found"_s);
 }
 
@@ -129,7 +147,11 @@ void TestAuthFunctions::verifyRejects()
     QFETCH(int, status);
     QFETCH(QString, error);
     const QString address = email();
-    QCOMPARE(m_backend.send("POST", "/auth/v1/otp", QJsonDocument(QJsonObject{{u"email"_s, address}}).toJson()).status, 200);
+    QCOMPARE(m_backend
+                 .send("POST", "/auth/v1/otp",
+                       QJsonDocument(QJsonObject{{u"email"_s, address}}).toJson())
+                 .status,
+             200);
     const auto reply = verify(address, code == u"CODE"_s ? lastCode(address) : code, type);
     QCOMPARE(reply.status, status);
     QCOMPARE(reply.json()[u"code"_s].toString(), error);
@@ -139,9 +161,10 @@ void TestAuthFunctions::verifyRejects()
 void TestAuthFunctions::otpEndpointAndRateLimits()
 {
     const QString address = email();
-    auto reply = m_backend.send("POST", "/auth/v1/otp",
-                                QJsonDocument(QJsonObject{{u"email"_s, address}, {u"create_user"_s, false}}).toJson(),
-                                m_newErrors);
+    auto reply = m_backend.send(
+        "POST", "/auth/v1/otp",
+        QJsonDocument(QJsonObject{{u"email"_s, address}, {u"create_user"_s, false}}).toJson(),
+        m_newErrors);
     QCOMPARE(reply.status, 422);
     QCOMPARE(reply.json()[u"code"_s].toString(), u"otp_disabled"_s);
 
@@ -185,7 +208,8 @@ void TestAuthFunctions::idTokenSignIn()
     const qint64 later = QDateTime::currentSecsSinceEpoch() + 300;
     const auto grant = [&](const QString& provider, const QString& token) {
         return m_backend.send("POST", "/auth/v1/token?grant_type=id_token",
-                              QJsonDocument(QJsonObject{{u"provider"_s, provider}, {u"id_token"_s, token},
+                              QJsonDocument(QJsonObject{{u"provider"_s, provider},
+                                                        {u"id_token"_s, token},
                                                         {u"access_token"_s, QJsonValue()}})
                                   .toJson(),
                               m_newErrors);
@@ -203,13 +227,18 @@ void TestAuthFunctions::idTokenSignIn()
 void TestAuthFunctions::recordedFunctions()
 {
     const QString username = gwtest::uniqueName(u"user"_s);
-    const QJsonObject launcher{{u"username"_s, username}, {u"nonce"_s, u"AbCd1234"_s},
-                               {u"installation_id"_s, u"inst-1"_s}, {u"device_name"_s, u"Unknown Device"_s}};
+    const QJsonObject launcher{{u"username"_s, username},
+                               {u"nonce"_s, u"AbCd1234"_s},
+                               {u"installation_id"_s, u"inst-1"_s},
+                               {u"device_name"_s, u"Unknown Device"_s}};
     for (const auto& [name, payload] :
          {std::pair{u"send-launcher-auth-notification"_s, launcher},
-          std::pair{u"push-notification"_s, QJsonObject{{u"type"_s, u"follow"_s}, {u"toUserId"_s, username}}},
-          std::pair{u"send-mini-chat-notification"_s, QJsonObject{{u"chat_id"_s, username}, {u"message_id"_s, QJsonValue()}}}}) {
-        const auto reply = m_backend.send("POST", "/functions/v1/" + name.toUtf8(), QJsonDocument(payload).toJson());
+          std::pair{u"push-notification"_s,
+                    QJsonObject{{u"type"_s, u"follow"_s}, {u"toUserId"_s, username}}},
+          std::pair{u"send-mini-chat-notification"_s,
+                    QJsonObject{{u"chat_id"_s, username}, {u"message_id"_s, QJsonValue()}}}}) {
+        const auto reply = m_backend.send("POST", "/functions/v1/" + name.toUtf8(),
+                                          QJsonDocument(payload).toJson());
         QCOMPARE(reply.status, 200);
         QVERIFY(reply.json().isObject());
         const QString recorded = m_backend.sqlValue(
@@ -225,12 +254,19 @@ void TestAuthFunctions::functionErrors_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArray>("authorization");
     QTest::addColumn<int>("status");
-    QTest::newRow("unknown function") << QByteArray("nope") << QByteArray("{}") << QByteArray() << 404;
-    QTest::newRow("nested path") << QByteArray("push-notification/x") << QByteArray("{}") << QByteArray() << 404;
-    QTest::newRow("bad json") << QByteArray("push-notification") << QByteArray("{oops") << QByteArray() << 400;
-    QTest::newRow("bad jwt") << QByteArray("push-notification") << QByteArray("{}") << QByteArray("Bearer x.y.z") << 401;
-    QTest::newRow("otp without @") << QByteArray("send-desktop-otp") << QByteArray(R"({"email":"nobody"})") << QByteArray() << 400;
-    QTest::newRow("launcher without username") << QByteArray("send-launcher-auth-notification") << QByteArray(R"({"username":" "})") << QByteArray() << 400;
+    QTest::newRow("unknown function")
+        << QByteArray("nope") << QByteArray("{}") << QByteArray() << 404;
+    QTest::newRow("nested path") << QByteArray("push-notification/x") << QByteArray("{}")
+                                 << QByteArray() << 404;
+    QTest::newRow("bad json") << QByteArray("push-notification") << QByteArray("{oops")
+                              << QByteArray() << 400;
+    QTest::newRow("bad jwt") << QByteArray("push-notification") << QByteArray("{}")
+                             << QByteArray("Bearer x.y.z") << 401;
+    QTest::newRow("otp without @") << QByteArray("send-desktop-otp")
+                                   << QByteArray(R"({"email":"nobody"})") << QByteArray() << 400;
+    QTest::newRow("launcher without username")
+        << QByteArray("send-launcher-auth-notification") << QByteArray(R"({"username":" "})")
+        << QByteArray() << 400;
 }
 
 void TestAuthFunctions::functionErrors()

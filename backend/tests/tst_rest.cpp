@@ -100,27 +100,29 @@ void TestRest::reads_data()
     QTest::newRow("lte int") << u"&age=lte.30"_s << QStringList{u"ann"_s};
     QTest::newRow("is null") << u"&age=is.null"_s << QStringList{u"bob"_s};
     QTest::newRow("not is null") << u"&age=not.is.null"_s << QStringList{u"ann"_s, u"cy"_s};
-    QTest::newRow("in with quoted item") << u"&name=in.(%22Ann,%20%5C%22the%5C%22%20(first)%22,Bob)"_s
-                                         << QStringList{u"ann"_s, u"bob"_s};
+    QTest::newRow("in with quoted item")
+        << u"&name=in.(%22Ann,%20%5C%22the%5C%22%20(first)%22,Bob)"_s
+        << QStringList{u"ann"_s, u"bob"_s};
     QTest::newRow("in empty") << u"&name=in.()"_s << QStringList{};
     QTest::newRow("not in") << u"&name=not.in.(Bob)"_s << QStringList{u"ann"_s, u"cy"_s};
     QTest::newRow("ilike contains") << u"&name=ilike.%25O%25"_s << QStringList{u"bob"_s, u"cy"_s};
     QTest::newRow("ilike star wildcard") << u"&name=ilike.a*"_s << QStringList{u"ann"_s};
-    QTest::newRow("ilike escaped literal") << u"&name=ilike.cy%20100%5C%25%5C_done%5C%5C"_s
-                                           << QStringList{u"cy"_s};
+    QTest::newRow("ilike escaped literal")
+        << u"&name=ilike.cy%20100%5C%25%5C_done%5C%5C"_s << QStringList{u"cy"_s};
     QTest::newRow("like is case sensitive") << u"&name=like.b%25"_s << QStringList{};
     QTest::newRow("array contains") << u"&tags=cs.%7Bb%7D"_s << QStringList{u"ann"_s, u"bob"_s};
     QTest::newRow("array contained by") << u"&tags=cd.%7Bb%7D"_s << QStringList{u"bob"_s, u"cy"_s};
     QTest::newRow("array overlaps") << u"&tags=ov.%7Ba,z%7D"_s << QStringList{u"ann"_s};
     QTest::newRow("jsonb contains") << u"&meta=cs.%7B%22k%22:2%7D"_s << QStringList{u"cy"_s};
     QTest::newRow("or") << u"&or=(age.gt.40,name.eq.Bob)"_s << QStringList{u"bob"_s, u"cy"_s};
-    QTest::newRow("or with nested and") << u"&or=(and(age.gte.30,active.is.true,age.lt.35),name.eq.Bob)"_s
-                                        << QStringList{u"ann"_s, u"bob"_s};
-    QTest::newRow("or with quoted value") << u"&or=(name.eq.%22Ann,%20%5C%22the%5C%22%20(first)%22)"_s
-                                          << QStringList{u"ann"_s};
+    QTest::newRow("or with nested and")
+        << u"&or=(and(age.gte.30,active.is.true,age.lt.35),name.eq.Bob)"_s
+        << QStringList{u"ann"_s, u"bob"_s};
+    QTest::newRow("or with quoted value")
+        << u"&or=(name.eq.%22Ann,%20%5C%22the%5C%22%20(first)%22)"_s << QStringList{u"ann"_s};
     QTest::newRow("repeated column ANDs") << u"&age=gte.30&age=lt.41"_s << QStringList{u"ann"_s};
-    QTest::newRow("value is not sql") << u"&name=eq.'%3B%20DROP%20TABLE%20gw_people%3B--"_s
-                                      << QStringList{};
+    QTest::newRow("value is not sql")
+        << u"&name=eq.'%3B%20DROP%20TABLE%20gw_people%3B--"_s << QStringList{};
     QTest::newRow("limit offset") << u"&limit=1&offset=1"_s << QStringList{u"bob"_s};
 }
 
@@ -129,7 +131,8 @@ void TestRest::reads()
     QFETCH(QString, query);
     QFETCH(QStringList, expected);
     const auto reply = m_backend.send(
-        "GET", (u"/rest/v1/gw_people?select=id&tag=eq."_s + QString(m_tag + u"&order=id"_s) + query).toUtf8());
+        "GET", (u"/rest/v1/gw_people?select=id&tag=eq."_s + QString(m_tag + u"&order=id"_s) + query)
+                   .toUtf8());
     QCOMPARE(reply.status, 200);
     QCOMPARE(ids(reply), expected);
 }
@@ -168,20 +171,22 @@ void TestRest::countAndHead()
 
 void TestRest::singleObject()
 {
-    const QList<QPair<QByteArray, QByteArray>> single{{"Accept", "application/vnd.pgrst.object+json"}};
+    const QList<QPair<QByteArray, QByteArray>> single{
+        {"Accept", "application/vnd.pgrst.object+json"}};
     const auto one = m_backend.send(
-        "GET", (u"/rest/v1/gw_people?select=*&id=eq."_s + QString(m_tag + u"-ann"_s)).toUtf8(), {}, single);
+        "GET", (u"/rest/v1/gw_people?select=*&id=eq."_s + QString(m_tag + u"-ann"_s)).toUtf8(), {},
+        single);
     QCOMPARE(one.status, 200);
     const QJsonObject ann = one.json().toObject();
-    QCOMPARE(ann[u"age"_s].toInt(), 30);                 // integers stay numbers
-    QCOMPARE(ann[u"active"_s], QJsonValue(true));        // booleans stay booleans
-    QCOMPARE(ann[u"meta"_s][u"k"_s].toInt(), 1);         // jsonb comes back as JSON
+    QCOMPARE(ann[u"age"_s].toInt(), 30);          // integers stay numbers
+    QCOMPARE(ann[u"active"_s], QJsonValue(true)); // booleans stay booleans
+    QCOMPARE(ann[u"meta"_s][u"k"_s].toInt(), 1);  // jsonb comes back as JSON
     QCOMPARE(ann[u"tags"_s].toArray().size(), 2);
     QVERIFY(QDateTime::fromString(ann[u"created_at"_s].toString(), Qt::ISODateWithMs).isValid());
 
     for (const QString& filter : {QString(u"&tag=eq."_s + m_tag), u"&id=eq.missing"_s}) {
-        const auto bad = m_backend.send("GET", (u"/rest/v1/gw_people?select=id"_s + filter).toUtf8(),
-                                        {}, single);
+        const auto bad = m_backend.send(
+            "GET", (u"/rest/v1/gw_people?select=id"_s + filter).toUtf8(), {}, single);
         QCOMPARE(bad.status, 406);
         QCOMPARE(bad.json()[u"code"_s].toString(), u"PGRST116"_s);
     }
@@ -191,73 +196,107 @@ void TestRest::insertsAndUpserts()
 {
     const QString tag = gwtest::uniqueName(u"w"_s);
     // minimal insert: 201 and no body
-    auto reply = m_backend.send("POST", "/rest/v1/gw_people",
-                                QJsonDocument(QJsonObject{{u"id"_s, QString(tag + u"-1"_s)}, {u"tag"_s, tag},
-                                                          {u"name"_s, u"One"_s}})
-                                    .toJson());
+    auto reply = m_backend.send(
+        "POST", "/rest/v1/gw_people",
+        QJsonDocument(
+            QJsonObject{{u"id"_s, QString(tag + u"-1"_s)}, {u"tag"_s, tag}, {u"name"_s, u"One"_s}})
+            .toJson());
     QCOMPARE(reply.status, 201);
     QVERIFY(reply.body.isEmpty());
 
     // bulk insert with columns=: keys missing from a row become NULL, the rest come back
     const QByteArray bulk = QJsonDocument(QJsonArray{
-        QJsonObject{{u"id"_s, QString(tag + u"-2"_s)}, {u"tag"_s, tag}, {u"name"_s, u"Two"_s}, {u"age"_s, 2}},
-        QJsonObject{{u"id"_s, QString(tag + u"-3"_s)}, {u"tag"_s, tag}, {u"name"_s, u"Three"_s}},
-    }).toJson();
-    reply = m_backend.send("POST", "/rest/v1/gw_people?columns=%22id%22,%22tag%22,%22name%22,%22age%22&select=id,age",
-                           bulk, {{"Prefer", "return=representation"}});
+                                              QJsonObject{{u"id"_s, QString(tag + u"-2"_s)},
+                                                          {u"tag"_s, tag},
+                                                          {u"name"_s, u"Two"_s},
+                                                          {u"age"_s, 2}},
+                                              QJsonObject{{u"id"_s, QString(tag + u"-3"_s)},
+                                                          {u"tag"_s, tag},
+                                                          {u"name"_s, u"Three"_s}},
+                                          })
+                                .toJson();
+    reply = m_backend.send(
+        "POST", "/rest/v1/gw_people?columns=%22id%22,%22tag%22,%22name%22,%22age%22&select=id,age",
+        bulk, {{"Prefer", "return=representation"}});
     QCOMPARE(reply.status, 201);
     QCOMPARE(reply.json().toArray().size(), 2);
 
     // missing=default: an omitted NOT NULL DEFAULT column takes its default
     const QByteArray mixed = QJsonDocument(QJsonArray{
-        QJsonObject{{u"id"_s, QString(tag + u"-4"_s)}, {u"tag"_s, tag}, {u"name"_s, u"Four"_s}, {u"active"_s, false}},
-        QJsonObject{{u"id"_s, QString(tag + u"-5"_s)}, {u"tag"_s, tag}, {u"name"_s, u"Five"_s}},
-    }).toJson();
+                                               QJsonObject{{u"id"_s, QString(tag + u"-4"_s)},
+                                                           {u"tag"_s, tag},
+                                                           {u"name"_s, u"Four"_s},
+                                                           {u"active"_s, false}},
+                                               QJsonObject{{u"id"_s, QString(tag + u"-5"_s)},
+                                                           {u"tag"_s, tag},
+                                                           {u"name"_s, u"Five"_s}},
+                                           })
+                                 .toJson();
     reply = m_backend.send("POST", "/rest/v1/gw_people?select=id,active", mixed,
                            {{"Prefer", "missing=default, return=representation"}});
     QCOMPARE(reply.status, 201);
-    QCOMPARE(m_backend.sqlValue(u"SELECT active FROM gw_people WHERE id = '%1-5'"_s.arg(tag)), u"t"_s);
+    QCOMPARE(m_backend.sqlValue(u"SELECT active FROM gw_people WHERE id = '%1-5'"_s.arg(tag)),
+             u"t"_s);
 
     // duplicate key: 409 23505
-    reply = m_backend.send("POST", "/rest/v1/gw_people",
-                           QJsonDocument(QJsonObject{{u"id"_s, QString(tag + u"-1"_s)}, {u"name"_s, u"Dup"_s}}).toJson());
+    reply = m_backend.send(
+        "POST", "/rest/v1/gw_people",
+        QJsonDocument(QJsonObject{{u"id"_s, QString(tag + u"-1"_s)}, {u"name"_s, u"Dup"_s}})
+            .toJson());
     QCOMPARE(reply.status, 409);
     QCOMPARE(reply.json()[u"code"_s].toString(), u"23505"_s);
 
     // upsert on the primary key merges; ignore-duplicates leaves the row alone
     const QByteArray change =
-        QJsonDocument(QJsonObject{{u"id"_s, QString(tag + u"-1"_s)}, {u"name"_s, u"Uno"_s}, {u"tag"_s, tag}}).toJson();
+        QJsonDocument(
+            QJsonObject{{u"id"_s, QString(tag + u"-1"_s)}, {u"name"_s, u"Uno"_s}, {u"tag"_s, tag}})
+            .toJson();
     reply = m_backend.send("POST", "/rest/v1/gw_people?select=name", change,
                            {{"Prefer", "resolution=merge-duplicates, return=representation"},
                             {"Accept", "application/vnd.pgrst.object+json"}});
     QCOMPARE(reply.status, 201);
     QCOMPARE(reply.json()[u"name"_s].toString(), u"Uno"_s);
-    reply = m_backend.send("POST", "/rest/v1/gw_people?on_conflict=id",
-                           QJsonDocument(QJsonObject{{u"id"_s, QString(tag + u"-1"_s)}, {u"name"_s, u"Ignored"_s}}).toJson(),
-                           {{"Prefer", "resolution=ignore-duplicates"}});
+    reply = m_backend.send(
+        "POST", "/rest/v1/gw_people?on_conflict=id",
+        QJsonDocument(QJsonObject{{u"id"_s, QString(tag + u"-1"_s)}, {u"name"_s, u"Ignored"_s}})
+            .toJson(),
+        {{"Prefer", "resolution=ignore-duplicates"}});
     QCOMPARE(reply.status, 201);
-    QCOMPARE(m_backend.sqlValue(u"SELECT name FROM gw_people WHERE id = '%1-1'"_s.arg(tag)), u"Uno"_s);
+    QCOMPARE(m_backend.sqlValue(u"SELECT name FROM gw_people WHERE id = '%1-1'"_s.arg(tag)),
+             u"Uno"_s);
 
     // on_conflict with a blank after the comma
     m_backend.sql(u"CREATE UNIQUE INDEX IF NOT EXISTS gw_pets_tag_name ON gw_pets (tag, name)"_s);
     for (int i = 0; i < 2; ++i) {
-        reply = m_backend.send("POST", "/rest/v1/gw_pets?on_conflict=tag,%20name",
-                               QJsonDocument(QJsonObject{{u"tag"_s, tag}, {u"name"_s, u"Once"_s}}).toJson(),
-                               {{"Prefer", "resolution=merge-duplicates"}});
+        reply = m_backend.send(
+            "POST", "/rest/v1/gw_pets?on_conflict=tag,%20name",
+            QJsonDocument(QJsonObject{{u"tag"_s, tag}, {u"name"_s, u"Once"_s}}).toJson(),
+            {{"Prefer", "resolution=merge-duplicates"}});
         QCOMPARE(reply.status, 201);
     }
-    QCOMPARE(m_backend.sqlValue(u"SELECT count(*) FROM gw_pets WHERE tag = '%1'"_s.arg(tag)), u"1"_s);
+    QCOMPARE(m_backend.sqlValue(u"SELECT count(*) FROM gw_pets WHERE tag = '%1'"_s.arg(tag)),
+             u"1"_s);
 }
 
 void TestRest::updateAndDelete()
 {
     const QString tag = gwtest::uniqueName(u"u"_s);
-    QVERIFY(m_backend.sql(u"INSERT INTO gw_people (id, tag, name, age) VALUES ('%1-a', '%1', 'A', 1), ('%1-b', '%1', 'B', 2)"_s.arg(tag)).isEmpty());
+    QVERIFY(
+        m_backend
+            .sql(
+                u"INSERT INTO gw_people (id, tag, name, age) VALUES ('%1-a', '%1', 'A', 1), ('%1-b', '%1', 'B', 2)"_s
+                    .arg(tag))
+            .isEmpty());
 
-    auto reply = m_backend.send("PATCH", (u"/rest/v1/gw_people?tag=eq."_s + QString(tag + u"&id=eq."_s) + QString(tag + u"-a"_s)).toUtf8(),
-                                R"({"age": 10, "meta": {"x": [1, 2]}})");
+    auto reply = m_backend.send(
+        "PATCH",
+        (u"/rest/v1/gw_people?tag=eq."_s + QString(tag + u"&id=eq."_s) + QString(tag + u"-a"_s))
+            .toUtf8(),
+        R"({"age": 10, "meta": {"x": [1, 2]}})");
     QCOMPARE(reply.status, 204);
-    QCOMPARE(m_backend.sqlValue(u"SELECT meta->'x'->>1 FROM gw_people WHERE id = '%1-a'"_s.arg(tag)), u"2"_s);
+    QCOMPARE(
+        m_backend.sqlValue(u"SELECT meta->'x'->>1 FROM gw_people WHERE id = '%1-a'"_s.arg(tag)),
+        u"2"_s);
 
     reply = m_backend.send("PATCH", (u"/rest/v1/gw_people?select=id,age&tag=eq."_s + tag).toUtf8(),
                            R"({"age": 7})", {{"Prefer", "return=representation"}});
@@ -270,21 +309,26 @@ void TestRest::updateAndDelete()
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.body, "[]");
 
-    reply = m_backend.send("DELETE", (u"/rest/v1/gw_people?tag=eq."_s + QString(tag + u"&age=eq.7"_s)).toUtf8(), {},
-                           {{"Prefer", "return=representation, count=exact"}});
+    reply = m_backend.send(
+        "DELETE", (u"/rest/v1/gw_people?tag=eq."_s + QString(tag + u"&age=eq.7"_s)).toUtf8(), {},
+        {{"Prefer", "return=representation, count=exact"}});
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.json().toArray().size(), 2);
     QCOMPARE(reply.headers.value("content-range"), "*/2");
-    QCOMPARE(m_backend.sqlValue(u"SELECT count(*) FROM gw_people WHERE tag = '%1'"_s.arg(tag)), u"0"_s);
+    QCOMPARE(m_backend.sqlValue(u"SELECT count(*) FROM gw_people WHERE tag = '%1'"_s.arg(tag)),
+             u"0"_s);
 }
 
 void TestRest::rowLevelSecurity()
 {
     const QString me = gwtest::uniqueName(u"user-"_s);
-    const QByteArray userToken = m_backend.token({{u"sub"_s, me}, {u"role"_s, u"authenticated"_s},
-                                                  {u"exp"_s, QDateTime::currentSecsSinceEpoch() + 600}});
+    const QByteArray userToken =
+        m_backend.token({{u"sub"_s, me},
+                         {u"role"_s, u"authenticated"_s},
+                         {u"exp"_s, QDateTime::currentSecsSinceEpoch() + 600}});
     const QList<QPair<QByteArray, QByteArray>> asUser{{"Authorization", "Bearer " + userToken}};
-    const QByteArray own = QJsonDocument(QJsonObject{{u"user_id"_s, me}, {u"note"_s, u"mine"_s}}).toJson();
+    const QByteArray own =
+        QJsonDocument(QJsonObject{{u"user_id"_s, me}, {u"note"_s, u"mine"_s}}).toJson();
     const QByteArray other = QJsonDocument(QJsonObject{{u"user_id"_s, u"someone-else"_s}}).toJson();
 
     QCOMPARE(m_backend.send("POST", "/rest/v1/gw_private", own, asUser).status, 201);
@@ -313,16 +357,24 @@ void TestRest::rpc_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("expected"); // exact body; empty = not compared
 
-    QTest::newRow("scalar") << QByteArray("POST") << QByteArray("gw_add") << QByteArray(R"({"a":2,"b":3})") << 200 << QByteArray("5");
-    QTest::newRow("default argument") << QByteArray("POST") << QByteArray("gw_add") << QByteArray(R"({"a":2})") << 200 << QByteArray("3");
-    QTest::newRow("get with query args") << QByteArray("GET") << QByteArray("gw_add?a=4&b=4") << QByteArray() << 200 << QByteArray("8");
-    QTest::newRow("array argument, object result") << QByteArray("POST") << QByteArray("gw_object")
-                                                  << QByteArray(R"({"p_names":["x, y","z"]})") << 200
-                                                  << QByteArray(R"({"count": 2, "first": "x, y"})");
-    QTest::newRow("void") << QByteArray("POST") << QByteArray("gw_nothing") << QByteArray("{}") << 200 << QByteArray("null");
-    QTest::newRow("unknown argument") << QByteArray("POST") << QByteArray("gw_add") << QByteArray(R"({"zz":1})") << 404 << QByteArray();
-    QTest::newRow("unknown function") << QByteArray("POST") << QByteArray("gw_missing") << QByteArray("{}") << 404 << QByteArray();
-    QTest::newRow("bad value") << QByteArray("POST") << QByteArray("gw_add") << QByteArray(R"({"a":"x"})") << 400 << QByteArray();
+    QTest::newRow("scalar") << QByteArray("POST") << QByteArray("gw_add")
+                            << QByteArray(R"({"a":2,"b":3})") << 200 << QByteArray("5");
+    QTest::newRow("default argument") << QByteArray("POST") << QByteArray("gw_add")
+                                      << QByteArray(R"({"a":2})") << 200 << QByteArray("3");
+    QTest::newRow("get with query args") << QByteArray("GET") << QByteArray("gw_add?a=4&b=4")
+                                         << QByteArray() << 200 << QByteArray("8");
+    QTest::newRow("array argument, object result")
+        << QByteArray("POST") << QByteArray("gw_object")
+        << QByteArray(R"({"p_names":["x, y","z"]})") << 200
+        << QByteArray(R"({"count": 2, "first": "x, y"})");
+    QTest::newRow("void") << QByteArray("POST") << QByteArray("gw_nothing") << QByteArray("{}")
+                          << 200 << QByteArray("null");
+    QTest::newRow("unknown argument") << QByteArray("POST") << QByteArray("gw_add")
+                                      << QByteArray(R"({"zz":1})") << 404 << QByteArray();
+    QTest::newRow("unknown function") << QByteArray("POST") << QByteArray("gw_missing")
+                                      << QByteArray("{}") << 404 << QByteArray();
+    QTest::newRow("bad value") << QByteArray("POST") << QByteArray("gw_add")
+                               << QByteArray(R"({"a":"x"})") << 400 << QByteArray();
 }
 
 void TestRest::rpc()
@@ -357,14 +409,17 @@ void TestRest::badInput_data()
     QTest::addColumn<QString>("code");
 
     const QByteArray none;
-    const auto row = [&](const char* name, const QByteArray& method, const QByteArray& path, int status,
-                         const QString& code, const QByteArray& body = {}, const QByteArray& auth = {}) {
+    const auto row = [&](const char* name, const QByteArray& method, const QByteArray& path,
+                         int status, const QString& code, const QByteArray& body = {},
+                         const QByteArray& auth = {}) {
         QTest::newRow(name) << method << path << body << auth << status << code;
     };
     row("unknown table", "GET", "/rest/v1/gw_nope", 404, u"PGRST205"_s);
-    row("injection in table", "GET", "/rest/v1/gw_people%3BDROP%20TABLE%20gw_people", 404, u"PGRST205"_s);
+    row("injection in table", "GET", "/rest/v1/gw_people%3BDROP%20TABLE%20gw_people", 404,
+        u"PGRST205"_s);
     row("unknown column in select", "GET", "/rest/v1/gw_people?select=id,nope", 400, u"42703"_s);
-    row("injection in select", "GET", "/rest/v1/gw_people?select=id%3Bdrop%20table%20gw_people", 400, u"42703"_s);
+    row("injection in select", "GET", "/rest/v1/gw_people?select=id%3Bdrop%20table%20gw_people",
+        400, u"42703"_s);
     row("quote in column name", "GET", "/rest/v1/gw_people?select=%22id%5C%22%22", 400, u"42703"_s);
     row("unknown filter column", "GET", "/rest/v1/gw_people?nope=eq.1", 400, u"42703"_s);
     row("unknown operator", "GET", "/rest/v1/gw_people?id=zz.1", 400, u"PGRST100"_s);
@@ -381,7 +436,8 @@ void TestRest::badInput_data()
     row("unknown embed", "GET", "/rest/v1/gw_people?select=id,gw_private(id)", 400, u"PGRST200"_s);
     row("embedded filter", "GET", "/rest/v1/gw_pets?gw_people.name=eq.x", 400, u"PGRST100"_s);
     row("invalid json body", "POST", "/rest/v1/gw_people", 400, u"PGRST102"_s, "{not json");
-    row("unknown column in body", "POST", "/rest/v1/gw_people", 400, u"PGRST204"_s, R"({"nope":1})");
+    row("unknown column in body", "POST", "/rest/v1/gw_people", 400, u"PGRST204"_s,
+        R"({"nope":1})");
     row("not null violation", "POST", "/rest/v1/gw_people", 400, u"23502"_s, R"({"age":1})");
     row("body over the cap", "POST", "/rest/v1/gw_people", 413, u"PGRST413"_s,
         R"({"name":")" + QByteArray(2 * 1024 * 1024, 'x') + R"("})");
@@ -403,10 +459,14 @@ void TestRest::badInput()
 
     QList<QPair<QByteArray, QByteArray>> headers;
     if (authorization == "EXPIRED") {
-        headers.append({QByteArray("Authorization"), QByteArray("Bearer " + m_backend.token({{u"role"_s, u"anon"_s},
-                                                                       {u"exp"_s, 1000}}))});
+        headers.append(
+            {QByteArray("Authorization"),
+             QByteArray("Bearer " + m_backend.token({{u"role"_s, u"anon"_s}, {u"exp"_s, 1000}}))});
     } else if (authorization.startsWith("ROLE:")) {
-        headers.append({QByteArray("Authorization"), QByteArray("Bearer " + m_backend.token({{u"role"_s, QString::fromUtf8(authorization.sliced(5))}}))});
+        headers.append(
+            {QByteArray("Authorization"),
+             QByteArray("Bearer " + m_backend.token({{u"role"_s, QString::fromUtf8(
+                                                                     authorization.sliced(5))}}))});
     } else if (authorization == "PROFILE") {
         headers.append({QByteArray("Accept-Profile"), QByteArray("auth")});
     } else if (!authorization.isEmpty()) {

@@ -39,8 +39,9 @@ void TestStorage::uploadDownloadAndUpsert()
 {
     const QString name = u"1_my file #%.txt"_s; // names keep blanks, '#' and '%'
     const QByteArray path = "/storage/v1/object/attachments/" + objectPath(name);
-    auto reply = m_backend.send("POST", path, "first", {{"Content-Type", "text/plain"}, {"x-upsert", "false"},
-                                                        {"cache-control", "max-age=60"}});
+    auto reply = m_backend.send(
+        "POST", path, "first",
+        {{"Content-Type", "text/plain"}, {"x-upsert", "false"}, {"cache-control", "max-age=60"}});
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.json()[u"Key"_s].toString(), u"attachments/"_s + m_dir + u'/' + name);
     QVERIFY(!reply.json()[u"Id"_s].toString().isEmpty());
@@ -57,7 +58,8 @@ void TestStorage::uploadDownloadAndUpsert()
     QCOMPARE(reply.headers.value("content-type"), "text/plain");
     QCOMPARE(reply.headers.value("cache-control"), "max-age=60");
 
-    reply = m_backend.send("POST", path, "second", {{"Content-Type", "text/plain"}, {"x-upsert", "true"}});
+    reply = m_backend.send("POST", path, "second",
+                           {{"Content-Type", "text/plain"}, {"x-upsert", "true"}});
     QCOMPARE(reply.status, 200);
     reply = m_backend.send("GET", path);
     QCOMPARE(reply.body, "second");
@@ -65,13 +67,14 @@ void TestStorage::uploadDownloadAndUpsert()
     QVERIFY(reply.headers.value("content-disposition").startsWith("attachment"));
 
     // slashes collapse: the same object
-    reply = m_backend.send("GET", "/storage/v1/object/authenticated/attachments//" + QUrl::toPercentEncoding(m_dir) +
-                                      "//" + QUrl::toPercentEncoding(name));
+    reply = m_backend.send("GET", "/storage/v1/object/authenticated/attachments//" +
+                                      QUrl::toPercentEncoding(m_dir) + "//" +
+                                      QUrl::toPercentEncoding(name));
     QCOMPARE(reply.body, "second");
 
     // without a content type it follows the extension
-    reply = m_backend.send("PUT", "/storage/v1/object/korvantis_public/" + objectPath(u"p.png"_s), "png",
-                           {{"Content-Type", {}}});
+    reply = m_backend.send("PUT", "/storage/v1/object/korvantis_public/" + objectPath(u"p.png"_s),
+                           "png", {{"Content-Type", {}}});
     QCOMPARE(reply.status, 200);
     reply = m_backend.send("HEAD", "/storage/v1/object/korvantis_public/" + objectPath(u"p.png"_s));
     QCOMPARE(reply.status, 200);
@@ -80,11 +83,13 @@ void TestStorage::uploadDownloadAndUpsert()
 
 void TestStorage::multipartUpload()
 {
-    const QByteArray body = "--XyZ\r\nContent-Disposition: form-data; name=\"cacheControl\"\r\n\r\n3600\r\n"
-                            "--XyZ\r\nContent-Disposition: form-data; name=\"\"; filename=\"a.bin\"\r\n"
-                            "Content-Type: application/x-test\r\n\r\n\x01\x02\r\n\x03\r\n--XyZ--\r\n";
+    const QByteArray body =
+        "--XyZ\r\nContent-Disposition: form-data; name=\"cacheControl\"\r\n\r\n3600\r\n"
+        "--XyZ\r\nContent-Disposition: form-data; name=\"\"; filename=\"a.bin\"\r\n"
+        "Content-Type: application/x-test\r\n\r\n\x01\x02\r\n\x03\r\n--XyZ--\r\n";
     const QByteArray path = "/storage/v1/object/note-media/" + objectPath(u"m.bin"_s);
-    auto reply = m_backend.send("POST", path, body, {{"Content-Type", "multipart/form-data; boundary=XyZ"}});
+    auto reply =
+        m_backend.send("POST", path, body, {{"Content-Type", "multipart/form-data; boundary=XyZ"}});
     QCOMPARE(reply.status, 200);
     reply = m_backend.send("GET", path);
     QCOMPARE(reply.body, QByteArray("\x01\x02\r\n\x03"));
@@ -95,53 +100,70 @@ void TestStorage::multipartUpload()
 void TestStorage::signedUrls()
 {
     const QByteArray path = objectPath(u"voice 1.m4a"_s);
-    QCOMPARE(m_backend.send("POST", "/storage/v1/object/voice-messages/" + path, "audio",
-                            {{"Content-Type", "audio/mp4"}}).status, 200);
-    auto reply = m_backend.send("POST", "/storage/v1/object/sign/voice-messages/" + path, R"({"expiresIn":31536000})");
+    QCOMPARE(m_backend
+                 .send("POST", "/storage/v1/object/voice-messages/" + path, "audio",
+                       {{"Content-Type", "audio/mp4"}})
+                 .status,
+             200);
+    auto reply = m_backend.send("POST", "/storage/v1/object/sign/voice-messages/" + path,
+                                R"({"expiresIn":31536000})");
     QCOMPARE(reply.status, 200);
     const QByteArray signedUrl = reply.json()[u"signedURL"_s].toString().toUtf8();
     QVERIFY(signedUrl.startsWith("/object/sign/voice-messages/"));
 
-    reply = m_backend.send("GET", "/storage/v1" + signedUrl, {}, {{"apikey", {}}, {"Authorization", {}}});
+    reply = m_backend.send("GET", "/storage/v1" + signedUrl, {},
+                           {{"apikey", {}}, {"Authorization", {}}});
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.body, "audio");
     // a token is bound to its object
     const QByteArray token = signedUrl.sliced(signedUrl.indexOf("token="));
-    reply = m_backend.send("GET", "/storage/v1/object/sign/voice-messages/" + objectPath(u"other.m4a"_s) + "?" + token);
+    reply = m_backend.send("GET", "/storage/v1/object/sign/voice-messages/" +
+                                      objectPath(u"other.m4a"_s) + "?" + token);
     QCOMPARE(reply.status, 400);
     reply = m_backend.send("GET", "/storage/v1" + signedUrl + "x");
     QCOMPARE(reply.status, 400);
 
-    reply = m_backend.send("POST", "/storage/v1/object/sign/voice-messages",
-                           QJsonDocument(QJsonObject{{u"expiresIn"_s, 60},
-                                                     {u"paths"_s, QJsonArray{QString(m_dir + u"/voice 1.m4a"_s), u"missing"_s}}})
-                               .toJson());
+    reply = m_backend.send(
+        "POST", "/storage/v1/object/sign/voice-messages",
+        QJsonDocument(
+            QJsonObject{{u"expiresIn"_s, 60},
+                        {u"paths"_s, QJsonArray{QString(m_dir + u"/voice 1.m4a"_s), u"missing"_s}}})
+            .toJson());
     QCOMPARE(reply.status, 200);
     QVERIFY(reply.json()[0][u"signedURL"_s].isString());
     QVERIFY(reply.json()[1][u"signedURL"_s].isNull());
     QVERIFY(reply.json()[1][u"error"_s].isString());
 
     // signed upload URL: PUT with the token alone
-    reply = m_backend.send("POST", "/storage/v1/object/upload/sign/attachments/" + objectPath(u"up.txt"_s));
+    reply = m_backend.send("POST",
+                           "/storage/v1/object/upload/sign/attachments/" + objectPath(u"up.txt"_s));
     QCOMPARE(reply.status, 200);
     const QByteArray uploadUrl = reply.json()[u"url"_s].toString().toUtf8();
     reply = m_backend.send("PUT", "/storage/v1" + uploadUrl, "via signed url",
                            {{"apikey", {}}, {"Authorization", {}}, {"Content-Type", "text/plain"}});
     QCOMPARE(reply.status, 200);
-    QCOMPARE(m_backend.send("GET", "/storage/v1/object/attachments/" + objectPath(u"up.txt"_s)).body, "via signed url");
+    QCOMPARE(
+        m_backend.send("GET", "/storage/v1/object/attachments/" + objectPath(u"up.txt"_s)).body,
+        "via signed url");
 }
 
 void TestStorage::listAndRemove()
 {
     for (const QString& name : {u"list/b.txt"_s, u"list/a.txt"_s, u"list/sub/c.txt"_s}) {
-        QCOMPARE(m_backend.send("POST", "/storage/v1/object/korvantis_public/" + objectPath(name), "x",
-                                {{"Content-Type", "text/plain"}}).status, 200);
+        QCOMPARE(m_backend
+                     .send("POST", "/storage/v1/object/korvantis_public/" + objectPath(name), "x",
+                           {{"Content-Type", "text/plain"}})
+                     .status,
+                 200);
     }
-    auto reply = m_backend.send("POST", "/storage/v1/object/list/korvantis_public",
-                                QJsonDocument(QJsonObject{{u"prefix"_s, QString(m_dir + u"/list"_s)}, {u"limit"_s, 100},
-                                                          {u"offset"_s, 0},
-                                                          {u"sortBy"_s, QJsonObject{{u"column"_s, u"name"_s}, {u"order"_s, u"asc"_s}}}})
-                                    .toJson());
+    auto reply = m_backend.send(
+        "POST", "/storage/v1/object/list/korvantis_public",
+        QJsonDocument(QJsonObject{{u"prefix"_s, QString(m_dir + u"/list"_s)},
+                                  {u"limit"_s, 100},
+                                  {u"offset"_s, 0},
+                                  {u"sortBy"_s,
+                                   QJsonObject{{u"column"_s, u"name"_s}, {u"order"_s, u"asc"_s}}}})
+            .toJson());
     QCOMPARE(reply.status, 200);
     QStringList names;
     for (const auto& entry : reply.json().toArray())
@@ -149,11 +171,17 @@ void TestStorage::listAndRemove()
     QCOMPARE(names, (QStringList{u"a.txt"_s, u"b.txt"_s, u"sub"_s}));
     QVERIFY(reply.json()[2][u"id"_s].isNull()); // a folder
 
-    reply = m_backend.send("DELETE", "/storage/v1/object/korvantis_public",
-                           QJsonDocument(QJsonObject{{u"prefixes"_s, QJsonArray{QString(m_dir + u"/list/a.txt"_s), QString(m_dir + u"/list/zz.txt"_s)}}}).toJson());
+    reply = m_backend.send(
+        "DELETE", "/storage/v1/object/korvantis_public",
+        QJsonDocument(QJsonObject{{u"prefixes"_s, QJsonArray{QString(m_dir + u"/list/a.txt"_s),
+                                                             QString(m_dir + u"/list/zz.txt"_s)}}})
+            .toJson());
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.json().toArray().size(), 1);
-    QCOMPARE(m_backend.send("GET", "/storage/v1/object/korvantis_public/" + objectPath(u"list/a.txt"_s)).status, 404);
+    QCOMPARE(
+        m_backend.send("GET", "/storage/v1/object/korvantis_public/" + objectPath(u"list/a.txt"_s))
+            .status,
+        404);
 }
 
 void TestStorage::badRequests_data()
@@ -162,12 +190,25 @@ void TestStorage::badRequests_data()
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<QByteArray>("authorization");
     QTest::addColumn<int>("status");
-    QTest::newRow("dot-dot in encoded name") << QByteArray("GET") << QByteArray("/storage/v1/object/attachments/a%2F..%2F..%2Fetc%2Fpasswd") << QByteArray() << 400;
-    QTest::newRow("unknown bucket") << QByteArray("POST") << QByteArray("/storage/v1/object/nobucket/a.txt") << QByteArray() << 404;
-    QTest::newRow("missing object") << QByteArray("GET") << QByteArray("/storage/v1/object/attachments/none/at/all") << QByteArray() << 404;
-    QTest::newRow("no key for upload") << QByteArray("POST") << QByteArray("/storage/v1/object/attachments/a.txt") << QByteArray("NONE") << 400;
-    QTest::newRow("bad signed token") << QByteArray("GET") << QByteArray("/storage/v1/object/sign/attachments/a.txt?token=abc") << QByteArray() << 400;
-    QTest::newRow("sign without expiry") << QByteArray("POST") << QByteArray("/storage/v1/object/sign/attachments/a.txt") << QByteArray() << 400;
+    QTest::newRow("dot-dot in encoded name")
+        << QByteArray("GET")
+        << QByteArray("/storage/v1/object/attachments/a%2F..%2F..%2Fetc%2Fpasswd") << QByteArray()
+        << 400;
+    QTest::newRow("unknown bucket")
+        << QByteArray("POST") << QByteArray("/storage/v1/object/nobucket/a.txt") << QByteArray()
+        << 404;
+    QTest::newRow("missing object")
+        << QByteArray("GET") << QByteArray("/storage/v1/object/attachments/none/at/all")
+        << QByteArray() << 404;
+    QTest::newRow("no key for upload")
+        << QByteArray("POST") << QByteArray("/storage/v1/object/attachments/a.txt")
+        << QByteArray("NONE") << 400;
+    QTest::newRow("bad signed token")
+        << QByteArray("GET") << QByteArray("/storage/v1/object/sign/attachments/a.txt?token=abc")
+        << QByteArray() << 400;
+    QTest::newRow("sign without expiry")
+        << QByteArray("POST") << QByteArray("/storage/v1/object/sign/attachments/a.txt")
+        << QByteArray() << 400;
 }
 
 void TestStorage::badRequests()
@@ -179,7 +220,8 @@ void TestStorage::badRequests()
     QList<QPair<QByteArray, QByteArray>> headers;
     if (authorization == "NONE")
         headers = {{"apikey", {}}, {"Authorization", {}}};
-    const auto reply = m_backend.send(method, path, method == "POST" ? QByteArray("{}") : QByteArray(), headers);
+    const auto reply =
+        m_backend.send(method, path, method == "POST" ? QByteArray("{}") : QByteArray(), headers);
     QCOMPARE(reply.status, status);
     QCOMPARE(reply.json()[u"statusCode"_s].toString(), QString::number(status));
 }

@@ -20,9 +20,11 @@ private Q_SLOTS:
 
 void TestUnits::jwtRoundTrip()
 {
-    const QJsonObject claims{{u"sub"_s, u"u1"_s}, {u"role"_s, u"authenticated"_s},
+    const QJsonObject claims{{u"sub"_s, u"u1"_s},
+                             {u"role"_s, u"authenticated"_s},
                              {u"exp"_s, QDateTime::currentSecsSinceEpoch() + 60}};
-    const auto verified = jwt::verifyHs256(jwt::signHs256(claims, "secret-0123456789"), "secret-0123456789");
+    const auto verified =
+        jwt::verifyHs256(jwt::signHs256(claims, "secret-0123456789"), "secret-0123456789");
     QVERIFY(verified);
     QCOMPARE(*verified, claims);
 }
@@ -33,11 +35,13 @@ void TestUnits::jwtRejects_data()
     const QByteArray good = jwt::signHs256({{u"sub"_s, u"u1"_s}}, "secret-0123456789");
     const QByteArray expired = jwt::signHs256({{u"exp"_s, 1000}}, "secret-0123456789");
     const QByteArray header = good.first(good.indexOf('.'));
-    const QByteArray noneHeader = QByteArray(R"({"alg":"none","typ":"JWT"})")
-                                      .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    const QByteArray noneHeader =
+        QByteArray(R"({"alg":"none","typ":"JWT"})")
+            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
     QTest::newRow("other secret") << jwt::signHs256({{u"sub"_s, u"u1"_s}}, "another-secret-xyz");
     QTest::newRow("expired") << expired;
-    QTest::newRow("tampered payload") << QByteArray(header + ".eyJzdWIiOiJ1MiJ9." + good.sliced(good.lastIndexOf('.') + 1));
+    QTest::newRow("tampered payload")
+        << QByteArray(header + ".eyJzdWIiOiJ1MiJ9." + good.sliced(good.lastIndexOf('.') + 1));
     QTest::newRow("alg none") << QByteArray(noneHeader + good.sliced(good.indexOf('.')));
     QTest::newRow("two parts") << good.first(good.lastIndexOf('.'));
     QTest::newRow("four parts") << QByteArray(good + ".x");
@@ -60,7 +64,8 @@ void TestUnits::objectNames_data()
     QTest::addColumn<QString>("expected"); // empty = rejected
     QTest::newRow("plain") << u"a/b.png"_s << u"a/b.png"_s;
     QTest::newRow("collapse slashes") << u"//a///b//"_s << u"a/b"_s;
-    QTest::newRow("keeps blanks and symbols") << u"chat/1_my file #%.txt"_s << u"chat/1_my file #%.txt"_s;
+    QTest::newRow("keeps blanks and symbols")
+        << u"chat/1_my file #%.txt"_s << u"chat/1_my file #%.txt"_s;
     QTest::newRow("dot dot") << u"a/../../etc/passwd"_s << QString();
     QTest::newRow("dot") << u"./a"_s << QString();
     QTest::newRow("control character") << u"a\nb"_s << QString();

@@ -1,7 +1,5 @@
 // Measures the local backend: throughput of one 50-row community_messages page under
 // concurrent clients, and the delay from a REST insert to its realtime change event.
-#include <supabase/client.h>
-
 #include <QCoreApplication>
 #include <QCoroSignal>
 #include <QCoroTimer>
@@ -11,8 +9,9 @@
 #include <QJsonObject>
 #include <QTimer>
 #include <algorithm>
-#include <vector>
 #include <cstdio>
+#include <supabase/client.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -81,10 +80,11 @@ QCoro::Task<int> run(QHash<QString, QString> env)
     const supabase::ClientOptions options = optionsFrom(env);
     supabase::Client client(options);
 
-    const auto community = co_await client.from(u"communities"_s).select(u"id"_s).limit(1).execute();
+    const auto community =
+        co_await client.from(u"communities"_s).select(u"id"_s).limit(1).execute();
     const auto sender = co_await client.from(u"profiles"_s).select(u"id"_s).limit(1).execute();
-    if (!community || !sender || community.value().data.toArray().isEmpty()
-        || sender.value().data.toArray().isEmpty()) {
+    if (!community || !sender || community.value().data.toArray().isEmpty() ||
+        sender.value().data.toArray().isEmpty()) {
         std::fprintf(stderr, "the backend needs demo data (scripts/localbackend up DIR --demo)\n");
         co_return 1;
     }

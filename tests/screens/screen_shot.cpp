@@ -141,8 +141,8 @@ int main(int argc, char** argv)
     }
     const QString file = parser.positionalArguments().constFirst();
     QJsonParseError jsonError;
-    const QJsonDocument props = QJsonDocument::fromJson(parser.value(u"props"_s).toUtf8(),
-                                                        &jsonError);
+    const QJsonDocument props =
+        QJsonDocument::fromJson(parser.value(u"props"_s).toUtf8(), &jsonError);
     if (!props.isObject()) {
         qCritical().noquote() << "--props is not a JSON object:" << jsonError.errorString();
         return 2;
@@ -164,8 +164,8 @@ int main(int argc, char** argv)
         app.app().themeNotifier()->toggle();
     if (!parser.isSet(u"hold-startup"_s))
         app.app().appStartup()->assign(app.app()._initializeCoreServices());
-    for (int waited = 0; !parser.isSet(u"hold-startup"_s) && !app.app().appStartup()->isFinished() &&
-                         waited < 15000;
+    for (int waited = 0; !parser.isSet(u"hold-startup"_s) &&
+                         !app.app().appStartup()->isFinished() && waited < 15000;
          waited += 50)
         QTest::qWait(50);
 
@@ -174,9 +174,11 @@ int main(int argc, char** argv)
     QDir().mkpath(parser.value(u"out"_s));
     bool ok = true;
     for (const Size& size : sizes) {
-        const QString out = QDir(parser.value(u"out"_s))
-                                .filePath(u"%1-%2x%3.png"_s.arg(stem).arg(size.width).arg(size.height));
-        ok = render(file, props.object().toVariantMap(), size, parser.value(u"wait"_s).toInt(), out) &&
+        const QString out =
+            QDir(parser.value(u"out"_s))
+                .filePath(u"%1-%2x%3.png"_s.arg(stem).arg(size.width).arg(size.height));
+        ok = render(file, props.object().toVariantMap(), size, parser.value(u"wait"_s).toInt(),
+                    out) &&
              ok;
     }
     return ok ? 0 : 1;

@@ -88,10 +88,10 @@ supabase::Result<QString> LiveBackend::sql(const QString& statements) const
                            u"-c"_s, statements});
     if (!psql.waitForFinished(30000) || psql.exitStatus() != QProcess::NormalExit ||
         psql.exitCode() != 0) {
-        return supabase::Error::make(
-            supabase::ErrorKind::Server,
-            u"psql failed: "_s + QString::fromUtf8(psql.readAllStandardError()).trimmed() +
-                psql.errorString());
+        return supabase::Error::make(supabase::ErrorKind::Server,
+                                     u"psql failed: "_s +
+                                         QString::fromUtf8(psql.readAllStandardError()).trimmed() +
+                                         psql.errorString());
     }
     return QString::fromUtf8(psql.readAllStandardOutput()).trimmed();
 }
@@ -139,11 +139,11 @@ supabase::Result<QString> LiveBackend::approve(const std::optional<QString>& non
 supabase::Result<QString> LiveBackend::createProfile(QString* username) const
 {
     const QString name = uniqueUsername();
-    const auto id = sql(
-        u"WITH u AS (INSERT INTO auth.users (email, email_confirmed_at) VALUES ('%1', now()) "
-        "RETURNING id) "
-        "INSERT INTO public.profiles (username, auth_user_id, user_id) "
-        "SELECT '%2', u.id, u.id FROM u RETURNING id"_s.arg(uniqueEmail(), name));
+    const auto id =
+        sql(u"WITH u AS (INSERT INTO auth.users (email, email_confirmed_at) VALUES ('%1', now()) "
+            "RETURNING id) "
+            "INSERT INTO public.profiles (username, auth_user_id, user_id) "
+            "SELECT '%2', u.id, u.id FROM u RETURNING id"_s.arg(uniqueEmail(), name));
     if (id.ok() && username)
         *username = name;
     return id;

@@ -4,10 +4,10 @@
 #include "test_platform.h"
 
 #include <QCoro/QCoroTimer>
-#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 #include <supabase/client.h>
 
@@ -18,8 +18,8 @@ using korvantis::test::TestApplication;
 
 namespace {
 
-const QRegularExpression UuidV4(
-    u"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"_s);
+const QRegularExpression
+    UuidV4(u"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"_s);
 const QString IdKey = QString::fromLatin1(InstallationIdKey);
 
 // A secure store whose every call takes a while, so that concurrent callers overlap.
@@ -155,7 +155,8 @@ private Q_SLOTS:
     // Only the store's own failure reaches the caller; no backend call is made without an id.
     void secureStoreFailurePropagates()
     {
-        FakeRestServer server([](const FakeRestServer::Request&) { return FakeRestServer::Reply{}; });
+        FakeRestServer server(
+            [](const FakeRestServer::Request&) { return FakeRestServer::Reply{}; });
         auto app = makeApp(server.url());
         app->secureStore().setFailure(u"locked"_s);
 
@@ -204,8 +205,8 @@ private Q_SLOTS:
         QTest::newRow("null") << 200 << QByteArray("null") << false << 0;
         QTest::newRow("object") << 200 << QByteArray(R"({"profile_id":"p"})") << false << 0;
         QTest::newRow("text") << 200 << QByteArray(R"("p")") << false << 0;
-        QTest::newRow("list with a non-object") << 200 << QByteArray(R"([{"profile_id":"p"},1])")
-                                                << true << 0;
+        QTest::newRow("list with a non-object")
+            << 200 << QByteArray(R"([{"profile_id":"p"},1])") << true << 0;
         QTest::newRow("backend error") << 500 << QByteArray(R"({"message":"boom"})") << true << 0;
         QTest::newRow("list") << 200 << QByteArray(R"([{"profile_id":"p"},{"profile_id":"q"}])")
                               << false << 2;
@@ -229,7 +230,8 @@ private Q_SLOTS:
         QVERIFY(accounts.ok());
         QCOMPARE(accounts.value().size(), rows);
         QCOMPARE(server.requests().size(), 1);
-        QCOMPARE(server.requests().constFirst().url.path(), u"/rest/v1/rpc/check_launcher_accounts"_s);
+        QCOMPARE(server.requests().constFirst().url.path(),
+                 u"/rest/v1/rpc/check_launcher_accounts"_s);
         QCOMPARE(QJsonDocument::fromJson(server.requests().constFirst().body).object(),
                  (QJsonObject{{u"p_installation_id"_s, app->secureStore().values().value(IdKey)}}));
     }
@@ -244,8 +246,8 @@ private Q_SLOTS:
         // Without the auth user's own session.
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(u"^RPC Error registering Google account: "_s));
-        QVERIFY(test::awaitResult(AuthService::registerGoogleAccount(test::uniqueSuffix(),
-                                                                  test::uniqueSuffix()))
+        QVERIFY(test::awaitResult(
+                    AuthService::registerGoogleAccount(test::uniqueSuffix(), test::uniqueSuffix()))
                     .ok());
     }
 
@@ -271,8 +273,8 @@ private Q_SLOTS:
         QVERIFY(client);
         const QString email = test::uniqueEmail();
         QVERIFY(test::awaitResult(client->auth().signInWithOtp(email)).ok());
-        const auto session = test::awaitResult(client->auth().verifyOtp(
-            email, m_backend->lastOtp(email), supabase::OtpType::Email));
+        const auto session = test::awaitResult(
+            client->auth().verifyOtp(email, m_backend->lastOtp(email), supabase::OtpType::Email));
         QVERIFY(session.ok());
         const QString userId = session.value().user.id;
         const auto profileId = m_backend->sql(
@@ -280,7 +282,8 @@ private Q_SLOTS:
             "VALUES ('%1', '%2', '%2') RETURNING id"_s.arg(test::uniqueUsername(), userId));
         QVERIFY2(profileId.ok(), qPrintable(profileId.error().message));
 
-        QVERIFY(test::awaitResult(AuthService::registerGoogleAccount(userId, profileId.value())).ok());
+        QVERIFY(
+            test::awaitResult(AuthService::registerGoogleAccount(userId, profileId.value())).ok());
         const auto accounts = test::awaitResult(AuthService::checkLauncherAccounts());
         QCOMPARE(accounts.value().size(), 1);
         const QVariantMap row = accounts.value().constFirst().toMap();

@@ -2,10 +2,10 @@
 #include "live_backend.h"
 #include "services/supabase_service.h"
 
-#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUrlQuery>
 #include <supabase/client.h>
@@ -43,7 +43,8 @@ private Q_SLOTS:
 
     void userCommunitiesNeedAProfile()
     {
-        FakeRestServer server([](const FakeRestServer::Request&) { return FakeRestServer::Reply{}; });
+        FakeRestServer server(
+            [](const FakeRestServer::Request&) { return FakeRestServer::Reply{}; });
         supabase::Client client(optionsFor(server.url()));
         const SupabaseService service(&client);
         QCOMPARE(test::awaitResult(service.fetchUserCommunities(std::nullopt)), QVariantList{});
@@ -59,15 +60,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("selectStatus");
         QTest::addColumn<QStringList>("ids");
         QTest::addColumn<int>("requests");
-        QTest::newRow("procedure list")
-            << 200 << QByteArray(R"([{"id":"a"},{"id":"b"}])") << 200 << QStringList{u"a"_s, u"b"_s}
-            << 1;
+        QTest::newRow("procedure list") << 200 << QByteArray(R"([{"id":"a"},{"id":"b"}])") << 200
+                                        << QStringList{u"a"_s, u"b"_s} << 1;
         QTest::newRow("procedure object: no fallback")
             << 200 << QByteArray(R"({"id":"a"})") << 200 << QStringList{} << 1;
         QTest::newRow("procedure fails: owner's communities")
             << 500 << QByteArray(R"({"message":"boom"})") << 200 << QStringList{u"o"_s} << 2;
-        QTest::newRow("both fail") << 404 << QByteArray(R"({"message":"gone"})") << 500
-                                   << QStringList{} << 2;
+        QTest::newRow("both fail")
+            << 404 << QByteArray(R"({"message":"gone"})") << 500 << QStringList{} << 2;
     }
     void userCommunities()
     {
@@ -124,7 +124,8 @@ private Q_SLOTS:
         QVERIFY2(inserted.ok(), qPrintable(inserted.error().message));
 
         auto client = m_backend->makeClient();
-        const QVariantList rows = test::awaitResult(SupabaseService(client.get()).fetchPublicCommunities());
+        const QVariantList rows =
+            test::awaitResult(SupabaseService(client.get()).fetchPublicCommunities());
         QVERIFY(!rows.isEmpty());
         QVERIFY(rows.size() <= 50);
         QStringList names;
@@ -148,10 +149,12 @@ private Q_SLOTS:
         supabase::Client client(optionsFor(server.url()));
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(u"^Error fetching public communities: "_s));
-        QCOMPARE(test::awaitResult(SupabaseService(&client).fetchPublicCommunities()), QVariantList{});
+        QCOMPARE(test::awaitResult(SupabaseService(&client).fetchPublicCommunities()),
+                 QVariantList{});
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(u"^Error fetching public communities: "_s));
-        QCOMPARE(test::awaitResult(SupabaseService(nullptr).fetchPublicCommunities()), QVariantList{});
+        QCOMPARE(test::awaitResult(SupabaseService(nullptr).fetchPublicCommunities()),
+                 QVariantList{});
     }
 
     void currentUserIdFollowsTheSession()
@@ -163,8 +166,8 @@ private Q_SLOTS:
 
         const QString email = test::uniqueEmail();
         QVERIFY(test::awaitResult(client->auth().signInWithOtp(email)).ok());
-        const auto session = test::awaitResult(client->auth().verifyOtp(
-            email, m_backend->lastOtp(email), supabase::OtpType::Email));
+        const auto session = test::awaitResult(
+            client->auth().verifyOtp(email, m_backend->lastOtp(email), supabase::OtpType::Email));
         QVERIFY(session.ok());
         QCOMPARE(service.currentUserId(), std::optional(session.value().user.id));
     }

@@ -6,6 +6,7 @@
 #include "test_platform.h"
 
 #include <QAbstractHttpServer>
+#include <QCoro/QCoroTask>
 #include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -20,7 +21,6 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QUrlQuery>
-#include <QCoro/QCoroTask>
 #include <QtQml/QQmlExtensionPlugin>
 #include <memory>
 
@@ -174,7 +174,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sentEmail"); // empty: nothing sent
         QTest::addColumn<QString>("snackBar");  // empty: none; else its start
         QTest::newRow("empty") << u""_s << 200 << u""_s << u"Please enter a valid email address"_s;
-        QTest::newRow("blank") << u"   "_s << 200 << u""_s << u"Please enter a valid email address"_s;
+        QTest::newRow("blank") << u"   "_s << 200 << u""_s
+                               << u"Please enter a valid email address"_s;
         QTest::newRow("no at sign")
             << u"ava.example.com"_s << 200 << u""_s << u"Please enter a valid email address"_s;
         QTest::newRow("trimmed") << u"  ava@example.com \t"_s << 200 << u"ava@example.com"_s
@@ -183,10 +184,10 @@ private Q_SLOTS:
         QTest::newRow("201 is a failure")
             << u"a@b"_s << 201 << u"a@b"_s
             << u"Error sending OTP: Exception: Failed to send OTP: 201"_s;
-        QTest::newRow("400 from the client") << u"a@b"_s << 400 << u"a@b"_s
-                                             << u"Error sending OTP: 400"_s;
-        QTest::newRow("500 from the client") << u"a@b"_s << 500 << u"a@b"_s
-                                             << u"Error sending OTP: 500"_s;
+        QTest::newRow("400 from the client")
+            << u"a@b"_s << 400 << u"a@b"_s << u"Error sending OTP: 400"_s;
+        QTest::newRow("500 from the client")
+            << u"a@b"_s << 500 << u"a@b"_s << u"Error sending OTP: 500"_s;
     }
     void emailCodeRequest()
     {
@@ -236,12 +237,15 @@ private Q_SLOTS:
         QTest::addColumn<QVariantMap>("account");
         QTest::addColumn<QJsonObject>("profile"); // empty: no profiles row
         QTest::addColumn<QVariantMap>("expected");
-        const QVariantMap saved =
-            row({{u"profile_id"_s, u"p1"_s}, {u"username"_s, u"old"_s},
-                 {u"avatar_url"_s, u"row-avatar"_s}, {u"profile_url"_s, u"row-photo"_s},
-                 {u"banner_url"_s, u"row-banner"_s}, {u"above_name"_s, u"Old Name"_s},
-                 {u"is_verified"_s, false}, {u"login_type"_s, u"google"_s},
-                 {u"auth_user_id"_s, u"auth-1"_s}});
+        const QVariantMap saved = row({{u"profile_id"_s, u"p1"_s},
+                                       {u"username"_s, u"old"_s},
+                                       {u"avatar_url"_s, u"row-avatar"_s},
+                                       {u"profile_url"_s, u"row-photo"_s},
+                                       {u"banner_url"_s, u"row-banner"_s},
+                                       {u"above_name"_s, u"Old Name"_s},
+                                       {u"is_verified"_s, false},
+                                       {u"login_type"_s, u"google"_s},
+                                       {u"auth_user_id"_s, u"auth-1"_s}});
         QTest::newRow("no profile: unchanged") << saved << QJsonObject() << saved;
 
         QVariantMap overlaid = saved;
@@ -251,13 +255,15 @@ private Q_SLOTS:
         overlaid[u"banner_url"_s] = u"p-banner"_s;
         overlaid[u"above_name"_s] = u"New Name"_s;
         overlaid[u"is_verified"_s] = true;
-        QTest::newRow("profile wins")
-            << saved
-            << QJsonObject{{u"id"_s, u"p1"_s}, {u"username"_s, u"new"_s},
-                           {u"avatar_url"_s, u"p-avatar"_s}, {u"profile_url"_s, u"p-photo"_s},
-                           {u"banner_url"_s, u"p-banner"_s}, {u"above_name"_s, u"New Name"_s},
-                           {u"is_verified"_s, true}}
-            << overlaid;
+        QTest::newRow("profile wins") << saved
+                                      << QJsonObject{{u"id"_s, u"p1"_s},
+                                                     {u"username"_s, u"new"_s},
+                                                     {u"avatar_url"_s, u"p-avatar"_s},
+                                                     {u"profile_url"_s, u"p-photo"_s},
+                                                     {u"banner_url"_s, u"p-banner"_s},
+                                                     {u"above_name"_s, u"New Name"_s},
+                                                     {u"is_verified"_s, true}}
+                                      << overlaid;
 
         // Nulls fall back to the row; the photo falls back to the profile's avatar, never to
         // the row's own photo.
@@ -266,9 +272,12 @@ private Q_SLOTS:
         fallback[u"profile_url"_s] = u"p-avatar"_s;
         QTest::newRow("photo from the profile's avatar")
             << saved
-            << QJsonObject{{u"id"_s, u"p1"_s}, {u"username"_s, QJsonValue()},
-                           {u"avatar_url"_s, u"p-avatar"_s}, {u"profile_url"_s, QJsonValue()},
-                           {u"banner_url"_s, QJsonValue()}, {u"above_name"_s, QJsonValue()},
+            << QJsonObject{{u"id"_s, u"p1"_s},
+                           {u"username"_s, QJsonValue()},
+                           {u"avatar_url"_s, u"p-avatar"_s},
+                           {u"profile_url"_s, QJsonValue()},
+                           {u"banner_url"_s, QJsonValue()},
+                           {u"above_name"_s, QJsonValue()},
                            {u"is_verified"_s, QJsonValue()}}
             << fallback;
 
@@ -371,8 +380,7 @@ private Q_SLOTS:
         korvantis::test::MessageCollector warnings(QtWarningMsg);
         QQmlEngine engine;
         engine.addImportPath(u"qrc:/qt/qml"_s);
-        QQmlComponent component(&engine,
-                                QUrl(u"qrc:/qt/qml/Korvantis/LauncherLoginScreen.qml"_s));
+        QQmlComponent component(&engine, QUrl(u"qrc:/qt/qml/Korvantis/LauncherLoginScreen.qml"_s));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         QQuickWindow window;
         window.resize(390, 844);

@@ -5,11 +5,11 @@
 #include "services/auth_service.h"
 #include "test_platform.h"
 
+#include <QCoro/QCoroTask>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QUrlQuery>
-#include <QCoro/QCoroTask>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -51,8 +51,7 @@ private:
             m_app->secureStore().values().value(QString::fromLatin1(korvantis::InstallationIdKey));
         return m_backend
             ->sql(u"select nonce from public.launcher_auth_requests where installation_id = '"_s +
-                  installationId +
-                  u"' and status = 'pending' order by created_at desc limit 1"_s)
+                  installationId + u"' and status = 'pending' order by created_at desc limit 1"_s)
             .value();
     }
 

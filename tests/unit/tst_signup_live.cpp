@@ -67,8 +67,8 @@ private:
     {
         const QString email = test::uniqueEmail();
         const QString code = requestCode(email);
-        const auto session = await(
-            client().auth().verifyOtp(email, code, supabase::OtpType::Magiclink));
+        const auto session =
+            await(client().auth().verifyOtp(email, code, supabase::OtpType::Magiclink));
         return session.ok() ? session.value().user.id : QString();
     }
 
@@ -231,21 +231,22 @@ private Q_SLOTS:
         QSignalSpy snacks(&state, &AddProfilePhotoScreenState::snackBarRequested);
         QCoro::waitFor(state._handlePhotoSelection());
         QCoro::waitFor(state._handleContinue());
-        QVERIFY2(snacks.isEmpty(), snacks.isEmpty() ? "" : qPrintable(snacks.at(0).at(0).toString()));
+        QVERIFY2(snacks.isEmpty(),
+                 snacks.isEmpty() ? "" : qPrintable(snacks.at(0).at(0).toString()));
         QCOMPARE(home.size(), 1);
         QCOMPARE(home.at(0).at(0).toString(), userId);
 
         const QString url =
-            client().storage().publicUrl(u"korvantis_public"_s, u"profile_pics/"_s + userId +
-                                                                     u".png"_s)
+            client()
+                .storage()
+                .publicUrl(u"korvantis_public"_s, u"profile_pics/"_s + userId + u".png"_s)
                 .toString();
         QCOMPARE(sql(u"SELECT concat_ws('|', username, avatar_url, profile_url, profile_platform) "
                      "FROM profiles WHERE id = '%1'"_s.arg(userId)),
                  QStringList({name, url, url, u"communities"_s}).join(u'|'));
         QVERIFY(!sql(u"SELECT updated_at FROM profiles WHERE id = '%1'"_s.arg(userId)).isEmpty());
-        const auto stored = await(
-            client().storage().download(u"korvantis_public"_s, u"profile_pics/"_s + userId +
-                                                                   u".png"_s));
+        const auto stored = await(client().storage().download(
+            u"korvantis_public"_s, u"profile_pics/"_s + userId + u".png"_s));
         QVERIFY(stored.ok());
         QVERIFY(stored.value().startsWith("\x89PNG"));
 

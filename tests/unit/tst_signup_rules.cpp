@@ -164,11 +164,10 @@ private Q_SLOTS:
         const QByteArray png = pngBytes();
         const QByteArray jpeg = QByteArray::fromHex("ffd8ffe000104a46494600010100000100010000");
         QTest::newRow("upper-case PNG") << u"Photo.PNG"_s << png << u"image/png"_s << u"png"_s;
-        QTest::newRow("no extension, PNG bytes") << u"photo"_s << png << u"image/png"_s
-                                                 << u"jpg"_s;
+        QTest::newRow("no extension, PNG bytes") << u"photo"_s << png << u"image/png"_s << u"jpg"_s;
         QTest::newRow("jpeg") << u"photo.jpeg"_s << jpeg << u"image/jpeg"_s << u"jpeg"_s;
-        QTest::newRow("unknown kind") << u"notes"_s << QByteArray("\x01\x02\x03", 3)
-                                      << u"image/jpeg"_s << u"jpg"_s;
+        QTest::newRow("unknown kind")
+            << u"notes"_s << QByteArray("\x01\x02\x03", 3) << u"image/jpeg"_s << u"jpg"_s;
     }
     // A picked file sets the preview and both draft fields; unknown kinds fall back to JPEG.
     void photoType()

@@ -3,10 +3,10 @@
 #include "test_platform.h"
 
 #include <QElapsedTimer>
-#include <QSignalSpy>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
 #include <supabase/client.h>
@@ -51,10 +51,10 @@ private Q_SLOTS:
 
         QTest::newRow("no row") << QByteArray("null") << false << DefaultTitle << DefaultMessage
                                 << QVariant();
-        QTest::newRow("all set")
-            << QByteArray(R"({"under_maintenance":true,"maintenance_title":"Down",)"
-                          R"("maintenance_message":"Soon","maintenance_eta":"2 h"})")
-            << true << u"Down"_s << u"Soon"_s << QVariant(u"2 h"_s);
+        QTest::newRow("all set") << QByteArray(
+                                        R"({"under_maintenance":true,"maintenance_title":"Down",)"
+                                        R"("maintenance_message":"Soon","maintenance_eta":"2 h"})")
+                                 << true << u"Down"_s << u"Soon"_s << QVariant(u"2 h"_s);
         QTest::newRow("empty title keeps the default")
             << QByteArray(R"({"under_maintenance":true,"maintenance_title":"",)"
                           R"("maintenance_message":"Soon","maintenance_eta":null})")
@@ -63,9 +63,8 @@ private Q_SLOTS:
             << QByteArray(R"({"under_maintenance":"true","maintenance_title":null,)"
                           R"("maintenance_message":null,"maintenance_eta":null})")
             << false << DefaultTitle << DefaultMessage << QVariant();
-        QTest::newRow("flag as 1 is off")
-            << QByteArray(R"({"under_maintenance":1})") << false << DefaultTitle
-            << DefaultMessage << QVariant();
+        QTest::newRow("flag as 1 is off") << QByteArray(R"({"under_maintenance":1})") << false
+                                          << DefaultTitle << DefaultMessage << QVariant();
         QTest::newRow("flag false with texts")
             << QByteArray(R"({"under_maintenance":false,"maintenance_title":"T",)"
                           R"("maintenance_message":"M","maintenance_eta":"E"})")

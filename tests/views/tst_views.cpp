@@ -49,15 +49,15 @@ QList<ViewCase> viewCases()
         {u"isDark"_s, true},
         {u"screenBackground"_s, u"#0a0a0a"_s},
         {u"primary"_s, u"white"_s},
-        {u"onPrimary"_s, u"black"_s},
+        {u"textOnPrimary"_s, u"black"_s},
         {u"secondary"_s, u"#03dac6"_s},
-        {u"onSecondary"_s, u"black"_s},
+        {u"textOnSecondary"_s, u"black"_s},
         {u"error"_s, u"#cf6679"_s},
-        {u"onError"_s, u"black"_s},
+        {u"textOnError"_s, u"black"_s},
         {u"surface"_s, u"#0a0a0a"_s},
-        {u"onSurface"_s, u"white"_s},
+        {u"textOnSurface"_s, u"white"_s},
         {u"background"_s, u"#121212"_s},
-        {u"onBackground"_s, u"white"_s},
+        {u"textOnBackground"_s, u"white"_s},
     };
     return {
         {u"VeltoApp.qml"_s, {}},
@@ -69,9 +69,9 @@ QList<ViewCase> viewCases()
         {u"LauncherLoginScreen.qml"_s, {{u"underMaintenance"_s, true}}},
         {u"HomeShell.qml"_s, {{u"profileId"_s, u"p1"_s}}},
         {u"login/AccountSwitcher.qml"_s,
-         {{u"accounts"_s, QVariantList{QVariantMap{{u"profile_id"_s, u"p1"_s},
-                                                   {u"username"_s, u"ava"_s},
-                                                   {u"is_verified"_s, true}}}}}},
+         {{u"accounts"_s,
+           QVariantList{QVariantMap{
+               {u"profile_id"_s, u"p1"_s}, {u"username"_s, u"ava"_s}, {u"is_verified"_s, true}}}}}},
         {u"login/AccountTile.qml"_s,
          {{u"account"_s, QVariantMap{{u"profile_id"_s, u"p1"_s}, {u"above_name"_s, u"Ava"_s}}}}},
         {u"login/ConsentLine.qml"_s, {}},
@@ -102,9 +102,9 @@ QList<ViewCase> viewCases()
         {u"screens/LibrarySheetDrawer.qml"_s, {{u"handlesMusic"_s, true}}},
         {u"screens/LibraryTabBar.qml"_s,
          {{u"labels"_s, QStringList{u"Memes"_s, u"GIFs"_s}}, {u"currentIndex"_s, 1}}},
-        {u"screens/LibraryTile.qml"_s, {{u"title"_s, u"boing"_s}, {u"subtitle"_s, u"Meme sound"_s}}},
-        {u"screens/MediaGrid.qml"_s,
-         {{u"items"_s, QStringList()}, {u"loading"_s, false}}},
+        {u"screens/LibraryTile.qml"_s,
+         {{u"title"_s, u"boing"_s}, {u"subtitle"_s, u"Meme sound"_s}}},
+        {u"screens/MediaGrid.qml"_s, {{u"items"_s, QStringList()}, {u"loading"_s, false}}},
         {u"screens/MemePanel.qml"_s, {}},
         {u"screens/MusicPanel.qml"_s, {}},
         {u"screens/SafeGameImage.qml"_s, {{u"emoji"_s, u"🎮"_s}}},
@@ -331,7 +331,7 @@ private Q_SLOTS:
                      midway.lightnessF() < QColor(u"#f8f8f8"_s).lightnessF(),
                  qPrintable(midway.name()));
         QTRY_COMPARE(background(), QColor(u"#f8f8f8"_s).rgba());
-        QCOMPARE(color("onSurface"), QColor(Qt::black).rgba());
+        QCOMPARE(color("textOnSurface"), QColor(Qt::black).rgba());
         QCOMPARE(color("error"), QColor(u"#b00020"_s).rgba());
 
         m_app->app().themeNotifier()->toggle();

@@ -165,8 +165,7 @@ QCoro::Task<Result<Response>> Client::execute(Request request)
         // Procedures may answer a bare scalar (true, 3, "x", null), which QJsonDocument only
         // reads inside a container.
         QJsonParseError parseError;
-        const QJsonDocument document =
-            QJsonDocument::fromJson('[' + reply.body + ']', &parseError);
+        const QJsonDocument document = QJsonDocument::fromJson('[' + reply.body + ']', &parseError);
         if (parseError.error != QJsonParseError::NoError || document.array().size() != 1)
             co_return Error::make(ErrorKind::Server,
                                   u"Unreadable answer: "_s + parseError.errorString(),

@@ -145,7 +145,8 @@ void TestRealtimeLive::rejoinAfterDroppedSocket()
     });
     QSignalSpy disconnected(&client.realtime(), &Realtime::disconnected);
     // Scoped to this test's topic: other suites share the backend.
-    m_backend->hook("POST", u"realtime/drop_sockets"_s, {{u"topic"_s, QString(u"realtime:"_s + topic)}});
+    m_backend->hook("POST", u"realtime/drop_sockets"_s,
+                    {{u"topic"_s, QString(u"realtime:"_s + topic)}});
     QTRY_VERIFY(!disconnected.isEmpty());
     const QString whileAway = insertMessage(watched, u"while away"_s);
 
@@ -169,9 +170,9 @@ void TestRealtimeLive::missedHeartbeatReconnects()
     client.realtime().setTiming(fastTiming());
     QList<ChannelStatus> statuses;
     const QString topic = u"realtime:heartbeat_"_s + uniqueSuffix();
-    client.realtime()
-        .channel(topic.mid(9))
-        ->subscribe([&](ChannelStatus status, const QString&) { statuses << status; });
+    client.realtime().channel(topic.mid(9))->subscribe([&](ChannelStatus status, const QString&) {
+        statuses << status;
+    });
     QTRY_VERIFY(statuses.contains(ChannelStatus::Subscribed));
 
     QSignalSpy disconnected(&client.realtime(), &Realtime::disconnected);

@@ -293,12 +293,12 @@ void TestRestLive::rpc()
     QCOMPARE(accounts.value().data.toArray().size(), 0);
 
     // Scalar and void answers come back as plain values, not as errors.
-    const auto request = await(m_client
-                                   ->rpc(u"create_launcher_auth_request"_s,
-                                         {{u"p_installation_id"_s, uniqueSuffix()},
-                                          {u"p_nonce"_s, u"abcd1234"_s},
-                                          {u"p_device_name"_s, u"Unknown Device"_s}})
-                                   .execute());
+    const auto request = await(
+        m_client
+            ->rpc(u"create_launcher_auth_request"_s, {{u"p_installation_id"_s, uniqueSuffix()},
+                                                      {u"p_nonce"_s, u"abcd1234"_s},
+                                                      {u"p_device_name"_s, u"Unknown Device"_s}})
+            .execute());
     QVERIFY2(request.ok(), qPrintable(request.error().toString()));
     QVERIFY(request.value().data.isNull());
 
