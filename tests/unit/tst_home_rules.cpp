@@ -3,6 +3,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QtMath>
 #include <cmath>
@@ -406,8 +407,10 @@ private Q_SLOTS:
                  QUrl(u"https://cdn.test/a.png"_s));
         QCOMPARE(home::safeImageSource(u"not a picture"_s), QUrl());
         QCOMPARE(home::safeImageSource(u"/no/such/file.png"_s), QUrl());
-        QCOMPARE(home::safeImageSource(QString::fromLatin1(__FILE__)),
-                 QUrl::fromLocalFile(QString::fromLatin1(__FILE__)));
+        QTemporaryFile existing;
+        QVERIFY(existing.open());
+        QCOMPARE(home::safeImageSource(existing.fileName()),
+                 QUrl::fromLocalFile(existing.fileName()));
     }
 
     void upcomingSheetSchedule_data()
