@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Qt.labs.lottieqt
 import Korvantis
 
 // The sign-in screen: the saved accounts of this installation, and the ways to bind another
@@ -119,15 +120,22 @@ Page {
         height: screen.height
         clip: true
 
-        // The header behind the sheet.
-        Rectangle {
+        // The animated header behind the sheet, scaled to cover its box and cropped.
+        Item {
             objectName: "loginHeader"
             width: parent.width
             height: screen.height * 0.35
-            gradient: Gradient {
-                GradientStop { position: 0; color: screen.isDark ? "#1a2a44" : "#cfe4ff" }
-                GradientStop { position: 0.55; color: screen.isDark ? "#2a1838" : "#f3dcff" }
-                GradientStop { position: 1; color: screen.isDark ? "black" : "#f8f8f8" }
+            clip: true
+
+            LottieAnimation {
+                objectName: "loginAnimation"
+                readonly property real _aspect: 390 / 300 // the animation's own size
+                anchors.centerIn: parent
+                width: Math.max(parent.width, parent.height * _aspect)
+                height: width / _aspect
+                source: "qrc:/korvantis/assets/animations/login.json"
+                loops: LottieAnimation.Infinite
+                autoPlay: true
             }
         }
 

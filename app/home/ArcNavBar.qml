@@ -32,6 +32,10 @@ Item {
     }
     readonly property int _selected: Math.max(0, Math.min(1, Math.round(pagePosition)))
     readonly property color _panelColor: isDark ? "#0c0f14" : "#f5f5f5"
+    // Destination 0 shows the house picture, destination 1 the looping money animation.
+    readonly property string _homeImage: isDark ? "qrc:/korvantis/assets/white_home.png"
+                                                : "qrc:/korvantis/assets/black_home.png"
+    readonly property string _moneyAnimation: "qrc:/korvantis/assets/animations/Money.json"
 
     height: sheetHeight + bottomInset
 
@@ -77,16 +81,15 @@ Item {
             anchors.bottomMargin: bar.bottomInset
 
             Repeater {
-                model: ["home", "money"]
+                model: 2
 
                 FlatNavTab {
-                    required property string modelData
                     required property int index
                     objectName: "flatTab" + index
                     width: parent.width / 2
                     height: parent.height
-                    iconKind: modelData
-                    isDark: bar.isDark
+                    imageAsset: index === 0 ? bar._homeImage : ""
+                    lottieAsset: index === 1 ? bar._moneyAnimation : ""
                     selected: bar._selected === index
                     size: bar.shownStyle === "straight" ? 34 : 42
                     onTap: bar.tap(index)
@@ -113,11 +116,10 @@ Item {
         }
 
         Repeater {
-            model: ["home", "money"]
+            model: 2
 
             Item {
                 id: destination
-                required property string modelData
                 required property int index
                 readonly property var geometry: HomeLayout.arcDestination(bar.width, index,
                                                                           bar.pagePosition,
@@ -133,8 +135,8 @@ Item {
                     anchors.centerIn: parent
                     width: destination.geometry.iconEdge
                     height: destination.geometry.iconEdge
-                    kind: destination.modelData
-                    isDark: bar.isDark
+                    imageAsset: destination.index === 0 ? bar._homeImage : ""
+                    lottieAsset: destination.index === 1 ? bar._moneyAnimation : ""
                 }
 
                 TapHandler {

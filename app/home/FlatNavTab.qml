@@ -4,8 +4,9 @@ import QtQuick
 Item {
     id: tab
 
-    property string iconKind: "home"
-    property bool isDark: true
+    property string imageAsset
+    // Used instead of the picture when set.
+    property string lottieAsset
     property bool selected: false
     property real size: 34
 
@@ -15,8 +16,8 @@ Item {
         anchors.centerIn: parent
         width: tab.size
         height: tab.size
-        kind: tab.iconKind
-        isDark: tab.isDark
+        imageAsset: tab.imageAsset
+        lottieAsset: tab.lottieAsset
         scale: tab.selected ? 1 : 0.88
         opacity: tab.selected ? 1 : 0.35
         Behavior on scale { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }

@@ -17,10 +17,11 @@ Popup {
     readonly property var _page: _secondPage
         ? { title: "And there is more", headline: "A smoother Velto is on the way",
             text: "We are rebuilding key experiences, fixing bugs and issues, and adding event-wise themes with special badges for your community moments.",
-            button: "Close", tint: "#0f766e" }
+            button: "Close", picture: "qrc:/korvantis/assets/bug_fix.png" }
         : { title: "What's coming next", headline: "Ostrivane For your Zelmora",
             text: "In the next update, you will get a dedicated workspace to manage your communities and automate how members and users are handled \u2014 exactly the way you want.",
-            button: "What's the Next Exciting Feature?", tint: "#6d28d9" }
+            button: "What's the Next Exciting Feature?",
+            picture: "qrc:/korvantis/assets/aimanager.png" }
 
     parent: Overlay.overlay
     modal: true
@@ -66,17 +67,30 @@ Popup {
             color: sheet._textColor
         }
 
-        // Stands where the page's picture goes, shaded towards the bottom.
-        Rectangle {
+        // The page's picture fills the height that is left, cropped to cover, shaded towards
+        // the bottom.
+        Image {
+            objectName: "upcomingPicture"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            // The picture's own size must not stretch the sheet: it takes what is left.
+            Layout.preferredWidth: 0
+            Layout.preferredHeight: 0
             Layout.leftMargin: 20
             Layout.rightMargin: 20
-            radius: 16
+            source: sheet._page.picture
+            fillMode: Image.PreserveAspectCrop
             clip: true
-            gradient: Gradient {
-                GradientStop { position: 0; color: sheet._page.tint }
-                GradientStop { position: 1; color: sheet.isDark ? "#0c0f14" : "#202020" }
+            smooth: true
+            Accessible.role: Accessible.Graphic
+            Accessible.name: sheet._page.headline
+
+            Rectangle {
+                anchors.fill: parent
+                gradient: Gradient {
+                    GradientStop { position: 0.45; color: "transparent" }
+                    GradientStop { position: 1; color: sheet.isDark ? "#cc0c0f14" : "#99000000" }
+                }
             }
         }
 

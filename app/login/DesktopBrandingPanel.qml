@@ -67,41 +67,18 @@ Rectangle {
             font.pixelSize: Math.max(13, panel.width * 0.025)
             color: panel._secondary
         }
-        // The home screen picture: a drawn preview of the app's main window.
-        Rectangle {
+        Image {
             objectName: "homeScreenPicture"
             Layout.topMargin: 16
             Layout.preferredWidth: panel.width * 0.75
-            Layout.preferredHeight: Layout.preferredWidth * 0.62
-            radius: 14
-            color: panel.isDark ? "#16181f" : "#f4f6fa"
-            border.color: panel.isDark ? Qt.rgba(1, 1, 1, 0.1) : Qt.rgba(0, 0, 0, 0.08)
-
-            Row {
-                anchors.fill: parent
-                anchors.margins: parent.width * 0.04
-                spacing: parent.width * 0.03
-                Column {
-                    width: parent.width * 0.3
-                    spacing: 8
-                    Repeater {
-                        model: 5
-                        Rectangle {
-                            required property int index
-                            width: parent.width
-                            height: 18
-                            radius: 9
-                            color: index === 0 ? "#4ca6ff" : (panel.isDark ? "#23262f" : "#e3e7ef")
-                        }
-                    }
-                }
-                Rectangle {
-                    width: parent.width * 0.67
-                    height: parent.height
-                    radius: 10
-                    color: panel.isDark ? "#1d2029" : "#ffffff"
-                }
-            }
+            Layout.preferredHeight: implicitWidth > 0
+                ? Layout.preferredWidth * implicitHeight / implicitWidth : 0
+            source: "qrc:/korvantis/assets/home_screen.png"
+            fillMode: Image.PreserveAspectFit
+            smooth: true
+            mipmap: true
+            Accessible.role: Accessible.Graphic
+            Accessible.name: "Zelmora Desktop home screen"
         }
     }
 }

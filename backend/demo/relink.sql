@@ -1,0 +1,26 @@
+-- Points the demo rows' media URLs at the running gateway (psql variable `base`, e.g.
+-- http://127.0.0.1:54321/storage/v1/object/public). Only the demo's own objects (names under
+-- demo/) are rewritten, whatever port they were written with, so it can run on every start.
+
+\set pattern '^http://127\\.0\\.0\\.1:[0-9]+/storage/v1/object/public/([a-z_-]+)/demo/'
+\set replacement :base '/\\1/demo/'
+
+UPDATE public.profiles
+SET avatar_url = regexp_replace(avatar_url, :'pattern', :'replacement'),
+    profile_url = regexp_replace(profile_url, :'pattern', :'replacement'),
+    banner_url = regexp_replace(banner_url, :'pattern', :'replacement')
+WHERE avatar_url ~ :'pattern' OR profile_url ~ :'pattern' OR banner_url ~ :'pattern';
+
+UPDATE public.communities
+SET avatar_url = regexp_replace(avatar_url, :'pattern', :'replacement'),
+    cover_url = regexp_replace(cover_url, :'pattern', :'replacement')
+WHERE avatar_url ~ :'pattern' OR cover_url ~ :'pattern';
+
+UPDATE public.community_messages
+SET media_url = regexp_replace(media_url, :'pattern', :'replacement'),
+    file_url = regexp_replace(file_url, :'pattern', :'replacement')
+WHERE media_url ~ :'pattern' OR file_url ~ :'pattern';
+
+UPDATE public.mini_chat_messages
+SET media_url = regexp_replace(media_url, :'pattern', :'replacement')
+WHERE media_url ~ :'pattern';

@@ -1,0 +1,239 @@
+#!/usr/bin/python3
+"""Writes the hand-built Lottie animations of the sign-in header and the navigation bar.
+
+    tools/make_animations.py [ASSETS_DIR]
+
+Writes app/assets/animations/login.json and app/assets/animations/Money.json (or below
+ASSETS_DIR). Standard library only; the JSON is committed, so this runs only when an animation
+changes. Only the features Qt's Lottie player renders are used: shape layers with groups of
+ellipses, rectangles, paths, fills, strokes and animated transforms (Bodymovin 5.5 keyframes).
+"""
+
+import json
+import math
+import os
+import sys
+
+FPS = 30
+
+
+def static(value):
+    return {"a": 0, "k": value}
+
+
+def animated(keys):
+    """keys: [(frame, value), ...]; eased in and out between each pair."""
+    frames = []
+    for (t, value), (_, following) in zip(keys, keys[1:]):
+        dims = len(value) if isinstance(value, list) else 1
+        vec = value if isinstance(value, list) else [value]
+        nxt = following if isinstance(following, list) else [following]
+        frames.append({"t": t, "s": vec, "e": nxt,
+                       "i": {"x": [0.42] * dims, "y": [1] * dims},
+                       "o": {"x": [0.58] * dims, "y": [0] * dims}})
+    frames.append({"t": keys[-1][0]})
+    return {"a": 1, "k": frames}
+
+
+def is_keys(value):
+    return isinstance(value, tuple) and bool(value) and isinstance(value[0], tuple)
+
+
+def prop(value):
+    """A tuple of (frame, value) keys animates; anything else is a fixed value."""
+    return animated(list(value)) if is_keys(value) else static(
+        list(value) if isinstance(value, tuple) else value)
+
+
+def rgba(hex_colour, alpha=1.0):
+    h = hex_colour.lstrip("#")
+    return [round(int(h[i:i + 2], 16) / 255, 3) for i in (0, 2, 4)] + [alpha]
+
+
+def ellipse(size, position=(0, 0)):
+    return {"ty": "el", "d": 1, "p": static(list(position)), "s": static([size[0], size[1]])}
+
+
+def rect(size, radius, position=(0, 0)):
+    return {"ty": "rc", "d": 1, "p": static(list(position)), "s": static(list(size)),
+            "r": static(radius)}
+
+
+def path(points, closed=False):
+    """A smooth path through points (Catmull-Rom tangents)."""
+    tangents = []
+    for k, p in enumerate(points):
+        before = points[k - 1] if k > 0 else p
+        after = points[k + 1] if k + 1 < len(points) else p
+        tangents.append([(after[0] - before[0]) / 6, (after[1] - before[1]) / 6])
+    return {"ty": "sh", "d": 1, "ks": static({
+        "i": [[-t[0], -t[1]] for t in tangents],
+        "o": tangents,
+        "v": [list(p) for p in points],
+        "c": closed})}
+
+
+def polygon(points):
+    """Straight edges between points, closed."""
+    zero = [[0, 0] for _ in points]
+    return {"ty": "sh", "d": 1,
+            "ks": static({"i": zero, "o": zero, "v": [list(p) for p in points], "c": True})}
+
+
+def fill(colour, opacity=100):
+    return {"ty": "fl", "c": static(colour), "o": prop(opacity), "r": 1}
+
+
+def stroke(colour, width, opacity=100):
+    return {"ty": "st", "c": static(colour), "o": static(opacity), "w": static(width),
+            "lc": 2, "lj": 2, "ml": 4}
+
+
+def group(items, position=(0, 0), anchor=(0, 0), scale=(100, 100), rotation=0, opacity=100):
+    """position/scale/rotation/opacity: a plain value or a tuple of (frame, value) keys."""
+    return {"ty": "gr", "it": items + [{
+        "ty": "tr",
+        "p": prop(position),
+        "a": static(list(anchor)),
+        "s": prop(scale),
+        "r": prop(rotation),
+        "o": prop(opacity)}]}
+
+
+def layer(index, name, shapes, frames):
+    return {"ddd": 0, "ind": index, "ty": 4, "nm": name, "sr": 1,
+            "ks": {"o": static(100), "r": static(0), "p": static([0, 0, 0]),
+                   "a": static([0, 0, 0]), "s": static([100, 100, 100])},
+            "ao": 0, "shapes": shapes, "ip": 0, "op": frames, "st": 0, "bm": 0}
+
+
+def animation(name, width, height, frames, layers):
+    # Lottie draws the first layer on top: callers list layers from back to front.
+    ordered = [dict(l, ind=i + 1) for i, l in enumerate(reversed(layers))]
+    return {"v": "5.5.2", "fr": FPS, "ip": 0, "op": frames, "w": width, "h": height,
+            "nm": name, "ddd": 0, "assets": [], "layers": ordered}
+
+
+def sparkle(colour, size):
+    s = size / 2
+    k = size / 7
+    star = polygon([(0, -s), (k, -k), (s, 0), (k, k), (0, s), (-k, k), (-s, 0), (-k, -k)])
+    return star, fill(colour)
+
+
+def drift(frames, centre, dx, dy, phase):
+    """A loop that wanders around centre and comes back: keys every quarter of the loop."""
+    keys = []
+    for q in range(5):
+        angle = 2 * math.pi * (q / 4 + phase)
+        keys.append((round(frames * q / 4),
+                     [round(centre[0] + dx * math.cos(angle), 1),
+                      round(centre[1] + dy * math.sin(angle), 1)]))
+    return tuple(keys)
+
+
+def login_header():
+    """390 x 300, 4 s loop: a violet-to-pink sky with soft drifting glows, chat bubbles that bob
+    and twinkling sparkles. It sits behind the top of the sign-in sheet, so the lower third is
+    calm."""
+    w, h, frames = 390, 300, 4 * FPS
+    layers = []
+
+    sky = [group([rect([w, h], 0, (w / 2, h / 2)), fill(rgba("#2b1f6b"))])]
+    layers.append(layer(0, "sky", sky, frames))
+
+    glows = []
+    for centre, size, colour, alpha, phase in [
+            ((70, 60), 260, "#7b5cff", 55, 0.0),
+            ((330, 90), 230, "#ff5fa2", 45, 0.3),
+            ((200, 250), 320, "#3fb6ff", 35, 0.6),
+            ((360, 260), 180, "#ffb347", 30, 0.15)]:
+        # Qt's player ignores a fill's own opacity: the group's transform carries it.
+        glows.append(group([ellipse([size, size]), fill(rgba(colour))], opacity=alpha,
+                           position=drift(frames, centre, 18, 12, phase)))
+        glows.append(group([ellipse([size * 0.6, size * 0.6]), fill(rgba(colour))],
+                           opacity=alpha, position=drift(frames, centre, 12, 16, phase + 0.5)))
+    layers.append(layer(0, "glows", glows, frames))
+
+    bubbles = []
+    for centre, size, colour, phase in [
+            ((120, 120), (96, 56), "#ffffff", 0.0),
+            ((268, 78), (78, 46), "#ff8cc6", 0.35),
+            ((300, 170), (64, 38), "#9fe1ff", 0.7)]:
+        bw, bh = size
+        dots = []
+        for d in range(3):
+            lift = bh * 0.12
+            t0 = 10 + d * 8 + round(phase * 40)
+            dots.append(group([ellipse([bh * 0.18, bh * 0.18]), fill(rgba("#2b1f6b"))],
+                              position=((0, [(d - 1) * bw * 0.22, 0]),
+                                        (t0, [(d - 1) * bw * 0.22, 0]),
+                                        (t0 + 8, [(d - 1) * bw * 0.22, -lift]),
+                                        (t0 + 16, [(d - 1) * bw * 0.22, 0]),
+                                        (frames, [(d - 1) * bw * 0.22, 0]))))
+        tail = polygon([(-bw * 0.3, bh * 0.35), (-bw * 0.18, bh * 0.75), (-bw * 0.05, bh * 0.35)])
+        # The first item of a group is drawn on top: the dots, then the bubble.
+        bubbles.append(group(
+            dots + [group([rect([bw, bh], bh / 2), tail, fill(rgba(colour))], opacity=92)],
+            position=drift(frames, centre, 4, 9, phase)))
+    layers.append(layer(0, "bubbles", bubbles, frames))
+
+    sparkles = []
+    for position, size, start in [((48, 150), 22, 0), ((210, 40), 16, 30), ((352, 130), 20, 60),
+                                  ((170, 205), 14, 90), ((30, 40), 14, 45)]:
+        shape, paint = sparkle(rgba("#ffffff"), size)
+        keys = [(0, [50, 50]), (start, [50, 50]), (start + 15, [120, 120]),
+                (start + 30, [50, 50]), (frames, [50, 50])]
+        keys = sorted(dict(keys).items())  # a sparkle starting at 0 has one key there
+        sparkles.append(group([shape, paint], position=position,
+                              scale=tuple(keys), rotation=((0, 0), (frames, 90))))
+    layers.append(layer(0, "sparkles", sparkles, frames))
+
+    return animation("login", w, h, frames, layers)
+
+
+def money():
+    """64 x 64, 2 s loop: a gold coin with a dollar mark that turns on its vertical axis and
+    bobs, with two sparkles flashing beside it."""
+    frames = 2 * FPS
+    gold, rim, mark = rgba("#ffc83d"), rgba("#d98e04"), rgba("#8a5200")
+    dollar_s = path([(39, 24), (32, 21), (25.5, 26), (32, 32), (38.5, 38), (32, 43), (25, 40)])
+    coin = group(
+        [group([dollar_s, stroke(mark, 3.4)]),
+         group([path([(32, 16.5), (32, 47.5)]), stroke(mark, 3.4)]),
+         group([ellipse([34, 34], (32, 32)), stroke(rgba("#ffe28a"), 2)]),
+         group([ellipse([44, 44], (32, 32)), fill(gold)]),
+         group([ellipse([44, 44], (32, 32)), stroke(rim, 3)])],
+        position=((0, [32, 33]), (15, [32, 30]), (30, [32, 33]), (45, [32, 30]), (60, [32, 33])),
+        anchor=(32, 32),
+        scale=((0, [100, 100]), (20, [100, 100]), (30, [12, 100]), (40, [100, 100]),
+               (60, [100, 100])))
+    shadow = group([ellipse([30, 5], (32, 59)), fill(rgba("#000000"))], opacity=18)
+    glints = []
+    for position, size, start in [((55, 12), 10, 8), ((9, 20), 8, 34)]:
+        shape, paint = sparkle(rgba("#fff3b0"), size)
+        glints.append(group([shape, paint], position=position,
+                            scale=((0, [0, 0]), (start, [0, 0]), (start + 8, [100, 100]),
+                                   (start + 16, [0, 0]), (frames, [0, 0]))))
+    return animation("Money", 64, 64, frames,
+                     [layer(0, "shadow", [shadow], frames), layer(0, "coin", [coin], frames),
+                      layer(0, "glints", glints, frames)])
+
+
+def write(path_name, data):
+    with open(path_name, "w", encoding="utf-8") as out:
+        json.dump(data, out, separators=(",", ":"))
+    print(path_name, os.path.getsize(path_name), "bytes")
+
+
+def main():
+    assets = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "..", "app", "assets")
+    folder = os.path.join(assets, "animations")
+    os.makedirs(folder, exist_ok=True)
+    write(os.path.join(folder, "login.json"), login_header())
+    write(os.path.join(folder, "Money.json"), money())
+
+
+if __name__ == "__main__":
+    main()
