@@ -6,6 +6,7 @@
 #include <QList>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <vector>
 
@@ -22,6 +23,8 @@ namespace korvantis {
 class KeyedRowModel : public QAbstractListModel
 {
     Q_OBJECT
+    // Known to QML as a property's type, so that "count" is checked where the model is used.
+    QML_ANONYMOUS
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
