@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvantis
 
-// The body of a screen that a later part of the program fills in: it names the screen and the
-// values it was opened with, so that every route of the shell can already be followed.
+// The stand-in body of a screen that has no content yet: it names the screen and the values it
+// was opened with, so that every route of the shell can be followed.
 Rectangle {
     id: panel
 

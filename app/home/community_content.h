@@ -47,10 +47,10 @@ class CommunityContentState : public QObject, public QQmlParserStatus
     Q_PROPERTY(
         QString sectionQuery READ sectionQuery WRITE setSectionQuery NOTIFY sectionQueryChanged)
     // Visible communities. Roles: row, key, communityId, opensPreview.
-    Q_PROPERTY(KeyedRowModel* communities READ communities CONSTANT)
+    Q_PROPERTY(korvantis::KeyedRowModel* communities READ communities CONSTANT)
     // Visible mini chats. Roles: row, key, chatId, username, avatarUrl, preview, hasUnread,
     // tappable, drawerArgs (profileId, avatarUrl, otherUserId, username, initialChatId).
-    Q_PROPERTY(KeyedRowModel* miniChats READ miniChats CONSTANT)
+    Q_PROPERTY(korvantis::KeyedRowModel* miniChats READ miniChats CONSTANT)
     // Whether any mini chat is held, hidden ones included (the strip's heading stays).
     Q_PROPERTY(bool hasMiniChats READ hasMiniChats NOTIFY listsChanged)
     // Chip key -> whether the chip shows the new dot.

@@ -3,7 +3,8 @@
 #include "home/home_rules.h"
 
 #include <QHash>
-#include <QSet>
+#include <algorithm>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +27,29 @@ QStringList keysOf(const QVariantList& rows)
                         : id);
     }
     return keys;
+}
+
+// Marks the rows of a longest run that is already in increasing target order (patience sorting,
+// O(n log n)): those rows stay where they are and every other row moves.
+std::vector<bool> inOrderRun(const std::vector<int>& order)
+{
+    std::vector<int> tails; // row index ending the best run of each length
+    std::vector<int> previous(order.size(), -1);
+    for (int k = 0; k < int(order.size()); ++k) {
+        const auto slot =
+            std::lower_bound(tails.begin(), tails.end(), order[size_t(k)],
+                             [&](int row, int value) { return order[size_t(row)] < value; });
+        if (slot != tails.begin())
+            previous[size_t(k)] = *(slot - 1);
+        if (slot == tails.end())
+            tails.push_back(k);
+        else
+            *slot = k;
+    }
+    std::vector<bool> stays(order.size(), false);
+    for (int k = tails.empty() ? -1 : tails.back(); k >= 0; k = previous[size_t(k)])
+        stays[size_t(k)] = true;
+    return stays;
 }
 
 } // namespace
@@ -99,56 +123,110 @@ KeyedRowModel::Item KeyedRowModel::makeItem(const QString& key, const QVariantMa
 void KeyedRowModel::update(int index, Item item)
 {
     Item& current = m_items[size_t(index)];
-    if (current.row == item.row && current.values == item.values)
-        return;
+    QList<int> roles;
+    if (current.row != item.row)
+        roles.append(RowRole);
+    for (int i = 0; i < item.values.size(); ++i) {
+        if (current.values.value(i) != item.values.at(i))
+            roles.append(FirstFieldRole + i);
+    }
     current = std::move(item);
+    if (roles.isEmpty())
+        return;
     const QModelIndex at = this->index(index);
-    Q_EMIT dataChanged(at, at);
+    Q_EMIT dataChanged(at, at, roles);
+}
+
+void KeyedRowModel::removeRowsNotIn(const QHash<QString, int>& wanted)
+{
+    // From the back, a run of unwanted rows at a time, so that the indexes ahead stay valid.
+    for (int last = count() - 1; last >= 0; --last) {
+        if (wanted.contains(m_items[size_t(last)].key))
+            continue;
+        int first = last;
+        while (first > 0 && !wanted.contains(m_items[size_t(first - 1)].key))
+            --first;
+        beginRemoveRows({}, first, last);
+        m_items.erase(m_items.begin() + first, m_items.begin() + last + 1);
+        endRemoveRows();
+        last = first;
+    }
 }
 
 void KeyedRowModel::setRows(const QVariantList& rows)
 {
     const QStringList target = keysOf(rows);
     const int before = count();
-    const QSet<QString> wanted(target.cbegin(), target.cend());
+    QHash<QString, int> targetIndex;
+    targetIndex.reserve(target.size());
+    for (int i = 0; i < target.size(); ++i)
+        targetIndex.insert(target.at(i), i);
 
-    // Rows that go, from the back so that the indexes ahead stay valid.
-    for (int i = count() - 1; i >= 0; --i) {
-        if (wanted.contains(m_items[size_t(i)].key))
-            continue;
-        beginRemoveRows({}, i, i);
-        m_items.erase(m_items.begin() + i);
-        endRemoveRows();
+    removeRowsNotIn(targetIndex);
+
+    // What is left is a subset of the target in some order. `order` holds each row's target
+    // index, `position` each target index's row (-1 for a new row); both follow every change.
+    std::vector<int> order(m_items.size());
+    std::vector<int> position(size_t(target.size()), -1);
+    for (size_t k = 0; k < m_items.size(); ++k) {
+        order[k] = targetIndex.value(m_items[k].key);
+        position[size_t(order[k])] = int(k);
     }
+    const auto reindex = [&](int from, int to) {
+        for (int k = from; k <= to; ++k)
+            position[size_t(order[size_t(k)])] = k;
+    };
+    std::vector<bool> stays(size_t(target.size()), false); // by target index
+    const std::vector<bool> run = inOrderRun(order);
+    for (size_t k = 0; k < order.size(); ++k)
+        stays[size_t(order[k])] = run[k];
 
-    // Walk the target order: a row in place is updated, a row further down moves up, a new
-    // row is inserted.
-    for (int i = 0; i < target.size(); ++i) {
-        const QString& key = target.at(i);
-        Item item = makeItem(key, rows.at(i).toMap());
-        if (i < count() && m_items[size_t(i)].key == key) {
-            update(i, std::move(item));
+    // Walk the target order. Invariant: the rows placed so far are in target order, with only
+    // rows still to be placed between them; `placed` is the row index of the last one.
+    int placed = -1;
+    for (int i = 0; i < target.size();) {
+        const int at = position[size_t(i)];
+        if (at < 0) {
+            // A run of new rows goes in right after the last placed one.
+            int end = i;
+            while (end < target.size() && position[size_t(end)] < 0)
+                ++end;
+            const int first = placed + 1;
+            beginInsertRows({}, first, first + (end - i) - 1);
+            std::vector<Item> fresh;
+            fresh.reserve(size_t(end - i));
+            for (int j = i; j < end; ++j)
+                fresh.push_back(makeItem(target.at(j), rows.at(j).toMap()));
+            m_items.insert(m_items.begin() + first, std::make_move_iterator(fresh.begin()),
+                           std::make_move_iterator(fresh.end()));
+            std::vector<int> indexes(size_t(end - i));
+            std::iota(indexes.begin(), indexes.end(), i);
+            order.insert(order.begin() + first, indexes.begin(), indexes.end());
+            reindex(first, count() - 1);
+            endInsertRows();
+            placed = first + (end - i) - 1;
+            i = end;
             continue;
         }
-        int from = -1;
-        for (int j = i + 1; j < count(); ++j) {
-            if (m_items[size_t(j)].key == key) {
-                from = j;
-                break;
-            }
-        }
-        if (from >= 0) {
-            beginMoveRows({}, from, from, {}, i);
-            Item moving = std::move(m_items[size_t(from)]);
-            m_items.erase(m_items.begin() + from);
-            m_items.insert(m_items.begin() + i, std::move(moving));
-            endMoveRows();
-            update(i, std::move(item));
+        if (stays[size_t(i)] || at == placed + 1) {
+            Q_ASSERT(at > placed);
+            placed = at;
         } else {
-            beginInsertRows({}, i, i);
-            m_items.insert(m_items.begin() + i, std::move(item));
-            endInsertRows();
+            // beginMoveRows takes the destination before the move; the row lands right after the
+            // last placed one, which itself moves back one row when the row came from before it.
+            const int landing = at > placed ? placed + 1 : placed;
+            beginMoveRows({}, at, at, {}, placed + 1);
+            Item moving = std::move(m_items[size_t(at)]);
+            m_items.erase(m_items.begin() + at);
+            m_items.insert(m_items.begin() + landing, std::move(moving));
+            order.erase(order.begin() + at);
+            order.insert(order.begin() + landing, i);
+            reindex(std::min(at, landing), std::max(at, landing));
+            endMoveRows();
+            placed = landing;
         }
+        update(placed, makeItem(target.at(i), rows.at(i).toMap()));
+        ++i;
     }
 
     if (count() != before)

@@ -2,23 +2,29 @@
 
 #include <QAbstractListModel>
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <vector>
 
 namespace korvantis {
 
 // A list of backend rows keyed by their "id". setRows() turns the current list into the new one
-// with removes, moves, inserts and dataChanged (never a reset), so that a delegate, and the view
-// state it holds, follows its row when the list re-orders.
+// with removes, moves, inserts and dataChanged naming the roles that changed (never a reset), so
+// that a delegate, and the view state it holds, follows its row when the list re-orders. The diff
+// keeps the longest run of rows already in order in place and moves only the others, in time
+// linear in the list (plus a log factor) and in the rows that move.
 //
 // Roles: "row" (the whole map), "key" (the id text that identifies the row) and one role per
 // field given to the constructor, computed from the row.
 class KeyedRowModel : public QAbstractListModel
 {
     Q_OBJECT
+    // Known to QML as a property's type, so that "count" is checked where the model is used.
+    QML_ANONYMOUS
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
@@ -60,6 +66,7 @@ private:
 
     Item makeItem(const QString& key, const QVariantMap& row) const;
     void update(int index, Item item);
+    void removeRowsNotIn(const QHash<QString, int>& wanted);
 
     QList<Field> m_fields;
     std::vector<Item> m_items;

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Korvantis
 
-// The community creation wizard (the community management part fills it in).
+// The community creation wizard: for now a placeholder panel naming the owner it was opened for.
 Page {
     id: screen
 

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Korvantis
 
-// The conversation of one community for one viewer (the chat part fills it in).
+// The conversation of one community for one viewer: for now a placeholder panel with the
+// community's name and member count.
 Page {
     id: screen
 

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvantis
 
-// The preview-and-join page of one community (the community management part fills it in).
+// The preview-and-join page of one community: for now its name, description and member count
+// on a placeholder panel, and the "Open Community" button.
 // Opened as a shell tab it has no top bar and hands "Open Community" to openCommunity();
 // pushed as a page it has a back arrow and replaces itself with the community's chat.
 Page {

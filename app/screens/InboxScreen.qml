@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Korvantis
 
-// The notifications page of a profile (the inbox part fills it in).
+// The notifications page of a profile: for now a placeholder panel naming the profile.
 Page {
     id: screen
 

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Korvantis
 
-// The one-to-one mini chat shown in a drawer (the mini chat part fills it in).
+// The one-to-one mini chat shown in a drawer: for now a placeholder panel naming the other user.
 Item {
     id: chat
 

@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Korvantis
 
-// Another user's profile (the profiles part fills it in). With opensPreviewInShell set, a wide
-// window hands a community's preview to openCommunityPreview() instead of pushing it.
+// Another user's profile: for now a placeholder panel with the name and id. With
+// opensPreviewInShell set, a wide window hands a community's preview to openCommunityPreview()
+// instead of pushing it.
 Page {
     id: screen
 

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Korvantis
 
-// The partner creator hub (the earnings part fills it in).
+// The partner creator hub: for now a placeholder panel naming the profile.
 Page {
     id: screen
 

@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvantis
 
-// The user's own settings (the profiles and settings part fills it in). Picking a navigation
-// style changes navStyle, which its opener follows through navStyleChanged.
+// The user's own settings: for now a placeholder panel with the account and the navigation
+// style buttons. Picking a style changes navStyle, which its opener follows through
+// navStyleChanged.
 Page {
     id: screen
 

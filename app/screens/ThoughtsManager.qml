@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Korvantis
 
-// The thoughts strip under the communities page's search bar (the creation tools part fills it
-// in).
+// The thoughts strip under the communities page's search bar: for now the add button and the
+// user's name.
 Item {
     id: strip
 

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Korvantis
 
-// The creator earnings page, the shell pager's second page (the earnings part fills it in).
+// The creator earnings page, the shell pager's second page: for now a placeholder panel.
 Item {
     id: page
 

@@ -1,3 +1,4 @@
+#include "gate.h"
 #include "home/community_content.h"
 #include "home/community_list_model.h"
 
@@ -9,6 +10,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
+using test::Gate;
 
 namespace {
 
@@ -32,26 +34,6 @@ QVariantMap account(const QString& profileId)
 }
 
 } // namespace
-
-// Holds a fake load until opened; once open it stays open.
-class Gate : public QObject
-{
-    Q_OBJECT
-public:
-    bool isOpen = true;
-    QCoro::Task<void> pass()
-    {
-        if (!isOpen)
-            co_await qCoro(this, &Gate::opened);
-    }
-    void open()
-    {
-        isOpen = true;
-        Q_EMIT opened();
-    }
-Q_SIGNALS:
-    void opened();
-};
 
 // The page's state without a backend: the fetches are fakes that answer fixed lists, so the
 // rules of the live updates, the filters, the dots, the coalesced loads and the refresh can be
@@ -586,42 +568,6 @@ private Q_SLOTS:
         QCOMPARE(answered.size(), 1);
         QCOMPARE(answered.first(), (QVariantList{u"a"_s, true}));
         QCOMPARE(state->allMiniChats(), QVariantList{});
-    }
-
-    // Turning one list into another moves, inserts and removes rows (never a reset) and
-    // reports only the rows that changed.
-    void keyedModel()
-    {
-        KeyedRowModel model({{"name", [](const QVariantMap& r) { return r.value(u"name"_s); }}});
-        QAbstractItemModelTester tester(&model,
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-        QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
-
-        model.setRows({row(u"a"_s), row(u"b"_s), row(u"c"_s), row(u"d"_s)});
-        QPersistentModelIndex c(model.index(2));
-        model.setRows({row(u"c"_s), row(u"a"_s), row(u"b"_s, {{u"name"_s, u"B"_s}}), row(u"d"_s)});
-        QCOMPARE(model.keys(), (QStringList{u"c"_s, u"a"_s, u"b"_s, u"d"_s}));
-        QCOMPARE(c.row(), 0);
-        QCOMPARE(moved.size(), 1);
-        QCOMPARE(changed.size(), 1);
-        QCOMPARE(model.data(model.index(2), model.roleNames().key("name")), u"B"_s);
-
-        model.setRows({row(u"d"_s), row(u"e"_s), row(u"c"_s)});
-        QCOMPARE(model.keys(), (QStringList{u"d"_s, u"e"_s, u"c"_s}));
-        QCOMPARE(c.row(), 2);
-        QCOMPARE(model.count(), 3);
-
-        // Rows without an id and repeated ids still get distinct keys.
-        model.setRows({row(u"x"_s), row(u"x"_s), QVariantMap{{u"name"_s, u"n"_s}}});
-        QCOMPARE(model.count(), 3);
-        const QStringList keys = model.keys();
-        QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), 3);
-        model.setRows({});
-        QCOMPARE(model.count(), 0);
-        QVERIFY(!c.isValid());
-        QCOMPARE(reset.size(), 0);
     }
 };
 

@@ -350,8 +350,12 @@ private Q_SLOTS:
         QTRY_VERIFY(!state->isLoadingAccounts());
         QCOMPARE(state->accounts().size(), withAccount ? 1 : 0);
         QVERIFY(state->showAccountSwitcher());
-        QTest::qWait(120);
-        QCOMPARE(privacy.size(), withAccount ? 0 : 1);
+        if (withAccount) {
+            QTest::qWait(120); // nothing asks for the policy
+            QCOMPARE(privacy.size(), 0);
+        } else {
+            QTRY_COMPARE(privacy.size(), 1);
+        }
     }
 
     // An unreadable secure store ends the load with the failure and a retry, not a spinner.

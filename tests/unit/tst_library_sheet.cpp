@@ -1,4 +1,4 @@
-#include "fake_web_server.h"
+#include "fake_http_server.h"
 #include "message_collector.h"
 #include "qml_scene.h"
 #include "screens/library_sheet.h"
@@ -28,7 +28,7 @@ Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
-using test::FakeWebServer;
+using test::FakeHttpServer;
 
 namespace {
 
@@ -484,13 +484,13 @@ private Q_SLOTS:
     void mediaTabsReloadOnEverySelection()
     {
         bool failing = false;
-        FakeWebServer giphy([&failing](const FakeWebServer::Received& request) {
+        FakeHttpServer giphy([&failing](const FakeHttpServer::Request& request) {
             if (failing)
-                return FakeWebServer::Answer{500, "{}"};
+                return FakeHttpServer::Reply{500, "{}"};
             const QString url = u"https://media.example.test"_s + request.url.path() + u".gif"_s;
             const QJsonObject item{
                 {u"images"_s, QJsonObject{{u"fixed_width"_s, QJsonObject{{u"url"_s, url}}}}}};
-            return FakeWebServer::Answer{
+            return FakeHttpServer::Reply{
                 200, QJsonDocument(QJsonObject{{u"data"_s, QJsonArray{item}}}).toJson()};
         });
         GiphyFeed feed;
@@ -514,7 +514,7 @@ private Q_SLOTS:
         showTab(LibrarySheetState::Gifs);
         QCOMPARE(sheet.items(), QStringList{u"https://media.example.test/v1/gifs/trending.gif"_s});
         QStringList paths;
-        for (const FakeWebServer::Received& request : giphy.received())
+        for (const FakeHttpServer::Request& request : giphy.requests())
             paths.append(request.url.path());
         QCOMPARE(paths, (QStringList{u"/v1/gifs/trending"_s, u"/v1/stickers/trending"_s,
                                      u"/v1/gifs/trending"_s}));

@@ -1,4 +1,4 @@
-#include "fake_rest_server.h"
+#include "fake_http_server.h"
 #include "screens/search_communities_screen.h"
 #include "test_platform.h"
 
@@ -17,7 +17,7 @@ Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
-using test::FakeRestServer;
+using test::FakeHttpServer;
 
 namespace {
 
@@ -26,7 +26,7 @@ QVariant null()
     return QVariant::fromValue(nullptr);
 }
 
-std::unique_ptr<supabase::Client> clientFor(const FakeRestServer& server)
+std::unique_ptr<supabase::Client> clientFor(const FakeHttpServer& server)
 {
     supabase::ClientOptions options;
     options.url = server.url();
@@ -36,7 +36,7 @@ std::unique_ptr<supabase::Client> clientFor(const FakeRestServer& server)
 }
 
 // The decoded value of a query parameter of a recorded request ("" when absent).
-QString param(const FakeRestServer::Request& request, const QString& key)
+QString param(const FakeHttpServer::Request& request, const QString& key)
 {
     return QUrlQuery(request.url).queryItemValue(key, QUrl::FullyDecoded);
 }
@@ -345,8 +345,8 @@ private Q_SLOTS:
     // start it.
     void searchRequests()
     {
-        FakeRestServer server(
-            [](const FakeRestServer::Request&) { return FakeRestServer::Reply{}; });
+        FakeHttpServer server(
+            [](const FakeHttpServer::Request&) { return FakeHttpServer::Reply{}; });
         const auto client = clientFor(server);
         SearchCommunitiesScreenState state;
         state.setBackend(client.get());
@@ -400,10 +400,10 @@ private Q_SLOTS:
     void staleSearchIsDropped()
     {
         QFETCH(QString, slowPath);
-        FakeRestServer server([slowPath](const FakeRestServer::Request& request) {
+        FakeHttpServer server([slowPath](const FakeHttpServer::Request& request) {
             const QString pattern = param(request, u"name"_s) + param(request, u"username"_s);
             const QString word = pattern.mid(7).chopped(1); // "ilike.%word%"
-            FakeRestServer::Reply reply;
+            FakeHttpServer::Reply reply;
             reply.body = (u"[{\"name\":\"%1\",\"username\":\"%1\"}]"_s.arg(word)).toUtf8();
             if (word == u"old"_s && request.url.path() == slowPath)
                 reply.delayMs = 300;
@@ -417,7 +417,7 @@ private Q_SLOTS:
         QStringList finished;
         auto older = noting(state._onSearchChanged(u"old"_s), u"old"_s, &finished);
         QTRY_VERIFY(std::any_of(server.requests().cbegin(), server.requests().cend(),
-                                [&](const FakeRestServer::Request& request) {
+                                [&](const FakeHttpServer::Request& request) {
                                     return request.url.path() == slowPath;
                                 }));
         auto newer = noting(state._onSearchChanged(u"new"_s), u"new"_s, &finished);
@@ -439,8 +439,8 @@ private Q_SLOTS:
     // A failing account query is asked again without the platform column and filter.
     void accountFallback()
     {
-        FakeRestServer server([](const FakeRestServer::Request& request) {
-            FakeRestServer::Reply reply;
+        FakeHttpServer server([](const FakeHttpServer::Request& request) {
+            FakeHttpServer::Reply reply;
             const QString select = param(request, u"select"_s);
             if (request.url.path() == u"/rest/v1/profiles"_s) {
                 if (select.contains(u"profile_platform"_s)) {
@@ -483,8 +483,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, failingPath);
         bool failing = false;
-        FakeRestServer server([&failing, failingPath](const FakeRestServer::Request& request) {
-            FakeRestServer::Reply reply;
+        FakeHttpServer server([&failing, failingPath](const FakeHttpServer::Request& request) {
+            FakeHttpServer::Reply reply;
             reply.body = R"([{"name":"Owls","username":"owlfan"}])";
             if (failing && request.url.path() == failingPath) {
                 reply.status = 500;
@@ -508,8 +508,8 @@ private Q_SLOTS:
 
     void verifiedLoadFailure()
     {
-        FakeRestServer server([](const FakeRestServer::Request&) {
-            return FakeRestServer::Reply{503, R"({"message":"down"})", 0};
+        FakeHttpServer server([](const FakeHttpServer::Request&) {
+            return FakeHttpServer::Reply{503, R"({"message":"down"})", 0};
         });
         const auto client = clientFor(server);
         SearchCommunitiesScreenState state;
@@ -534,8 +534,8 @@ private Q_SLOTS:
     // A search still running when the page closes changes nothing and does not crash.
     void closedPageIgnoresAnswers()
     {
-        FakeRestServer server([](const FakeRestServer::Request&) {
-            return FakeRestServer::Reply{200, "[]", 100};
+        FakeHttpServer server([](const FakeHttpServer::Request&) {
+            return FakeHttpServer::Reply{200, "[]", 100};
         });
         const auto client = clientFor(server);
         auto state = std::make_unique<SearchCommunitiesScreenState>();

@@ -1,4 +1,4 @@
-#include "fake_web_server.h"
+#include "fake_http_server.h"
 #include "services/giphy_service.h"
 #include "services/itunes_service.h"
 
@@ -9,7 +9,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
-using korvantis::test::FakeWebServer;
+using korvantis::test::FakeHttpServer;
 
 namespace {
 
@@ -58,15 +58,15 @@ private Q_SLOTS:
         QFETCH(bool, stickers);
         QFETCH(QString, path);
         QFETCH(QString, encodedQuery);
-        FakeWebServer server([](const FakeWebServer::Received&) {
-            return FakeWebServer::Answer{200, fixture(u"giphy_trending.json"_s)};
+        FakeHttpServer server([](const FakeHttpServer::Request&) {
+            return FakeHttpServer::Reply{200, fixture(u"giphy_trending.json"_s)};
         });
         const GiphyService giphy(u" KEY123 "_s, server.origin());
         QCOMPARE(QCoro::waitFor(giphy.fetch(query, stickers)), trendingUrls);
-        QCOMPARE(server.received().size(), 1);
-        QCOMPARE(server.received().first().url.path(), path);
-        QCOMPARE(server.received().first().url.query(QUrl::FullyEncoded), encodedQuery);
-        QCOMPARE(server.received().first().header("x-api-key"), QByteArray());
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(server.requests().first().url.path(), path);
+        QCOMPARE(server.requests().first().url.query(QUrl::FullyEncoded), encodedQuery);
+        QCOMPARE(server.requests().first().header("x-api-key"), QByteArray());
     }
 
     void giphyFailuresGiveEmptyLists_data()
@@ -82,21 +82,21 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        FakeWebServer server([&](const FakeWebServer::Received&) {
-            return FakeWebServer::Answer{status, body};
+        FakeHttpServer server([&](const FakeHttpServer::Request&) {
+            return FakeHttpServer::Reply{status, body};
         });
         QCOMPARE(QCoro::waitFor(GiphyService(u"KEY"_s, server.origin()).fetch()), QStringList());
     }
 
     void giphyWithoutKeyMakesNoRequest()
     {
-        FakeWebServer server([](const FakeWebServer::Received&) {
-            return FakeWebServer::Answer{200, fixture(u"giphy_trending.json"_s)};
+        FakeHttpServer server([](const FakeHttpServer::Request&) {
+            return FakeHttpServer::Reply{200, fixture(u"giphy_trending.json"_s)};
         });
         QCOMPARE(QCoro::waitFor(GiphyService(u"   "_s, server.origin()).fetch()), QStringList());
         QCOMPARE(QCoro::waitFor(GiphyService(QString(), server.origin()).fetch(u"cats"_s)),
                  QStringList());
-        QVERIFY(server.received().isEmpty());
+        QVERIFY(server.requests().isEmpty());
     }
 
     void giphyUnreachableHost()
@@ -108,14 +108,14 @@ private Q_SLOTS:
 
     void itunesSearchRequestAndItems()
     {
-        FakeWebServer server([](const FakeWebServer::Received&) {
-            return FakeWebServer::Answer{200, fixture(u"itunes_search.json"_s)};
+        FakeHttpServer server([](const FakeHttpServer::Request&) {
+            return FakeHttpServer::Reply{200, fixture(u"itunes_search.json"_s)};
         });
         ItunesService::setHostForTests(server.origin());
         const auto songs = QCoro::waitFor(ItunesService::searchSongs(u"rock & roll hits"_s));
-        QCOMPARE(server.received().size(), 1);
-        QCOMPARE(server.received().first().url.path(), u"/search"_s);
-        QCOMPARE(server.received().first().url.query(QUrl::FullyEncoded),
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(server.requests().first().url.path(), u"/search"_s);
+        QCOMPARE(server.requests().first().url.query(QUrl::FullyEncoded),
                  u"term=rock+%26+roll+hits&country=IN&media=music&entity=song&limit=25"_s);
         QCOMPARE(songs.size(), 2);
         QCOMPARE(
@@ -136,21 +136,21 @@ private Q_SLOTS:
     void itunesTrendingAndPreview()
     {
         QByteArray body = fixture(u"itunes_no_preview.json"_s);
-        FakeWebServer server([&](const FakeWebServer::Received&) {
-            return FakeWebServer::Answer{200, body};
+        FakeHttpServer server([&](const FakeHttpServer::Request&) {
+            return FakeHttpServer::Reply{200, body};
         });
         ItunesService::setHostForTests(server.origin());
 
         QCOMPARE(QCoro::waitFor(ItunesService::fetchTrendingSongs()).size(), 1);
-        QCOMPARE(QUrlQuery(server.received().last().url).queryItemValue(u"term"_s), u"trending"_s);
-        QCOMPARE(QUrlQuery(server.received().last().url).queryItemValue(u"limit"_s), u"20"_s);
+        QCOMPARE(QUrlQuery(server.requests().last().url).queryItemValue(u"term"_s), u"trending"_s);
+        QCOMPARE(QUrlQuery(server.requests().last().url).queryItemValue(u"limit"_s), u"20"_s);
 
         // A hit without a preview answers "" (not nothing).
         QCOMPARE(QCoro::waitFor(ItunesService::getPreviewUrl(u"Silent Track"_s, u"Nobody"_s)),
                  std::optional(QString()));
-        QCOMPARE(QUrlQuery(server.received().last().url).queryItemValue(u"term"_s),
+        QCOMPARE(QUrlQuery(server.requests().last().url).queryItemValue(u"term"_s),
                  u"Silent+Track+Nobody"_s);
-        QCOMPARE(QUrlQuery(server.received().last().url).queryItemValue(u"limit"_s), u"1"_s);
+        QCOMPARE(QUrlQuery(server.requests().last().url).queryItemValue(u"limit"_s), u"1"_s);
 
         body = R"({"resultCount":0,"results":[]})";
         QCOMPARE(QCoro::waitFor(ItunesService::getPreviewUrl(u"x"_s, u"y"_s)), std::nullopt);
@@ -169,8 +169,9 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        FakeWebServer server([&](const FakeWebServer::Received&) {
-            return FakeWebServer::Answer{status, body, "text/html"};
+        FakeHttpServer server([&](const FakeHttpServer::Request&) {
+            return FakeHttpServer::Reply{
+                .status = status, .body = body, .contentType = "text/html"};
         });
         ItunesService::setHostForTests(server.origin());
         QVERIFY(QCoro::waitFor(ItunesService::searchSongs(u"anything"_s)).isEmpty());
@@ -179,8 +180,8 @@ private Q_SLOTS:
 
     void itunesStatusIsNotLookedAt()
     {
-        FakeWebServer server([](const FakeWebServer::Received&) {
-            return FakeWebServer::Answer{404, fixture(u"itunes_search.json"_s)};
+        FakeHttpServer server([](const FakeHttpServer::Request&) {
+            return FakeHttpServer::Reply{404, fixture(u"itunes_search.json"_s)};
         });
         ItunesService::setHostForTests(server.origin());
         QCOMPARE(QCoro::waitFor(ItunesService::searchSongs(u"x"_s)).size(), 2);

@@ -1,4 +1,4 @@
-#include "fake_rest_server.h"
+#include "fake_http_server.h"
 #include "splash_screen.h"
 #include "test_platform.h"
 
@@ -13,7 +13,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
-using korvantis::test::FakeRestServer;
+using korvantis::test::FakeHttpServer;
 
 namespace {
 
@@ -119,8 +119,8 @@ private Q_SLOTS:
         QFETCH(int, delayMs);
         QFETCH(bool, on);
         QFETCH(QString, title);
-        FakeRestServer server([&](const FakeRestServer::Request&) {
-            return FakeRestServer::Reply{status, body, delayMs};
+        FakeHttpServer server([&](const FakeHttpServer::Request&) {
+            return FakeHttpServer::Reply{status, body, delayMs};
         });
         supabase::Client client(optionsFor(server.url()));
         QElapsedTimer clock;
@@ -150,8 +150,8 @@ private Q_SLOTS:
     // Waits for the start-up, then hands on the row exactly once.
     void navigatesAfterStartup()
     {
-        FakeRestServer server([](const FakeRestServer::Request&) {
-            return FakeRestServer::Reply{
+        FakeHttpServer server([](const FakeHttpServer::Request&) {
+            return FakeHttpServer::Reply{
                 200, R"([{"under_maintenance":true,"maintenance_message":"Back soon"}])", 0};
         });
         QTemporaryDir dir;
@@ -182,8 +182,8 @@ private Q_SLOTS:
     // A splash that goes away while the read is in flight neither signals nor crashes.
     void lateResultIsDropped()
     {
-        FakeRestServer server([](const FakeRestServer::Request&) {
-            return FakeRestServer::Reply{200, "[]", 300};
+        FakeHttpServer server([](const FakeHttpServer::Request&) {
+            return FakeHttpServer::Reply{200, "[]", 300};
         });
         QTemporaryDir dir;
         QFile env(dir.filePath(u".env"_s));

@@ -326,7 +326,7 @@ private Q_SLOTS:
 
         m_app->app().themeNotifier()->toggle();
         QVERIFY(!theme->property("isDark").toBool());
-        QTest::qWait(60);
+        QTRY_VERIFY(background() != QColor(u"#0a0a0a"_s).rgba()); // the fade has begun
         const QColor midway = QColor::fromRgba(background());
         QVERIFY2(midway.lightnessF() > QColor(u"#0a0a0a"_s).lightnessF() &&
                      midway.lightnessF() < QColor(u"#f8f8f8"_s).lightnessF(),

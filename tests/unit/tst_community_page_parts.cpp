@@ -68,7 +68,9 @@ QByteArray cardScene(const QVariantMap& row, bool opensPreview = false, bool inS
 
 } // namespace
 
-class TestHomeParts : public QObject
+// The communities page's small parts, each shown on its own: the safe image, the community card
+// and mini-chat tile, the search bar, the plus button, the notification handle and the skeleton.
+class TestCommunityPageParts : public QObject
 {
     Q_OBJECT
 
@@ -590,5 +592,5 @@ public Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHomeParts)
-#include "tst_home_parts.moc"
+QTEST_MAIN(TestCommunityPageParts)
+#include "tst_community_page_parts.moc"

@@ -1,4 +1,4 @@
-#include "fake_web_server.h"
+#include "fake_http_server.h"
 #include "live_backend.h"
 #include "message_collector.h"
 #include "platform/notification_permission.h"
@@ -58,7 +58,7 @@ QStringList texts(const MessageCollector& log)
     return lines;
 }
 
-supabase::ClientOptions fakeOptions(const FakeWebServer& server)
+supabase::ClientOptions fakeOptions(const FakeHttpServer& server)
 {
     supabase::ClientOptions options;
     options.url = QUrl(server.origin());
@@ -221,8 +221,8 @@ private Q_SLOTS:
         permission.afterRequest = Status(afterRequest);
         answerHost(app.nativeChannels(), token, device);
         // A backend nobody may reach: any write would fail loudly.
-        FakeWebServer server([](const FakeWebServer::Received&) {
-            return FakeWebServer::Answer{500, "{}"};
+        FakeHttpServer server([](const FakeHttpServer::Request&) {
+            return FakeHttpServer::Reply{500, "{}"};
         });
         supabase::Client backend(fakeOptions(server));
         MessageCollector log(QtInfoMsg);
@@ -234,7 +234,7 @@ private Q_SLOTS:
              {}}));
         QCOMPARE(texts(log), line.isEmpty() ? QStringList() : QStringList{line});
         QCOMPARE(permission.requests, requests);
-        QVERIFY(server.received().isEmpty());
+        QVERIFY(server.requests().isEmpty());
     }
 
     void hostWithoutPushFails()
@@ -292,12 +292,12 @@ private Q_SLOTS:
         QFETCH(int, insertStatus);
         QFETCH(bool, inserts);
         QFETCH(QString, line);
-        FakeWebServer server([&](const FakeWebServer::Received& request) {
+        FakeHttpServer server([&](const FakeHttpServer::Request& request) {
             if (request.url.path() == "/rest/v1/profiles"_L1)
-                return FakeWebServer::Answer{200, R"([{"id":"p1"}])"};
+                return FakeHttpServer::Reply{200, R"([{"id":"p1"}])"};
             if (request.url.query().contains("on_conflict"_L1))
-                return FakeWebServer::Answer{upsertStatus, upsertBody};
-            return FakeWebServer::Answer{insertStatus,
+                return FakeHttpServer::Reply{upsertStatus, upsertBody};
+            return FakeHttpServer::Reply{insertStatus,
                                          insertStatus < 300 ? QByteArray() : upsertBody};
         });
         supabase::Client backend(fakeOptions(server));
@@ -312,7 +312,7 @@ private Q_SLOTS:
         QCOMPARE(texts(log).size(), 1);
         QVERIFY2(texts(log).first().startsWith(line), qPrintable(texts(log).first()));
 
-        const auto& received = server.received();
+        const auto& received = server.requests();
         QCOMPARE(received.size(), inserts ? 3 : 2);
         QVERIFY(
             received.at(0)

@@ -1,4 +1,4 @@
-#include "fake_rest_server.h"
+#include "fake_http_server.h"
 #include "live_backend.h"
 #include "services/supabase_service.h"
 
@@ -12,7 +12,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
-using korvantis::test::FakeRestServer;
+using korvantis::test::FakeHttpServer;
 
 namespace {
 
@@ -43,8 +43,8 @@ private Q_SLOTS:
 
     void userCommunitiesNeedAProfile()
     {
-        FakeRestServer server(
-            [](const FakeRestServer::Request&) { return FakeRestServer::Reply{}; });
+        FakeHttpServer server(
+            [](const FakeHttpServer::Request&) { return FakeHttpServer::Reply{}; });
         supabase::Client client(optionsFor(server.url()));
         const SupabaseService service(&client);
         QCOMPARE(test::awaitResult(service.fetchUserCommunities(std::nullopt)), QVariantList{});
@@ -76,10 +76,10 @@ private Q_SLOTS:
         QFETCH(int, selectStatus);
         QFETCH(QStringList, ids);
         QFETCH(int, requests);
-        FakeRestServer server([&](const FakeRestServer::Request& request) {
+        FakeHttpServer server([&](const FakeHttpServer::Request& request) {
             if (request.url.path().startsWith(u"/rest/v1/rpc/"_s))
-                return FakeRestServer::Reply{rpcStatus, rpcBody, 0};
-            return FakeRestServer::Reply{selectStatus,
+                return FakeHttpServer::Reply{rpcStatus, rpcBody, 0};
+            return FakeHttpServer::Reply{selectStatus,
                                          selectStatus == 200 ? QByteArray(R"([{"id":"o"}])")
                                                              : QByteArray(R"({"message":"x"})"),
                                          0};
@@ -100,12 +100,12 @@ private Q_SLOTS:
         QCOMPARE(got, ids);
         QCOMPARE(server.requests().size(), requests);
 
-        const FakeRestServer::Request& rpc = server.requests().constFirst();
+        const FakeHttpServer::Request& rpc = server.requests().constFirst();
         QCOMPARE(rpc.url.path(), u"/rest/v1/rpc/get_launcher_communities"_s);
         QCOMPARE(QJsonDocument::fromJson(rpc.body).object(),
                  (QJsonObject{{u"p_profile_id"_s, u"prof-1"_s}, {u"p_limit"_s, 50}}));
         if (requests == 2) {
-            const FakeRestServer::Request& select = server.requests().at(1);
+            const FakeHttpServer::Request& select = server.requests().at(1);
             QCOMPARE(select.url.path(), u"/rest/v1/communities"_s);
             const QUrlQuery query(select.url);
             QCOMPARE(query.queryItemValue(u"select"_s), OwnedColumns);
@@ -143,8 +143,8 @@ private Q_SLOTS:
 
     void publicCommunitiesFailure()
     {
-        FakeRestServer server([](const FakeRestServer::Request&) {
-            return FakeRestServer::Reply{503, R"({"message":"down"})", 0};
+        FakeHttpServer server([](const FakeHttpServer::Request&) {
+            return FakeHttpServer::Reply{503, R"({"message":"down"})", 0};
         });
         supabase::Client client(optionsFor(server.url()));
         QTest::ignoreMessage(QtWarningMsg,

@@ -1,4 +1,4 @@
-#include "fake_rest_server.h"
+#include "fake_http_server.h"
 #include "live_backend.h"
 #include "services/auth_service.h"
 #include "test_platform.h"
@@ -13,7 +13,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
-using korvantis::test::FakeRestServer;
+using korvantis::test::FakeHttpServer;
 using korvantis::test::TestApplication;
 
 namespace {
@@ -155,8 +155,8 @@ private Q_SLOTS:
     // Only the store's own failure reaches the caller; no backend call is made without an id.
     void secureStoreFailurePropagates()
     {
-        FakeRestServer server(
-            [](const FakeRestServer::Request&) { return FakeRestServer::Reply{}; });
+        FakeHttpServer server(
+            [](const FakeHttpServer::Request&) { return FakeHttpServer::Reply{}; });
         auto app = makeApp(server.url());
         app->secureStore().setFailure(u"locked"_s);
 
@@ -217,8 +217,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(bool, logged);
         QFETCH(int, rows);
-        FakeRestServer server([&](const FakeRestServer::Request&) {
-            return FakeRestServer::Reply{status, body, 0};
+        FakeHttpServer server([&](const FakeHttpServer::Request&) {
+            return FakeHttpServer::Reply{status, body, 0};
         });
         auto app = makeApp(server.url());
         if (logged)
