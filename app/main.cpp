@@ -1,4 +1,6 @@
 #include "application.h"
+#include "platform/app_link_source.h"
+#include "platform/single_instance.h"
 #include "screens/game_web_engine.h"
 
 #include <QGuiApplication>
@@ -10,6 +12,14 @@ int main(int argc, char* argv[])
 {
     korvantis::prepareGameWebEngine();
     QGuiApplication app(argc, argv);
+    korvantis::SingleInstance instance;
+    using Claim = korvantis::SingleInstance::Claim;
+    const Claim claim =
+        instance.claim(korvantis::AppLinkSource::linkFromArguments(app.arguments()));
+    if (claim != Claim::First)
+        return claim == Claim::HandedOff ? EXIT_SUCCESS : EXIT_FAILURE;
+    QObject::connect(&instance, &korvantis::SingleInstance::linkReceived,
+                     &korvantis::AppLinkSource::instance(), &korvantis::AppLinkSource::deliver);
     korvantis::Application::prepareUiRuntime();
 
     korvantis::Application application(korvantis::Application::defaultEnvFilePath(),

@@ -3,7 +3,7 @@
 #include "application.h"
 
 #include <QCoro/QCoroSignal>
-#include <QPointer>
+#include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -30,12 +30,26 @@ FileDialog {
     nameFilters: ["Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.heic *.heif)", "All files (*)"]
 })qml";
 
+// Where no native dialog exists, FileDialog draws itself with this QML implementation, which it
+// loads (through its plugin, so only once QtQuick.Dialogs is imported) when first opened; if that
+// load fails, opening crashes inside Qt. Loading it first tells whether every module it imports
+// is installed.
+constexpr auto ImplementationUrl =
+    "qrc:/qt-project.org/imports/QtQuick/Dialogs/quickimpl/qml/FileDialog.qml";
+
+Q_LOGGING_CATEGORY(lcPicker, "korvantis.imagepicker")
+
 } // namespace
+
+DialogImagePicker::DialogImagePicker(QQuickWindow* window) : m_window(window) {}
 
 QCoro::Task<ImagePicker::Pick> DialogImagePicker::pickImage()
 {
-    Application* app = Application::instance();
-    QQuickWindow* window = app ? app->rootWindow() : nullptr;
+    QQuickWindow* window = m_window;
+    if (!window) {
+        Application* app = Application::instance();
+        window = app ? app->rootWindow() : nullptr;
+    }
     QQmlEngine* engine = window ? qmlEngine(window) : nullptr;
     if (!engine)
         co_return Pick{{}, u"No window to show the picker in"_s};
@@ -44,8 +58,17 @@ QCoro::Task<ImagePicker::Pick> DialogImagePicker::pickImage()
     component.setData(DialogQml, QUrl(u"qrc:/korvantis/image_picker.qml"_s));
     std::unique_ptr<QObject> dialog(
         component.createWithInitialProperties({{u"parentWindow"_s, QVariant::fromValue(window)}}));
-    if (!dialog)
-        co_return Pick{{}, component.errorString()};
+    if (!dialog) {
+        qCWarning(lcPicker).noquote()
+            << "the file dialog cannot be made:" << component.errorString();
+        co_return Pick{{}, u"the file chooser is not available on this system"_s};
+    }
+    QQmlComponent implementation(engine, QUrl(QString::fromLatin1(ImplementationUrl)));
+    if (!implementation.isReady()) {
+        qCWarning(lcPicker).noquote()
+            << "the file dialog cannot be loaded:" << implementation.errorString();
+        co_return Pick{{}, u"the file chooser is not available on this system"_s};
+    }
 
     DialogClosed closed;
     QObject::connect(dialog.get(), SIGNAL(accepted()), &closed, SIGNAL(closed()));

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QString>
+
+class QQuickWindow;
 
 namespace korvantis {
 
@@ -19,11 +22,18 @@ public:
     virtual QCoro::Task<Pick> pickImage() = 0;
 };
 
-// The desktop picker: a Qt Quick file dialog over the root window.
+// The desktop picker: a Qt Quick file dialog over a window made by a QML engine (by default
+// the application's root window). A dialog whose implementation cannot be loaded is reported as
+// an error and never opened.
 class DialogImagePicker : public ImagePicker
 {
 public:
+    explicit DialogImagePicker(QQuickWindow* window = nullptr);
+
     QCoro::Task<Pick> pickImage() override;
+
+private:
+    QPointer<QQuickWindow> m_window;
 };
 
 } // namespace korvantis

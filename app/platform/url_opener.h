@@ -2,6 +2,7 @@
 
 #include <QUrl>
 #include <functional>
+#include <optional>
 
 namespace korvantis {
 
@@ -20,8 +21,14 @@ public:
     virtual bool open(const QUrl& url, UrlOpenMode mode) = 0;
 };
 
+// Whether the desktop names a default application for a URL scheme, asked of xdg-mime or else
+// gio (whichever PATH has); nothing when neither answers.
+std::optional<bool> desktopHasSchemeHandler(const QString& scheme);
+
 // The desktop opener over QDesktopServices. Web addresses have no non-browser handler on a
-// desktop, so that mode refuses them; the mail mode takes only mailto: links.
+// desktop, so that mode refuses them, and takes another scheme only where the desktop names an
+// application for it: the launcher starts xdg-open and answers true whether or not anything
+// handles the link. The mail mode takes only mailto: links.
 class DesktopUrlOpener final : public UrlOpener
 {
 public:

@@ -2,6 +2,7 @@
 #include "message_collector.h"
 #include "platform/clipboard.h"
 #include "platform/font_loader.h"
+#include "platform/image_picker.h"
 #include "platform/native_channels.h"
 #include "platform/preferences_store.h"
 #include "platform/url_opener.h"
@@ -11,6 +12,11 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QLibraryInfo>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -21,6 +27,76 @@ using namespace Qt::StringLiterals;
 using namespace korvantis;
 
 Q_DECLARE_METATYPE(korvantis::UrlOpenMode)
+
+namespace {
+
+// Stand-ins for the desktop's xdg-mime and gio, alone on PATH while the object lives. Each
+// answers only a query for the korvantis: scheme: xdg-mime prints `xdgMimeAnswer`, gio names
+// `gioDefault` as the default application, or none when it is empty.
+class FakeDesktopTools
+{
+public:
+    FakeDesktopTools(const QStringList& tools, const QString& xdgMimeAnswer,
+                     const QString& gioDefault)
+        : m_path(qgetenv("PATH"))
+    {
+        const QHash<QString, QByteArray> scripts{
+            {u"xdg-mime"_s,
+             "#!/bin/sh\n"
+             "if [ \"$1 $2 $3\" = 'query default x-scheme-handler/korvantis' ]; then\n"
+             "  printf '%s' \"$FAKE_XDG_MIME_ANSWER\"\n"
+             "fi\n"},
+            {u"gio"_s,
+             "#!/bin/sh\n"
+             "if [ \"$1 $2\" = 'mime x-scheme-handler/korvantis' ] && "
+             "[ -n \"$FAKE_GIO_DEFAULT\" ]; then\n"
+             "  printf 'Default application for \"%s\": %s\\n' \"$2\" \"$FAKE_GIO_DEFAULT\"\n"
+             "else\n"
+             "  printf 'No default applications for \"%s\"\\n' \"$2\"\n"
+             "fi\n"}};
+        for (const QString& tool : tools) {
+            QFile file(m_dir.filePath(tool));
+            if (!file.open(QIODevice::WriteOnly) || file.write(scripts.value(tool)) < 0)
+                qFatal("cannot write the fake %s", qPrintable(tool));
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", m_dir.path().toLocal8Bit());
+        qputenv("FAKE_XDG_MIME_ANSWER", xdgMimeAnswer.toLocal8Bit());
+        qputenv("FAKE_GIO_DEFAULT", gioDefault.toLocal8Bit());
+    }
+    ~FakeDesktopTools() { qputenv("PATH", m_path); }
+    FakeDesktopTools(const FakeDesktopTools&) = delete;
+    FakeDesktopTools& operator=(const FakeDesktopTools&) = delete;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+};
+
+// A window made by the given engine, as the picker needs one.
+std::unique_ptr<QQuickWindow> engineWindow(QQmlEngine& engine)
+{
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nWindow { width: 390; height: 844 }", QUrl());
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
+    if (!window)
+        qWarning("%s", qPrintable(component.errorString()));
+    return window;
+}
+
+// The open dialog drawn in the window, found through its popup item.
+QObject* openDialog(QQuickItem* item)
+{
+    for (QQuickItem* child : item->childItems()) {
+        if (child->isVisible() && child->parent() && child->parent()->inherits("QQuickDialog"))
+            return child->parent();
+        if (QObject* found = openDialog(child))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 class TestPlatformServices : public QObject
 {
@@ -57,6 +133,7 @@ private Q_SLOTS:
         QFETCH(QUrl, url);
         QFETCH(UrlOpenMode, mode);
         QFETCH(bool, opens);
+        const FakeDesktopTools tools({u"xdg-mime"_s}, u"korvantis.desktop\n"_s, {});
         QList<QUrl> launched;
         DesktopUrlOpener opener([&launched](const QUrl& u) {
             launched.append(u);
@@ -65,6 +142,42 @@ private Q_SLOTS:
         QCOMPARE(opener.canOpen(url, mode), opens);
         QCOMPARE(opener.open(url, mode), opens);
         QCOMPARE(launched, opens ? QList<QUrl>{url} : QList<QUrl>{});
+    }
+
+    // xdg-open starts (and the launcher answers true) whether or not anything handles the
+    // scheme, so a non-browser link opens only where the desktop names a handler for it.
+    void urlOpenerAsksForSchemeHandler_data()
+    {
+        QTest::addColumn<QStringList>("tools");
+        QTest::addColumn<QString>("xdgMimeAnswer");
+        QTest::addColumn<QString>("gioDefault");
+        QTest::addColumn<bool>("opens");
+
+        const QStringList both{u"xdg-mime"_s, u"gio"_s};
+        QTest::newRow("xdg-mime names a handler")
+            << both << u"korvantis.desktop\n"_s << QString() << true;
+        QTest::newRow("xdg-mime names none")
+            << both << QString() << u"korvantis.desktop"_s << false;
+        QTest::newRow("gio names a handler")
+            << QStringList{u"gio"_s} << QString() << u"korvantis.desktop"_s << true;
+        QTest::newRow("gio names none") << QStringList{u"gio"_s} << QString() << QString() << false;
+        QTest::newRow("no tool to ask: the launcher decides")
+            << QStringList() << QString() << QString() << true;
+    }
+    void urlOpenerAsksForSchemeHandler()
+    {
+        QFETCH(QStringList, tools);
+        QFETCH(QString, xdgMimeAnswer);
+        QFETCH(QString, gioDefault);
+        QFETCH(bool, opens);
+        const FakeDesktopTools fakes(tools, xdgMimeAnswer, gioDefault);
+        int launches = 0;
+        DesktopUrlOpener opener([&launches](const QUrl&) { return ++launches > 0; });
+        const QUrl deepLink(u"korvantis://authorize?nonce=1a2b3c4d"_s);
+        QCOMPARE(opener.open(deepLink, UrlOpenMode::ExternalNonBrowserApplication), opens);
+        QCOMPARE(launches, opens ? 1 : 0);
+        // Any application may open the link: nothing is asked.
+        QVERIFY(opener.open(deepLink, UrlOpenMode::ExternalApplication));
     }
 
     void urlOpenerReportsLauncherFailure()
@@ -132,6 +245,59 @@ private Q_SLOTS:
         channels.sendEvent(exoEvents, 2);
         QCOMPARE(events.count(), 1);
         QCOMPARE(events.at(0).at(1), QVariant(2));
+    }
+
+    // Runs before any test loads the file dialog: a module loaded once stays in the process.
+    void imagePickerReportsDialogThatCannotLoad()
+    {
+        // An import directory with every installed module except the one the file dialog's
+        // QML implementation needs.
+        QTemporaryDir imports;
+        const QDir installed(QLibraryInfo::path(QLibraryInfo::QmlImportsPath));
+        const QDir labs(installed.filePath(u"Qt/labs"_s));
+        QVERIFY(labs.exists(u"folderlistmodel"_s));
+        for (const QFileInfo& entry :
+             installed.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (entry.fileName() != u"Qt"_s)
+                QVERIFY(QFile::link(entry.filePath(), imports.filePath(entry.fileName())));
+        }
+        QVERIFY(QDir(imports.path()).mkpath(u"Qt/labs"_s));
+        for (const QFileInfo& entry : labs.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (entry.fileName() != u"folderlistmodel"_s)
+                QVERIFY(QFile::link(entry.filePath(),
+                                    imports.filePath(u"Qt/labs/"_s + entry.fileName())));
+        }
+        QQmlEngine engine;
+        engine.setImportPathList({imports.path()});
+        const auto window = engineWindow(engine);
+        QVERIFY(window);
+
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression(u"the file dialog cannot be loaded:.*folderlistmodel"_s,
+                               QRegularExpression::DotMatchesEverythingOption));
+        DialogImagePicker picker(window.get());
+        const ImagePicker::Pick pick = QCoro::waitFor(picker.pickImage());
+        QCOMPARE(pick.path, QString());
+        QCOMPARE(pick.error, u"the file chooser is not available on this system"_s);
+    }
+
+    void imagePickerOpensAndCancels()
+    {
+        QQmlEngine engine;
+        const auto window = engineWindow(engine);
+        QVERIFY(window);
+        window->show();
+        DialogImagePicker picker(window.get());
+        std::optional<ImagePicker::Pick> pick;
+        auto task = picker.pickImage().then([&pick](ImagePicker::Pick p) { pick = p; });
+        QObject* dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog(window->contentItem())) != nullptr);
+        QVERIFY(!pick);
+        QMetaObject::invokeMethod(dialog, "reject");
+        QTRY_VERIFY(pick.has_value());
+        QCOMPARE(pick->path, QString());
+        QCOMPARE(pick->error, QString());
     }
 
     void uuidIsVersion4LowerCase()
