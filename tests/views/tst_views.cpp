@@ -8,6 +8,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
@@ -339,6 +340,70 @@ private Q_SLOTS:
         QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
     }
 
+    // Every colour of both themes as the program shows it. A property whose name QML reads as a
+    // signal handler (onSurface, ...) would stay #000000 here.
+    void themeValues_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QVariantMap>("expected");
+        QTest::newRow("dark")
+            << int(ThemeNotifier::ThemeMode::Dark)
+            << QVariantMap{{u"screenBackground"_s, u"#0a0a0a"_s}, {u"primary"_s, u"#ffffff"_s},
+                           {u"textOnPrimary"_s, u"#000000"_s},    {u"secondary"_s, u"#03dac6"_s},
+                           {u"textOnSecondary"_s, u"#000000"_s},  {u"error"_s, u"#cf6679"_s},
+                           {u"textOnError"_s, u"#000000"_s},      {u"surface"_s, u"#0a0a0a"_s},
+                           {u"textOnSurface"_s, u"#ffffff"_s},    {u"background"_s, u"#121212"_s},
+                           {u"textOnBackground"_s, u"#ffffff"_s}};
+        QTest::newRow("light")
+            << int(ThemeNotifier::ThemeMode::Light)
+            << QVariantMap{{u"screenBackground"_s, u"#f8f8f8"_s}, {u"primary"_s, u"#000000"_s},
+                           {u"textOnPrimary"_s, u"#ffffff"_s},    {u"secondary"_s, u"#03dac6"_s},
+                           {u"textOnSecondary"_s, u"#000000"_s},  {u"error"_s, u"#b00020"_s},
+                           {u"textOnError"_s, u"#ffffff"_s},      {u"surface"_s, u"#f8f8f8"_s},
+                           {u"textOnSurface"_s, u"#000000"_s},    {u"background"_s, u"#ffffff"_s},
+                           {u"textOnBackground"_s, u"#000000"_s}};
+    }
+    void themeValues()
+    {
+        QFETCH(int, mode);
+        QFETCH(QVariantMap, expected);
+        test::MessageCollector warnings(QtWarningMsg);
+        auto engine = makeEngine(warnings);
+        QQmlComponent probe(engine.get());
+        probe.setData(
+            "import QtQml\nimport Korvantis\nQtObject { readonly property var theme: Theme }",
+            QUrl(u"qrc:/theme-probe.qml"_s));
+        std::unique_ptr<QObject> holder(probe.create());
+        QVERIFY2(holder, qPrintable(probe.errorString()));
+        auto* theme = holder->property("theme").value<QObject*>();
+        QVERIFY(theme);
+        ThemeNotifier* notifier = m_app->app().themeNotifier();
+        const auto restore =
+            qScopeGuard([notifier] { notifier->setMode(ThemeNotifier::ThemeMode::Dark); });
+        notifier->setMode(ThemeNotifier::ThemeMode(mode));
+        QTRY_COMPARE(theme->property("screenBackground").value<QColor>(),
+                     QColor(expected.value(u"screenBackground"_s).toString()));
+
+        QCOMPARE(theme->property("isDark").toBool(), mode == int(ThemeNotifier::ThemeMode::Dark));
+        QCOMPARE(theme->property("fontFamily").toString(), u"Poppins"_s);
+        // Every colour property of the theme is in the table, and each has its value.
+        const QMetaObject* meta = theme->metaObject();
+        int colours = 0;
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty property = meta->property(i);
+            if (property.metaType().id() != QMetaType::QColor ||
+                QByteArray(property.name()).startsWith('_'))
+                continue;
+            ++colours;
+            const QString name = QString::fromLatin1(property.name());
+            QVERIFY2(expected.contains(name), qPrintable(name + u" has no expected value"_s));
+            QCOMPARE(property.read(theme).value<QColor>().name(QColor::HexArgb),
+                     QColor(expected.value(name).toString()).name(QColor::HexArgb));
+        }
+        QCOMPARE(colours, expected.size());
+        QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
+    }
+
     void scalerFollowsDesignSize()
     {
         test::MessageCollector warnings(QtWarningMsg);
@@ -351,18 +416,44 @@ private Q_SLOTS:
                       "  readonly property real w: Ui.w(10)\n"
                       "  readonly property real h: Ui.h(10)\n"
                       "  readonly property real sp: Ui.sp(10)\n"
-                      "  readonly property real r: Ui.r(10) }",
+                      "  readonly property real r: Ui.r(10)\n"
+                      "  readonly property real pane320: Ui.scaleIn(320)\n"
+                      "  readonly property real pane1200: Ui.scaleIn(1200)\n"
+                      "  readonly property real paneUnlaid: Ui.scaleIn(0) }",
                       QUrl(u"qrc:/ui-probe.qml"_s));
         std::unique_ptr<QObject> o(probe.create());
         QVERIFY2(o, qPrintable(probe.errorString()));
-        QCOMPARE(o->property("w").toReal(), 10.0);
-        QCOMPARE(o->property("h").toReal(), 10.0);
-        o->setProperty("width", 780);
-        o->setProperty("height", 422); // shorter than 700: heights keep the 700 px scale
-        QCOMPARE(o->property("w").toReal(), 20.0);
-        QCOMPARE(o->property("sp").toReal(), 20.0);
-        QCOMPARE(o->property("h").toReal(), 10.0 * 700 / 844);
-        QCOMPARE(o->property("r").toReal(), 10.0 * 700 / 844);
+        // Design size: one to one. A wide window takes the height factor for widths and text,
+        // so a phone layout does not grow past the window's height; a short window keeps the
+        // 700 px factor (split-screen); a tall narrow one grows heights only.
+        struct Case
+        {
+            qreal width, height, w, sp, h, r;
+        };
+        const Case cases[] = {
+            {390, 844, 10, 10, 10, 10},
+            {1280, 800, 10.0 * 800 / 844, 10.0 * 800 / 844, 10.0 * 800 / 844, 10.0 * 800 / 844},
+            {1920, 1080, 10.0 * 1080 / 844, 10.0 * 1080 / 844, 10.0 * 1080 / 844,
+             10.0 * 1080 / 844},
+            {780, 422, 10.0 * 700 / 844, 10.0 * 700 / 844, 10.0 * 700 / 844, 10.0 * 700 / 844},
+            {390, 1688, 10, 10, 20, 10},
+        };
+        for (const Case& c : cases) {
+            o->setProperty("width", c.width);
+            o->setProperty("height", c.height);
+            const QByteArray size =
+                QByteArray::number(c.width) + 'x' + QByteArray::number(c.height);
+            QVERIFY2(qFuzzyCompare(o->property("w").toReal(), c.w), size.constData());
+            QVERIFY2(qFuzzyCompare(o->property("sp").toReal(), c.sp), size.constData());
+            QVERIFY2(qFuzzyCompare(o->property("h").toReal(), c.h), size.constData());
+            QVERIFY2(qFuzzyCompare(o->property("r").toReal(), c.r), size.constData());
+        }
+        // In a pane narrower than the window the pane's width rules; never above the window's.
+        o->setProperty("width", 1920);
+        o->setProperty("height", 1080);
+        QCOMPARE(o->property("pane320").toReal(), 320.0 / 390);
+        QVERIFY(qFuzzyCompare(o->property("pane1200").toReal(), 1080.0 / 844));
+        QVERIFY(qFuzzyCompare(o->property("paneUnlaid").toReal(), 1080.0 / 844));
         QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
     }
 };
