@@ -87,7 +87,7 @@ Page {
             Item {
                 id: circle
 
-                readonly property real diameter: screen.width * 0.45
+                readonly property real diameter: Ui.w(176)
 
                 objectName: "photoCircle"
                 Layout.alignment: Qt.AlignHCenter
