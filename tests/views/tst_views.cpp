@@ -573,6 +573,43 @@ private Q_SLOTS:
         QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
     }
 
+    // The wait view is built hidden with the login sheet: its badge grows when it appears, and
+    // its activity indicator draws on the dark sheet.
+    void notificationWaitShowsItself()
+    {
+        test::MessageCollector warnings(QtWarningMsg);
+        auto engine = makeEngine(warnings);
+        std::unique_ptr<QObject> object;
+        std::unique_ptr<QQuickWindow> window;
+        build(*engine, {u"login/NotificationWait.qml"_s, {{u"visible"_s, false}}}, object, window);
+        auto* wait = qobject_cast<QQuickItem*>(object.get());
+        QVERIFY(wait);
+        auto* badge = wait->findChild<QQuickItem*>(u"waitBadge"_s);
+        auto* spinner = wait->findChild<QQuickItem*>(u"waitSpinner"_s);
+        QVERIFY(badge && spinner);
+        QTest::qWait(1000); // longer than the growth: hidden, it must not have run
+        QCOMPARE(badge->scale(), 0.9);
+
+        wait->setVisible(true);
+        QTRY_VERIFY(badge->scale() > 0.9 && badge->scale() < 1.1);
+        QTRY_COMPARE(badge->scale(), 1.1);
+
+        window->setColor(QColor(u"#0a0a0a"_s)); // the dark sheet
+        const QImage shot = window->grabWindow();
+        const QRect area =
+            spinner->mapRectToScene(QRectF(0, 0, spinner->width(), spinner->height()))
+                .toAlignedRect();
+        QVERIFY(!area.isEmpty());
+        int drawn = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                drawn += QColor(shot.pixel(x, y)).lightness() > 60 ? 1 : 0;
+        QVERIFY2(drawn > area.width(), qPrintable(QString::number(drawn)));
+        object.reset();
+        window.reset();
+        QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
+    }
+
     void scalerFollowsDesignSize()
     {
         test::MessageCollector warnings(QtWarningMsg);
