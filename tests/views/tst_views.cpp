@@ -192,11 +192,11 @@ ApplicationWindow {
         Flickable { clip: true }
     }
     // inList: the screen is a box of a scrolling list, as the games section is on its page.
-    function pushScreen(url, inList) {
+    function pushScreen(url, properties, inList) {
         if (!inList)
-            return routes.push(url, {}, StackView.Immediate);
+            return routes.push(url, properties, StackView.Immediate);
         const page = routes.push(listPage, {}, StackView.Immediate);
-        const item = Qt.createComponent(url).createObject(page.contentItem);
+        const item = Qt.createComponent(url).createObject(page.contentItem, properties);
         item.width = Qt.binding(() => page.width);
         page.contentHeight = Qt.binding(() => item.implicitHeight);
         return item;
@@ -520,10 +520,12 @@ private Q_SLOTS:
     }
 
     // The sign-up and pane screens at a phone size and two desktop sizes (and in a 320 px pane of
-    // a large window): nothing drawn past its box, fonts of a sane size.
+    // a large window), and views with long names at the phone size: nothing drawn past its box,
+    // fonts of a sane size.
     void screensFitTheirBox_data()
     {
         QTest::addColumn<QString>("file");
+        QTest::addColumn<QVariantMap>("properties");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("paneWidth");
         const QStringList files{
@@ -533,15 +535,32 @@ private Q_SLOTS:
         for (const QString& file : files) {
             for (const QSize& size : sizes)
                 QTest::addRow("%s %dx%d", qPrintable(file), size.width(), size.height())
-                    << file << size << 0;
+                    << file << QVariantMap() << size << 0;
         }
         for (const QString& file : files.mid(2))
             QTest::addRow("%s in a 320 px pane", qPrintable(file))
-                << file << QSize(1920, 1080) << 320;
+                << file << QVariantMap() << QSize(1920, 1080) << 320;
+
+        const QString longName = u"Maximilian Alexander Konstantin of the Long Names"_s;
+        const QString longUsername = u"a_really_long_username_that_goes_on_and_on"_s;
+        QTest::newRow("account tiles with long names")
+            << u"login/AccountSwitcher.qml"_s
+            << QVariantMap{{u"accounts"_s, QVariantList{QVariantMap{{u"profile_id"_s, u"p1"_s},
+                                                                    {u"username"_s, longUsername},
+                                                                    {u"above_name"_s, longName},
+                                                                    {u"is_verified"_s, true}},
+                                                        QVariantMap{{u"profile_id"_s, u"p2"_s},
+                                                                    {u"username"_s, u"bo"_s}}}}}
+            << QSize(390, 844) << 0;
+        QTest::newRow("thoughts of a long name")
+            << u"screens/ThoughtsManager.qml"_s
+            << QVariantMap{{u"profile"_s, QVariantMap{{u"username"_s, longUsername}}}}
+            << QSize(390, 844) << 0;
     }
     void screensFitTheirBox()
     {
         QFETCH(QString, file);
+        QFETCH(QVariantMap, properties);
         QFETCH(QSize, size);
         QFETCH(int, paneWidth);
         test::MessageCollector warnings(QtWarningMsg);
@@ -554,11 +573,13 @@ private Q_SLOTS:
         auto* window = qobject_cast<QQuickWindow*>(root.get());
         QVERIFY(window);
         window->resize(size);
-        const bool inList = file.endsWith(u"GamesCatalogSection.qml"_s);
+        // Boxes of a scrolling list in the program: the games section, the thoughts strip and
+        // the account list.
+        const bool inList = !file.endsWith(u"Screen.qml"_s);
         QVariant pushed;
         QMetaObject::invokeMethod(root.get(), "pushScreen", Q_RETURN_ARG(QVariant, pushed),
                                   Q_ARG(QVariant, QVariant(u"qrc:/qt/qml/Korvantis/"_s + file)),
-                                  Q_ARG(QVariant, inList));
+                                  Q_ARG(QVariant, properties), Q_ARG(QVariant, inList));
         auto* screen = pushed.value<QQuickItem*>();
         QVERIFY2(screen, qPrintable(warnings.joined()));
         QVERIFY(QTest::qWaitForWindowExposed(window));
