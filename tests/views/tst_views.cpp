@@ -1,6 +1,7 @@
 #include "home_screen.h"
 #include "message_collector.h"
 #include "test_platform.h"
+#include "widgets/login/privacy_policy.h"
 
 #include <QDirIterator>
 #include <QPointer>
@@ -629,6 +630,26 @@ private Q_SLOTS:
         object.reset();
         window.reset();
         QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
+    }
+
+    // The consent line and the policy's contact block name the same company.
+    void consentAndPolicyNameOneCompany()
+    {
+        test::MessageCollector warnings(QtWarningMsg);
+        auto engine = makeEngine(warnings);
+        std::unique_ptr<QObject> line;
+        std::unique_ptr<QQuickWindow> window;
+        build(*engine, {u"login/ConsentLine.qml"_s, {}}, line, window);
+        QVERIFY(line);
+        const QString consent = line->property("text").toString();
+        const QString company = u"Korvantis"_s;
+        QVERIFY2(consent.endsWith(u" the terms of "_s + company + u'.'), qPrintable(consent));
+
+        const QString contact = PrivacyPolicy::sectionList().last().body;
+        const QStringList lines = contact.split(u'\n');
+        QVERIFY2(lines.contains(company), qPrintable(contact));
+        QVERIFY2(lines.last() == u"© 2026 "_s + company + u". All rights reserved."_s,
+                 qPrintable(contact));
     }
 
     void scalerFollowsDesignSize()
