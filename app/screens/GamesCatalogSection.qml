@@ -380,7 +380,16 @@ Item {
                     onTextChanged: catalog.setQuery(text)
                 }
                 ToolButton {
+                    id: searchEndButton
                     objectName: "gamesSearchEndButton"
+                    // Clear at rest, a tint of the text colour when hovered or pressed.
+                    background: Rectangle {
+                        implicitWidth: 40
+                        implicitHeight: 40
+                        radius: width / 2
+                        color: section.secondaryText
+                        opacity: searchEndButton.down ? 0.16 : searchEndButton.hovered ? 0.08 : 0
+                    }
                     ToolTip.visible: catalog.query.length === 0 && hovered
                     ToolTip.text: "Games Catalog"
                     contentItem: MediaIcon {

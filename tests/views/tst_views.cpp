@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QPointer>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -374,6 +375,38 @@ private Q_SLOTS:
             window.reset();
         }
         QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
+    }
+
+    // The stock tool button paints a half-opaque palette square behind its icon: grey on both
+    // themes. Every tool button brings its own background in the theme's colours.
+    void toolButtonsDrawThemedBackgrounds_data() { loadsWithoutWarnings_data(); }
+    void toolButtonsDrawThemedBackgrounds()
+    {
+        QFETCH(int, index);
+        test::MessageCollector warnings(QtWarningMsg);
+        auto engine = makeEngine(warnings);
+        std::unique_ptr<QObject> object;
+        std::unique_ptr<QQuickWindow> window;
+        build(*engine, viewCases().at(index), object, window);
+        QQuickItem* root = qobject_cast<QQuickItem*>(object.get());
+        if (auto* ownWindow = qobject_cast<QQuickWindow*>(object.get()))
+            root = ownWindow->contentItem();
+        if (!root)
+            return;
+        QList<QQuickItem*> items{root};
+        for (qsizetype i = 0; i < items.size(); ++i)
+            items.append(items.at(i)->childItems());
+        for (QQuickItem* item : items) {
+            if (!isA(item, "QQuickToolButton"))
+                continue;
+            auto* background = item->property("background").value<QQuickItem*>();
+            if (!background)
+                continue;
+            const QQmlContext* context = qmlContext(background);
+            const QString source = context ? context->baseUrl().toString() : QString();
+            QVERIFY2(!source.contains(u"/Controls/Basic/"_s),
+                     qPrintable(item->objectName() + u" keeps the stock background"_s));
+        }
     }
 
     void everyModuleFileHasARow()
