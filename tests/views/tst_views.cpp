@@ -1,5 +1,6 @@
 #include "home_screen.h"
 #include "message_collector.h"
+#include "qml_scene.h"
 #include "test_platform.h"
 #include "widgets/login/privacy_policy.h"
 
@@ -683,6 +684,55 @@ private Q_SLOTS:
         QVERIFY2(lines.contains(company), qPrintable(contact));
         QVERIFY2(lines.last() == u"© 2026 "_s + company + u". All rights reserved."_s,
                  qPrintable(contact));
+    }
+
+    // The privacy sheet's list shares drags with the sheet: up grows the sheet to its top stop
+    // before the list scrolls; down brings the list back to its top before the sheet shrinks,
+    // and past the lowest stop closes the sheet.
+    void privacySheetListDragsTheSheet()
+    {
+        test::MessageCollector warnings(QtWarningMsg);
+        test::QmlScene scene("Item { PrivacyPolicySheet { objectName: \"sheet\" } }", {400, 800},
+                             &warnings);
+        QVERIFY(scene.root());
+        QObject* sheet = scene.find(u"sheet"_s);
+        QVERIFY(sheet);
+        QMetaObject::invokeMethod(sheet, "open");
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        auto* list =
+            test::findItem(sheet->property("contentItem").value<QQuickItem*>(), u"policyList"_s);
+        QVERIFY(list);
+        const auto extent = [sheet] { return sheet->property("extent").toReal(); };
+        const auto contentY = [list] { return list->property("contentY").toReal(); };
+        const auto drag = [&](int dy) { // from near the top of the list
+            const QPoint from = list->mapToScene(QPointF(list->width() / 2, 20)).toPoint();
+            QTest::mousePress(&scene.window(), Qt::LeftButton, {}, from);
+            for (int step = 1; step <= 20; ++step)
+                QTest::mouseMove(&scene.window(), from + QPoint(0, dy * step / 20), 5);
+            QTest::mouseRelease(&scene.window(), Qt::LeftButton, {}, from + QPoint(0, dy), 5);
+            QTRY_VERIFY(!list->property("moving").toBool());
+        };
+        QCOMPARE(extent(), 0.88);
+        QCOMPARE(contentY(), 0.0);
+
+        drag(-40); // grows the sheet only
+        QVERIFY2(extent() > 0.88 && extent() < 0.97, qPrintable(QString::number(extent())));
+        QCOMPARE(contentY(), 0.0);
+
+        drag(-200); // to the top stop, the rest scrolls the list
+        QCOMPARE(extent(), 0.97);
+        QVERIFY2(contentY() > 50, qPrintable(QString::number(contentY())));
+
+        list->setProperty("contentY", 100.0); // where a release's flick ends is not the point
+        drag(180); // the list back to its top, then the sheet 80 px lower
+        QCOMPARE(contentY(), 0.0);
+        QVERIFY2(extent() < 0.97 - 60.0 / 800 && extent() > 0.97 - 100.0 / 800,
+                 qPrintable(QString::number(extent())));
+        QVERIFY(sheet->property("visible").toBool());
+
+        drag(790 - int(list->mapToScene({0, 20}).y())); // below the lowest stop
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
     }
 
     void scalerFollowsDesignSize()
