@@ -86,7 +86,16 @@ Item {
     }
 
     ToolButton {
+        id: closeButton
         objectName: "accountCenterClose"
+        // Clear at rest, a tint of the text colour when hovered or pressed.
+        background: Rectangle {
+            implicitWidth: 40
+            implicitHeight: 40
+            radius: width / 2
+            color: center._textColor
+            opacity: closeButton.down ? 0.16 : closeButton.hovered ? 0.08 : 0
+        }
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 8

@@ -35,6 +35,14 @@ Item {
     ToolButton {
         id: leftArrow
         objectName: "tabsLeft"
+        // Clear at rest, a tint of the text colour when hovered or pressed.
+        background: Rectangle {
+            implicitWidth: 40
+            implicitHeight: 40
+            radius: width / 2
+            color: strip._textColor
+            opacity: leftArrow.down ? 0.16 : leftArrow.hovered ? 0.08 : 0
+        }
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         text: "\u2039"
@@ -128,7 +136,16 @@ Item {
                     color: strip._textColor
                 }
                 ToolButton {
+                    id: closeTabButton
                     objectName: "closeTab"
+                    // Clear at rest, a tint of the text colour when hovered or pressed.
+                    background: Rectangle {
+                        implicitWidth: 40
+                        implicitHeight: 40
+                        radius: width / 2
+                        color: strip._textColor
+                        opacity: closeTabButton.down ? 0.16 : closeTabButton.hovered ? 0.08 : 0
+                    }
                     anchors.verticalCenter: parent.verticalCenter
                     implicitWidth: 24
                     implicitHeight: 24
@@ -144,6 +161,14 @@ Item {
     ToolButton {
         id: rightArrow
         objectName: "tabsRight"
+        // Clear at rest, a tint of the text colour when hovered or pressed.
+        background: Rectangle {
+            implicitWidth: 40
+            implicitHeight: 40
+            radius: width / 2
+            color: strip._textColor
+            opacity: rightArrow.down ? 0.16 : rightArrow.hovered ? 0.08 : 0
+        }
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         text: "\u203a"

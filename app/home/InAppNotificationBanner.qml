@@ -162,7 +162,16 @@ Item {
             }
 
             ToolButton {
+                id: closeButton
                 objectName: "bannerClose"
+                // Clear at rest, a tint of the text colour when hovered or pressed.
+                background: Rectangle {
+                    implicitWidth: 40
+                    implicitHeight: 40
+                    radius: width / 2
+                    color: banner._textColor
+                    opacity: closeButton.down ? 0.16 : closeButton.hovered ? 0.08 : 0
+                }
                 Layout.alignment: Qt.AlignTop
                 text: "\u2715"
                 font.pixelSize: 12

@@ -105,6 +105,8 @@ Item {
         }
     }
 
+    // The animation paints at its file's size (80 x 64), centred in its item and unscaled, so
+    // the item keeps that size and is scaled down into the card's corner.
     LottieAnimation {
         objectName: "miniChatAnimation"
         visible: tile.asCard
@@ -112,8 +114,10 @@ Item {
         anchors.right: parent.right
         anchors.topMargin: 6
         anchors.rightMargin: 8
-        width: 32
-        height: 26
+        width: 80
+        height: 64
+        scale: 26 / 64
+        transformOrigin: Item.TopRight
         source: tile.asCard ? "qrc:/korvantis/assets/animations/minichat.json" : ""
         loops: LottieAnimation.Infinite
         autoPlay: true

@@ -19,7 +19,16 @@ Rectangle {
     color: isDark ? "#0c0f14" : "#f8f8f8"
 
     ToolButton {
+        id: backButton
         objectName: "backButton"
+        // Clear at rest, a tint of the text colour when hovered or pressed.
+        background: Rectangle {
+            implicitWidth: 40
+            implicitHeight: 40
+            radius: width / 2
+            color: panel.isDark ? "white" : "black"
+            opacity: backButton.down ? 0.16 : backButton.hovered ? 0.08 : 0
+        }
         visible: panel.canGoBack
         x: 8
         y: 8

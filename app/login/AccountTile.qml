@@ -33,6 +33,7 @@ Rectangle {
         spacing: Ui.r(12)
 
         Rectangle {
+            Layout.alignment: Qt.AlignVCenter
             Layout.preferredWidth: Ui.r(46)
             Layout.preferredHeight: Ui.r(46)
             radius: width / 2
@@ -56,20 +57,26 @@ Rectangle {
             }
         }
 
+        // The names take the width left between the avatar and the chevron and elide there, so
+        // every tile lines up whatever the length of its names.
         ColumnLayout {
             Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
             spacing: Ui.h(2)
 
             RowLayout {
+                Layout.fillWidth: true
                 spacing: Ui.r(4)
                 Label {
                     objectName: "accountDisplayName"
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
                     text: tile._displayName
                     font.bold: true
                     font.pixelSize: Ui.r(15)
                     color: tile.isDark ? "white" : "black"
                     elide: Text.ElideRight
-                    Layout.maximumWidth: Ui.r(200)
+                    maximumLineCount: 1
                 }
                 LoginIcon {
                     objectName: "verifiedMark"
@@ -78,15 +85,23 @@ Rectangle {
                     size: Ui.r(16)
                     color: "#4ca6ff"
                 }
+                Item {
+                    Layout.fillWidth: true
+                }
             }
             Label {
+                objectName: "accountUsername"
+                Layout.fillWidth: true
                 text: "@" + tile._username
                 font.pixelSize: Ui.r(13)
                 color: tile.isDark ? Qt.rgba(1, 1, 1, 0.6) : Qt.rgba(0, 0, 0, 0.55)
+                elide: Text.ElideRight
+                maximumLineCount: 1
             }
         }
 
         LoginIcon {
+            Layout.alignment: Qt.AlignVCenter
             name: "chevron_right"
             size: Ui.r(22)
             color: tile.isDark ? Qt.rgba(1, 1, 1, 0.5) : Qt.rgba(0, 0, 0, 0.4)

@@ -16,7 +16,7 @@ Label {
     color: isDark ? Qt.rgba(1, 1, 1, 0.55) : Qt.rgba(0, 0, 0, 0.5)
     text: "By logging in you agree to our "
           + "<font color=\"#4ca6ff\"><b>Privacy Policy</b></font>"
-          + " and the terms of Korvantis Technologies."
+          + " and the terms of Korvantis."
 
     TapHandler {
         onTapped: line.privacyRequested()

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Shapes
 import Korvantis
 
 // The username flow's wait for the confirmation in the mobile app.
@@ -12,8 +13,13 @@ ColumnLayout {
 
     spacing: Ui.h(14)
 
+    // The badge grows each time the view appears (it is built hidden with the sheet).
+    onVisibleChanged: if (visible) grow.restart()
+    Component.onCompleted: if (visible) grow.restart()
+
     Rectangle {
         id: badge
+        objectName: "waitBadge"
         Layout.alignment: Qt.AlignHCenter
         Layout.preferredWidth: 80
         Layout.preferredHeight: 80
@@ -26,7 +32,10 @@ ColumnLayout {
             size: 36
             color: "#4ca6ff"
         }
-        NumberAnimation on scale {
+        NumberAnimation {
+            id: grow
+            target: badge
+            property: "scale"
             from: 0.9
             to: 1.1
             duration: 900
@@ -52,10 +61,42 @@ ColumnLayout {
     RowLayout {
         Layout.alignment: Qt.AlignHCenter
         spacing: Ui.r(8)
+        // Drawn here: the stock indicator takes a palette colour that the dark sheet hides.
         BusyIndicator {
+            id: spinner
+            objectName: "waitSpinner"
             Layout.preferredWidth: 20
             Layout.preferredHeight: 20
-            running: true
+            running: wait.visible
+            padding: 0
+            contentItem: Shape {
+                id: arc
+                implicitWidth: 20
+                implicitHeight: 20
+                visible: spinner.running
+                antialiasing: true
+                ShapePath {
+                    strokeColor: "#4ca6ff"
+                    strokeWidth: 2.5
+                    fillColor: "transparent"
+                    capStyle: ShapePath.RoundCap
+                    PathAngleArc {
+                        centerX: arc.width / 2
+                        centerY: arc.height / 2
+                        radiusX: arc.width / 2 - 2
+                        radiusY: arc.height / 2 - 2
+                        startAngle: 0
+                        sweepAngle: 270
+                    }
+                }
+                RotationAnimation on rotation {
+                    running: spinner.running
+                    from: 0
+                    to: 360
+                    duration: 900
+                    loops: Animation.Infinite
+                }
+            }
         }
         Label {
             text: "Waiting for confirmation..."

@@ -42,7 +42,16 @@ Page {
         background: Item {}
 
         ToolButton {
+            id: backButton
             objectName: "backButton"
+            // Clear at rest, a tint of the text colour when hovered or pressed.
+            background: Rectangle {
+                implicitWidth: 40
+                implicitHeight: 40
+                radius: width / 2
+                color: Theme.textOnSurface
+                opacity: backButton.down ? 0.16 : backButton.hovered ? 0.08 : 0
+            }
             contentItem: SignupIcon {
                 name: "arrow_back"
                 color: Theme.textOnSurface
@@ -87,7 +96,7 @@ Page {
             Item {
                 id: circle
 
-                readonly property real diameter: screen.width * 0.45
+                readonly property real diameter: Ui.w(176)
 
                 objectName: "photoCircle"
                 Layout.alignment: Qt.AlignHCenter

@@ -31,7 +31,16 @@ Page {
         background: Item {}
 
         ToolButton {
+            id: backButton
             objectName: "backButton"
+            // Clear at rest, a tint of the text colour when hovered or pressed.
+            background: Rectangle {
+                implicitWidth: 40
+                implicitHeight: 40
+                radius: width / 2
+                color: Theme.textOnSurface
+                opacity: backButton.down ? 0.16 : backButton.hovered ? 0.08 : 0
+            }
             contentItem: SignupIcon {
                 name: "arrow_back"
                 color: Theme.textOnSurface

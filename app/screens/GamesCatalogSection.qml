@@ -24,6 +24,10 @@ Item {
 
     implicitHeight: content.implicitHeight + bottomPadding + 24
 
+    // Sized against its own width: in a wide window it sits in the left pane.
+    readonly property real scaleFactor: Ui.scaleIn(width)
+    function dp(x: real): real { return x * scaleFactor; }
+
     GamesCatalogSectionState {
         id: catalog
     }
@@ -43,8 +47,8 @@ Item {
         property color tint: section.accentBlue
         property color textColor: tint
 
-        implicitWidth: label.implicitWidth + Ui.w(12)
-        implicitHeight: label.implicitHeight + Ui.h(4)
+        implicitWidth: label.implicitWidth + section.dp(12)
+        implicitHeight: label.implicitHeight + section.dp(4)
         radius: height / 2
         color: Qt.rgba(tint.r, tint.g, tint.b, 0.15)
         border.width: 1
@@ -54,26 +58,26 @@ Item {
             id: label
             anchors.centerIn: parent
             color: parent.textColor
-            font.pixelSize: Ui.sp(10)
+            font.pixelSize: section.dp(10)
             font.bold: true
         }
     }
 
     component RatingLabel: Row {
         property real rating
-        spacing: Ui.w(3)
+        spacing: section.dp(3)
 
         MediaIcon {
             anchors.verticalCenter: parent.verticalCenter
             name: "star"
             color: "#FFC107"
-            size: Ui.sp(14)
+            size: section.dp(14)
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: String(parent.rating)
             color: section.mainText
-            font.pixelSize: Ui.sp(12)
+            font.pixelSize: section.dp(12)
             font.bold: true
         }
     }
@@ -89,7 +93,7 @@ Item {
         signal tapped()
 
         implicitHeight: 100
-        radius: Ui.r(16)
+        radius: section.dp(16)
         color: cardColor
         border.width: 1
         border.color: borderColor
@@ -100,8 +104,8 @@ Item {
 
         RowLayout {
             anchors.fill: parent
-            anchors.margins: Ui.w(10)
-            spacing: Ui.w(12)
+            anchors.margins: section.dp(10)
+            spacing: section.dp(12)
 
             SafeGameImage {
                 Layout.preferredWidth: 80
@@ -109,25 +113,25 @@ Item {
                 url: tile.game.thumbnailUrl
                 emoji: tile.game.emoji
                 accentColor: tile.game.accentColor
-                borderRadius: Ui.r(12)
+                borderRadius: section.dp(12)
                 fit: "cover"
             }
 
             ColumnLayout {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                spacing: Ui.h(4)
+                spacing: section.dp(4)
 
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: Ui.w(6)
+                    spacing: section.dp(6)
                     Text {
                         Layout.fillWidth: true
                         text: tile.game.title
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         color: section.mainText
-                        font.pixelSize: Ui.sp(15)
+                        font.pixelSize: section.dp(15)
                         font.bold: true
                     }
                     Badge {
@@ -142,12 +146,12 @@ Item {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: section.secondaryText
-                    font.pixelSize: Ui.sp(12)
+                    font.pixelSize: section.dp(12)
                 }
 
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: Ui.w(6)
+                    spacing: section.dp(6)
                     RatingLabel {
                         rating: tile.game.rating
                     }
@@ -156,29 +160,29 @@ Item {
                         text: "•  " + tile.game.plays
                         elide: Text.ElideRight
                         color: section.secondaryText
-                        font.pixelSize: Ui.sp(12)
+                        font.pixelSize: section.dp(12)
                     }
                     Rectangle {
-                        implicitWidth: pillRow.implicitWidth + Ui.w(16)
-                        implicitHeight: pillRow.implicitHeight + Ui.h(8)
+                        implicitWidth: pillRow.implicitWidth + section.dp(16)
+                        implicitHeight: pillRow.implicitHeight + section.dp(8)
                         radius: height / 2
                         color: tile.game.accentColor
 
                         Row {
                             id: pillRow
                             anchors.centerIn: parent
-                            spacing: Ui.w(3)
+                            spacing: section.dp(3)
                             MediaIcon {
                                 anchors.verticalCenter: parent.verticalCenter
                                 name: "play_arrow"
                                 color: "white"
-                                size: Ui.sp(14)
+                                size: section.dp(14)
                             }
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: "PLAY"
                                 color: "white"
-                                font.pixelSize: Ui.sp(11)
+                                font.pixelSize: section.dp(11)
                                 font.bold: true
                             }
                         }
@@ -194,9 +198,9 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.leftMargin: Ui.w(16)
-        anchors.rightMargin: Ui.w(16)
-        spacing: Ui.h(14)
+        anchors.leftMargin: section.dp(16)
+        anchors.rightMargin: section.dp(16)
+        spacing: section.dp(14)
 
         // Featured carousel, hidden while a search runs.
         ListView {
@@ -230,7 +234,7 @@ Item {
                 required property var modelData
                 required property int index
                 readonly property bool current: index === catalog.currentPage
-                property real cardMargin: current ? Ui.w(4) : Ui.w(12)
+                property real cardMargin: current ? section.dp(4) : section.dp(12)
 
                 width: carousel.width * 0.85
                 height: carousel.height
@@ -242,7 +246,7 @@ Item {
                 Rectangle {
                     anchors.fill: parent
                     anchors.margins: page.cardMargin
-                    radius: Ui.r(20)
+                    radius: section.dp(20)
                     color: section.cardColor
                     border.width: 1
                     border.color: section.borderColor
@@ -253,8 +257,8 @@ Item {
 
                     RowLayout {
                         anchors.fill: parent
-                        anchors.margins: Ui.w(12)
-                        spacing: Ui.w(12)
+                        anchors.margins: section.dp(12)
+                        spacing: section.dp(12)
 
                         SafeGameImage {
                             Layout.fillHeight: true
@@ -262,14 +266,14 @@ Item {
                             url: page.modelData.thumbnailUrl
                             emoji: page.modelData.emoji
                             accentColor: page.modelData.accentColor
-                            borderRadius: Ui.r(14)
+                            borderRadius: section.dp(14)
                             fit: "cover"
                         }
 
                         ColumnLayout {
                             Layout.fillWidth: true
                             Layout.fillHeight: true
-                            spacing: Ui.h(6)
+                            spacing: section.dp(6)
 
                             RowLayout {
                                 Layout.fillWidth: true
@@ -288,7 +292,7 @@ Item {
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                                 color: section.mainText
-                                font.pixelSize: Ui.sp(17)
+                                font.pixelSize: section.dp(17)
                                 font.bold: true
                             }
                             Text {
@@ -297,7 +301,7 @@ Item {
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                                 color: section.secondaryText
-                                font.pixelSize: Ui.sp(12)
+                                font.pixelSize: section.dp(12)
                             }
                             Item { Layout.fillHeight: true }
                             RowLayout {
@@ -305,19 +309,19 @@ Item {
                                 MediaIcon {
                                     name: "play_arrow"
                                     color: page.modelData.accentColor
-                                    size: Ui.sp(18)
+                                    size: section.dp(18)
                                 }
                                 Text {
                                     text: "PLAY"
                                     color: page.modelData.accentColor
-                                    font.pixelSize: Ui.sp(13)
+                                    font.pixelSize: section.dp(13)
                                     font.bold: true
                                 }
                                 Item { Layout.fillWidth: true }
                                 Text {
                                     text: page.modelData.plays
                                     color: section.secondaryText
-                                    font.pixelSize: Ui.sp(11)
+                                    font.pixelSize: section.dp(11)
                                 }
                             }
                         }
@@ -329,7 +333,7 @@ Item {
         Row {
             Layout.alignment: Qt.AlignHCenter
             visible: carousel.visible
-            spacing: Ui.w(6)
+            spacing: section.dp(6)
 
             Repeater {
                 model: catalog.featured.length
@@ -348,21 +352,21 @@ Item {
 
         AnimatedGradientOutline {
             Layout.fillWidth: true
-            Layout.preferredHeight: Ui.h(52)
+            Layout.preferredHeight: section.dp(52)
             radius: 16
             strokeWidth: 1.1
             isDark: section.isDark
 
             RowLayout {
                 anchors.fill: parent
-                anchors.leftMargin: Ui.w(12)
-                anchors.rightMargin: Ui.w(4)
-                spacing: Ui.w(8)
+                anchors.leftMargin: section.dp(12)
+                anchors.rightMargin: section.dp(4)
+                spacing: section.dp(8)
 
                 MediaIcon {
                     name: "search"
                     color: section.secondaryText
-                    size: Ui.sp(20)
+                    size: section.dp(20)
                 }
                 TextField {
                     id: searchField
@@ -372,17 +376,26 @@ Item {
                     placeholderTextColor: section.secondaryText
                     color: section.mainText
                     background: null
-                    font.pixelSize: Ui.sp(14)
+                    font.pixelSize: section.dp(14)
                     onTextChanged: catalog.setQuery(text)
                 }
                 ToolButton {
+                    id: searchEndButton
                     objectName: "gamesSearchEndButton"
+                    // Clear at rest, a tint of the text colour when hovered or pressed.
+                    background: Rectangle {
+                        implicitWidth: 40
+                        implicitHeight: 40
+                        radius: width / 2
+                        color: section.secondaryText
+                        opacity: searchEndButton.down ? 0.16 : searchEndButton.hovered ? 0.08 : 0
+                    }
                     ToolTip.visible: catalog.query.length === 0 && hovered
                     ToolTip.text: "Games Catalog"
                     contentItem: MediaIcon {
                         name: catalog.query.length > 0 ? "close" : "gamepad"
                         color: section.secondaryText
-                        size: Ui.sp(20)
+                        size: section.dp(20)
                     }
                     onClicked: {
                         if (catalog.query.length > 0)
@@ -394,9 +407,9 @@ Item {
 
         ListView {
             Layout.fillWidth: true
-            Layout.preferredHeight: Ui.h(36)
+            Layout.preferredHeight: section.dp(36)
             orientation: ListView.Horizontal
-            spacing: Ui.w(8)
+            spacing: section.dp(8)
             clip: true
             model: catalog.categories
             delegate: Rectangle {
@@ -405,7 +418,7 @@ Item {
                 readonly property bool chosen: modelData === catalog.selectedCategory
 
                 height: ListView.view.height
-                width: chipLabel.implicitWidth + Ui.w(24)
+                width: chipLabel.implicitWidth + section.dp(24)
                 radius: height / 2
                 color: chosen ? (section.isDark ? section.accentBlue : "#0F172A") : section.cardColor
                 border.width: chosen ? 0 : 1
@@ -416,7 +429,7 @@ Item {
                     anchors.centerIn: parent
                     text: chip.modelData
                     color: chip.chosen ? "white" : section.secondaryText
-                    font.pixelSize: Ui.sp(13)
+                    font.pixelSize: section.dp(13)
                     font.bold: chip.chosen
                 }
                 TapHandler {
@@ -427,11 +440,11 @@ Item {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: Ui.w(8)
+            spacing: section.dp(8)
             Text {
                 text: "Games Catalog"
                 color: section.mainText
-                font.pixelSize: Ui.sp(18)
+                font.pixelSize: section.dp(18)
                 font.bold: true
             }
             Badge {
@@ -454,21 +467,21 @@ Item {
 
         Column {
             Layout.fillWidth: true
-            Layout.topMargin: Ui.h(24)
+            Layout.topMargin: section.dp(24)
             visible: catalog.filtered.length === 0
-            spacing: Ui.h(8)
+            spacing: section.dp(8)
 
             MediaIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
                 name: "gamepad"
                 color: section.secondaryText
-                size: Ui.sp(48)
+                size: section.dp(48)
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "No games found"
                 color: section.secondaryText
-                font.pixelSize: Ui.sp(14)
+                font.pixelSize: section.dp(14)
             }
         }
     }

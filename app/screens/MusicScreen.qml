@@ -47,6 +47,15 @@ Page {
             anchors.fill: parent
 
             ToolButton {
+                id: backButton
+                // Clear at rest, a tint of the icon colour when hovered or pressed.
+                background: Rectangle {
+                    implicitWidth: 40
+                    implicitHeight: 40
+                    radius: width / 2
+                    color: screen.mainText
+                    opacity: backButton.down ? 0.16 : backButton.hovered ? 0.08 : 0
+                }
                 objectName: "backButton"
                 contentItem: MediaIcon {
                     name: "arrow_back"
@@ -63,6 +72,15 @@ Page {
                 font.bold: true
             }
             ToolButton {
+                id: addButton
+                // Clear at rest, a tint of the icon colour when hovered or pressed.
+                background: Rectangle {
+                    implicitWidth: 40
+                    implicitHeight: 40
+                    radius: width / 2
+                    color: screen.mainText
+                    opacity: addButton.down ? 0.16 : addButton.hovered ? 0.08 : 0
+                }
                 ToolTip.visible: hovered
                 ToolTip.text: "Add"
                 contentItem: MediaIcon {
@@ -260,6 +278,15 @@ Page {
                         onTextChanged: music.setQuery(text)
                     }
                     ToolButton {
+                        id: voiceSearchButton
+                        // Clear at rest, a tint of the icon colour when hovered or pressed.
+                        background: Rectangle {
+                            implicitWidth: 40
+                            implicitHeight: 40
+                            radius: width / 2
+                            color: screen.secondaryText
+                            opacity: voiceSearchButton.down ? 0.16 : voiceSearchButton.hovered ? 0.08 : 0
+                        }
                         ToolTip.visible: hovered
                         ToolTip.text: "Voice Search"
                         contentItem: MediaIcon {
@@ -269,6 +296,15 @@ Page {
                         }
                     }
                     ToolButton {
+                        id: humSearchButton
+                        // Clear at rest, a tint of the icon colour when hovered or pressed.
+                        background: Rectangle {
+                            implicitWidth: 40
+                            implicitHeight: 40
+                            radius: width / 2
+                            color: screen.secondaryText
+                            opacity: humSearchButton.down ? 0.16 : humSearchButton.hovered ? 0.08 : 0
+                        }
                         ToolTip.visible: hovered
                         ToolTip.text: "Hum to Search"
                         contentItem: MediaIcon {
@@ -363,6 +399,15 @@ Page {
                     }
                 }
                 ToolButton {
+                    id: playButton
+                    // Clear at rest, a tint of the icon colour when hovered or pressed.
+                    background: Rectangle {
+                        implicitWidth: 40
+                        implicitHeight: 40
+                        radius: width / 2
+                        color: screen.accent
+                        opacity: playButton.down ? 0.16 : playButton.hovered ? 0.08 : 0
+                    }
                     objectName: "playButton"
                     contentItem: MediaIcon {
                         name: row.playing ? "pause" : "play_arrow"
@@ -372,6 +417,15 @@ Page {
                     onClicked: music.play(row.index)
                 }
                 ToolButton {
+                    id: selectButton
+                    // Clear at rest, a tint of the icon colour when hovered or pressed.
+                    background: Rectangle {
+                        implicitWidth: 40
+                        implicitHeight: 40
+                        radius: width / 2
+                        color: screen.mainText
+                        opacity: selectButton.down ? 0.16 : selectButton.hovered ? 0.08 : 0
+                    }
                     objectName: "selectButton"
                     ToolTip.visible: hovered
                     ToolTip.text: "Select"

@@ -26,6 +26,9 @@ Page {
     signal openCommunityPreview(var payload)
 
     readonly property color accent: "#4E6BFF"
+    // Sized against its own width: in a wide window it is a tab of the right pane.
+    readonly property real scaleFactor: Ui.scaleIn(width)
+    function dp(x: real): real { return x * scaleFactor; }
     readonly property color _dimText: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.55)
     readonly property color _cardColor: isDark ? "#12151b" : "#f4f4f6"
     readonly property color _dividerColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.08)
@@ -204,7 +207,7 @@ Page {
             text: nameLine.text
             elide: Text.ElideRight
             maximumLineCount: 1
-            font.pixelSize: Ui.sp(15)
+            font.pixelSize: screen.dp(15)
             font.bold: true
             color: screen.textColor
         }
@@ -305,7 +308,7 @@ Page {
                         Label {
                             anchors.centerIn: parent
                             text: segment.modelData
-                            font.pixelSize: Ui.sp(14)
+                            font.pixelSize: screen.dp(14)
                             font.bold: true
                             color: search.searchSection === segment.index ? screen.textColor
                                                                           : screen._dimText
@@ -352,7 +355,7 @@ Page {
                     id: chipLabel
                     anchors.centerIn: parent
                     text: chip.modelData.label
-                    font.pixelSize: Ui.sp(13)
+                    font.pixelSize: screen.dp(13)
                     font.bold: chip.selected
                     color: chip.selected ? "white" : screen.textColor
                 }
@@ -428,7 +431,7 @@ Page {
                         text: "Search Your Precious Communities"
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
-                        font.pixelSize: Ui.sp(20)
+                        font.pixelSize: screen.dp(20)
                         font.bold: true
                         color: screen.textColor
                     }
@@ -439,7 +442,7 @@ Page {
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
                         lineHeight: 1.25
-                        font.pixelSize: Ui.sp(13)
+                        font.pixelSize: screen.dp(13)
                         color: screen._dimText
                     }
 
@@ -458,7 +461,7 @@ Page {
                         Text {
                             id: mailText
                             text: search.supportEmail
-                            font.pixelSize: Ui.sp(14)
+                            font.pixelSize: screen.dp(14)
                             font.bold: true
                             color: "#F97316"
                             visible: !screen._effects
@@ -487,7 +490,7 @@ Page {
                         Layout.topMargin: 10
                         visible: search.verifiedCommunities.length > 0
                         text: "Get started with"
-                        font.pixelSize: Ui.sp(16)
+                        font.pixelSize: screen.dp(16)
                         font.bold: true
                         color: screen.textColor
                     }
@@ -533,7 +536,7 @@ Page {
                                     }
                                     Label {
                                         text: search.memberCount(verifiedCard.modelData) + " members"
-                                        font.pixelSize: Ui.sp(12)
+                                        font.pixelSize: screen.dp(12)
                                         color: screen._dimText
                                     }
                                 }
@@ -567,7 +570,7 @@ Page {
                     Label {
                         text: "Searching communities..."
                         color: screen._dimText
-                        font.pixelSize: Ui.sp(13)
+                        font.pixelSize: screen.dp(13)
                     }
                 }
 
@@ -622,7 +625,7 @@ Page {
                                     }
                                     Label {
                                         text: communityCard.isPublic ? "Public" : "Private"
-                                        font.pixelSize: Ui.sp(12)
+                                        font.pixelSize: screen.dp(12)
                                         color: screen._dimText
                                     }
                                     Glyph {
@@ -633,14 +636,14 @@ Page {
                                     }
                                     Label {
                                         text: search.memberCount(communityCard.modelData)
-                                        font.pixelSize: Ui.sp(12)
+                                        font.pixelSize: screen.dp(12)
                                         color: screen._dimText
                                     }
                                 }
                             }
                             Label {
                                 text: "View"
-                                font.pixelSize: Ui.sp(13)
+                                font.pixelSize: screen.dp(13)
                                 font.bold: true
                                 color: screen.accent
                             }
@@ -664,7 +667,7 @@ Page {
                     Label {
                         text: "No communities found."
                         color: screen._dimText
-                        font.pixelSize: Ui.sp(14)
+                        font.pixelSize: screen.dp(14)
                     }
                 }
             }
@@ -729,7 +732,7 @@ Page {
                                 Label {
                                     visible: search.isKorvantisUser(accountRow.modelData)
                                     text: "Korvantis user"
-                                    font.pixelSize: Ui.sp(12)
+                                    font.pixelSize: screen.dp(12)
                                     color: screen.accent
                                 }
                                 Label {
@@ -738,13 +741,13 @@ Page {
                                     text: accountRow.bio
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
-                                    font.pixelSize: Ui.sp(12)
+                                    font.pixelSize: screen.dp(12)
                                     color: screen._dimText
                                 }
                             }
                             Label {
                                 text: "View"
-                                font.pixelSize: Ui.sp(13)
+                                font.pixelSize: screen.dp(13)
                                 font.bold: true
                                 color: screen.accent
                             }
@@ -760,7 +763,7 @@ Page {
                     visible: !search.isSearching && search.accountResults.length === 0
                     text: "No accounts found."
                     color: screen._dimText
-                    font.pixelSize: Ui.sp(14)
+                    font.pixelSize: screen.dp(14)
                 }
             }
         }

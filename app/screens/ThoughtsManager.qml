@@ -16,8 +16,10 @@ Item {
     implicitHeight: 72
 
     Row {
+        id: row
         anchors.verticalCenter: parent.verticalCenter
         x: 16
+        width: strip.width - 2 * x
         spacing: 10
 
         Rectangle {
@@ -35,7 +37,11 @@ Item {
         }
 
         Label {
+            objectName: "thoughtsTitle"
             anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(0, row.width - 48 - row.spacing)
+            elide: Text.ElideRight
+            maximumLineCount: 1
             text: "Thoughts of " + (strip.profile && strip.profile.username ? strip.profile.username
                                                                             : "you")
             color: Theme.textOnSurface

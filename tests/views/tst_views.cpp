@@ -1,13 +1,18 @@
 #include "home_screen.h"
+#include "layout_faults.h"
 #include "message_collector.h"
+#include "qml_scene.h"
 #include "test_platform.h"
+#include "widgets/login/privacy_policy.h"
 
 #include <QDirIterator>
 #include <QPointer>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
@@ -260,6 +265,38 @@ private Q_SLOTS:
         QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
     }
 
+    // The stock tool button paints a half-opaque palette square behind its icon: grey on both
+    // themes. Every tool button brings its own background in the theme's colours.
+    void toolButtonsDrawThemedBackgrounds_data() { loadsWithoutWarnings_data(); }
+    void toolButtonsDrawThemedBackgrounds()
+    {
+        QFETCH(int, index);
+        test::MessageCollector warnings(QtWarningMsg);
+        auto engine = makeEngine(warnings);
+        std::unique_ptr<QObject> object;
+        std::unique_ptr<QQuickWindow> window;
+        build(*engine, viewCases().at(index), object, window);
+        QQuickItem* root = qobject_cast<QQuickItem*>(object.get());
+        if (auto* ownWindow = qobject_cast<QQuickWindow*>(object.get()))
+            root = ownWindow->contentItem();
+        if (!root)
+            return;
+        QList<QQuickItem*> items{root};
+        for (qsizetype i = 0; i < items.size(); ++i)
+            items.append(items.at(i)->childItems());
+        for (QQuickItem* item : items) {
+            if (!test::isA(item, "QQuickToolButton"))
+                continue;
+            auto* background = item->property("background").value<QQuickItem*>();
+            if (!background)
+                continue;
+            const QQmlContext* context = qmlContext(background);
+            const QString source = context ? context->baseUrl().toString() : QString();
+            QVERIFY2(!source.contains(u"/Controls/Basic/"_s),
+                     qPrintable(item->objectName() + u" keeps the stock background"_s));
+        }
+    }
+
     void everyModuleFileHasARow()
     {
         // The game player needs Qt WebEngine started before the application, which this
@@ -340,6 +377,251 @@ private Q_SLOTS:
         QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
     }
 
+    // Every colour of both themes as the program shows it. A property whose name QML reads as a
+    // signal handler (onSurface, ...) would stay #000000 here.
+    void themeValues_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QVariantMap>("expected");
+        QTest::newRow("dark")
+            << int(ThemeNotifier::ThemeMode::Dark)
+            << QVariantMap{{u"screenBackground"_s, u"#0a0a0a"_s}, {u"primary"_s, u"#ffffff"_s},
+                           {u"textOnPrimary"_s, u"#000000"_s},    {u"secondary"_s, u"#03dac6"_s},
+                           {u"textOnSecondary"_s, u"#000000"_s},  {u"error"_s, u"#cf6679"_s},
+                           {u"textOnError"_s, u"#000000"_s},      {u"surface"_s, u"#0a0a0a"_s},
+                           {u"textOnSurface"_s, u"#ffffff"_s},    {u"background"_s, u"#121212"_s},
+                           {u"textOnBackground"_s, u"#ffffff"_s}};
+        QTest::newRow("light")
+            << int(ThemeNotifier::ThemeMode::Light)
+            << QVariantMap{{u"screenBackground"_s, u"#f8f8f8"_s}, {u"primary"_s, u"#000000"_s},
+                           {u"textOnPrimary"_s, u"#ffffff"_s},    {u"secondary"_s, u"#03dac6"_s},
+                           {u"textOnSecondary"_s, u"#000000"_s},  {u"error"_s, u"#b00020"_s},
+                           {u"textOnError"_s, u"#ffffff"_s},      {u"surface"_s, u"#f8f8f8"_s},
+                           {u"textOnSurface"_s, u"#000000"_s},    {u"background"_s, u"#ffffff"_s},
+                           {u"textOnBackground"_s, u"#000000"_s}};
+    }
+    void themeValues()
+    {
+        QFETCH(int, mode);
+        QFETCH(QVariantMap, expected);
+        test::MessageCollector warnings(QtWarningMsg);
+        auto engine = makeEngine(warnings);
+        QQmlComponent probe(engine.get());
+        probe.setData(
+            "import QtQml\nimport Korvantis\nQtObject { readonly property var theme: Theme }",
+            QUrl(u"qrc:/theme-probe.qml"_s));
+        std::unique_ptr<QObject> holder(probe.create());
+        QVERIFY2(holder, qPrintable(probe.errorString()));
+        auto* theme = holder->property("theme").value<QObject*>();
+        QVERIFY(theme);
+        ThemeNotifier* notifier = m_app->app().themeNotifier();
+        const auto restore =
+            qScopeGuard([notifier] { notifier->setMode(ThemeNotifier::ThemeMode::Dark); });
+        notifier->setMode(ThemeNotifier::ThemeMode(mode));
+        QTRY_COMPARE(theme->property("screenBackground").value<QColor>(),
+                     QColor(expected.value(u"screenBackground"_s).toString()));
+
+        QCOMPARE(theme->property("isDark").toBool(), mode == int(ThemeNotifier::ThemeMode::Dark));
+        QCOMPARE(theme->property("fontFamily").toString(), u"Poppins"_s);
+        // Every colour property of the theme is in the table, and each has its value.
+        const QMetaObject* meta = theme->metaObject();
+        int colours = 0;
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty property = meta->property(i);
+            if (property.metaType().id() != QMetaType::QColor ||
+                QByteArray(property.name()).startsWith('_'))
+                continue;
+            ++colours;
+            const QString name = QString::fromLatin1(property.name());
+            QVERIFY2(expected.contains(name), qPrintable(name + u" has no expected value"_s));
+            QCOMPARE(property.read(theme).value<QColor>().name(QColor::HexArgb),
+                     QColor(expected.value(name).toString()).name(QColor::HexArgb));
+        }
+        QCOMPARE(colours, expected.size());
+        QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
+    }
+
+    // The sign-up and pane screens at a phone size and two desktop sizes (and in a 320 px pane of
+    // a large window), and views with long names at the phone size: nothing drawn past its box,
+    // fonts of a sane size.
+    void screensFitTheirBox_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QVariantMap>("properties");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("paneWidth");
+        const QStringList files{
+            u"screens/ChooseUsernameScreen.qml"_s, u"screens/AddProfilePhotoScreen.qml"_s,
+            u"screens/SearchCommunitiesScreen.qml"_s, u"screens/GamesCatalogSection.qml"_s};
+        const QList<QSize> sizes{{390, 844}, {1280, 800}, {1920, 1080}};
+        for (const QString& file : files) {
+            for (const QSize& size : sizes)
+                QTest::addRow("%s %dx%d", qPrintable(file), size.width(), size.height())
+                    << file << QVariantMap() << size << 0;
+        }
+        for (const QString& file : files.mid(2))
+            QTest::addRow("%s in a 320 px pane", qPrintable(file))
+                << file << QVariantMap() << QSize(1920, 1080) << 320;
+
+        const QString longName = u"Maximilian Alexander Konstantin of the Long Names"_s;
+        const QString longUsername = u"a_really_long_username_that_goes_on_and_on"_s;
+        QTest::newRow("account tiles with long names")
+            << u"login/AccountSwitcher.qml"_s
+            << QVariantMap{{u"accounts"_s, QVariantList{QVariantMap{{u"profile_id"_s, u"p1"_s},
+                                                                    {u"username"_s, longUsername},
+                                                                    {u"above_name"_s, longName},
+                                                                    {u"is_verified"_s, true}},
+                                                        QVariantMap{{u"profile_id"_s, u"p2"_s},
+                                                                    {u"username"_s, u"bo"_s}}}}}
+            << QSize(390, 844) << 0;
+        QTest::newRow("thoughts of a long name")
+            << u"screens/ThoughtsManager.qml"_s
+            << QVariantMap{{u"profile"_s, QVariantMap{{u"username"_s, longUsername}}}}
+            << QSize(390, 844) << 0;
+    }
+    void screensFitTheirBox()
+    {
+        QFETCH(QString, file);
+        QFETCH(QVariantMap, properties);
+        QFETCH(QSize, size);
+        QFETCH(int, paneWidth);
+        test::MessageCollector warnings(QtWarningMsg);
+        auto engine = makeEngine(warnings);
+        QQmlComponent frame(engine.get());
+        frame.setData(test::LayoutFrame, QUrl(u"qrc:/layout-frame.qml"_s));
+        std::unique_ptr<QObject> root(
+            frame.createWithInitialProperties({{u"paneWidth"_s, paneWidth}}));
+        QVERIFY2(root, qPrintable(frame.errorString()));
+        auto* window = qobject_cast<QQuickWindow*>(root.get());
+        QVERIFY(window);
+        window->resize(size);
+        // Boxes of a scrolling list in the program: the games section, the thoughts strip and
+        // the account list.
+        const bool inList = !file.endsWith(u"Screen.qml"_s);
+        QVariant pushed;
+        QMetaObject::invokeMethod(root.get(), "pushScreen", Q_RETURN_ARG(QVariant, pushed),
+                                  Q_ARG(QVariant, QVariant(u"qrc:/qt/qml/Korvantis/"_s + file)),
+                                  Q_ARG(QVariant, properties), Q_ARG(QVariant, inList));
+        auto* screen = pushed.value<QQuickItem*>();
+        QVERIFY2(screen, qPrintable(warnings.joined()));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_COMPARE(screen->width(), qreal(paneWidth > 0 ? paneWidth : size.width()));
+        QTest::qWait(50); // a few frames for the layouts to settle
+
+        QStringList faults;
+        test::collectLayoutFaults(screen, screen, QRectF(0, 0, screen->width(), screen->height()),
+                                  false, inList ? Qt::Vertical : Qt::Orientations(), faults);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        root.reset();
+        QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
+    }
+
+    // The wait view is built hidden with the login sheet: its badge grows when it appears, and
+    // its activity indicator draws on the dark sheet.
+    void notificationWaitShowsItself()
+    {
+        test::MessageCollector warnings(QtWarningMsg);
+        auto engine = makeEngine(warnings);
+        std::unique_ptr<QObject> object;
+        std::unique_ptr<QQuickWindow> window;
+        build(*engine, {u"login/NotificationWait.qml"_s, {{u"visible"_s, false}}}, object, window);
+        auto* wait = qobject_cast<QQuickItem*>(object.get());
+        QVERIFY(wait);
+        auto* badge = wait->findChild<QQuickItem*>(u"waitBadge"_s);
+        auto* spinner = wait->findChild<QQuickItem*>(u"waitSpinner"_s);
+        QVERIFY(badge && spinner);
+        QTest::qWait(1000); // longer than the growth: hidden, it must not have run
+        QCOMPARE(badge->scale(), 0.9);
+
+        wait->setVisible(true);
+        QTRY_VERIFY(badge->scale() > 0.9 && badge->scale() < 1.1);
+        QTRY_COMPARE(badge->scale(), 1.1);
+
+        window->setColor(QColor(u"#0a0a0a"_s)); // the dark sheet
+        const QImage shot = window->grabWindow();
+        const QRect area =
+            spinner->mapRectToScene(QRectF(0, 0, spinner->width(), spinner->height()))
+                .toAlignedRect();
+        QVERIFY(!area.isEmpty());
+        int drawn = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                drawn += QColor(shot.pixel(x, y)).lightness() > 60 ? 1 : 0;
+        QVERIFY2(drawn > area.width(), qPrintable(QString::number(drawn)));
+        object.reset();
+        window.reset();
+        QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
+    }
+
+    // The consent line and the policy's contact block name the same company.
+    void consentAndPolicyNameOneCompany()
+    {
+        test::MessageCollector warnings(QtWarningMsg);
+        auto engine = makeEngine(warnings);
+        std::unique_ptr<QObject> line;
+        std::unique_ptr<QQuickWindow> window;
+        build(*engine, {u"login/ConsentLine.qml"_s, {}}, line, window);
+        QVERIFY(line);
+        const QString consent = line->property("text").toString();
+        const QString company = u"Korvantis"_s;
+        QVERIFY2(consent.endsWith(u" the terms of "_s + company + u'.'), qPrintable(consent));
+
+        const QString contact = PrivacyPolicy::sectionList().last().body;
+        const QStringList lines = contact.split(u'\n');
+        QVERIFY2(lines.contains(company), qPrintable(contact));
+        QVERIFY2(lines.last() == u"© 2026 "_s + company + u". All rights reserved."_s,
+                 qPrintable(contact));
+    }
+
+    // The privacy sheet's list shares drags with the sheet: up grows the sheet to its top stop
+    // before the list scrolls; down brings the list back to its top before the sheet shrinks,
+    // and past the lowest stop closes the sheet.
+    void privacySheetListDragsTheSheet()
+    {
+        test::MessageCollector warnings(QtWarningMsg);
+        test::QmlScene scene("Item { PrivacyPolicySheet { objectName: \"sheet\" } }", {400, 800},
+                             &warnings);
+        QVERIFY(scene.root());
+        QObject* sheet = scene.find(u"sheet"_s);
+        QVERIFY(sheet);
+        QMetaObject::invokeMethod(sheet, "open");
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        auto* list =
+            test::findItem(sheet->property("contentItem").value<QQuickItem*>(), u"policyList"_s);
+        QVERIFY(list);
+        const auto extent = [sheet] { return sheet->property("extent").toReal(); };
+        const auto contentY = [list] { return list->property("contentY").toReal(); };
+        const auto drag = [&](int dy) { // from near the top of the list
+            const QPoint from = list->mapToScene(QPointF(list->width() / 2, 20)).toPoint();
+            QTest::mousePress(&scene.window(), Qt::LeftButton, {}, from);
+            for (int step = 1; step <= 20; ++step)
+                QTest::mouseMove(&scene.window(), from + QPoint(0, dy * step / 20), 5);
+            QTest::mouseRelease(&scene.window(), Qt::LeftButton, {}, from + QPoint(0, dy), 5);
+            QTRY_VERIFY(!list->property("moving").toBool());
+        };
+        QCOMPARE(extent(), 0.88);
+        QCOMPARE(contentY(), 0.0);
+
+        drag(-40); // grows the sheet only
+        QVERIFY2(extent() > 0.88 && extent() < 0.97, qPrintable(QString::number(extent())));
+        QCOMPARE(contentY(), 0.0);
+
+        drag(-200); // to the top stop, the rest scrolls the list
+        QCOMPARE(extent(), 0.97);
+        QVERIFY2(contentY() > 50, qPrintable(QString::number(contentY())));
+
+        list->setProperty("contentY", 100.0); // where a release's flick ends is not the point
+        drag(180); // the list back to its top, then the sheet 80 px lower
+        QCOMPARE(contentY(), 0.0);
+        QVERIFY2(extent() < 0.97 - 60.0 / 800 && extent() > 0.97 - 100.0 / 800,
+                 qPrintable(QString::number(extent())));
+        QVERIFY(sheet->property("visible").toBool());
+
+        drag(790 - int(list->mapToScene({0, 20}).y())); // below the lowest stop
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
+    }
+
     void scalerFollowsDesignSize()
     {
         test::MessageCollector warnings(QtWarningMsg);
@@ -352,18 +634,44 @@ private Q_SLOTS:
                       "  readonly property real w: Ui.w(10)\n"
                       "  readonly property real h: Ui.h(10)\n"
                       "  readonly property real sp: Ui.sp(10)\n"
-                      "  readonly property real r: Ui.r(10) }",
+                      "  readonly property real r: Ui.r(10)\n"
+                      "  readonly property real pane320: Ui.scaleIn(320)\n"
+                      "  readonly property real pane1200: Ui.scaleIn(1200)\n"
+                      "  readonly property real paneUnlaid: Ui.scaleIn(0) }",
                       QUrl(u"qrc:/ui-probe.qml"_s));
         std::unique_ptr<QObject> o(probe.create());
         QVERIFY2(o, qPrintable(probe.errorString()));
-        QCOMPARE(o->property("w").toReal(), 10.0);
-        QCOMPARE(o->property("h").toReal(), 10.0);
-        o->setProperty("width", 780);
-        o->setProperty("height", 422); // shorter than 700: heights keep the 700 px scale
-        QCOMPARE(o->property("w").toReal(), 20.0);
-        QCOMPARE(o->property("sp").toReal(), 20.0);
-        QCOMPARE(o->property("h").toReal(), 10.0 * 700 / 844);
-        QCOMPARE(o->property("r").toReal(), 10.0 * 700 / 844);
+        // Design size: one to one. A wide window takes the height factor for widths and text,
+        // so a phone layout does not grow past the window's height; a short window keeps the
+        // 700 px factor (split-screen); a tall narrow one grows heights only.
+        struct Case
+        {
+            qreal width, height, w, sp, h, r;
+        };
+        const Case cases[] = {
+            {390, 844, 10, 10, 10, 10},
+            {1280, 800, 10.0 * 800 / 844, 10.0 * 800 / 844, 10.0 * 800 / 844, 10.0 * 800 / 844},
+            {1920, 1080, 10.0 * 1080 / 844, 10.0 * 1080 / 844, 10.0 * 1080 / 844,
+             10.0 * 1080 / 844},
+            {780, 422, 10.0 * 700 / 844, 10.0 * 700 / 844, 10.0 * 700 / 844, 10.0 * 700 / 844},
+            {390, 1688, 10, 10, 20, 10},
+        };
+        for (const Case& c : cases) {
+            o->setProperty("width", c.width);
+            o->setProperty("height", c.height);
+            const QByteArray size =
+                QByteArray::number(c.width) + 'x' + QByteArray::number(c.height);
+            QVERIFY2(qFuzzyCompare(o->property("w").toReal(), c.w), size.constData());
+            QVERIFY2(qFuzzyCompare(o->property("sp").toReal(), c.sp), size.constData());
+            QVERIFY2(qFuzzyCompare(o->property("h").toReal(), c.h), size.constData());
+            QVERIFY2(qFuzzyCompare(o->property("r").toReal(), c.r), size.constData());
+        }
+        // In a pane narrower than the window the pane's width rules; never above the window's.
+        o->setProperty("width", 1920);
+        o->setProperty("height", 1080);
+        QCOMPARE(o->property("pane320").toReal(), 320.0 / 390);
+        QVERIFY(qFuzzyCompare(o->property("pane1200").toReal(), 1080.0 / 844));
+        QVERIFY(qFuzzyCompare(o->property("paneUnlaid").toReal(), 1080.0 / 844));
         QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
     }
 };

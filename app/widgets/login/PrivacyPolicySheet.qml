@@ -3,9 +3,10 @@ import QtQuick.Controls
 import Korvantis
 
 // The modal bottom sheet with the full privacy policy, "Accept & Continue" and "Cancel". It opens
-// at 88 % of the window height and is dragged by its top between 40 % and 97 %; a drag further
-// down, "Cancel" or a tap on the barrier closes it without a change. The owner opens it with
-// open() and keeps the acceptance itself.
+// at 88 % of the window height and is dragged between 40 % and 97 %, by its top or through its
+// list: a drag up grows the sheet before the list scrolls, a drag down scrolls the list back to
+// its top before the sheet shrinks. A drag below 40 %, "Cancel" or a tap on the barrier closes
+// it without a change. The owner opens it with open() and keeps the acceptance itself.
 Popup {
     id: sheet
 
@@ -39,6 +40,31 @@ Popup {
     function _accept() {
         close();
         accepted();
+    }
+
+    // A drag of dy pixels (down is positive) on the list: the sheet takes it first going up,
+    // the list first going down.
+    function _dragListBy(dy: real) {
+        if (_hostHeight <= 0)
+            return;
+        const maxContentY = Math.max(0, list.contentHeight - list.height);
+        if (dy < 0) {
+            const grow = Math.min(-dy, (maxExtent - _extent) * _hostHeight);
+            _extent += grow / _hostHeight;
+            list.contentY = Math.min(maxContentY, list.contentY - (dy + grow));
+        } else {
+            const back = Math.min(dy, list.contentY);
+            list.contentY -= back;
+            _extent = Math.max(0.05, _extent - (dy - back) / _hostHeight);
+        }
+    }
+
+    // At the end of a drag: below the lowest stop closes, otherwise it stays within the stops.
+    function _settle() {
+        if (_extent < minExtent - 0.05)
+            close();
+        else
+            _extent = Math.max(_extent, minExtent);
     }
 
     background: Item {
@@ -96,14 +122,10 @@ Popup {
                 xAxis.enabled: false
                 property real _startExtent: 0
                 onActiveChanged: {
-                    if (active) {
+                    if (active)
                         _startExtent = sheet._extent;
-                        return;
-                    }
-                    if (sheet._extent < sheet.minExtent - 0.05)
-                        sheet.close();
                     else
-                        sheet._extent = Math.max(sheet._extent, sheet.minExtent);
+                        sheet._settle();
                 }
                 onTranslationChanged: {
                     if (active && sheet._hostHeight > 0)
@@ -122,7 +144,43 @@ Popup {
             clip: true
             contentHeight: sections.implicitHeight + 24
             boundsBehavior: Flickable.StopAtBounds
+            // Drags go through the handler below, which shares them with the sheet; the wheel
+            // and the scroll bar scroll the list alone.
+            interactive: false
             ScrollBar.vertical: ScrollBar {}
+
+            DragHandler {
+                id: listDrag
+                objectName: "policyListDrag"
+                target: null
+                xAxis.enabled: false
+                property real _lastY: 0
+                onActiveChanged: {
+                    if (active) {
+                        _lastY = 0;
+                        return;
+                    }
+                    sheet._settle();
+                    if (sheet.visible && sheet._extent >= sheet.maxExtent)
+                        list.flick(0, centroid.velocity.y);
+                }
+                onTranslationChanged: {
+                    if (!active)
+                        return;
+                    sheet._dragListBy(translation.y - _lastY);
+                    _lastY = translation.y;
+                }
+            }
+
+            WheelHandler {
+                acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+                onWheel: event => {
+                    const step = event.pixelDelta.y !== 0 ? event.pixelDelta.y
+                                                          : event.angleDelta.y / 120 * 48;
+                    list.contentY = Math.max(0, Math.min(list.contentHeight - list.height,
+                                                         list.contentY - step));
+                }
+            }
 
             PrivacyPolicySections {
                 id: sections

@@ -8,7 +8,7 @@ namespace korvantis {
 
 namespace {
 
-const QString Company = u"Korvantis Labs"_s;
+const QString Company = u"Korvantis"_s;
 const QString PrivacyAddress = u"privacy@korvantis.app"_s;
 const QString SupportAddress = u"support@korvantis.app"_s;
 
