@@ -28,6 +28,14 @@ Result::Result(PGresult* result) : m_result(result)
         m_sqlState = QStringLiteral("08006");
 }
 
+Result Result::failure(QString sqlState, QString message)
+{
+    Result r;
+    r.m_sqlState = std::move(sqlState);
+    r.m_message = std::move(message);
+    return r;
+}
+
 int Result::rows() const
 {
     return m_result ? PQntuples(m_result.get()) : 0;
@@ -72,8 +80,12 @@ Result Lease::exec(const QByteArray& sql, const Params& params)
 {
     std::vector<const char*> values;
     values.reserve(params.size());
-    for (const auto& p : params)
+    for (const auto& p : params) {
+        if (p && p->contains('\0'))
+            return Result::failure(QStringLiteral("22021"),
+                                   QStringLiteral("text must not contain NUL characters"));
         values.push_back(p ? p->constData() : nullptr);
+    }
     // Text-format parameters without declared types: PostgreSQL infers each one from the
     // context it is used in, which casts the value to the column's type.
     return Result(PQexecParams(m_conn, sql.constData(), static_cast<int>(values.size()), nullptr,

@@ -24,6 +24,8 @@ class Result
 public:
     Result() = default;
     explicit Result(PGresult* result);
+    // A failure made here, without a round trip (e.g. a parameter libpq cannot carry).
+    static Result failure(QString sqlState, QString message);
 
     bool ok() const { return m_ok; }
     // Error fields (SQLSTATE, primary message, detail, hint) when !ok().
@@ -60,6 +62,7 @@ public:
     Lease& operator=(Lease&&) = delete;
     ~Lease();
 
+    // A parameter holding a NUL byte is refused (22021): libpq would cut it short there.
     Result exec(const QByteArray& sql, const Params& params = {});
     PGconn* handle() const { return m_conn; }
 

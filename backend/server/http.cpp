@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -67,6 +68,30 @@ HttpResponse& HttpResponse::withHeader(const QByteArray& name, const QByteArray&
 {
     headers.append({name, value});
     return *this;
+}
+
+bool hasNulInUrl(const HttpRequest& request)
+{
+    const auto nul = [](const QString& s) { return s.contains(QChar(u'\0')); };
+    if (std::any_of(request.path.cbegin(), request.path.cend(), nul))
+        return true;
+    return std::any_of(request.query.cbegin(), request.query.cend(),
+                       [&nul](const auto& item) { return nul(item.first) || nul(item.second); });
+}
+
+bool jsonHasNulEscape(QByteArrayView json)
+{
+    qsizetype backslashes = 0;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        if (json[i] == '\\') {
+            ++backslashes;
+            continue;
+        }
+        if (backslashes % 2 == 1 && json[i] == 'u' && json.sliced(i).startsWith("u0000"))
+            return true;
+        backslashes = 0;
+    }
+    return false;
 }
 
 QStringList decodePathSegments(const QByteArray& encodedPath)

@@ -36,6 +36,11 @@ struct HttpResponse
     HttpResponse& withHeader(const QByteArray& name, const QByteArray& value);
 };
 
+// True when the decoded path or query holds a NUL, which no text parameter may carry.
+bool hasNulInUrl(const HttpRequest& request);
+// True when JSON text holds a \u0000 escape (outside an escaped backslash).
+bool jsonHasNulEscape(QByteArrayView json);
+
 // Splits a raw (still percent-encoded) path into decoded segments; empty segments dropped.
 QStringList decodePathSegments(const QByteArray& encodedPath);
 // Splits a raw query string into decoded key/value pairs.

@@ -120,6 +120,13 @@ HttpResponse Gateway::dispatch(HttpRequest& request)
         return HttpResponse::json(
             413, QJsonObject{{u"code"_s, u"PGRST413"_s}, {u"message"_s, u"Payload too large"_s}});
     }
+    // libpq takes C strings: a NUL would silently cut a value short.
+    const bool jsonBody = request.path.value(0) != u"storage"_s;
+    if (hasNulInUrl(request) || (jsonBody && jsonHasNulEscape(request.body))) {
+        return HttpResponse::json(400,
+                                  QJsonObject{{u"code"_s, u"22021"_s},
+                                              {u"message"_s, u"NUL characters are not allowed"_s}});
+    }
     if (request.path.size() >= 1 && request.path.first() == u"__test"_s) {
         if (!m_config.testHooks)
             return notFound();

@@ -543,6 +543,8 @@ HttpResponse StorageService::list(const HttpRequest& request, const QString& buc
     const bool descending = sortBy.value(u"order"_s).toString() == u"desc"_s;
     if (limit < 0 || offset < 0)
         return storageError(400, u"InvalidRequest"_s, u"limit and offset must not be negative"_s);
+    if (prefix.contains(QChar(u'\0')) || search.contains(QChar(u'\0')))
+        return storageError(400, u"InvalidRequest"_s, u"NUL characters are not allowed"_s);
 
     QString error;
     auto lease = m_pool.acquire(&error);

@@ -20,6 +20,9 @@ private Q_SLOTS:
     void verifyRejects_data();
     void verifyRejects();
     void otpEndpointAndRateLimits();
+    void addressSpellingsShareLimits();
+    void addressesWithControlCharacters_data();
+    void addressesWithControlCharacters();
     void idTokenSignIn();
     void recordedFunctions();
     void functionErrors_data();
@@ -193,6 +196,51 @@ void TestAuthFunctions::otpEndpointAndRateLimits()
     reply = verify(address, lastCode(address));
     QCOMPARE(reply.status, 429);
     QCOMPARE(reply.json()[u"code"_s].toString(), u"over_request_rate_limit"_s);
+}
+
+// Spellings the database folds to one stored address (case, dotted capital I) must not buy
+// fresh guesses: they share the address's verify budget and the account's failure cap.
+void TestAuthFunctions::addressSpellingsShareLimits()
+{
+    const QString address = gwtest::uniqueName(u"vi"_s) + u"@example.com"_s;
+    QCOMPARE(m_backend
+                 .send("POST", "/auth/v1/otp",
+                       QJsonDocument(QJsonObject{{u"email"_s, address}}).toJson())
+                 .status,
+             200);
+    const QString code = lastCode(address);
+    const QStringList spellings{address, address.toUpper(),
+                                QString(address).replace(0, 2, u"v\u0130"_s)};
+    gwtest::Reply reply;
+    for (int i = 0; i < 40 && reply.status != 429; ++i)
+        reply = verify(spellings[i % spellings.size()], u"000000"_s);
+    QCOMPARE(reply.status, 429);
+    for (const QString& spelling : spellings)
+        QCOMPARE(verify(spelling, code).status, 429);
+}
+
+void TestAuthFunctions::addressesWithControlCharacters_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("NUL and more") << u"\0x"_s;
+    QTest::newRow("NUL at the end") << u"\0"_s;
+    QTest::newRow("line feed") << u"\nx"_s;
+    QTest::newRow("DEL") << u"\x7f"_s;
+}
+
+void TestAuthFunctions::addressesWithControlCharacters()
+{
+    QFETCH(QString, suffix);
+    const QString address = email() + suffix;
+    auto reply =
+        m_backend.send("POST", "/auth/v1/otp",
+                       QJsonDocument(QJsonObject{{u"email"_s, address}}).toJson(), m_newErrors);
+    QCOMPARE(reply.status, 400);
+    reply = verify(address, u"123456"_s);
+    QCOMPARE(reply.status, 400);
+    reply = m_backend.send("POST", "/functions/v1/send-desktop-otp",
+                           QJsonDocument(QJsonObject{{u"email"_s, address}}).toJson());
+    QCOMPARE(reply.status, 400);
 }
 
 void TestAuthFunctions::idTokenSignIn()

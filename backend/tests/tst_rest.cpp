@@ -446,6 +446,16 @@ void TestRest::badInput_data()
     row("expired jwt", "GET", "/rest/v1/gw_people", 401, u"PGRST303"_s, {}, "EXPIRED");
     row("wrong schema", "GET", "/rest/v1/gw_people", 406, u"PGRST106"_s, {}, "PROFILE");
     row("nested path", "GET", "/rest/v1/gw_people/extra", 404, u"PGRST125"_s);
+    // NUL would cut a value short in libpq (eq.%00 matched the empty text)
+    row("NUL in filter value", "GET", "/rest/v1/gw_people?name=eq.%00", 400, u"22021"_s);
+    row("NUL after a value", "GET", "/rest/v1/gw_people?name=eq.ann%00x", 400, u"22021"_s);
+    row("NUL in a filter key", "GET", "/rest/v1/gw_people?na%00me=eq.x", 400, u"22021"_s);
+    row("NUL in rpc query arg", "GET", "/rest/v1/rpc/gw_people_tagged?p_tag=a%00b", 400,
+        u"22021"_s);
+    row("NUL in rpc body arg", "POST", "/rest/v1/rpc/gw_people_tagged", 400, u"22021"_s,
+        R"({"p_tag":"a\u0000b"})");
+    row("NUL in inserted text", "POST", "/rest/v1/gw_people", 400, u"22021"_s,
+        R"({"name":"a\u0000b"})");
 }
 
 void TestRest::badInput()
