@@ -77,6 +77,42 @@ struct Sql
     QString nextAlias() { return u"_t"_s + QString::number(++aliasCounter); }
 };
 
+// Nesting limits of select lists (embeds in embeds) and of or/and trees. Checked in one pass
+// before parsing, so the recursive parser below does bounded work per character.
+constexpr int kMaxSelectDepth = 8;
+constexpr int kMaxLogicDepth = 12;
+
+// Deepest parenthesis nesting outside double quotes.
+int nesting(const QString& s)
+{
+    int depth = 0;
+    int deepest = 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (quoted) {
+            if (c == u'\\')
+                ++i;
+            else if (c == u'"')
+                quoted = false;
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u'(') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == u')') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+void checkNesting(const QString& what, const QString& value, int limit)
+{
+    if (nesting(value) > limit)
+        parseError(u"\"%1\" is nested too deeply"_s.arg(what),
+                   u"At most %1 levels are allowed"_s.arg(limit));
+}
+
 // Splits at sep outside parentheses and double quotes.
 QStringList splitTopLevel(const QString& s, QChar sep)
 {
@@ -322,6 +358,7 @@ QString whereClause(const HttpRequest& request, const CatalogTable& table, const
         if (reservedParams().contains(key))
             continue;
         if (key == u"or"_s || key == u"and"_s || key == u"not.or"_s || key == u"not.and"_s) {
+            checkNesting(key, value, kMaxLogicDepth);
             const bool negate = key.startsWith(u"not."_s);
             const QString expr = logicTree(table, alias, key.endsWith(u"or"_s), value, sql);
             conditions.append(negate ? u"NOT "_s + expr : expr);
@@ -388,6 +425,7 @@ struct SelectNode
 
 QList<SelectNode> parseSelect(const QString& text)
 {
+    checkNesting(u"select"_s, text, kMaxSelectDepth);
     // Blanks are insignificant outside quoted names.
     QString compact;
     bool quoted = false;

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void rpc();
     void badInput_data();
     void badInput();
+    void deepNesting_data();
+    void deepNesting();
 
 private:
     QStringList ids(const gwtest::Reply& reply) const;
@@ -489,6 +491,37 @@ void TestRest::badInput()
     QVERIFY(!reply.body.contains(m_backend.jwtSecret));
 
     // and the gateway keeps serving
+    QCOMPARE(m_backend.send("GET", "/rest/v1/gw_people?select=id&limit=1").status, 200);
+}
+
+void TestRest::deepNesting_data()
+{
+    QTest::addColumn<QByteArray>("query");
+    QTest::addColumn<int>("status");
+    const auto select = [](int depth) -> QByteArray {
+        return "select=" + QByteArray("gw_pets(").repeated(depth) + "id" +
+               QByteArray(")").repeated(depth);
+    };
+    const auto logic = [](int depth) -> QByteArray {
+        return "or=" + QByteArray("(and").repeated(depth) + "(id.eq.1" +
+               QByteArray(")").repeated(depth + 1);
+    };
+    QTest::newRow("select, 20 levels") << select(20) << 400;
+    QTest::newRow("or, 40 levels") << logic(40) << 400;
+    // Tens of kilobytes of nesting: refused before any parsing (URL length or depth).
+    QTest::newRow("select, 10000 levels") << select(10000) << 0;
+    QTest::newRow("or, 10000 levels") << logic(10000) << 0;
+}
+
+void TestRest::deepNesting()
+{
+    QFETCH(QByteArray, query);
+    QFETCH(int, status);
+    const auto reply = m_backend.send("GET", "/rest/v1/gw_people?" + query);
+    if (status != 0)
+        QCOMPARE(reply.status, status);
+    QVERIFY2(reply.status >= 400 && reply.status < 500,
+             QByteArray::number(reply.status).constData());
     QCOMPARE(m_backend.send("GET", "/rest/v1/gw_people?select=id&limit=1").status, 200);
 }
 
