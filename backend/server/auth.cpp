@@ -77,6 +77,20 @@ bool isValidEmail(const QString& email)
     return email.size() <= 254 && !hasControlCharacter(email) && pattern.match(email).hasMatch();
 }
 
+std::optional<bool> sessionIsActive(db::Lease& lease, const Caller& caller)
+{
+    const QString sessionId = caller.claims.value(u"session_id"_s).toString();
+    if (sessionId.isEmpty())
+        return true;
+    const db::Result row =
+        lease.exec("SELECT EXISTS (SELECT 1 FROM auth.sessions WHERE id = $1 "
+                   "AND user_id = $2 AND revoked_at IS NULL)",
+                   {sessionId.toUtf8(), caller.claims.value(u"sub"_s).toString().toUtf8()});
+    if (!row.ok())
+        return std::nullopt;
+    return row.value(0, 0) == "t";
+}
+
 std::optional<QString> storedAddress(db::Lease& lease, const QString& email)
 {
     const db::Result row = lease.exec("SELECT lower($1)", {email.toUtf8()});

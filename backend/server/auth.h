@@ -59,5 +59,8 @@ bool isValidEmail(const QString& email);
 // The address as the database stores and compares it (its lower()), so every spelling that
 // reaches the same account shares one rate-limit budget. nullopt when the database fails.
 std::optional<QString> storedAddress(db::Lease& lease, const QString& email);
+// False when the caller's token names a session that was signed out (revoked); tokens without
+// a session (the API keys) are always active. nullopt when the database fails.
+std::optional<bool> sessionIsActive(db::Lease& lease, const Caller& caller);
 // True when text holds a control character (C0, DEL or C1), NUL included.
 bool hasControlCharacter(const QString& text);

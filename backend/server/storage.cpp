@@ -1,5 +1,6 @@
 #include "storage.h"
 
+#include "auth.h"
 #include "jwt.h"
 
 #include <QDateTime>
@@ -256,6 +257,14 @@ HttpResponse StorageService::handle(const HttpRequest& request)
     const auto caller = authenticate(request, m_config.jwtSecret, &authError);
     if (!caller)
         return storageError(400, u"Unauthorized"_s, authError);
+    {
+        auto lease = m_pool.acquire(&authError);
+        const auto active = lease ? sessionIsActive(*lease, *caller) : std::nullopt;
+        if (!active)
+            return databaseError();
+        if (!*active)
+            return storageError(400, u"Unauthorized"_s, u"The session has ended"_s);
+    }
     const Writer writer = Writer::from(*caller);
 
     if (p.size() >= 1 && p[0] == u"bucket"_s && method == "GET") {

@@ -123,9 +123,18 @@ void TestAuthFunctions::desktopOtpSignInRefreshLogout()
         QJsonDocument(
             QJsonObject{{u"refresh_token"_s, reply.json()[u"refresh_token"_s].toString()}})
             .toJson();
+    // the access token serves every service until its session is signed out, then none
+    const auto serviceStatuses = [this, &bearer2] {
+        return QList<int>{
+            m_backend.send("GET", "/rest/v1/communities?select=id&limit=1", {}, bearer2).status,
+            m_backend.send("GET", "/storage/v1/bucket", {}, bearer2).status,
+            m_backend.send("POST", "/functions/v1/push-notification", "{}", bearer2).status};
+    };
+    QCOMPARE(serviceStatuses(), (QList<int>{200, 200, 200}));
     QCOMPARE(m_backend.send("POST", "/auth/v1/logout?scope=global", {}, bearer2).status, 204);
     reply = m_backend.send("GET", "/auth/v1/user", {}, bearer2);
     QCOMPARE(reply.status, 403);
+    QCOMPARE(serviceStatuses(), (QList<int>{401, 400, 401}));
     reply =
         m_backend.send("POST", "/auth/v1/token?grant_type=refresh_token", refresh2, m_newErrors);
     QCOMPARE(reply.json()[u"code"_s].toString(), u"refresh_token_not_found"_s);

@@ -432,6 +432,11 @@ void TestRest::badInput_data()
     row("bad logic tree", "GET", "/rest/v1/gw_people?or=name.eq.x", 400, u"PGRST100"_s);
     row("injection in order", "GET", "/rest/v1/gw_people?order=id%3Bdrop", 400, u"42703"_s);
     row("bad order direction", "GET", "/rest/v1/gw_people?order=id.sideways", 400, u"PGRST100"_s);
+    row("direction after nulls", "GET", "/rest/v1/gw_people?order=id.asc.nullsfirst.desc", 400,
+        u"PGRST100"_s);
+    row("two directions", "GET", "/rest/v1/gw_people?order=id.desc.asc", 400, u"PGRST100"_s);
+    row("nulls before direction", "GET", "/rest/v1/gw_people?order=id.nullslast.desc", 400,
+        u"PGRST100"_s);
     row("negative limit", "GET", "/rest/v1/gw_people?limit=-1", 400, u"PGRST100"_s);
     row("non-numeric offset", "GET", "/rest/v1/gw_people?offset=x", 400, u"PGRST100"_s);
     row("type mismatch in value", "GET", "/rest/v1/gw_people?age=eq.abc", 400, u"22P02"_s);
