@@ -104,9 +104,15 @@ Pool::~Pool()
 
 std::optional<Lease> Pool::acquire(QString* error)
 {
-    while (!m_idle.empty()) {
-        PGconn* conn = m_idle.back();
-        m_idle.pop_back();
+    while (true) {
+        PGconn* conn = nullptr;
+        {
+            const std::lock_guard locker(m_lock);
+            if (m_idle.empty())
+                break;
+            conn = m_idle.back();
+            m_idle.pop_back();
+        }
         if (PQstatus(conn) == CONNECTION_OK)
             return Lease(this, conn);
         PQfinish(conn);
@@ -126,12 +132,14 @@ void Pool::release(PGconn* conn)
 {
     if (PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_IDLE)
         PQclear(PQexec(conn, "ROLLBACK"));
-    if (PQstatus(conn) != CONNECTION_OK || PQtransactionStatus(conn) != PQTRANS_IDLE ||
-        static_cast<int>(m_idle.size()) >= m_maxIdle) {
-        PQfinish(conn);
-        return;
+    if (PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE) {
+        const std::lock_guard locker(m_lock);
+        if (static_cast<int>(m_idle.size()) < m_maxIdle) {
+            m_idle.push_back(conn);
+            return;
+        }
     }
-    m_idle.push_back(conn);
+    PQfinish(conn);
 }
 
 } // namespace db

@@ -5,6 +5,7 @@
 #include <QString>
 #include <libpq-fe.h>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -71,6 +72,7 @@ private:
     PGconn* m_conn;
 };
 
+// Safe to use from several threads; a connection is used by one lease at a time.
 class Pool
 {
 public:
@@ -87,6 +89,7 @@ private:
 
     QByteArray m_connInfo;
     int m_maxIdle;
+    std::mutex m_lock; // guards m_idle
     std::vector<PGconn*> m_idle;
 };
 

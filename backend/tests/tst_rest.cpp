@@ -4,6 +4,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 #include <QUrl>
 
@@ -29,6 +31,10 @@ private Q_SLOTS:
     void badInput();
     void deepNesting_data();
     void deepNesting();
+    void connections();
+    void oversizedRequests_data();
+    void oversizedRequests();
+    void slowRequestHoldsNoOther();
 
 private:
     QStringList ids(const gwtest::Reply& reply) const;
@@ -528,6 +534,98 @@ void TestRest::deepNesting()
     QVERIFY2(reply.status >= 400 && reply.status < 500,
              QByteArray::number(reply.status).constData());
     QCOMPARE(m_backend.send("GET", "/rest/v1/gw_people?select=id&limit=1").status, 200);
+}
+
+// Keep-alive as HTTP/1.1 and HTTP/1.0 define it; an Upgrade header outside the realtime
+// path is answered as a plain request.
+void TestRest::connections()
+{
+    const QByteArray get = "GET /rest/v1/gw_people?select=id&limit=1 HTTP/1.1\r\nHost: x\r\n"
+                           "apikey: " +
+                           m_backend.anonKey + "\r\n";
+    bool closed = false;
+    auto replies = m_backend.raw(get + "\r\n" + get + "\r\n", 2, &closed);
+    QCOMPARE(replies.size(), 2); // pipelined, answered in order on one connection
+    QCOMPARE(replies[0].status, 200);
+    QCOMPARE(replies[1].status, 200);
+    QVERIFY(!closed);
+
+    QByteArray old = get;
+    old.replace("HTTP/1.1", "HTTP/1.0");
+    replies = m_backend.raw(old + "\r\n", 1, &closed, true);
+    QCOMPARE(replies.value(0).status, 200);
+    QCOMPARE(replies[0].headers.value("connection"), "close");
+    QVERIFY(closed);
+    replies =
+        m_backend.raw(old + "Connection: keep-alive\r\n\r\n" + old + "\r\n", 2, &closed, true);
+    QCOMPARE(replies.size(), 2);
+    QVERIFY(closed); // the second did not ask to be kept
+
+    replies = m_backend.raw(get + "Connection: Upgrade\r\nUpgrade: websocket\r\n"
+                                  "Sec-WebSocket-Version: 13\r\n"
+                                  "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n");
+    QCOMPARE(replies.value(0).status, 200);
+}
+
+void TestRest::oversizedRequests_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("status");
+    const QByteArray key = "apikey: " + m_backend.anonKey + "\r\n";
+    // The body is announced, never sent: the answer must not wait for it.
+    QTest::newRow("400 MB announced") << QByteArray("POST /rest/v1/gw_people HTTP/1.1\r\n" + key +
+                                                    "Content-Length: 400000000\r\n\r\n{")
+                                      << 413;
+    QTest::newRow("chunked past the cap")
+        << QByteArray("POST /rest/v1/gw_people HTTP/1.1\r\n" + key +
+                      "Transfer-Encoding: chunked\r\n\r\n200000\r\n")
+        << 413;
+    QTest::newRow("long URL") << QByteArray("GET /rest/v1/gw_people?name=eq." +
+                                            QByteArray(40000, 'x') + " HTTP/1.1\r\n" + key + "\r\n")
+                              << 414;
+    QByteArray many;
+    for (int i = 0; i < 500; ++i)
+        many += "x-filler-" + QByteArray::number(i) + ": 1\r\n";
+    QTest::newRow("many headers") << QByteArray("GET /rest/v1/gw_people HTTP/1.1\r\n" + key + many +
+                                                "\r\n")
+                                  << 431;
+    QTest::newRow("huge header") << QByteArray("GET /rest/v1/gw_people HTTP/1.1\r\n" + key +
+                                               "x-filler: " + QByteArray(200000, 'x') + "\r\n\r\n")
+                                 << 431;
+    QTest::newRow("bad Content-Length")
+        << QByteArray("POST /rest/v1/gw_people HTTP/1.1\r\n" + key + "Content-Length: -5\r\n\r\n")
+        << 400;
+    QTest::newRow("garbage") << QByteArray("\x01\x02 nonsense\r\n\r\n") << 400;
+}
+
+void TestRest::oversizedRequests()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    bool closed = false;
+    const auto replies = m_backend.raw(request, 1, &closed, true);
+    QCOMPARE(replies.value(0).status, status);
+    QVERIFY(closed);
+    QCOMPARE(m_backend.send("GET", "/rest/v1/gw_people?select=id&limit=1").status, 200);
+}
+
+// A request stuck in the database holds its own worker only.
+void TestRest::slowRequestHoldsNoOther()
+{
+    QNetworkAccessManager nam;
+    QNetworkRequest slowRequest(QUrl(m_backend.url.toString() + u"/__test/sleep"_s));
+    slowRequest.setRawHeader("Authorization", "Bearer " + m_backend.serviceKey);
+    slowRequest.setRawHeader("Content-Type", "application/json");
+    std::unique_ptr<QNetworkReply> slow(nam.post(slowRequest, R"({"ms":3000})"));
+    QTRY_VERIFY(m_backend
+                    .sqlValue(u"SELECT count(*) FROM pg_stat_activity "
+                              "WHERE query LIKE 'SELECT pg_sleep%' AND state = 'active'"_s)
+                    .toInt() > 0);
+    const auto fast = m_backend.send("GET", "/rest/v1/gw_people?select=id&limit=1");
+    QCOMPARE(fast.status, 200);
+    QVERIFY(!slow->isFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(slow->isFinished(), 10000);
+    QCOMPARE(slow->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
 }
 
 QTEST_GUILESS_MAIN(TestRest)
