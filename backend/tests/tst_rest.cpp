@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QUrl>
 
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void oversizedRequests_data();
     void oversizedRequests();
     void slowRequestHoldsNoOther();
+    void fuzzGrammar();
 
 private:
     QStringList ids(const gwtest::Reply& reply) const;
@@ -626,6 +628,206 @@ void TestRest::slowRequestHoldsNoOther()
     QVERIFY(!slow->isFinished());
     QTRY_VERIFY_WITH_TIMEOUT(slow->isFinished(), 10000);
     QCOMPARE(slow->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+}
+
+namespace {
+
+// Query strings from the REST grammar's pieces, some of them then damaged at random.
+class GrammarFuzzer
+{
+public:
+    explicit GrammarFuzzer(quint32 seed) : m_random(seed) {}
+
+    QByteArray next()
+    {
+        static const QList<QByteArray> tables{"gw_people", "gw_pets",    "gw_private",
+                                              "gw_nope",   "rpc/gw_add", "rpc/gw_people_tagged"};
+        QList<QByteArray> params;
+        const int count = bounded(5);
+        for (int i = 0; i < count; ++i) {
+            switch (bounded(6)) {
+            case 0:
+                params.append("select=" + encode(select(0)));
+                break;
+            case 1:
+                params.append(pick(columns()) + '=' + encode(filter()));
+                break;
+            case 2:
+                params.append(pick({"or", "and", "not.or", "not.and"}) + '=' +
+                              encode('(' + tree(0) + ')'));
+                break;
+            case 3:
+                params.append("order=" + encode(order()));
+                break;
+            case 4:
+                params.append(pick({"limit", "offset"}) + '=' + pick(values()));
+                break;
+            default:
+                params.append(pick({"a", "b", "p_tag"}) + '=' + encode(pick(values())));
+            }
+        }
+        QByteArray query = params.join('&');
+        if (bounded(3) == 0)
+            query = damage(query);
+        return "/rest/v1/" + pick(tables) + '?' + query;
+    }
+
+private:
+    int bounded(int n) { return static_cast<int>(m_random.bounded(n)); }
+    QByteArray pick(const QList<QByteArray>& from) { return from.at(bounded(from.size())); }
+    static QList<QByteArray> columns()
+    {
+        return {"id",     "tag",        "name", "age",    "tags",   "meta",
+                "active", "created_at", "nope", "na\"me", "gw_pets"};
+    }
+    static QList<QByteArray> values()
+    {
+        return {"1",
+                "-1",
+                "abc",
+                "null",
+                "true",
+                "(a,b)",
+                "{a,b}",
+                "\"q,(\")\"",
+                "'",
+                "\\",
+                "*",
+                "(",
+                ")",
+                ",",
+                ".",
+                "99999999999999999999",
+                "\xf0\x9f\x92\xa5",
+                ""};
+    }
+    QByteArray filter()
+    {
+        static const QList<QByteArray> ops{"eq",
+                                           "neq",
+                                           "gt",
+                                           "gte",
+                                           "lt",
+                                           "lte",
+                                           "like",
+                                           "ilike",
+                                           "is",
+                                           "in",
+                                           "cs",
+                                           "cd",
+                                           "ov",
+                                           "fts",
+                                           "plfts",
+                                           "wfts(english)",
+                                           "match",
+                                           "imatch",
+                                           "isdistinct",
+                                           "like(any)",
+                                           "ilike(all)",
+                                           "zz",
+                                           ""};
+        return (bounded(4) == 0 ? "not." : "") + pick(ops) + '.' + pick(values());
+    }
+    QByteArray tree(int depth)
+    {
+        QList<QByteArray> items;
+        const int count = 1 + bounded(3);
+        for (int i = 0; i < count; ++i) {
+            if (depth < 4 && bounded(3) == 0)
+                items.append(pick({"and", "or", "not.and"}) + '(' + tree(depth + 1) + ')');
+            else
+                items.append(pick(columns()) + '.' + filter());
+        }
+        return items.join(',');
+    }
+    QByteArray select(int depth)
+    {
+        QList<QByteArray> items;
+        const int count = 1 + bounded(3);
+        for (int i = 0; i < count; ++i) {
+            QByteArray item = bounded(3) == 0 ? "alias:" : "";
+            if (depth < 3 && bounded(3) == 0)
+                item += pick({"gw_pets", "gw_people", "owner_id", "gw_nope"}) +
+                        (bounded(2) ? "!owner_id" : "") + '(' + select(depth + 1) + ')';
+            else
+                item += pick(columns() + QList<QByteArray>{"*", "id::text", ""});
+            items.append(item);
+        }
+        return items.join(',');
+    }
+    QByteArray order()
+    {
+        QByteArray term = pick(columns());
+        const int parts = bounded(4);
+        for (int i = 0; i < parts; ++i)
+            term += '.' + pick({"asc", "desc", "nullsfirst", "nullslast", "junk"});
+        return term;
+    }
+    static QByteArray encode(const QByteArray& value)
+    {
+        return QUrl::toPercentEncoding(QString::fromUtf8(value), "(),.:*!");
+    }
+    QByteArray damage(QByteArray query)
+    {
+        const int edits = 1 + bounded(4);
+        for (int e = 0; e < edits && !query.isEmpty(); ++e) {
+            const qsizetype at = bounded(static_cast<int>(query.size()));
+            switch (bounded(4)) {
+            case 0: { // a random byte, percent-encoded (NUL and invalid UTF-8 included)
+                const char byte = static_cast<char>(bounded(256));
+                query.insert(at, "%" + QByteArray(1, byte).toHex().toUpper());
+                break;
+            }
+            case 1:
+                query.remove(at, 1 + bounded(5));
+                break;
+            case 2:
+                query.insert(at, QByteArray(1, "(),.=&\"*"[bounded(8)]));
+                break;
+            default:
+                query.insert(at, query.mid(at, 1 + bounded(20)));
+            }
+        }
+        return query;
+    }
+
+    QRandomGenerator m_random;
+};
+
+} // namespace
+
+// Thousands of generated and damaged queries: each gets an answer that is not a server
+// error, and the gateway keeps serving.
+void TestRest::fuzzGrammar()
+{
+    constexpr int kRequests = 3000;
+    constexpr int kInFlight = 16;
+    GrammarFuzzer fuzzer(20261214);
+    QNetworkAccessManager nam;
+    int started = 0;
+    int finished = 0;
+    QStringList failures;
+    std::function<void()> startNext = [&] {
+        const QByteArray path = fuzzer.next();
+        QNetworkRequest request(QUrl::fromEncoded(m_backend.url.toEncoded() + path));
+        request.setRawHeader("apikey", m_backend.anonKey);
+        QNetworkReply* reply = nam.sendCustomRequest(request, started % 5 ? "GET" : "HEAD");
+        ++started;
+        QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply, path] {
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if ((status < 200 || status >= 500) && failures.size() < 10)
+                failures.append(QString::number(status) + u' ' + QString::fromUtf8(path));
+            reply->deleteLater();
+            ++finished;
+            if (started < kRequests)
+                startNext();
+        });
+    };
+    for (int i = 0; i < kInFlight; ++i)
+        startNext();
+    QTRY_VERIFY_WITH_TIMEOUT(finished == kRequests, 120000);
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+    QCOMPARE(m_backend.send("GET", "/rest/v1/gw_people?select=id&limit=1").status, 200);
 }
 
 QTEST_GUILESS_MAIN(TestRest)
