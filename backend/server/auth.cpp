@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -63,10 +64,39 @@ constexpr auto kUserJsonSql =
 
 } // namespace
 
+bool hasControlCharacter(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f);
+    });
+}
+
 bool isValidEmail(const QString& email)
 {
     static const QRegularExpression pattern(u"^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"_s);
-    return email.size() <= 254 && pattern.match(email).hasMatch();
+    return email.size() <= 254 && !hasControlCharacter(email) && pattern.match(email).hasMatch();
+}
+
+std::optional<bool> sessionIsActive(db::Lease& lease, const Caller& caller)
+{
+    const QString sessionId = caller.claims.value(u"session_id"_s).toString();
+    if (sessionId.isEmpty())
+        return true;
+    const db::Result row =
+        lease.exec("SELECT EXISTS (SELECT 1 FROM auth.sessions WHERE id = $1 "
+                   "AND user_id = $2 AND revoked_at IS NULL)",
+                   {sessionId.toUtf8(), caller.claims.value(u"sub"_s).toString().toUtf8()});
+    if (!row.ok())
+        return std::nullopt;
+    return row.value(0, 0) == "t";
+}
+
+std::optional<QString> storedAddress(db::Lease& lease, const QString& email)
+{
+    const db::Result row = lease.exec("SELECT lower($1)", {email.toUtf8()});
+    if (!row.ok() || row.rows() != 1)
+        return std::nullopt;
+    return row.text(0, 0);
 }
 
 HttpResponse authError(const HttpRequest& request, int status, const QString& code,
@@ -83,16 +113,25 @@ HttpResponse authError(const HttpRequest& request, int status, const QString& co
 
 AuthService::AuthService(const Config& config, db::Pool& pool) : m_config(config), m_pool(pool) {}
 
-bool AuthService::overLimit(QHash<QString, QList<qint64>>& log, const QString& email, int limit)
+bool AuthService::overLimit(QHash<QString, QList<qint64>>& log, const QString& key, int limit,
+                            bool count)
 {
+    const QMutexLocker locker(&m_limitsLock);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    QList<qint64>& times = log[email.toLower()];
+    QList<qint64>& times = log[key];
     while (!times.isEmpty() && times.first() <= now - m_config.rateWindowSecs)
         times.removeFirst();
     if (times.size() >= limit)
         return true;
-    times.append(now);
+    if (count)
+        times.append(now);
     return false;
+}
+
+void AuthService::countFailure(const QString& userId)
+{
+    const QMutexLocker locker(&m_limitsLock);
+    m_failures[userId].append(QDateTime::currentSecsSinceEpoch());
 }
 
 HttpResponse AuthService::handle(const HttpRequest& request)
@@ -134,30 +173,33 @@ std::optional<HttpResponse> AuthService::issueCode(const HttpRequest& request, c
     if (!isValidEmail(email))
         return authError(request, 400, u"email_address_invalid"_s,
                          u"Unable to validate email address: invalid format"_s);
-    if (overLimit(m_sends, email, m_config.otpSendLimit))
-        return authError(request, 429, u"over_email_send_rate_limit"_s,
-                         u"For security purposes, you can only request this after a while."_s);
     QString error;
     auto lease = m_pool.acquire(&error);
     if (!lease)
         return databaseError(request);
+    const auto address = storedAddress(*lease, email);
+    if (!address)
+        return databaseError(request);
+    if (overLimit(m_sends, *address, m_config.otpSendLimit))
+        return authError(request, 429, u"over_email_send_rate_limit"_s,
+                         u"For security purposes, you can only request this after a while."_s);
     const db::Result existing =
-        lease->exec("SELECT id FROM auth.users WHERE lower(email) = lower($1)", {email.toUtf8()});
+        lease->exec("SELECT id FROM auth.users WHERE lower(email) = $1", {address->toUtf8()});
     if (!existing.ok())
         return databaseError(request);
     if (existing.rows() == 0) {
         if (!createUser)
             return authError(request, 422, u"otp_disabled"_s, u"Signups not allowed for otp"_s);
         if (!lease
-                 ->exec("INSERT INTO auth.users (email) VALUES (lower($1)) ON CONFLICT DO NOTHING",
-                        {email.toUtf8()})
+                 ->exec("INSERT INTO auth.users (email) VALUES ($1) ON CONFLICT DO NOTHING",
+                        {address->toUtf8()})
                  .ok())
             return databaseError(request);
     }
     const db::Result inserted = lease->exec(
         "INSERT INTO auth.one_time_codes (email, code, expires_at) "
         "VALUES ($1, $2, now() + make_interval(secs => $3::int))",
-        {email.toUtf8(), randomCode().toUtf8(), QByteArray::number(m_config.otpTtlSecs)});
+        {address->toUtf8(), randomCode().toUtf8(), QByteArray::number(m_config.otpTtlSecs)});
     if (!inserted.ok())
         return databaseError(request);
     return std::nullopt;
@@ -181,27 +223,48 @@ HttpResponse AuthService::verify(const HttpRequest& request)
     if (email.isEmpty() || code.isEmpty())
         return authError(request, 400, u"validation_failed"_s,
                          u"Verify requires an email and a token"_s);
-    if (overLimit(m_verifies, email, m_config.otpVerifyLimit))
-        return authError(request, 429, u"over_request_rate_limit"_s,
-                         u"Request rate limit reached"_s);
+    if (!isValidEmail(email) || hasControlCharacter(code))
+        return authError(request, 400, u"validation_failed"_s,
+                         u"Verify requires a valid email and token"_s);
 
     QString error;
     auto lease = m_pool.acquire(&error);
     if (!lease)
         return databaseError(request);
+    const auto address = storedAddress(*lease, email);
+    if (!address)
+        return databaseError(request);
+    const auto rateLimited = [&request] {
+        return authError(request, 429, u"over_request_rate_limit"_s,
+                         u"Request rate limit reached"_s);
+    };
+    if (overLimit(m_verifies, *address, m_config.otpVerifyLimit))
+        return rateLimited();
+    // Failures also count against the account, whatever spelling of its address was used.
+    const db::Result account =
+        lease->exec("SELECT id FROM auth.users WHERE lower(email) = $1", {address->toUtf8()});
+    if (!account.ok())
+        return databaseError(request);
+    const QString userId = account.rows() == 1 ? account.text(0, 0) : QString();
+    if (!userId.isEmpty() &&
+        overLimit(m_failures, userId, m_config.otpVerifyLimit, /*count=*/false))
+        return rateLimited();
     lease->exec("BEGIN");
     // Only the newest unused, unexpired code of the address counts; using it spends it.
     const db::Result used =
         lease->exec("UPDATE auth.one_time_codes SET used_at = now() WHERE id = ("
-                    "  SELECT id FROM auth.one_time_codes WHERE lower(email) = lower($1)"
+                    "  SELECT id FROM auth.one_time_codes WHERE lower(email) = $1"
                     "  ORDER BY id DESC LIMIT 1)"
                     " AND code = $2 AND used_at IS NULL AND expires_at > now() RETURNING id",
-                    {email.toUtf8(), code.toUtf8()});
+                    {address->toUtf8(), code.toUtf8()});
     if (!used.ok())
         return databaseError(request);
-    if (used.rows() != 1)
+    if (used.rows() != 1) {
+        if (!userId.isEmpty())
+            countFailure(userId);
         return authError(request, 403, u"otp_expired"_s, u"Token has expired or is invalid"_s);
-    HttpResponse response = signIn(request, *lease, email, u"email"_s);
+    }
+    HttpResponse response = signIn(request, *lease, *address, u"email"_s);
     if (response.status == 200 && !lease->exec("COMMIT").ok())
         return databaseError(request);
     return response;

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <optional>
 
 // /auth/v1: e-mail one-time codes, sessions of HS256 access tokens with rotating refresh
@@ -37,15 +38,29 @@ private:
                         const QString& provider);
     HttpResponse sessionResponse(const HttpRequest& request, db::Lease& lease,
                                  const QString& userId, const QString& sessionId);
-    bool overLimit(QHash<QString, QList<qint64>>& log, const QString& email, int limit);
+    // Counts an attempt under key unless the key already had `limit` within the window.
+    bool overLimit(QHash<QString, QList<qint64>>& log, const QString& key, int limit,
+                   bool count = true);
+    void countFailure(const QString& userId);
 
     const Config& m_config;
     db::Pool& m_pool;
-    QHash<QString, QList<qint64>> m_sends;
-    QHash<QString, QList<qint64>> m_verifies;
+    QMutex m_limitsLock; // guards the three logs below; requests are served on several threads
+    QHash<QString, QList<qint64>> m_sends;    // by stored address
+    QHash<QString, QList<qint64>> m_verifies; // by stored address
+    QHash<QString, QList<qint64>> m_failures; // failed verifications by user id
 };
 
 // An auth error in the shape the caller asked for (X-Supabase-Api-Version selects the newer).
 HttpResponse authError(const HttpRequest& request, int status, const QString& code,
                        const QString& message);
+// Plausible address without control characters (a NUL would cut it short in the database).
 bool isValidEmail(const QString& email);
+// The address as the database stores and compares it (its lower()), so every spelling that
+// reaches the same account shares one rate-limit budget. nullopt when the database fails.
+std::optional<QString> storedAddress(db::Lease& lease, const QString& email);
+// False when the caller's token names a session that was signed out (revoked); tokens without
+// a session (the API keys) are always active. nullopt when the database fails.
+std::optional<bool> sessionIsActive(db::Lease& lease, const Caller& caller);
+// True when text holds a control character (C0, DEL or C1), NUL included.
+bool hasControlCharacter(const QString& text);

@@ -28,6 +28,14 @@ Result::Result(PGresult* result) : m_result(result)
         m_sqlState = QStringLiteral("08006");
 }
 
+Result Result::failure(QString sqlState, QString message)
+{
+    Result r;
+    r.m_sqlState = std::move(sqlState);
+    r.m_message = std::move(message);
+    return r;
+}
+
 int Result::rows() const
 {
     return m_result ? PQntuples(m_result.get()) : 0;
@@ -72,8 +80,12 @@ Result Lease::exec(const QByteArray& sql, const Params& params)
 {
     std::vector<const char*> values;
     values.reserve(params.size());
-    for (const auto& p : params)
+    for (const auto& p : params) {
+        if (p && p->contains('\0'))
+            return Result::failure(QStringLiteral("22021"),
+                                   QStringLiteral("text must not contain NUL characters"));
         values.push_back(p ? p->constData() : nullptr);
+    }
     // Text-format parameters without declared types: PostgreSQL infers each one from the
     // context it is used in, which casts the value to the column's type.
     return Result(PQexecParams(m_conn, sql.constData(), static_cast<int>(values.size()), nullptr,
@@ -92,9 +104,15 @@ Pool::~Pool()
 
 std::optional<Lease> Pool::acquire(QString* error)
 {
-    while (!m_idle.empty()) {
-        PGconn* conn = m_idle.back();
-        m_idle.pop_back();
+    while (true) {
+        PGconn* conn = nullptr;
+        {
+            const std::lock_guard locker(m_lock);
+            if (m_idle.empty())
+                break;
+            conn = m_idle.back();
+            m_idle.pop_back();
+        }
         if (PQstatus(conn) == CONNECTION_OK)
             return Lease(this, conn);
         PQfinish(conn);
@@ -114,12 +132,14 @@ void Pool::release(PGconn* conn)
 {
     if (PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_IDLE)
         PQclear(PQexec(conn, "ROLLBACK"));
-    if (PQstatus(conn) != CONNECTION_OK || PQtransactionStatus(conn) != PQTRANS_IDLE ||
-        static_cast<int>(m_idle.size()) >= m_maxIdle) {
-        PQfinish(conn);
-        return;
+    if (PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE) {
+        const std::lock_guard locker(m_lock);
+        if (static_cast<int>(m_idle.size()) < m_maxIdle) {
+            m_idle.push_back(conn);
+            return;
+        }
     }
-    m_idle.push_back(conn);
+    PQfinish(conn);
 }
 
 } // namespace db

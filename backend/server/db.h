@@ -5,6 +5,7 @@
 #include <QString>
 #include <libpq-fe.h>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,8 @@ class Result
 public:
     Result() = default;
     explicit Result(PGresult* result);
+    // A failure made here, without a round trip (e.g. a parameter libpq cannot carry).
+    static Result failure(QString sqlState, QString message);
 
     bool ok() const { return m_ok; }
     // Error fields (SQLSTATE, primary message, detail, hint) when !ok().
@@ -60,6 +63,7 @@ public:
     Lease& operator=(Lease&&) = delete;
     ~Lease();
 
+    // A parameter holding a NUL byte is refused (22021): libpq would cut it short there.
     Result exec(const QByteArray& sql, const Params& params = {});
     PGconn* handle() const { return m_conn; }
 
@@ -68,6 +72,7 @@ private:
     PGconn* m_conn;
 };
 
+// Safe to use from several threads; a connection is used by one lease at a time.
 class Pool
 {
 public:
@@ -84,6 +89,7 @@ private:
 
     QByteArray m_connInfo;
     int m_maxIdle;
+    std::mutex m_lock; // guards m_idle
     std::vector<PGconn*> m_idle;
 };
 

@@ -25,6 +25,14 @@ HttpResponse FunctionsService::handle(const HttpRequest& request)
     const auto caller = authenticate(request, m_config.jwtSecret, &reason);
     if (!caller)
         return functionError(401, u"UNAUTHORIZED_INVALID_JWT"_s, u"Invalid JWT"_s);
+    {
+        auto lease = m_pool.acquire(&reason);
+        const auto active = lease ? sessionIsActive(*lease, *caller) : std::nullopt;
+        if (!active)
+            return functionError(503, u"UNAVAILABLE"_s, u"Database unavailable"_s);
+        if (!*active)
+            return functionError(401, u"UNAUTHORIZED_INVALID_JWT"_s, u"The session has ended"_s);
+    }
     static const QStringList known{u"send-desktop-otp"_s, u"send-launcher-auth-notification"_s,
                                    u"push-notification"_s, u"send-mini-chat-notification"_s};
     const QString name = request.path.value(0);

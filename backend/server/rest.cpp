@@ -1,5 +1,6 @@
 #include "rest.h"
 
+#include "auth.h"
 #include "pgerror.h"
 
 #include <QJsonArray>
@@ -76,6 +77,42 @@ struct Sql
     }
     QString nextAlias() { return u"_t"_s + QString::number(++aliasCounter); }
 };
+
+// Nesting limits of select lists (embeds in embeds) and of or/and trees. Checked in one pass
+// before parsing, so the recursive parser below does bounded work per character.
+constexpr int kMaxSelectDepth = 8;
+constexpr int kMaxLogicDepth = 12;
+
+// Deepest parenthesis nesting outside double quotes.
+int nesting(const QString& s)
+{
+    int depth = 0;
+    int deepest = 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (quoted) {
+            if (c == u'\\')
+                ++i;
+            else if (c == u'"')
+                quoted = false;
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u'(') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == u')') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+void checkNesting(const QString& what, const QString& value, int limit)
+{
+    if (nesting(value) > limit)
+        parseError(u"\"%1\" is nested too deeply"_s.arg(what),
+                   u"At most %1 levels are allowed"_s.arg(limit));
+}
 
 // Splits at sep outside parentheses and double quotes.
 QStringList splitTopLevel(const QString& s, QChar sep)
@@ -322,6 +359,7 @@ QString whereClause(const HttpRequest& request, const CatalogTable& table, const
         if (reservedParams().contains(key))
             continue;
         if (key == u"or"_s || key == u"and"_s || key == u"not.or"_s || key == u"not.and"_s) {
+            checkNesting(key, value, kMaxLogicDepth);
             const bool negate = key.startsWith(u"not."_s);
             const QString expr = logicTree(table, alias, key.endsWith(u"or"_s), value, sql);
             conditions.append(negate ? u"NOT "_s + expr : expr);
@@ -340,19 +378,21 @@ QString orderClause(const HttpRequest& request, const CatalogTable& table, const
         return {};
     QStringList terms;
     for (const QString& term : request.queryValue(u"order"_s).split(u',')) {
+        // column[.asc|.desc][.nullsfirst|.nullslast], each part at most once, in that order.
         const QStringList parts = term.trimmed().split(u'.');
         QString sqlTerm = columnRef(table, alias, parts.value(0));
+        static const QList<QHash<QString, QString>> slots{
+            {{u"asc"_s, u" ASC"_s}, {u"desc"_s, u" DESC"_s}},
+            {{u"nullsfirst"_s, u" NULLS FIRST"_s}, {u"nullslast"_s, u" NULLS LAST"_s}},
+        };
+        qsizetype slot = 0;
         for (qsizetype i = 1; i < parts.size(); ++i) {
-            static const QHash<QString, QString> modifiers{
-                {u"asc"_s, u" ASC"_s},
-                {u"desc"_s, u" DESC"_s},
-                {u"nullsfirst"_s, u" NULLS FIRST"_s},
-                {u"nullslast"_s, u" NULLS LAST"_s},
-            };
-            if (!modifiers.contains(parts[i]))
+            while (slot < slots.size() && !slots[slot].contains(parts[i]))
+                ++slot;
+            if (slot == slots.size())
                 parseError(u"\"failed to parse order (%1)\""_s.arg(term),
                            u"Unexpected \"%1\""_s.arg(parts[i]));
-            sqlTerm += modifiers.value(parts[i]);
+            sqlTerm += slots[slot++].value(parts[i]);
         }
         terms.append(sqlTerm);
     }
@@ -388,6 +428,7 @@ struct SelectNode
 
 QList<SelectNode> parseSelect(const QString& text)
 {
+    checkNesting(u"select"_s, text, kMaxSelectDepth);
     // Blanks are insignificant outside quoted names.
     QString compact;
     bool quoted = false;
@@ -1009,10 +1050,35 @@ HttpResponse rpc(const Context& ctx, const QString& name)
 
 RestService::RestService(const Config& config, db::Pool& pool) : m_config(config), m_pool(pool) {}
 
-bool RestService::reloadCatalog(db::Lease& lease, QString* error)
+namespace {
+constexpr qint64 kCatalogMissMs = 1000;
+}
+
+std::shared_ptr<const Catalog> RestService::catalog(db::Lease& lease, QString* error)
 {
-    m_catalogLoaded = m_catalog.load(lease.handle(), error);
-    return m_catalogLoaded;
+    const QMutexLocker locker(&m_catalogLock);
+    if (m_catalog)
+        return m_catalog;
+    auto loaded = std::make_shared<Catalog>();
+    if (!loaded->load(lease.handle(), error))
+        return nullptr;
+    m_catalog = std::move(loaded);
+    m_sinceReload.start();
+    return m_catalog;
+}
+
+std::shared_ptr<const Catalog> RestService::reloadAfterMiss(db::Lease& lease)
+{
+    const QMutexLocker locker(&m_catalogLock);
+    if (m_sinceReload.isValid() && m_sinceReload.elapsed() < kCatalogMissMs)
+        return nullptr;
+    m_sinceReload.start();
+    auto loaded = std::make_shared<Catalog>();
+    QString error;
+    if (!loaded->load(lease.handle(), &error))
+        return nullptr;
+    m_catalog = std::move(loaded);
+    return m_catalog;
 }
 
 HttpResponse RestService::handle(const HttpRequest& request)
@@ -1033,22 +1099,26 @@ HttpResponse RestService::handle(const HttpRequest& request)
 
     QString dbError;
     auto lease = m_pool.acquire(&dbError);
-    if (!lease || (!m_catalogLoaded && !reloadCatalog(*lease, &dbError))) {
+    std::shared_ptr<const Catalog> current = lease ? catalog(*lease, &dbError) : nullptr;
+    const auto active = current ? sessionIsActive(*lease, *caller) : std::nullopt;
+    if (!active) {
         qWarning("[rest] database unavailable: %s", qPrintable(dbError));
         return errorResponse(RestError(503, u"PGRST000"_s, u"Database connection error"_s));
     }
-    HttpResponse response = process(request, *caller, *lease);
+    if (!*active)
+        return errorResponse(RestError(401, u"PGRST301"_s, u"The session has ended"_s));
+    HttpResponse response = process(request, *caller, *lease, *current);
     // A catalog miss may be a relation made after the last load: reload once and retry.
     if (response.status != 200 && response.headers.contains({"X-Schema-Miss", "1"})) {
-        if (reloadCatalog(*lease, &dbError))
-            response = process(request, *caller, *lease);
+        if (const auto reloaded = reloadAfterMiss(*lease))
+            response = process(request, *caller, *lease, *reloaded);
     }
     response.headers.removeAll({"X-Schema-Miss", "1"});
     return response;
 }
 
 HttpResponse RestService::process(const HttpRequest& request, const Caller& caller,
-                                  db::Lease& lease)
+                                  db::Lease& lease, const Catalog& catalog)
 {
     try {
         if (request.path.isEmpty())
@@ -1065,14 +1135,14 @@ HttpResponse RestService::process(const HttpRequest& request, const Caller& call
         if (!begin.ok() || !setup.ok())
             return pgErrorResponse(setup.ok() ? begin : setup, caller.role);
 
-        const Context ctx{m_catalog, lease, caller, request};
+        const Context ctx{catalog, lease, caller, request};
         HttpResponse response;
         if (isRpc) {
             if (request.method != "GET" && request.method != "HEAD" && request.method != "POST")
                 fail(405, u"PGRST117"_s, u"Unsupported HTTP method"_s);
             response = rpc(ctx, request.path[1]);
         } else {
-            const CatalogTable& table = requireTable(m_catalog, request.path.first());
+            const CatalogTable& table = requireTable(catalog, request.path.first());
             if (request.method == "GET" || request.method == "HEAD")
                 response = read(ctx, table);
             else if (request.method == "POST")

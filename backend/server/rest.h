@@ -5,6 +5,10 @@
 #include "db.h"
 #include "http.h"
 
+#include <QElapsedTimer>
+#include <QMutex>
+#include <memory>
+
 // /rest/v1: the PostgREST query grammar turned into parameterised SQL over the public schema.
 class RestService
 {
@@ -14,11 +18,16 @@ public:
     HttpResponse handle(const HttpRequest& request); // request.path starts after /rest/v1
 
 private:
-    HttpResponse process(const HttpRequest& request, const Caller& caller, db::Lease& lease);
-    bool reloadCatalog(db::Lease& lease, QString* error);
+    HttpResponse process(const HttpRequest& request, const Caller& caller, db::Lease& lease,
+                         const Catalog& catalog);
+    // The current catalog, loaded on first use; null when the database fails.
+    std::shared_ptr<const Catalog> catalog(db::Lease& lease, QString* error);
+    // Reloads after a miss, at most once per moment: unknown names cost no reload each.
+    std::shared_ptr<const Catalog> reloadAfterMiss(db::Lease& lease);
 
     const Config& m_config;
     db::Pool& m_pool;
-    Catalog m_catalog;
-    bool m_catalogLoaded = false;
+    QMutex m_catalogLock; // requests run on several threads; each keeps the snapshot it took
+    std::shared_ptr<const Catalog> m_catalog;
+    QElapsedTimer m_sinceReload;
 };

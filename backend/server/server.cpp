@@ -2,10 +2,9 @@
 
 #include "realtime_server.h"
 
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QWebSocket>
 
@@ -13,43 +12,35 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QByteArray methodName(QHttpServerRequest::Method method)
-{
-    switch (method) {
-    case QHttpServerRequest::Method::Get:
-        return "GET";
-    case QHttpServerRequest::Method::Head:
-        return "HEAD";
-    case QHttpServerRequest::Method::Post:
-        return "POST";
-    case QHttpServerRequest::Method::Put:
-        return "PUT";
-    case QHttpServerRequest::Method::Patch:
-        return "PATCH";
-    case QHttpServerRequest::Method::Delete:
-        return "DELETE";
-    case QHttpServerRequest::Method::Options:
-        return "OPTIONS";
-    default:
-        return "OTHER";
-    }
-}
+constexpr int kWorkers = 8;
+const QByteArray kWebSocketPath = "/realtime/v1/websocket";
 
 HttpResponse notFound()
 {
     return HttpResponse::json(404, QJsonObject{{u"message"_s, u"no route matched"_s}});
 }
 
+bool isRealtimeHook(const HttpRequest& request)
+{
+    return request.path.size() >= 2 && request.path[0] == u"__test"_s &&
+           request.path[1] == u"realtime"_s;
+}
+
 } // namespace
 
 Gateway::Gateway(Config config, QObject* parent)
-    : QAbstractHttpServer(parent), m_config(std::move(config)), m_pool(m_config.pgConnInfo),
+    : QObject(parent), m_config(std::move(config)), m_pool(m_config.pgConnInfo, kWorkers),
       m_rest(m_config, m_pool), m_auth(m_config, m_pool), m_storage(m_config, m_pool),
-      m_functions(m_config, m_pool, m_auth)
+      m_functions(m_config, m_pool, m_auth),
+      m_websockets(u"korvantis-localbackend"_s, QWebSocketServer::NonSecureMode)
 {
+    m_workers.setMaxThreadCount(kWorkers);
 }
 
-Gateway::~Gateway() = default;
+Gateway::~Gateway()
+{
+    m_workers.waitForDone();
+}
 
 quint16 Gateway::start(QString* error)
 {
@@ -62,63 +53,72 @@ quint16 Gateway::start(QString* error)
                                     this);
     if (!m_realtime->start(error))
         return 0;
-    connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &Gateway::acceptWebSockets);
-    const quint16 port = listen(QHostAddress::LocalHost, m_config.port);
-    if (port == 0)
+    connect(&m_websockets, &QWebSocketServer::newConnection, this, &Gateway::acceptWebSockets);
+    connect(&m_listener, &QTcpServer::newConnection, this, &Gateway::acceptConnections);
+    if (!m_listener.listen(QHostAddress::LocalHost, m_config.port)) {
         *error = u"cannot listen on 127.0.0.1:%1"_s.arg(m_config.port);
-    return port;
+        return 0;
+    }
+    return m_listener.serverPort();
+}
+
+void Gateway::acceptConnections()
+{
+    HttpLimits limits;
+    limits.maxBodyBytes = m_config.maxBodyBytes;
+    while (QTcpSocket* socket = m_listener.nextPendingConnection()) {
+        auto* connection = new HttpConnection(socket, limits, kWebSocketPath, this);
+        connect(connection, &HttpConnection::requestReady, this,
+                [this, connection](const HttpRequest& request) { serve(connection, request); });
+        connect(connection, &HttpConnection::upgradeWanted, this, [this, connection] {
+            QTcpSocket* raw = connection->releaseSocket();
+            m_websockets.handleConnection(raw);
+            // The handshake is already buffered: make the websocket server look at it.
+            Q_EMIT raw->readyRead();
+        });
+    }
 }
 
 void Gateway::acceptWebSockets()
 {
-    while (hasPendingWebSocketConnections()) {
-        std::unique_ptr<QWebSocket> socket = nextPendingWebSocketConnection();
-        if (socket->requestUrl().path() != u"/realtime/v1/websocket"_s) {
-            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, u"unknown path"_s);
-            socket.release()->deleteLater();
-            continue;
-        }
-        m_realtime->acceptSocket(socket.release());
+    while (m_websockets.hasPendingConnections())
+        m_realtime->acceptSocket(m_websockets.nextPendingConnection());
+}
+
+void Gateway::serve(HttpConnection* connection, const HttpRequest& request)
+{
+    const auto log = [](const HttpRequest& r, const HttpResponse& response) {
+        qInfo("%s /%s -> %d", r.method.constData(), qPrintable(r.path.join(u'/')), response.status);
+    };
+    // The realtime service lives on this thread, and so do its hooks.
+    if (isRealtimeHook(request)) {
+        const HttpResponse response = dispatch(request);
+        log(request, response);
+        connection->respond(response);
+        return;
     }
+    m_workers.start([this, request, connection = QPointer<HttpConnection>(connection), log] {
+        const HttpResponse response = dispatch(request);
+        log(request, response);
+        // Back to the socket's thread; the connection may have gone meanwhile.
+        QMetaObject::invokeMethod(
+            this,
+            [connection, response] {
+                if (connection)
+                    connection->respond(response);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
-bool Gateway::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
+HttpResponse Gateway::dispatch(HttpRequest request)
 {
-    // Qt 6.4 also offers an upgrade request here after handing its socket to the websocket
-    // server; answering it would write HTTP into the websocket stream.
-    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
-        return true;
-    HttpRequest req;
-    req.method = methodName(request.method());
-    const QUrl url = request.url();
-    req.path = decodePathSegments(url.path(QUrl::FullyEncoded).toUtf8());
-    req.query = decodeQuery(url.query(QUrl::FullyEncoded).toUtf8());
-    for (const auto& [name, value] : request.headers())
-        req.headers.insert(name.toLower(), value);
-    req.body = request.body();
-
-    HttpResponse response = dispatch(req);
-    qInfo("%s /%s -> %d", req.method.constData(), qPrintable(req.path.join(u'/')), response.status);
-
-    auto responder = makeResponder(request, socket);
-    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
-    for (const auto& [name, value] : std::as_const(response.headers))
-        responder.writeHeader(name, value);
-    responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
-    responder.writeBody(response.body);
-    return true;
-}
-
-void Gateway::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
-{
-    makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
-}
-
-HttpResponse Gateway::dispatch(HttpRequest& request)
-{
-    if (request.body.size() > m_config.maxBodyBytes) {
-        return HttpResponse::json(
-            413, QJsonObject{{u"code"_s, u"PGRST413"_s}, {u"message"_s, u"Payload too large"_s}});
+    // libpq takes C strings: a NUL would silently cut a value short.
+    const bool jsonBody = request.path.value(0) != u"storage"_s;
+    if (hasNulInUrl(request) || (jsonBody && jsonHasNulEscape(request.body))) {
+        return HttpResponse::json(400,
+                                  QJsonObject{{u"code"_s, u"22021"_s},
+                                              {u"message"_s, u"NUL characters are not allowed"_s}});
     }
     if (request.path.size() >= 1 && request.path.first() == u"__test"_s) {
         if (!m_config.testHooks)
@@ -154,8 +154,25 @@ HttpResponse Gateway::testHook(const HttpRequest& request)
     if (hook == u"approve"_s && request.method == "POST")
         return m_functions.approveHook(body.value(u"nonce"_s),
                                        body.value(u"username"_s).toString());
-    if (request.method != "POST")
+    if (hook == u"sleep"_s && request.method == "POST") {
+        // Holds a worker and a database connection, as a slow query would.
+        auto lease = m_pool.acquire(&error);
+        if (!lease || !lease
+                           ->exec("SELECT pg_sleep($1::float8 / 1000)",
+                                  {QByteArray::number(body.value(u"ms"_s).toInt())})
+                           .ok())
+            return HttpResponse::json(503, QJsonObject{{u"message"_s, u"database unavailable"_s}});
+        return HttpResponse::json(200, QJsonObject{});
+    }
+    if (request.method != "POST" || !hook.startsWith(u"realtime/"_s))
         return notFound();
+    return realtimeHook(request);
+}
+
+HttpResponse Gateway::realtimeHook(const HttpRequest& request)
+{
+    const QString hook = request.path.join(u'/');
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
     if (hook == u"realtime/drop_sockets"_s) {
         m_realtime->dropSockets(body.value(u"topic"_s).toString());
     } else if (hook == u"realtime/pause_heartbeat"_s) {

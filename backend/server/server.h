@@ -8,13 +8,18 @@
 #include "rest.h"
 #include "storage.h"
 
-#include <QAbstractHttpServer>
-#include <memory>
+#include <QObject>
+#include <QTcpServer>
+#include <QThreadPool>
+#include <QWebSocketServer>
 
+class HttpConnection;
 class RealtimeServer;
 
-// The gateway: one HTTP listener on 127.0.0.1 routing to the backend's services.
-class Gateway : public QAbstractHttpServer
+// The gateway: one HTTP listener on 127.0.0.1 routing to the backend's services. Sockets
+// live on the main thread; requests run on a small pool of workers (each borrowing a
+// database connection), so one slow request holds up only its own connection.
+class Gateway : public QObject
 {
     Q_OBJECT
 public:
@@ -24,13 +29,12 @@ public:
     // Connects the realtime service and listens; returns the port or 0 with *error set.
     quint16 start(QString* error);
 
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
-    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
-
 private:
-    HttpResponse dispatch(HttpRequest& request);
+    void acceptConnections();
+    void serve(HttpConnection* connection, const HttpRequest& request);
+    HttpResponse dispatch(HttpRequest request);
     HttpResponse testHook(const HttpRequest& request);
+    HttpResponse realtimeHook(const HttpRequest& request);
     void acceptWebSockets();
 
     Config m_config;
@@ -40,4 +44,7 @@ private:
     StorageService m_storage;
     FunctionsService m_functions;
     RealtimeServer* m_realtime = nullptr;
+    QTcpServer m_listener;
+    QWebSocketServer m_websockets;
+    QThreadPool m_workers; // last: waits for running requests before the services go
 };

@@ -1,5 +1,6 @@
 #include "storage.h"
 
+#include "auth.h"
 #include "jwt.h"
 
 #include <QDateTime>
@@ -27,6 +28,12 @@ HttpResponse storageError(int status, const QString& error, const QString& messa
 HttpResponse objectNotFound()
 {
     return storageError(404, u"not_found"_s, u"Object not found"_s);
+}
+
+HttpResponse notOwner()
+{
+    return storageError(403, u"Unauthorized"_s,
+                        u"Only the owner of an object may replace or delete it"_s);
 }
 
 HttpResponse databaseError()
@@ -146,6 +153,15 @@ std::optional<QString> normaliseObjectName(const QString& raw)
     return name;
 }
 
+StorageService::Writer StorageService::Writer::from(const Caller& caller)
+{
+    Writer writer;
+    writer.service = caller.role == u"service_role"_s;
+    if (caller.role == u"authenticated"_s)
+        writer.userId = caller.claims.value(u"sub"_s).toString();
+    return writer;
+}
+
 StorageService::StorageService(const Config& config, db::Pool& pool)
     : m_config(config), m_pool(pool), m_objectDir(config.dataDir + u"/storage"_s)
 {
@@ -229,13 +245,27 @@ HttpResponse StorageService::handle(const HttpRequest& request)
                 return *refused;
             if (claims.value(u"kind"_s).toString() != u"upload"_s)
                 return mismatch();
-            return upload(request, p[3], *name, claims.value(u"upsert"_s).toBool());
+            // The URL writes with the rights of whoever signed it.
+            Writer signer;
+            signer.service = claims.value(u"service"_s).toBool();
+            signer.userId = claims.value(u"owner"_s).toString();
+            return upload(request, p[3], *name, claims.value(u"upsert"_s).toBool(), signer);
         }
     }
 
     QString authError;
-    if (!authenticate(request, m_config.jwtSecret, &authError))
+    const auto caller = authenticate(request, m_config.jwtSecret, &authError);
+    if (!caller)
         return storageError(400, u"Unauthorized"_s, authError);
+    {
+        auto lease = m_pool.acquire(&authError);
+        const auto active = lease ? sessionIsActive(*lease, *caller) : std::nullopt;
+        if (!active)
+            return databaseError();
+        if (!*active)
+            return storageError(400, u"Unauthorized"_s, u"The session has ended"_s);
+    }
+    const Writer writer = Writer::from(*caller);
 
     if (p.size() >= 1 && p[0] == u"bucket"_s && method == "GET") {
         auto lease = m_pool.acquire(&authError);
@@ -248,7 +278,7 @@ HttpResponse StorageService::handle(const HttpRequest& request)
     }
     if (p.size() < 3 || p[0] != u"object"_s) {
         if (p.size() == 2 && p[0] == u"object"_s && method == "DELETE")
-            return removeMany(request, p[1]);
+            return removeMany(request, p[1], writer);
         return storageError(404, u"not_found"_s, u"Route not found"_s);
     }
 
@@ -263,7 +293,7 @@ HttpResponse StorageService::handle(const HttpRequest& request)
     }
     if (kind == u"upload"_s && p[2] == u"sign"_s && p.size() >= 5 && method == "POST") {
         const auto name = nameFrom(4);
-        return name ? signUpload(request, p[3], *name) : invalidName();
+        return name ? signUpload(request, p[3], *name, writer) : invalidName();
     }
     if (kind == u"info"_s && method == "GET" && p.size() >= 4) {
         const qsizetype at = p[2] == u"authenticated"_s || p[2] == u"public"_s ? 3 : 2;
@@ -281,25 +311,17 @@ HttpResponse StorageService::handle(const HttpRequest& request)
         return invalidName();
     if (method == "POST" || method == "PUT")
         return upload(request, bucket, *name,
-                      method == "PUT" || request.header("x-upsert").trimmed().toLower() == "true");
+                      method == "PUT" || request.header("x-upsert").trimmed().toLower() == "true",
+                      writer);
     if (method == "GET" || method == "HEAD")
         return download(request, bucket, *name, false);
-    if (method == "DELETE") {
-        HttpRequest single = request;
-        single.body = QJsonDocument(QJsonObject{{u"prefixes"_s, QJsonArray{*name}}})
-                          .toJson(QJsonDocument::Compact);
-        HttpResponse removed = removeMany(single, bucket);
-        if (removed.status == 200 && removed.body == "[]")
-            return objectNotFound();
-        return removed.status == 200
-                   ? HttpResponse::json(200, QJsonObject{{u"message"_s, u"Successfully deleted"_s}})
-                   : removed;
-    }
+    if (method == "DELETE")
+        return removeOne(request, bucket, *name, writer);
     return storageError(405, u"method_not_allowed"_s, u"Method not allowed"_s);
 }
 
 HttpResponse StorageService::upload(const HttpRequest& request, const QString& bucket,
-                                    const QString& name, bool upsert)
+                                    const QString& name, bool upsert, const Writer& writer)
 {
     const QByteArray contentType = request.header("content-type");
     UploadBody body{request.body, contentType, request.header("cache-control")};
@@ -323,20 +345,31 @@ HttpResponse StorageService::upload(const HttpRequest& request, const QString& b
     if (auto bad = checkBucket(*lease, bucket, false))
         return *bad;
     lease->exec("BEGIN");
-    const db::Params params{bucket.toUtf8(), name.toUtf8(), body.contentType, cacheControl,
-                            QByteArray::number(body.bytes.size())};
+    const db::Params params{bucket.toUtf8(),
+                            name.toUtf8(),
+                            body.contentType,
+                            cacheControl,
+                            QByteArray::number(body.bytes.size()),
+                            writer.userId.isEmpty() ? db::Param() : writer.userId.toUtf8()};
     db::Result row = lease->exec(
         "INSERT INTO local_backend.storage_objects (bucket_id, name, content_type, cache_control, "
-        "size) "
-        "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (bucket_id, name) DO NOTHING RETURNING id",
+        "size, owner) "
+        "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (bucket_id, name) DO NOTHING RETURNING id",
         params);
     if (row.ok() && row.rows() == 0) {
         if (!upsert)
             return storageError(409, u"Duplicate"_s, u"The resource already exists"_s);
+        const db::Result existing = lease->exec("SELECT owner FROM local_backend.storage_objects "
+                                                "WHERE bucket_id = $1 AND name = $2 FOR UPDATE",
+                                                {bucket.toUtf8(), name.toUtf8()});
+        if (!existing.ok() || existing.rows() != 1)
+            return databaseError();
+        if (!writer.mayChange(existing.text(0, 0)))
+            return notOwner();
         row = lease->exec(
             "UPDATE local_backend.storage_objects SET content_type = $3, cache_control = $4, "
             "size = $5, updated_at = now() WHERE bucket_id = $1 AND name = $2 RETURNING id",
-            params);
+            params.first(5));
     }
     if (!row.ok() || row.rows() != 1)
         return databaseError();
@@ -472,7 +505,7 @@ HttpResponse StorageService::signMany(const HttpRequest& request, const QString&
 }
 
 HttpResponse StorageService::signUpload(const HttpRequest& request, const QString& bucket,
-                                        const QString& name)
+                                        const QString& name, const Writer& writer)
 {
     QString error;
     auto lease = m_pool.acquire(&error);
@@ -485,6 +518,8 @@ HttpResponse StorageService::signUpload(const HttpRequest& request, const QStrin
         jwt::signHs256({{u"url"_s, objectKey(bucket, name)},
                         {u"kind"_s, u"upload"_s},
                         {u"upsert"_s, request.header("x-upsert").trimmed().toLower() == "true"},
+                        {u"owner"_s, writer.userId},
+                        {u"service"_s, writer.service},
                         {u"iat"_s, now},
                         {u"exp"_s, now + 7200}},
                        m_config.jwtSecret);
@@ -494,7 +529,32 @@ HttpResponse StorageService::signUpload(const HttpRequest& request, const QStrin
                     {u"token"_s, QString::fromLatin1(token)}});
 }
 
-HttpResponse StorageService::removeMany(const HttpRequest& request, const QString& bucket)
+HttpResponse StorageService::removeOne(const HttpRequest& request, const QString& bucket,
+                                       const QString& name, const Writer& writer)
+{
+    HttpRequest single = request;
+    single.body = QJsonDocument(QJsonObject{{u"prefixes"_s, QJsonArray{name}}})
+                      .toJson(QJsonDocument::Compact);
+    const HttpResponse removed = removeMany(single, bucket, writer);
+    if (removed.status != 200)
+        return removed;
+    if (removed.body != "[]")
+        return HttpResponse::json(200, QJsonObject{{u"message"_s, u"Successfully deleted"_s}});
+    // Nothing removed: say whether it is missing or someone else's.
+    QString error;
+    auto lease = m_pool.acquire(&error);
+    if (!lease)
+        return databaseError();
+    const db::Result row = lease->exec(
+        "SELECT 1 FROM local_backend.storage_objects WHERE bucket_id = $1 AND name = $2",
+        {bucket.toUtf8(), name.toUtf8()});
+    if (!row.ok())
+        return databaseError();
+    return row.rows() == 0 ? objectNotFound() : notOwner();
+}
+
+HttpResponse StorageService::removeMany(const HttpRequest& request, const QString& bucket,
+                                        const Writer& writer)
 {
     const QJsonValue prefixes = QJsonDocument::fromJson(request.body).object().value(u"prefixes"_s);
     if (!prefixes.isArray())
@@ -513,12 +573,15 @@ HttpResponse StorageService::removeMany(const HttpRequest& request, const QStrin
     QStringList quoted;
     for (QString n : names)
         quoted.append(u'"' + n.replace(u'\\', u"\\\\"_s).replace(u'"', u"\\\""_s) + u'"');
+    // Objects the writer may not change are left alone and not listed, as row security would.
     const db::Result rows =
         lease->exec(QByteArray("DELETE FROM local_backend.storage_objects WHERE bucket_id = $1 AND "
-                               "name = ANY($2::text[]) "
+                               "name = ANY($2::text[]) AND ($3::boolean OR owner = $4) "
                                "RETURNING id, ") +
                         kObjectJson + "::text",
-                    {bucket.toUtf8(), (u'{' + quoted.join(u',') + u'}').toUtf8()});
+                    {bucket.toUtf8(), (u'{' + quoted.join(u',') + u'}').toUtf8(),
+                     writer.service ? "true" : "false",
+                     writer.userId.isEmpty() ? db::Param() : writer.userId.toUtf8()});
     if (!rows.ok())
         return databaseError();
     QJsonArray removed;
@@ -543,6 +606,8 @@ HttpResponse StorageService::list(const HttpRequest& request, const QString& buc
     const bool descending = sortBy.value(u"order"_s).toString() == u"desc"_s;
     if (limit < 0 || offset < 0)
         return storageError(400, u"InvalidRequest"_s, u"limit and offset must not be negative"_s);
+    if (prefix.contains(QChar(u'\0')) || search.contains(QChar(u'\0')))
+        return storageError(400, u"InvalidRequest"_s, u"NUL characters are not allowed"_s);
 
     QString error;
     auto lease = m_pool.acquire(&error);
@@ -593,7 +658,8 @@ HttpResponse StorageService::list(const HttpRequest& request, const QString& buc
                          return descending ? y < x : x < y;
                      });
     QJsonArray out;
-    for (qsizetype i = offset; i < entries.size() && i < offset + limit; ++i)
+    // i - offset cannot overflow where offset + limit could.
+    for (qsizetype i = offset; i < entries.size() && i - offset < limit; ++i)
         out.append(entries[i]);
     return HttpResponse::json(200, out);
 }

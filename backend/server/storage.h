@@ -16,16 +16,33 @@ public:
     bool prepare(QString* error);                    // creates the object directory
     HttpResponse handle(const HttpRequest& request); // request.path starts after /storage/v1
 
+    // Who writes: the service role may change anything, a signed-in user only objects they
+    // own, and a caller without a session only create new objects.
+    struct Writer
+    {
+        bool service = false;
+        QString userId; // empty without a session
+        static Writer from(const Caller& caller);
+        bool mayChange(const QString& owner) const
+        {
+            return service || (!userId.isEmpty() && owner == userId);
+        }
+    };
+
 private:
     HttpResponse upload(const HttpRequest& request, const QString& bucket, const QString& name,
-                        bool upsert);
+                        bool upsert, const Writer& writer);
     HttpResponse download(const HttpRequest& request, const QString& bucket, const QString& name,
                           bool publicOnly);
     HttpResponse info(const QString& bucket, const QString& name);
     HttpResponse sign(const HttpRequest& request, const QString& bucket, const QString& name);
     HttpResponse signMany(const HttpRequest& request, const QString& bucket);
-    HttpResponse signUpload(const HttpRequest& request, const QString& bucket, const QString& name);
-    HttpResponse removeMany(const HttpRequest& request, const QString& bucket);
+    HttpResponse signUpload(const HttpRequest& request, const QString& bucket, const QString& name,
+                            const Writer& writer);
+    HttpResponse removeMany(const HttpRequest& request, const QString& bucket,
+                            const Writer& writer);
+    HttpResponse removeOne(const HttpRequest& request, const QString& bucket, const QString& name,
+                           const Writer& writer);
     HttpResponse list(const HttpRequest& request, const QString& bucket);
 
     // nullopt when the bucket exists (and is public, if asked); else the error to answer.

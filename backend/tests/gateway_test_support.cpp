@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <libpq-fe.h>
@@ -105,6 +106,49 @@ QString Backend::sqlValue(const QString& statement) const
 QByteArray Backend::token(const QJsonObject& claims) const
 {
     return jwt::signHs256(claims, jwtSecret);
+}
+
+QList<Reply> Backend::raw(const QByteArray& bytes, int responses, bool* closed,
+                          bool waitForClose) const
+{
+    QTcpSocket socket;
+    socket.connectToHost(url.host(), static_cast<quint16>(url.port()));
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write(bytes);
+    QList<Reply> out;
+    QByteArray buffer;
+    while (out.size() < responses) {
+        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+        if (headEnd >= 0) {
+            Reply reply;
+            const QList<QByteArray> lines = buffer.first(headEnd).split('\n');
+            reply.status = lines.first().split(' ').value(1).toInt();
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const qsizetype colon = lines[i].indexOf(':');
+                reply.headers.insert(lines[i].first(colon).trimmed().toLower(),
+                                     lines[i].sliced(colon + 1).trimmed());
+            }
+            const qsizetype length = reply.headers.value("content-length").toLongLong();
+            if (buffer.size() >= headEnd + 4 + length) {
+                reply.body = buffer.sliced(headEnd + 4, length);
+                buffer.remove(0, headEnd + 4 + length);
+                out.append(reply);
+                continue;
+            }
+        }
+        const bool more = socket.waitForReadyRead(20000);
+        const QByteArray received = socket.readAll();
+        if (!more && received.isEmpty())
+            break;
+        buffer += received;
+    }
+    if (closed) {
+        if (waitForClose && socket.state() != QAbstractSocket::UnconnectedState)
+            socket.waitForDisconnected(5000);
+        *closed = socket.state() == QAbstractSocket::UnconnectedState;
+    }
+    return out;
 }
 
 QString uniqueName(const QString& prefix)

@@ -45,6 +45,12 @@ struct Backend
     QString sqlValue(const QString& statement) const;
 
     QByteArray token(const QJsonObject& claims) const; // signed with the backend's secret
+
+    // Writes bytes as they stand on a fresh connection and reads `responses` whole responses
+    // (by Content-Length). *closed tells whether the server then closed the connection
+    // (waited for only when waitForClose).
+    QList<Reply> raw(const QByteArray& bytes, int responses = 1, bool* closed = nullptr,
+                     bool waitForClose = false) const;
 };
 
 QString uniqueName(const QString& prefix); // prefix + random hex, safe in SQL and e-mails

@@ -20,6 +20,9 @@ private Q_SLOTS:
     void verifyRejects_data();
     void verifyRejects();
     void otpEndpointAndRateLimits();
+    void addressSpellingsShareLimits();
+    void addressesWithControlCharacters_data();
+    void addressesWithControlCharacters();
     void idTokenSignIn();
     void recordedFunctions();
     void functionErrors_data();
@@ -120,9 +123,18 @@ void TestAuthFunctions::desktopOtpSignInRefreshLogout()
         QJsonDocument(
             QJsonObject{{u"refresh_token"_s, reply.json()[u"refresh_token"_s].toString()}})
             .toJson();
+    // the access token serves every service until its session is signed out, then none
+    const auto serviceStatuses = [this, &bearer2] {
+        return QList<int>{
+            m_backend.send("GET", "/rest/v1/communities?select=id&limit=1", {}, bearer2).status,
+            m_backend.send("GET", "/storage/v1/bucket", {}, bearer2).status,
+            m_backend.send("POST", "/functions/v1/push-notification", "{}", bearer2).status};
+    };
+    QCOMPARE(serviceStatuses(), (QList<int>{200, 200, 200}));
     QCOMPARE(m_backend.send("POST", "/auth/v1/logout?scope=global", {}, bearer2).status, 204);
     reply = m_backend.send("GET", "/auth/v1/user", {}, bearer2);
     QCOMPARE(reply.status, 403);
+    QCOMPARE(serviceStatuses(), (QList<int>{401, 400, 401}));
     reply =
         m_backend.send("POST", "/auth/v1/token?grant_type=refresh_token", refresh2, m_newErrors);
     QCOMPARE(reply.json()[u"code"_s].toString(), u"refresh_token_not_found"_s);
@@ -193,6 +205,51 @@ void TestAuthFunctions::otpEndpointAndRateLimits()
     reply = verify(address, lastCode(address));
     QCOMPARE(reply.status, 429);
     QCOMPARE(reply.json()[u"code"_s].toString(), u"over_request_rate_limit"_s);
+}
+
+// Spellings the database folds to one stored address (case, dotted capital I) must not buy
+// fresh guesses: they share the address's verify budget and the account's failure cap.
+void TestAuthFunctions::addressSpellingsShareLimits()
+{
+    const QString address = gwtest::uniqueName(u"vi"_s) + u"@example.com"_s;
+    QCOMPARE(m_backend
+                 .send("POST", "/auth/v1/otp",
+                       QJsonDocument(QJsonObject{{u"email"_s, address}}).toJson())
+                 .status,
+             200);
+    const QString code = lastCode(address);
+    const QStringList spellings{address, address.toUpper(),
+                                QString(address).replace(0, 2, u"v\u0130"_s)};
+    gwtest::Reply reply;
+    for (int i = 0; i < 40 && reply.status != 429; ++i)
+        reply = verify(spellings[i % spellings.size()], u"000000"_s);
+    QCOMPARE(reply.status, 429);
+    for (const QString& spelling : spellings)
+        QCOMPARE(verify(spelling, code).status, 429);
+}
+
+void TestAuthFunctions::addressesWithControlCharacters_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("NUL and more") << u"\0x"_s;
+    QTest::newRow("NUL at the end") << u"\0"_s;
+    QTest::newRow("line feed") << u"\nx"_s;
+    QTest::newRow("DEL") << u"\x7f"_s;
+}
+
+void TestAuthFunctions::addressesWithControlCharacters()
+{
+    QFETCH(QString, suffix);
+    const QString address = email() + suffix;
+    auto reply =
+        m_backend.send("POST", "/auth/v1/otp",
+                       QJsonDocument(QJsonObject{{u"email"_s, address}}).toJson(), m_newErrors);
+    QCOMPARE(reply.status, 400);
+    reply = verify(address, u"123456"_s);
+    QCOMPARE(reply.status, 400);
+    reply = m_backend.send("POST", "/functions/v1/send-desktop-otp",
+                           QJsonDocument(QJsonObject{{u"email"_s, address}}).toJson());
+    QCOMPARE(reply.status, 400);
 }
 
 void TestAuthFunctions::idTokenSignIn()

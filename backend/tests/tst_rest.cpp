@@ -4,6 +4,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QUrl>
 
@@ -27,6 +30,13 @@ private Q_SLOTS:
     void rpc();
     void badInput_data();
     void badInput();
+    void deepNesting_data();
+    void deepNesting();
+    void connections();
+    void oversizedRequests_data();
+    void oversizedRequests();
+    void slowRequestHoldsNoOther();
+    void fuzzGrammar();
 
 private:
     QStringList ids(const gwtest::Reply& reply) const;
@@ -430,6 +440,11 @@ void TestRest::badInput_data()
     row("bad logic tree", "GET", "/rest/v1/gw_people?or=name.eq.x", 400, u"PGRST100"_s);
     row("injection in order", "GET", "/rest/v1/gw_people?order=id%3Bdrop", 400, u"42703"_s);
     row("bad order direction", "GET", "/rest/v1/gw_people?order=id.sideways", 400, u"PGRST100"_s);
+    row("direction after nulls", "GET", "/rest/v1/gw_people?order=id.asc.nullsfirst.desc", 400,
+        u"PGRST100"_s);
+    row("two directions", "GET", "/rest/v1/gw_people?order=id.desc.asc", 400, u"PGRST100"_s);
+    row("nulls before direction", "GET", "/rest/v1/gw_people?order=id.nullslast.desc", 400,
+        u"PGRST100"_s);
     row("negative limit", "GET", "/rest/v1/gw_people?limit=-1", 400, u"PGRST100"_s);
     row("non-numeric offset", "GET", "/rest/v1/gw_people?offset=x", 400, u"PGRST100"_s);
     row("type mismatch in value", "GET", "/rest/v1/gw_people?age=eq.abc", 400, u"22P02"_s);
@@ -446,6 +461,16 @@ void TestRest::badInput_data()
     row("expired jwt", "GET", "/rest/v1/gw_people", 401, u"PGRST303"_s, {}, "EXPIRED");
     row("wrong schema", "GET", "/rest/v1/gw_people", 406, u"PGRST106"_s, {}, "PROFILE");
     row("nested path", "GET", "/rest/v1/gw_people/extra", 404, u"PGRST125"_s);
+    // NUL would cut a value short in libpq (eq.%00 matched the empty text)
+    row("NUL in filter value", "GET", "/rest/v1/gw_people?name=eq.%00", 400, u"22021"_s);
+    row("NUL after a value", "GET", "/rest/v1/gw_people?name=eq.ann%00x", 400, u"22021"_s);
+    row("NUL in a filter key", "GET", "/rest/v1/gw_people?na%00me=eq.x", 400, u"22021"_s);
+    row("NUL in rpc query arg", "GET", "/rest/v1/rpc/gw_people_tagged?p_tag=a%00b", 400,
+        u"22021"_s);
+    row("NUL in rpc body arg", "POST", "/rest/v1/rpc/gw_people_tagged", 400, u"22021"_s,
+        R"({"p_tag":"a\u0000b"})");
+    row("NUL in inserted text", "POST", "/rest/v1/gw_people", 400, u"22021"_s,
+        R"({"name":"a\u0000b"})");
 }
 
 void TestRest::badInput()
@@ -479,6 +504,329 @@ void TestRest::badInput()
     QVERIFY(!reply.body.contains(m_backend.jwtSecret));
 
     // and the gateway keeps serving
+    QCOMPARE(m_backend.send("GET", "/rest/v1/gw_people?select=id&limit=1").status, 200);
+}
+
+void TestRest::deepNesting_data()
+{
+    QTest::addColumn<QByteArray>("query");
+    QTest::addColumn<int>("status");
+    const auto select = [](int depth) -> QByteArray {
+        return "select=" + QByteArray("gw_pets(").repeated(depth) + "id" +
+               QByteArray(")").repeated(depth);
+    };
+    const auto logic = [](int depth) -> QByteArray {
+        return "or=" + QByteArray("(and").repeated(depth) + "(id.eq.1" +
+               QByteArray(")").repeated(depth + 1);
+    };
+    QTest::newRow("select, 20 levels") << select(20) << 400;
+    QTest::newRow("or, 40 levels") << logic(40) << 400;
+    // Tens of kilobytes of nesting: refused before any parsing (URL length or depth).
+    QTest::newRow("select, 10000 levels") << select(10000) << 0;
+    QTest::newRow("or, 10000 levels") << logic(10000) << 0;
+}
+
+void TestRest::deepNesting()
+{
+    QFETCH(QByteArray, query);
+    QFETCH(int, status);
+    const auto reply = m_backend.send("GET", "/rest/v1/gw_people?" + query);
+    if (status != 0)
+        QCOMPARE(reply.status, status);
+    QVERIFY2(reply.status >= 400 && reply.status < 500,
+             QByteArray::number(reply.status).constData());
+    QCOMPARE(m_backend.send("GET", "/rest/v1/gw_people?select=id&limit=1").status, 200);
+}
+
+// Keep-alive as HTTP/1.1 and HTTP/1.0 define it; an Upgrade header outside the realtime
+// path is answered as a plain request.
+void TestRest::connections()
+{
+    const QByteArray get = "GET /rest/v1/gw_people?select=id&limit=1 HTTP/1.1\r\nHost: x\r\n"
+                           "apikey: " +
+                           m_backend.anonKey + "\r\n";
+    bool closed = false;
+    auto replies = m_backend.raw(get + "\r\n" + get + "\r\n", 2, &closed);
+    QCOMPARE(replies.size(), 2); // pipelined, answered in order on one connection
+    QCOMPARE(replies[0].status, 200);
+    QCOMPARE(replies[1].status, 200);
+    QVERIFY(!closed);
+
+    QByteArray old = get;
+    old.replace("HTTP/1.1", "HTTP/1.0");
+    replies = m_backend.raw(old + "\r\n", 1, &closed, true);
+    QCOMPARE(replies.value(0).status, 200);
+    QCOMPARE(replies[0].headers.value("connection"), "close");
+    QVERIFY(closed);
+    replies =
+        m_backend.raw(old + "Connection: keep-alive\r\n\r\n" + old + "\r\n", 2, &closed, true);
+    QCOMPARE(replies.size(), 2);
+    QVERIFY(closed); // the second did not ask to be kept
+
+    replies = m_backend.raw(get + "Connection: Upgrade\r\nUpgrade: websocket\r\n"
+                                  "Sec-WebSocket-Version: 13\r\n"
+                                  "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n");
+    QCOMPARE(replies.value(0).status, 200);
+}
+
+void TestRest::oversizedRequests_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("status");
+    const QByteArray key = "apikey: " + m_backend.anonKey + "\r\n";
+    // The body is announced, never sent: the answer must not wait for it.
+    QTest::newRow("400 MB announced") << QByteArray("POST /rest/v1/gw_people HTTP/1.1\r\n" + key +
+                                                    "Content-Length: 400000000\r\n\r\n{")
+                                      << 413;
+    QTest::newRow("chunked past the cap")
+        << QByteArray("POST /rest/v1/gw_people HTTP/1.1\r\n" + key +
+                      "Transfer-Encoding: chunked\r\n\r\n200000\r\n")
+        << 413;
+    QTest::newRow("long URL") << QByteArray("GET /rest/v1/gw_people?name=eq." +
+                                            QByteArray(40000, 'x') + " HTTP/1.1\r\n" + key + "\r\n")
+                              << 414;
+    QByteArray many;
+    for (int i = 0; i < 500; ++i)
+        many += "x-filler-" + QByteArray::number(i) + ": 1\r\n";
+    QTest::newRow("many headers") << QByteArray("GET /rest/v1/gw_people HTTP/1.1\r\n" + key + many +
+                                                "\r\n")
+                                  << 431;
+    QTest::newRow("huge header") << QByteArray("GET /rest/v1/gw_people HTTP/1.1\r\n" + key +
+                                               "x-filler: " + QByteArray(200000, 'x') + "\r\n\r\n")
+                                 << 431;
+    QTest::newRow("bad Content-Length")
+        << QByteArray("POST /rest/v1/gw_people HTTP/1.1\r\n" + key + "Content-Length: -5\r\n\r\n")
+        << 400;
+    QTest::newRow("garbage") << QByteArray("\x01\x02 nonsense\r\n\r\n") << 400;
+}
+
+void TestRest::oversizedRequests()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    bool closed = false;
+    const auto replies = m_backend.raw(request, 1, &closed, true);
+    QCOMPARE(replies.value(0).status, status);
+    QVERIFY(closed);
+    QCOMPARE(m_backend.send("GET", "/rest/v1/gw_people?select=id&limit=1").status, 200);
+}
+
+// A request stuck in the database holds its own worker only.
+void TestRest::slowRequestHoldsNoOther()
+{
+    QNetworkAccessManager nam;
+    QNetworkRequest slowRequest(QUrl(m_backend.url.toString() + u"/__test/sleep"_s));
+    slowRequest.setRawHeader("Authorization", "Bearer " + m_backend.serviceKey);
+    slowRequest.setRawHeader("Content-Type", "application/json");
+    std::unique_ptr<QNetworkReply> slow(nam.post(slowRequest, R"({"ms":3000})"));
+    QTRY_VERIFY(m_backend
+                    .sqlValue(u"SELECT count(*) FROM pg_stat_activity "
+                              "WHERE query LIKE 'SELECT pg_sleep%' AND state = 'active'"_s)
+                    .toInt() > 0);
+    const auto fast = m_backend.send("GET", "/rest/v1/gw_people?select=id&limit=1");
+    QCOMPARE(fast.status, 200);
+    QVERIFY(!slow->isFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(slow->isFinished(), 10000);
+    QCOMPARE(slow->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+}
+
+namespace {
+
+// Query strings from the REST grammar's pieces, some of them then damaged at random.
+class GrammarFuzzer
+{
+public:
+    explicit GrammarFuzzer(quint32 seed) : m_random(seed) {}
+
+    QByteArray next()
+    {
+        static const QList<QByteArray> tables{"gw_people", "gw_pets",    "gw_private",
+                                              "gw_nope",   "rpc/gw_add", "rpc/gw_people_tagged"};
+        QList<QByteArray> params;
+        const int count = bounded(5);
+        for (int i = 0; i < count; ++i) {
+            switch (bounded(6)) {
+            case 0:
+                params.append("select=" + encode(select(0)));
+                break;
+            case 1:
+                params.append(pick(columns()) + '=' + encode(filter()));
+                break;
+            case 2:
+                params.append(pick({"or", "and", "not.or", "not.and"}) + '=' +
+                              encode('(' + tree(0) + ')'));
+                break;
+            case 3:
+                params.append("order=" + encode(order()));
+                break;
+            case 4:
+                params.append(pick({"limit", "offset"}) + '=' + pick(values()));
+                break;
+            default:
+                params.append(pick({"a", "b", "p_tag"}) + '=' + encode(pick(values())));
+            }
+        }
+        QByteArray query = params.join('&');
+        if (bounded(3) == 0)
+            query = damage(query);
+        return "/rest/v1/" + pick(tables) + '?' + query;
+    }
+
+private:
+    int bounded(int n) { return static_cast<int>(m_random.bounded(n)); }
+    QByteArray pick(const QList<QByteArray>& from) { return from.at(bounded(from.size())); }
+    static QList<QByteArray> columns()
+    {
+        return {"id",     "tag",        "name", "age",    "tags",   "meta",
+                "active", "created_at", "nope", "na\"me", "gw_pets"};
+    }
+    static QList<QByteArray> values()
+    {
+        return {"1",
+                "-1",
+                "abc",
+                "null",
+                "true",
+                "(a,b)",
+                "{a,b}",
+                "\"q,(\")\"",
+                "'",
+                "\\",
+                "*",
+                "(",
+                ")",
+                ",",
+                ".",
+                "99999999999999999999",
+                "\xf0\x9f\x92\xa5",
+                ""};
+    }
+    QByteArray filter()
+    {
+        static const QList<QByteArray> ops{"eq",
+                                           "neq",
+                                           "gt",
+                                           "gte",
+                                           "lt",
+                                           "lte",
+                                           "like",
+                                           "ilike",
+                                           "is",
+                                           "in",
+                                           "cs",
+                                           "cd",
+                                           "ov",
+                                           "fts",
+                                           "plfts",
+                                           "wfts(english)",
+                                           "match",
+                                           "imatch",
+                                           "isdistinct",
+                                           "like(any)",
+                                           "ilike(all)",
+                                           "zz",
+                                           ""};
+        return (bounded(4) == 0 ? "not." : "") + pick(ops) + '.' + pick(values());
+    }
+    QByteArray tree(int depth)
+    {
+        QList<QByteArray> items;
+        const int count = 1 + bounded(3);
+        for (int i = 0; i < count; ++i) {
+            if (depth < 4 && bounded(3) == 0)
+                items.append(pick({"and", "or", "not.and"}) + '(' + tree(depth + 1) + ')');
+            else
+                items.append(pick(columns()) + '.' + filter());
+        }
+        return items.join(',');
+    }
+    QByteArray select(int depth)
+    {
+        QList<QByteArray> items;
+        const int count = 1 + bounded(3);
+        for (int i = 0; i < count; ++i) {
+            QByteArray item = bounded(3) == 0 ? "alias:" : "";
+            if (depth < 3 && bounded(3) == 0)
+                item += pick({"gw_pets", "gw_people", "owner_id", "gw_nope"}) +
+                        (bounded(2) ? "!owner_id" : "") + '(' + select(depth + 1) + ')';
+            else
+                item += pick(columns() + QList<QByteArray>{"*", "id::text", ""});
+            items.append(item);
+        }
+        return items.join(',');
+    }
+    QByteArray order()
+    {
+        QByteArray term = pick(columns());
+        const int parts = bounded(4);
+        for (int i = 0; i < parts; ++i)
+            term += '.' + pick({"asc", "desc", "nullsfirst", "nullslast", "junk"});
+        return term;
+    }
+    static QByteArray encode(const QByteArray& value)
+    {
+        return QUrl::toPercentEncoding(QString::fromUtf8(value), "(),.:*!");
+    }
+    QByteArray damage(QByteArray query)
+    {
+        const int edits = 1 + bounded(4);
+        for (int e = 0; e < edits && !query.isEmpty(); ++e) {
+            const qsizetype at = bounded(static_cast<int>(query.size()));
+            switch (bounded(4)) {
+            case 0: { // a random byte, percent-encoded (NUL and invalid UTF-8 included)
+                const char byte = static_cast<char>(bounded(256));
+                query.insert(at, "%" + QByteArray(1, byte).toHex().toUpper());
+                break;
+            }
+            case 1:
+                query.remove(at, 1 + bounded(5));
+                break;
+            case 2:
+                query.insert(at, QByteArray(1, "(),.=&\"*"[bounded(8)]));
+                break;
+            default:
+                query.insert(at, query.mid(at, 1 + bounded(20)));
+            }
+        }
+        return query;
+    }
+
+    QRandomGenerator m_random;
+};
+
+} // namespace
+
+// Thousands of generated and damaged queries: each gets an answer that is not a server
+// error, and the gateway keeps serving.
+void TestRest::fuzzGrammar()
+{
+    constexpr int kRequests = 3000;
+    constexpr int kInFlight = 16;
+    GrammarFuzzer fuzzer(20261214);
+    QNetworkAccessManager nam;
+    int started = 0;
+    int finished = 0;
+    QStringList failures;
+    std::function<void()> startNext = [&] {
+        const QByteArray path = fuzzer.next();
+        QNetworkRequest request(QUrl::fromEncoded(m_backend.url.toEncoded() + path));
+        request.setRawHeader("apikey", m_backend.anonKey);
+        QNetworkReply* reply = nam.sendCustomRequest(request, started % 5 ? "GET" : "HEAD");
+        ++started;
+        QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply, path] {
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if ((status < 200 || status >= 500) && failures.size() < 10)
+                failures.append(QString::number(status) + u' ' + QString::fromUtf8(path));
+            reply->deleteLater();
+            ++finished;
+            if (started < kRequests)
+                startNext();
+        });
+    };
+    for (int i = 0; i < kInFlight; ++i)
+        startNext();
+    QTRY_VERIFY_WITH_TIMEOUT(finished == kRequests, 120000);
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
     QCOMPARE(m_backend.send("GET", "/rest/v1/gw_people?select=id&limit=1").status, 200);
 }
 

@@ -23,6 +23,8 @@ private Q_SLOTS:
     void multipartUpload();
     void signedUrls();
     void listAndRemove();
+    void ownership();
+    void listWithHugeLimit();
     void badRequests_data();
     void badRequests();
 
@@ -30,6 +32,15 @@ private:
     QByteArray objectPath(const QString& name) const
     {
         return QUrl::toPercentEncoding(m_dir) + '/' + QUrl::toPercentEncoding(name);
+    }
+    // Authorization of a signed-in user (the given id) or of the service role.
+    QPair<QByteArray, QByteArray> as(const QString& userId) const
+    {
+        const QByteArray token =
+            userId.isEmpty()
+                ? m_backend.serviceKey
+                : m_backend.token({{u"role"_s, u"authenticated"_s}, {u"sub"_s, userId}});
+        return {"Authorization", "Bearer " + token};
     }
     Backend m_backend;
     QString m_dir;
@@ -39,9 +50,12 @@ void TestStorage::uploadDownloadAndUpsert()
 {
     const QString name = u"1_my file #%.txt"_s; // names keep blanks, '#' and '%'
     const QByteArray path = "/storage/v1/object/attachments/" + objectPath(name);
-    auto reply = m_backend.send(
-        "POST", path, "first",
-        {{"Content-Type", "text/plain"}, {"x-upsert", "false"}, {"cache-control", "max-age=60"}});
+    const auto user = as(gwtest::uniqueName(u"u"_s));
+    auto reply = m_backend.send("POST", path, "first",
+                                {{"Content-Type", "text/plain"},
+                                 {"x-upsert", "false"},
+                                 {"cache-control", "max-age=60"},
+                                 user});
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.json()[u"Key"_s].toString(), u"attachments/"_s + m_dir + u'/' + name);
     QVERIFY(!reply.json()[u"Id"_s].toString().isEmpty());
@@ -59,7 +73,7 @@ void TestStorage::uploadDownloadAndUpsert()
     QCOMPARE(reply.headers.value("cache-control"), "max-age=60");
 
     reply = m_backend.send("POST", path, "second",
-                           {{"Content-Type", "text/plain"}, {"x-upsert", "true"}});
+                           {{"Content-Type", "text/plain"}, {"x-upsert", "true"}, user});
     QCOMPARE(reply.status, 200);
     reply = m_backend.send("GET", path);
     QCOMPARE(reply.body, "second");
@@ -175,13 +189,104 @@ void TestStorage::listAndRemove()
         "DELETE", "/storage/v1/object/korvantis_public",
         QJsonDocument(QJsonObject{{u"prefixes"_s, QJsonArray{QString(m_dir + u"/list/a.txt"_s),
                                                              QString(m_dir + u"/list/zz.txt"_s)}}})
-            .toJson());
+            .toJson(),
+        {as({})}); // objects uploaded without a session: only the service role removes them
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.json().toArray().size(), 1);
     QCOMPARE(
         m_backend.send("GET", "/storage/v1/object/korvantis_public/" + objectPath(u"list/a.txt"_s))
             .status,
         404);
+}
+
+// Without a session a client creates objects but replaces or deletes none; a signed-in user
+// changes only their own; the service role anything.
+void TestStorage::ownership()
+{
+    const QString alice = gwtest::uniqueName(u"a"_s);
+    const QString bob = gwtest::uniqueName(u"b"_s);
+    const QByteArray anonPath = "/storage/v1/object/attachments/" + objectPath(u"anon.txt"_s);
+    const QByteArray alicePath = "/storage/v1/object/attachments/" + objectPath(u"alice.txt"_s);
+    const QList<QPair<QByteArray, QByteArray>> upsert{{"Content-Type", "text/plain"},
+                                                      {"x-upsert", "true"}};
+    const auto with = [&upsert](QPair<QByteArray, QByteArray> header) {
+        auto headers = upsert;
+        headers.append(header);
+        return headers;
+    };
+    QCOMPARE(m_backend.send("POST", anonPath, "anon", upsert).status, 200);
+    QCOMPARE(m_backend.send("POST", alicePath, "alice", with(as(alice))).status, 200);
+    QCOMPARE(
+        m_backend.send("GET", "/storage/v1/object/info/attachments/" + objectPath(u"alice.txt"_s))
+            .json()[u"owner"_s]
+            .toString(),
+        alice);
+
+    struct Attempt
+    {
+        const char* what;
+        QByteArray method;
+        QByteArray path;
+        QList<QPair<QByteArray, QByteArray>> headers;
+    };
+    const QList<Attempt> refused{
+        {"anon replaces anon's", "POST", anonPath, upsert},
+        {"anon PUTs over anon's", "PUT", anonPath, upsert},
+        {"anon replaces alice's as html",
+         "PUT",
+         alicePath,
+         {{"Content-Type", "text/html"}, {"x-upsert", "true"}}},
+        {"anon deletes", "DELETE", anonPath, {}},
+        {"bob replaces alice's", "POST", alicePath, with(as(bob))},
+        {"bob deletes alice's", "DELETE", alicePath, {as(bob)}},
+        {"alice replaces anon's", "PUT", anonPath, with(as(alice))},
+    };
+    for (const Attempt& attempt : refused) {
+        const auto reply = m_backend.send(attempt.method, attempt.path, "evil", attempt.headers);
+        QVERIFY2(reply.status == 403, attempt.what);
+    }
+    // bulk removal leaves others' objects alone
+    const QByteArray both =
+        QJsonDocument(QJsonObject{{u"prefixes"_s, QJsonArray{QString(m_dir + u"/anon.txt"_s),
+                                                             QString(m_dir + u"/alice.txt"_s)}}})
+            .toJson();
+    QCOMPARE(m_backend.send("DELETE", "/storage/v1/object/attachments", both, {as(bob)}).json(),
+             QJsonValue(QJsonArray{}));
+    QCOMPARE(m_backend.send("GET", anonPath).body, "anon");
+    QCOMPARE(m_backend.send("GET", alicePath).body, "alice");
+    QCOMPARE(m_backend.send("GET", alicePath).headers.value("content-type"), "text/plain");
+
+    // a signed upload URL writes with its signer's rights
+    auto reply = m_backend.send(
+        "POST", "/storage/v1/object/upload/sign/attachments/" + objectPath(u"alice.txt"_s), {},
+        {{"x-upsert", "true"}});
+    reply = m_backend.send("PUT", "/storage/v1" + reply.json()[u"url"_s].toString().toUtf8(),
+                           "evil", {{"apikey", {}}, {"Authorization", {}}});
+    QCOMPARE(reply.status, 403);
+
+    QCOMPARE(m_backend.send("POST", alicePath, "alice 2", with(as(alice))).status, 200);
+    QCOMPARE(m_backend.send("PUT", anonPath, "service", with(as({}))).status, 200);
+    QCOMPARE(m_backend.send("DELETE", alicePath, {}, {as(alice)}).status, 200);
+    QCOMPARE(m_backend.send("DELETE", anonPath, {}, {as({})}).status, 200);
+}
+
+void TestStorage::listWithHugeLimit()
+{
+    QCOMPARE(m_backend
+                 .send("POST", "/storage/v1/object/korvantis_public/" + objectPath(u"h/1.txt"_s),
+                       "x", {{"Content-Type", "text/plain"}})
+                 .status,
+             200);
+    for (const QByteArray& body :
+         {QByteArray(R"({"prefix":"PREFIX","limit":9223372036854775807,"offset":0})"),
+          QByteArray(R"({"prefix":"PREFIX","limit":9223372036854775807,"offset":1})"),
+          QByteArray(R"({"prefix":"PREFIX","limit":1e300,"offset":9e18})")}) {
+        const auto reply =
+            m_backend.send("POST", "/storage/v1/object/list/korvantis_public",
+                           QByteArray(body).replace("PREFIX", QString(m_dir + u"/h"_s).toUtf8()));
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.json().toArray().size(), body.contains("\"offset\":0") ? 1 : 0);
+    }
 }
 
 void TestStorage::badRequests_data()

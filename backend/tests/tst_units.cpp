@@ -1,3 +1,4 @@
+#include "http.h"
 #include "jwt.h"
 #include "storage.h"
 
@@ -16,6 +17,8 @@ private Q_SLOTS:
     void jwtRejects();
     void objectNames_data();
     void objectNames();
+    void jsonNulEscapes_data();
+    void jsonNulEscapes();
 };
 
 void TestUnits::jwtRoundTrip()
@@ -77,6 +80,25 @@ void TestUnits::objectNames()
     QFETCH(QString, raw);
     QFETCH(QString, expected);
     QCOMPARE(normaliseObjectName(raw).value_or(QString()), expected);
+}
+
+void TestUnits::jsonNulEscapes_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("hasNul");
+    QTest::newRow("plain") << QByteArray(R"({"a":"b"})") << false;
+    QTest::newRow("escape") << QByteArray(R"({"a":"x\u0000"})") << true;
+    QTest::newRow("escaped backslash") << QByteArray(R"({"a":"x\\u0000"})") << false;
+    QTest::newRow("three backslashes") << QByteArray(R"({"a":"x\\\u0000"})") << true;
+    QTest::newRow("other escape") << QByteArray(R"({"a":"\u00001"})") << true;
+    QTest::newRow("not NUL") << QByteArray(R"({"a":"\u0001"})") << false;
+}
+
+void TestUnits::jsonNulEscapes()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(bool, hasNul);
+    QCOMPARE(jsonHasNulEscape(json), hasNul);
 }
 
 QTEST_GUILESS_MAIN(TestUnits)

@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int PageSize = 50;
-constexpr int Clients = 8;
+constexpr int ClientCounts[] = {1, 8, 50};
 constexpr int ThroughputSeconds = 5;
 constexpr int LatencySamples = 100;
 
@@ -54,12 +54,16 @@ QJsonObject messageRow(const QString& communityId, const QString& senderId, int 
             {u"message_text"_s, u"bench message %1"_s.arg(n)}};
 }
 
-// One client's loop: page requests back to back until the deadline.
-QCoro::Task<int> pageLoop(supabase::ClientOptions options, QString communityId, qint64 deadline)
+// One client's loop: page requests back to back until the deadline; each request's
+// duration in ms goes to `durations`.
+QCoro::Task<int> pageLoop(supabase::ClientOptions options, QString communityId, qint64 deadline,
+                          QList<double>* durations)
 {
     supabase::Client client(options);
     int pages = 0;
+    QElapsedTimer clock;
     while (QDateTime::currentMSecsSinceEpoch() < deadline) {
+        clock.start();
         const auto result = co_await client.from(u"community_messages"_s)
                                 .select()
                                 .eq(u"community_id"_s, communityId)
@@ -70,6 +74,7 @@ QCoro::Task<int> pageLoop(supabase::ClientOptions options, QString communityId, 
             std::fprintf(stderr, "page request failed\n");
             co_return -1;
         }
+        durations->append(double(clock.nsecsElapsed()) / 1e6);
         ++pages;
     }
     co_return pages;
@@ -99,20 +104,25 @@ QCoro::Task<int> run(QHash<QString, QString> env)
         co_return 1;
     }
 
-    // Throughput.
-    const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + ThroughputSeconds * 1000;
-    std::vector<QCoro::Task<int>> loops;
-    for (int c = 0; c < Clients; ++c)
-        loops.push_back(pageLoop(options, communityId, deadline));
-    int pages = 0;
-    for (auto& loop : loops) {
-        const int n = co_await loop;
-        if (n < 0)
-            co_return 1;
-        pages += n;
+    // Throughput and request latency per number of concurrent clients.
+    for (const int clients : ClientCounts) {
+        const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + ThroughputSeconds * 1000;
+        QList<double> durations;
+        std::vector<QCoro::Task<int>> loops;
+        for (int c = 0; c < clients; ++c)
+            loops.push_back(pageLoop(options, communityId, deadline, &durations));
+        int pages = 0;
+        for (auto& loop : loops) {
+            const int n = co_await loop;
+            if (n < 0)
+                co_return 1;
+            pages += n;
+        }
+        std::sort(durations.begin(), durations.end());
+        std::printf("50-row page, %2d concurrent clients: %7.1f requests/s, p95 %6.1f ms\n",
+                    clients, double(pages) / ThroughputSeconds,
+                    durations.isEmpty() ? 0.0 : durations.at(durations.size() * 95 / 100));
     }
-    std::printf("50-row page, %d concurrent clients: %.1f requests/s\n", Clients,
-                double(pages) / ThroughputSeconds);
 
     // Insert-to-event latency.
     QElapsedTimer clock;

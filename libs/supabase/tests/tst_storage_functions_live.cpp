@@ -42,6 +42,8 @@ private:
 void TestStorageFunctionsLive::uploadReadRemove()
 {
     Client client(m_backend->options());
+    // Replacing and removing an object takes its owner's session.
+    QVERIFY(signInFresh(client, *m_backend));
     Storage& storage = client.storage();
     const QString path = u"chat_attachments/"_s + uniqueSuffix() + u"_my file #1%.txt"_s;
     const QByteArray data("first version");
