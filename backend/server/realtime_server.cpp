@@ -30,6 +30,12 @@ constexpr int kPruneIntervalMs = 60000;
 constexpr auto kOutboxRetention = "10 minutes"_L1;
 // Sockets that do not answer a close frame are cut after this.
 constexpr int kCloseGraceMs = 2000;
+// What one socket may cost the others: its largest frame, how many channels it holds, and
+// how fast it may join (a bucket of kJoinBurst joins refilled at kJoinsPerSecond).
+constexpr quint64 kMaxMessageBytes = 1024 * 1024;
+constexpr std::size_t kMaxChannelsPerSocket = 100;
+constexpr double kJoinBurst = 50;
+constexpr double kJoinsPerSecond = 25;
 
 // Rows in the order of the NOTIFYs, with whether anon and authenticated may read the table.
 constexpr auto kFetchChangesSql = R"(
@@ -88,6 +94,21 @@ struct Connection
     qint64 expiresAt = 0; // of the apikey, seconds since the epoch; 0 = never
     QTimer idleTimer;
     std::map<QString, std::unique_ptr<Channel>> channels; // by topic
+    double joinAllowance = kJoinBurst;
+    qint64 joinAllowanceAt = 0; // ms since the epoch the allowance was last topped up
+
+    // Takes one join from the bucket; false when the socket joins too fast.
+    bool takeJoin()
+    {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        joinAllowance = std::min(kJoinBurst, joinAllowance + double(now - joinAllowanceAt) *
+                                                                 kJoinsPerSecond / 1000.0);
+        joinAllowanceAt = now;
+        if (joinAllowance < 1)
+            return false;
+        joinAllowance -= 1;
+        return true;
+    }
 };
 
 struct Change
@@ -302,6 +323,8 @@ struct RealtimeServer::Private
         }
 
         socket->setParent(q);
+        socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
+        socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
         auto connection = std::make_unique<Connection>();
         connection->socket = socket;
         connection->serializer = *serializer;
@@ -327,11 +350,12 @@ struct RealtimeServer::Private
                              if (it != connections.end())
                                  onText(it->second.get(), text);
                          });
-        QObject::connect(socket, &QWebSocket::binaryMessageReceived, q, [this, socket] {
-            if (connections.count(socket) != 0)
-                closeConnection(socket, QWebSocketProtocol::CloseCodeDatatypeNotSupported,
-                                u"binary frames are not supported"_s);
-        });
+        QObject::connect(socket, &QWebSocket::binaryMessageReceived, q,
+                         [this, socket](const QByteArray& data) {
+                             const auto it = connections.find(socket);
+                             if (it != connections.end())
+                                 onBinary(it->second.get(), data);
+                         });
         QObject::connect(socket, &QWebSocket::disconnected, q, [this, socket] {
             removeConnection(socket);
             socket->deleteLater();
@@ -402,7 +426,9 @@ struct RealtimeServer::Private
         }
         Channel* channel = it->second.get();
         if (frame.event == "broadcast"_L1) {
-            broadcast(channel, frame);
+            relayBroadcast(channel, &frame.payload, nullptr);
+            if (channel->broadcastAck)
+                reply(connection, frame, u"ok"_s);
         } else if (frame.event == "presence"_L1) {
             presence(channel, frame);
         } else if (frame.event == "access_token"_L1) {
@@ -415,10 +441,51 @@ struct RealtimeServer::Private
         }
     }
 
+    // Binary frames exist only in 2.0.0, for broadcasts.
+    void onBinary(Connection* connection, const QByteArray& data)
+    {
+        connection->idleTimer.start();
+        realtime::UserBroadcast message;
+        QString error;
+        if (connection->serializer != Serializer::V2 ||
+            !realtime::decodeUserBroadcastPush(data, &message, &error)) {
+            closeConnection(connection->socket, QWebSocketProtocol::CloseCodeDatatypeNotSupported,
+                            error.isEmpty() ? u"binary frames are not supported"_s : error);
+            return;
+        }
+        const Frame request{message.joinRef.isEmpty() ? QJsonValue() : QJsonValue(message.joinRef),
+                            message.ref.isEmpty() ? QJsonValue() : QJsonValue(message.ref),
+                            message.topic,
+                            u"broadcast"_s,
+                            {}};
+        const auto it = connection->channels.find(message.topic);
+        if (it == connection->channels.end()) {
+            replyError(connection, request, u"unmatched topic"_s);
+            return;
+        }
+        const std::optional<QJsonObject> payload = realtime::userBroadcastPayload(message);
+        if (message.jsonPayload && !payload) {
+            replyError(connection, request, u"payload is not valid JSON"_s);
+            return;
+        }
+        relayBroadcast(it->second.get(), payload ? &*payload : nullptr, &message);
+        if (it->second->broadcastAck)
+            reply(connection, request, u"ok"_s);
+    }
+
     void join(Connection* connection, const Frame& frame)
     {
         if (!frame.topic.startsWith(kTopicPrefix) || frame.topic.size() == kTopicPrefix.size()) {
             replyError(connection, frame, u"unmatched topic"_s);
+            return;
+        }
+        if (!connection->takeJoin()) {
+            replyError(connection, frame, u"too many joins per second"_s);
+            return;
+        }
+        if (connection->channels.size() >= kMaxChannelsPerSocket &&
+            connection->channels.count(frame.topic) == 0) {
+            replyError(connection, frame, u"too many channels"_s);
             return;
         }
         Token token{connection->role, connection->expiresAt};
@@ -569,15 +636,25 @@ struct RealtimeServer::Private
         removeChannel(channel);
     }
 
-    void broadcast(Channel* channel, const Frame& frame)
+    // Relays a broadcast to the topic's members in their own wire format: 2.0.0 members get a
+    // binary broadcast as binary; everyone else gets the JSON form. An opaque binary payload has
+    // no JSON form and so does not reach 1.0.0 members.
+    void relayBroadcast(Channel* channel, const QJsonObject* payload,
+                        const realtime::UserBroadcast* binary)
     {
+        std::optional<QByteArray> encoded;
         const QList<Channel*> members = topics.value(channel->topic);
         for (Channel* member : members) {
-            if (member != channel || channel->broadcastSelf)
-                push(member, u"broadcast"_s, frame.payload);
+            if (member == channel && !channel->broadcastSelf)
+                continue;
+            if (binary && member->connection->serializer == Serializer::V2) {
+                if (!encoded)
+                    encoded = realtime::encodeUserBroadcast(*binary);
+                member->connection->socket->sendBinaryMessage(*encoded);
+            } else if (payload) {
+                push(member, u"broadcast"_s, *payload);
+            }
         }
-        if (channel->broadcastAck)
-            reply(channel->connection, frame, u"ok"_s);
     }
 
     void presence(Channel* channel, const Frame& frame)

@@ -48,6 +48,11 @@ QString status(const QJsonObject& reply)
     return reply[u"payload"_s][u"status"_s].toString();
 }
 
+QString reason(const QJsonObject& reply)
+{
+    return reply[u"payload"_s][u"response"_s][u"reason"_s].toString();
+}
+
 } // namespace
 
 class RealtimeTest : public QObject
@@ -82,6 +87,11 @@ private Q_SLOTS:
     void deliveryFollowsTableGrants();
     void broadcastRelay_data();
     void broadcastRelay();
+    void broadcastAcrossVersions_data();
+    void broadcastAcrossVersions();
+    void oversizedFrameClosesSocket();
+    void channelsPerSocketAreCapped();
+    void joinFloodIsThrottled();
     void presenceTrackAndUntrack();
     void heartbeatIsAnswered();
     void invalidAccessTokenClosesChannel();
@@ -444,6 +454,156 @@ void RealtimeTest::broadcastRelay()
         QCOMPARE(status(*reply), u"ok"_s);
     QVERIFY(outsider->staysQuiet(
         [](const QJsonObject& f) { return f[u"event"_s] == u"broadcast"_s; }, 100));
+}
+
+void RealtimeTest::broadcastAcrossVersions_data()
+{
+    QTest::addColumn<QString>("sender"); // v1, v2 (text), v2-binary (JSON), v2-opaque
+    QTest::addColumn<bool>("receiverV2");
+    QTest::addColumn<bool>("delivered");
+    QTest::addColumn<bool>("binary"); // as a binary frame
+    QTest::newRow("v1 to v2") << u"v1"_s << true << true << false;
+    QTest::newRow("v2 text to v1") << u"v2"_s << false << true << false;
+    QTest::newRow("v2 text to v2") << u"v2"_s << true << true << false;
+    QTest::newRow("v2 binary to v1") << u"v2-binary"_s << false << true << false;
+    QTest::newRow("v2 binary to v2") << u"v2-binary"_s << true << true << true;
+    QTest::newRow("v2 opaque to v2") << u"v2-opaque"_s << true << true << true;
+    // Raw bytes have no JSON form.
+    QTest::newRow("v2 opaque to v1") << u"v2-opaque"_s << false << false << false;
+}
+
+void RealtimeTest::broadcastAcrossVersions()
+{
+    QFETCH(QString, sender);
+    QFETCH(bool, receiverV2);
+    QFETCH(bool, delivered);
+    QFETCH(bool, binary);
+    const QString v1 = u"apikey=%1&vsn=1.0.0"_s.arg(m_backend.anonKey);
+    const QString v2 = u"apikey=%1&vsn=2.0.0"_s.arg(m_backend.anonKey);
+    const QString topic = u"realtime:versions:"_s + uniqueName();
+    auto from = connectSocket(sender == u"v1"_s ? v1 : v2);
+    auto to = connectSocket(receiverV2 ? v2 : v1);
+    auto bystander = connectSocket(receiverV2 ? v1 : v2); // the other version, always JSON-able
+    QVERIFY(from && to && bystander);
+    const QJsonObject joined = from->join(topic, config({}, false, true));
+    QCOMPARE(status(joined), u"ok"_s);
+    QCOMPARE(status(to->join(topic, config({}))), u"ok"_s);
+    QCOMPARE(status(bystander->join(topic, config({}))), u"ok"_s);
+
+    const QJsonObject body{{u"user_id"_s, u"u1"_s}, {u"text"_s, u"h\u00e9"_s}};
+    const QByteArray opaque = QByteArray::fromHex("0001ff") + "bytes";
+    const QString joinRef = joined[u"join_ref"_s].toString();
+    QString ref;
+    if (sender == u"v1"_s || sender == u"v2"_s) {
+        ref = from->push(topic, u"broadcast"_s,
+                         QJsonObject{{u"type"_s, u"broadcast"_s},
+                                     {u"event"_s, u"typing"_s},
+                                     {u"payload"_s, body}},
+                         joinRef);
+    } else if (sender == u"v2-binary"_s) {
+        ref = from->pushBinaryBroadcast(topic, u"typing"_s,
+                                        QJsonDocument(body).toJson(QJsonDocument::Compact), true,
+                                        joinRef, R"({"replayed":false})");
+    } else {
+        ref = from->pushBinaryBroadcast(topic, u"typing"_s, opaque, false, joinRef);
+    }
+    const auto ack = from->takeReply(ref);
+    QVERIFY(ack);
+    QCOMPARE(status(*ack), u"ok"_s);
+
+    const auto relayed = to->takeEvent(topic, u"broadcast"_s, delivered ? 5000 : 300);
+    QCOMPARE(relayed.has_value(), delivered);
+    if (delivered) {
+        QCOMPARE((*relayed)[u"binary"_s].toBool(), binary);
+        const QJsonObject payload = (*relayed)[u"payload"_s].toObject();
+        QCOMPARE(payload[u"type"_s], u"broadcast"_s);
+        QCOMPARE(payload[u"event"_s], u"typing"_s);
+        if (sender == u"v2-opaque"_s)
+            QCOMPARE(QByteArray::fromBase64(payload[u"bytes"_s].toString().toLatin1()), opaque);
+        else
+            QCOMPARE(payload[u"payload"_s].toObject(), body);
+        if (sender == u"v2-binary"_s)
+            QCOMPARE(payload[u"meta"_s][u"replayed"_s], QJsonValue(false));
+    }
+    QVERIFY(from->staysQuiet([](const QJsonObject& f) { return f[u"event"_s] == u"broadcast"_s; },
+                             100));
+    QVERIFY(!to->isClosed() && !from->isClosed());
+}
+
+void RealtimeTest::oversizedFrameClosesSocket()
+{
+    const QString topic = u"realtime:big:"_s + uniqueName();
+    auto socket = connectSocket();
+    auto other = connectSocket();
+    QVERIFY(socket && other);
+    const QJsonObject joined = socket->join(topic, config({}));
+    QCOMPARE(status(other->join(topic, config({}))), u"ok"_s);
+    socket->push(topic, u"broadcast"_s,
+                 QJsonObject{{u"type"_s, u"broadcast"_s},
+                             {u"event"_s, u"big"_s},
+                             {u"payload"_s, QJsonObject{{u"blob"_s, QString(2 << 20, u'x')}}}},
+                 joined[u"join_ref"_s].toString());
+    QVERIFY(socket->waitClosed());
+    QCOMPARE(socket->socket().closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+    QVERIFY(other->staysQuiet([](const QJsonObject& f) { return f[u"event"_s] == u"broadcast"_s; },
+                              100));
+}
+
+void RealtimeTest::channelsPerSocketAreCapped()
+{
+    auto socket = connectSocket();
+    QVERIFY(socket);
+    const QString prefix = u"realtime:many:"_s + uniqueName() + u':';
+    int accepted = 0;
+    QString lastError;
+    // Joins, waiting out the join rate.
+    const auto joinPaced = [&socket](const QString& topic) {
+        for (;;) {
+            const QJsonObject reply = socket->join(topic, config({}));
+            if (reason(reply) != u"too many joins per second"_s)
+                return reply;
+            QTest::qWait(50);
+        }
+    };
+    for (int i = 0; i < 110; ++i) {
+        const QJsonObject reply = joinPaced(prefix + QString::number(i));
+        if (status(reply) == u"ok"_s)
+            ++accepted;
+        else
+            lastError = reason(reply);
+    }
+    QCOMPARE(accepted, 100);
+    QCOMPARE(lastError, u"too many channels"_s);
+    // Rejoining a topic already held is not a new channel.
+    QCOMPARE(status(joinPaced(prefix + u"0"_s)), u"ok"_s);
+}
+
+void RealtimeTest::joinFloodIsThrottled()
+{
+    auto flooder = connectSocket();
+    auto other = connectSocket();
+    QVERIFY(flooder && other);
+    const QString prefix = u"realtime:flood:"_s + uniqueName() + u':';
+    QStringList refs;
+    for (int i = 0; i < 2000; ++i)
+        refs.append(flooder->push(prefix + QString::number(i), u"phx_join"_s,
+                                  QJsonObject{{u"config"_s, config({})}}, QString::number(i)));
+    // The other socket is still served while the flood is handled.
+    const QString topic = u"realtime:bystander:"_s + uniqueName();
+    QCOMPARE(status(other->join(topic, config({}))), u"ok"_s);
+    int ok = 0;
+    int throttled = 0;
+    for (const QString& ref : std::as_const(refs)) {
+        const auto reply = flooder->takeReply(ref, 10000);
+        QVERIFY2(reply, qPrintable(ref));
+        if (status(*reply) == u"ok"_s)
+            ++ok;
+        else if (reason(*reply) == u"too many joins per second"_s)
+            ++throttled;
+    }
+    QCOMPARE(ok + throttled, 2000);
+    QVERIFY2(ok <= 100, qPrintable(QString::number(ok)));
+    QVERIFY(!flooder->isClosed());
 }
 
 void RealtimeTest::presenceTrackAndUntrack()
