@@ -17,6 +17,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 
 using namespace Qt::StringLiterals;
 using realtime::Frame;
@@ -37,16 +38,23 @@ constexpr std::size_t kMaxChannelsPerSocket = 100;
 constexpr double kJoinBurst = 50;
 constexpr double kJoinsPerSecond = 25;
 
-// Rows in the order of the NOTIFYs, with whether anon and authenticated may read the table.
+// Rows in the order of the NOTIFYs, with whether anon and authenticated may read the table
+// and, for tables with row-level security, which of the subscriber identities in $2 may see
+// the row (0910_realtime_rls.sql).
 constexpr auto kFetchChangesSql = R"(
 SELECT o.schema_name, o.table_name, o.type, o.record, o.old_record, o.columns,
        to_char(o.commit_timestamp AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"'),
        coalesce(has_table_privilege('anon', r.rel, 'SELECT'), false),
-       coalesce(has_table_privilege('authenticated', r.rel, 'SELECT'), false)
+       coalesce(has_table_privilege('authenticated', r.rel, 'SELECT'), false),
+       o.id, v.rls, v.primary_key, v.visible
   FROM unnest($1::bigint[]) WITH ORDINALITY AS u(id, ord)
   JOIN local_realtime.outbox o ON o.id = u.id
+  JOIN local_realtime.row_visibility($1::bigint[], $2::jsonb) v ON v.id = o.id
   CROSS JOIN LATERAL (SELECT to_regclass(format('%I.%I', o.schema_name, o.table_name)) AS rel) r
  ORDER BY u.ord)"_L1;
+
+// How many of the latest delivered outbox ids are remembered, to skip them when catching up.
+constexpr std::size_t kRememberedIds = 20000;
 
 // For each {schema, table}: whether the table exists, and its column names.
 constexpr auto kDescribeTablesSql = R"(
@@ -77,6 +85,7 @@ struct Channel
     QString topic;
     QJsonValue joinRef;
     QString role;
+    QString identity; // role and claims, as sent to local_realtime.row_visibility
     bool broadcastSelf = false;
     bool broadcastAck = false;
     QString presenceKey;
@@ -91,6 +100,7 @@ struct Connection
     QWebSocket* socket = nullptr;
     Serializer serializer = Serializer::V1;
     QString role;         // of the apikey
+    QJsonObject claims;   // of the apikey
     qint64 expiresAt = 0; // of the apikey, seconds since the epoch; 0 = never
     QTimer idleTimer;
     std::map<QString, std::unique_ptr<Channel>> channels; // by topic
@@ -122,12 +132,26 @@ struct Change
     QJsonObject data; // the event's data object, the same for every subscriber
     bool anonMaySelect = false;
     bool authenticatedMaySelect = false;
+    // Row-level security: subscribers other than the service role get restrictedData (the
+    // old record cut to the primary key) and, for inserts and updates, only when visible.
+    bool rowSecurity = false;
+    QJsonObject restrictedData;
+    QSet<QString> visibleTo; // identities
 };
 
 struct Token
 {
     QString role;
     qint64 expiresAt = 0;
+    QJsonObject claims;
+
+    // What row-level security sees of the subscriber.
+    QString identity() const
+    {
+        return QString::fromUtf8(
+            QJsonDocument(QJsonObject{{"role"_L1, role}, {"claims"_L1, claims}})
+                .toJson(QJsonDocument::Compact));
+    }
 };
 
 std::optional<Token> verifyToken(const QString& token, const QByteArray& secret, QString* error)
@@ -140,7 +164,7 @@ std::optional<Token> verifyToken(const QString& token, const QByteArray& secret,
         return std::nullopt;
     }
     Token result{claims->value("role"_L1).toString(u"anon"_s),
-                 qint64(claims->value("exp"_L1).toDouble())};
+                 qint64(claims->value("exp"_L1).toDouble()), *claims};
     if (result.role != "anon"_L1 && result.role != "authenticated"_L1 &&
         result.role != "service_role"_L1) {
         *error = u"Invalid token: unknown role"_s;
@@ -224,11 +248,16 @@ bool bindingMatches(const Binding& binding, const Change& change)
                                 change.columnTypes.value(binding.filter->column));
 }
 
-bool maySelect(const QString& role, const Change& change)
+bool maySelect(const Channel& channel, const Change& change)
 {
-    if (role == "service_role"_L1)
+    if (channel.role == "service_role"_L1)
         return true;
-    return role == "authenticated"_L1 ? change.authenticatedMaySelect : change.anonMaySelect;
+    const bool tableGranted =
+        channel.role == "authenticated"_L1 ? change.authenticatedMaySelect : change.anonMaySelect;
+    if (!tableGranted)
+        return false;
+    return !change.rowSecurity || change.type == "DELETE"_L1 ||
+           change.visibleTo.contains(channel.identity);
 }
 
 QJsonObject parseObject(const QString& json)
@@ -255,6 +284,11 @@ struct RealtimeServer::Private
     quint64 nextPresenceRef = 1;
     bool heartbeatPaused = false;
     QSet<QString> heartbeatPausedTopics;
+    // Catching up after a lost database connection (see catchUp).
+    std::set<qint64> delivered; // the latest outbox ids delivered, at most kRememberedIds
+    qint64 catchUpFloor = -1;   // unknown until read
+    bool catchingUp = false;
+    QList<qint64> heldIds;
     QTimer pruneTimer;
 
     void send(Connection* connection, const Frame& frame)
@@ -329,6 +363,7 @@ struct RealtimeServer::Private
         connection->socket = socket;
         connection->serializer = *serializer;
         connection->role = key->role;
+        connection->claims = key->claims;
         connection->expiresAt = key->expiresAt;
         connection->idleTimer.setSingleShot(true);
         connection->idleTimer.setInterval(options.idleTimeoutMs);
@@ -488,7 +523,7 @@ struct RealtimeServer::Private
             replyError(connection, frame, u"too many channels"_s);
             return;
         }
-        Token token{connection->role, connection->expiresAt};
+        Token token{connection->role, connection->expiresAt, connection->claims};
         QString error;
         const QString accessToken = frame.payload.value("access_token"_L1).toString();
         if (!accessToken.isEmpty()) {
@@ -518,6 +553,7 @@ struct RealtimeServer::Private
         channel->topic = frame.topic;
         channel->joinRef = frame.joinRef;
         channel->role = token.role;
+        channel->identity = token.identity();
         const QJsonObject broadcastConfig = config.value("broadcast"_L1).toObject();
         channel->broadcastSelf = broadcastConfig.value("self"_L1).toBool();
         channel->broadcastAck = broadcastConfig.value("ack"_L1).toBool();
@@ -713,7 +749,8 @@ struct RealtimeServer::Private
     {
         const QString accessToken = frame.payload.value("access_token"_L1).toString();
         // No token means signed out: back to the apikey's role.
-        Token token{channel->connection->role, channel->connection->expiresAt};
+        Token token{channel->connection->role, channel->connection->expiresAt,
+                    channel->connection->claims};
         if (!accessToken.isEmpty()) {
             QString error;
             const std::optional<Token> verified =
@@ -725,32 +762,115 @@ struct RealtimeServer::Private
             token = *verified;
         }
         channel->role = token.role;
+        channel->identity = token.identity();
         armTokenExpiry(channel, token.expiresAt);
     }
 
-    void fetchChanges(const QStringList& payloads)
+    void onNotified(const QStringList& payloads)
     {
-        QStringList ids;
+        QList<qint64> ids;
         for (const QString& payload : payloads) {
             bool ok = false;
-            payload.toLongLong(&ok);
+            const qint64 id = payload.toLongLong(&ok);
             if (ok)
-                ids.append(payload);
+                ids.append(id);
+        }
+        // Rows the catch-up is reading come after it, in order.
+        if (catchingUp)
+            heldIds.append(ids);
+        else
+            fetchChanges(ids);
+    }
+
+    // The identities that row-level security is checked for: every subscriber but the
+    // service role, which bypasses it.
+    QStringList subscriberIdentities() const
+    {
+        QSet<QString> identities;
+        for (const Channel* channel : std::as_const(channels)) {
+            if (!channel->bindings.isEmpty() && channel->role != "service_role"_L1)
+                identities.insert(channel->identity);
+        }
+        return identities.values();
+    }
+
+    void fetchChanges(const QList<qint64>& candidates)
+    {
+        QStringList ids;
+        QSet<qint64> unique;
+        for (const qint64 id : candidates) {
+            if (!delivered.contains(id) && !unique.contains(id)) {
+                unique.insert(id);
+                ids.append(QString::number(id));
+            }
         }
         if (ids.isEmpty())
             return;
-        pg->query(kFetchChangesSql, {u'{' + ids.join(u',') + u'}'},
-                  [this](const realtime::PgListener::Rows& rows, const QString& error) {
+        const QStringList identities = subscriberIdentities();
+        pg->query(kFetchChangesSql,
+                  {u'{' + ids.join(u',') + u'}', u'[' + identities.join(u',') + u']'},
+                  [this, identities](const realtime::PgListener::Rows& rows, const QString& error) {
+                      // A batch lost with the connection is read again by the catch-up.
                       if (!error.isEmpty()) {
                           qWarning().noquote() << "[Realtime] reading changes failed:" << error;
                           return;
                       }
-                      for (const QStringList& row : rows)
-                          deliver(changeFromRow(row));
+                      for (const QStringList& row : rows) {
+                          if (remember(row.at(9).toLongLong()))
+                              deliver(changeFromRow(row, identities));
+                      }
                   });
     }
 
-    static Change changeFromRow(const QStringList& row)
+    // Records an outbox id as delivered; false when it already was.
+    bool remember(qint64 id)
+    {
+        if (!delivered.insert(id).second)
+            return false;
+        while (delivered.size() > kRememberedIds) {
+            catchUpFloor = std::max(catchUpFloor, *delivered.begin());
+            delivered.erase(delivered.begin());
+        }
+        return true;
+    }
+
+    // The outbox id below which every row counts as seen: the newest row when the server
+    // started, so that a restart does not replay old changes.
+    void readCatchUpFloor()
+    {
+        pg->query(u"SELECT coalesce(max(id), 0) FROM local_realtime.outbox"_s, {},
+                  [this](const realtime::PgListener::Rows& rows, const QString& error) {
+                      if (error.isEmpty() && !rows.isEmpty())
+                          catchUpFloor = std::max(catchUpFloor, rows.at(0).at(0).toLongLong());
+                  });
+    }
+
+    // After the database connection comes back: rows committed while it was away raised
+    // notifications nobody heard; read them from the outbox.
+    void catchUp()
+    {
+        if (catchUpFloor < 0) {
+            readCatchUpFloor();
+            return;
+        }
+        catchingUp = true;
+        pg->query(u"SELECT id FROM local_realtime.outbox WHERE id > $1 ORDER BY id"_s,
+                  {QString::number(catchUpFloor)},
+                  [this](const realtime::PgListener::Rows& rows, const QString& error) {
+                      catchingUp = false;
+                      QList<qint64> ids;
+                      if (error.isEmpty()) {
+                          for (const QStringList& row : rows)
+                              ids.append(row.at(0).toLongLong());
+                      } else {
+                          qWarning().noquote() << "[Realtime] catching up failed:" << error;
+                      }
+                      ids.append(std::exchange(heldIds, {}));
+                      fetchChanges(ids);
+                  });
+    }
+
+    static Change changeFromRow(const QStringList& row, const QStringList& identities)
     {
         Change change;
         change.schema = row.at(0);
@@ -772,22 +892,39 @@ struct RealtimeServer::Private
                                   {"record"_L1, change.record},
                                   {"old_record"_L1, change.oldRecord},
                                   {"errors"_L1, QJsonValue::Null}};
+        change.rowSecurity = row.at(10) == "t"_L1;
+        if (change.rowSecurity) {
+            QJsonObject primaryKey;
+            for (const QJsonValue& column : QJsonDocument::fromJson(row.at(11).toUtf8()).array())
+                primaryKey.insert(column.toString(), change.oldRecord.value(column.toString()));
+            change.restrictedData = change.data;
+            change.restrictedData.insert("old_record"_L1,
+                                         change.oldRecord.isEmpty() ? QJsonObject{} : primaryKey);
+            const QJsonArray visible = QJsonDocument::fromJson(row.at(12).toUtf8()).array();
+            for (qsizetype i = 0; i < visible.size() && i < identities.size(); ++i) {
+                if (visible.at(i).toBool())
+                    change.visibleTo.insert(identities.at(i));
+            }
+        }
         return change;
     }
 
     void deliver(const Change& change)
     {
         for (Channel* channel : std::as_const(channels)) {
-            if (channel->bindings.isEmpty() || !maySelect(channel->role, change))
+            if (channel->bindings.isEmpty() || !maySelect(*channel, change))
                 continue;
             QJsonArray ids;
             for (const Binding& binding : std::as_const(channel->bindings)) {
                 if (bindingMatches(binding, change) && !ids.contains(binding.id))
                     ids.append(binding.id);
             }
-            if (!ids.isEmpty())
-                push(channel, u"postgres_changes"_s,
-                     QJsonObject{{"ids"_L1, ids}, {"data"_L1, change.data}});
+            if (ids.isEmpty())
+                continue;
+            const bool restricted = change.rowSecurity && channel->role != "service_role"_L1;
+            push(channel, u"postgres_changes"_s,
+                 QJsonObject{{"ids"_L1, ids},
+                             {"data"_L1, restricted ? change.restrictedData : change.data}});
         }
     }
 
@@ -823,9 +960,11 @@ bool RealtimeServer::start(QString* error)
 {
     d->pg = std::make_unique<realtime::PgListener>(d->options.pgConnInfo, kNotifyChannel);
     connect(d->pg.get(), &realtime::PgListener::notified, this,
-            [this](const QStringList& payloads) { d->fetchChanges(payloads); });
+            [this](const QStringList& payloads) { d->onNotified(payloads); });
+    connect(d->pg.get(), &realtime::PgListener::reconnected, this, [this] { d->catchUp(); });
     if (!d->pg->open(error))
         return false;
+    d->readCatchUpFloor();
     d->pruneTimer.start();
     d->pruneOutbox();
     return true;

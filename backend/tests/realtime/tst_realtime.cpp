@@ -67,8 +67,9 @@ private:
 
     Backend m_backend;
     Database m_db;
-    QString m_table;  // readable by anon and authenticated
-    QString m_hidden; // readable by authenticated only
+    QString m_table;   // readable by anon and authenticated
+    QString m_hidden;  // readable by authenticated only
+    QString m_private; // row-level security: each row readable by its owner only
 
 private Q_SLOTS:
     void initTestCase();
@@ -85,6 +86,7 @@ private Q_SLOTS:
     void filtersSelectRows();
     void updateAndDeleteCarryOldRow();
     void deliveryFollowsTableGrants();
+    void deliveryFollowsRowSecurity();
     void broadcastRelay_data();
     void broadcastRelay();
     void broadcastAcrossVersions_data();
@@ -151,11 +153,19 @@ void RealtimeTest::initTestCase()
     QCOMPARE(m_db.exec(u"GRANT SELECT ON public.%1 TO anon, authenticated"_s.arg(m_table)),
              QString());
     QCOMPARE(m_db.exec(u"GRANT SELECT ON public.%1 TO authenticated"_s.arg(m_hidden)), QString());
+    m_private = u"rt_private_"_s + uniqueName();
+    for (const QString& sql :
+         {u"CREATE TABLE public.%1 (id text PRIMARY KEY, owner text, body text)"_s,
+          u"ALTER TABLE public.%1 ENABLE ROW LEVEL SECURITY"_s,
+          u"CREATE POLICY owner_reads ON public.%1 FOR SELECT USING (owner = auth.uid())"_s,
+          u"GRANT SELECT ON public.%1 TO anon, authenticated"_s,
+          u"SELECT local_realtime.track_table('public.%1')"_s})
+        QCOMPARE(m_db.exec(sql.arg(m_private)), QString());
 }
 
 void RealtimeTest::cleanupTestCase()
 {
-    for (const QString& table : {m_table, m_hidden}) {
+    for (const QString& table : {m_table, m_hidden, m_private}) {
         if (!table.isEmpty())
             m_db.exec(u"DROP TABLE IF EXISTS public.%1"_s.arg(table));
     }
@@ -411,6 +421,53 @@ void RealtimeTest::deliveryFollowsTableGrants()
     QVERIFY(user->take(isChange));
     // Both subscribers are served in the same pass, so anon's event would be here by now.
     QVERIFY(anon->staysQuiet(isChange, 200));
+}
+
+void RealtimeTest::deliveryFollowsRowSecurity()
+{
+    const QString topic = u"realtime:rls:"_s + uniqueName();
+    const QJsonArray bindings{binding(u"*"_s, m_private)};
+    auto anon = subscribe(topic, bindings);
+    auto owner = subscribe(topic, bindings, m_backend.token(u"authenticated"_s, 3600, u"alice"_s));
+    auto other = subscribe(topic, bindings, m_backend.token(u"authenticated"_s, 3600, u"bob"_s));
+    auto service = std::make_unique<PhoenixSocket>();
+    QVERIFY(service->open(m_backend.socketUrl(u"apikey=%1&vsn=1.0.0"_s.arg(m_backend.serviceKey))));
+    QCOMPARE(status(service->join(topic, config(bindings))), u"ok"_s);
+    QVERIFY(service->takeEvent(topic, u"system"_s));
+    QVERIFY(anon && owner && other);
+    const auto data = [](const std::optional<QJsonObject>& frame) {
+        return (*frame)[u"payload"_s][u"data"_s].toObject();
+    };
+    const QJsonObject key{{u"id"_s, u"r1"_s}};
+
+    QCOMPARE(m_db.exec(u"INSERT INTO public.%1 VALUES ('r1', 'alice', 'secret')"_s.arg(m_private)),
+             QString());
+    QVERIFY(owner->take(isChange));
+    QVERIFY(service->take(isChange));
+    QVERIFY(anon->staysQuiet(isChange, 200));
+    QVERIFY(other->staysQuiet(isChange, 0));
+
+    // Only the primary key of the old row goes out, except to the service role.
+    QCOMPARE(m_db.exec(u"UPDATE public.%1 SET body = 'edited'"_s.arg(m_private)), QString());
+    const auto updated = owner->take(isChange);
+    QVERIFY(updated);
+    QCOMPARE(data(updated)[u"record"_s][u"body"_s], u"edited"_s);
+    QCOMPARE(data(updated)[u"old_record"_s].toObject(), key);
+    const auto serviceUpdated = service->take(isChange);
+    QVERIFY(serviceUpdated);
+    QCOMPARE(data(serviceUpdated)[u"old_record"_s][u"body"_s], u"secret"_s);
+    QVERIFY(anon->staysQuiet(isChange, 200));
+    QVERIFY(other->staysQuiet(isChange, 0));
+
+    // Deleted rows cannot be checked: everyone who may read the table learns the key only.
+    QCOMPARE(m_db.exec(u"DELETE FROM public.%1"_s.arg(m_private)), QString());
+    for (PhoenixSocket* socket : {anon.get(), owner.get(), other.get()}) {
+        const auto deleted = socket->take(isChange);
+        QVERIFY(deleted);
+        QCOMPARE(data(deleted)[u"type"_s], u"DELETE"_s);
+        QCOMPARE(data(deleted)[u"old_record"_s].toObject(), key);
+    }
+    QVERIFY(service->take(isChange));
 }
 
 void RealtimeTest::broadcastRelay_data()
