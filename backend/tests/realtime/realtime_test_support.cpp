@@ -18,7 +18,11 @@ namespace realtime_test {
 
 std::optional<Backend> Backend::load(QString* error)
 {
-    const QString dir = qEnvironmentVariable("KORVANTIS_LOCALBACKEND_DIR");
+    return loadFrom(qEnvironmentVariable("KORVANTIS_LOCALBACKEND_DIR"), error);
+}
+
+std::optional<Backend> Backend::loadFrom(const QString& dir, QString* error)
+{
     QFile file(dir + u"/client.env"_s);
     if (dir.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         *error = u"no client.env under KORVANTIS_LOCALBACKEND_DIR (%1)"_s.arg(dir);

@@ -22,7 +22,8 @@ struct Backend
     QByteArray jwtSecret;
     QString pgConnInfo;
 
-    static std::optional<Backend> load(QString* error);
+    static std::optional<Backend> load(QString* error); // $KORVANTIS_LOCALBACKEND_DIR
+    static std::optional<Backend> loadFrom(const QString& dir, QString* error);
     QUrl socketUrl(const QString& query) const; // ws://.../realtime/v1/websocket?<query>
     // An HS256 token signed with the backend's secret; expiresIn in seconds from now.
     QString token(const QString& role, qint64 expiresIn,
