@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QUuid>
@@ -85,7 +86,8 @@ struct Channel
     QString topic;
     QJsonValue joinRef;
     QString role;
-    QString identity; // role and claims, as sent to local_realtime.row_visibility
+    QString identity;        // role and claims, as sent to local_realtime.row_visibility
+    quint64 tokenPushes = 0; // access_token pushes so far; only the latest one takes effect
     bool broadcastSelf = false;
     bool broadcastAck = false;
     QString presenceKey;
@@ -535,6 +537,42 @@ struct RealtimeServer::Private
             }
             token = *verified;
         }
+        const QPointer<QWebSocket> socket = connection->socket;
+        checkSession(token, [this, socket, frame, token](const QString& error) {
+            const auto it = connections.find(socket.data());
+            if (!socket || it == connections.end())
+                return;
+            if (!error.isEmpty())
+                replyError(it->second.get(), frame, error);
+            else
+                openChannel(it->second.get(), frame, token);
+        });
+    }
+
+    // The token's session (when it names one) must not have been revoked: a token outlives
+    // its session until it expires, and a signed-out or revoked session must not keep joining.
+    void checkSession(const Token& token, const std::function<void(const QString&)>& done)
+    {
+        const QString sessionId = token.claims.value("session_id"_L1).toString();
+        if (sessionId.isEmpty()) {
+            done({});
+            return;
+        }
+        pg->query(
+            u"SELECT EXISTS (SELECT 1 FROM auth.sessions WHERE id = $1 AND revoked_at IS NULL)"_s,
+            {sessionId}, [done](const realtime::PgListener::Rows& rows, const QString& error) {
+                if (!error.isEmpty())
+                    done(u"Unable to check the session"_s);
+                else if (rows.isEmpty() || rows.at(0).at(0) != "t"_L1)
+                    done(u"Invalid token: the session has ended"_s);
+                else
+                    done({});
+            });
+    }
+
+    void openChannel(Connection* connection, const Frame& frame, const Token& token)
+    {
+        QString error;
         const QJsonObject config = frame.payload.value("config"_L1).toObject();
         QList<Binding> bindings;
         if (!parseBindings(config.value("postgres_changes"_L1), &bindings, &error)) {
@@ -761,9 +799,21 @@ struct RealtimeServer::Private
             }
             token = *verified;
         }
-        channel->role = token.role;
-        channel->identity = token.identity();
-        armTokenExpiry(channel, token.expiresAt);
+        const quint64 serial = channel->serial;
+        const quint64 push = ++channel->tokenPushes;
+        checkSession(token, [this, serial, push, token](const QString& error) {
+            Channel* channel = channels.value(serial);
+            // A later push (checked sooner, as it named no session) has already decided.
+            if (!channel || channel->tokenPushes != push)
+                return;
+            if (!error.isEmpty()) {
+                shutDownChannel(channel, error);
+                return;
+            }
+            channel->role = token.role;
+            channel->identity = token.identity();
+            armTokenExpiry(channel, token.expiresAt);
+        });
     }
 
     void onNotified(const QStringList& payloads)

@@ -59,13 +59,15 @@ QUrl Backend::socketUrl(const QString& query) const
     return socketUrl;
 }
 
-QString Backend::token(const QString& role, qint64 expiresIn, const QString& sub) const
+QString Backend::token(const QString& role, qint64 expiresIn, const QString& sub,
+                       const QJsonObject& extraClaims) const
 {
     constexpr auto base64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
     const QJsonObject header{{u"alg"_s, u"HS256"_s}, {u"typ"_s, u"JWT"_s}};
-    const QJsonObject claims{{u"role"_s, role},
-                             {u"sub"_s, sub},
-                             {u"exp"_s, QDateTime::currentSecsSinceEpoch() + expiresIn}};
+    QJsonObject claims = extraClaims;
+    claims.insert(u"role"_s, role);
+    claims.insert(u"sub"_s, sub);
+    claims.insert(u"exp"_s, QDateTime::currentSecsSinceEpoch() + expiresIn);
     const QByteArray input = QJsonDocument(header).toJson(QJsonDocument::Compact).toBase64(base64) +
                              '.' +
                              QJsonDocument(claims).toJson(QJsonDocument::Compact).toBase64(base64);

@@ -27,7 +27,8 @@ struct Backend
     QUrl socketUrl(const QString& query) const; // ws://.../realtime/v1/websocket?<query>
     // An HS256 token signed with the backend's secret; expiresIn in seconds from now.
     QString token(const QString& role, qint64 expiresIn,
-                  const QString& sub = QStringLiteral("realtime-test-user")) const;
+                  const QString& sub = QStringLiteral("realtime-test-user"),
+                  const QJsonObject& extraClaims = {}) const;
 };
 
 // Blocking SQL for arranging rows; runs as the database owner.

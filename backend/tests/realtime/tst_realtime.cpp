@@ -98,6 +98,7 @@ private Q_SLOTS:
     void heartbeatIsAnswered();
     void invalidAccessTokenClosesChannel();
     void expiredAccessTokenClosesChannel();
+    void endedSessionTokenIsRefused();
     void leaveStopsDelivery();
     void malformedFrames_data();
     void malformedFrames();
@@ -751,6 +752,42 @@ void RealtimeTest::expiredAccessTokenClosesChannel()
     QCOMPARE((*system)[u"payload"_s][u"status"_s], u"error"_s);
     QVERIFY(socket->takeEvent(topic, u"phx_close"_s));
     QVERIFY(!socket->isClosed());
+}
+
+void RealtimeTest::endedSessionTokenIsRefused()
+{
+    const auto user = m_db.value(u"INSERT INTO auth.users (email) VALUES ($1) RETURNING id"_s,
+                                 {u"rt-%1@example.com"_s.arg(uniqueName())});
+    QVERIFY(user);
+    const auto live =
+        m_db.value(u"INSERT INTO auth.sessions (user_id) VALUES ($1) RETURNING id"_s, {*user});
+    const auto ended = m_db.value(
+        u"INSERT INTO auth.sessions (user_id, revoked_at) VALUES ($1, now()) RETURNING id"_s,
+        {*user});
+    QVERIFY(live && ended);
+    const auto tokenOf = [&](const QString& session) {
+        return m_backend.token(u"authenticated"_s, 3600, *user,
+                               QJsonObject{{u"session_id"_s, session}});
+    };
+
+    const QString topic = u"realtime:session:"_s + uniqueName();
+    auto socket = connectSocket();
+    QVERIFY(socket);
+    const QJsonObject refused = socket->join(topic, config({}), tokenOf(*ended));
+    QCOMPARE(status(refused), u"error"_s);
+    QCOMPARE(reason(refused), u"Invalid token: the session has ended"_s);
+    const QJsonObject joined = socket->join(topic, config({}), tokenOf(*live));
+    QCOMPARE(status(joined), u"ok"_s);
+
+    // Revoked while joined: the next token push with it closes the channel.
+    QCOMPARE(m_db.exec(u"UPDATE auth.sessions SET revoked_at = now() WHERE id = $1"_s, {*live}),
+             QString());
+    socket->push(topic, u"access_token"_s, QJsonObject{{u"access_token"_s, tokenOf(*live)}},
+                 joined[u"join_ref"_s].toString());
+    const auto system = socket->takeEvent(topic, u"system"_s);
+    QVERIFY(system);
+    QCOMPARE((*system)[u"payload"_s][u"message"_s], u"Invalid token: the session has ended"_s);
+    QVERIFY(socket->takeEvent(topic, u"phx_close"_s));
 }
 
 void RealtimeTest::leaveStopsDelivery()
