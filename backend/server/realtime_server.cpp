@@ -1,11 +1,10 @@
 #include "realtime_server.h"
 
 #include "jwt.h"
-#include "realtime_filter.h"
+#include "realtime_changes.h"
 #include "realtime_pg.h"
 #include "realtime_protocol.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
@@ -18,9 +17,10 @@
 #include <limits>
 #include <map>
 #include <optional>
-#include <set>
 
 using namespace Qt::StringLiterals;
+using realtime::Binding;
+using realtime::Change;
 using realtime::Frame;
 using realtime::Serializer;
 
@@ -28,8 +28,6 @@ namespace {
 
 constexpr auto kTopicPrefix = "realtime:"_L1;
 constexpr auto kNotifyChannel = "local_realtime_outbox"_L1;
-constexpr int kPruneIntervalMs = 60000;
-constexpr auto kOutboxRetention = "10 minutes"_L1;
 // Sockets that do not answer a close frame are cut after this.
 constexpr int kCloseGraceMs = 2000;
 // What one socket may cost the others: its largest frame, how many channels it holds, and
@@ -38,24 +36,6 @@ constexpr quint64 kMaxMessageBytes = 1024 * 1024;
 constexpr std::size_t kMaxChannelsPerSocket = 100;
 constexpr double kJoinBurst = 50;
 constexpr double kJoinsPerSecond = 25;
-
-// Rows in the order of the NOTIFYs, with whether anon and authenticated may read the table
-// and, for tables with row-level security, which of the subscriber identities in $2 may see
-// the row (0910_realtime_rls.sql).
-constexpr auto kFetchChangesSql = R"(
-SELECT o.schema_name, o.table_name, o.type, o.record, o.old_record, o.columns,
-       to_char(o.commit_timestamp AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"'),
-       coalesce(has_table_privilege('anon', r.rel, 'SELECT'), false),
-       coalesce(has_table_privilege('authenticated', r.rel, 'SELECT'), false),
-       o.id, v.rls, v.primary_key, v.visible
-  FROM unnest($1::bigint[]) WITH ORDINALITY AS u(id, ord)
-  JOIN local_realtime.outbox o ON o.id = u.id
-  JOIN local_realtime.row_visibility($1::bigint[], $2::jsonb) v ON v.id = o.id
-  CROSS JOIN LATERAL (SELECT to_regclass(format('%I.%I', o.schema_name, o.table_name)) AS rel) r
- ORDER BY u.ord)"_L1;
-
-// How many of the latest delivered outbox ids are remembered, to skip them when catching up.
-constexpr std::size_t kRememberedIds = 20000;
 
 // For each {schema, table}: whether the table exists, and its column names.
 constexpr auto kDescribeTablesSql = R"(
@@ -66,16 +46,6 @@ SELECT c.oid IS NOT NULL,
   LEFT JOIN pg_class c
     ON c.oid = to_regclass(format('%I.%I', b.entry->>'schema', b.entry->>'table'))
  ORDER BY b.ord)"_L1;
-
-struct Binding
-{
-    QJsonObject params; // as the client sent it; echoed back with the id
-    qint64 id = 0;
-    QString event;  // INSERT, UPDATE, DELETE or *
-    QString schema; // or *
-    QString table;  // empty: every table
-    std::optional<realtime::RowFilter> filter;
-};
 
 struct Connection;
 
@@ -123,24 +93,6 @@ struct Connection
     }
 };
 
-struct Change
-{
-    QString schema;
-    QString table;
-    QString type;
-    QJsonObject record;
-    QJsonObject oldRecord;
-    QHash<QString, QString> columnTypes;
-    QJsonObject data; // the event's data object, the same for every subscriber
-    bool anonMaySelect = false;
-    bool authenticatedMaySelect = false;
-    // Row-level security: subscribers other than the service role get restrictedData (the
-    // old record cut to the primary key) and, for inserts and updates, only when visible.
-    bool rowSecurity = false;
-    QJsonObject restrictedData;
-    QSet<QString> visibleTo; // identities
-};
-
 struct Token
 {
     QString role;
@@ -175,98 +127,6 @@ std::optional<Token> verifyToken(const QString& token, const QByteArray& secret,
     return result;
 }
 
-// A stable number for a binding: the same parameters always give the same id, as the client
-// matches events to bindings by it.
-qint64 bindingId(const QJsonObject& params)
-{
-    const QByteArray canonical = QJsonDocument(params).toJson(QJsonDocument::Compact);
-    const QByteArray digest = QCryptographicHash::hash(canonical, QCryptographicHash::Sha1);
-    quint32 value = 0;
-    for (int i = 0; i < 4; ++i)
-        value = (value << 8) | quint8(digest[i]);
-    return qint64(value & 0x7ffffff);
-}
-
-bool parseBindings(const QJsonValue& value, QList<Binding>* bindings, QString* error)
-{
-    if (value.isUndefined() || value.isNull())
-        return true;
-    if (!value.isArray()) {
-        *error = u"config.postgres_changes must be a list"_s;
-        return false;
-    }
-    for (const QJsonValue& entry : value.toArray()) {
-        if (!entry.isObject()) {
-            *error = u"each postgres_changes binding must be an object"_s;
-            return false;
-        }
-        Binding binding;
-        binding.params = entry.toObject();
-        binding.params.remove("id"_L1);
-        binding.event = binding.params.value("event"_L1).toString().toUpper();
-        if (binding.event != "INSERT"_L1 && binding.event != "UPDATE"_L1 &&
-            binding.event != "DELETE"_L1 && binding.event != "*"_L1) {
-            *error = u"postgres_changes event must be INSERT, UPDATE, DELETE or *"_s;
-            return false;
-        }
-        binding.schema = binding.params.value("schema"_L1).toString();
-        if (binding.schema.isEmpty()) {
-            *error = u"postgres_changes binding needs a schema"_s;
-            return false;
-        }
-        binding.table = binding.params.value("table"_L1).toString();
-        if (binding.table == "*"_L1)
-            binding.table.clear();
-        const QJsonValue filter = binding.params.value("filter"_L1);
-        if (!filter.isUndefined() && !filter.isNull()) {
-            if (!filter.isString()) {
-                *error = u"postgres_changes filter must be a string"_s;
-                return false;
-            }
-            if (!filter.toString().isEmpty()) {
-                binding.filter = realtime::parseRowFilter(filter.toString(), error);
-                if (!binding.filter)
-                    return false;
-            }
-        }
-        binding.id = bindingId(binding.params);
-        bindings->append(std::move(binding));
-    }
-    return true;
-}
-
-bool bindingMatches(const Binding& binding, const Change& change)
-{
-    if (binding.schema != "*"_L1 && binding.schema != change.schema)
-        return false;
-    if (!binding.table.isEmpty() && binding.table != change.table)
-        return false;
-    if (binding.event != "*"_L1 && binding.event != change.type)
-        return false;
-    if (!binding.filter)
-        return true;
-    const QJsonObject& row = change.type == "DELETE"_L1 ? change.oldRecord : change.record;
-    return realtime::rowMatches(*binding.filter, row,
-                                change.columnTypes.value(binding.filter->column));
-}
-
-bool maySelect(const Channel& channel, const Change& change)
-{
-    if (channel.role == "service_role"_L1)
-        return true;
-    const bool tableGranted =
-        channel.role == "authenticated"_L1 ? change.authenticatedMaySelect : change.anonMaySelect;
-    if (!tableGranted)
-        return false;
-    return !change.rowSecurity || change.type == "DELETE"_L1 ||
-           change.visibleTo.contains(channel.identity);
-}
-
-QJsonObject parseObject(const QString& json)
-{
-    return QJsonDocument::fromJson(json.toUtf8()).object();
-}
-
 QJsonObject presenceEntry(const QString& key, const QJsonObject& meta)
 {
     return QJsonObject{{key, QJsonObject{{"metas"_L1, QJsonArray{meta}}}}};
@@ -279,6 +139,7 @@ struct RealtimeServer::Private
     RealtimeServer* q;
     Options options;
     std::unique_ptr<realtime::PgListener> pg;
+    std::unique_ptr<realtime::ChangeFeed> feed;
     std::map<QWebSocket*, std::unique_ptr<Connection>> connections;
     QHash<quint64, Channel*> channels; // every joined channel, by serial
     QHash<QString, QList<Channel*>> topics;
@@ -286,11 +147,6 @@ struct RealtimeServer::Private
     quint64 nextPresenceRef = 1;
     bool heartbeatPaused = false;
     QSet<QString> heartbeatPausedTopics;
-    // Catching up after a lost database connection (see catchUp).
-    std::set<qint64> delivered; // the latest outbox ids delivered, at most kRememberedIds
-    qint64 catchUpFloor = -1;   // unknown until read
-    bool catchingUp = false;
-    QList<qint64> heldIds;
     QTimer pruneTimer;
 
     void send(Connection* connection, const Frame& frame)
@@ -575,7 +431,7 @@ struct RealtimeServer::Private
         QString error;
         const QJsonObject config = frame.payload.value("config"_L1).toObject();
         QList<Binding> bindings;
-        if (!parseBindings(config.value("postgres_changes"_L1), &bindings, &error)) {
+        if (!realtime::parseBindings(config.value("postgres_changes"_L1), &bindings, &error)) {
             replyError(connection, frame, error);
             return;
         }
@@ -816,22 +672,6 @@ struct RealtimeServer::Private
         });
     }
 
-    void onNotified(const QStringList& payloads)
-    {
-        QList<qint64> ids;
-        for (const QString& payload : payloads) {
-            bool ok = false;
-            const qint64 id = payload.toLongLong(&ok);
-            if (ok)
-                ids.append(id);
-        }
-        // Rows the catch-up is reading come after it, in order.
-        if (catchingUp)
-            heldIds.append(ids);
-        else
-            fetchChanges(ids);
-    }
-
     // The identities that row-level security is checked for: every subscriber but the
     // service role, which bypasses it.
     QStringList subscriberIdentities() const
@@ -844,148 +684,21 @@ struct RealtimeServer::Private
         return identities.values();
     }
 
-    void fetchChanges(const QList<qint64>& candidates)
-    {
-        QStringList ids;
-        QSet<qint64> unique;
-        for (const qint64 id : candidates) {
-            if (!delivered.contains(id) && !unique.contains(id)) {
-                unique.insert(id);
-                ids.append(QString::number(id));
-            }
-        }
-        if (ids.isEmpty())
-            return;
-        const QStringList identities = subscriberIdentities();
-        pg->query(kFetchChangesSql,
-                  {u'{' + ids.join(u',') + u'}', u'[' + identities.join(u',') + u']'},
-                  [this, identities](const realtime::PgListener::Rows& rows, const QString& error) {
-                      // A batch lost with the connection is read again by the catch-up.
-                      if (!error.isEmpty()) {
-                          qWarning().noquote() << "[Realtime] reading changes failed:" << error;
-                          return;
-                      }
-                      for (const QStringList& row : rows) {
-                          if (remember(row.at(9).toLongLong()))
-                              deliver(changeFromRow(row, identities));
-                      }
-                  });
-    }
-
-    // Records an outbox id as delivered; false when it already was.
-    bool remember(qint64 id)
-    {
-        if (!delivered.insert(id).second)
-            return false;
-        while (delivered.size() > kRememberedIds) {
-            catchUpFloor = std::max(catchUpFloor, *delivered.begin());
-            delivered.erase(delivered.begin());
-        }
-        return true;
-    }
-
-    // The outbox id below which every row counts as seen: the newest row when the server
-    // started, so that a restart does not replay old changes.
-    void readCatchUpFloor()
-    {
-        pg->query(u"SELECT coalesce(max(id), 0) FROM local_realtime.outbox"_s, {},
-                  [this](const realtime::PgListener::Rows& rows, const QString& error) {
-                      if (error.isEmpty() && !rows.isEmpty())
-                          catchUpFloor = std::max(catchUpFloor, rows.at(0).at(0).toLongLong());
-                  });
-    }
-
-    // After the database connection comes back: rows committed while it was away raised
-    // notifications nobody heard; read them from the outbox.
-    void catchUp()
-    {
-        if (catchUpFloor < 0) {
-            readCatchUpFloor();
-            return;
-        }
-        catchingUp = true;
-        pg->query(u"SELECT id FROM local_realtime.outbox WHERE id > $1 ORDER BY id"_s,
-                  {QString::number(catchUpFloor)},
-                  [this](const realtime::PgListener::Rows& rows, const QString& error) {
-                      catchingUp = false;
-                      QList<qint64> ids;
-                      if (error.isEmpty()) {
-                          for (const QStringList& row : rows)
-                              ids.append(row.at(0).toLongLong());
-                      } else {
-                          qWarning().noquote() << "[Realtime] catching up failed:" << error;
-                      }
-                      ids.append(std::exchange(heldIds, {}));
-                      fetchChanges(ids);
-                  });
-    }
-
-    static Change changeFromRow(const QStringList& row, const QStringList& identities)
-    {
-        Change change;
-        change.schema = row.at(0);
-        change.table = row.at(1);
-        change.type = row.at(2);
-        change.record = parseObject(row.at(3));
-        change.oldRecord = parseObject(row.at(4));
-        const QJsonArray columns = QJsonDocument::fromJson(row.at(5).toUtf8()).array();
-        for (const QJsonValue& column : columns) {
-            change.columnTypes.insert(column["name"_L1].toString(), column["type"_L1].toString());
-        }
-        change.anonMaySelect = row.at(7) == "t"_L1;
-        change.authenticatedMaySelect = row.at(8) == "t"_L1;
-        change.data = QJsonObject{{"schema"_L1, change.schema},
-                                  {"table"_L1, change.table},
-                                  {"commit_timestamp"_L1, row.at(6)},
-                                  {"type"_L1, change.type},
-                                  {"columns"_L1, columns},
-                                  {"record"_L1, change.record},
-                                  {"old_record"_L1, change.oldRecord},
-                                  {"errors"_L1, QJsonValue::Null}};
-        change.rowSecurity = row.at(10) == "t"_L1;
-        if (change.rowSecurity) {
-            QJsonObject primaryKey;
-            for (const QJsonValue& column : QJsonDocument::fromJson(row.at(11).toUtf8()).array())
-                primaryKey.insert(column.toString(), change.oldRecord.value(column.toString()));
-            change.restrictedData = change.data;
-            change.restrictedData.insert("old_record"_L1,
-                                         change.oldRecord.isEmpty() ? QJsonObject{} : primaryKey);
-            const QJsonArray visible = QJsonDocument::fromJson(row.at(12).toUtf8()).array();
-            for (qsizetype i = 0; i < visible.size() && i < identities.size(); ++i) {
-                if (visible.at(i).toBool())
-                    change.visibleTo.insert(identities.at(i));
-            }
-        }
-        return change;
-    }
-
     void deliver(const Change& change)
     {
         for (Channel* channel : std::as_const(channels)) {
-            if (channel->bindings.isEmpty() || !maySelect(*channel, change))
+            if (channel->bindings.isEmpty() || !change.visibleTo(channel->role, channel->identity))
                 continue;
             QJsonArray ids;
             for (const Binding& binding : std::as_const(channel->bindings)) {
-                if (bindingMatches(binding, change) && !ids.contains(binding.id))
+                if (binding.matches(change) && !ids.contains(binding.id))
                     ids.append(binding.id);
             }
             if (ids.isEmpty())
                 continue;
-            const bool restricted = change.rowSecurity && channel->role != "service_role"_L1;
             push(channel, u"postgres_changes"_s,
-                 QJsonObject{{"ids"_L1, ids},
-                             {"data"_L1, restricted ? change.restrictedData : change.data}});
+                 QJsonObject{{"ids"_L1, ids}, {"data"_L1, change.dataFor(channel->role)}});
         }
-    }
-
-    void pruneOutbox()
-    {
-        pg->query(u"SELECT local_realtime.prune_outbox($1::interval)"_s,
-                  {QString(kOutboxRetention)},
-                  [](const realtime::PgListener::Rows&, const QString& error) {
-                      if (!error.isEmpty())
-                          qWarning().noquote() << "[Realtime] pruning the outbox failed:" << error;
-                  });
     }
 };
 
@@ -994,8 +707,6 @@ RealtimeServer::RealtimeServer(Options options, QObject* parent)
 {
     d->q = this;
     d->options = std::move(options);
-    d->pruneTimer.setInterval(kPruneIntervalMs);
-    connect(&d->pruneTimer, &QTimer::timeout, this, [this] { d->pruneOutbox(); });
 }
 
 RealtimeServer::~RealtimeServer()
@@ -1009,14 +720,12 @@ RealtimeServer::~RealtimeServer()
 bool RealtimeServer::start(QString* error)
 {
     d->pg = std::make_unique<realtime::PgListener>(d->options.pgConnInfo, kNotifyChannel);
-    connect(d->pg.get(), &realtime::PgListener::notified, this,
-            [this](const QStringList& payloads) { d->onNotified(payloads); });
-    connect(d->pg.get(), &realtime::PgListener::reconnected, this, [this] { d->catchUp(); });
+    d->feed = std::make_unique<realtime::ChangeFeed>(
+        d->pg.get(), [this] { return d->subscriberIdentities(); },
+        [this](const Change& change) { d->deliver(change); });
     if (!d->pg->open(error))
         return false;
-    d->readCatchUpFloor();
-    d->pruneTimer.start();
-    d->pruneOutbox();
+    d->feed->start();
     return true;
 }
 
