@@ -17,6 +17,7 @@ PgListener::PgListener(QString connInfo, QString channel, QObject* parent)
         QString error;
         if (connectNow(&error)) {
             qInfo("[Realtime] database connection restored");
+            Q_EMIT reconnected();
             sendNext();
         } else {
             m_reconnectTimer.start();

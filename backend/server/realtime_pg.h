@@ -34,6 +34,9 @@ public:
 Q_SIGNALS:
     // The payloads of the notifications that arrived together, in arrival order.
     void notified(const QStringList& payloads);
+    // The connection is back after a loss (and listening again); notifications sent meanwhile
+    // were missed.
+    void reconnected();
 
 private:
     struct Pending

@@ -104,4 +104,94 @@ QString encodeFrame(Serializer serializer, const Frame& frame)
     return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
 }
 
+namespace {
+
+constexpr quint8 kUserBroadcastPush = 3;
+constexpr quint8 kUserBroadcast = 4;
+constexpr quint8 kBinaryEncoding = 0;
+constexpr quint8 kJsonEncoding = 1;
+
+} // namespace
+
+bool decodeUserBroadcastPush(const QByteArray& data, UserBroadcast* message, QString* error)
+{
+    // kind, then the sizes of join_ref, ref, topic, event and metadata, then the encoding
+    constexpr qsizetype headerSize = 7;
+    if (data.size() < headerSize || quint8(data[0]) != kUserBroadcastPush) {
+        *error = u"unsupported binary frame"_s;
+        return false;
+    }
+    const quint8 encoding = quint8(data[6]);
+    if (encoding != kBinaryEncoding && encoding != kJsonEncoding) {
+        *error = u"unknown payload encoding"_s;
+        return false;
+    }
+    qsizetype offset = headerSize;
+    qsizetype sizes[5];
+    for (int i = 0; i < 5; ++i) {
+        sizes[i] = quint8(data[1 + i]);
+        offset += sizes[i];
+    }
+    if (offset > data.size()) {
+        *error = u"binary frame is shorter than its header says"_s;
+        return false;
+    }
+    offset = headerSize;
+    QByteArray fields[5];
+    for (int i = 0; i < 5; ++i) {
+        fields[i] = data.mid(offset, sizes[i]);
+        offset += sizes[i];
+    }
+    *message = UserBroadcast{QString::fromUtf8(fields[0]),
+                             QString::fromUtf8(fields[1]),
+                             QString::fromUtf8(fields[2]),
+                             QString::fromUtf8(fields[3]),
+                             fields[4],
+                             encoding == kJsonEncoding,
+                             data.mid(offset)};
+    if (message->topic.isEmpty() || message->event.isEmpty()) {
+        *error = u"topic and event must not be empty"_s;
+        return false;
+    }
+    if (!message->metadata.isEmpty() && !QJsonDocument::fromJson(message->metadata).isObject()) {
+        *error = u"metadata must be a JSON object"_s;
+        return false;
+    }
+    return true;
+}
+
+QByteArray encodeUserBroadcast(const UserBroadcast& message)
+{
+    // Sizes fit a byte: they were read from one (topic, event, metadata).
+    const QByteArray topic = message.topic.toUtf8().left(255);
+    const QByteArray event = message.event.toUtf8().left(255);
+    const QByteArray metadata = message.metadata.left(255);
+    QByteArray data;
+    data.reserve(5 + topic.size() + event.size() + metadata.size() + message.payload.size());
+    data.append(char(kUserBroadcast));
+    data.append(char(topic.size()));
+    data.append(char(event.size()));
+    data.append(char(metadata.size()));
+    data.append(char(message.jsonPayload ? kJsonEncoding : kBinaryEncoding));
+    data.append(topic).append(event).append(metadata).append(message.payload);
+    return data;
+}
+
+std::optional<QJsonObject> userBroadcastPayload(const UserBroadcast& message)
+{
+    if (!message.jsonPayload)
+        return std::nullopt;
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(message.payload, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return std::nullopt;
+    QJsonObject result{{"type"_L1, "broadcast"_L1},
+                       {"event"_L1, message.event},
+                       {"payload"_L1, document.isArray() ? QJsonValue(document.array())
+                                                         : QJsonValue(document.object())}};
+    if (!message.metadata.isEmpty())
+        result.insert("meta"_L1, QJsonDocument::fromJson(message.metadata).object());
+    return result;
+}
+
 } // namespace realtime

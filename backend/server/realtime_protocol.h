@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -30,5 +31,28 @@ struct Frame
 bool decodeFrame(Serializer serializer, const QString& text, Frame* frame, QString* error);
 
 QString encodeFrame(Serializer serializer, const Frame& frame);
+
+// A broadcast in the 2.0.0 binary form: a user event with its payload as bytes, either JSON
+// text or opaque binary, and optional JSON metadata.
+struct UserBroadcast
+{
+    QString joinRef; // pushes only
+    QString ref;     // pushes only
+    QString topic;
+    QString event;
+    QByteArray metadata; // JSON object text, or empty
+    bool jsonPayload = true;
+    QByteArray payload;
+};
+
+// Parses a binary frame a client pushed (kind 3); false with a reason when it is anything else.
+bool decodeUserBroadcastPush(const QByteArray& data, UserBroadcast* message, QString* error);
+
+// The binary frame relayed to 2.0.0 subscribers (kind 4).
+QByteArray encodeUserBroadcast(const UserBroadcast& message);
+
+// The broadcast payload 1.0.0 and text subscribers see: {type, event, payload[, meta]}.
+// nullopt when the payload is opaque binary or not valid JSON.
+std::optional<QJsonObject> userBroadcastPayload(const UserBroadcast& message);
 
 } // namespace realtime

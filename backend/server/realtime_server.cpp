@@ -1,15 +1,15 @@
 #include "realtime_server.h"
 
 #include "jwt.h"
-#include "realtime_filter.h"
+#include "realtime_changes.h"
 #include "realtime_pg.h"
 #include "realtime_protocol.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QUuid>
@@ -19,6 +19,8 @@
 #include <optional>
 
 using namespace Qt::StringLiterals;
+using realtime::Binding;
+using realtime::Change;
 using realtime::Frame;
 using realtime::Serializer;
 
@@ -26,21 +28,14 @@ namespace {
 
 constexpr auto kTopicPrefix = "realtime:"_L1;
 constexpr auto kNotifyChannel = "local_realtime_outbox"_L1;
-constexpr int kPruneIntervalMs = 60000;
-constexpr auto kOutboxRetention = "10 minutes"_L1;
 // Sockets that do not answer a close frame are cut after this.
 constexpr int kCloseGraceMs = 2000;
-
-// Rows in the order of the NOTIFYs, with whether anon and authenticated may read the table.
-constexpr auto kFetchChangesSql = R"(
-SELECT o.schema_name, o.table_name, o.type, o.record, o.old_record, o.columns,
-       to_char(o.commit_timestamp AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"'),
-       coalesce(has_table_privilege('anon', r.rel, 'SELECT'), false),
-       coalesce(has_table_privilege('authenticated', r.rel, 'SELECT'), false)
-  FROM unnest($1::bigint[]) WITH ORDINALITY AS u(id, ord)
-  JOIN local_realtime.outbox o ON o.id = u.id
-  CROSS JOIN LATERAL (SELECT to_regclass(format('%I.%I', o.schema_name, o.table_name)) AS rel) r
- ORDER BY u.ord)"_L1;
+// What one socket may cost the others: its largest frame, how many channels it holds, and
+// how fast it may join (a bucket of kJoinBurst joins refilled at kJoinsPerSecond).
+constexpr quint64 kMaxMessageBytes = 1024 * 1024;
+constexpr std::size_t kMaxChannelsPerSocket = 100;
+constexpr double kJoinBurst = 50;
+constexpr double kJoinsPerSecond = 25;
 
 // For each {schema, table}: whether the table exists, and its column names.
 constexpr auto kDescribeTablesSql = R"(
@@ -52,16 +47,6 @@ SELECT c.oid IS NOT NULL,
     ON c.oid = to_regclass(format('%I.%I', b.entry->>'schema', b.entry->>'table'))
  ORDER BY b.ord)"_L1;
 
-struct Binding
-{
-    QJsonObject params; // as the client sent it; echoed back with the id
-    qint64 id = 0;
-    QString event;  // INSERT, UPDATE, DELETE or *
-    QString schema; // or *
-    QString table;  // empty: every table
-    std::optional<realtime::RowFilter> filter;
-};
-
 struct Connection;
 
 struct Channel
@@ -71,6 +56,8 @@ struct Channel
     QString topic;
     QJsonValue joinRef;
     QString role;
+    QString identity;        // role and claims, as sent to local_realtime.row_visibility
+    quint64 tokenPushes = 0; // access_token pushes so far; only the latest one takes effect
     bool broadcastSelf = false;
     bool broadcastAck = false;
     QString presenceKey;
@@ -85,28 +72,40 @@ struct Connection
     QWebSocket* socket = nullptr;
     Serializer serializer = Serializer::V1;
     QString role;         // of the apikey
+    QJsonObject claims;   // of the apikey
     qint64 expiresAt = 0; // of the apikey, seconds since the epoch; 0 = never
     QTimer idleTimer;
     std::map<QString, std::unique_ptr<Channel>> channels; // by topic
-};
+    double joinAllowance = kJoinBurst;
+    qint64 joinAllowanceAt = 0; // ms since the epoch the allowance was last topped up
 
-struct Change
-{
-    QString schema;
-    QString table;
-    QString type;
-    QJsonObject record;
-    QJsonObject oldRecord;
-    QHash<QString, QString> columnTypes;
-    QJsonObject data; // the event's data object, the same for every subscriber
-    bool anonMaySelect = false;
-    bool authenticatedMaySelect = false;
+    // Takes one join from the bucket; false when the socket joins too fast.
+    bool takeJoin()
+    {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        joinAllowance = std::min(kJoinBurst, joinAllowance + double(now - joinAllowanceAt) *
+                                                                 kJoinsPerSecond / 1000.0);
+        joinAllowanceAt = now;
+        if (joinAllowance < 1)
+            return false;
+        joinAllowance -= 1;
+        return true;
+    }
 };
 
 struct Token
 {
     QString role;
     qint64 expiresAt = 0;
+    QJsonObject claims;
+
+    // What row-level security sees of the subscriber.
+    QString identity() const
+    {
+        return QString::fromUtf8(
+            QJsonDocument(QJsonObject{{"role"_L1, role}, {"claims"_L1, claims}})
+                .toJson(QJsonDocument::Compact));
+    }
 };
 
 std::optional<Token> verifyToken(const QString& token, const QByteArray& secret, QString* error)
@@ -119,100 +118,13 @@ std::optional<Token> verifyToken(const QString& token, const QByteArray& secret,
         return std::nullopt;
     }
     Token result{claims->value("role"_L1).toString(u"anon"_s),
-                 qint64(claims->value("exp"_L1).toDouble())};
+                 qint64(claims->value("exp"_L1).toDouble()), *claims};
     if (result.role != "anon"_L1 && result.role != "authenticated"_L1 &&
         result.role != "service_role"_L1) {
         *error = u"Invalid token: unknown role"_s;
         return std::nullopt;
     }
     return result;
-}
-
-// A stable number for a binding: the same parameters always give the same id, as the client
-// matches events to bindings by it.
-qint64 bindingId(const QJsonObject& params)
-{
-    const QByteArray canonical = QJsonDocument(params).toJson(QJsonDocument::Compact);
-    const QByteArray digest = QCryptographicHash::hash(canonical, QCryptographicHash::Sha1);
-    quint32 value = 0;
-    for (int i = 0; i < 4; ++i)
-        value = (value << 8) | quint8(digest[i]);
-    return qint64(value & 0x7ffffff);
-}
-
-bool parseBindings(const QJsonValue& value, QList<Binding>* bindings, QString* error)
-{
-    if (value.isUndefined() || value.isNull())
-        return true;
-    if (!value.isArray()) {
-        *error = u"config.postgres_changes must be a list"_s;
-        return false;
-    }
-    for (const QJsonValue& entry : value.toArray()) {
-        if (!entry.isObject()) {
-            *error = u"each postgres_changes binding must be an object"_s;
-            return false;
-        }
-        Binding binding;
-        binding.params = entry.toObject();
-        binding.params.remove("id"_L1);
-        binding.event = binding.params.value("event"_L1).toString().toUpper();
-        if (binding.event != "INSERT"_L1 && binding.event != "UPDATE"_L1 &&
-            binding.event != "DELETE"_L1 && binding.event != "*"_L1) {
-            *error = u"postgres_changes event must be INSERT, UPDATE, DELETE or *"_s;
-            return false;
-        }
-        binding.schema = binding.params.value("schema"_L1).toString();
-        if (binding.schema.isEmpty()) {
-            *error = u"postgres_changes binding needs a schema"_s;
-            return false;
-        }
-        binding.table = binding.params.value("table"_L1).toString();
-        if (binding.table == "*"_L1)
-            binding.table.clear();
-        const QJsonValue filter = binding.params.value("filter"_L1);
-        if (!filter.isUndefined() && !filter.isNull()) {
-            if (!filter.isString()) {
-                *error = u"postgres_changes filter must be a string"_s;
-                return false;
-            }
-            if (!filter.toString().isEmpty()) {
-                binding.filter = realtime::parseRowFilter(filter.toString(), error);
-                if (!binding.filter)
-                    return false;
-            }
-        }
-        binding.id = bindingId(binding.params);
-        bindings->append(std::move(binding));
-    }
-    return true;
-}
-
-bool bindingMatches(const Binding& binding, const Change& change)
-{
-    if (binding.schema != "*"_L1 && binding.schema != change.schema)
-        return false;
-    if (!binding.table.isEmpty() && binding.table != change.table)
-        return false;
-    if (binding.event != "*"_L1 && binding.event != change.type)
-        return false;
-    if (!binding.filter)
-        return true;
-    const QJsonObject& row = change.type == "DELETE"_L1 ? change.oldRecord : change.record;
-    return realtime::rowMatches(*binding.filter, row,
-                                change.columnTypes.value(binding.filter->column));
-}
-
-bool maySelect(const QString& role, const Change& change)
-{
-    if (role == "service_role"_L1)
-        return true;
-    return role == "authenticated"_L1 ? change.authenticatedMaySelect : change.anonMaySelect;
-}
-
-QJsonObject parseObject(const QString& json)
-{
-    return QJsonDocument::fromJson(json.toUtf8()).object();
 }
 
 QJsonObject presenceEntry(const QString& key, const QJsonObject& meta)
@@ -227,6 +139,7 @@ struct RealtimeServer::Private
     RealtimeServer* q;
     Options options;
     std::unique_ptr<realtime::PgListener> pg;
+    std::unique_ptr<realtime::ChangeFeed> feed;
     std::map<QWebSocket*, std::unique_ptr<Connection>> connections;
     QHash<quint64, Channel*> channels; // every joined channel, by serial
     QHash<QString, QList<Channel*>> topics;
@@ -302,10 +215,13 @@ struct RealtimeServer::Private
         }
 
         socket->setParent(q);
+        socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
+        socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
         auto connection = std::make_unique<Connection>();
         connection->socket = socket;
         connection->serializer = *serializer;
         connection->role = key->role;
+        connection->claims = key->claims;
         connection->expiresAt = key->expiresAt;
         connection->idleTimer.setSingleShot(true);
         connection->idleTimer.setInterval(options.idleTimeoutMs);
@@ -327,11 +243,12 @@ struct RealtimeServer::Private
                              if (it != connections.end())
                                  onText(it->second.get(), text);
                          });
-        QObject::connect(socket, &QWebSocket::binaryMessageReceived, q, [this, socket] {
-            if (connections.count(socket) != 0)
-                closeConnection(socket, QWebSocketProtocol::CloseCodeDatatypeNotSupported,
-                                u"binary frames are not supported"_s);
-        });
+        QObject::connect(socket, &QWebSocket::binaryMessageReceived, q,
+                         [this, socket](const QByteArray& data) {
+                             const auto it = connections.find(socket);
+                             if (it != connections.end())
+                                 onBinary(it->second.get(), data);
+                         });
         QObject::connect(socket, &QWebSocket::disconnected, q, [this, socket] {
             removeConnection(socket);
             socket->deleteLater();
@@ -402,7 +319,9 @@ struct RealtimeServer::Private
         }
         Channel* channel = it->second.get();
         if (frame.event == "broadcast"_L1) {
-            broadcast(channel, frame);
+            relayBroadcast(channel, &frame.payload, nullptr);
+            if (channel->broadcastAck)
+                reply(connection, frame, u"ok"_s);
         } else if (frame.event == "presence"_L1) {
             presence(channel, frame);
         } else if (frame.event == "access_token"_L1) {
@@ -415,13 +334,54 @@ struct RealtimeServer::Private
         }
     }
 
+    // Binary frames exist only in 2.0.0, for broadcasts.
+    void onBinary(Connection* connection, const QByteArray& data)
+    {
+        connection->idleTimer.start();
+        realtime::UserBroadcast message;
+        QString error;
+        if (connection->serializer != Serializer::V2 ||
+            !realtime::decodeUserBroadcastPush(data, &message, &error)) {
+            closeConnection(connection->socket, QWebSocketProtocol::CloseCodeDatatypeNotSupported,
+                            error.isEmpty() ? u"binary frames are not supported"_s : error);
+            return;
+        }
+        const Frame request{message.joinRef.isEmpty() ? QJsonValue() : QJsonValue(message.joinRef),
+                            message.ref.isEmpty() ? QJsonValue() : QJsonValue(message.ref),
+                            message.topic,
+                            u"broadcast"_s,
+                            {}};
+        const auto it = connection->channels.find(message.topic);
+        if (it == connection->channels.end()) {
+            replyError(connection, request, u"unmatched topic"_s);
+            return;
+        }
+        const std::optional<QJsonObject> payload = realtime::userBroadcastPayload(message);
+        if (message.jsonPayload && !payload) {
+            replyError(connection, request, u"payload is not valid JSON"_s);
+            return;
+        }
+        relayBroadcast(it->second.get(), payload ? &*payload : nullptr, &message);
+        if (it->second->broadcastAck)
+            reply(connection, request, u"ok"_s);
+    }
+
     void join(Connection* connection, const Frame& frame)
     {
         if (!frame.topic.startsWith(kTopicPrefix) || frame.topic.size() == kTopicPrefix.size()) {
             replyError(connection, frame, u"unmatched topic"_s);
             return;
         }
-        Token token{connection->role, connection->expiresAt};
+        if (!connection->takeJoin()) {
+            replyError(connection, frame, u"too many joins per second"_s);
+            return;
+        }
+        if (connection->channels.size() >= kMaxChannelsPerSocket &&
+            connection->channels.count(frame.topic) == 0) {
+            replyError(connection, frame, u"too many channels"_s);
+            return;
+        }
+        Token token{connection->role, connection->expiresAt, connection->claims};
         QString error;
         const QString accessToken = frame.payload.value("access_token"_L1).toString();
         if (!accessToken.isEmpty()) {
@@ -433,9 +393,45 @@ struct RealtimeServer::Private
             }
             token = *verified;
         }
+        const QPointer<QWebSocket> socket = connection->socket;
+        checkSession(token, [this, socket, frame, token](const QString& error) {
+            const auto it = connections.find(socket.data());
+            if (!socket || it == connections.end())
+                return;
+            if (!error.isEmpty())
+                replyError(it->second.get(), frame, error);
+            else
+                openChannel(it->second.get(), frame, token);
+        });
+    }
+
+    // The token's session (when it names one) must not have been revoked: a token outlives
+    // its session until it expires, and a signed-out or revoked session must not keep joining.
+    void checkSession(const Token& token, const std::function<void(const QString&)>& done)
+    {
+        const QString sessionId = token.claims.value("session_id"_L1).toString();
+        if (sessionId.isEmpty()) {
+            done({});
+            return;
+        }
+        pg->query(
+            u"SELECT EXISTS (SELECT 1 FROM auth.sessions WHERE id = $1 AND revoked_at IS NULL)"_s,
+            {sessionId}, [done](const realtime::PgListener::Rows& rows, const QString& error) {
+                if (!error.isEmpty())
+                    done(u"Unable to check the session"_s);
+                else if (rows.isEmpty() || rows.at(0).at(0) != "t"_L1)
+                    done(u"Invalid token: the session has ended"_s);
+                else
+                    done({});
+            });
+    }
+
+    void openChannel(Connection* connection, const Frame& frame, const Token& token)
+    {
+        QString error;
         const QJsonObject config = frame.payload.value("config"_L1).toObject();
         QList<Binding> bindings;
-        if (!parseBindings(config.value("postgres_changes"_L1), &bindings, &error)) {
+        if (!realtime::parseBindings(config.value("postgres_changes"_L1), &bindings, &error)) {
             replyError(connection, frame, error);
             return;
         }
@@ -451,6 +447,7 @@ struct RealtimeServer::Private
         channel->topic = frame.topic;
         channel->joinRef = frame.joinRef;
         channel->role = token.role;
+        channel->identity = token.identity();
         const QJsonObject broadcastConfig = config.value("broadcast"_L1).toObject();
         channel->broadcastSelf = broadcastConfig.value("self"_L1).toBool();
         channel->broadcastAck = broadcastConfig.value("ack"_L1).toBool();
@@ -569,15 +566,25 @@ struct RealtimeServer::Private
         removeChannel(channel);
     }
 
-    void broadcast(Channel* channel, const Frame& frame)
+    // Relays a broadcast to the topic's members in their own wire format: 2.0.0 members get a
+    // binary broadcast as binary; everyone else gets the JSON form. An opaque binary payload has
+    // no JSON form and so does not reach 1.0.0 members.
+    void relayBroadcast(Channel* channel, const QJsonObject* payload,
+                        const realtime::UserBroadcast* binary)
     {
+        std::optional<QByteArray> encoded;
         const QList<Channel*> members = topics.value(channel->topic);
         for (Channel* member : members) {
-            if (member != channel || channel->broadcastSelf)
-                push(member, u"broadcast"_s, frame.payload);
+            if (member == channel && !channel->broadcastSelf)
+                continue;
+            if (binary && member->connection->serializer == Serializer::V2) {
+                if (!encoded)
+                    encoded = realtime::encodeUserBroadcast(*binary);
+                member->connection->socket->sendBinaryMessage(*encoded);
+            } else if (payload) {
+                push(member, u"broadcast"_s, *payload);
+            }
         }
-        if (channel->broadcastAck)
-            reply(channel->connection, frame, u"ok"_s);
     }
 
     void presence(Channel* channel, const Frame& frame)
@@ -636,7 +643,8 @@ struct RealtimeServer::Private
     {
         const QString accessToken = frame.payload.value("access_token"_L1).toString();
         // No token means signed out: back to the apikey's role.
-        Token token{channel->connection->role, channel->connection->expiresAt};
+        Token token{channel->connection->role, channel->connection->expiresAt,
+                    channel->connection->claims};
         if (!accessToken.isEmpty()) {
             QString error;
             const std::optional<Token> verified =
@@ -647,81 +655,50 @@ struct RealtimeServer::Private
             }
             token = *verified;
         }
-        channel->role = token.role;
-        armTokenExpiry(channel, token.expiresAt);
+        const quint64 serial = channel->serial;
+        const quint64 push = ++channel->tokenPushes;
+        checkSession(token, [this, serial, push, token](const QString& error) {
+            Channel* channel = channels.value(serial);
+            // A later push (checked sooner, as it named no session) has already decided.
+            if (!channel || channel->tokenPushes != push)
+                return;
+            if (!error.isEmpty()) {
+                shutDownChannel(channel, error);
+                return;
+            }
+            channel->role = token.role;
+            channel->identity = token.identity();
+            armTokenExpiry(channel, token.expiresAt);
+        });
     }
 
-    void fetchChanges(const QStringList& payloads)
+    // The identities that row-level security is checked for: every subscriber but the
+    // service role, which bypasses it.
+    QStringList subscriberIdentities() const
     {
-        QStringList ids;
-        for (const QString& payload : payloads) {
-            bool ok = false;
-            payload.toLongLong(&ok);
-            if (ok)
-                ids.append(payload);
+        QSet<QString> identities;
+        for (const Channel* channel : std::as_const(channels)) {
+            if (!channel->bindings.isEmpty() && channel->role != "service_role"_L1)
+                identities.insert(channel->identity);
         }
-        if (ids.isEmpty())
-            return;
-        pg->query(kFetchChangesSql, {u'{' + ids.join(u',') + u'}'},
-                  [this](const realtime::PgListener::Rows& rows, const QString& error) {
-                      if (!error.isEmpty()) {
-                          qWarning().noquote() << "[Realtime] reading changes failed:" << error;
-                          return;
-                      }
-                      for (const QStringList& row : rows)
-                          deliver(changeFromRow(row));
-                  });
-    }
-
-    static Change changeFromRow(const QStringList& row)
-    {
-        Change change;
-        change.schema = row.at(0);
-        change.table = row.at(1);
-        change.type = row.at(2);
-        change.record = parseObject(row.at(3));
-        change.oldRecord = parseObject(row.at(4));
-        const QJsonArray columns = QJsonDocument::fromJson(row.at(5).toUtf8()).array();
-        for (const QJsonValue& column : columns) {
-            change.columnTypes.insert(column["name"_L1].toString(), column["type"_L1].toString());
-        }
-        change.anonMaySelect = row.at(7) == "t"_L1;
-        change.authenticatedMaySelect = row.at(8) == "t"_L1;
-        change.data = QJsonObject{{"schema"_L1, change.schema},
-                                  {"table"_L1, change.table},
-                                  {"commit_timestamp"_L1, row.at(6)},
-                                  {"type"_L1, change.type},
-                                  {"columns"_L1, columns},
-                                  {"record"_L1, change.record},
-                                  {"old_record"_L1, change.oldRecord},
-                                  {"errors"_L1, QJsonValue::Null}};
-        return change;
+        return identities.values();
     }
 
     void deliver(const Change& change)
     {
         for (Channel* channel : std::as_const(channels)) {
-            if (channel->bindings.isEmpty() || !maySelect(channel->role, change))
+            if (channel->bindings.isEmpty() || !change.visibleTo(channel->role, channel->identity))
                 continue;
             QJsonArray ids;
             for (const Binding& binding : std::as_const(channel->bindings)) {
-                if (bindingMatches(binding, change) && !ids.contains(binding.id))
+                if (binding.matches(change) && !ids.contains(binding.id))
                     ids.append(binding.id);
             }
-            if (!ids.isEmpty())
-                push(channel, u"postgres_changes"_s,
-                     QJsonObject{{"ids"_L1, ids}, {"data"_L1, change.data}});
+            if (ids.isEmpty())
+                continue;
+            push(channel, u"postgres_changes"_s,
+                 QJsonObject{{"ids"_L1, ids}, {"data"_L1, change.dataFor(channel->role)}});
         }
-    }
-
-    void pruneOutbox()
-    {
-        pg->query(u"SELECT local_realtime.prune_outbox($1::interval)"_s,
-                  {QString(kOutboxRetention)},
-                  [](const realtime::PgListener::Rows&, const QString& error) {
-                      if (!error.isEmpty())
-                          qWarning().noquote() << "[Realtime] pruning the outbox failed:" << error;
-                  });
     }
 };
 
@@ -730,8 +707,6 @@ RealtimeServer::RealtimeServer(Options options, QObject* parent)
 {
     d->q = this;
     d->options = std::move(options);
-    d->pruneTimer.setInterval(kPruneIntervalMs);
-    connect(&d->pruneTimer, &QTimer::timeout, this, [this] { d->pruneOutbox(); });
 }
 
 RealtimeServer::~RealtimeServer()
@@ -745,12 +720,12 @@ RealtimeServer::~RealtimeServer()
 bool RealtimeServer::start(QString* error)
 {
     d->pg = std::make_unique<realtime::PgListener>(d->options.pgConnInfo, kNotifyChannel);
-    connect(d->pg.get(), &realtime::PgListener::notified, this,
-            [this](const QStringList& payloads) { d->fetchChanges(payloads); });
+    d->feed = std::make_unique<realtime::ChangeFeed>(
+        d->pg.get(), [this] { return d->subscriberIdentities(); },
+        [this](const Change& change) { d->deliver(change); });
     if (!d->pg->open(error))
         return false;
-    d->pruneTimer.start();
-    d->pruneOutbox();
+    d->feed->start();
     return true;
 }
 

@@ -3,11 +3,13 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
 #include <QNetworkRequest>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrlQuery>
 #include <libpq-fe.h>
 
 using namespace Qt::StringLiterals;
@@ -16,7 +18,11 @@ namespace realtime_test {
 
 std::optional<Backend> Backend::load(QString* error)
 {
-    const QString dir = qEnvironmentVariable("KORVANTIS_LOCALBACKEND_DIR");
+    return loadFrom(qEnvironmentVariable("KORVANTIS_LOCALBACKEND_DIR"), error);
+}
+
+std::optional<Backend> Backend::loadFrom(const QString& dir, QString* error)
+{
     QFile file(dir + u"/client.env"_s);
     if (dir.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         *error = u"no client.env under KORVANTIS_LOCALBACKEND_DIR (%1)"_s.arg(dir);
@@ -53,13 +59,15 @@ QUrl Backend::socketUrl(const QString& query) const
     return socketUrl;
 }
 
-QString Backend::token(const QString& role, qint64 expiresIn) const
+QString Backend::token(const QString& role, qint64 expiresIn, const QString& sub,
+                       const QJsonObject& extraClaims) const
 {
     constexpr auto base64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
     const QJsonObject header{{u"alg"_s, u"HS256"_s}, {u"typ"_s, u"JWT"_s}};
-    const QJsonObject claims{{u"role"_s, role},
-                             {u"sub"_s, u"realtime-test-user"_s},
-                             {u"exp"_s, QDateTime::currentSecsSinceEpoch() + expiresIn}};
+    QJsonObject claims = extraClaims;
+    claims.insert(u"role"_s, role);
+    claims.insert(u"sub"_s, sub);
+    claims.insert(u"exp"_s, QDateTime::currentSecsSinceEpoch() + expiresIn);
     const QByteArray input = QJsonDocument(header).toJson(QJsonDocument::Compact).toBase64(base64) +
                              '.' +
                              QJsonDocument(claims).toJson(QJsonDocument::Compact).toBase64(base64);
@@ -119,9 +127,9 @@ std::optional<QString> Database::value(const QString& sql, const QStringList& pa
 
 bool PhoenixSocket::open(const QUrl& url, const QByteArray& apiKeyHeader)
 {
-    connect(&m_socket, &QWebSocket::textMessageReceived, this, [this](const QString& text) {
-        m_inbox.append(QJsonDocument::fromJson(text.toUtf8()).object());
-    });
+    m_version2 = QUrlQuery(url).queryItemValue(u"vsn"_s) == u"2.0.0"_s;
+    connect(&m_socket, &QWebSocket::textMessageReceived, this, &PhoenixSocket::receiveText);
+    connect(&m_socket, &QWebSocket::binaryMessageReceived, this, &PhoenixSocket::receiveBinary);
     connect(&m_socket, &QWebSocket::disconnected, this, [this] { m_closed = true; });
     QSignalSpy connected(&m_socket, &QWebSocket::connected);
     QNetworkRequest request(url);
@@ -131,14 +139,91 @@ bool PhoenixSocket::open(const QUrl& url, const QByteArray& apiKeyHeader)
     return connected.wait(5000);
 }
 
+void PhoenixSocket::receiveText(const QString& text)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (!m_version2) {
+        m_inbox.append(document.object());
+        return;
+    }
+    const QJsonArray array = document.array();
+    m_inbox.append(QJsonObject{{u"join_ref"_s, array.at(0)},
+                               {u"ref"_s, array.at(1)},
+                               {u"topic"_s, array.at(2)},
+                               {u"event"_s, array.at(3)},
+                               {u"payload"_s, array.at(4)}});
+}
+
+// A broadcast (kind 4): kind, sizes of topic, event and metadata, encoding, then the fields.
+void PhoenixSocket::receiveBinary(const QByteArray& data)
+{
+    if (data.size() < 5 || data[0] != 4) {
+        m_inbox.append(QJsonObject{{u"event"_s, u"unknown binary frame"_s}});
+        return;
+    }
+    const int topicSize = quint8(data[1]);
+    const int eventSize = quint8(data[2]);
+    const int metaSize = quint8(data[3]);
+    const bool json = data[4] == 1;
+    qsizetype offset = 5;
+    const QString topic = QString::fromUtf8(data.mid(offset, topicSize));
+    offset += topicSize;
+    const QString event = QString::fromUtf8(data.mid(offset, eventSize));
+    offset += eventSize;
+    const QByteArray meta = data.mid(offset, metaSize);
+    offset += metaSize;
+    const QByteArray payload = data.mid(offset);
+    QJsonObject inner{{u"type"_s, u"broadcast"_s}, {u"event"_s, event}};
+    if (json)
+        inner.insert(u"payload"_s, QJsonDocument::fromJson(payload).object());
+    else
+        inner.insert(u"bytes"_s, QString::fromLatin1(payload.toBase64()));
+    if (!meta.isEmpty())
+        inner.insert(u"meta"_s, QJsonDocument::fromJson(meta).object());
+    m_inbox.append(QJsonObject{{u"topic"_s, topic},
+                               {u"event"_s, u"broadcast"_s},
+                               {u"payload"_s, inner},
+                               {u"ref"_s, QJsonValue()},
+                               {u"join_ref"_s, QJsonValue()},
+                               {u"binary"_s, true}});
+}
+
 QString PhoenixSocket::push(const QString& topic, const QString& event, const QJsonObject& payload,
                             const QString& joinRef)
 {
     const QString ref = QString::number(m_nextRef++);
-    QJsonObject frame{
-        {u"topic"_s, topic}, {u"event"_s, event}, {u"payload"_s, payload}, {u"ref"_s, ref}};
-    frame.insert(u"join_ref"_s, joinRef.isEmpty() ? QJsonValue() : QJsonValue(joinRef));
-    m_socket.sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson()));
+    const QJsonValue joinRefValue = joinRef.isEmpty() ? QJsonValue() : QJsonValue(joinRef);
+    QJsonDocument document;
+    if (m_version2) {
+        document.setArray(QJsonArray{joinRefValue, ref, topic, event, payload});
+    } else {
+        document.setObject(QJsonObject{{u"topic"_s, topic},
+                                       {u"event"_s, event},
+                                       {u"payload"_s, payload},
+                                       {u"ref"_s, ref},
+                                       {u"join_ref"_s, joinRefValue}});
+    }
+    m_socket.sendTextMessage(QString::fromUtf8(document.toJson()));
+    return ref;
+}
+
+// A broadcast push (kind 3): kind, sizes of join_ref, ref, topic, event and metadata, the
+// payload encoding (1 JSON, 0 binary), then the fields and the payload.
+QString PhoenixSocket::pushBinaryBroadcast(const QString& topic, const QString& event,
+                                           const QByteArray& payload, bool json,
+                                           const QString& joinRef, const QByteArray& metadata)
+{
+    const QString ref = QString::number(m_nextRef++);
+    const QList<QByteArray> fields{joinRef.toUtf8(), ref.toUtf8(), topic.toUtf8(), event.toUtf8(),
+                                   metadata};
+    QByteArray frame(1, char(3));
+    for (const QByteArray& field : fields)
+        frame.append(char(field.size()));
+    frame.append(char(json ? 1 : 0));
+    for (const QByteArray& field : fields)
+        frame.append(field);
+    frame.append(payload);
+    m_socket.sendBinaryMessage(frame);
     return ref;
 }
 

@@ -22,10 +22,13 @@ struct Backend
     QByteArray jwtSecret;
     QString pgConnInfo;
 
-    static std::optional<Backend> load(QString* error);
+    static std::optional<Backend> load(QString* error); // $KORVANTIS_LOCALBACKEND_DIR
+    static std::optional<Backend> loadFrom(const QString& dir, QString* error);
     QUrl socketUrl(const QString& query) const; // ws://.../realtime/v1/websocket?<query>
     // An HS256 token signed with the backend's secret; expiresIn in seconds from now.
-    QString token(const QString& role, qint64 expiresIn) const;
+    QString token(const QString& role, qint64 expiresIn,
+                  const QString& sub = QStringLiteral("realtime-test-user"),
+                  const QJsonObject& extraClaims = {}) const;
 };
 
 // Blocking SQL for arranging rows; runs as the database owner.
@@ -44,7 +47,9 @@ private:
     pg_conn* m_conn = nullptr;
 };
 
-// A bare Phoenix 1.0.0 client over QWebSocket that records every frame it receives.
+// A bare Phoenix client over QWebSocket that records every frame it receives. It speaks the
+// version the URL's vsn names; 2.0.0 frames are kept in the 1.0.0 object form, and binary
+// broadcasts as a broadcast event whose frame has "binary": true.
 class PhoenixSocket : public QObject
 {
     Q_OBJECT
@@ -52,11 +57,16 @@ public:
     using Predicate = std::function<bool(const QJsonObject&)>;
 
     bool open(const QUrl& url, const QByteArray& apiKeyHeader = {});
+    bool isVersion2() const { return m_version2; }
     QWebSocket& socket() { return m_socket; }
     bool isClosed() const { return m_closed; }
 
     QString push(const QString& topic, const QString& event, const QJsonObject& payload,
                  const QString& joinRef = {});
+    // A 2.0.0 binary broadcast push; returns its ref.
+    QString pushBinaryBroadcast(const QString& topic, const QString& event,
+                                const QByteArray& payload, bool json, const QString& joinRef,
+                                const QByteArray& metadata = {});
     // Joins and returns the phx_reply.
     QJsonObject join(const QString& topic, const QJsonObject& config,
                      const QString& accessToken = {});
@@ -71,9 +81,13 @@ public:
 
 private:
     QWebSocket m_socket;
+    void receiveText(const QString& text);
+    void receiveBinary(const QByteArray& data);
+
     QList<QJsonObject> m_inbox;
     int m_nextRef = 1;
     bool m_closed = false;
+    bool m_version2 = false;
 };
 
 } // namespace realtime_test

@@ -48,6 +48,11 @@ QString status(const QJsonObject& reply)
     return reply[u"payload"_s][u"status"_s].toString();
 }
 
+QString reason(const QJsonObject& reply)
+{
+    return reply[u"payload"_s][u"response"_s][u"reason"_s].toString();
+}
+
 } // namespace
 
 class RealtimeTest : public QObject
@@ -62,8 +67,9 @@ private:
 
     Backend m_backend;
     Database m_db;
-    QString m_table;  // readable by anon and authenticated
-    QString m_hidden; // readable by authenticated only
+    QString m_table;   // readable by anon and authenticated
+    QString m_hidden;  // readable by authenticated only
+    QString m_private; // row-level security: each row readable by its owner only
 
 private Q_SLOTS:
     void initTestCase();
@@ -80,12 +86,19 @@ private Q_SLOTS:
     void filtersSelectRows();
     void updateAndDeleteCarryOldRow();
     void deliveryFollowsTableGrants();
+    void deliveryFollowsRowSecurity();
     void broadcastRelay_data();
     void broadcastRelay();
+    void broadcastAcrossVersions_data();
+    void broadcastAcrossVersions();
+    void oversizedFrameClosesSocket();
+    void channelsPerSocketAreCapped();
+    void joinFloodIsThrottled();
     void presenceTrackAndUntrack();
     void heartbeatIsAnswered();
     void invalidAccessTokenClosesChannel();
     void expiredAccessTokenClosesChannel();
+    void endedSessionTokenIsRefused();
     void leaveStopsDelivery();
     void malformedFrames_data();
     void malformedFrames();
@@ -141,11 +154,19 @@ void RealtimeTest::initTestCase()
     QCOMPARE(m_db.exec(u"GRANT SELECT ON public.%1 TO anon, authenticated"_s.arg(m_table)),
              QString());
     QCOMPARE(m_db.exec(u"GRANT SELECT ON public.%1 TO authenticated"_s.arg(m_hidden)), QString());
+    m_private = u"rt_private_"_s + uniqueName();
+    for (const QString& sql :
+         {u"CREATE TABLE public.%1 (id text PRIMARY KEY, owner text, body text)"_s,
+          u"ALTER TABLE public.%1 ENABLE ROW LEVEL SECURITY"_s,
+          u"CREATE POLICY owner_reads ON public.%1 FOR SELECT USING (owner = auth.uid())"_s,
+          u"GRANT SELECT ON public.%1 TO anon, authenticated"_s,
+          u"SELECT local_realtime.track_table('public.%1')"_s})
+        QCOMPARE(m_db.exec(sql.arg(m_private)), QString());
 }
 
 void RealtimeTest::cleanupTestCase()
 {
-    for (const QString& table : {m_table, m_hidden}) {
+    for (const QString& table : {m_table, m_hidden, m_private}) {
         if (!table.isEmpty())
             m_db.exec(u"DROP TABLE IF EXISTS public.%1"_s.arg(table));
     }
@@ -403,6 +424,53 @@ void RealtimeTest::deliveryFollowsTableGrants()
     QVERIFY(anon->staysQuiet(isChange, 200));
 }
 
+void RealtimeTest::deliveryFollowsRowSecurity()
+{
+    const QString topic = u"realtime:rls:"_s + uniqueName();
+    const QJsonArray bindings{binding(u"*"_s, m_private)};
+    auto anon = subscribe(topic, bindings);
+    auto owner = subscribe(topic, bindings, m_backend.token(u"authenticated"_s, 3600, u"alice"_s));
+    auto other = subscribe(topic, bindings, m_backend.token(u"authenticated"_s, 3600, u"bob"_s));
+    auto service = std::make_unique<PhoenixSocket>();
+    QVERIFY(service->open(m_backend.socketUrl(u"apikey=%1&vsn=1.0.0"_s.arg(m_backend.serviceKey))));
+    QCOMPARE(status(service->join(topic, config(bindings))), u"ok"_s);
+    QVERIFY(service->takeEvent(topic, u"system"_s));
+    QVERIFY(anon && owner && other);
+    const auto data = [](const std::optional<QJsonObject>& frame) {
+        return (*frame)[u"payload"_s][u"data"_s].toObject();
+    };
+    const QJsonObject key{{u"id"_s, u"r1"_s}};
+
+    QCOMPARE(m_db.exec(u"INSERT INTO public.%1 VALUES ('r1', 'alice', 'secret')"_s.arg(m_private)),
+             QString());
+    QVERIFY(owner->take(isChange));
+    QVERIFY(service->take(isChange));
+    QVERIFY(anon->staysQuiet(isChange, 200));
+    QVERIFY(other->staysQuiet(isChange, 0));
+
+    // Only the primary key of the old row goes out, except to the service role.
+    QCOMPARE(m_db.exec(u"UPDATE public.%1 SET body = 'edited'"_s.arg(m_private)), QString());
+    const auto updated = owner->take(isChange);
+    QVERIFY(updated);
+    QCOMPARE(data(updated)[u"record"_s][u"body"_s], u"edited"_s);
+    QCOMPARE(data(updated)[u"old_record"_s].toObject(), key);
+    const auto serviceUpdated = service->take(isChange);
+    QVERIFY(serviceUpdated);
+    QCOMPARE(data(serviceUpdated)[u"old_record"_s][u"body"_s], u"secret"_s);
+    QVERIFY(anon->staysQuiet(isChange, 200));
+    QVERIFY(other->staysQuiet(isChange, 0));
+
+    // Deleted rows cannot be checked: everyone who may read the table learns the key only.
+    QCOMPARE(m_db.exec(u"DELETE FROM public.%1"_s.arg(m_private)), QString());
+    for (PhoenixSocket* socket : {anon.get(), owner.get(), other.get()}) {
+        const auto deleted = socket->take(isChange);
+        QVERIFY(deleted);
+        QCOMPARE(data(deleted)[u"type"_s], u"DELETE"_s);
+        QCOMPARE(data(deleted)[u"old_record"_s].toObject(), key);
+    }
+    QVERIFY(service->take(isChange));
+}
+
 void RealtimeTest::broadcastRelay_data()
 {
     QTest::addColumn<bool>("self");
@@ -444,6 +512,156 @@ void RealtimeTest::broadcastRelay()
         QCOMPARE(status(*reply), u"ok"_s);
     QVERIFY(outsider->staysQuiet(
         [](const QJsonObject& f) { return f[u"event"_s] == u"broadcast"_s; }, 100));
+}
+
+void RealtimeTest::broadcastAcrossVersions_data()
+{
+    QTest::addColumn<QString>("sender"); // v1, v2 (text), v2-binary (JSON), v2-opaque
+    QTest::addColumn<bool>("receiverV2");
+    QTest::addColumn<bool>("delivered");
+    QTest::addColumn<bool>("binary"); // as a binary frame
+    QTest::newRow("v1 to v2") << u"v1"_s << true << true << false;
+    QTest::newRow("v2 text to v1") << u"v2"_s << false << true << false;
+    QTest::newRow("v2 text to v2") << u"v2"_s << true << true << false;
+    QTest::newRow("v2 binary to v1") << u"v2-binary"_s << false << true << false;
+    QTest::newRow("v2 binary to v2") << u"v2-binary"_s << true << true << true;
+    QTest::newRow("v2 opaque to v2") << u"v2-opaque"_s << true << true << true;
+    // Raw bytes have no JSON form.
+    QTest::newRow("v2 opaque to v1") << u"v2-opaque"_s << false << false << false;
+}
+
+void RealtimeTest::broadcastAcrossVersions()
+{
+    QFETCH(QString, sender);
+    QFETCH(bool, receiverV2);
+    QFETCH(bool, delivered);
+    QFETCH(bool, binary);
+    const QString v1 = u"apikey=%1&vsn=1.0.0"_s.arg(m_backend.anonKey);
+    const QString v2 = u"apikey=%1&vsn=2.0.0"_s.arg(m_backend.anonKey);
+    const QString topic = u"realtime:versions:"_s + uniqueName();
+    auto from = connectSocket(sender == u"v1"_s ? v1 : v2);
+    auto to = connectSocket(receiverV2 ? v2 : v1);
+    auto bystander = connectSocket(receiverV2 ? v1 : v2); // the other version, always JSON-able
+    QVERIFY(from && to && bystander);
+    const QJsonObject joined = from->join(topic, config({}, false, true));
+    QCOMPARE(status(joined), u"ok"_s);
+    QCOMPARE(status(to->join(topic, config({}))), u"ok"_s);
+    QCOMPARE(status(bystander->join(topic, config({}))), u"ok"_s);
+
+    const QJsonObject body{{u"user_id"_s, u"u1"_s}, {u"text"_s, u"h\u00e9"_s}};
+    const QByteArray opaque = QByteArray::fromHex("0001ff") + "bytes";
+    const QString joinRef = joined[u"join_ref"_s].toString();
+    QString ref;
+    if (sender == u"v1"_s || sender == u"v2"_s) {
+        ref = from->push(topic, u"broadcast"_s,
+                         QJsonObject{{u"type"_s, u"broadcast"_s},
+                                     {u"event"_s, u"typing"_s},
+                                     {u"payload"_s, body}},
+                         joinRef);
+    } else if (sender == u"v2-binary"_s) {
+        ref = from->pushBinaryBroadcast(topic, u"typing"_s,
+                                        QJsonDocument(body).toJson(QJsonDocument::Compact), true,
+                                        joinRef, R"({"replayed":false})");
+    } else {
+        ref = from->pushBinaryBroadcast(topic, u"typing"_s, opaque, false, joinRef);
+    }
+    const auto ack = from->takeReply(ref);
+    QVERIFY(ack);
+    QCOMPARE(status(*ack), u"ok"_s);
+
+    const auto relayed = to->takeEvent(topic, u"broadcast"_s, delivered ? 5000 : 300);
+    QCOMPARE(relayed.has_value(), delivered);
+    if (delivered) {
+        QCOMPARE((*relayed)[u"binary"_s].toBool(), binary);
+        const QJsonObject payload = (*relayed)[u"payload"_s].toObject();
+        QCOMPARE(payload[u"type"_s], u"broadcast"_s);
+        QCOMPARE(payload[u"event"_s], u"typing"_s);
+        if (sender == u"v2-opaque"_s)
+            QCOMPARE(QByteArray::fromBase64(payload[u"bytes"_s].toString().toLatin1()), opaque);
+        else
+            QCOMPARE(payload[u"payload"_s].toObject(), body);
+        if (sender == u"v2-binary"_s)
+            QCOMPARE(payload[u"meta"_s][u"replayed"_s], QJsonValue(false));
+    }
+    QVERIFY(from->staysQuiet([](const QJsonObject& f) { return f[u"event"_s] == u"broadcast"_s; },
+                             100));
+    QVERIFY(!to->isClosed() && !from->isClosed());
+}
+
+void RealtimeTest::oversizedFrameClosesSocket()
+{
+    const QString topic = u"realtime:big:"_s + uniqueName();
+    auto socket = connectSocket();
+    auto other = connectSocket();
+    QVERIFY(socket && other);
+    const QJsonObject joined = socket->join(topic, config({}));
+    QCOMPARE(status(other->join(topic, config({}))), u"ok"_s);
+    socket->push(topic, u"broadcast"_s,
+                 QJsonObject{{u"type"_s, u"broadcast"_s},
+                             {u"event"_s, u"big"_s},
+                             {u"payload"_s, QJsonObject{{u"blob"_s, QString(2 << 20, u'x')}}}},
+                 joined[u"join_ref"_s].toString());
+    QVERIFY(socket->waitClosed());
+    QCOMPARE(socket->socket().closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+    QVERIFY(other->staysQuiet([](const QJsonObject& f) { return f[u"event"_s] == u"broadcast"_s; },
+                              100));
+}
+
+void RealtimeTest::channelsPerSocketAreCapped()
+{
+    auto socket = connectSocket();
+    QVERIFY(socket);
+    const QString prefix = u"realtime:many:"_s + uniqueName() + u':';
+    int accepted = 0;
+    QString lastError;
+    // Joins, waiting out the join rate.
+    const auto joinPaced = [&socket](const QString& topic) {
+        for (;;) {
+            const QJsonObject reply = socket->join(topic, config({}));
+            if (reason(reply) != u"too many joins per second"_s)
+                return reply;
+            QTest::qWait(50);
+        }
+    };
+    for (int i = 0; i < 110; ++i) {
+        const QJsonObject reply = joinPaced(prefix + QString::number(i));
+        if (status(reply) == u"ok"_s)
+            ++accepted;
+        else
+            lastError = reason(reply);
+    }
+    QCOMPARE(accepted, 100);
+    QCOMPARE(lastError, u"too many channels"_s);
+    // Rejoining a topic already held is not a new channel.
+    QCOMPARE(status(joinPaced(prefix + u"0"_s)), u"ok"_s);
+}
+
+void RealtimeTest::joinFloodIsThrottled()
+{
+    auto flooder = connectSocket();
+    auto other = connectSocket();
+    QVERIFY(flooder && other);
+    const QString prefix = u"realtime:flood:"_s + uniqueName() + u':';
+    QStringList refs;
+    for (int i = 0; i < 2000; ++i)
+        refs.append(flooder->push(prefix + QString::number(i), u"phx_join"_s,
+                                  QJsonObject{{u"config"_s, config({})}}, QString::number(i)));
+    // The other socket is still served while the flood is handled.
+    const QString topic = u"realtime:bystander:"_s + uniqueName();
+    QCOMPARE(status(other->join(topic, config({}))), u"ok"_s);
+    int ok = 0;
+    int throttled = 0;
+    for (const QString& ref : std::as_const(refs)) {
+        const auto reply = flooder->takeReply(ref, 10000);
+        QVERIFY2(reply, qPrintable(ref));
+        if (status(*reply) == u"ok"_s)
+            ++ok;
+        else if (reason(*reply) == u"too many joins per second"_s)
+            ++throttled;
+    }
+    QCOMPARE(ok + throttled, 2000);
+    QVERIFY2(ok <= 100, qPrintable(QString::number(ok)));
+    QVERIFY(!flooder->isClosed());
 }
 
 void RealtimeTest::presenceTrackAndUntrack()
@@ -534,6 +752,42 @@ void RealtimeTest::expiredAccessTokenClosesChannel()
     QCOMPARE((*system)[u"payload"_s][u"status"_s], u"error"_s);
     QVERIFY(socket->takeEvent(topic, u"phx_close"_s));
     QVERIFY(!socket->isClosed());
+}
+
+void RealtimeTest::endedSessionTokenIsRefused()
+{
+    const auto user = m_db.value(u"INSERT INTO auth.users (email) VALUES ($1) RETURNING id"_s,
+                                 {u"rt-%1@example.com"_s.arg(uniqueName())});
+    QVERIFY(user);
+    const auto live =
+        m_db.value(u"INSERT INTO auth.sessions (user_id) VALUES ($1) RETURNING id"_s, {*user});
+    const auto ended = m_db.value(
+        u"INSERT INTO auth.sessions (user_id, revoked_at) VALUES ($1, now()) RETURNING id"_s,
+        {*user});
+    QVERIFY(live && ended);
+    const auto tokenOf = [&](const QString& session) {
+        return m_backend.token(u"authenticated"_s, 3600, *user,
+                               QJsonObject{{u"session_id"_s, session}});
+    };
+
+    const QString topic = u"realtime:session:"_s + uniqueName();
+    auto socket = connectSocket();
+    QVERIFY(socket);
+    const QJsonObject refused = socket->join(topic, config({}), tokenOf(*ended));
+    QCOMPARE(status(refused), u"error"_s);
+    QCOMPARE(reason(refused), u"Invalid token: the session has ended"_s);
+    const QJsonObject joined = socket->join(topic, config({}), tokenOf(*live));
+    QCOMPARE(status(joined), u"ok"_s);
+
+    // Revoked while joined: the next token push with it closes the channel.
+    QCOMPARE(m_db.exec(u"UPDATE auth.sessions SET revoked_at = now() WHERE id = $1"_s, {*live}),
+             QString());
+    socket->push(topic, u"access_token"_s, QJsonObject{{u"access_token"_s, tokenOf(*live)}},
+                 joined[u"join_ref"_s].toString());
+    const auto system = socket->takeEvent(topic, u"system"_s);
+    QVERIFY(system);
+    QCOMPARE((*system)[u"payload"_s][u"message"_s], u"Invalid token: the session has ended"_s);
+    QVERIFY(socket->takeEvent(topic, u"phx_close"_s));
 }
 
 void RealtimeTest::leaveStopsDelivery()

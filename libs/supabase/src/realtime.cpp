@@ -409,7 +409,7 @@ Realtime::Realtime(Client* client) : QObject(client), m_client(client)
         if (event == AuthChangeEvent::SignedIn || event == AuthChangeEvent::TokenRefreshed)
             setAccessToken(m_client->auth().accessToken());
         else if (event == AuthChangeEvent::SignedOut)
-            m_accessToken.clear();
+            setAccessToken({});
     });
 }
 
@@ -477,13 +477,14 @@ QString Realtime::currentToken() const
 void Realtime::setAccessToken(const QString& token)
 {
     m_accessToken = token;
-    if (token.isEmpty())
-        return;
+    // No token (signed out): the channels go back to the anon key; left alone, the server
+    // would keep serving them under the old session's token.
+    const QString pushed = token.isEmpty() ? m_client->options().anonKey : token;
     for (RealtimeChannel* channel : std::as_const(m_channels)) {
         if (channel->isJoined())
             send({channel->topic(),
                   u"access_token"_s,
-                  {{u"access_token"_s, token}},
+                  {{u"access_token"_s, pushed}},
                   makeRef(),
                   channel->m_joinRef});
     }

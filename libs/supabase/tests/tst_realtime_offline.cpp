@@ -297,6 +297,13 @@ void TestRealtimeOffline::tokenPushedToJoinedChannels()
     client.realtime().channel(u"b"_s)->subscribe();
     QTRY_COMPARE(server.joins().size(), 2);
     QCOMPARE(server.joins()[1].payload["access_token"_L1].toString(), u"fresh-token"_s);
+
+    // Signing out hands the joined channels back to the anon key.
+    QVERIFY(await(client.auth().signOut()).ok());
+    QTRY_VERIFY(std::any_of(server.received.begin(), server.received.end(), [](const auto& m) {
+        return m.event == "access_token"_L1 && m.topic == "realtime:b"_L1 &&
+               m.payload["access_token"_L1].toString() == "anon-key"_L1;
+    }));
 }
 
 void TestRealtimeOffline::destroyingClientWithLiveChannel()

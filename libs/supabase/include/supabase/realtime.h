@@ -175,7 +175,8 @@ public:
     void setTiming(const Timing& timing);
     const Timing& timing() const { return m_timing; }
     QUrl endpointUrl() const;
-    // Pushes the token to every joined channel and uses it for future joins.
+    // Pushes the token to every joined channel and uses it for future joins; an empty token
+    // (signed out) pushes the anon key.
     void setAccessToken(const QString& token);
 
 Q_SIGNALS:

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "realtime_filter.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <optional>
+#include <set>
+
+namespace realtime {
+
+class PgListener;
+
+// One committed row change, read from the outbox of 0900_realtime.sql.
+struct Change
+{
+    QString schema;
+    QString table;
+    QString type; // INSERT, UPDATE or DELETE
+    QJsonObject record;
+    QJsonObject oldRecord;
+    QHash<QString, QString> columnTypes;
+    QJsonObject data; // the event's data object
+    bool anonMaySelect = false;
+    bool authenticatedMaySelect = false;
+    // Row-level security: subscribers other than the service role get restrictedData (the
+    // old record cut to the primary key) and, for inserts and updates, only when visible.
+    bool rowSecurity = false;
+    QJsonObject restrictedData;
+    QSet<QString> visibleIdentities;
+
+    // Whether a subscriber of this role and identity (see ChangeFeed) may see the change.
+    bool visibleTo(const QString& role, const QString& identity) const;
+    const QJsonObject& dataFor(const QString& role) const;
+};
+
+// A postgres_changes binding of a channel.
+struct Binding
+{
+    QJsonObject params; // as the client sent it; echoed back with the id
+    qint64 id = 0;
+    QString event;  // INSERT, UPDATE, DELETE or *
+    QString schema; // or *
+    QString table;  // empty: every table
+    std::optional<RowFilter> filter;
+
+    bool matches(const Change& change) const;
+};
+
+// Parses config.postgres_changes of a join; false with a reason on bad input.
+bool parseBindings(const QJsonValue& value, QList<Binding>* bindings, QString* error);
+
+// Reads the changes the outbox notifications name, in order, and hands each to the server
+// once. After the database connection is lost and comes back, it reads the rows committed
+// meanwhile (their notifications went nowhere). It also prunes old outbox rows.
+class ChangeFeed : public QObject
+{
+    Q_OBJECT
+public:
+    // identities: the subscriber identities (role and claims as JSON) row-level security is
+    // checked for, asked anew for every batch.
+    ChangeFeed(PgListener* pg, std::function<QStringList()> identities,
+               std::function<void(const Change&)> deliver, QObject* parent = nullptr);
+
+    void start();
+
+private:
+    void onNotified(const QStringList& payloads);
+    void fetch(const QList<qint64>& candidates);
+    bool remember(qint64 id);
+    void readCatchUpFloor();
+    void catchUp();
+    void prune();
+
+    PgListener* m_pg;
+    std::function<QStringList()> m_identities;
+    std::function<void(const Change&)> m_deliver;
+    std::set<qint64> m_delivered; // the latest outbox ids delivered, at most kRememberedIds
+    qint64 m_catchUpFloor = -1;   // ids up to it count as seen; unknown until read
+    bool m_catchingUp = false;
+    QList<qint64> m_heldIds; // notified while catching up
+    QTimer m_pruneTimer;
+};
+
+} // namespace realtime
