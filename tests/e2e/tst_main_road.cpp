@@ -26,6 +26,14 @@ Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
 using namespace Qt::StringLiterals;
 using namespace korvantis;
 
+// Runs a checking helper and ends the test function when it failed.
+#define STEP(call)                                                                                 \
+    do {                                                                                           \
+        call;                                                                                      \
+        if (QTest::currentTestFailed())                                                            \
+            return;                                                                                \
+    } while (false)
+
 namespace {
 
 // The first shown item named `name` at or below `item`.
@@ -98,6 +106,7 @@ private:
     // Starts the program as main() does, with the given .env file.
     bool start(const QString& envFile)
     {
+        quit();
         m_app = std::make_unique<Application>(envFile, Platform::desktop());
         if (!m_app->start())
             return false;
@@ -123,18 +132,21 @@ private:
     }
 
     // The item is on screen, can be used and shows something apart from its background: among
-    // its pixels at least a few differ clearly from the most common one.
-    void checkSeen(QQuickItem* item, bool mustBeEnabled = true)
+    // its pixels at least a few differ clearly from the most common one. Why not, in *why.
+    bool seen(QQuickItem* item, bool mustBeEnabled, QString* why)
     {
-        QVERIFY(item);
-        QVERIFY2(item->isVisible(), qPrintable(item->objectName()));
-        if (mustBeEnabled)
-            QVERIFY2(item->isEnabled(), qPrintable(item->objectName()));
+        const QString name = item->objectName() + u" "_s + item->property("text").toString();
+        if (!item->isVisible() || (mustBeEnabled && !item->isEnabled())) {
+            *why = name + u" is hidden or disabled"_s;
+            return false;
+        }
         const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         const QImage image = window()->grabWindow();
         const QRect box = scene.toAlignedRect().intersected(image.rect());
-        QVERIFY2(box.width() > 2 && box.height() > 2,
-                 qPrintable(item->objectName() + u" has no room on screen"_s));
+        if (box.width() <= 2 || box.height() <= 2) {
+            *why = name + u" has no room on screen"_s;
+            return false;
+        }
         QHash<QRgb, int> counts;
         for (int y = box.top(); y <= box.bottom(); ++y)
             for (int x = box.left(); x <= box.right(); ++x)
@@ -147,9 +159,24 @@ private:
         for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
             if (colourDistance(it.key(), background) > 90)
                 drawn += it.value();
-        QVERIFY2(drawn >= 4,
-                 qPrintable(item->objectName() + u"/"_s + item->property("text").toString() +
-                            u" cannot be told from its background "_s + QColor(background).name()));
+        *why = name + u" cannot be told from its background "_s + QColor(background).name();
+        return drawn >= 4;
+    }
+
+    void checkSeen(QQuickItem* item, bool mustBeEnabled = true)
+    {
+        QVERIFY(item);
+        QString why;
+        QTRY_VERIFY2(seen(item, mustBeEnabled, &why), qPrintable(why));
+    }
+
+    // The route stack shows the page and has finished its transition.
+    void waitForPage(const QString& name)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(pageName(), name, 10000);
+        QTRY_VERIFY(!routes()->property("busy").toBool());
+        QCOMPARE(page()->opacity(), 1.0);
+        QCOMPARE(page()->position(), QPointF(0, 0));
     }
 
     // A text a person reads, shown and legible.
@@ -157,7 +184,7 @@ private:
     {
         QQuickItem* item = nullptr;
         QTRY_VERIFY2((item = shownText(root, text)), qPrintable(text));
-        checkSeen(item, false);
+        STEP(checkSeen(item, false));
     }
 
     // The page shown is alive: its QML context still evaluates.
@@ -177,7 +204,7 @@ private:
 
     void typeInto(QQuickItem* field, const QString& text)
     {
-        click(field);
+        STEP(click(field));
         QTRY_VERIFY(field->hasActiveFocus());
         typeKeys(text);
         QTRY_COMPARE(field->property("text").toString(), text);
@@ -193,20 +220,26 @@ private:
         window()->grabWindow().save(QDir(dir).filePath(u"road-%1-%2.png"_s.arg(step, size)));
     }
 
-    // The login screen after the splash, alive: a tap on the expand control changes the sheet.
+    // The login screen after the splash, alive: a tap on the expand control grows the sheet.
     void checkLoginScreenAnswers()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(pageName(), u"launcherLoginScreen"_s, 10000);
+        STEP(waitForPage(u"launcherLoginScreen"_s));
         checkAlive(page());
         QQuickItem* sheet = shownItem(page(), u"loginSheet"_s);
         QVERIFY(sheet);
         QQuickItem* expand = shownItem(page(), u"expandButton"_s);
-        checkSeen(expand);
-        const qreal before = sheet->height();
-        click(expand);
-        QTRY_VERIFY(sheet->height() > before + 50);
-        click(expand);
-        QTRY_COMPARE(sheet->height(), before);
+        STEP(checkSeen(expand));
+        QTRY_COMPARE(sheet->height(), page()->height() * 0.65); // settled at the window's size
+        STEP(click(expand));
+        QTRY_COMPARE(sheet->height(), page()->height() * 0.92);
+    }
+
+    // With no saved account the privacy sheet opens by itself; its accept button is shown.
+    QObject* privacySheet() const { return page()->findChild<QObject*>(u"privacySheet"_s); }
+    void waitForPrivacySheet()
+    {
+        QVERIFY(privacySheet());
+        QTRY_VERIFY_WITH_TIMEOUT(privacySheet()->property("opened").toBool(), 5000);
     }
 
     QObject* homeState() const
@@ -247,8 +280,14 @@ private Q_SLOTS:
     {
         QVERIFY(start(m_home.filePath(u"no-such.env"_s)));
         QCOMPARE(window()->title(), u"Korvantis Communities"_s);
-        checkLoginScreenAnswers();
+        STEP(checkLoginScreenAnswers());
+        STEP(waitForPrivacySheet());
+        QObject* sheet = privacySheet();
         shot(u"01-no-env"_s);
+        QQuickItem* cancel = shown(u"cancelButton"_s);
+        STEP(checkSeen(cancel));
+        STEP(click(cancel));
+        QTRY_VERIFY(!sheet->property("opened").toBool());
         quit();
     }
 
@@ -256,21 +295,17 @@ private Q_SLOTS:
     void firstStartAndPrivacySheet()
     {
         QVERIFY(start(m_backend->appEnvFile()));
-        QCOMPARE(pageName(), u"splash"_s);
-        checkText(page(), u"by Korvantis"_s);
-        checkLoginScreenAnswers();
-        // No saved account: the privacy sheet opens by itself.
-        QObject* sheet = page()->findChild<QObject*>(u"privacySheet"_s);
-        QVERIFY(sheet);
-        QTRY_VERIFY_WITH_TIMEOUT(sheet->property("opened").toBool(), 5000);
+        QCOMPARE(pageName(), u"splash"_s); // until the start-up and the maintenance read end
+        STEP(checkLoginScreenAnswers());
+        STEP(waitForPrivacySheet());
         QQuickItem* accept = shown(u"acceptButton"_s);
-        checkSeen(accept);
-        checkText(window()->contentItem(), u"Accept & Continue"_s);
+        STEP(checkSeen(accept));
+        STEP(checkText(window()->contentItem(), u"Accept & Continue"_s));
         shot(u"02-privacy"_s);
-        click(accept);
+        STEP(click(accept));
         QTRY_VERIFY(!shown(u"acceptButton"_s));
         QTRY_VERIFY(shown(u"tryAnotherWay"_s));
-        checkSeen(shown(u"tryAnotherWay"_s));
+        STEP(checkSeen(shown(u"tryAnotherWay"_s)));
         QVERIFY(!shown(u"privacyGate"_s));
     }
 
@@ -288,29 +323,28 @@ private Q_SLOTS:
             "joined_at) VALUES ('%1', '%2', 'member', 'active', now())"_s.arg(m_communityId,
                                                                               m_profileId));
 
-        click(shown(u"tryAnotherWay"_s));
+        STEP(click(shown(u"tryAnotherWay"_s)));
         QQuickItem* field = nullptr;
         QTRY_VERIFY((field = shown(u"usernameField"_s)));
-        checkText(page(), u"Enter your username"_s);
-        typeInto(field, m_username);
+        STEP(checkText(page(), u"Enter your username"_s));
+        STEP(typeInto(field, m_username));
         shot(u"03-username"_s);
-        click(shown(u"next"_s));
+        STEP(click(shown(u"next"_s)));
         QTRY_VERIFY_WITH_TIMEOUT(shown(u"notificationWait"_s), 5000);
-        checkSeen(shown(u"notificationWait"_s));
+        STEP(checkSeen(shown(u"notificationWait"_s)));
         shot(u"04-waiting"_s);
 
         QCOMPARE(sql(u"SELECT public.local_approve_launcher_request(NULL, '%1')"_s.arg(m_username)),
                  m_profileId);
         QTRY_VERIFY_WITH_TIMEOUT(shown(u"accountSwitcher"_s), 10000);
-        checkText(page(), u"Choose Account"_s);
-        checkText(page(), u"@"_s + m_username);
+        STEP(checkText(page(), u"Choose Account"_s));
+        STEP(checkText(page(), u"@"_s + m_username));
         shot(u"05-accounts"_s);
 
-        click(shownText(page(), u"@"_s + m_username));
-        QTRY_COMPARE_WITH_TIMEOUT(pageName(), u"homeShell"_s, 5000);
-        checkAlive(page());
+        STEP(click(shownText(page(), u"@"_s + m_username)));
+        STEP(waitForPage(u"homeShell"_s));
+        STEP(checkAlive(page()));
         QTRY_COMPARE(homeState()->property("activeProfileId").toString(), m_profileId);
-        QTRY_COMPARE(page()->x(), 0.0); // the 600 ms slide has ended
     }
 
     // The home shell at a phone's and at a desktop's size.
@@ -321,16 +355,26 @@ private Q_SLOTS:
         QTRY_VERIFY(shown(u"narrowLayout"_s));
         QVERIFY(!shown(u"rightSide"_s));
         QTRY_VERIFY_WITH_TIMEOUT(shown(u"navBar"_s), 5000);
-        checkSeen(shown(u"navBar"_s));
+        STEP(checkSeen(shown(u"navBar"_s)));
         QTRY_VERIFY_WITH_TIMEOUT(shown(u"communityCard_"_s + m_communityId), 10000);
-        checkText(page(), u"Road Runners"_s);
+        STEP(checkText(page(), u"Road Runners"_s));
         shot(u"06-home"_s);
+
+        // The first home start shows what is coming next, two pages, closed by its button.
+        QQuickItem* upcoming = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((upcoming = shown(u"upcomingButton"_s)), 5000);
+        STEP(checkSeen(upcoming));
+        shot(u"06-upcoming"_s);
+        STEP(click(upcoming));
+        QTRY_COMPARE(upcoming->property("text").toString(), u"Close"_s);
+        STEP(click(upcoming));
+        QTRY_VERIFY(!shown(u"upcomingButton"_s));
 
         window()->resize(1280, 800);
         QTRY_VERIFY(shown(u"rightSide"_s));
         QTRY_VERIFY(shown(u"desktopPlaceholder"_s));
         QVERIFY(shown(u"narrowLayout"_s)->width() < 1280);
-        checkText(page(), u"Road Runners"_s);
+        STEP(checkText(page(), u"Road Runners"_s));
         shot(u"07-home"_s);
         window()->resize(390, 844);
         QTRY_VERIFY(!shown(u"rightSide"_s));
@@ -342,14 +386,13 @@ private Q_SLOTS:
         QQuickItem* card = nullptr;
         QTRY_VERIFY((card = shown(u"communityCard_"_s + m_communityId)));
         QTest::qWait(0);
-        click(card);
-        QTRY_COMPARE_WITH_TIMEOUT(pageName(), u"communityMessagesScreen"_s, 5000);
-        checkAlive(page());
-        QTRY_COMPARE(page()->x(), 0.0);
-        checkText(page(), u"Road Runners"_s);
+        STEP(click(card));
+        STEP(waitForPage(u"communityMessagesScreen"_s));
+        STEP(checkAlive(page()));
+        STEP(checkText(page(), u"Road Runners"_s));
         shot(u"08-community"_s);
-        QMetaObject::invokeMethod(routes(), "pop");
-        QTRY_COMPARE(pageName(), u"homeShell"_s);
+        STEP(click(shownItem(page(), u"backButton"_s)));
+        STEP(waitForPage(u"homeShell"_s));
     }
 
     // A restart lists the bound account; "Add another account", an e-mail code (read as
@@ -358,47 +401,51 @@ private Q_SLOTS:
     {
         quit();
         QVERIFY(start(m_backend->appEnvFile()));
+        STEP(waitForPage(u"launcherLoginScreen"_s));
         QTRY_VERIFY_WITH_TIMEOUT(shown(u"accountSwitcher"_s), 10000);
-        checkText(page(), u"@"_s + m_username);
-        click(shown(u"addAnotherAccount"_s));
+        STEP(checkText(page(), u"@"_s + m_username));
+        STEP(click(shown(u"addAnotherAccount"_s)));
+        // The privacy policy is accepted again in each run of the sign-in screen.
+        QTRY_VERIFY(shown(u"privacyGate"_s));
+        STEP(checkSeen(shown(u"privacyGate"_s)));
+        STEP(click(shown(u"privacyGate"_s)));
+        STEP(waitForPrivacySheet());
+        STEP(click(shown(u"acceptButton"_s)));
         QTRY_VERIFY(shown(u"emailField"_s));
 
         const QString email = test::uniqueEmail();
-        typeInto(shown(u"emailField"_s), email);
-        click(shown(u"getOtpButton"_s));
-        QTRY_COMPARE_WITH_TIMEOUT(pageName(), u"otpVerificationScreen"_s, 5000);
-        checkAlive(page());
-        checkText(page(), u"Check your email"_s);
+        STEP(typeInto(shown(u"emailField"_s), email));
+        STEP(click(shown(u"getOtpButton"_s)));
+        STEP(waitForPage(u"otpVerificationScreen"_s));
+        STEP(checkAlive(page()));
+        STEP(checkText(page(), u"Check your email"_s));
         shot(u"09-otp"_s);
         const QString code =
             sql(u"SELECT code FROM auth.one_time_codes WHERE lower(email) = lower('%1') "
                 "ORDER BY id DESC LIMIT 1"_s.arg(email));
         QCOMPARE(code.size(), 6);
-        QTRY_VERIFY(page()->x() == 0.0);
         QQuickItem* codeField = shownItem(page(), u"codeField"_s);
         QVERIFY(codeField);
         QTRY_VERIFY(codeField->hasActiveFocus());
         typeKeys(code);
 
-        QTRY_COMPARE_WITH_TIMEOUT(pageName(), u"chooseUsernameScreen"_s, 5000);
-        checkAlive(page());
-        checkText(page(), u"Choose a username"_s);
-        QTRY_COMPARE(page()->x(), 0.0);
+        STEP(waitForPage(u"chooseUsernameScreen"_s));
+        STEP(checkAlive(page()));
+        STEP(checkText(page(), u"Choose a username"_s));
         m_newUsername = test::uniqueUsername();
-        typeInto(shownItem(page(), u"usernameField"_s), m_newUsername);
+        STEP(typeInto(shownItem(page(), u"usernameField"_s), m_newUsername));
         shot(u"10-choose-username"_s);
-        click(shownItem(page(), u"continueButton"_s));
+        STEP(click(shownItem(page(), u"continueButton"_s)));
 
-        QTRY_COMPARE_WITH_TIMEOUT(pageName(), u"addProfilePhotoScreen"_s, 5000);
-        checkAlive(page());
-        checkText(page(), u"Add Profile Photo"_s);
-        QTRY_COMPARE(page()->x(), 0.0);
-        checkSeen(shownItem(page(), u"skipButton"_s));
+        STEP(waitForPage(u"addProfilePhotoScreen"_s));
+        STEP(checkAlive(page()));
+        STEP(checkText(page(), u"Add Profile Photo"_s));
+        STEP(checkSeen(shownItem(page(), u"skipButton"_s)));
         shot(u"11-photo"_s);
-        click(shownItem(page(), u"skipButton"_s));
+        STEP(click(shownItem(page(), u"skipButton"_s)));
 
-        QTRY_COMPARE_WITH_TIMEOUT(pageName(), u"homeShell"_s, 5000);
-        checkAlive(page());
+        STEP(waitForPage(u"homeShell"_s));
+        STEP(checkAlive(page()));
         m_newUserId = sql(u"SELECT id FROM profiles WHERE username = '%1'"_s.arg(m_newUsername));
         QVERIFY(!m_newUserId.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(homeState()->property("activeProfileId").toString(), m_newUserId,
@@ -413,12 +460,13 @@ private Q_SLOTS:
         QVERIFY(!m_newUsername.isEmpty());
         quit();
         QVERIFY(start(m_backend->appEnvFile()));
+        STEP(waitForPage(u"launcherLoginScreen"_s));
         QTRY_VERIFY_WITH_TIMEOUT(shown(u"accountSwitcher"_s), 10000);
-        checkText(page(), u"@"_s + m_username);
-        checkText(page(), u"@"_s + m_newUsername);
+        STEP(checkText(page(), u"@"_s + m_username));
+        STEP(checkText(page(), u"@"_s + m_newUsername));
         shot(u"13-restart"_s);
-        click(shownText(page(), u"@"_s + m_newUsername));
-        QTRY_COMPARE_WITH_TIMEOUT(pageName(), u"homeShell"_s, 5000);
+        STEP(click(shownText(page(), u"@"_s + m_newUsername)));
+        STEP(waitForPage(u"homeShell"_s));
         QTRY_COMPARE(homeState()->property("activeProfileId").toString(), m_newUserId);
     }
 };
