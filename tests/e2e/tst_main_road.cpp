@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
 
@@ -168,6 +169,19 @@ private:
         QVERIFY(item);
         QString why;
         QTRY_VERIFY2(seen(item, mustBeEnabled, &why), qPrintable(why));
+    }
+
+    // The page that has just become current is entering: it starts off its place as the route
+    // says (x or y negative or positive, or transparent) and ends in place.
+    void checkEntrance(const QString& name, const std::function<bool(QQuickItem*)>& offPlace)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(pageName(), name, 10000);
+        QVERIFY(routes()->property("busy").toBool());
+        QVERIFY2(offPlace(page()), qPrintable(u"%1 enters from %2,%3 at opacity %4"_s.arg(name)
+                                                  .arg(page()->x())
+                                                  .arg(page()->y())
+                                                  .arg(page()->opacity())));
+        STEP(waitForPage(name));
     }
 
     // The route stack shows the page and has finished its transition.
@@ -342,7 +356,8 @@ private Q_SLOTS:
         shot(u"05-accounts"_s);
 
         STEP(click(shownText(page(), u"@"_s + m_username)));
-        STEP(waitForPage(u"homeShell"_s));
+        // The shell slides in from the right.
+        STEP(checkEntrance(u"homeShell"_s, [](QQuickItem* p) { return p->x() > 0; }));
         STEP(checkAlive(page()));
         QTRY_COMPARE(homeState()->property("activeProfileId").toString(), m_profileId);
     }
@@ -393,6 +408,26 @@ private Q_SLOTS:
         shot(u"08-community"_s);
         STEP(click(shownItem(page(), u"backButton"_s)));
         STEP(waitForPage(u"homeShell"_s));
+
+        // Settings slide in from the left.
+        STEP(click(shown(u"menuButton"_s)));
+        STEP(checkEntrance(u"settingsScreen"_s, [](QQuickItem* p) { return p->x() < 0; }));
+        STEP(checkText(page(), u"Settings"_s));
+        STEP(click(shownItem(page(), u"backButton"_s)));
+        STEP(waitForPage(u"homeShell"_s));
+
+        // Wide, the community opens as a tab beside the list.
+        window()->resize(1280, 800);
+        QTRY_VERIFY(shown(u"rightSide"_s));
+        QTRY_VERIFY((card = shown(u"communityCard_"_s + m_communityId)));
+        STEP(click(card));
+        QTRY_VERIFY(shown(u"tabScreenHost"_s));
+        QTRY_VERIFY(!shown(u"desktopPlaceholder"_s));
+        QCOMPARE(pageName(), u"homeShell"_s);
+        STEP(checkText(shown(u"tabScreenHost"_s), u"Road Runners"_s));
+        shot(u"08-community-tab"_s);
+        window()->resize(390, 844);
+        QTRY_VERIFY(!shown(u"rightSide"_s));
     }
 
     // A restart lists the bound account; "Add another account", an e-mail code (read as
@@ -444,7 +479,8 @@ private Q_SLOTS:
         shot(u"11-photo"_s);
         STEP(click(shownItem(page(), u"skipButton"_s)));
 
-        STEP(waitForPage(u"homeShell"_s));
+        // The new user's home slides in from the right.
+        STEP(checkEntrance(u"homeShell"_s, [](QQuickItem* p) { return p->x() > 0; }));
         STEP(checkAlive(page()));
         m_newUserId = sql(u"SELECT id FROM profiles WHERE username = '%1'"_s.arg(m_newUsername));
         QVERIFY(!m_newUserId.isEmpty());
