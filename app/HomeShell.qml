@@ -35,9 +35,10 @@ Page {
         onCommunityPreviewPageRequested: values =>
             shell._push(Qt.resolvedUrl("screens/CommunityPreviewScreen.qml"), values)
         onSettingsPageRequested: shell._pushSettings()
-        onPartnerDashboardPageRequested: shell._push(
-            Qt.resolvedUrl("screens/PartnerDashboardScreen.qml"),
-            { profileId: homeState.activeProfileId, isDark: shell.isDark })
+        // The dashboard slides up from the bottom edge over 350 ms.
+        onPartnerDashboardPageRequested: Routes.push(
+            shell.StackView.view, Qt.resolvedUrl("screens/PartnerDashboardScreen.qml"),
+            { profileId: homeState.activeProfileId, isDark: shell.isDark }, Routes.fromBottom, 350)
         onMiniChatDrawerRequested: values => shell._openMiniChat(values)
         onCommunityLinkErrorRequested: communityNotFound.open()
         onBannerRequested: payload => shell._showBanner(payload)
@@ -62,33 +63,28 @@ Page {
     }
 
     function _push(url, properties) {
-        const view = shell.StackView.view;
-        if (view)
-            view.push(url, properties);
+        Routes.push(shell.StackView.view, url, properties);
     }
 
+    // Settings and the inbox slide in from the left edge over 350 ms.
     function _pushSettings() {
-        const view = shell.StackView.view;
-        if (!view)
-            return;
-        const page = view.push(Qt.resolvedUrl("screens/SettingsScreen.qml"), {
+        const page = Routes.push(shell.StackView.view, Qt.resolvedUrl("screens/SettingsScreen.qml"), {
             isDark: shell.isDark,
             account: homeState.activeAccount,
             navStyle: homeState.navStyle
-        });
+        }, Routes.fromLeft, 350);
         if (page)
             page.navStyleChanged.connect(() => homeState.navStyle = page.navStyle);
     }
 
     function _openInbox() {
-        _push(Qt.resolvedUrl("screens/InboxScreen.qml"),
-              { profileId: homeState.activeProfileId, isDark: shell.isDark });
+        Routes.push(shell.StackView.view, Qt.resolvedUrl("screens/InboxScreen.qml"),
+                    { profileId: homeState.activeProfileId, isDark: shell.isDark },
+                    Routes.fromLeft, 350);
     }
 
     function _addAccount() {
-        const view = shell.StackView.view;
-        if (view)
-            view.replace(null, Qt.resolvedUrl("LauncherLoginScreen.qml"));
+        Routes.replace(shell.StackView.view, null, Qt.resolvedUrl("LauncherLoginScreen.qml"));
     }
 
     function _openMiniChat(values) {

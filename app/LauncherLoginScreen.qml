@@ -59,20 +59,19 @@ Page {
         maintenanceOverlay.open();
     }
 
+    // The home shell slides in from the right over 600 ms. Its theme toggle goes straight to
+    // the notifier: a closure of this screen would die with it.
     function _navigateToHome(profileId) {
-        const view = screen.StackView.view;
-        if (!view)
-            return;
-        const shell = view.replace(screen, Qt.resolvedUrl("HomeShell.qml"),
-                                   { profileId: profileId }, StackView.PushTransition);
+        const shell = Routes.replace(screen.StackView.view, screen, Qt.resolvedUrl("HomeShell.qml"),
+                                     { profileId: profileId }, Routes.fromRight, 600,
+                                     Easing.InOutCubic);
         if (shell)
-            shell.toggleTheme.connect(() => ThemeNotifier.toggle());
+            shell.toggleTheme.connect(ThemeNotifier.toggle);
     }
 
     function _openOtpScreen(email) {
-        const view = screen.StackView.view;
-        if (view)
-            view.push(Qt.resolvedUrl("OtpVerificationScreenDesktop.qml"), { email: email });
+        Routes.push(screen.StackView.view, Qt.resolvedUrl("OtpVerificationScreenDesktop.qml"),
+                    { email: email });
     }
 
     // --- Wide layout: branding panel and divider --------------------------------------------

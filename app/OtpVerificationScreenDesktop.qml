@@ -28,23 +28,17 @@ Page {
         onChooseUsernameRequested: screen._showChooseUsername()
     }
 
-    // The whole route stack makes way for the home shell, which fades in.
+    // The whole route stack makes way for the home shell, which fades in over 600 ms.
     function _showHomeShell(profileId: string) {
-        const view = screen.StackView.view;
-        if (!view)
-            return;
-        const shell = view.replace(null, Qt.resolvedUrl("HomeShell.qml"), { profileId: profileId },
-                                   StackView.Immediate);
-        if (!shell)
-            return;
-        shell.toggleTheme.connect(ThemeNotifier.toggle);
-        otpState.fadeIn(shell);
+        const shell = Routes.replace(screen.StackView.view, null, Qt.resolvedUrl("HomeShell.qml"),
+                                     { profileId: profileId }, Routes.fade, 600);
+        if (shell)
+            shell.toggleTheme.connect(ThemeNotifier.toggle);
     }
 
     function _showChooseUsername() {
-        const view = screen.StackView.view;
-        if (view)
-            view.replace(null, Qt.resolvedUrl("screens/ChooseUsernameScreen.qml"));
+        Routes.replace(screen.StackView.view, null,
+                       Qt.resolvedUrl("screens/ChooseUsernameScreen.qml"));
     }
 
     header: ToolBar {

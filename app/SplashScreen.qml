@@ -86,31 +86,14 @@ Rectangle {
         }
     }
 
-    Component {
-        id: signInScreen
-        LauncherLoginScreen {}
-    }
-
-    // The sign-in screen arrives through a 140 ms fade.
-    Component {
-        id: fadeIn
-        NumberAnimation {
-            property: "opacity"
-            from: 0
-            to: 1
-            duration: 140
-        }
-    }
-
+    // The sign-in screen arrives through a 140 ms fade. It comes from a URL: a component
+    // declared here would die with the splash that replace() destroys.
     function _replaceWithSignIn(properties) {
-        const view = splash.StackView.view;
-        if (!view)
-            return;
-        properties.opacity = 0;
-        const screen = view.replace(splash, signInScreen, properties, StackView.Immediate);
-        if (screen)
-            fadeIn.createObject(screen, { target: screen }).start();
+        Routes.replace(splash.StackView.view, splash, Qt.resolvedUrl("LauncherLoginScreen.qml"),
+                       properties, Routes.fade, 140);
     }
 
+    // start() hands on the result from the event loop at the earliest, never while the route
+    // stack is still building this page.
     Component.onCompleted: splashState.start()
 }

@@ -38,15 +38,57 @@ ApplicationWindow {
         value: window.height
     }
 
+    // The one route stack. Every page comes from a URL, so its context is the window's and
+    // outlives the page that navigated. A page enters as Routes says (slide from an edge or
+    // fade); the page it covers stays until the entrance has finished.
     StackView {
         id: routes
         objectName: "routes"
         anchors.fill: parent
-        initialItem: splash
-    }
+        initialItem: "SplashScreen.qml"
 
-    Component {
-        id: splash
-        SplashScreen {}
+        readonly property real _fromX: Routes.entrance === Routes.fromRight ? width
+                                     : Routes.entrance === Routes.fromLeft ? -width : 0
+        readonly property real _fromY: Routes.entrance === Routes.fromBottom ? height : 0
+        readonly property real _fromOpacity: Routes.entrance === Routes.fade ? 0 : 1
+
+        pushEnter: entrance
+        pushExit: stay
+        replaceEnter: entrance
+        replaceExit: stay
+        popEnter: Transition {}
+        popExit: Transition {
+            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 200 }
+        }
+
+        Transition {
+            id: entrance
+            NumberAnimation {
+                property: "x"
+                from: routes._fromX
+                to: 0
+                duration: Routes.duration
+                easing.type: Routes.easing
+            }
+            NumberAnimation {
+                property: "y"
+                from: routes._fromY
+                to: 0
+                duration: Routes.duration
+                easing.type: Routes.easing
+            }
+            NumberAnimation {
+                property: "opacity"
+                from: routes._fromOpacity
+                to: 1
+                duration: Routes.duration
+                easing.type: Routes.easing
+            }
+        }
+
+        Transition {
+            id: stay
+            PauseAnimation { duration: Routes.duration }
+        }
     }
 }

@@ -119,6 +119,13 @@ QCoro::Task<void> Application::_initializeCoreServices()
     }
 }
 
+bool Application::start()
+{
+    setTransparentStatusBar();
+    appStartup()->assign(_initializeCoreServices());
+    return showRootView();
+}
+
 bool Application::showRootView()
 {
     m_engine = std::make_unique<QQmlApplicationEngine>();

@@ -79,6 +79,10 @@ public:
     // initialises the backend client. Never fails: every error is logged and swallowed.
     QCoro::Task<void> _initializeCoreServices();
 
+    // What main() does once the application exists: starts the core initialisation as
+    // appStartup and shows the root view. False when the root view cannot be built.
+    bool start();
+
     // Loads the root view VeltoApp; false (logged) when it cannot be built.
     bool showRootView();
     QQuickWindow* rootWindow() const;

@@ -24,9 +24,7 @@ int main(int argc, char* argv[])
 
     korvantis::Application application(korvantis::Application::defaultEnvFilePath(),
                                        korvantis::Platform::desktop());
-    application.setTransparentStatusBar();
-    application.appStartup()->assign(application._initializeCoreServices());
-    if (!application.showRootView())
+    if (!application.start())
         return EXIT_FAILURE;
     return QGuiApplication::exec();
 }

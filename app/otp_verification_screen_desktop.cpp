@@ -5,8 +5,6 @@
 #include "services/signup_draft.h"
 
 #include <QPointer>
-#include <QPropertyAnimation>
-#include <QQuickItem>
 #include <supabase/client.h>
 
 using namespace Qt::StringLiterals;
@@ -77,17 +75,6 @@ void OtpVerificationScreenDesktopState::setLoading(bool loading)
 void OtpVerificationScreenDesktopState::verifyOtp()
 {
     _verifyOtp();
-}
-
-void OtpVerificationScreenDesktopState::fadeIn(QQuickItem* item)
-{
-    if (!item)
-        return;
-    auto* animation = new QPropertyAnimation(item, "opacity", item);
-    animation->setDuration(600);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 QCoro::Task<void> OtpVerificationScreenDesktopState::_verifyOtp()

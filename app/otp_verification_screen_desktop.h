@@ -2,7 +2,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QQuickItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -36,8 +35,6 @@ public:
 
     // The "Verify Code" button.
     Q_INVOKABLE void verifyOtp();
-    // Fades a route in over 600 ms; the animation belongs to the item.
-    Q_INVOKABLE static void fadeIn(QQuickItem* item);
 
     // The digits of text, at most six.
     static QString filterCode(const QString& text);

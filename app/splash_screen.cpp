@@ -53,6 +53,13 @@ SplashScreenState::SplashScreenState(QObject* parent) : QObject(parent) {}
 
 void SplashScreenState::start()
 {
+    // Queued: the view calls this while its route stack is still building the splash, and a
+    // navigation then would replace a page the stack has not finished with.
+    QMetaObject::invokeMethod(this, &SplashScreenState::waitForStartup, Qt::QueuedConnection);
+}
+
+void SplashScreenState::waitForStartup()
+{
     // The wait for the start-up is a connection, not a suspended coroutine, so that a splash
     // that goes away before the start-up ends leaves nothing behind.
     Application* app = Application::instance();

@@ -47,7 +47,8 @@ public:
 
     explicit SplashScreenState(QObject* parent = nullptr);
 
-    // Starts _checkAndNavigate (not awaited); the view calls it once it is complete.
+    // Starts _checkAndNavigate (not awaited) from the event loop, once the start-up finished;
+    // the view calls it once it is complete.
     Q_INVOKABLE void start();
 
     // Emits navigate() exactly once, unless the state is destroyed first.
@@ -62,6 +63,9 @@ Q_SIGNALS:
     // maintenanceEta: a text, or null for none.
     void navigate(bool underMaintenance, const QString& maintenanceTitle,
                   const QString& maintenanceMessage, const QVariant& maintenanceEta);
+
+private:
+    void waitForStartup();
 };
 
 } // namespace korvantis

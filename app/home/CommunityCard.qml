@@ -128,17 +128,12 @@ Item {
         }
         const view = card._nearestStackView();
         if (view)
-            view.push(previewPage, values);
+            Routes.push(view, Qt.resolvedUrl("../screens/CommunityPreviewScreen.qml"), values);
     }
 
     function _tapSave() {
         card._isSaved = !card._isSaved;
         card.toggleSave();
-    }
-
-    Component {
-        id: previewPage
-        CommunityPreviewScreen {}
     }
 
     // The whole card, gaps included, is one tap and long-press target; the save mark sits above.

@@ -24,18 +24,14 @@ Page {
         onHomeShellRequested: profileId => screen._showHomeShell(profileId)
     }
 
-    // This screen makes way for the home shell, which slides in from the right; the username
-    // screen stays underneath.
+    // This screen makes way for the home shell, which slides in from the right over 600 ms; the
+    // username screen stays underneath.
     function _showHomeShell(profileId: string) {
-        const view = screen.StackView.view;
-        if (!view)
-            return;
-        const shell = view.replace(screen, Qt.resolvedUrl("../HomeShell.qml"),
-                                   { profileId: profileId }, StackView.Immediate);
-        if (!shell)
-            return;
-        shell.toggleTheme.connect(ThemeNotifier.toggle);
-        photoState.slideIn(shell);
+        const shell = Routes.replace(screen.StackView.view, screen,
+                                     Qt.resolvedUrl("../HomeShell.qml"), { profileId: profileId },
+                                     Routes.fromRight, 600, Easing.InOutCubic);
+        if (shell)
+            shell.toggleTheme.connect(ThemeNotifier.toggle);
     }
 
     header: ToolBar {

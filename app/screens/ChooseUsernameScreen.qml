@@ -20,10 +20,8 @@ Page {
     ChooseUsernameScreenState {
         id: usernameState
         onSnackBarRequested: message => snackBar.show(message)
-        onAddProfilePhotoRequested: {
-            if (screen.StackView.view)
-                screen.StackView.view.push(Qt.resolvedUrl("AddProfilePhotoScreen.qml"));
-        }
+        onAddProfilePhotoRequested: Routes.push(screen.StackView.view,
+                                                Qt.resolvedUrl("AddProfilePhotoScreen.qml"))
     }
 
     // This screen is alone on the route stack: back leads to the login screen.
@@ -45,10 +43,8 @@ Page {
                 name: "arrow_back"
                 color: Theme.textOnSurface
             }
-            onClicked: {
-                if (screen.StackView.view)
-                    screen.StackView.view.replace(null, Qt.resolvedUrl("../LauncherLoginScreen.qml"));
-            }
+            onClicked: Routes.replace(screen.StackView.view, null,
+                                      Qt.resolvedUrl("../LauncherLoginScreen.qml"))
         }
     }
 

@@ -36,7 +36,8 @@ Item {
         section.playRequested(game);
         for (let item = section.parent; item; item = item.parent) {
             if (item instanceof StackView) {
-                item.push(Qt.resolvedUrl("GamePlayerPage.qml"), {"game": game});
+                Routes.push(item, Qt.resolvedUrl("GamePlayerPage.qml"), {"game": game}, Routes.fade,
+                            300);
                 return;
             }
         }

@@ -1,14 +1,12 @@
 #include "add_profile_photo_screen.h"
 
 #include "application.h"
+#include "services/auth_service.h"
 #include "services/signup_draft.h"
 
-#include <QEasingCurve>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QPropertyAnimation>
-#include <QQuickItem>
 #include <supabase/client.h>
 
 using namespace Qt::StringLiterals;
@@ -49,18 +47,6 @@ void AddProfilePhotoScreenState::handleContinue()
 void AddProfilePhotoScreenState::handleSkip()
 {
     _handleSkip();
-}
-
-void AddProfilePhotoScreenState::slideIn(QQuickItem* item)
-{
-    if (!item)
-        return;
-    auto* animation = new QPropertyAnimation(item, "x", item);
-    animation->setDuration(600);
-    animation->setEasingCurve(QEasingCurve::InOutCubic);
-    animation->setStartValue(item->parentItem() ? item->parentItem()->width() : item->width());
-    animation->setEndValue(0.0);
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 std::optional<QString> AddProfilePhotoScreenState::mimeTypeFor(const QString& path,
@@ -209,6 +195,13 @@ QCoro::Task<void> AddProfilePhotoScreenState::complete(bool withPhoto)
         const auto written = co_await client->from(u"profiles"_s).upsert(row).execute();
         if (!written.ok()) {
             failure = errorText(written.error());
+            break;
+        }
+        // Bound to this installation like a signed-in existing profile: the shell opens this
+        // profile (not the first saved one) and the sign-in screen lists it next time.
+        const auto bound = co_await AuthService::registerGoogleAccount(userId, userId);
+        if (!bound.ok()) {
+            failure = errorText(bound.error());
             break;
         }
         draft.reset();

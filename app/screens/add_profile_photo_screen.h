@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
-#include <QQuickItem>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -48,8 +47,6 @@ public:
     Q_INVOKABLE void handlePhotoSelection();
     Q_INVOKABLE void handleContinue();
     Q_INVOKABLE void handleSkip();
-    // Slides a route in from the right over 600 ms; the animation belongs to the item.
-    Q_INVOKABLE static void slideIn(QQuickItem* item);
 
     // The MIME type of a file from its name and first bytes; none for a kind not known.
     static std::optional<QString> mimeTypeFor(const QString& path, const QByteArray& data);

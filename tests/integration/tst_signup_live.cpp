@@ -72,6 +72,14 @@ private:
         return session.ok() ? session.value().user.id : QString();
     }
 
+    // The installation's saved-account rows for the profile ("1" when bound).
+    QString boundToInstallation(const QString& profileId)
+    {
+        const QString installationId = await(AuthService::getInstallationId()).value();
+        return sql(u"SELECT count(*) FROM user_accounts WHERE installation_id = '%1' "
+                   "AND profile_id = '%2'"_s.arg(installationId, profileId));
+    }
+
     QString photoFile(const QString& name)
     {
         QImage image(8, 8, QImage::Format_RGB32);
@@ -252,6 +260,7 @@ private Q_SLOTS:
 
         const SignupDraft& draft = SignupDraft::instance();
         QVERIFY(!draft.userId && !draft.username && !draft.photoMimeType && !draft.photoExtension);
+        QCOMPARE(boundToInstallation(userId), u"1"_s);
     }
 
     // Without a picked photo, Complete and Skip leave the photo columns as they are; an
@@ -282,6 +291,8 @@ private Q_SLOTS:
                      "FROM profiles WHERE id = '%1'"_s.arg(userId)),
                  name + u"|https://cdn.example/a.png|https://cdn.example/p.png|both"_s);
         QVERIFY(!SignupDraft::instance().userId);
+        // The new profile is this installation's saved account, as after a sign-in.
+        QCOMPARE(boundToInstallation(userId), u"1"_s);
     }
 
     // Skip ignores a picked photo; a failed write keeps the draft for another try.

@@ -6,10 +6,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
+#include <QtQml/QQmlExtensionPlugin>
 #include <supabase/client.h>
+
+Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
@@ -177,6 +183,37 @@ private Q_SLOTS:
         QVERIFY(args.at(3).isNull());
         QTest::qWait(50);
         QCOMPARE(navigate.size(), 1);
+    }
+
+    // The root view as main() shows it, without a .env file (no backend): the splash hands
+    // over from the event loop, and the sign-in screen it leaves behind is alive: its context
+    // is valid and a click on it is handled.
+    void signInScreenOutlivesSplash()
+    {
+        Application::prepareUiRuntime();
+        test::TestApplication app;
+        QVERIFY(app.app().start());
+        QQuickWindow* window = app.app().rootWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto* routes = window->findChild<QQuickItem*>(u"routes"_s);
+        QVERIFY(routes);
+        const auto current = [&] {
+            return qvariant_cast<QQuickItem*>(routes->property("currentItem"));
+        };
+        QTRY_VERIFY(current() && current()->objectName() == u"launcherLoginScreen"_s);
+        QQuickItem* screen = current();
+        QTRY_COMPARE(screen->opacity(), 1.0);
+        QVERIFY(qmlContext(screen)->isValid());
+
+        auto* sheet = screen->findChild<QQuickItem*>(u"loginSheet"_s);
+        auto* expand = screen->findChild<QQuickItem*>(u"expandButton"_s);
+        QVERIFY(sheet && expand);
+        QTRY_VERIFY(expand->isVisible());
+        const qreal before = sheet->height();
+        QTest::mouseClick(
+            window, Qt::LeftButton, {},
+            expand->mapToScene(QPointF(expand->width() / 2, expand->height() / 2)).toPoint());
+        QTRY_VERIFY(sheet->height() > before + 50);
     }
 
     // A splash that goes away while the read is in flight neither signals nor crashes.

@@ -70,6 +70,7 @@ QList<ViewCase> viewCases()
         {u"ThemeData.qml"_s, themeData},
         {u"Theme.qml"_s, {}, true},
         {u"Ui.qml"_s, {}, true},
+        {u"Routes.qml"_s, {}, true},
         // In maintenance it loads nothing: no backend call, no log line.
         {u"LauncherLoginScreen.qml"_s, {{u"underMaintenance"_s, true}}},
         {u"HomeShell.qml"_s, {{u"profileId"_s, u"p1"_s}}},

@@ -1,0 +1,520 @@
+// The main road, end to end: the program starts in this process exactly as main() starts it
+// (same entry, Application::start() with the desktop platform services, the root view
+// VeltoApp) against the local backend, and a person's walk through it is replayed with real
+// mouse and key events on the window. Every check is on what the window shows.
+//
+// With KORVANTIS_SCREENS_DIR set, each step also saves the window as <step>.png there
+// (scripts/screens does this into build/screens/).
+
+#include "application.h"
+#include "live_backend.h"
+#include "screens/game_web_engine.h"
+
+#include <QColor>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+#include <functional>
+
+Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
+
+using namespace Qt::StringLiterals;
+using namespace korvantis;
+
+// Runs a checking helper and ends the test function when it failed.
+#define STEP(call)                                                                                 \
+    do {                                                                                           \
+        call;                                                                                      \
+        if (QTest::currentTestFailed())                                                            \
+            return;                                                                                \
+    } while (false)
+
+namespace {
+
+// The first shown item named `name` at or below `item`.
+QQuickItem* shownItem(QQuickItem* item, const QString& name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name && item->isVisible())
+        return item;
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = shownItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The first shown item at or below `item` whose text is `text`.
+QQuickItem* shownText(QQuickItem* item, const QString& text)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->property("text").toString() == text && item->width() > 0)
+        return item;
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = shownText(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+int colourDistance(QRgb a, QRgb b)
+{
+    return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+}
+
+} // namespace
+
+class TestMainRoad : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::LiveBackend> m_backend;
+    QTemporaryDir m_home; // the user's data and configuration directories
+    std::unique_ptr<Application> m_app;
+    QString m_username;  // the account bound by the username sign-in
+    QString m_profileId; // its profile
+    QString m_communityId;
+    QString m_newUsername; // the account made by the e-mail sign-up
+    QString m_newUserId;
+
+    QQuickWindow* window() const { return m_app ? m_app->rootWindow() : nullptr; }
+    QQuickItem* routes() const
+    {
+        return window() ? window()->findChild<QQuickItem*>(u"routes"_s) : nullptr;
+    }
+    QQuickItem* page() const
+    {
+        return routes() ? qvariant_cast<QQuickItem*>(routes()->property("currentItem")) : nullptr;
+    }
+    QString pageName() const { return page() ? page()->objectName() : QString(); }
+    // Anything shown in the window, popups included.
+    QQuickItem* shown(const QString& name) const
+    {
+        return window() ? shownItem(window()->contentItem(), name) : nullptr;
+    }
+
+    // Starts the program as main() does, with the given .env file.
+    bool start(const QString& envFile)
+    {
+        quit();
+        m_app = std::make_unique<Application>(envFile, Platform::desktop());
+        if (!m_app->start())
+            return false;
+        window()->resize(390, 844);
+        return QTest::qWaitForWindowExposed(window());
+    }
+
+    void quit()
+    {
+        m_app.reset();
+        QTest::qWait(0); // deferred deletions
+    }
+
+    // A click at the item's centre, as the mouse gives it.
+    void click(QQuickItem* item)
+    {
+        QVERIFY(item);
+        const QPoint at =
+            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QVERIFY2(QRect(QPoint(), window()->size()).contains(at),
+                 qPrintable(item->objectName() + u" is outside the window"_s));
+        QTest::mouseClick(window(), Qt::LeftButton, {}, at);
+    }
+
+    // The item is on screen, can be used and shows something apart from its background: among
+    // its pixels at least a few differ clearly from the most common one. Why not, in *why.
+    bool seen(QQuickItem* item, bool mustBeEnabled, QString* why)
+    {
+        const QString name = item->objectName() + u" "_s + item->property("text").toString();
+        if (!item->isVisible() || (mustBeEnabled && !item->isEnabled())) {
+            *why = name + u" is hidden or disabled"_s;
+            return false;
+        }
+        const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        const QImage image = window()->grabWindow();
+        const QRect box = scene.toAlignedRect().intersected(image.rect());
+        if (box.width() <= 2 || box.height() <= 2) {
+            *why = name + u" has no room on screen"_s;
+            return false;
+        }
+        QHash<QRgb, int> counts;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                ++counts[image.pixel(x, y)];
+        QRgb background = counts.constBegin().key();
+        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+            if (it.value() > counts.value(background))
+                background = it.key();
+        int drawn = 0;
+        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+            if (colourDistance(it.key(), background) > 90)
+                drawn += it.value();
+        *why = name + u" cannot be told from its background "_s + QColor(background).name();
+        return drawn >= 4;
+    }
+
+    void checkSeen(QQuickItem* item, bool mustBeEnabled = true)
+    {
+        QVERIFY(item);
+        QString why;
+        QTRY_VERIFY2(seen(item, mustBeEnabled, &why), qPrintable(why));
+    }
+
+    // The page that has just become current is entering: it starts off its place as the route
+    // says (x or y negative or positive, or transparent) and ends in place.
+    void checkEntrance(const QString& name, const std::function<bool(QQuickItem*)>& offPlace)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(pageName(), name, 10000);
+        QVERIFY(routes()->property("busy").toBool());
+        QVERIFY2(offPlace(page()), qPrintable(u"%1 enters from %2,%3 at opacity %4"_s.arg(name)
+                                                  .arg(page()->x())
+                                                  .arg(page()->y())
+                                                  .arg(page()->opacity())));
+        STEP(waitForPage(name));
+    }
+
+    // The route stack shows the page and has finished its transition.
+    void waitForPage(const QString& name)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(pageName(), name, 10000);
+        QTRY_VERIFY(!routes()->property("busy").toBool());
+        QCOMPARE(page()->opacity(), 1.0);
+        QCOMPARE(page()->position(), QPointF(0, 0));
+    }
+
+    // A text a person reads, shown and legible.
+    void checkText(QQuickItem* root, const QString& text)
+    {
+        QQuickItem* item = nullptr;
+        QTRY_VERIFY2((item = shownText(root, text)), qPrintable(text));
+        STEP(checkSeen(item, false));
+    }
+
+    // The page shown is alive: its QML context still evaluates.
+    void checkAlive(QQuickItem* item)
+    {
+        QVERIFY(item);
+        QQmlContext* context = qmlContext(item);
+        QVERIFY(context && context->isValid());
+    }
+
+    // Key presses for each character, as a keyboard gives them.
+    void typeKeys(const QString& text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(window(), c.toLatin1());
+    }
+
+    void typeInto(QQuickItem* field, const QString& text)
+    {
+        STEP(click(field));
+        QTRY_VERIFY(field->hasActiveFocus());
+        typeKeys(text);
+        QTRY_COMPARE(field->property("text").toString(), text);
+    }
+
+    void shot(const QString& step)
+    {
+        const QString dir = qEnvironmentVariable("KORVANTIS_SCREENS_DIR");
+        if (dir.isEmpty() || !window())
+            return;
+        QDir().mkpath(dir);
+        const QString size = u"%1x%2"_s.arg(window()->width()).arg(window()->height());
+        window()->grabWindow().save(QDir(dir).filePath(u"road-%1-%2.png"_s.arg(step, size)));
+    }
+
+    // The login screen after the splash, alive: a tap on the expand control grows the sheet.
+    void checkLoginScreenAnswers()
+    {
+        STEP(waitForPage(u"launcherLoginScreen"_s));
+        checkAlive(page());
+        QQuickItem* sheet = shownItem(page(), u"loginSheet"_s);
+        QVERIFY(sheet);
+        QQuickItem* expand = shownItem(page(), u"expandButton"_s);
+        STEP(checkSeen(expand));
+        QTRY_COMPARE(sheet->height(), page()->height() * 0.65); // settled at the window's size
+        STEP(click(expand));
+        QTRY_COMPARE(sheet->height(), page()->height() * 0.92);
+    }
+
+    // With no saved account the privacy sheet opens by itself; its accept button is shown.
+    QObject* privacySheet() const { return page()->findChild<QObject*>(u"privacySheet"_s); }
+    void waitForPrivacySheet()
+    {
+        QVERIFY(privacySheet());
+        QTRY_VERIFY_WITH_TIMEOUT(privacySheet()->property("opened").toBool(), 5000);
+    }
+
+    QObject* homeState() const
+    {
+        const QList<QObject*> children = page()->findChildren<QObject*>();
+        for (QObject* child : children) {
+            if (QByteArray(child->metaObject()->className()).endsWith("HomeShellState"))
+                return child;
+        }
+        return nullptr;
+    }
+
+    QString sql(const QString& statements) { return m_backend->sqlOrWarn(statements); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        KORVANTIS_LIVE_BACKEND(m_backend);
+        QVERIFY(m_home.isValid());
+        // The desktop platform services keep their files under the user's directories; no
+        // keyring answers here, so the secure store falls back to its file.
+        qputenv("XDG_DATA_HOME", m_home.filePath(u"data"_s).toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(u"config"_s).toUtf8());
+        qputenv("XDG_CACHE_HOME", m_home.filePath(u"cache"_s).toUtf8());
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            shot(u"failed-"_s + QString::fromLatin1(QTest::currentTestFunction()));
+    }
+
+    void cleanupTestCase() { quit(); }
+
+    // Without a .env file the program still reaches a working sign-in screen.
+    void firstStartWithoutEnvFile()
+    {
+        QVERIFY(start(m_home.filePath(u"no-such.env"_s)));
+        QCOMPARE(window()->title(), u"Korvantis Communities"_s);
+        STEP(checkLoginScreenAnswers());
+        STEP(waitForPrivacySheet());
+        QObject* sheet = privacySheet();
+        shot(u"01-no-env"_s);
+        QQuickItem* cancel = shown(u"cancelButton"_s);
+        STEP(checkSeen(cancel));
+        STEP(click(cancel));
+        QTRY_VERIFY(!sheet->property("opened").toBool());
+        quit();
+    }
+
+    // With the backend: the splash, then the sign-in screen with the privacy sheet, accepted.
+    void firstStartAndPrivacySheet()
+    {
+        QVERIFY(start(m_backend->appEnvFile()));
+        QCOMPARE(pageName(), u"splash"_s); // until the start-up and the maintenance read end
+        STEP(checkLoginScreenAnswers());
+        STEP(waitForPrivacySheet());
+        QQuickItem* accept = shown(u"acceptButton"_s);
+        STEP(checkSeen(accept));
+        STEP(checkText(window()->contentItem(), u"Accept & Continue"_s));
+        shot(u"02-privacy"_s);
+        STEP(click(accept));
+        QTRY_VERIFY(!shown(u"acceptButton"_s));
+        QTRY_VERIFY(shown(u"tryAnotherWay"_s));
+        STEP(checkSeen(shown(u"tryAnotherWay"_s)));
+        QVERIFY(!shown(u"privacyGate"_s));
+    }
+
+    // "try another way", a username, approval in the mobile app (the SQL scripts/localbackend
+    // approve runs), then the account list and the home shell.
+    void usernameSignInAndAccountList()
+    {
+        QVERIFY(window());
+        m_profileId = m_backend->createProfileOrWarn(&m_username);
+        QVERIFY(!m_profileId.isEmpty());
+        m_communityId = sql(u"INSERT INTO public.communities (owner_id, name, slug, is_public) "
+                            "VALUES ('%1', 'Road Runners', 'road-%2', true) RETURNING id"_s.arg(
+                                m_profileId, test::uniqueSuffix()));
+        sql(u"INSERT INTO public.community_members (community_id, user_id, role, status, "
+            "joined_at) VALUES ('%1', '%2', 'member', 'active', now())"_s.arg(m_communityId,
+                                                                              m_profileId));
+
+        STEP(click(shown(u"tryAnotherWay"_s)));
+        QQuickItem* field = nullptr;
+        QTRY_VERIFY((field = shown(u"usernameField"_s)));
+        STEP(checkText(page(), u"Enter your username"_s));
+        STEP(typeInto(field, m_username));
+        shot(u"03-username"_s);
+        STEP(click(shown(u"next"_s)));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"notificationWait"_s), 5000);
+        STEP(checkSeen(shown(u"notificationWait"_s)));
+        shot(u"04-waiting"_s);
+
+        QCOMPARE(sql(u"SELECT public.local_approve_launcher_request(NULL, '%1')"_s.arg(m_username)),
+                 m_profileId);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"accountSwitcher"_s), 10000);
+        STEP(checkText(page(), u"Choose Account"_s));
+        STEP(checkText(page(), u"@"_s + m_username));
+        shot(u"05-accounts"_s);
+
+        STEP(click(shownText(page(), u"@"_s + m_username)));
+        // The shell slides in from the right.
+        STEP(checkEntrance(u"homeShell"_s, [](QQuickItem* p) { return p->x() > 0; }));
+        STEP(checkAlive(page()));
+        QTRY_COMPARE(homeState()->property("activeProfileId").toString(), m_profileId);
+    }
+
+    // The home shell at a phone's and at a desktop's size.
+    void homeShellNarrowAndWide()
+    {
+        QCOMPARE(pageName(), u"homeShell"_s);
+        window()->resize(390, 844);
+        QTRY_VERIFY(shown(u"narrowLayout"_s));
+        QVERIFY(!shown(u"rightSide"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"navBar"_s), 5000);
+        STEP(checkSeen(shown(u"navBar"_s)));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"communityCard_"_s + m_communityId), 10000);
+        STEP(checkText(page(), u"Road Runners"_s));
+        shot(u"06-home"_s);
+
+        // The first home start shows what is coming next, two pages, closed by its button.
+        QQuickItem* upcoming = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((upcoming = shown(u"upcomingButton"_s)), 5000);
+        STEP(checkSeen(upcoming));
+        shot(u"06-upcoming"_s);
+        STEP(click(upcoming));
+        QTRY_COMPARE(upcoming->property("text").toString(), u"Close"_s);
+        STEP(click(upcoming));
+        QTRY_VERIFY(!shown(u"upcomingButton"_s));
+
+        window()->resize(1280, 800);
+        QTRY_VERIFY(shown(u"rightSide"_s));
+        QTRY_VERIFY(shown(u"desktopPlaceholder"_s));
+        QVERIFY(shown(u"narrowLayout"_s)->width() < 1280);
+        STEP(checkText(page(), u"Road Runners"_s));
+        shot(u"07-home"_s);
+        window()->resize(390, 844);
+        QTRY_VERIFY(!shown(u"rightSide"_s));
+    }
+
+    // A tap on a member community opens its conversation; back returns home.
+    void openCommunity()
+    {
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY((card = shown(u"communityCard_"_s + m_communityId)));
+        QTest::qWait(0);
+        STEP(click(card));
+        STEP(waitForPage(u"communityMessagesScreen"_s));
+        STEP(checkAlive(page()));
+        STEP(checkText(page(), u"Road Runners"_s));
+        shot(u"08-community"_s);
+        STEP(click(shownItem(page(), u"backButton"_s)));
+        STEP(waitForPage(u"homeShell"_s));
+
+        // Settings slide in from the left.
+        STEP(click(shown(u"menuButton"_s)));
+        STEP(checkEntrance(u"settingsScreen"_s, [](QQuickItem* p) { return p->x() < 0; }));
+        STEP(checkText(page(), u"Settings"_s));
+        STEP(click(shownItem(page(), u"backButton"_s)));
+        STEP(waitForPage(u"homeShell"_s));
+
+        // Wide, the community opens as a tab beside the list.
+        window()->resize(1280, 800);
+        QTRY_VERIFY(shown(u"rightSide"_s));
+        QTRY_VERIFY((card = shown(u"communityCard_"_s + m_communityId)));
+        STEP(click(card));
+        QTRY_VERIFY(shown(u"tabScreenHost"_s));
+        QTRY_VERIFY(!shown(u"desktopPlaceholder"_s));
+        QCOMPARE(pageName(), u"homeShell"_s);
+        STEP(checkText(shown(u"tabScreenHost"_s), u"Road Runners"_s));
+        shot(u"08-community-tab"_s);
+        window()->resize(390, 844);
+        QTRY_VERIFY(!shown(u"rightSide"_s));
+    }
+
+    // A restart lists the bound account; "Add another account", an e-mail code (read as
+    // scripts/localbackend otp reads it), a username and no photo end in the new user's home.
+    void emailSignUpLandsInOwnHome()
+    {
+        quit();
+        QVERIFY(start(m_backend->appEnvFile()));
+        STEP(waitForPage(u"launcherLoginScreen"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"accountSwitcher"_s), 10000);
+        STEP(checkText(page(), u"@"_s + m_username));
+        STEP(click(shown(u"addAnotherAccount"_s)));
+        // The privacy policy is accepted again in each run of the sign-in screen.
+        QTRY_VERIFY(shown(u"privacyGate"_s));
+        STEP(checkSeen(shown(u"privacyGate"_s)));
+        STEP(click(shown(u"privacyGate"_s)));
+        STEP(waitForPrivacySheet());
+        STEP(click(shown(u"acceptButton"_s)));
+        QTRY_VERIFY(shown(u"emailField"_s));
+
+        const QString email = test::uniqueEmail();
+        STEP(typeInto(shown(u"emailField"_s), email));
+        STEP(click(shown(u"getOtpButton"_s)));
+        STEP(waitForPage(u"otpVerificationScreen"_s));
+        STEP(checkAlive(page()));
+        STEP(checkText(page(), u"Check your email"_s));
+        shot(u"09-otp"_s);
+        const QString code =
+            sql(u"SELECT code FROM auth.one_time_codes WHERE lower(email) = lower('%1') "
+                "ORDER BY id DESC LIMIT 1"_s.arg(email));
+        QCOMPARE(code.size(), 6);
+        QQuickItem* codeField = shownItem(page(), u"codeField"_s);
+        QVERIFY(codeField);
+        QTRY_VERIFY(codeField->hasActiveFocus());
+        typeKeys(code);
+
+        STEP(waitForPage(u"chooseUsernameScreen"_s));
+        STEP(checkAlive(page()));
+        STEP(checkText(page(), u"Choose a username"_s));
+        m_newUsername = test::uniqueUsername();
+        STEP(typeInto(shownItem(page(), u"usernameField"_s), m_newUsername));
+        shot(u"10-choose-username"_s);
+        STEP(click(shownItem(page(), u"continueButton"_s)));
+
+        STEP(waitForPage(u"addProfilePhotoScreen"_s));
+        STEP(checkAlive(page()));
+        STEP(checkText(page(), u"Add Profile Photo"_s));
+        STEP(checkSeen(shownItem(page(), u"skipButton"_s)));
+        shot(u"11-photo"_s);
+        STEP(click(shownItem(page(), u"skipButton"_s)));
+
+        // The new user's home slides in from the right.
+        STEP(checkEntrance(u"homeShell"_s, [](QQuickItem* p) { return p->x() > 0; }));
+        STEP(checkAlive(page()));
+        m_newUserId = sql(u"SELECT id FROM profiles WHERE username = '%1'"_s.arg(m_newUsername));
+        QVERIFY(!m_newUserId.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(homeState()->property("activeProfileId").toString(), m_newUserId,
+                                  5000);
+        QTest::qWait(700);
+        shot(u"12-new-home"_s);
+    }
+
+    // After a restart both accounts are listed.
+    void restartListsBothAccounts()
+    {
+        QVERIFY(!m_newUsername.isEmpty());
+        quit();
+        QVERIFY(start(m_backend->appEnvFile()));
+        STEP(waitForPage(u"launcherLoginScreen"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"accountSwitcher"_s), 10000);
+        STEP(checkText(page(), u"@"_s + m_username));
+        STEP(checkText(page(), u"@"_s + m_newUsername));
+        shot(u"13-restart"_s);
+        STEP(click(shownText(page(), u"@"_s + m_newUsername)));
+        STEP(waitForPage(u"homeShell"_s));
+        QTRY_COMPARE(homeState()->property("activeProfileId").toString(), m_newUserId);
+    }
+};
+
+// As main(): the web engine is readied before the application object exists.
+int main(int argc, char* argv[])
+{
+    prepareGameWebEngine();
+    QGuiApplication app(argc, argv);
+    Application::prepareUiRuntime();
+    TestMainRoad test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_main_road.moc"
