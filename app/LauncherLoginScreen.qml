@@ -128,10 +128,11 @@ Page {
 
             LottieAnimation {
                 objectName: "loginAnimation"
-                readonly property real _aspect: 390 / 300 // the animation's own size
+                // The player paints at the file's own size (390 x 300): scale it to cover.
                 anchors.centerIn: parent
-                width: Math.max(parent.width, parent.height * _aspect)
-                height: width / _aspect
+                width: 390
+                height: 300
+                scale: Math.max(parent.width / width, parent.height / height)
                 source: "qrc:/korvantis/assets/animations/login.json"
                 loops: LottieAnimation.Infinite
                 autoPlay: true

@@ -317,33 +317,10 @@ Item {
             color: avatar.isDark ? "#1F232B" : "#E6E7EB"
         }
 
-        Image {
-            id: picture
-            visible: false
-            source: avatar._picture
-            sourceSize: Qt.size(disc.width * 2, disc.height * 2)
-            asynchronous: true
-            onStatusChanged: roundPicture.requestPaint()
-        }
-
-        // Draws the picture cropped to the disc (a square Image cannot be clipped round here).
-        Canvas {
-            id: roundPicture
+        RoundPicture {
             objectName: "avatarPicture"
             anchors.fill: disc
-            visible: picture.status === Image.Ready
-            onPaint: {
-                const ctx = getContext("2d");
-                ctx.reset();
-                if (picture.status !== Image.Ready)
-                    return;
-                const side = Math.min(picture.implicitWidth, picture.implicitHeight);
-                ctx.beginPath();
-                ctx.arc(width / 2, height / 2, width / 2, 0, 2 * Math.PI, false);
-                ctx.clip();
-                ctx.drawImage(picture, (picture.implicitWidth - side) / 2,
-                              (picture.implicitHeight - side) / 2, side, side, 0, 0, width, height);
-            }
+            source: avatar._picture
         }
 
         Shape {

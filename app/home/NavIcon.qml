@@ -21,7 +21,11 @@ Item {
     LottieAnimation {
         objectName: "navIconAnimation"
         visible: icon.lottieAsset !== ""
-        anchors.fill: parent
+        // The player paints at the file's own size (64 x 64): scale it into the icon's box.
+        anchors.centerIn: parent
+        width: 64
+        height: 64
+        scale: Math.min(icon.width, icon.height) / 64
         source: icon.lottieAsset
         loops: LottieAnimation.Infinite
         autoPlay: true

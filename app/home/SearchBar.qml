@@ -95,17 +95,25 @@ Item {
         radius: height / 2
         color: bar.fillColor
 
-        LottieAnimation {
+        Item {
             id: assistant
-            objectName: "assistantAnimation"
             anchors.left: parent.left
             anchors.leftMargin: 10
             anchors.verticalCenter: parent.verticalCenter
             width: 34
             height: 34
-            source: "qrc:/korvantis/assets/VeltoAi.json"
-            loops: LottieAnimation.Infinite
-            autoPlay: true
+
+            // The player paints at the file's own size (64 x 64): scale it into the box.
+            LottieAnimation {
+                objectName: "assistantAnimation"
+                anchors.centerIn: parent
+                width: 64
+                height: 64
+                scale: assistant.width / 64
+                source: "qrc:/korvantis/assets/VeltoAi.json"
+                loops: LottieAnimation.Infinite
+                autoPlay: true
+            }
         }
 
         TextField {

@@ -442,33 +442,10 @@ Item {
                     radius: width / 2
                     color: page.isDark ? "#1F232B" : "#D9DADF"
                 }
-                Image {
-                    id: accountPicture
-                    visible: false
-                    source: chip._picture
-                    sourceSize: Qt.size(68, 68)
-                    asynchronous: true
-                    onStatusChanged: roundPicture.requestPaint()
-                }
-                Canvas {
-                    id: roundPicture
+                RoundPicture {
                     objectName: "accountPicture"
                     anchors.fill: parent
-                    visible: chip._picture !== "" && accountPicture.status === Image.Ready
-                    onPaint: {
-                        const ctx = getContext("2d");
-                        ctx.reset();
-                        if (accountPicture.status !== Image.Ready)
-                            return;
-                        const side = Math.min(accountPicture.implicitWidth,
-                                              accountPicture.implicitHeight);
-                        ctx.beginPath();
-                        ctx.arc(width / 2, height / 2, width / 2, 0, 2 * Math.PI, false);
-                        ctx.clip();
-                        ctx.drawImage(accountPicture, (accountPicture.implicitWidth - side) / 2,
-                                      (accountPicture.implicitHeight - side) / 2, side, side,
-                                      0, 0, width, height);
-                    }
+                    source: chip._picture
                 }
                 PageIcon {
                     objectName: "accountPersonIcon"

@@ -1,9 +1,12 @@
+#include "fake_http_server.h"
 #include "home/safe_image.h"
 #include "qml_scene.h"
 #include "test_platform.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -225,6 +228,43 @@ private Q_SLOTS:
                              PhoneWindow);
         QVERIFY(scene.item(u"ring"_s));
         QCOMPARE(scene.item(u"ring"_s)->property("dashCount").toInt(), dashes);
+    }
+
+    // A picture served over HTTP (as every avatar is) is painted inside the disc, and nothing
+    // outside it; an unreachable one leaves the disc invisible so the owner's fallback shows.
+    void roundPicturePaintsServedPicture()
+    {
+        QImage red(40, 40, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+        test::FakeHttpServer server([&](const test::FakeHttpServer::Request& request) {
+            if (request.url.path() != u"/avatar.png"_s)
+                return test::FakeHttpServer::Reply{404, "{}"};
+            return test::FakeHttpServer::Reply{200, png, 0, "image/png"};
+        });
+        const QByteArray base = server.origin().toUtf8();
+        test::QmlScene scene(
+            "Rectangle { color: 'black'; width: 200; height: 100\n"
+            "  RoundPicture { objectName: 'served'; width: 60; height: 60; source: '" +
+                base +
+                "/avatar.png' }\n"
+                "  RoundPicture { objectName: 'missing'; x: 100; width: 60; "
+                "height: 60; source: '" +
+                base + "/none.png' }\n}\n",
+            {200, 100});
+        QQuickItem* served = scene.item(u"served"_s);
+        QVERIFY(served);
+        QTRY_VERIFY(served->property("ready").toBool());
+        QVERIFY(served->isVisible());
+        QTRY_COMPARE(scene.window().grabWindow().pixelColor(30, 30), QColor(Qt::red));
+        const QImage frame = scene.window().grabWindow();
+        QCOMPARE(frame.pixelColor(1, 1), QColor(Qt::black)); // the corner lies outside the disc
+        QTRY_COMPARE(server.requests().size(), 2);
+        QVERIFY(!scene.item(u"missing"_s)->isVisible());
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
     }
 
     // ---- community card ---------------------------------------------------------------------

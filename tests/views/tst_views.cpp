@@ -146,6 +146,7 @@ QList<ViewCase> viewCases()
         {u"home/MiniChatTile.qml"_s,
          {{u"username"_s, u"ava"_s}, {u"hasUnread"_s, true}, {u"asCard"_s, true}}},
         {u"home/NewDot.qml"_s, {}},
+        {u"home/RoundPicture.qml"_s, {{u"source"_s, u"qrc:/korvantis/assets/3.png"_s}}},
         {u"home/DashedCircle.qml"_s, {}},
         {u"home/PlusIcon.qml"_s, {}},
         {u"home/HamburgerIcon.qml"_s, {}},
