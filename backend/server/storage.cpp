@@ -61,6 +61,27 @@ QByteArray signedPath(const QByteArray& kind, const QString& bucket, const QStri
            "?token=" + token;
 }
 
+// The signed download path of bucket/name, expiring expiresIn seconds after now.
+QString signedDownloadPath(const QByteArray& secret, const QString& bucket, const QString& name,
+                           qint64 now, qint64 expiresIn)
+{
+    const QByteArray token = jwt::signHs256(
+        {{u"url"_s, objectKey(bucket, name)}, {u"iat"_s, now}, {u"exp"_s, now + expiresIn}},
+        secret);
+    return QString::fromUtf8(signedPath("sign", bucket, name, token));
+}
+
+// Whether bucket/name is stored; nullopt when the database fails.
+std::optional<bool> objectExists(db::Lease& lease, const QString& bucket, const QString& name)
+{
+    const db::Result row =
+        lease.exec("SELECT 1 FROM local_backend.storage_objects WHERE bucket_id = $1 AND name = $2",
+                   {bucket.toUtf8(), name.toUtf8()});
+    if (!row.ok())
+        return std::nullopt;
+    return row.rows() > 0;
+}
+
 constexpr auto kObjectJson =
     "json_build_object('name', name, 'id', id, 'bucket_id', bucket_id, 'owner', owner, "
     "'created_at', created_at, 'updated_at', updated_at, 'last_accessed_at', updated_at, "
@@ -181,15 +202,23 @@ QString StorageService::filePath(const QString& objectId) const
     return m_objectDir + u'/' + objectId;
 }
 
-std::optional<HttpResponse> StorageService::checkBucket(db::Lease& lease, const QString& bucket,
-                                                        bool mustBePublic)
+std::optional<db::Lease> StorageService::openBucket(const QString& bucket, bool mustBePublic,
+                                                    HttpResponse* refusal)
 {
-    const db::Result row = lease.exec(
+    QString error;
+    auto lease = m_pool.acquire(&error);
+    if (!lease) {
+        *refusal = databaseError();
+        return std::nullopt;
+    }
+    const db::Result row = lease->exec(
         "SELECT public FROM local_backend.storage_buckets WHERE id = $1", {bucket.toUtf8()});
     if (!row.ok())
-        return databaseError();
-    if (row.rows() == 0 || (mustBePublic && row.value(0, 0) != "t"))
-        return storageError(404, u"Bucket not found"_s, u"Bucket not found"_s);
+        *refusal = databaseError();
+    else if (row.rows() == 0 || (mustBePublic && row.value(0, 0) != "t"))
+        *refusal = storageError(404, u"Bucket not found"_s, u"Bucket not found"_s);
+    else
+        return lease;
     return std::nullopt;
 }
 
@@ -338,12 +367,10 @@ HttpResponse StorageService::upload(const HttpRequest& request, const QString& b
     if (!cacheControl.contains('='))
         cacheControl = "max-age=" + cacheControl;
 
-    QString error;
-    auto lease = m_pool.acquire(&error);
+    HttpResponse refusal;
+    auto lease = openBucket(bucket, false, &refusal);
     if (!lease)
-        return databaseError();
-    if (auto bad = checkBucket(*lease, bucket, false))
-        return *bad;
+        return refusal;
     lease->exec("BEGIN");
     const db::Params params{bucket.toUtf8(),
                             name.toUtf8(),
@@ -386,12 +413,10 @@ HttpResponse StorageService::upload(const HttpRequest& request, const QString& b
 HttpResponse StorageService::download(const HttpRequest& request, const QString& bucket,
                                       const QString& name, bool publicOnly)
 {
-    QString error;
-    auto lease = m_pool.acquire(&error);
+    HttpResponse refusal;
+    auto lease = openBucket(bucket, publicOnly, &refusal);
     if (!lease)
-        return databaseError();
-    if (auto bad = checkBucket(*lease, bucket, publicOnly))
-        return *bad;
+        return refusal;
     const db::Result row =
         lease->exec("SELECT id, content_type, cache_control, size, "
                     "to_char(updated_at, 'Dy, DD Mon YYYY HH24:MI:SS \"GMT\"') "
@@ -448,20 +473,14 @@ HttpResponse StorageService::sign(const HttpRequest& request, const QString& buc
     auto lease = m_pool.acquire(&error);
     if (!lease)
         return databaseError();
-    const db::Result row = lease->exec(
-        "SELECT 1 FROM local_backend.storage_objects WHERE bucket_id = $1 AND name = $2",
-        {bucket.toUtf8(), name.toUtf8()});
-    if (!row.ok())
+    const auto exists = objectExists(*lease, bucket, name);
+    if (!exists)
         return databaseError();
-    if (row.rows() == 0)
+    if (!*exists)
         return objectNotFound();
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const QByteArray token = jwt::signHs256(
-        {{u"url"_s, objectKey(bucket, name)}, {u"iat"_s, now}, {u"exp"_s, now + expiresIn}},
-        m_config.jwtSecret);
-    return HttpResponse::json(
-        200,
-        QJsonObject{{u"signedURL"_s, QString::fromUtf8(signedPath("sign", bucket, name, token))}});
+    const QString url = signedDownloadPath(m_config.jwtSecret, bucket, name,
+                                           QDateTime::currentSecsSinceEpoch(), expiresIn);
+    return HttpResponse::json(200, QJsonObject{{u"signedURL"_s, url}});
 }
 
 HttpResponse StorageService::signMany(const HttpRequest& request, const QString& bucket)
@@ -479,13 +498,7 @@ HttpResponse StorageService::signMany(const HttpRequest& request, const QString&
     for (const auto& value : body.value(u"paths"_s).toArray()) {
         const QString path = value.toString();
         const auto name = normaliseObjectName(path);
-        db::Result row;
-        if (name) {
-            row = lease->exec(
-                "SELECT 1 FROM local_backend.storage_objects WHERE bucket_id = $1 AND name = $2",
-                {bucket.toUtf8(), name->toUtf8()});
-        }
-        if (!name || !row.ok() || row.rows() == 0) {
+        if (!name || !objectExists(*lease, bucket, *name).value_or(false)) {
             out.append(QJsonObject{
                 {u"path"_s, path},
                 {u"signedURL"_s, QJsonValue()},
@@ -493,12 +506,9 @@ HttpResponse StorageService::signMany(const HttpRequest& request, const QString&
                  u"Either the object does not exist or you do not have access to it"_s}});
             continue;
         }
-        const QByteArray token = jwt::signHs256(
-            {{u"url"_s, objectKey(bucket, *name)}, {u"iat"_s, now}, {u"exp"_s, now + expiresIn}},
-            m_config.jwtSecret);
         out.append(QJsonObject{
             {u"path"_s, path},
-            {u"signedURL"_s, QString::fromUtf8(signedPath("sign", bucket, *name, token))},
+            {u"signedURL"_s, signedDownloadPath(m_config.jwtSecret, bucket, *name, now, expiresIn)},
             {u"error"_s, QJsonValue()}});
     }
     return HttpResponse::json(200, out);
@@ -507,12 +517,10 @@ HttpResponse StorageService::signMany(const HttpRequest& request, const QString&
 HttpResponse StorageService::signUpload(const HttpRequest& request, const QString& bucket,
                                         const QString& name, const Writer& writer)
 {
-    QString error;
-    auto lease = m_pool.acquire(&error);
+    HttpResponse refusal;
+    auto lease = openBucket(bucket, false, &refusal);
     if (!lease)
-        return databaseError();
-    if (auto bad = checkBucket(*lease, bucket, false))
-        return *bad;
+        return refusal;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const QByteArray token =
         jwt::signHs256({{u"url"_s, objectKey(bucket, name)},
@@ -545,12 +553,10 @@ HttpResponse StorageService::removeOne(const HttpRequest& request, const QString
     auto lease = m_pool.acquire(&error);
     if (!lease)
         return databaseError();
-    const db::Result row = lease->exec(
-        "SELECT 1 FROM local_backend.storage_objects WHERE bucket_id = $1 AND name = $2",
-        {bucket.toUtf8(), name.toUtf8()});
-    if (!row.ok())
+    const auto exists = objectExists(*lease, bucket, name);
+    if (!exists)
         return databaseError();
-    return row.rows() == 0 ? objectNotFound() : notOwner();
+    return *exists ? notOwner() : objectNotFound();
 }
 
 HttpResponse StorageService::removeMany(const HttpRequest& request, const QString& bucket,
@@ -564,12 +570,10 @@ HttpResponse StorageService::removeMany(const HttpRequest& request, const QStrin
         if (const auto name = normaliseObjectName(value.toString()))
             names.append(*name);
     }
-    QString error;
-    auto lease = m_pool.acquire(&error);
+    HttpResponse refusal;
+    auto lease = openBucket(bucket, false, &refusal);
     if (!lease)
-        return databaseError();
-    if (auto bad = checkBucket(*lease, bucket, false))
-        return *bad;
+        return refusal;
     QStringList quoted;
     for (QString n : names)
         quoted.append(u'"' + n.replace(u'\\', u"\\\\"_s).replace(u'"', u"\\\""_s) + u'"');
@@ -609,12 +613,10 @@ HttpResponse StorageService::list(const HttpRequest& request, const QString& buc
     if (prefix.contains(QChar(u'\0')) || search.contains(QChar(u'\0')))
         return storageError(400, u"InvalidRequest"_s, u"NUL characters are not allowed"_s);
 
-    QString error;
-    auto lease = m_pool.acquire(&error);
+    HttpResponse refusal;
+    auto lease = openBucket(bucket, false, &refusal);
     if (!lease)
-        return databaseError();
-    if (auto bad = checkBucket(*lease, bucket, false))
-        return *bad;
+        return refusal;
     const db::Result rows = lease->exec(QByteArray("SELECT name, ") + kObjectJson +
                                             "::text FROM local_backend.storage_objects WHERE "
                                             "bucket_id = $1 AND starts_with(name, $2)",

@@ -45,9 +45,10 @@ private:
                            const Writer& writer);
     HttpResponse list(const HttpRequest& request, const QString& bucket);
 
-    // nullopt when the bucket exists (and is public, if asked); else the error to answer.
-    std::optional<HttpResponse> checkBucket(db::Lease& lease, const QString& bucket,
-                                            bool mustBePublic);
+    // A connection for work in the bucket; nullopt, with the answer in *refusal, when the
+    // database fails or the bucket is missing (or not public, if asked).
+    std::optional<db::Lease> openBucket(const QString& bucket, bool mustBePublic,
+                                        HttpResponse* refusal);
     QString filePath(const QString& objectId) const;
 
     const Config& m_config;
