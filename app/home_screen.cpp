@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "home/home_rules.h"
+#include "layout_metrics.h"
 #include "platform/google_sign_in.h"
 #include "services/auth_service.h"
 #include "services/community_link_service.h"
@@ -86,7 +87,7 @@ void HomeShellState::setWindowWidth(qreal width)
 
 bool HomeShellState::isWide() const
 {
-    return m_windowWidth >= home::WideLayoutMinWidth;
+    return m_windowWidth >= WideLayoutMinWidth;
 }
 
 bool HomeShellState::hasActiveAccount() const

@@ -2,8 +2,8 @@
 
 #include "application.h"
 #include "services/web_get.h"
+#include "utils/logging.h"
 
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -13,8 +13,6 @@ using namespace Qt::StringLiterals;
 namespace korvantis {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcGames, "korvantis.games")
 
 // Emoji presentation selector, written out so that it cannot get lost in an editor.
 constexpr char16_t Vs16 = 0xFE0F;

@@ -2,7 +2,7 @@
 
 #include "application.h"
 #include "platform/uuid.h"
-#include "utils/json_rows.h"
+#include "utils/row_values.h"
 
 #include <QCoro/QCoroSignal>
 #include <QJsonArray>

@@ -16,7 +16,7 @@ inline constexpr char InstallationIdKey[] = "app_installation_id";
 
 // The installation's identity and the accounts the backend binds to it. Static operations
 // only; they reach the secure store and the backend through Application::instance().
-// (SupabaseService, the community lists and the current user id: services/supabase_service.h.)
+// (The home page's community lists: home/community_page_repository.h.)
 //
 // Failures that reach the caller come back as the error side of a supabase::Result (a failure
 // of the secure store has the code "secure_store"); everything else is logged and swallowed as

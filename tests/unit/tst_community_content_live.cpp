@@ -56,14 +56,12 @@ private:
                                                                          lastSender));
     }
 
-    std::unique_ptr<CommunityContentState> makeState(const QString& profileId)
+    std::unique_ptr<CommunityContentState> makeState(const QString& profileId,
+                                                     supabase::Client* client = nullptr)
     {
         auto state = std::make_unique<CommunityContentState>();
-        CommunityContentState::Dependencies deps;
-        supabase::Client* client = m_client.get();
-        deps.backend = [client] { return client; };
-        deps.refreshInterval = std::chrono::hours(1);
-        state->setDependencies(std::move(deps));
+        state->setServices(ServicesContext(client ? client : m_client.get()));
+        state->setMiniChatRefreshInterval(std::chrono::hours(1));
         state->setAccount(QVariantMap{{u"profile_id"_s, profileId}});
         return state;
     }
