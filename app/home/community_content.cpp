@@ -459,6 +459,27 @@ void CommunityContentState::_subscribeToCommunityMessages()
     m_communityChannel = channel;
 }
 
+QList<supabase::PostgresChangesFilter>
+CommunityContentState::miniChatBindings(const QString& profileId)
+{
+    // Without a profile nothing is the page's: the guest channel has no bindings.
+    if (profileId.isEmpty())
+        return {};
+    // The server sends only the profile's inserts and updates: one binding per participant or
+    // party column. It delivers no filtered deletes, so deletes come for every chat and
+    // _applyMiniChatChange keeps those of the page's own.
+    const QString eq = u"=eq."_s + profileId;
+    QList<supabase::PostgresChangesFilter> bindings;
+    for (const QString& column : {u"participant_low"_s, u"participant_high"_s}) {
+        for (const QString& event : {u"INSERT"_s, u"UPDATE"_s})
+            bindings.append({event, u"public"_s, u"mini_chats"_s, column + eq});
+    }
+    bindings.append({u"DELETE"_s, u"public"_s, u"mini_chats"_s, {}});
+    for (const QString& column : {u"sender_id"_s, u"receiver_id"_s})
+        bindings.append({u"INSERT"_s, u"public"_s, u"mini_chat_messages"_s, column + eq});
+    return bindings;
+}
+
 void CommunityContentState::_subscribeToMiniChats()
 {
     unsubscribe(m_miniChatChannel);
@@ -468,32 +489,20 @@ void CommunityContentState::_subscribeToMiniChats()
     m_channelClient = client;
     QPointer<CommunityContentState> self(this);
     supabase::RealtimeChannel* channel = client->realtime().channel(miniChatChannelName());
-    // The server sends only the profile's inserts and updates: one binding per participant or
-    // party column. It delivers no filtered deletes, so deletes come for every chat and
-    // _applyMiniChatChange keeps those of the page's own. Without a profile nothing is the
-    // page's, so the guest channel has no bindings.
-    if (!m_profileId.isEmpty()) {
-        const QString eq = u"=eq."_s + m_profileId;
-        const auto onChange = [self](const supabase::ChangeEvent& event) {
+    for (const supabase::PostgresChangesFilter& filter : miniChatBindings(m_profileId)) {
+        if (filter.table == "mini_chat_messages"_L1) {
+            channel->onPostgresChanges(filter, [self](const supabase::ChangeEvent& event) {
+                if (self)
+                    self->_applyIncomingMiniChatMessage(event.newRecord.toVariantMap());
+            });
+            continue;
+        }
+        channel->onPostgresChanges(filter, [self](const supabase::ChangeEvent& event) {
             if (self)
                 self->_applyMiniChatChange(event.newRecord.isEmpty()
                                                ? event.oldRecord.toVariantMap()
                                                : event.newRecord.toVariantMap());
-        };
-        for (const QString& column : {u"participant_low"_s, u"participant_high"_s}) {
-            for (const QString& event : {u"INSERT"_s, u"UPDATE"_s})
-                channel->onPostgresChanges({event, u"public"_s, u"mini_chats"_s, column + eq},
-                                           onChange);
-        }
-        channel->onPostgresChanges({u"DELETE"_s, u"public"_s, u"mini_chats"_s, {}}, onChange);
-        for (const QString& column : {u"sender_id"_s, u"receiver_id"_s}) {
-            channel->onPostgresChanges(
-                {u"INSERT"_s, u"public"_s, u"mini_chat_messages"_s, column + eq},
-                [self](const supabase::ChangeEvent& event) {
-                    if (self)
-                        self->_applyIncomingMiniChatMessage(event.newRecord.toVariantMap());
-                });
-        }
+        });
     }
     channel->subscribe([self](supabase::ChannelStatus status, const QString& error) {
         logStatus(u"mini-chat realtime status="_s, status, error);

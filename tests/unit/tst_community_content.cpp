@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <supabase/realtime.h>
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
@@ -645,6 +646,29 @@ private Q_SLOTS:
         QCOMPARE(state->myCommunities(), QVariantList{});
         QCOMPARE(state->allMiniChats(), QVariantList{});
         QCOMPARE(snacks.size(), 2);
+    }
+
+    // The hosted service delivers no filtered deletes: inserts and updates are filtered to the
+    // profile, the one delete binding is not.
+    void miniChatBindings()
+    {
+        QCOMPARE(CommunityContentState::miniChatBindings(QString()).size(), 0);
+        const auto bindings = CommunityContentState::miniChatBindings(u"me"_s);
+        QStringList chatEvents;
+        for (const supabase::PostgresChangesFilter& binding : bindings) {
+            if (binding.table != "mini_chats"_L1) {
+                QCOMPARE(binding.event, u"INSERT"_s);
+                QVERIFY(binding.filter.endsWith(u"=eq.me"_s));
+                continue;
+            }
+            chatEvents.append(binding.event);
+            QCOMPARE(binding.filter.isEmpty(), binding.event == "DELETE"_L1);
+            if (!binding.filter.isEmpty())
+                QVERIFY(binding.filter.endsWith(u"=eq.me"_s));
+        }
+        chatEvents.sort();
+        QCOMPARE(chatEvents,
+                 (QStringList{u"DELETE"_s, u"INSERT"_s, u"INSERT"_s, u"UPDATE"_s, u"UPDATE"_s}));
     }
 
     // Deletes arrive unfiltered and may carry only the id: one of the page's chats refreshes the
