@@ -2,6 +2,8 @@
 
 #include "utils/row_values.h"
 
+#include <QJsonObject>
+
 using namespace Qt::StringLiterals;
 
 namespace korvantis {
@@ -17,6 +19,19 @@ supabase::Result<QVariantList> rowsFrom(const supabase::Result<supabase::Respons
         return answer.error();
     if (std::optional<QVariantList> rows = rowsOf(answer.value().data))
         return std::move(*rows);
+    return supabase::Error::make(supabase::ErrorKind::Server, u"unexpected answer"_s);
+}
+
+supabase::Result<std::optional<QVariantMap>>
+singleRowFrom(const supabase::Result<supabase::Response>& answer)
+{
+    if (!answer.ok())
+        return answer.error();
+    const QJsonValue data = answer.value().data;
+    if (data.isObject())
+        return std::optional<QVariantMap>(data.toObject().toVariantMap());
+    if (data.isNull() || data.isUndefined())
+        return std::optional<QVariantMap>();
     return supabase::Error::make(supabase::ErrorKind::Server, u"unexpected answer"_s);
 }
 
