@@ -1,6 +1,7 @@
 #include "games_catalog_screen.h"
 
-#include "application.h"
+#include "platform/app_config.h"
+#include "services/services_context.h"
 #include "services/web_get.h"
 #include "utils/logging.h"
 
@@ -113,9 +114,7 @@ QList<GameModel> featuredGames()
 
 QString gamesHostBaseUrl()
 {
-    const Application* app = Application::instance();
-    QString base = app ? app->config().value(settings::GamesHost)
-                       : QString::fromLatin1(settings::GamesHost.defaultValue);
+    QString base = ServicesContext::ofApplication().setting(settings::GamesHost);
     while (base.endsWith(u'/'))
         base.chop(1);
     return base;

@@ -52,9 +52,7 @@ QVariantList SearchCommunitiesScreenState::platformChips()
 
 QString SearchCommunitiesScreenState::supportEmail() const
 {
-    const AppConfig* config = m_services.config();
-    return config ? config->value(settings::SupportEmail)
-                  : QString::fromLatin1(settings::SupportEmail.defaultValue);
+    return m_services.setting(settings::SupportEmail);
 }
 
 void SearchCommunitiesScreenState::setSearching(bool searching)

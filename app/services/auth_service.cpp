@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "platform/uuid.h"
+#include "utils/logging.h"
 #include "utils/row_values.h"
 
 #include <QCoro/QCoroSignal>
@@ -65,7 +66,7 @@ supabase::Client* backend()
 
 void logFailure(const QString& prefix, const supabase::Error& error)
 {
-    qWarning().noquote() << prefix + error.toString();
+    qCWarning(lcBackend).noquote() << prefix + error.toString();
 }
 
 // Calls a procedure whose result is not read; a failure is logged with the prefix and swallowed.

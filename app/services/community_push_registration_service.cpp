@@ -3,6 +3,7 @@
 #include "application.h"
 #include "platform/native_channels.h"
 #include "platform/notification_permission.h"
+#include "utils/logging.h"
 #include "utils/notification_handler.h"
 
 #include <QJsonArray>
@@ -55,7 +56,7 @@ QJsonObject tokenRow(const QString& target, const QString& token, const QString&
 
 void logFailure(const QString& error)
 {
-    qWarning().noquote() << "[CommunityPush] token registration failed:" << error;
+    qCWarning(lcPush).noquote() << "[CommunityPush] token registration failed:" << error;
 }
 
 } // namespace
@@ -84,7 +85,8 @@ QCoro::Task<void> CommunityPushRegistrationService::registerCurrentDevice(Depend
     if (target.isEmpty())
         target = co_await deps.savedAccountId();
     if (target.isEmpty()) {
-        qInfo().noquote() << "[CommunityPush] target user ID unavailable; skipping registration";
+        qCInfo(lcPush).noquote()
+            << "[CommunityPush] target user ID unavailable; skipping registration";
         co_return;
     }
 
@@ -130,7 +132,8 @@ QCoro::Task<void> CommunityPushRegistrationService::registerCurrentDevice(Depend
     const QVariantMap device = deviceAnswer.value.toMap();
     const QString deviceId = textOr(device, u"device_id"_s, QString()).trimmed();
     if (deviceId.isEmpty()) {
-        qWarning().noquote() << "[CommunityPush] device ID unavailable; token not registered";
+        qCWarning(lcPush).noquote()
+            << "[CommunityPush] device ID unavailable; token not registered";
         co_return;
     }
 
@@ -162,7 +165,7 @@ QCoro::Task<void> CommunityPushRegistrationService::registerCurrentDevice(Depend
     if (!backend)
         co_return;
     if (upserted.ok()) {
-        qInfo().noquote() << "[CommunityPush] registered token for" << target;
+        qCInfo(lcPush).noquote() << "[CommunityPush] registered token for" << target;
         co_return;
     }
     if (!isRowLevelSecurityRefusal(upserted.error())) {
@@ -173,10 +176,11 @@ QCoro::Task<void> CommunityPushRegistrationService::registerCurrentDevice(Depend
     if (!backend)
         co_return;
     if (inserted.ok())
-        qInfo().noquote() << "[CommunityPush] registered token via fallback insert for:" << target;
+        qCInfo(lcPush).noquote() << "[CommunityPush] registered token via fallback insert for:"
+                                 << target;
     else
-        qWarning().noquote() << "[CommunityPush] RLS fallback insert error:"
-                             << inserted.error().toString();
+        qCWarning(lcPush).noquote()
+            << "[CommunityPush] RLS fallback insert error:" << inserted.error().toString();
 }
 
 } // namespace korvantis

@@ -47,6 +47,12 @@ const AppConfig* ServicesContext::config() const
     return m_application ? &m_application->config() : m_config;
 }
 
+QString ServicesContext::setting(const Setting& setting) const
+{
+    const AppConfig* appConfig = config();
+    return appConfig ? appConfig->value(setting) : QString::fromLatin1(setting.defaultValue);
+}
+
 QDateTime ServicesContext::now() const
 {
     return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();

@@ -11,6 +11,7 @@ class Client;
 namespace korvantis {
 
 class AppConfig;
+struct Setting;
 class Application;
 class PreferencesStore;
 class SecureStore;
@@ -43,6 +44,8 @@ public:
     SecureStore* secureStore() const;
     UrlOpener* urlOpener() const;
     const AppConfig* config() const;
+    // The configuration's value of the setting; its default without a configuration.
+    QString setting(const Setting& setting) const;
     // The current time (UTC unless the clock says otherwise).
     QDateTime now() const;
 
