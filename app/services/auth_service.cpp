@@ -1,7 +1,8 @@
 #include "auth_service.h"
 
-#include "application.h"
+#include "platform/secure_store.h"
 #include "platform/uuid.h"
+#include "services/services_context.h"
 #include "utils/logging.h"
 #include "utils/row_values.h"
 
@@ -60,8 +61,7 @@ supabase::Error noClientError()
 
 supabase::Client* backend()
 {
-    Application* app = Application::instance();
-    return app ? app->backend() : nullptr;
+    return ServicesContext::ofApplication().backend();
 }
 
 void logFailure(const QString& prefix, const supabase::Error& error)
@@ -86,8 +86,9 @@ QCoro::Task<void> callAndSwallow(QString function, QJsonObject params, QString p
 
 QCoro::Task<supabase::Result<QString>> AuthService::getInstallationId()
 {
-    QPointer<Application> app = Application::instance();
-    if (!app)
+    // Asked again after each wait: the store goes with the application.
+    const ServicesContext services = ServicesContext::ofApplication();
+    if (!services.secureStore())
         co_return storeError(u"no application"_s);
 
     InstallationIdGate& gate = installationIdGate();
@@ -95,11 +96,11 @@ QCoro::Task<supabase::Result<QString>> AuthService::getInstallationId()
         co_await qCoro(&gate, &InstallationIdGate::released);
     const GateHold hold;
 
-    if (!app)
+    if (!services.secureStore())
         co_return storeError(u"no application"_s);
     const SecureStore::Reply stored =
-        co_await app->secureStore().get(QString::fromLatin1(InstallationIdKey));
-    if (!app)
+        co_await services.secureStore()->get(QString::fromLatin1(InstallationIdKey));
+    if (!services.secureStore())
         co_return storeError(u"no application"_s);
     if (!stored.ok)
         co_return storeError(stored.error);
@@ -108,8 +109,8 @@ QCoro::Task<supabase::Result<QString>> AuthService::getInstallationId()
 
     const QString id = makeUuidV4();
     const SecureStore::Reply written =
-        co_await app->secureStore().set(QString::fromLatin1(InstallationIdKey), id);
-    if (!app)
+        co_await services.secureStore()->set(QString::fromLatin1(InstallationIdKey), id);
+    if (!services.secureStore())
         co_return storeError(u"no application"_s);
     if (!written.ok)
         co_return storeError(written.error);
@@ -186,17 +187,17 @@ QCoro::Task<supabase::Result<void>> AuthService::registerGoogleAccount(QString a
 
 QCoro::Task<supabase::Result<void>> AuthService::signOutLauncher()
 {
-    QPointer<Application> app = Application::instance();
-    supabase::Client* client = backend();
+    const ServicesContext services = ServicesContext::ofApplication();
+    supabase::Client* client = services.backend();
     if (!client)
         co_return noClientError();
     const auto signedOut = co_await client->auth().signOut();
     if (!signedOut.ok())
         co_return signedOut.error();
-    if (!app)
+    if (!services.secureStore())
         co_return storeError(u"no application"_s);
     const SecureStore::Reply removed =
-        co_await app->secureStore().remove(QString::fromLatin1(InstallationIdKey));
+        co_await services.secureStore()->remove(QString::fromLatin1(InstallationIdKey));
     if (!removed.ok)
         co_return storeError(removed.error);
     co_return supabase::Result<void>();

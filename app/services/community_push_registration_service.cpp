@@ -1,6 +1,5 @@
 #include "community_push_registration_service.h"
 
-#include "application.h"
 #include "platform/native_channels.h"
 #include "platform/notification_permission.h"
 #include "utils/logging.h"
@@ -68,20 +67,15 @@ QCoro::Task<void> CommunityPushRegistrationService::registerCurrentDevice()
 
 QCoro::Task<void> CommunityPushRegistrationService::registerCurrentDevice(Dependencies deps)
 {
-    Application* app = Application::instance();
-    if (!deps.backend && app)
-        deps.backend = app->backend();
-    if (!deps.channels && app)
-        deps.channels = &app->nativeChannels();
+    QPointer<supabase::Client> backend = deps.services.backend();
+    NativeChannels* channels = deps.services.nativeChannels();
     if (!deps.savedAccountId)
         deps.savedAccountId = firstSavedAccountId;
-    if (!deps.now)
-        deps.now = [] { return QDateTime::currentDateTimeUtc(); };
     UnavailableNotificationPermission desktopPermission;
     if (!deps.permission)
         deps.permission = &desktopPermission;
 
-    QString target = sessionUserId(deps.backend);
+    QString target = sessionUserId(backend);
     if (target.isEmpty())
         target = co_await deps.savedAccountId();
     if (target.isEmpty()) {
@@ -107,13 +101,13 @@ QCoro::Task<void> CommunityPushRegistrationService::registerCurrentDevice(Depend
             co_return;
     }
 
-    if (!deps.channels) {
+    if (!channels) {
         logFailure(u"no application to reach the host through"_s);
         co_return;
     }
     const QString tokenMethod = u"getFcmToken"_s;
     const NativeChannels::CallResult tokenAnswer =
-        co_await deps.channels->invokeMethod(channels::Notifications, tokenMethod);
+        co_await channels->invokeMethod(channels::Notifications, tokenMethod);
     if (!tokenAnswer.ok()) {
         logFailure(NotificationHandler::describeFailure(tokenAnswer, tokenMethod));
         co_return;
@@ -124,7 +118,7 @@ QCoro::Task<void> CommunityPushRegistrationService::registerCurrentDevice(Depend
 
     const QString deviceMethod = u"getFcmDeviceInfo"_s;
     const NativeChannels::CallResult deviceAnswer =
-        co_await deps.channels->invokeMethod(channels::Notifications, deviceMethod);
+        co_await channels->invokeMethod(channels::Notifications, deviceMethod);
     if (!deviceAnswer.ok()) {
         logFailure(NotificationHandler::describeFailure(deviceAnswer, deviceMethod));
         co_return;
@@ -137,11 +131,10 @@ QCoro::Task<void> CommunityPushRegistrationService::registerCurrentDevice(Depend
         co_return;
     }
 
-    if (!deps.backend) {
+    if (!backend) {
         logFailure(u"no backend client"_s);
         co_return;
     }
-    QPointer<supabase::Client> backend = deps.backend;
 
     const auto profile = co_await backend->from(u"profiles"_s)
                              .select(u"id"_s)
@@ -159,7 +152,7 @@ QCoro::Task<void> CommunityPushRegistrationService::registerCurrentDevice(Depend
 
     const QJsonObject row = tokenRow(target, token, deviceId, device);
     QJsonObject upsertRow = row;
-    upsertRow.insert(u"updated_at"_s, deps.now().toUTC().toString(Qt::ISODateWithMs));
+    upsertRow.insert(u"updated_at"_s, deps.services.now().toUTC().toString(Qt::ISODateWithMs));
     const auto upserted =
         co_await backend->from(u"fcm_tokens"_s).upsert(upsertRow, u"token"_s).execute();
     if (!backend)

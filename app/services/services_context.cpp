@@ -10,9 +10,11 @@ ServicesContext::ServicesContext(Application& application) : m_application(&appl
 
 ServicesContext::ServicesContext(supabase::Client* backend, PreferencesStore* preferences,
                                  SecureStore* secureStore, UrlOpener* urlOpener,
-                                 const AppConfig* config, Clock clock)
+                                 NativeChannels* nativeChannels, const AppConfig* config,
+                                 Clock clock)
     : m_backend(backend), m_preferences(preferences), m_secureStore(secureStore),
-      m_urlOpener(urlOpener), m_config(config), m_clock(std::move(clock))
+      m_urlOpener(urlOpener), m_nativeChannels(nativeChannels), m_config(config),
+      m_clock(std::move(clock))
 {
 }
 
@@ -40,6 +42,11 @@ SecureStore* ServicesContext::secureStore() const
 UrlOpener* ServicesContext::urlOpener() const
 {
     return m_application ? &m_application->urlOpener() : m_urlOpener;
+}
+
+NativeChannels* ServicesContext::nativeChannels() const
+{
+    return m_application ? &m_application->nativeChannels() : m_nativeChannels;
 }
 
 const AppConfig* ServicesContext::config() const

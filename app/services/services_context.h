@@ -16,11 +16,13 @@ class Application;
 class PreferencesStore;
 class SecureStore;
 class UrlOpener;
+class NativeChannels;
 
 // What screen states and services reach the outside through: the backend client, the two stores,
-// the URL opener, the configuration and the clock. A small value, copied into each owner. The
-// application's context reads the application's instances when asked, so it sees the backend client
-// made after the views; a test builds one from its own parts (a local backend, a fake clock).
+// the URL opener, the host's channels, the configuration and the clock. A small value, copied into
+// each owner. The application's context reads the application's instances when asked, so it sees
+// the backend client made after the views; a test builds one from its own parts (a local backend, a
+// fake clock).
 class ServicesContext
 {
 public:
@@ -32,6 +34,7 @@ public:
     // Given parts (tests); each may be null, an empty clock is the system clock.
     explicit ServicesContext(supabase::Client* backend, PreferencesStore* preferences = nullptr,
                              SecureStore* secureStore = nullptr, UrlOpener* urlOpener = nullptr,
+                             NativeChannels* nativeChannels = nullptr,
                              const AppConfig* config = nullptr, Clock clock = {});
 
     // The running application's context; an empty one without an application. QML-made states
@@ -43,6 +46,8 @@ public:
     PreferencesStore* preferences() const;
     SecureStore* secureStore() const;
     UrlOpener* urlOpener() const;
+    // The host's notification and push channels.
+    NativeChannels* nativeChannels() const;
     const AppConfig* config() const;
     // The configuration's value of the setting; its default without a configuration.
     QString setting(const Setting& setting) const;
@@ -58,6 +63,7 @@ private:
     PreferencesStore* m_preferences = nullptr;
     SecureStore* m_secureStore = nullptr;
     UrlOpener* m_urlOpener = nullptr;
+    NativeChannels* m_nativeChannels = nullptr;
     const AppConfig* m_config = nullptr;
     Clock m_clock;
 };

@@ -1,6 +1,6 @@
 #include "notification_handler.h"
 
-#include "application.h"
+#include "services/services_context.h"
 #include "utils/logging.h"
 
 #include <QVariantMap>
@@ -13,8 +13,7 @@ namespace {
 
 NativeChannels* channelsOrNull()
 {
-    Application* app = Application::instance();
-    return app ? &app->nativeChannels() : nullptr;
+    return ServicesContext::ofApplication().nativeChannels();
 }
 
 QString noApplicationError()
