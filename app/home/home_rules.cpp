@@ -1,6 +1,7 @@
 #include "home/home_rules.h"
 
-#include <QFileInfo>
+#include "home/safe_image.h"
+
 #include <QRegularExpression>
 #include <QtMath>
 #include <algorithm>
@@ -205,10 +206,9 @@ QUrl safeImageSource(const QString& reference)
     if (value.startsWith(u"http://"_s, Qt::CaseInsensitive) ||
         value.startsWith(u"https://"_s, Qt::CaseInsensitive))
         return QUrl(value);
-    const QString path = value.startsWith(u"file://"_s) ? QUrl(value).toLocalFile() : value;
-    if (QFileInfo(path).isFile())
-        return QUrl::fromLocalFile(path);
-    return {};
+    // References come from rows and notifications: a local file only from the program's own
+    // folders.
+    return ownLocalImage(value.startsWith(u"file://"_s) ? QUrl(value).toLocalFile() : value);
 }
 
 bool upcomingSheetDue(const std::optional<QString>& stored, const QDateTime& now)

@@ -95,8 +95,8 @@ struct BannerText
 };
 BannerText bannerText(const QVariantMap& payload);
 
-// The source of a stored picture reference: a web address or an existing local file; an empty
-// URL otherwise.
+// The source of a stored picture reference: a web address, or an existing local file inside the
+// program's own folders; an empty URL otherwise.
 QUrl safeImageSource(const QString& reference);
 
 // --- Notices ------------------------------------------------------------------------------------

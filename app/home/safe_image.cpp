@@ -26,17 +26,6 @@ bool insideOwnFolders(const QString& canonicalFile)
     return false;
 }
 
-// Canonicalising resolves ".." and symlinks before the folder check, and fails for a missing
-// file, so one test covers both.
-QUrl localImage(const QString& path)
-{
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    if (canonical.isEmpty() || !QFileInfo(canonical).isFile() || !insideOwnFolders(canonical))
-        return {};
-    return QUrl::fromLocalFile(canonical);
-}
-
 QString trimmedText(const QVariant& value)
 {
     if (!value.isValid() || value.isNull() || !value.canConvert<QString>())
@@ -46,15 +35,26 @@ QString trimmedText(const QVariant& value)
 
 } // namespace
 
+// Canonicalising resolves ".." and symlinks before the folder check, and fails for a missing
+// file, so one test covers both.
+QUrl ownLocalImage(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (canonical.isEmpty() || !QFileInfo(canonical).isFile() || !insideOwnFolders(canonical))
+        return {};
+    return QUrl::fromLocalFile(canonical);
+}
+
 QUrl safeImageProvider(const QVariant& reference)
 {
     const QString text = trimmedText(reference);
     if (text.isEmpty())
         return {};
     if (text.startsWith("file://"_L1))
-        return localImage(text.mid(7));
+        return ownLocalImage(text.mid(7));
     if (text.startsWith("/data/"_L1) || text.startsWith("/storage/"_L1))
-        return localImage(text);
+        return ownLocalImage(text);
     if (text.startsWith("http://"_L1) || text.startsWith("https://"_L1)) {
         const QUrl url(text);
         return url.isValid() ? url : QUrl();
