@@ -1,5 +1,7 @@
 #include "safe_image.h"
 
+#include "utils/row_values.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -28,9 +30,7 @@ bool insideOwnFolders(const QString& canonicalFile)
 
 QString trimmedText(const QVariant& value)
 {
-    if (!value.isValid() || value.isNull() || !value.canConvert<QString>())
-        return {};
-    return value.toString().trimmed();
+    return textValue(value).trimmed();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/notification_permission.h"
 #include "utils/logging.h"
 #include "utils/notification_handler.h"
+#include "utils/row_values.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -23,7 +24,7 @@ constexpr auto AppName = "velto_vudadizud_erovarir"_L1;
 QString textOr(const QVariantMap& map, const QString& key, const QString& fallback)
 {
     const QVariant value = map.value(key);
-    return value.isNull() ? fallback : value.toString();
+    return isMissing(value) ? fallback : textValue(value);
 }
 
 bool isRowLevelSecurityRefusal(const supabase::Error& error)
