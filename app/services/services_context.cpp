@@ -20,38 +20,51 @@ ServicesContext::ServicesContext(supabase::Client* backend, PreferencesStore* pr
 
 ServicesContext ServicesContext::ofApplication()
 {
-    Application* application = Application::instance();
-    return application ? ServicesContext(*application) : ServicesContext();
+    ServicesContext context;
+    context.m_followsApplication = true;
+    return context;
+}
+
+Application* ServicesContext::application() const
+{
+    // The one place outside the application that reads the running instance.
+    return m_followsApplication ? Application::instance() : m_application.data();
 }
 
 supabase::Client* ServicesContext::backend() const
 {
-    return m_application ? m_application->backend() : m_backend.data();
+    Application* app = application();
+    return app ? app->backend() : m_backend.data();
 }
 
 PreferencesStore* ServicesContext::preferences() const
 {
-    return m_application ? &m_application->preferences() : m_preferences;
+    Application* app = application();
+    return app ? &app->preferences() : m_preferences;
 }
 
 SecureStore* ServicesContext::secureStore() const
 {
-    return m_application ? &m_application->secureStore() : m_secureStore;
+    Application* app = application();
+    return app ? &app->secureStore() : m_secureStore;
 }
 
 UrlOpener* ServicesContext::urlOpener() const
 {
-    return m_application ? &m_application->urlOpener() : m_urlOpener;
+    Application* app = application();
+    return app ? &app->urlOpener() : m_urlOpener;
 }
 
 NativeChannels* ServicesContext::nativeChannels() const
 {
-    return m_application ? &m_application->nativeChannels() : m_nativeChannels;
+    Application* app = application();
+    return app ? &app->nativeChannels() : m_nativeChannels;
 }
 
 const AppConfig* ServicesContext::config() const
 {
-    return m_application ? &m_application->config() : m_config;
+    Application* app = application();
+    return app ? &app->config() : m_config;
 }
 
 QString ServicesContext::setting(const Setting& setting) const

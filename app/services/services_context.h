@@ -37,8 +37,9 @@ public:
                              NativeChannels* nativeChannels = nullptr,
                              const AppConfig* config = nullptr, Clock clock = {});
 
-    // The running application's context; an empty one without an application. QML-made states
-    // start from this.
+    // The running application's context: each call reads the application that runs then (none:
+    // nothing to reach), so a context made before the application or kept after it is safe.
+    // QML-made states start from this.
     static ServicesContext ofApplication();
 
     // Each may be null: without a usable environment file there is no backend client.
@@ -58,6 +59,9 @@ public:
     ServicesContext withClock(Clock clock) const;
 
 private:
+    Application* application() const;
+
+    bool m_followsApplication = false;
     QPointer<Application> m_application;
     QPointer<supabase::Client> m_backend;
     PreferencesStore* m_preferences = nullptr;
