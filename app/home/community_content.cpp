@@ -443,7 +443,7 @@ void CommunityContentState::_subscribeToCommunityMessages()
     m_channelClient = client;
     QPointer<CommunityContentState> self(this);
     supabase::RealtimeChannel* channel = client->realtime().channel(communityChannelName());
-    channel->onPostgresChanges({u"INSERT"_s, u"public"_s, u"community_messages"_s, {}},
+    channel->onPostgresChanges(CommunityPageRepository::communityMessageInserts(),
                                [self](const supabase::ChangeEvent& event) {
                                    if (self)
                                        self->_applyIncomingCommunityMessage(
@@ -459,27 +459,6 @@ void CommunityContentState::_subscribeToCommunityMessages()
     m_communityChannel = channel;
 }
 
-QList<supabase::PostgresChangesFilter>
-CommunityContentState::miniChatBindings(const QString& profileId)
-{
-    // Without a profile nothing is the page's: the guest channel has no bindings.
-    if (profileId.isEmpty())
-        return {};
-    // The server sends only the profile's inserts and updates: one binding per participant or
-    // party column. It delivers no filtered deletes, so deletes come for every chat and
-    // _applyMiniChatChange keeps those of the page's own.
-    const QString eq = u"=eq."_s + profileId;
-    QList<supabase::PostgresChangesFilter> bindings;
-    for (const QString& column : {u"participant_low"_s, u"participant_high"_s}) {
-        for (const QString& event : {u"INSERT"_s, u"UPDATE"_s})
-            bindings.append({event, u"public"_s, u"mini_chats"_s, column + eq});
-    }
-    bindings.append({u"DELETE"_s, u"public"_s, u"mini_chats"_s, {}});
-    for (const QString& column : {u"sender_id"_s, u"receiver_id"_s})
-        bindings.append({u"INSERT"_s, u"public"_s, u"mini_chat_messages"_s, column + eq});
-    return bindings;
-}
-
 void CommunityContentState::_subscribeToMiniChats()
 {
     unsubscribe(m_miniChatChannel);
@@ -489,8 +468,9 @@ void CommunityContentState::_subscribeToMiniChats()
     m_channelClient = client;
     QPointer<CommunityContentState> self(this);
     supabase::RealtimeChannel* channel = client->realtime().channel(miniChatChannelName());
-    for (const supabase::PostgresChangesFilter& filter : miniChatBindings(m_profileId)) {
-        if (filter.table == "mini_chat_messages"_L1) {
+    for (const supabase::PostgresChangesFilter& filter :
+         CommunityPageRepository::miniChatBindings(m_profileId)) {
+        if (filter.table == CommunityPageRepository::MiniChatMessagesTable) {
             channel->onPostgresChanges(filter, [self](const supabase::ChangeEvent& event) {
                 if (self)
                     self->_applyIncomingMiniChatMessage(event.newRecord.toVariantMap());

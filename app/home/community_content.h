@@ -21,7 +21,6 @@
 namespace supabase {
 class Client;
 class RealtimeChannel;
-struct PostgresChangesFilter;
 } // namespace supabase
 
 namespace korvantis {
@@ -95,8 +94,6 @@ public:
     QVariantList allMiniChats() const { return m_miniChats; }
     QString communityChannelName() const;
     QString miniChatChannelName() const;
-    // The mini-chat channel's registrations for the profile.
-    static QList<supabase::PostgresChangesFilter> miniChatBindings(const QString& profileId);
 
     // The page's start: the full load, both channels and the refresh timer (once).
     Q_INVOKABLE void start();

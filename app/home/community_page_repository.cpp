@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <supabase/client.h>
+#include <supabase/realtime.h>
 
 using namespace Qt::StringLiterals;
 
@@ -243,6 +244,34 @@ CommunityPageRepository::addOwnerMembership(QString communityId, QString profile
     if (!inserted.ok())
         co_return inserted.error();
     co_return supabase::Result<void>();
+}
+
+const QString CommunityPageRepository::MiniChatMessagesTable = u"mini_chat_messages"_s;
+
+supabase::PostgresChangesFilter CommunityPageRepository::communityMessageInserts()
+{
+    return {u"INSERT"_s, u"public"_s, u"community_messages"_s, {}};
+}
+
+QList<supabase::PostgresChangesFilter>
+CommunityPageRepository::miniChatBindings(const QString& profileId)
+{
+    // Without a profile nothing is the page's: the guest channel has no bindings.
+    if (profileId.isEmpty())
+        return {};
+    // The server sends only the profile's inserts and updates: one binding per participant or
+    // party column. It delivers no filtered deletes, so deletes come for every chat and
+    // _applyMiniChatChange keeps those of the page's own.
+    const QString eq = u"=eq."_s + profileId;
+    QList<supabase::PostgresChangesFilter> bindings;
+    for (const QString& column : {u"participant_low"_s, u"participant_high"_s}) {
+        for (const QString& event : {u"INSERT"_s, u"UPDATE"_s})
+            bindings.append({event, u"public"_s, u"mini_chats"_s, column + eq});
+    }
+    bindings.append({u"DELETE"_s, u"public"_s, u"mini_chats"_s, {}});
+    for (const QString& column : {u"sender_id"_s, u"receiver_id"_s})
+        bindings.append({u"INSERT"_s, u"public"_s, MiniChatMessagesTable, column + eq});
+    return bindings;
 }
 
 } // namespace korvantis

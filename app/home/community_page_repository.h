@@ -3,9 +3,14 @@
 #include "services/services_context.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QString>
 #include <QVariantList>
 #include <supabase/error.h>
+
+namespace supabase {
+struct PostgresChangesFilter;
+}
 
 namespace korvantis {
 
@@ -17,6 +22,12 @@ class CommunityPageRepository
 public:
     static constexpr qint64 ListLimit = 50;
     static constexpr int MiniChatLimit = 12;
+    static const QString MiniChatMessagesTable;
+
+    // The page's realtime registrations: every new community message, and the mini-chat
+    // channel's for the profile (none without one).
+    static supabase::PostgresChangesFilter communityMessageInserts();
+    static QList<supabase::PostgresChangesFilter> miniChatBindings(const QString& profileId);
 
     explicit CommunityPageRepository(ServicesContext services = {})
         : m_services(std::move(services))

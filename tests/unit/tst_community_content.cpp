@@ -652,8 +652,8 @@ private Q_SLOTS:
     // profile, the one delete binding is not.
     void miniChatBindings()
     {
-        QCOMPARE(CommunityContentState::miniChatBindings(QString()).size(), 0);
-        const auto bindings = CommunityContentState::miniChatBindings(u"me"_s);
+        QCOMPARE(CommunityPageRepository::miniChatBindings(QString()).size(), 0);
+        const auto bindings = CommunityPageRepository::miniChatBindings(u"me"_s);
         QStringList chatEvents;
         for (const supabase::PostgresChangesFilter& binding : bindings) {
             if (binding.table != "mini_chats"_L1) {
