@@ -31,7 +31,9 @@ namespace korvantis {
 //
 // The page's identity is the profile id of `account` (never the auth user id); every query,
 // remote procedure and channel name uses it. The visible lists are keyed models, so a card
-// follows its community when the list re-orders.
+// follows its community when the list re-orders. A load that fails keeps the lists shown (only
+// the same profile's) and asks for a snack bar; a realtime re-join after a lost connection
+// reloads.
 class CommunityContentState : public QObject, public QQmlParserStatus
 {
     Q_OBJECT

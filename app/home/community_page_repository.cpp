@@ -260,8 +260,8 @@ CommunityPageRepository::miniChatBindings(const QString& profileId)
     if (profileId.isEmpty())
         return {};
     // The server sends only the profile's inserts and updates: one binding per participant or
-    // party column. It delivers no filtered deletes, so deletes come for every chat and
-    // _applyMiniChatChange keeps those of the page's own.
+    // party column. It delivers no filtered deletes, so deletes come for every chat and the page
+    // keeps those of its own chats.
     const QString eq = u"=eq."_s + profileId;
     QList<supabase::PostgresChangesFilter> bindings;
     for (const QString& column : {u"participant_low"_s, u"participant_high"_s}) {
