@@ -17,7 +17,7 @@ Page {
 
     readonly property real windowWidth: Window.window ? Window.width : width
     readonly property real windowHeight: Window.window ? Window.height : height
-    readonly property bool wide: windowWidth >= 768
+    readonly property bool wide: windowWidth >= LayoutMetrics.wideMinWidth
     readonly property bool isDark: Theme.isDark
     readonly property color dividerColor: isDark ? "#22272e" : "#e3e3e3"
     property Item _banner: null

@@ -1,13 +1,10 @@
 #include "app_startup.h"
 
+#include "utils/logging.h"
+
 #include <QCoro/QCoroSignal>
-#include <QLoggingCategory>
 
 namespace korvantis {
-
-namespace {
-Q_LOGGING_CATEGORY(lcStartup, "korvantis.startup")
-}
 
 bool AppStartup::assign(QCoro::Task<void> operation)
 {

@@ -4,13 +4,13 @@
 #include "platform/font_loader.h"
 #include "platform/keychain_secure_store.h"
 #include "platform/secure_session_store.h"
+#include "utils/logging.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -23,7 +23,6 @@ using namespace Qt::StringLiterals;
 namespace korvantis {
 
 namespace {
-Q_LOGGING_CATEGORY(lcStartup, "korvantis.startup")
 
 Application* s_instance = nullptr;
 

@@ -1,12 +1,17 @@
 #include "home_screen.h"
 
-#include "application.h"
 #include "home/home_rules.h"
+#include "layout_metrics.h"
+#include "platform/app_config.h"
 #include "platform/google_sign_in.h"
+#include "platform/preferences_store.h"
+#include "platform/secure_store.h"
 #include "services/auth_service.h"
 #include "services/community_link_service.h"
 #include "services/community_push_registration_service.h"
 #include "services/saved_account_lookup.h"
+#include "utils/logging.h"
+#include "utils/row_values.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -19,9 +24,6 @@ namespace korvantis {
 
 namespace {
 
-const QString CommunityColumns =
-    u"id, name, slug, description, avatar_url, member_count, is_public, is_verified, card_asset"_s;
-
 QVariantMap toMap(const NotificationPayload& payload)
 {
     QVariantMap map;
@@ -33,13 +35,14 @@ QVariantMap toMap(const NotificationPayload& payload)
 // The text of a payload key, trimmed; "" when absent.
 QString payloadText(const QVariantMap& payload, const QString& key)
 {
-    return home::text(payload.value(key)).trimmed();
+    return textValue(payload.value(key)).trimmed();
 }
 
 } // namespace
 
 HomeShellState::HomeShellState(QObject* parent) : QObject(parent)
 {
+    setServices(ServicesContext::ofApplication());
     m_partnerPillTimer.setSingleShot(true);
     m_partnerPillTimer.setInterval(PartnerPillExpandedTime);
     connect(&m_partnerPillTimer, &QTimer::timeout, this, &HomeShellState::collapsePartnerPill);
@@ -50,22 +53,12 @@ HomeShellState::~HomeShellState()
     disconnect(m_communityLinkSubscription);
 }
 
-void HomeShellState::setDependencies(Dependencies dependencies)
+void HomeShellState::setServices(ServicesContext services,
+                                 std::unique_ptr<HomeShellRepository> repository)
 {
-    m_deps = std::move(dependencies);
-}
-
-supabase::Client* HomeShellState::backend() const
-{
-    if (m_deps.backend)
-        return m_deps.backend();
-    Application* app = Application::instance();
-    return app ? app->backend() : nullptr;
-}
-
-QDateTime HomeShellState::now() const
-{
-    return m_deps.now ? m_deps.now() : QDateTime::currentDateTime();
+    m_services = std::move(services);
+    m_repository = repository ? std::shared_ptr<HomeShellRepository>(std::move(repository))
+                              : std::make_shared<HomeShellRepository>(m_services);
 }
 
 void HomeShellState::setProfileId(const QString& profileId)
@@ -86,7 +79,7 @@ void HomeShellState::setWindowWidth(qreal width)
 
 bool HomeShellState::isWide() const
 {
-    return m_windowWidth >= home::WideLayoutMinWidth;
+    return m_windowWidth >= WideLayoutMinWidth;
 }
 
 bool HomeShellState::hasActiveAccount() const
@@ -113,7 +106,7 @@ void HomeShellState::start()
         return;
     m_started = true;
     _loadAccounts();
-    if (m_deps.listenToHost) {
+    if (m_listensToHost) {
         _initCommunityLinks();
         QPointer<HomeShellState> self(this);
         NotificationHandler::listenForNotificationTaps(
@@ -136,10 +129,7 @@ void HomeShellState::start()
 
 void HomeShellState::registerDevice()
 {
-    if (m_deps.registerDevice)
-        m_deps.registerDevice();
-    else if (backend()) // without a backend client there is nothing to register with
-        CommunityPushRegistrationService::registerCurrentDevice();
+    m_repository->registerDevice();
 }
 
 void HomeShellState::firstFrameShown()
@@ -171,38 +161,27 @@ void HomeShellState::startAccountServices(bool withPartnerCheck)
 QCoro::Task<void> HomeShellState::_loadAccounts(bool preserveActive)
 {
     QPointer<HomeShellState> self(this);
-    QVariantList saved;
-    if (m_deps.savedAccounts) {
-        saved = co_await m_deps.savedAccounts();
-    } else if (backend()) {
-        // Without a backend client the list could only come back empty.
-        const auto result = co_await AuthService::checkLauncherAccounts();
-        saved = result.value();
-    }
+    const std::shared_ptr<HomeShellRepository> repository = m_repository;
+    const auto saved = co_await repository->savedAccounts();
     if (!self)
         co_return;
+    if (!saved.ok())
+        qCWarning(lcHome).noquote() << "saved accounts not read:" << saved.error().toString();
 
-    if (!saved.isEmpty()) {
+    if (!saved.value().isEmpty()) {
         QVariantList refreshed;
-        for (const QVariant& row : std::as_const(saved)) {
+        for (const QVariant& row : saved.value()) {
             const QVariantMap account = row.toMap();
-            const QString profileId = home::text(account.value(u"profile_id"_s));
-            supabase::Client* client = backend();
-            if (profileId.isEmpty() || !client) {
+            const QString profileId = textOf(account, u"profile_id"_s);
+            if (profileId.isEmpty() || !m_services.backend()) {
                 refreshed.append(account);
                 continue;
             }
-            const auto profile =
-                co_await client->from(u"profiles"_s)
-                    .select(u"id, username, avatar_url, profile_url, above_name, is_verified"_s)
-                    .eq(u"id"_s, profileId)
-                    .maybeSingle()
-                    .execute();
+            const auto profile = co_await repository->accountProfile(profileId);
             if (!self)
                 co_return;
-            if (profile && profile.value().data.isObject())
-                refreshed.append(home::refreshedAccount(
-                    account, profile.value().data.toObject().toVariantMap()));
+            if (profile.ok() && profile.value())
+                refreshed.append(home::refreshedAccount(account, *profile.value()));
             else
                 refreshed.append(account);
         }
@@ -212,25 +191,20 @@ QCoro::Task<void> HomeShellState::_loadAccounts(bool preserveActive)
         co_return;
     }
 
-    supabase::Client* client = backend();
-    const QString userId = sessionUserId(client);
+    const QString userId = repository->sessionUserId();
     if (userId.isEmpty())
         co_return;
-    const auto profile =
-        co_await client->from(u"profiles"_s)
-            .select(u"id, username, avatar_url, profile_url, banner_url, is_private"_s)
-            .eq(u"id"_s, userId)
-            .maybeSingle()
-            .execute();
+    const auto profile = co_await repository->sessionProfile(userId);
     if (!self)
         co_return;
-    if (!profile) {
-        qWarning().noquote() << u"Profile fallback fetch error: "_s + profile.error().toString();
+    if (!profile.ok()) {
+        qCWarning(lcHome).noquote()
+            << "profile fallback fetch error:" << profile.error().toString();
         co_return;
     }
-    if (!profile.value().data.isObject())
+    if (!profile.value())
         co_return;
-    const QVariant fallback = home::fallbackAccount(profile.value().data.toObject().toVariantMap());
+    const QVariant fallback = home::fallbackAccount(*profile.value());
     const bool keepActive = preserveActive && hasActiveAccount();
     setAccounts({fallback}, keepActive ? m_activeAccount : fallback);
     startAccountServices(false);
@@ -249,31 +223,30 @@ QCoro::Task<void> HomeShellState::_onAccountSwitch(QVariantMap account)
     Q_EMIT accountCenterCloseRequested();
 
     const QVariant loginTypeValue = account.value(u"login_type"_s);
-    const QString loginType = loginTypeValue.isNull() ? u"korvantis"_s : home::text(loginTypeValue);
-    const QString authUserId = home::text(account.value(u"auth_user_id"_s));
+    const QString loginType = loginTypeValue.isNull() ? u"korvantis"_s : textValue(loginTypeValue);
+    const QString authUserId = textValue(account.value(u"auth_user_id"_s));
     if (loginType == u"google"_s && !authUserId.isEmpty()) {
-        GoogleSignIn& google = m_deps.googleSignIn ? *m_deps.googleSignIn : GoogleSignIn::desktop();
-        Application* app = Application::instance();
+        GoogleSignIn& google = m_googleSignIn ? *m_googleSignIn : GoogleSignIn::desktop();
+        const AppConfig* config = m_services.config();
         const QString serverClientId =
-            app ? app->config().value(settings::GoogleServerClientId) : QString();
+            config ? config->value(settings::GoogleServerClientId) : QString();
         QStringList scopes;
         scopes << u"email"_s << u"profile"_s;
         const auto tokens = co_await google.signInSilently(scopes, serverClientId);
         if (!self)
             co_return;
         if (tokens && !tokens->idToken.isEmpty() && !tokens->accessToken.isEmpty()) {
-            supabase::Client* client = backend();
+            supabase::Client* client = m_services.backend();
             if (!client) {
-                qWarning().noquote()
-                    << u"[AccountSwitch] Google session restore failed: no backend client"_s;
+                qCWarning(lcHome) << "Google session restore failed: no backend client";
             } else {
                 const auto session = co_await client->auth().signInWithIdToken(
                     u"google"_s, tokens->idToken, tokens->accessToken);
                 if (!self)
                     co_return;
                 if (!session)
-                    qWarning().noquote() << u"[AccountSwitch] Google session restore failed: "_s +
-                                                session.error().toString();
+                    qCWarning(lcHome).noquote()
+                        << "Google session restore failed:" << session.error().toString();
             }
         }
     }
@@ -285,26 +258,17 @@ QCoro::Task<void> HomeShellState::_onAccountSwitch(QVariantMap account)
 QCoro::Task<void> HomeShellState::_checkPartnerStatus()
 {
     const QString profileId = activeProfileId();
-    supabase::Client* client = backend();
-    if (profileId.isEmpty() || !client)
+    if (profileId.isEmpty() || !m_services.backend())
         co_return;
     QPointer<HomeShellState> self(this);
-    const auto row = co_await client->from(u"creator_partner_programs"_s)
-                         .select(u"program_tier, is_active"_s)
-                         .eq(u"creator_id"_s, profileId)
-                         .eq(u"is_active"_s, true)
-                         .maybeSingle()
-                         .execute();
+    const auto row = co_await m_repository->activePartnerProgram(profileId);
     if (!self)
         co_return;
-    if (!row) {
-        qWarning().noquote() << u"[HomeShell] Partner status check error: "_s +
-                                    row.error().toString();
+    if (!row.ok()) {
+        qCWarning(lcHome).noquote() << "partner status check error:" << row.error().toString();
         co_return;
     }
-    const QJsonValue data = row.value().data;
-    setPartner(data.isObject() &&
-               home::text(data.toObject().value(u"program_tier"_s).toVariant()) == u"partner"_s);
+    setPartner(row.value() && textOf(*row.value(), u"program_tier"_s) == u"partner"_s);
 }
 
 void HomeShellState::setPartner(bool isPartner)
@@ -384,15 +348,15 @@ QVariantMap HomeShellState::communityScreenValues(const QVariantMap& community) 
 {
     const auto textOrNone = [&community](const QString& key) {
         const QVariant value = community.value(key);
-        return value.isNull() ? QVariant::fromValue(nullptr) : QVariant(home::text(value));
+        return value.isNull() ? QVariant::fromValue(nullptr) : QVariant(textValue(value));
     };
     const QVariant name = community.value(u"name"_s);
     const QVariant members = community.value(u"member_count"_s);
     const QString profileId = activeProfileId();
     return {
-        {u"communityName"_s, name.isNull() ? u"Community"_s : home::text(name)},
+        {u"communityName"_s, name.isNull() ? u"Community"_s : textValue(name)},
         {u"memberCount"_s, members.isNull() ? 1 : members.toInt()},
-        {u"communityId"_s, home::text(community.value(u"id"_s))},
+        {u"communityId"_s, textValue(community.value(u"id"_s))},
         {u"communitySlug"_s, textOrNone(u"slug"_s)},
         {u"avatarUrl"_s, textOrNone(u"avatar_url"_s)},
         {u"cardAsset"_s, textOrNone(u"card_asset"_s)},
@@ -432,51 +396,33 @@ QCoro::Task<void> HomeShellState::_handleCommunityLink(QString value)
     m_pendingCommunityLinkId.reset();
 
     QPointer<HomeShellState> self(this);
-    supabase::Client* client = backend();
-    if (!client) {
-        qWarning().noquote() << u"[HomeShell] community link open failed: no backend client"_s;
+    if (!m_services.backend()) {
+        qCWarning(lcHome) << "community link open failed: no backend client";
         Q_EMIT communityLinkErrorRequested();
         co_return;
     }
-    const auto lookUp = [client](const QString& column, const QString& value) {
-        return client->from(u"communities"_s)
-            .select(CommunityColumns)
-            .eq(column, value)
-            .maybeSingle()
-            .execute();
-    };
+    const std::shared_ptr<HomeShellRepository> repository = m_repository;
     // A value that cannot be an id is a slug: asking for it by id would only fail.
-    QJsonValue row;
-    if (home::isUuidShaped(value)) {
-        const auto byId = co_await lookUp(u"id"_s, value);
+    std::optional<QVariantMap> row;
+    for (const QString& column : {u"id"_s, u"slug"_s}) {
+        if (row || (column == "id"_L1 && !home::isUuidShaped(value)))
+            continue;
+        const auto found = co_await repository->community(column, value);
         if (!self)
             co_return;
-        if (!byId) {
-            qWarning().noquote() << u"[HomeShell] community link open failed: "_s +
-                                        byId.error().toString();
+        if (!found.ok()) {
+            qCWarning(lcHome).noquote()
+                << "community link open failed:" << found.error().toString();
             Q_EMIT communityLinkErrorRequested();
             co_return;
         }
-        row = byId.value().data;
+        row = found.value();
     }
-    if (!row.isObject()) {
-        const auto bySlug = co_await lookUp(u"slug"_s, value);
-        if (!self)
-            co_return;
-        if (!bySlug) {
-            qWarning().noquote() << u"[HomeShell] community link open failed: "_s +
-                                        bySlug.error().toString();
-            Q_EMIT communityLinkErrorRequested();
-            co_return;
-        }
-        row = bySlug.value().data;
-    }
-    if (!row.isObject()) {
+    if (!row) {
         Q_EMIT communityLinkErrorRequested();
         co_return;
     }
-    const QVariantMap values =
-        home::previewValues(row.toObject().toVariantMap(), activeProfileId());
+    const QVariantMap values = home::previewValues(*row, activeProfileId());
     if (isWide())
         m_tabs.openCommunityPreview(values);
     else
@@ -513,57 +459,47 @@ void HomeShellState::openNotification(const QVariantMap& payload)
 
 QCoro::Task<void> HomeShellState::_openNotificationDestination(QVariantMap payload)
 {
-    const QString type = home::text(payload.value(u"type"_s));
-    QString chatKey = home::text(payload.value(u"chat_id"_s));
+    const QString type = textValue(payload.value(u"type"_s));
+    QString chatKey = textValue(payload.value(u"chat_id"_s));
     if (chatKey.isEmpty())
-        chatKey = home::text(payload.value(u"reference_id"_s));
+        chatKey = textValue(payload.value(u"reference_id"_s));
 
     if (type == u"mini_chat_message"_s && !chatKey.isEmpty()) {
         const QString profileId = activeProfileId();
-        supabase::Client* client = backend();
         if (profileId.isEmpty())
             co_return;
-        if (!client) {
-            qWarning().noquote()
-                << u"[HomeShell] mini-chat notification navigation failed: no backend client"_s;
+        if (!m_services.backend()) {
+            qCWarning(lcHome) << "mini-chat notification navigation failed: no backend client";
             co_return;
         }
         QPointer<HomeShellState> self(this);
-        const auto chat = co_await client->from(u"mini_chats"_s)
-                              .select(u"id,participant_low,participant_high"_s)
-                              .eq(u"id"_s, chatKey)
-                              .maybeSingle()
-                              .execute();
+        const std::shared_ptr<HomeShellRepository> repository = m_repository;
+        const auto chat = co_await repository->miniChat(chatKey);
         if (!self)
             co_return;
-        if (!chat) {
-            qWarning().noquote() << u"[HomeShell] mini-chat notification navigation failed: "_s +
-                                        chat.error().toString();
+        if (!chat.ok()) {
+            qCWarning(lcHome).noquote()
+                << "mini-chat notification navigation failed:" << chat.error().toString();
             co_return;
         }
-        if (!chat.value().data.isObject())
+        if (!chat.value())
             co_return;
-        const QString other =
-            home::otherParticipant(chat.value().data.toObject().toVariantMap(), profileId);
+        const QString other = home::otherParticipant(*chat.value(), profileId);
         if (other.isEmpty())
             co_return;
-        const auto profile = co_await client->from(u"profiles"_s)
-                                 .select(u"username,avatar_url,profile_url"_s)
-                                 .eq(u"id"_s, other)
-                                 .maybeSingle()
-                                 .execute();
+        const auto profile = co_await repository->chatPartner(other);
         if (!self)
             co_return;
-        if (!profile) {
-            qWarning().noquote() << u"[HomeShell] mini-chat notification navigation failed: "_s +
-                                        profile.error().toString();
+        if (!profile.ok()) {
+            qCWarning(lcHome).noquote()
+                << "mini-chat notification navigation failed:" << profile.error().toString();
             co_return;
         }
-        const QVariantMap row = profile.value().data.toObject().toVariantMap();
-        const QString username = home::text(row.value(u"username"_s));
-        QString picture = home::text(row.value(u"avatar_url"_s));
+        const QVariantMap row = profile.value().value_or(QVariantMap());
+        const QString username = textOf(row, u"username"_s);
+        QString picture = textOf(row, u"avatar_url"_s);
         if (picture.isEmpty())
-            picture = home::text(row.value(u"profile_url"_s));
+            picture = textOf(row, u"profile_url"_s);
         Q_EMIT miniChatDrawerRequested({{u"profileId"_s, profileId},
                                         {u"avatarUrl"_s, picture},
                                         {u"otherUserId"_s, other},
@@ -572,7 +508,7 @@ QCoro::Task<void> HomeShellState::_openNotificationDestination(QVariantMap paylo
         co_return;
     }
 
-    const QString communityId = home::text(payload.value(u"community_id"_s));
+    const QString communityId = textValue(payload.value(u"community_id"_s));
     if (!communityId.isEmpty())
         co_await _handleCommunityLink(communityId);
 }
@@ -588,23 +524,15 @@ QCoro::Task<void> HomeShellState::_sendInlineNotificationReply(QVariantMap paylo
 {
     const QString reply = payloadText(payload, u"reply_text"_s);
     const QString communityId = payloadText(payload, u"community_id"_s);
-    supabase::Client* client = backend();
+    const std::shared_ptr<HomeShellRepository> repository = m_repository;
     QString sender = activeProfileId();
     if (sender.isEmpty())
-        sender = sessionUserId(client);
-    if (reply.isEmpty() || communityId.isEmpty() || sender.isEmpty() || !client)
+        sender = repository->sessionUserId();
+    if (reply.isEmpty() || communityId.isEmpty() || sender.isEmpty() || !m_services.backend())
         co_return;
-    const QJsonObject row{
-        {u"community_id"_s, communityId},
-        {u"sender_id"_s, sender},
-        {u"message_text"_s, reply},
-        {u"message_type"_s, u"text"_s},
-        {u"created_at"_s, now().toUTC().toString(Qt::ISODateWithMs)},
-    };
-    const auto inserted = co_await client->from(u"community_messages"_s).insert(row).execute();
-    if (!inserted) {
-        qWarning().noquote() << u"[HomeShell] notification reply failed: "_s +
-                                    inserted.error().toString();
+    const auto posted = co_await repository->postReply(communityId, sender, reply, now());
+    if (!posted.ok()) {
+        qCWarning(lcHome).noquote() << "notification reply failed:" << posted.error().toString();
         co_return;
     }
     co_await NotificationHandler::clearPendingInlineReply();
@@ -623,12 +551,12 @@ QCoro::Task<void> HomeShellState::_flushPendingInlineNotificationReply()
 
 QCoro::Task<void> HomeShellState::_showUpcomingSheetOnce()
 {
-    Application* app = Application::instance();
-    if (!app)
+    SecureStore* store = m_services.secureStore();
+    if (!store)
         co_return;
     QPointer<HomeShellState> self(this);
     const SecureStore::Reply stored =
-        co_await app->secureStore().get(QString::fromLatin1(home::UpcomingFeaturesKey));
+        co_await store->get(QString::fromLatin1(home::UpcomingFeaturesKey));
     if (!self || !stored.ok)
         co_return;
     const QDateTime openedAt = now();
@@ -641,35 +569,35 @@ QCoro::Task<void> HomeShellState::_showUpcomingSheetOnce()
 void HomeShellState::closeUpcomingSheet()
 {
     const std::optional<QDateTime> openedAt = m_upcomingSheetOpenedAt;
-    Application* app = Application::instance();
-    if (!openedAt || !app) {
+    SecureStore* store = m_services.secureStore();
+    if (!openedAt || !store) {
         Q_EMIT upcomingSheetCloseRequested();
         return;
     }
     QPointer<HomeShellState> self(this);
-    [](QPointer<HomeShellState> self, QPointer<Application> app,
-       QDateTime openedAt) -> QCoro::Task<void> {
-        const SecureStore::Reply written = co_await app->secureStore().set(
+    // The store is the application's (or the test's) and outlives the shell.
+    [](QPointer<HomeShellState> self, SecureStore* store, QDateTime openedAt) -> QCoro::Task<void> {
+        const SecureStore::Reply written = co_await store->set(
             QString::fromLatin1(home::UpcomingFeaturesKey), home::upcomingSheetStamp(openedAt));
         if (!written.ok)
-            qWarning().noquote() << u"[HomeShell] upcoming-features time stamp not stored: "_s +
-                                        written.error;
+            qCWarning(lcHome).noquote()
+                << "upcoming-features time stamp not stored:" << written.error;
         // The sheet has no other way out, so it closes even when the write failed.
         if (self)
             Q_EMIT self->upcomingSheetCloseRequested();
-    }(self, app, *openedAt);
+    }(self, store, *openedAt);
 }
 
 QCoro::Task<void> HomeShellState::_showEarlyAccessOnce()
 {
-    Application* app = Application::instance();
-    if (!app)
+    PreferencesStore* preferences = m_services.preferences();
+    if (!preferences)
         co_return;
     const QString key = QString::fromLatin1(home::EarlyAccessShownKey);
-    if (app->preferences().boolValue(key))
+    if (preferences->boolValue(key))
         co_return;
-    app->preferences().setValue(key, true);
-    app->preferences().sync();
+    preferences->setValue(key, true);
+    preferences->sync();
     Q_EMIT earlyAccessDialogRequested();
 }
 
@@ -725,7 +653,7 @@ QUrl HomeLayout::safeImageProvider(const QString& reference)
 QUrl HomeLayout::accountPicture(const QVariantMap& account)
 {
     for (const QString& key : {u"profile_url"_s, u"avatar_url"_s}) {
-        const QString value = home::text(account.value(key)).trimmed();
+        const QString value = textValue(account.value(key)).trimmed();
         if (!value.isEmpty())
             return home::safeImageSource(value);
     }

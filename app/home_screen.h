@@ -1,6 +1,8 @@
 #pragma once
 
 #include "home/desktop_tab_model.h"
+#include "home/home_shell_repository.h"
+#include "services/services_context.h"
 #include "utils/notification_handler.h"
 
 #include <QCoro/QCoroTask>
@@ -12,7 +14,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
+#include <memory>
 #include <optional>
 
 namespace supabase {
@@ -56,23 +58,19 @@ class HomeShellState : public QObject
     Q_PROPERTY(qreal leftPaneWidth READ leftPaneWidth NOTIFY leftPaneWidthChanged)
 
 public:
-    // What the state talks to; unset members come from the application.
-    struct Dependencies
-    {
-        std::function<supabase::Client*()> backend;
-        std::function<QCoro::Task<QVariantList>()> savedAccounts; // check_launcher_accounts
-        std::function<QCoro::Task<void>()> registerDevice;        // push-token registration
-        GoogleSignIn* googleSignIn = nullptr;
-        std::function<QDateTime()> now;
-        bool listenToHost = true; // community links and the notification channel
-    };
-
     static constexpr std::chrono::milliseconds PartnerPillExpandedTime{10000};
 
     explicit HomeShellState(QObject* parent = nullptr);
     ~HomeShellState() override;
 
-    void setDependencies(Dependencies dependencies);
+    // What the shell reaches the backend, the stores and the clock through; the application's
+    // unless set. Its reads and writes go through `repository`, by default one on `services`.
+    void setServices(ServicesContext services,
+                     std::unique_ptr<HomeShellRepository> repository = nullptr);
+    // The host's Google sign-in (the desktop's unless set).
+    void setGoogleSignIn(GoogleSignIn* googleSignIn) { m_googleSignIn = googleSignIn; }
+    // Whether start() listens to the host's community links and notification taps (tests: no).
+    void setListensToHost(bool listens) { m_listensToHost = listens; }
 
     QString profileId() const { return m_profileId; }
     void setProfileId(const QString& profileId);
@@ -163,15 +161,17 @@ Q_SIGNALS:
     void earlyAccessDialogRequested();
 
 private:
-    supabase::Client* backend() const;
-    QDateTime now() const;
+    QDateTime now() const { return m_services.now(); }
     void setAccounts(const QVariantList& accounts, const QVariant& active);
     void startAccountServices(bool withPartnerCheck);
     void registerDevice();
     void setPartner(bool isPartner);
     void collapsePartnerPill();
 
-    Dependencies m_deps;
+    ServicesContext m_services;
+    std::shared_ptr<HomeShellRepository> m_repository;
+    GoogleSignIn* m_googleSignIn = nullptr;
+    bool m_listensToHost = true;
     QString m_profileId;
     qreal m_windowWidth = 0;
     QVariantList m_accounts;

@@ -45,7 +45,7 @@ Item {
     readonly property string _cardArt: HomeImages.assetImage(card._row.card_asset)
     readonly property color _mainColor: card.isDark ? "white" : "black"
     // Narrow windows push the preview page themselves; wide ones hand it to the shell's tabs.
-    readonly property bool _wide: card.Window.width >= 768
+    readonly property bool _wide: card.Window.width >= LayoutMetrics.wideMinWidth
 
     implicitWidth: 390
     implicitHeight: 88

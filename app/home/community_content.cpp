@@ -1,9 +1,8 @@
 #include "community_content.h"
 
-#include "application.h"
 #include "home/home_rules.h"
-#include "services/supabase_service.h"
-#include "utils/json_rows.h"
+#include "utils/logging.h"
+#include "utils/row_values.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -19,47 +18,6 @@ namespace {
 
 const QStringList ChipKeys{u"all"_s,       u"public"_s, u"unread"_s,
                            u"important"_s, u"mini"_s,   u"games"_s};
-
-const QString MiniChatColumns =
-    u"id,participant_low,participant_high,last_message,last_message_type,last_message_at,"
-    "last_sender_id"_s;
-// The same without the last sender, for a backend that lacks that column.
-const QString NarrowMiniChatColumns =
-    u"id,participant_low,participant_high,last_message,last_message_type,last_message_at"_s;
-
-QString textOf(const QVariantMap& row, const QString& key)
-{
-    return home::text(row.value(key));
-}
-
-bool isMissing(const QVariant& value)
-{
-    return !value.isValid() || value.isNull();
-}
-
-// A count as the backend sends it (integer, real or numeric text), 0 when missing.
-qint64 countOf(const QVariant& value)
-{
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    return ok ? qint64(number) : 0;
-}
-
-bool isTrue(const QVariant& value)
-{
-    return value.typeId() == QMetaType::Bool && value.toBool();
-}
-
-std::optional<QDateTime> parseTime(const QVariant& value)
-{
-    const QString text = home::text(value).trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!time.isValid())
-        return std::nullopt;
-    return time;
-}
 
 QString isoNow(const QDateTime& now)
 {
@@ -83,8 +41,8 @@ QVariantList withRowChanged(const QVariantList& rows, const QString& id, Change 
 
 void logStatus(const QString& prefix, supabase::ChannelStatus status, const QString& error)
 {
-    qInfo().noquote() << prefix + supabase::statusName(status) + u" error="_s +
-                             (error.isEmpty() ? u"none"_s : error);
+    qCInfo(lcHome).noquote() << prefix + supabase::statusName(status) + u" error="_s +
+                                    (error.isEmpty() ? u"none"_s : error);
 }
 
 } // namespace
@@ -121,6 +79,7 @@ CommunityContentState::CommunityContentState(QObject* parent)
                 });
             }}})
 {
+    setServices(ServicesContext::ofApplication());
     m_miniChatRefreshTimer.setInterval(MiniChatRefreshInterval);
     connect(&m_miniChatRefreshTimer, &QTimer::timeout, this, [this] { _refreshMiniChats(); });
 }
@@ -132,23 +91,17 @@ CommunityContentState::~CommunityContentState()
     unsubscribe(m_communityChannel);
 }
 
-void CommunityContentState::setDependencies(Dependencies dependencies)
+void CommunityContentState::setServices(ServicesContext services,
+                                        std::unique_ptr<CommunityPageRepository> repository)
 {
-    m_deps = std::move(dependencies);
-    m_miniChatRefreshTimer.setInterval(m_deps.refreshInterval);
+    m_services = std::move(services);
+    m_repository = repository ? std::shared_ptr<CommunityPageRepository>(std::move(repository))
+                              : std::make_shared<CommunityPageRepository>(m_services);
 }
 
-supabase::Client* CommunityContentState::backend() const
+void CommunityContentState::setMiniChatRefreshInterval(std::chrono::milliseconds interval)
 {
-    if (m_deps.backend)
-        return m_deps.backend();
-    Application* app = Application::instance();
-    return app ? app->backend() : nullptr;
-}
-
-QDateTime CommunityContentState::now() const
-{
-    return m_deps.now ? m_deps.now() : QDateTime::currentDateTimeUtc();
+    m_miniChatRefreshTimer.setInterval(interval);
 }
 
 // --- Properties ----------------------------------------------------------------------------------
@@ -214,7 +167,7 @@ QString CommunityContentState::communityMessagePreview(const QVariantMap& messag
     if (!text.isEmpty())
         return text;
     const QVariant typeValue = message.value(u"message_type"_s);
-    const QString type = isMissing(typeValue) ? u"text"_s : home::text(typeValue);
+    const QString type = isMissing(typeValue) ? u"text"_s : textValue(typeValue);
     if (type == "image"_L1 || type == "photo"_L1)
         return u"Sent a photo"_s;
     if (type == "video"_L1)
@@ -288,18 +241,6 @@ bool CommunityContentState::opensPreview(const QString& filter, const QVariantMa
            textOf(community, u"membership_status"_s) != "active"_L1;
 }
 
-bool CommunityContentState::miniChatHasUnread(const QVariantMap& miniChat,
-                                              const std::optional<QDateTime>& readAt,
-                                              const QString& profileId)
-{
-    const std::optional<QDateTime> lastMessageAt = parseTime(miniChat.value(u"last_message_at"_s));
-    if (!lastMessageAt)
-        return false;
-    const QVariant sender = miniChat.value(u"last_sender_id"_s);
-    const bool fromOther = isMissing(sender) || home::text(sender) != profileId;
-    return (!readAt || *readAt < *lastMessageAt) && fromOther;
-}
-
 QVariantMap CommunityContentState::miniChatFields(const QVariantMap& row) const
 {
     const QVariantMap profile = row.value(u"other_profile"_s).toMap();
@@ -307,8 +248,8 @@ QVariantMap CommunityContentState::miniChatFields(const QVariantMap& row) const
     QVariant avatar = profile.value(u"avatar_url"_s);
     if (isMissing(avatar))
         avatar = profile.value(u"profile_url"_s);
-    return {{u"username"_s, isMissing(username) ? u"user"_s : home::text(username)},
-            {u"avatarUrl"_s, home::text(avatar)}};
+    return {{u"username"_s, isMissing(username) ? u"user"_s : textValue(username)},
+            {u"avatarUrl"_s, textValue(avatar)}};
 }
 
 // --- Lists ---------------------------------------------------------------------------------------
@@ -325,8 +266,10 @@ void CommunityContentState::setLists(std::optional<QVariantList> mine,
                                      std::optional<QVariantList> publicRows,
                                      std::optional<QVariantList> miniChats)
 {
-    if (mine)
+    if (mine) {
         m_myCommunities = std::move(*mine);
+        m_listsProfileId = m_profileId;
+    }
     if (publicRows)
         m_publicCommunities = std::move(*publicRows);
     if (miniChats) {
@@ -405,138 +348,64 @@ QCoro::Task<void> CommunityContentState::runLoads()
 {
     QPointer<CommunityContentState> self(this);
     m_loadRunning = true;
+    bool failed = false;
     do {
         m_loadQueued = false;
+        failed = false;
         const QString profileId = m_profileId;
-        const std::optional<QString> profileArg =
-            profileId.isEmpty() ? std::nullopt : std::optional<QString>(profileId);
-        supabase::Client* client = backend();
-        if (!client && (!m_deps.userCommunities || !m_deps.publicCommunities)) {
+        if (!m_repository->hasBackend()) {
             // Running without a backend (it was never configured): nothing to load.
-            qInfo().noquote() << u"[Home] _loadCommunities error: No backend client"_s;
+            qCInfo(lcHome) << "no backend client: the communities page stays empty";
             continue;
         }
         // Started together (tasks run eagerly), then awaited in turn.
-        auto mineTask = m_deps.userCommunities
-                            ? m_deps.userCommunities(profileArg)
-                            : SupabaseService(client).fetchUserCommunities(profileArg);
-        auto publicTask = m_deps.publicCommunities
-                              ? m_deps.publicCommunities()
-                              : SupabaseService(client).fetchPublicCommunities();
-        auto miniTask = m_deps.miniChats ? m_deps.miniChats(profileId) : _loadMiniChats(profileId);
-        QVariantList mine = co_await std::move(mineTask);
-        QVariantList publicRows = co_await std::move(publicTask);
+        auto mineTask = m_repository->userCommunities(profileId);
+        auto publicTask = m_repository->publicCommunities();
+        auto miniTask = _loadMiniChats(profileId);
+        const supabase::Result<QVariantList> mine = co_await std::move(mineTask);
+        const supabase::Result<QVariantList> publicRows = co_await std::move(publicTask);
         std::optional<QVariantList> miniChats = co_await std::move(miniTask);
         if (!self)
             co_return;
         // A load for a profile that is no longer active is dropped.
         if (profileId != m_profileId)
             continue;
+        // A failed read keeps the list shown, unless that list is another profile's.
+        for (const auto* answer : {&mine, &publicRows}) {
+            if (!answer->ok()) {
+                failed = true;
+                qCWarning(lcHome).noquote()
+                    << "community list load failed:" << answer->error().toString();
+            }
+        }
+        std::optional<QVariantList> mineRows;
+        if (mine.ok())
+            mineRows = mine.value();
+        else if (m_listsProfileId != profileId)
+            mineRows = QVariantList{};
+        std::optional<QVariantList> publicList;
+        if (publicRows.ok())
+            publicList = publicRows.value();
         if (!miniChats && m_miniChatsProfileId != profileId)
             miniChats = QVariantList{};
-        setLists(std::move(mine), std::move(publicRows), std::move(miniChats));
+        setLists(std::move(mineRows), std::move(publicList), std::move(miniChats));
     } while (m_loadQueued);
     m_loadRunning = false;
     setLoading(false);
+    if (failed)
+        Q_EMIT snackRequested(u"Could not refresh your communities. Check your connection."_s);
     Q_EMIT loadFinished();
 }
 
 QCoro::Task<std::optional<QVariantList>> CommunityContentState::_loadMiniChats(QString profileId)
 {
-    if (profileId.isEmpty())
-        co_return QVariantList{};
-    QPointer<supabase::Client> client = backend();
-    const auto fail = [](const QString& error) {
-        qWarning().noquote() << u"[Home] mini-chat load failed: "_s + error;
-        return std::nullopt;
-    };
-    if (!client)
-        co_return fail(u"No backend client"_s);
-
-    const QList<supabase::Condition> either{{u"participant_low"_s, u"eq"_s, profileId},
-                                            {u"participant_high"_s, u"eq"_s, profileId}};
-    const auto query = [&](const QString& columns) {
-        return client->from(u"mini_chats"_s)
-            .select(columns)
-            .orFilter(either)
-            .order(u"last_message_at"_s, supabase::Order::Descending)
-            .limit(MiniChatLimit);
-    };
-    auto chats = co_await query(MiniChatColumns).execute();
-    if (!chats.ok() && client)
-        chats = co_await query(NarrowMiniChatColumns).execute();
-    if (!chats.ok())
-        co_return fail(chats.error().toString());
-    std::optional<QVariantList> rows = rowsOf(chats.value().data);
-    if (!rows)
-        co_return fail(u"unexpected answer"_s);
-
-    QVariantList otherIds;
-    QStringList chatIds;
-    for (QVariant& entry : *rows) {
-        QVariantMap row = entry.toMap();
-        const QString low = textOf(row, u"participant_low"_s);
-        const QString other = low == profileId ? textOf(row, u"participant_high"_s) : low;
-        row.insert(u"other_user_id"_s, other);
-        entry = row;
-        if (!other.isEmpty() && !otherIds.contains(other))
-            otherIds.append(other);
-        chatIds.append(textOf(row, u"id"_s));
+    // Only locals after the suspension: the page may be gone when the answer arrives.
+    const supabase::Result<QVariantList> rows = co_await m_repository->miniChats(profileId);
+    if (!rows.ok()) {
+        qCWarning(lcHome).noquote() << "mini-chat load failed:" << rows.error().toString();
+        co_return std::nullopt;
     }
-    if (otherIds.isEmpty())
-        co_return rows;
-    if (!client)
-        co_return fail(u"No backend client"_s);
-
-    const auto profiles = co_await client->from(u"profiles"_s)
-                              .select(u"id,username,avatar_url,profile_url"_s)
-                              .in(u"id"_s, otherIds)
-                              .execute();
-    const std::optional<QVariantList> profileRows =
-        profiles.ok() ? rowsOf(profiles.value().data) : std::nullopt;
-    if (!profileRows)
-        co_return fail(profiles.ok() ? u"unexpected answer"_s : profiles.error().toString());
-    QHash<QString, QVariantMap> profileById;
-    for (const QVariant& entry : *profileRows) {
-        const QVariantMap profile = entry.toMap();
-        profileById.insert(textOf(profile, u"id"_s), profile);
-    }
-    for (QVariant& entry : *rows) {
-        QVariantMap row = entry.toMap();
-        row.insert(u"other_profile"_s, profileById.value(textOf(row, u"other_user_id"_s)));
-        entry = row;
-    }
-
-    // Read marks: without them (a failed read) no chat counts as unread.
-    if (!client)
-        co_return rows;
-    QVariantList chatIdValues;
-    for (const QString& id : std::as_const(chatIds))
-        chatIdValues.append(id);
-    const auto reads = co_await client->from(u"mini_chat_read_states"_s)
-                           .select(u"chat_id,last_read_at"_s)
-                           .eq(u"user_id"_s, profileId)
-                           .in(u"chat_id"_s, chatIdValues)
-                           .execute();
-    const std::optional<QVariantList> readRows =
-        reads.ok() ? rowsOf(reads.value().data) : std::nullopt;
-    if (!readRows)
-        co_return rows;
-    QHash<QString, QDateTime> readAt;
-    for (const QVariant& entry : *readRows) {
-        const QVariantMap read = entry.toMap();
-        if (const auto time = parseTime(read.value(u"last_read_at"_s)))
-            readAt.insert(textOf(read, u"chat_id"_s), *time);
-    }
-    for (QVariant& entry : *rows) {
-        QVariantMap row = entry.toMap();
-        const QString id = textOf(row, u"id"_s);
-        const std::optional<QDateTime> read =
-            readAt.contains(id) ? std::optional<QDateTime>(readAt.value(id)) : std::nullopt;
-        row.insert(u"has_unread"_s, miniChatHasUnread(row, read, profileId));
-        entry = row;
-    }
-    co_return rows;
+    co_return rows.value();
 }
 
 QCoro::Task<void> CommunityContentState::_refreshMiniChats()
@@ -546,8 +415,7 @@ QCoro::Task<void> CommunityContentState::_refreshMiniChats()
     m_refreshingMiniChats = true;
     QPointer<CommunityContentState> self(this);
     const QString profileId = m_profileId;
-    auto task = m_deps.miniChats ? m_deps.miniChats(profileId) : _loadMiniChats(profileId);
-    std::optional<QVariantList> answer = co_await std::move(task);
+    std::optional<QVariantList> answer = co_await _loadMiniChats(profileId);
     if (!self)
         co_return;
     m_refreshingMiniChats = false;
@@ -575,14 +443,18 @@ void CommunityContentState::_subscribeToCommunityMessages()
     m_channelClient = client;
     QPointer<CommunityContentState> self(this);
     supabase::RealtimeChannel* channel = client->realtime().channel(communityChannelName());
-    channel->onPostgresChanges({u"INSERT"_s, u"public"_s, u"community_messages"_s, {}},
+    channel->onPostgresChanges(CommunityPageRepository::communityMessageInserts(),
                                [self](const supabase::ChangeEvent& event) {
                                    if (self)
                                        self->_applyIncomingCommunityMessage(
                                            event.newRecord.toVariantMap());
                                });
+    // Back after a lost connection: rows may have changed meanwhile, and a load made during the
+    // outage failed.
+    connect(channel, &supabase::RealtimeChannel::rejoined, this,
+            [this] { _loadCommunities(false); });
     channel->subscribe([](supabase::ChannelStatus status, const QString& error) {
-        logStatus(u"[Home] community realtime status="_s, status, error);
+        logStatus(u"community realtime status="_s, status, error);
     });
     m_communityChannel = channel;
 }
@@ -596,31 +468,24 @@ void CommunityContentState::_subscribeToMiniChats()
     m_channelClient = client;
     QPointer<CommunityContentState> self(this);
     supabase::RealtimeChannel* channel = client->realtime().channel(miniChatChannelName());
-    // The server sends only the profile's rows: one binding per participant or party column.
-    // Without a profile nothing is the page's, so the guest channel has no bindings.
-    if (!m_profileId.isEmpty()) {
-        const QString eq = u"=eq."_s + m_profileId;
-        for (const QString& column : {u"participant_low"_s, u"participant_high"_s}) {
-            channel->onPostgresChanges({u"*"_s, u"public"_s, u"mini_chats"_s, column + eq},
-                                       [self](const supabase::ChangeEvent& event) {
-                                           if (self)
-                                               self->_applyMiniChatChange(
-                                                   event.newRecord.isEmpty()
-                                                       ? event.oldRecord.toVariantMap()
-                                                       : event.newRecord.toVariantMap());
-                                       });
+    for (const supabase::PostgresChangesFilter& filter :
+         CommunityPageRepository::miniChatBindings(m_profileId)) {
+        if (filter.table == CommunityPageRepository::MiniChatMessagesTable) {
+            channel->onPostgresChanges(filter, [self](const supabase::ChangeEvent& event) {
+                if (self)
+                    self->_applyIncomingMiniChatMessage(event.newRecord.toVariantMap());
+            });
+            continue;
         }
-        for (const QString& column : {u"sender_id"_s, u"receiver_id"_s}) {
-            channel->onPostgresChanges(
-                {u"INSERT"_s, u"public"_s, u"mini_chat_messages"_s, column + eq},
-                [self](const supabase::ChangeEvent& event) {
-                    if (self)
-                        self->_applyIncomingMiniChatMessage(event.newRecord.toVariantMap());
-                });
-        }
+        channel->onPostgresChanges(filter, [self](const supabase::ChangeEvent& event) {
+            if (self)
+                self->_applyMiniChatChange(event.newRecord.isEmpty()
+                                               ? event.oldRecord.toVariantMap()
+                                               : event.newRecord.toVariantMap());
+        });
     }
     channel->subscribe([self](supabase::ChannelStatus status, const QString& error) {
-        logStatus(u"[Home] mini-chat realtime status="_s, status, error);
+        logStatus(u"mini-chat realtime status="_s, status, error);
         if (self && status == supabase::ChannelStatus::Subscribed)
             self->_refreshMiniChats();
     });
@@ -700,7 +565,12 @@ void CommunityContentState::_applyMiniChatChange(const QVariantMap& record)
 {
     if (m_profileId.isEmpty())
         return;
-    if (textOf(record, u"participant_low"_s) == m_profileId ||
+    const QString id = textOf(record, u"id"_s);
+    const bool listed = !id.isEmpty() && std::any_of(m_miniChats.cbegin(), m_miniChats.cend(),
+                                                     [&](const QVariant& row) {
+                                                         return textOf(row.toMap(), u"id"_s) == id;
+                                                     });
+    if (listed || textOf(record, u"participant_low"_s) == m_profileId ||
         textOf(record, u"participant_high"_s) == m_profileId)
         _refreshMiniChats();
 }
@@ -746,18 +616,10 @@ QCoro::Task<void> CommunityContentState::_markRead(QVariantMap community)
     const QString profileId = m_profileId;
     if (id.isEmpty() || profileId.isEmpty())
         co_return;
-    supabase::Client* client = backend();
-    if (!client) {
-        qWarning().noquote() << u"mark_community_read failed: No backend client"_s;
-        co_return;
-    }
     QPointer<CommunityContentState> self(this);
-    QJsonObject params;
-    params.insert(u"p_community_id"_s, id);
-    params.insert(u"p_profile_id"_s, profileId);
-    const auto result = co_await client->rpc(u"mark_community_read"_s, params).execute();
+    const auto result = co_await m_repository->markRead(id, profileId);
     if (!result.ok()) {
-        qWarning().noquote() << u"mark_community_read failed: "_s + result.error().toString();
+        qCWarning(lcHome).noquote() << "mark_community_read failed:" << result.error().toString();
         co_return;
     }
     if (!self || profileId != self->m_profileId)
@@ -775,21 +637,13 @@ QCoro::Task<bool> CommunityContentState::_toggleSave(QVariantMap community)
     const bool wasSaved = isTrue(community.value(u"is_saved"_s));
     if (id.isEmpty() || profileId.isEmpty())
         co_return wasSaved;
-    supabase::Client* client = backend();
-    if (!client) {
-        qWarning().noquote() << u"toggle_save_community failed: No backend client"_s;
-        co_return wasSaved;
-    }
     QPointer<CommunityContentState> self(this);
-    QJsonObject params;
-    params.insert(u"p_community_id"_s, id);
-    params.insert(u"p_profile_id"_s, profileId);
-    const auto result = co_await client->rpc(u"toggle_save_community"_s, params).execute();
+    const auto result = co_await m_repository->toggleSave(id, profileId);
     if (!result.ok()) {
-        qWarning().noquote() << u"toggle_save_community failed: "_s + result.error().toString();
+        qCWarning(lcHome).noquote() << "toggle_save_community failed:" << result.error().toString();
         co_return wasSaved;
     }
-    const bool saved = result.value().data.isBool() && result.value().data.toBool();
+    const bool saved = result.value();
     if (!self || profileId != self->m_profileId)
         co_return saved;
     rereadAfterWrite();
@@ -819,47 +673,25 @@ CommunityContentState::_writeImportant(QVariantMap community)
     const QString profileId = m_profileId;
     if (id.isEmpty() || profileId.isEmpty())
         co_return ImportantResult::Skipped;
-    QPointer<supabase::Client> client = backend();
-    if (!client)
+    if (!backend())
         co_return ImportantResult::Failed;
     QPointer<CommunityContentState> self(this);
+    // Held here so that a confirmed write finishes even when the page closes meanwhile.
+    const std::shared_ptr<CommunityPageRepository> repository = m_repository;
     const bool important = !isTrue(community.value(u"is_important"_s));
 
-    QJsonObject change;
-    change.insert(u"is_important"_s, important);
-    const auto updated = co_await client->from(u"community_members"_s)
-                             .update(change)
-                             .eq(u"community_id"_s, id)
-                             .eq(u"user_id"_s, profileId)
-                             .select()
-                             .execute();
-    if (!updated.ok() || !updated.value().data.isArray())
+    const auto updated = co_await repository->setImportant(id, profileId, important);
+    if (!updated.ok())
         co_return ImportantResult::Failed;
-
-    if (updated.value().data.toArray().isEmpty()) {
+    if (updated.value() == 0) {
         // No membership row: only the community's owner gets one made here, as its owner; the
         // owner is read from the backend, not from the row the page holds.
-        if (!client)
-            co_return ImportantResult::Failed;
-        const auto owner = co_await client->from(u"communities"_s)
-                               .select(u"owner_id"_s)
-                               .eq(u"id"_s, id)
-                               .maybeSingle()
-                               .execute();
+        const auto owner = co_await repository->ownerOf(id);
         if (!owner.ok())
             co_return ImportantResult::Failed;
-        if (owner.value().data.toObject().value(u"owner_id"_s).toString() != profileId)
+        if (owner.value() != profileId)
             co_return ImportantResult::Refused;
-        if (!client)
-            co_return ImportantResult::Failed;
-        QJsonObject membership;
-        membership.insert(u"community_id"_s, id);
-        membership.insert(u"user_id"_s, profileId);
-        membership.insert(u"role"_s, u"owner"_s);
-        membership.insert(u"status"_s, u"active"_s);
-        membership.insert(u"is_important"_s, important);
-        const auto inserted =
-            co_await client->from(u"community_members"_s).insert(membership).execute();
+        const auto inserted = co_await repository->addOwnerMembership(id, profileId, important);
         if (!inserted.ok())
             co_return ImportantResult::Failed;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "home/community_list_model.h"
+#include "home/community_page_repository.h"
+#include "services/services_context.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -13,7 +15,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
-#include <functional>
+#include <memory>
 #include <optional>
 
 namespace supabase {
@@ -29,7 +31,9 @@ namespace korvantis {
 //
 // The page's identity is the profile id of `account` (never the auth user id); every query,
 // remote procedure and channel name uses it. The visible lists are keyed models, so a card
-// follows its community when the list re-orders.
+// follows its community when the list re-orders. A load that fails keeps the lists shown (only
+// the same profile's) and asks for a snack bar; a realtime re-join after a lost connection
+// reloads.
 class CommunityContentState : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -58,19 +62,6 @@ class CommunityContentState : public QObject, public QQmlParserStatus
 
 public:
     static constexpr std::chrono::milliseconds MiniChatRefreshInterval{4000};
-    static constexpr int MiniChatLimit = 12;
-
-    // What the state talks to; unset members use the application's backend.
-    struct Dependencies
-    {
-        std::function<supabase::Client*()> backend;
-        std::function<QCoro::Task<QVariantList>(std::optional<QString> profileId)> userCommunities;
-        std::function<QCoro::Task<QVariantList>()> publicCommunities;
-        // The mini chats of the profile; none when the load failed.
-        std::function<QCoro::Task<std::optional<QVariantList>>(QString profileId)> miniChats;
-        std::function<QDateTime()> now;
-        std::chrono::milliseconds refreshInterval = MiniChatRefreshInterval;
-    };
 
     // What became of an Important confirmation.
     enum class ImportantResult { Written, Skipped, Refused, Failed };
@@ -78,7 +69,11 @@ public:
     explicit CommunityContentState(QObject* parent = nullptr);
     ~CommunityContentState() override;
 
-    void setDependencies(Dependencies dependencies);
+    // What the page reaches the backend and the clock through; the application's unless set.
+    // The page's reads and writes go through `repository`, by default one on `services`.
+    void setServices(ServicesContext services,
+                     std::unique_ptr<CommunityPageRepository> repository = nullptr);
+    void setMiniChatRefreshInterval(std::chrono::milliseconds interval);
 
     void classBegin() override {}
     void componentComplete() override { start(); }
@@ -125,9 +120,6 @@ public:
                           const QVariantList& miniChats);
     // A card under the filter opens the community's preview instead of the community.
     static bool opensPreview(const QString& filter, const QVariantMap& community);
-    // Whether a mini chat has messages the profile has not read (readAt: its read mark).
-    static bool miniChatHasUnread(const QVariantMap& miniChat,
-                                  const std::optional<QDateTime>& readAt, const QString& profileId);
 
     // The operations behind the above; public so that tests can await them.
     // A full load; with showSkeleton false it runs in the background. Loads are coalesced: one
@@ -139,7 +131,8 @@ public:
     void _subscribeToMiniChats();
     void _applyIncomingCommunityMessage(const QVariantMap& message);
     void _applyIncomingMiniChatMessage(const QVariantMap& message);
-    // A mini_chats change: its new record, or the old one for a delete.
+    // A mini_chats change: its new record, or the old one for a delete (which may hold only the
+    // id).
     void _applyMiniChatChange(const QVariantMap& record);
     QCoro::Task<void> _markRead(QVariantMap community);
     QCoro::Task<bool> _toggleSave(QVariantMap community);
@@ -159,14 +152,14 @@ Q_SIGNALS:
     void miniChatsRefreshed();
     // The answer of a toggleSave for the community with that id.
     void saveAnswered(const QString& communityId, bool saved);
-    // A message for the page's snack bar.
+    // A message for the page's snack bar (also: a load failed and the lists shown are older).
     void snackRequested(const QString& text);
     // A message from someone else arrived in a listed community (a light haptic tick).
     void incomingMessageFeedback();
 
 private:
-    supabase::Client* backend() const;
-    QDateTime now() const;
+    supabase::Client* backend() const { return m_services.backend(); }
+    QDateTime now() const { return m_services.now(); }
     void rereadAfterWrite();
     QCoro::Task<void> runLoads();
     void setLoading(bool loading);
@@ -178,7 +171,8 @@ private:
     QCoro::Task<void> answerSave(QVariantMap community);
     QCoro::Task<void> reportImportant(QVariantMap community);
 
-    Dependencies m_deps;
+    ServicesContext m_services;
+    std::shared_ptr<CommunityPageRepository> m_repository;
     QVariant m_account;
     QString m_profileId;
     bool m_started = false;
@@ -186,6 +180,8 @@ private:
     QVariantList m_myCommunities;
     QVariantList m_publicCommunities;
     QVariantList m_miniChats;
+    // Whose communities m_myCommunities holds: a failed load keeps only the same profile's list.
+    QString m_listsProfileId;
     // Whose mini chats m_miniChats holds: a failed load keeps only the same profile's list.
     QString m_miniChatsProfileId;
     QSet<QString> m_hiddenCommunityIds;

@@ -11,7 +11,7 @@ namespace {
 // The text of a value, or nothing when it is missing, null or empty.
 std::optional<QString> nonEmptyText(const QVariant& value)
 {
-    const QString text = home::text(value);
+    const QString text = textValue(value);
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
@@ -71,7 +71,7 @@ void DesktopTabModel::openCommunity(const QVariantMap& community)
 
 void DesktopTabModel::openCommunityPreview(const QVariantMap& payload)
 {
-    const QString id = u"preview_"_s + home::text(payload.value(u"communityId"_s));
+    const QString id = u"preview_"_s + textValue(payload.value(u"communityId"_s));
     openOrActivate({id, nonEmptyText(payload.value(u"communityName"_s)).value_or(u"Community"_s),
                     std::nullopt, u"community_preview"_s, payload});
 }

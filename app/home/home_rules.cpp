@@ -1,6 +1,7 @@
 #include "home/home_rules.h"
 
-#include <QFileInfo>
+#include "home/safe_image.h"
+
 #include <QRegularExpression>
 #include <QtMath>
 #include <algorithm>
@@ -10,47 +11,12 @@ using namespace Qt::StringLiterals;
 
 namespace korvantis::home {
 
-namespace {
-
-bool isNone(const QVariant& value)
-{
-    return !value.isValid() || value.isNull();
-}
-
-QVariant noneValue()
-{
-    return QVariant::fromValue(nullptr);
-}
-
-// The text of a column, or nothing (null) when it is missing or null.
-QVariant textOrNone(const QVariantMap& row, const QString& key)
-{
-    const QVariant value = row.value(key);
-    return isNone(value) ? noneValue() : QVariant(text(value));
-}
-
-} // namespace
-
-QString text(const QVariant& value)
-{
-    if (isNone(value))
-        return {};
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool() ? u"true"_s : u"false"_s;
-    if (value.typeId() == QMetaType::Double) {
-        const double number = value.toDouble();
-        if (std::floor(number) == number && std::abs(number) < 1e15)
-            return QString::number(qint64(number));
-    }
-    return value.toString();
-}
-
 QVariantMap refreshedAccount(const QVariantMap& saved, const QVariantMap& profile)
 {
     QVariantMap account = saved;
     const auto take = [&](const QString& key, const QString& savedKey) {
         const QVariant fresh = profile.value(key);
-        account.insert(key, isNone(fresh) ? saved.value(savedKey) : fresh);
+        account.insert(key, isMissing(fresh) ? saved.value(savedKey) : fresh);
     };
     take(u"avatar_url"_s, u"avatar_url"_s);
     take(u"profile_url"_s, u"avatar_url"_s);
@@ -67,7 +33,7 @@ QVariantMap fallbackAccount(const QVariantMap& profile)
         {u"profile_id"_s, profile.value(u"id"_s)},
         {u"id"_s, profile.value(u"id"_s)},
         {u"username"_s, profile.value(u"username"_s)},
-        {u"avatar_url"_s, isNone(avatar) ? profile.value(u"profile_url"_s) : avatar},
+        {u"avatar_url"_s, isMissing(avatar) ? profile.value(u"profile_url"_s) : avatar},
         {u"profile_url"_s, profile.value(u"profile_url"_s)},
         {u"banner_url"_s, profile.value(u"banner_url"_s)},
         {u"is_private"_s, profile.value(u"is_private"_s)},
@@ -77,9 +43,9 @@ QVariantMap fallbackAccount(const QVariantMap& profile)
 
 QString profileIdOf(const QVariant& account)
 {
-    if (isNone(account))
+    if (isMissing(account))
         return {};
-    return text(account.toMap().value(u"profile_id"_s));
+    return textValue(account.toMap().value(u"profile_id"_s));
 }
 
 QVariant chooseActiveAccount(const QVariantList& accounts, const QVariant& active,
@@ -92,7 +58,7 @@ QVariant chooseActiveAccount(const QVariantList& accounts, const QVariant& activ
         }
         return {};
     };
-    const bool hasActive = !isNone(active);
+    const bool hasActive = !isMissing(active);
     if (preserveActive && hasActive) {
         const QVariant match = find(profileIdOf(active));
         return match.isValid() ? match : active;
@@ -175,29 +141,41 @@ QVariantMap previewValues(const QVariantMap& community, const QString& activePro
     const QVariant members = community.value(u"member_count"_s);
     const QVariant isPublic = community.value(u"is_public"_s);
     return {
-        {u"communityId"_s, text(community.value(u"id"_s))},
-        {u"communityName"_s, isNone(name) ? u"Community"_s : text(name)},
-        {u"communitySlug"_s, textOrNone(community, u"slug"_s)},
-        {u"description"_s, isNone(description) ? QString() : text(description)},
-        {u"memberCount"_s, isNone(members) ? 0 : members.toInt()},
-        {u"isPublic"_s, isNone(isPublic) ? true : isPublic.toBool()},
-        {u"avatarUrl"_s, textOrNone(community, u"avatar_url"_s)},
-        {u"cardAsset"_s, textOrNone(community, u"card_asset"_s)},
-        {u"profileId"_s, activeProfileId.isEmpty() ? noneValue() : QVariant(activeProfileId)},
+        {u"communityId"_s, textValue(community.value(u"id"_s))},
+        {u"communityName"_s, isMissing(name) ? u"Community"_s : textValue(name)},
+        {u"communitySlug"_s, textOrNull(community, u"slug"_s)},
+        {u"description"_s, isMissing(description) ? QString() : textValue(description)},
+        {u"memberCount"_s, isMissing(members) ? 0 : members.toInt()},
+        {u"isPublic"_s, isMissing(isPublic) ? true : isPublic.toBool()},
+        {u"avatarUrl"_s, textOrNull(community, u"avatar_url"_s)},
+        {u"cardAsset"_s, textOrNull(community, u"card_asset"_s)},
+        {u"profileId"_s,
+         activeProfileId.isEmpty() ? QVariant::fromValue(nullptr) : QVariant(activeProfileId)},
     };
 }
 
 QString otherParticipant(const QVariantMap& miniChat, const QString& profileId)
 {
-    const QString low = text(miniChat.value(u"participant_low"_s));
-    const QString high = text(miniChat.value(u"participant_high"_s));
+    const QString low = textValue(miniChat.value(u"participant_low"_s));
+    const QString high = textValue(miniChat.value(u"participant_high"_s));
     return low == profileId ? high : low;
+}
+
+bool miniChatHasUnread(const QVariantMap& miniChat, const std::optional<QDateTime>& readAt,
+                       const QString& profileId)
+{
+    const std::optional<QDateTime> lastMessageAt = timeOf(miniChat.value(u"last_message_at"_s));
+    if (!lastMessageAt)
+        return false;
+    const QVariant sender = miniChat.value(u"last_sender_id"_s);
+    const bool fromOther = isMissing(sender) || textValue(sender) != profileId;
+    return (!readAt || *readAt < *lastMessageAt) && fromOther;
 }
 
 BannerText bannerText(const QVariantMap& payload)
 {
     const auto trimmed = [&payload](const QString& key) {
-        return text(payload.value(key)).trimmed();
+        return textValue(payload.value(key)).trimmed();
     };
     BannerText banner;
     if (payload.contains(u"community_name"_s))
@@ -228,10 +206,9 @@ QUrl safeImageSource(const QString& reference)
     if (value.startsWith(u"http://"_s, Qt::CaseInsensitive) ||
         value.startsWith(u"https://"_s, Qt::CaseInsensitive))
         return QUrl(value);
-    const QString path = value.startsWith(u"file://"_s) ? QUrl(value).toLocalFile() : value;
-    if (QFileInfo(path).isFile())
-        return QUrl::fromLocalFile(path);
-    return {};
+    // References come from rows and notifications: a local file only from the program's own
+    // folders.
+    return ownLocalImage(value.startsWith(u"file://"_s) ? QUrl(value).toLocalFile() : value);
 }
 
 bool upcomingSheetDue(const std::optional<QString>& stored, const QDateTime& now)

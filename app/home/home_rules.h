@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/row_values.h"
+
 #include <QDateTime>
 #include <QPointF>
 #include <QString>
@@ -12,11 +14,11 @@
 // navigation bar's arc, link and notification values, banner texts and the notices' schedule.
 namespace korvantis::home {
 
-// Window width from which the shell shows the pane and tabs.
-inline constexpr double WideLayoutMinWidth = 768;
-
-// A value as text: strings as they are, numbers and flags in their text form, nothing as "".
-QString text(const QVariant& value);
+// The shared lenient reader under its older name.
+inline QString text(const QVariant& value)
+{
+    return textValue(value);
+}
 
 // --- Saved accounts ---------------------------------------------------------------------------
 
@@ -76,6 +78,10 @@ QVariantMap previewValues(const QVariantMap& community, const QString& activePro
 
 // The other participant of a mini chat row seen from profileId ("" when none).
 QString otherParticipant(const QVariantMap& miniChat, const QString& profileId);
+// Whether a mini chat has messages the profile has not read (readAt: its read mark): the last
+// message is later than the mark and not the profile's own.
+bool miniChatHasUnread(const QVariantMap& miniChat, const std::optional<QDateTime>& readAt,
+                       const QString& profileId);
 
 // --- In-app banner ------------------------------------------------------------------------------
 
@@ -89,8 +95,8 @@ struct BannerText
 };
 BannerText bannerText(const QVariantMap& payload);
 
-// The source of a stored picture reference: a web address or an existing local file; an empty
-// URL otherwise.
+// The source of a stored picture reference: a web address, or an existing local file inside the
+// program's own folders; an empty URL otherwise.
 QUrl safeImageSource(const QString& reference);
 
 // --- Notices ------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "safe_image.h"
 
+#include "utils/row_values.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -26,9 +28,16 @@ bool insideOwnFolders(const QString& canonicalFile)
     return false;
 }
 
+QString trimmedText(const QVariant& value)
+{
+    return textValue(value).trimmed();
+}
+
+} // namespace
+
 // Canonicalising resolves ".." and symlinks before the folder check, and fails for a missing
 // file, so one test covers both.
-QUrl localImage(const QString& path)
+QUrl ownLocalImage(const QString& path)
 {
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
@@ -37,24 +46,15 @@ QUrl localImage(const QString& path)
     return QUrl::fromLocalFile(canonical);
 }
 
-QString trimmedText(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull() || !value.canConvert<QString>())
-        return {};
-    return value.toString().trimmed();
-}
-
-} // namespace
-
 QUrl safeImageProvider(const QVariant& reference)
 {
     const QString text = trimmedText(reference);
     if (text.isEmpty())
         return {};
     if (text.startsWith("file://"_L1))
-        return localImage(text.mid(7));
+        return ownLocalImage(text.mid(7));
     if (text.startsWith("/data/"_L1) || text.startsWith("/storage/"_L1))
-        return localImage(text);
+        return ownLocalImage(text);
     if (text.startsWith("http://"_L1) || text.startsWith("https://"_L1)) {
         const QUrl url(text);
         return url.isValid() ? url : QUrl();

@@ -13,6 +13,10 @@ namespace korvantis {
 // web addresses ("http://", "https://") are passed on trimmed; anything else gives nothing.
 QUrl safeImageProvider(const QVariant& reference);
 
+// A local file as an image URL when it exists inside the program's own data or cache folders
+// (after resolving ".." and links); an empty URL otherwise.
+QUrl ownLocalImage(const QString& path);
+
 // The picture of a saved account: its trimmed "profile_url", else its trimmed "avatar_url", else
 // a null text.
 QString getAccountAvatar(const QVariantMap& account);

@@ -1,7 +1,7 @@
 #include "notification_visibility_tracker.h"
 
-#include "application.h"
 #include "platform/native_channels.h"
+#include "utils/logging.h"
 
 #include <QGuiApplication>
 #include <QJsonObject>
@@ -40,20 +40,8 @@ NotificationVisibilityTracker::NotificationVisibilityTracker(Dependencies depend
                                                              QObject* parent)
     : QObject(parent), m_deps(std::move(dependencies))
 {
-    if (!m_deps.backend)
-        m_deps.backend = [] {
-            Application* app = Application::instance();
-            return app ? app->backend() : nullptr;
-        };
-    if (!m_deps.channels)
-        m_deps.channels = []() -> NativeChannels* {
-            Application* app = Application::instance();
-            return app ? &app->nativeChannels() : nullptr;
-        };
     if (!m_deps.savedAccountId)
         m_deps.savedAccountId = firstSavedAccountId;
-    if (!m_deps.now)
-        m_deps.now = [] { return QDateTime::currentDateTimeUtc(); };
     m_heartbeat.setInterval(m_deps.heartbeatInterval);
     connect(&m_heartbeat, &QTimer::timeout, this, [this] {
         if (m_activeCommunityId)
@@ -139,9 +127,10 @@ void NotificationVisibilityTracker::startHeartbeat()
 void NotificationVisibilityTracker::notifyNative(const std::optional<QString>& chatId)
 {
     if (chatId)
-        notifyHost(m_deps.channels(), u"setActiveChatId"_s, QVariantMap{{u"chatId"_s, *chatId}});
+        notifyHost(m_deps.services.nativeChannels(), u"setActiveChatId"_s,
+                   QVariantMap{{u"chatId"_s, *chatId}});
     else
-        notifyHost(m_deps.channels(), u"clearActiveChatId"_s, QVariant());
+        notifyHost(m_deps.services.nativeChannels(), u"clearActiveChatId"_s, QVariant());
 }
 
 QCoro::Task<QString> NotificationVisibilityTracker::resolveUserId()
@@ -150,7 +139,7 @@ QCoro::Task<QString> NotificationVisibilityTracker::resolveUserId()
     if (!m_cachedUserId.isEmpty())
         co_return QString(m_cachedUserId);
     QPointer<NotificationVisibilityTracker> self = this;
-    QString id = sessionUserId(m_deps.backend());
+    QString id = sessionUserId(m_deps.services.backend());
     if (id.isEmpty()) {
         SavedAccountLookup lookup = m_deps.savedAccountId;
         id = co_await lookup();
@@ -188,20 +177,21 @@ QCoro::Task<void> NotificationVisibilityTracker::writePresence(std::optional<QSt
     const QString userId = co_await resolveUserId();
     if (!self)
         co_return;
-    QPointer<supabase::Client> backend = m_deps.backend();
+    QPointer<supabase::Client> backend = m_deps.services.backend();
     if (userId.isEmpty() || !backend) {
         if (!userId.isEmpty())
-            qWarning().noquote() << "[Presence] upsert failed: no backend client";
+            qCWarning(lcNotifications).noquote() << "[Presence] upsert failed: no backend client";
         Q_EMIT presenceWritten();
         co_return;
     }
-    const QJsonObject row = presenceRow(userId, chatId, online, m_deps.now());
+    const QJsonObject row = presenceRow(userId, chatId, online, m_deps.services.now());
     const auto written =
         co_await backend->from(u"user_presence"_s).upsert(row, u"user_id"_s).execute();
     if (!self)
         co_return;
     if (!written.ok())
-        qWarning().noquote() << "[Presence] upsert failed:" << written.error().toString();
+        qCWarning(lcNotifications).noquote()
+            << "[Presence] upsert failed:" << written.error().toString();
     Q_EMIT presenceWritten();
 }
 

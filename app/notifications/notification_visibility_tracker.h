@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/saved_account_lookup.h"
+#include "services/services_context.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -27,13 +28,12 @@ class NotificationVisibilityTracker : public QObject
 public:
     enum class LifecycleState { Resumed, Inactive, Paused, Hidden, Detached };
 
-    // Unset members follow the application (its backend and host channels, the saved accounts).
+    // The backend, host channels and clock of `services`; the saved-account lookup (none: the
+    // installation's first saved account).
     struct Dependencies
     {
-        std::function<supabase::Client*()> backend;
-        std::function<NativeChannels*()> channels;
+        ServicesContext services = ServicesContext::ofApplication();
         SavedAccountLookup savedAccountId;
-        std::function<QDateTime()> now;
         std::chrono::milliseconds heartbeatInterval{25000};
     };
 

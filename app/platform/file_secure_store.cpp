@@ -1,11 +1,12 @@
 #include "file_secure_store.h"
 
+#include "utils/logging.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QSaveFile>
 
 using namespace Qt::StringLiterals;
@@ -13,7 +14,6 @@ using namespace Qt::StringLiterals;
 namespace korvantis {
 
 namespace {
-Q_LOGGING_CATEGORY(lcStore, "korvantis.securestore")
 
 constexpr auto OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 } // namespace
@@ -29,14 +29,14 @@ void FileSecureStore::ensureLoaded()
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcStore) << "cannot read the secure store file:" << file.errorString();
+        qCWarning(lcSecureStore) << "cannot read the secure store file:" << file.errorString();
         return;
     }
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (!doc.isObject()) {
         // A damaged file must not block the program: start empty; the next write replaces it.
-        qCWarning(lcStore) << "the secure store file is not a JSON object; starting empty";
+        qCWarning(lcSecureStore) << "the secure store file is not a JSON object; starting empty";
         return;
     }
     const QJsonObject object = doc.object();

@@ -1,17 +1,14 @@
 #include "font_loader.h"
 
+#include "utils/logging.h"
+
 #include <QDirIterator>
 #include <QFont>
 #include <QFontDatabase>
-#include <QLoggingCategory>
 
 using namespace Qt::StringLiterals;
 
 namespace korvantis {
-
-namespace {
-Q_LOGGING_CATEGORY(lcFonts, "korvantis.fonts")
-}
 
 int loadBundledFonts()
 {

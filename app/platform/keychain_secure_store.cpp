@@ -1,7 +1,8 @@
 #include "keychain_secure_store.h"
 
+#include "utils/logging.h"
+
 #include <QCoro/QCoroSignal>
-#include <QLoggingCategory>
 #include <qt6keychain/keychain.h>
 
 using namespace Qt::StringLiterals;
@@ -9,7 +10,6 @@ using namespace Qt::StringLiterals;
 namespace korvantis {
 
 namespace {
-Q_LOGGING_CATEGORY(lcKeychain, "korvantis.securestore")
 
 // Runs a configured job to its end (or the timeout) and hands it back for reading. The job is
 // deleted later, never inside its own signal; a job that timed out deletes itself when done.
@@ -55,7 +55,7 @@ QCoro::Task<void> KeychainSecureStore::ensureProbed()
     } else {
         m_backend = Backend::File;
         const QString reason = answered ? job->errorString() : u"no answer"_s;
-        qCWarning(lcKeychain).noquote()
+        qCWarning(lcSecureStore).noquote()
             << u"no keyring answered (%1); secrets are kept in the owner-only file %2"_s.arg(
                    reason, m_fallback.path());
     }

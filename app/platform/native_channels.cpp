@@ -1,19 +1,15 @@
 #include "native_channels.h"
 
-#include <QLoggingCategory>
+#include "utils/logging.h"
 
 namespace korvantis {
-
-namespace {
-Q_LOGGING_CATEGORY(lcChannels, "korvantis.nativechannels")
-}
 
 void UnavailableNativeChannels::noteOnce(const QString& channel)
 {
     if (m_noted.contains(channel))
         return;
     m_noted.insert(channel);
-    qCDebug(lcChannels).noquote() << "no host side for" << channel;
+    qCDebug(lcNativeChannels).noquote() << "no host side for" << channel;
 }
 
 QCoro::Task<NativeChannels::CallResult>

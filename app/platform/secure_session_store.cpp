@@ -1,13 +1,12 @@
 #include "secure_session_store.h"
 
-#include <QLoggingCategory>
+#include "utils/logging.h"
 
 using namespace Qt::StringLiterals;
 
 namespace korvantis {
 
 namespace {
-Q_LOGGING_CATEGORY(lcSession, "korvantis.session")
 
 QString key()
 {

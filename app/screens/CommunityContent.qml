@@ -71,7 +71,7 @@ Item {
     }
 
     function _openSearch() {
-        if (page._windowWidth >= 768) {
+        if (page._windowWidth >= LayoutMetrics.wideMinWidth) {
             page.openSearchTab();
             return;
         }

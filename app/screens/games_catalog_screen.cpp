@@ -1,9 +1,10 @@
 #include "games_catalog_screen.h"
 
-#include "application.h"
+#include "platform/app_config.h"
+#include "services/services_context.h"
 #include "services/web_get.h"
+#include "utils/logging.h"
 
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -13,8 +14,6 @@ using namespace Qt::StringLiterals;
 namespace korvantis {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcGames, "korvantis.games")
 
 // Emoji presentation selector, written out so that it cannot get lost in an editor.
 constexpr char16_t Vs16 = 0xFE0F;
@@ -115,9 +114,7 @@ QList<GameModel> featuredGames()
 
 QString gamesHostBaseUrl()
 {
-    const Application* app = Application::instance();
-    QString base = app ? app->config().value(settings::GamesHost)
-                       : QString::fromLatin1(settings::GamesHost.defaultValue);
+    QString base = ServicesContext::ofApplication().setting(settings::GamesHost);
     while (base.endsWith(u'/'))
         base.chop(1);
     return base;

@@ -1,6 +1,8 @@
 #include "library_sheet.h"
 
-#include "application.h"
+#include "platform/app_config.h"
+#include "services/services_context.h"
+#include "utils/logging.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -29,8 +31,8 @@ QString orDefault(const QString& value, const QString& fallback)
 
 GiphyFeed::GiphyFeed(QObject* parent) : QObject(parent)
 {
-    if (const Application* app = Application::instance())
-        m_apiKey = app->config().value(settings::GiphyApiKey);
+    if (const AppConfig* config = ServicesContext::ofApplication().config())
+        m_apiKey = config->value(settings::GiphyApiKey);
 }
 
 void GiphyFeed::setApiKey(const QString& key)
@@ -126,7 +128,7 @@ void LibrarySheetExt::showLibrarySheet(QQuickItem* caller, GiphyFeed* giphy,
 {
     QQmlEngine* engine = caller ? qmlEngine(caller) : nullptr;
     if (!engine || !gifSelected.isCallable()) {
-        qWarning() << "[LibrarySheet] needs a caller made by QML and a GIF callback";
+        qCWarning(lcLibrary) << "[LibrarySheet] needs a caller made by QML and a GIF callback";
         return;
     }
     const QJSValue meme = callbacks.property(u"memeSelected"_s);
@@ -142,7 +144,7 @@ void LibrarySheetExt::showLibrarySheet(QQuickItem* caller, GiphyFeed* giphy,
                                                {u"parent"_s, QVariant::fromValue(caller)}},
                                               qmlContext(caller));
     if (!drawer) {
-        qWarning().noquote() << "[LibrarySheet]" << component.errorString();
+        qCWarning(lcLibrary).noquote() << "[LibrarySheet]" << component.errorString();
         return;
     }
     // The drawer destroys itself once closed.
@@ -175,7 +177,8 @@ MemePanelState::MemePanelState(const QString& root, std::unique_ptr<PreviewPlaye
     : QObject(parent), m_root(root), m_assets(_loadAssets(root)), m_player(std::move(player))
 {
     if (!m_assets)
-        qWarning().noquote() << "[LibrarySheet] meme sounds: cannot read the asset tree" << root;
+        qCWarning(lcLibrary).noquote()
+            << "[LibrarySheet] meme sounds: cannot read the asset tree" << root;
 }
 
 MemePanelState::~MemePanelState() = default;

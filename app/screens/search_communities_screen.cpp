@@ -1,61 +1,26 @@
 #include "search_communities_screen.h"
 
-#include "application.h"
+#include "layout_metrics.h"
 #include "platform/app_config.h"
 #include "platform/url_opener.h"
-#include "utils/json_rows.h"
-
-#include <QJsonArray>
-#include <supabase/client.h>
+#include "utils/logging.h"
+#include "utils/row_values.h"
 
 using namespace Qt::StringLiterals;
 
 namespace korvantis {
 
-const QString SearchCommunitiesScreenState::CommunitySearchColumns =
-    u"id, owner_id, name, slug, description, avatar_url, cover_url, member_count, post_count, "
-    "last_activity_at, is_public, is_verified"_s;
-const QString SearchCommunitiesScreenState::VerifiedColumns =
-    u"id, owner_id, name, slug, description, avatar_url, cover_url, member_count, is_public, "
-    "is_verified, card_asset"_s;
-const QString SearchCommunitiesScreenState::AccountColumns =
-    u"id, username, bio, profile_url, avatar_url, is_verified, is_verified_max, profile_platform"_s;
-const QString SearchCommunitiesScreenState::AccountFallbackColumns =
-    u"id, username, bio, profile_url, avatar_url, is_verified, is_verified_max"_s;
-
-namespace {
-
-// Absent and JSON null both count as missing.
-bool present(const QVariantMap& row, const QString& key)
+SearchCommunitiesScreenState::SearchCommunitiesScreenState(QObject* parent)
+    : QObject(parent), m_services(ServicesContext::ofApplication()), m_repository(m_services)
 {
-    const auto it = row.constFind(key);
-    return it != row.constEnd() && !it->isNull();
 }
-
-// The column as text, or null (JS null in QML) when missing.
-QVariant textOrNull(const QVariantMap& row, const QString& key)
-{
-    return present(row, key) ? QVariant(row.value(key).toString()) : QVariant::fromValue(nullptr);
-}
-
-} // namespace
-
-SearchCommunitiesScreenState::SearchCommunitiesScreenState(QObject* parent) : QObject(parent) {}
 
 SearchCommunitiesScreenState::~SearchCommunitiesScreenState() = default;
 
-void SearchCommunitiesScreenState::setBackend(supabase::Client* backend)
+void SearchCommunitiesScreenState::setServices(ServicesContext services)
 {
-    m_backend = backend;
-    m_backendInjected = true;
-}
-
-supabase::Client* SearchCommunitiesScreenState::backend() const
-{
-    if (m_backendInjected)
-        return m_backend;
-    Application* app = Application::instance();
-    return app ? app->backend() : nullptr;
+    m_services = std::move(services);
+    m_repository = SearchRepository(m_services);
 }
 
 void SearchCommunitiesScreenState::setSearchText(const QString& text)
@@ -87,9 +52,7 @@ QVariantList SearchCommunitiesScreenState::platformChips()
 
 QString SearchCommunitiesScreenState::supportEmail() const
 {
-    Application* app = Application::instance();
-    return app ? app->config().value(settings::SupportEmail)
-               : QString::fromLatin1(settings::SupportEmail.defaultValue);
+    return m_services.setting(settings::SupportEmail);
 }
 
 void SearchCommunitiesScreenState::setSearching(bool searching)
@@ -122,22 +85,17 @@ void SearchCommunitiesScreenState::selectPlatform(const QString& value)
 QCoro::Task<void> SearchCommunitiesScreenState::_loadVerifiedCommunities()
 {
     // Without a backend (no usable configuration) there is nothing to suggest: no block.
-    supabase::Client* client = backend();
-    if (!client)
+    if (!m_services.backend())
         co_return;
     QPointer<SearchCommunitiesScreenState> self(this);
-    const auto result = co_await client->from(u"communities"_s)
-                            .select(VerifiedColumns)
-                            .eq(u"is_verified"_s, true)
-                            .limit(VerifiedLimit)
-                            .execute();
+    const auto result = co_await m_repository.verifiedCommunities();
     if (!self)
         co_return;
     if (!result) {
-        qWarning("[Search] load verified error: %s", qPrintable(result.error().toString()));
+        qCWarning(lcSearch).noquote() << "load verified error:" << result.error().toString();
         co_return;
     }
-    m_verifiedCommunities = rowsOf(result.value().data).value_or(QVariantList{});
+    m_verifiedCommunities = result.value();
     Q_EMIT verifiedCommunitiesChanged();
 }
 
@@ -158,99 +116,74 @@ QCoro::Task<void> SearchCommunitiesScreenState::_onSearchChanged(QString text)
     // A step overtaken by a newer one (or by the page closing) keeps its answers to itself.
     const auto current = [&self, serial] { return self && self->m_searchSerial == serial; };
     const auto fail = [this](const QString& error) {
-        qWarning("Search error: %s", qPrintable(error));
+        qCWarning(lcSearch).noquote() << "search error:" << error;
         setSearching(false);
     };
 
-    // Requests die with their client, and so do the steps awaiting them.
-    supabase::Client* client = backend();
-    if (!client) {
-        fail(u"no backend client"_s);
-        co_return;
-    }
     // The text goes into the pattern as typed: its own % and _ match as wildcards.
     const QString pattern = u"%"_s + q + u"%"_s;
-    const auto communities = co_await client->from(u"communities"_s)
-                                 .select(CommunitySearchColumns)
-                                 .ilike(u"name"_s, pattern)
-                                 .limit(CommunityLimit)
-                                 .execute();
+    const auto communities = co_await m_repository.communitiesNamed(pattern);
     if (!current())
         co_return;
     if (!communities) {
         fail(communities.error().toString());
         co_return;
     }
-
-    auto accountQuery =
-        client->from(u"profiles"_s).select(AccountColumns).ilike(u"username"_s, pattern);
-    if (m_platformFilter != u"all"_s)
-        accountQuery = accountQuery.eq(u"profile_platform"_s, m_platformFilter);
-    auto accounts = co_await accountQuery.limit(AccountLimit).execute();
+    const auto accounts = co_await m_repository.accountsNamed(pattern, m_platformFilter);
     if (!current())
         co_return;
     if (!accounts) {
-        // Backends without the platform column still find accounts, unfiltered.
-        accounts = co_await client->from(u"profiles"_s)
-                       .select(AccountFallbackColumns)
-                       .ilike(u"username"_s, pattern)
-                       .limit(AccountLimit)
-                       .execute();
-        if (!current())
-            co_return;
-        if (!accounts) {
-            fail(accounts.error().toString());
-            co_return;
-        }
+        fail(accounts.error().toString());
+        co_return;
     }
 
-    m_communityResults = rowsOf(communities.value().data).value_or(QVariantList{});
-    m_accountResults = rowsOf(accounts.value().data).value_or(QVariantList{});
+    m_communityResults = communities.value();
+    m_accountResults = accounts.value();
     Q_EMIT resultsChanged();
     setSearching(false);
 }
 
 void SearchCommunitiesScreenState::openSupportMail() const
 {
-    Application* app = Application::instance();
-    if (!app)
+    UrlOpener* opener = m_services.urlOpener();
+    if (!opener)
         return;
     const QUrl url = supportMailUrl(supportEmail());
-    if (app->urlOpener().canOpen(url, UrlOpenMode::MailLink))
-        app->urlOpener().open(url, UrlOpenMode::MailLink);
+    if (opener->canOpen(url, UrlOpenMode::MailLink))
+        opener->open(url, UrlOpenMode::MailLink);
 }
 
 QString SearchCommunitiesScreenState::communityName(const QVariantMap& row)
 {
-    return present(row, u"name"_s) ? row.value(u"name"_s).toString() : u"Community"_s;
+    return !isMissing(row.value(u"name"_s)) ? row.value(u"name"_s).toString() : u"Community"_s;
 }
 
 qint64 SearchCommunitiesScreenState::memberCount(const QVariantMap& row)
 {
-    return present(row, u"member_count"_s) ? row.value(u"member_count"_s).toLongLong() : 1;
+    return !isMissing(row.value(u"member_count"_s)) ? row.value(u"member_count"_s).toLongLong() : 1;
 }
 
 bool SearchCommunitiesScreenState::isPublic(const QVariantMap& row)
 {
-    return present(row, u"is_public"_s) ? row.value(u"is_public"_s).toBool() : true;
+    return !isMissing(row.value(u"is_public"_s)) ? row.value(u"is_public"_s).toBool() : true;
 }
 
 QString SearchCommunitiesScreenState::accountUsername(const QVariantMap& row)
 {
-    return present(row, u"username"_s) ? row.value(u"username"_s).toString()
-                                       : u"Community member"_s;
+    return !isMissing(row.value(u"username"_s)) ? row.value(u"username"_s).toString()
+                                                : u"Community member"_s;
 }
 
 QString SearchCommunitiesScreenState::accountPicture(const QVariantMap& row)
 {
-    if (present(row, u"profile_url"_s))
+    if (!isMissing(row.value(u"profile_url"_s)))
         return row.value(u"profile_url"_s).toString();
     return row.value(u"avatar_url"_s).toString();
 }
 
 QString SearchCommunitiesScreenState::accountPlatform(const QVariantMap& row)
 {
-    return present(row, u"profile_platform"_s)
+    return !isMissing(row.value(u"profile_platform"_s))
                ? row.value(u"profile_platform"_s).toString().toLower()
                : u"korvantis"_s;
 }
@@ -268,7 +201,7 @@ bool SearchCommunitiesScreenState::isKorvantisUser(const QVariantMap& row)
 
 bool SearchCommunitiesScreenState::opensInShell(qreal windowWidth, bool shellHandlesIt)
 {
-    return shellHandlesIt && windowWidth >= WideLayoutWidth;
+    return shellHandlesIt && windowWidth >= WideLayoutMinWidth;
 }
 
 QVariantMap SearchCommunitiesScreenState::communityPayload(const QVariantMap& row,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/search_repository.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -9,10 +11,6 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
-
-namespace supabase {
-class Client;
-} // namespace supabase
 
 namespace korvantis {
 
@@ -40,22 +38,12 @@ class SearchCommunitiesScreenState : public QObject
     Q_PROPERTY(QString supportEmail READ supportEmail CONSTANT)
 
 public:
-    static constexpr int VerifiedLimit = 5;
-    static constexpr int CommunityLimit = 20;
-    static constexpr int AccountLimit = 30;
-    // From this window width the shell shows previews and profiles as tabs.
-    static constexpr qreal WideLayoutWidth = 768;
-
-    static const QString CommunitySearchColumns;
-    static const QString VerifiedColumns;
-    static const QString AccountColumns;
-    static const QString AccountFallbackColumns;
-
     explicit SearchCommunitiesScreenState(QObject* parent = nullptr);
     ~SearchCommunitiesScreenState() override;
 
-    // The client the queries go to; unset: the application's.
-    void setBackend(supabase::Client* backend);
+    // What the state reaches the backend and the URL opener through; the application's unless
+    // set.
+    void setServices(ServicesContext services);
 
     const QString& searchText() const { return m_searchText; }
     void setSearchText(const QString& text);
@@ -114,11 +102,10 @@ Q_SIGNALS:
     void platformFilterChanged();
 
 private:
-    supabase::Client* backend() const;
     void setSearching(bool searching);
 
-    QPointer<supabase::Client> m_backend;
-    bool m_backendInjected = false;
+    ServicesContext m_services;
+    SearchRepository m_repository;
     QString m_searchText;
     QVariantList m_communityResults;
     QVariantList m_accountResults;

@@ -1,8 +1,10 @@
 #include "auth_service.h"
 
-#include "application.h"
+#include "platform/secure_store.h"
 #include "platform/uuid.h"
-#include "utils/json_rows.h"
+#include "services/services_context.h"
+#include "utils/logging.h"
+#include "utils/row_values.h"
 
 #include <QCoro/QCoroSignal>
 #include <QJsonArray>
@@ -59,13 +61,12 @@ supabase::Error noClientError()
 
 supabase::Client* backend()
 {
-    Application* app = Application::instance();
-    return app ? app->backend() : nullptr;
+    return ServicesContext::ofApplication().backend();
 }
 
 void logFailure(const QString& prefix, const supabase::Error& error)
 {
-    qWarning().noquote() << prefix + error.toString();
+    qCWarning(lcBackend).noquote() << prefix + error.toString();
 }
 
 // Calls a procedure whose result is not read; a failure is logged with the prefix and swallowed.
@@ -85,8 +86,9 @@ QCoro::Task<void> callAndSwallow(QString function, QJsonObject params, QString p
 
 QCoro::Task<supabase::Result<QString>> AuthService::getInstallationId()
 {
-    QPointer<Application> app = Application::instance();
-    if (!app)
+    // Asked again after each wait: the store goes with the application.
+    const ServicesContext services = ServicesContext::ofApplication();
+    if (!services.secureStore())
         co_return storeError(u"no application"_s);
 
     InstallationIdGate& gate = installationIdGate();
@@ -94,11 +96,11 @@ QCoro::Task<supabase::Result<QString>> AuthService::getInstallationId()
         co_await qCoro(&gate, &InstallationIdGate::released);
     const GateHold hold;
 
-    if (!app)
+    if (!services.secureStore())
         co_return storeError(u"no application"_s);
     const SecureStore::Reply stored =
-        co_await app->secureStore().get(QString::fromLatin1(InstallationIdKey));
-    if (!app)
+        co_await services.secureStore()->get(QString::fromLatin1(InstallationIdKey));
+    if (!services.secureStore())
         co_return storeError(u"no application"_s);
     if (!stored.ok)
         co_return storeError(stored.error);
@@ -107,8 +109,8 @@ QCoro::Task<supabase::Result<QString>> AuthService::getInstallationId()
 
     const QString id = makeUuidV4();
     const SecureStore::Reply written =
-        co_await app->secureStore().set(QString::fromLatin1(InstallationIdKey), id);
-    if (!app)
+        co_await services.secureStore()->set(QString::fromLatin1(InstallationIdKey), id);
+    if (!services.secureStore())
         co_return storeError(u"no application"_s);
     if (!written.ok)
         co_return storeError(written.error);
@@ -185,17 +187,17 @@ QCoro::Task<supabase::Result<void>> AuthService::registerGoogleAccount(QString a
 
 QCoro::Task<supabase::Result<void>> AuthService::signOutLauncher()
 {
-    QPointer<Application> app = Application::instance();
-    supabase::Client* client = backend();
+    const ServicesContext services = ServicesContext::ofApplication();
+    supabase::Client* client = services.backend();
     if (!client)
         co_return noClientError();
     const auto signedOut = co_await client->auth().signOut();
     if (!signedOut.ok())
         co_return signedOut.error();
-    if (!app)
+    if (!services.secureStore())
         co_return storeError(u"no application"_s);
     const SecureStore::Reply removed =
-        co_await app->secureStore().remove(QString::fromLatin1(InstallationIdKey));
+        co_await services.secureStore()->remove(QString::fromLatin1(InstallationIdKey));
     if (!removed.ok)
         co_return storeError(removed.error);
     co_return supabase::Result<void>();

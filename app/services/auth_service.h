@@ -15,8 +15,8 @@ namespace korvantis {
 inline constexpr char InstallationIdKey[] = "app_installation_id";
 
 // The installation's identity and the accounts the backend binds to it. Static operations
-// only; they reach the secure store and the backend through Application::instance().
-// (SupabaseService, the community lists and the current user id: services/supabase_service.h.)
+// only; they reach the secure store and the backend through the application's services
+// context.
 //
 // Failures that reach the caller come back as the error side of a supabase::Result (a failure
 // of the secure store has the code "secure_store"); everything else is logged and swallowed as

@@ -1,6 +1,6 @@
 #include "chat_media_service.h"
 
-#include "application.h"
+#include "utils/logging.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -32,12 +32,7 @@ ChatMediaService::MediaResult mediaResult(const QString& url, const QString& key
 
 } // namespace
 
-ChatMediaService::ChatMediaService(supabase::Client* backend, std::function<qint64()> now)
-    : m_backend(backend), m_now(std::move(now))
-{
-    if (!m_now)
-        m_now = [] { return QDateTime::currentMSecsSinceEpoch(); };
-}
+ChatMediaService::ChatMediaService(ServicesContext services) : m_services(std::move(services)) {}
 
 QString ChatMediaService::contentTypeFor(const QString& fileName)
 {
@@ -58,23 +53,23 @@ ChatMediaService::sendMedia(QString localFile)
     const QFileInfo file(localFile);
     if (!file.isFile())
         co_return std::nullopt;
-    QPointer<supabase::Client> backend = m_backend;
-    if (!backend && Application::instance())
-        backend = Application::instance()->backend();
+    QPointer<supabase::Client> backend = m_services.backend();
     if (!backend) {
-        qWarning().noquote() << "[ChatMediaService] Upload failed: no backend client";
+        qCWarning(lcBackend).noquote() << "[ChatMediaService] Upload failed: no backend client";
         co_return std::nullopt;
     }
     // Only the last path component reaches the key: never a directory of the picked file.
     const QString fileName = file.fileName();
     supabase::FileOptions options;
     options.contentType = contentTypeFor(fileName);
-    const std::function<qint64()> now = m_now;
+    // A copy: the service may be gone before the second attempt.
+    const ServicesContext services = m_services;
 
     supabase::Error lastError;
     const QList<Attempt> tries = attempts();
     for (const Attempt& attempt : tries) {
-        const QString key = attempt.prefix + QString::number(now()) + u'_' + fileName;
+        const QString key =
+            attempt.prefix + QString::number(services.now().toMSecsSinceEpoch()) + u'_' + fileName;
         const auto uploaded =
             co_await backend->storage().uploadFile(attempt.bucket, key, file.filePath(), options);
         if (!backend)
@@ -85,7 +80,7 @@ ChatMediaService::sendMedia(QString localFile)
         }
         lastError = uploaded.error();
     }
-    qWarning().noquote() << "[ChatMediaService] Upload failed:" << lastError.toString();
+    qCWarning(lcBackend).noquote() << "[ChatMediaService] Upload failed:" << lastError.toString();
     co_return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/services_context.h"
+
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QMap>
@@ -21,9 +23,8 @@ class ChatMediaService
 public:
     using MediaResult = QMap<QString, QString>;
 
-    // backend: none means the application's; now: the epoch-milliseconds clock of the keys.
-    explicit ChatMediaService(supabase::Client* backend = nullptr,
-                              std::function<qint64()> now = {});
+    // The keys take their time stamp from the context's clock.
+    explicit ChatMediaService(ServicesContext services = ServicesContext::ofApplication());
 
     // Nothing when the file does not exist or both uploads failed (the second failure logged).
     QCoro::Task<std::optional<MediaResult>> sendMedia(QString localFile);
@@ -32,8 +33,7 @@ public:
     static QString contentTypeFor(const QString& fileName);
 
 private:
-    supabase::Client* m_backend;
-    std::function<qint64()> m_now;
+    ServicesContext m_services;
 };
 
 } // namespace korvantis

@@ -1,7 +1,8 @@
 #include "community_link_service.h"
 
-#include "application.h"
+#include "platform/app_config.h"
 #include "platform/app_link_source.h"
+#include "services/services_context.h"
 
 #include <QStringConverter>
 
@@ -48,9 +49,7 @@ QString CommunityLinkService::communityLinkHost()
 {
     if (state().hostOverride)
         return *state().hostOverride;
-    const Application* app = Application::instance();
-    const QString host = app ? app->config().value(settings::CommunitiesSiteHost)
-                             : QString::fromLatin1(settings::CommunitiesSiteHost.defaultValue);
+    const QString host = ServicesContext::ofApplication().setting(settings::CommunitiesSiteHost);
     return host.toLower();
 }
 

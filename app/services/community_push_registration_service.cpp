@@ -1,9 +1,10 @@
 #include "community_push_registration_service.h"
 
-#include "application.h"
 #include "platform/native_channels.h"
 #include "platform/notification_permission.h"
+#include "utils/logging.h"
 #include "utils/notification_handler.h"
+#include "utils/row_values.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -23,7 +24,7 @@ constexpr auto AppName = "velto_vudadizud_erovarir"_L1;
 QString textOr(const QVariantMap& map, const QString& key, const QString& fallback)
 {
     const QVariant value = map.value(key);
-    return value.isNull() ? fallback : value.toString();
+    return isMissing(value) ? fallback : textValue(value);
 }
 
 bool isRowLevelSecurityRefusal(const supabase::Error& error)
@@ -55,7 +56,7 @@ QJsonObject tokenRow(const QString& target, const QString& token, const QString&
 
 void logFailure(const QString& error)
 {
-    qWarning().noquote() << "[CommunityPush] token registration failed:" << error;
+    qCWarning(lcPush).noquote() << "[CommunityPush] token registration failed:" << error;
 }
 
 } // namespace
@@ -67,24 +68,20 @@ QCoro::Task<void> CommunityPushRegistrationService::registerCurrentDevice()
 
 QCoro::Task<void> CommunityPushRegistrationService::registerCurrentDevice(Dependencies deps)
 {
-    Application* app = Application::instance();
-    if (!deps.backend && app)
-        deps.backend = app->backend();
-    if (!deps.channels && app)
-        deps.channels = &app->nativeChannels();
+    QPointer<supabase::Client> backend = deps.services.backend();
+    NativeChannels* channels = deps.services.nativeChannels();
     if (!deps.savedAccountId)
         deps.savedAccountId = firstSavedAccountId;
-    if (!deps.now)
-        deps.now = [] { return QDateTime::currentDateTimeUtc(); };
     UnavailableNotificationPermission desktopPermission;
     if (!deps.permission)
         deps.permission = &desktopPermission;
 
-    QString target = sessionUserId(deps.backend);
+    QString target = sessionUserId(backend);
     if (target.isEmpty())
         target = co_await deps.savedAccountId();
     if (target.isEmpty()) {
-        qInfo().noquote() << "[CommunityPush] target user ID unavailable; skipping registration";
+        qCInfo(lcPush).noquote()
+            << "[CommunityPush] target user ID unavailable; skipping registration";
         co_return;
     }
 
@@ -105,13 +102,13 @@ QCoro::Task<void> CommunityPushRegistrationService::registerCurrentDevice(Depend
             co_return;
     }
 
-    if (!deps.channels) {
+    if (!channels) {
         logFailure(u"no application to reach the host through"_s);
         co_return;
     }
     const QString tokenMethod = u"getFcmToken"_s;
     const NativeChannels::CallResult tokenAnswer =
-        co_await deps.channels->invokeMethod(channels::Notifications, tokenMethod);
+        co_await channels->invokeMethod(channels::Notifications, tokenMethod);
     if (!tokenAnswer.ok()) {
         logFailure(NotificationHandler::describeFailure(tokenAnswer, tokenMethod));
         co_return;
@@ -122,7 +119,7 @@ QCoro::Task<void> CommunityPushRegistrationService::registerCurrentDevice(Depend
 
     const QString deviceMethod = u"getFcmDeviceInfo"_s;
     const NativeChannels::CallResult deviceAnswer =
-        co_await deps.channels->invokeMethod(channels::Notifications, deviceMethod);
+        co_await channels->invokeMethod(channels::Notifications, deviceMethod);
     if (!deviceAnswer.ok()) {
         logFailure(NotificationHandler::describeFailure(deviceAnswer, deviceMethod));
         co_return;
@@ -130,15 +127,15 @@ QCoro::Task<void> CommunityPushRegistrationService::registerCurrentDevice(Depend
     const QVariantMap device = deviceAnswer.value.toMap();
     const QString deviceId = textOr(device, u"device_id"_s, QString()).trimmed();
     if (deviceId.isEmpty()) {
-        qWarning().noquote() << "[CommunityPush] device ID unavailable; token not registered";
+        qCWarning(lcPush).noquote()
+            << "[CommunityPush] device ID unavailable; token not registered";
         co_return;
     }
 
-    if (!deps.backend) {
+    if (!backend) {
         logFailure(u"no backend client"_s);
         co_return;
     }
-    QPointer<supabase::Client> backend = deps.backend;
 
     const auto profile = co_await backend->from(u"profiles"_s)
                              .select(u"id"_s)
@@ -156,13 +153,13 @@ QCoro::Task<void> CommunityPushRegistrationService::registerCurrentDevice(Depend
 
     const QJsonObject row = tokenRow(target, token, deviceId, device);
     QJsonObject upsertRow = row;
-    upsertRow.insert(u"updated_at"_s, deps.now().toUTC().toString(Qt::ISODateWithMs));
+    upsertRow.insert(u"updated_at"_s, deps.services.now().toUTC().toString(Qt::ISODateWithMs));
     const auto upserted =
         co_await backend->from(u"fcm_tokens"_s).upsert(upsertRow, u"token"_s).execute();
     if (!backend)
         co_return;
     if (upserted.ok()) {
-        qInfo().noquote() << "[CommunityPush] registered token for" << target;
+        qCInfo(lcPush).noquote() << "[CommunityPush] registered token for" << target;
         co_return;
     }
     if (!isRowLevelSecurityRefusal(upserted.error())) {
@@ -173,10 +170,11 @@ QCoro::Task<void> CommunityPushRegistrationService::registerCurrentDevice(Depend
     if (!backend)
         co_return;
     if (inserted.ok())
-        qInfo().noquote() << "[CommunityPush] registered token via fallback insert for:" << target;
+        qCInfo(lcPush).noquote() << "[CommunityPush] registered token via fallback insert for:"
+                                 << target;
     else
-        qWarning().noquote() << "[CommunityPush] RLS fallback insert error:"
-                             << inserted.error().toString();
+        qCWarning(lcPush).noquote()
+            << "[CommunityPush] RLS fallback insert error:" << inserted.error().toString();
 }
 
 } // namespace korvantis

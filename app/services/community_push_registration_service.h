@@ -1,33 +1,28 @@
 #pragma once
 
 #include "services/saved_account_lookup.h"
+#include "services/services_context.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <functional>
 
-namespace supabase {
-class Client;
-}
-
 namespace korvantis {
 
-class NativeChannels;
 class NotificationPermission;
 
 // Stores this installation's push token in `fcm_tokens` under the user's profile id.
 class CommunityPushRegistrationService
 {
 public:
-    // What a run talks to. Unset members come from the application (backend, host channels,
-    // the saved accounts) or are the desktop's (no notification permission).
+    // What a run talks to: the backend, host channels and clock of `services`; the
+    // notification permission (none: the desktop's, which has none to ask) and the saved-account
+    // lookup (none: the installation's first saved account).
     struct Dependencies
     {
-        supabase::Client* backend = nullptr;
-        NativeChannels* channels = nullptr;
+        ServicesContext services = ServicesContext::ofApplication();
         NotificationPermission* permission = nullptr;
         SavedAccountLookup savedAccountId;
-        std::function<QDateTime()> now;
     };
 
     CommunityPushRegistrationService() = delete;

@@ -1,6 +1,7 @@
 #include "giphy_service.h"
 
-#include "application.h"
+#include "platform/app_config.h"
+#include "services/services_context.h"
 #include "services/web_get.h"
 
 #include <QJsonArray>
@@ -15,9 +16,7 @@ GiphyService::GiphyService(QString apiKey, QString apiHost)
     : m_apiKey(std::move(apiKey)), m_apiHost(std::move(apiHost))
 {
     if (m_apiHost.isEmpty()) {
-        const Application* app = Application::instance();
-        m_apiHost = app ? app->config().value(settings::GiphyApiHost)
-                        : QString::fromLatin1(settings::GiphyApiHost.defaultValue);
+        m_apiHost = ServicesContext::ofApplication().setting(settings::GiphyApiHost);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "itunes_service.h"
 
-#include "application.h"
+#include "platform/app_config.h"
+#include "services/services_context.h"
 #include "services/web_get.h"
 
 #include <QJsonArray>
@@ -23,9 +24,7 @@ QString apiHost()
 {
     if (!hostOverride().isEmpty())
         return hostOverride();
-    const Application* app = Application::instance();
-    return app ? app->config().value(settings::ItunesHost)
-               : QString::fromLatin1(settings::ItunesHost.defaultValue);
+    return ServicesContext::ofApplication().setting(settings::ItunesHost);
 }
 
 // The field as text: numbers in decimal, anything missing or of another kind "".

@@ -1,6 +1,7 @@
 #include "notification_handler.h"
 
-#include "application.h"
+#include "services/services_context.h"
+#include "utils/logging.h"
 
 #include <QVariantMap>
 
@@ -12,8 +13,7 @@ namespace {
 
 NativeChannels* channelsOrNull()
 {
-    Application* app = Application::instance();
-    return app ? &app->nativeChannels() : nullptr;
+    return ServicesContext::ofApplication().nativeChannels();
 }
 
 QString noApplicationError()
@@ -78,24 +78,26 @@ QCoro::Task<std::optional<NotificationPayload>> NotificationHandler::getNotifica
     const QString method = u"getNotificationPayload"_s;
     NativeChannels* channels = channelsOrNull();
     if (!channels) {
-        qWarning().noquote() << "[NotificationHandler] getNotificationPayload error:"
-                             << noApplicationError();
+        qCWarning(lcNotifications).noquote()
+            << "[NotificationHandler] getNotificationPayload error:" << noApplicationError();
         co_return std::nullopt;
     }
     const NativeChannels::CallResult result =
         co_await channels->invokeMethod(channels::Notifications, method);
     if (!result.ok()) {
-        qWarning().noquote() << "[NotificationHandler] getNotificationPayload error:"
-                             << describeFailure(result, method);
+        qCWarning(lcNotifications).noquote()
+            << "[NotificationHandler] getNotificationPayload error:"
+            << describeFailure(result, method);
         co_return std::nullopt;
     }
     if (result.value.isNull())
         co_return std::nullopt;
     std::optional<NotificationPayload> payload = toPayload(result.value);
     if (!payload)
-        qWarning().noquote() << "[NotificationHandler] getNotificationPayload error:"
-                             << u"the host answered %1 instead of a map"_s.arg(
-                                    QString::fromLatin1(result.value.typeName()));
+        qCWarning(lcNotifications).noquote()
+            << "[NotificationHandler] getNotificationPayload error:"
+            << u"the host answered %1 instead of a map"_s.arg(
+                   QString::fromLatin1(result.value.typeName()));
     co_return payload;
 }
 

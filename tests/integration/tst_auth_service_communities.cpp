@@ -1,6 +1,6 @@
 #include "fake_http_server.h"
+#include "home/community_page_repository.h"
 #include "live_backend.h"
-#include "services/supabase_service.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +20,19 @@ const QString OwnedColumns = u"id,owner_id,name,slug,description,avatar_url,cove
                              "member_count,post_count,last_activity_at,created_at,"
                              "community_category"_s;
 
+QStringList idsOf(const supabase::Result<QVariantList>& rows)
+{
+    QStringList ids;
+    for (const QVariant& row : rows.value())
+        ids.append(row.toMap().value(u"id"_s).toString());
+    return ids;
+}
+
+ServicesContext servicesFor(supabase::Client* client)
+{
+    return ServicesContext(client);
+}
+
 supabase::ClientOptions optionsFor(const QUrl& url)
 {
     supabase::ClientOptions options;
@@ -31,7 +44,7 @@ supabase::ClientOptions optionsFor(const QUrl& url)
 
 } // namespace
 
-class TestSupabaseService : public QObject
+class TestCommunityPageRepository : public QObject
 {
     Q_OBJECT
 
@@ -46,34 +59,39 @@ private Q_SLOTS:
         FakeHttpServer server(
             [](const FakeHttpServer::Request&) { return FakeHttpServer::Reply{}; });
         supabase::Client client(optionsFor(server.url()));
-        const SupabaseService service(&client);
-        QCOMPARE(test::awaitResult(service.fetchUserCommunities(std::nullopt)), QVariantList{});
-        QCOMPARE(test::awaitResult(service.fetchUserCommunities(QString())), QVariantList{});
+        CommunityPageRepository repository(servicesFor(&client));
+        const auto rows = test::awaitResult(repository.userCommunities(QString()));
+        QVERIFY(rows.ok());
+        QCOMPARE(rows.value(), QVariantList{});
         QVERIFY(server.requests().isEmpty());
     }
 
-    // The procedure's answer is used as it is; only its failure leads to the owner query.
+    // The procedure's answer is used as it is; only its failure leads to the owner query. An
+    // answer that is no list, or both reads failing, is an error, never "no communities".
     void userCommunities_data()
     {
         QTest::addColumn<int>("rpcStatus");
         QTest::addColumn<QByteArray>("rpcBody");
         QTest::addColumn<int>("selectStatus");
+        QTest::addColumn<bool>("ok");
         QTest::addColumn<QStringList>("ids");
         QTest::addColumn<int>("requests");
         QTest::newRow("procedure list") << 200 << QByteArray(R"([{"id":"a"},{"id":"b"}])") << 200
-                                        << QStringList{u"a"_s, u"b"_s} << 1;
+                                        << true << QStringList{u"a"_s, u"b"_s} << 1;
         QTest::newRow("procedure object: no fallback")
-            << 200 << QByteArray(R"({"id":"a"})") << 200 << QStringList{} << 1;
+            << 200 << QByteArray(R"({"id":"a"})") << 200 << false << QStringList{} << 1;
         QTest::newRow("procedure fails: owner's communities")
-            << 500 << QByteArray(R"({"message":"boom"})") << 200 << QStringList{u"o"_s} << 2;
+            << 500 << QByteArray(R"({"message":"boom"})") << 200 << true << QStringList{u"o"_s}
+            << 2;
         QTest::newRow("both fail")
-            << 404 << QByteArray(R"({"message":"gone"})") << 500 << QStringList{} << 2;
+            << 404 << QByteArray(R"({"message":"gone"})") << 500 << false << QStringList{} << 2;
     }
     void userCommunities()
     {
         QFETCH(int, rpcStatus);
         QFETCH(QByteArray, rpcBody);
         QFETCH(int, selectStatus);
+        QFETCH(bool, ok);
         QFETCH(QStringList, ids);
         QFETCH(int, requests);
         FakeHttpServer server([&](const FakeHttpServer::Request& request) {
@@ -85,19 +103,14 @@ private Q_SLOTS:
                                          0};
         });
         supabase::Client client(optionsFor(server.url()));
-        const SupabaseService service(&client);
+        CommunityPageRepository repository(servicesFor(&client));
         if (rpcStatus != 200)
             QTest::ignoreMessage(QtWarningMsg,
-                                 QRegularExpression(u"^RPC failed, falling back to select: "_s));
-        if (rpcStatus != 200 && selectStatus != 200)
-            QTest::ignoreMessage(QtWarningMsg,
-                                 QRegularExpression(u"^Error fetching user communities: "_s));
+                                 QRegularExpression(u"^get_launcher_communities failed"_s));
 
-        const QVariantList rows = test::awaitResult(service.fetchUserCommunities(u"prof-1"_s));
-        QStringList got;
-        for (const QVariant& row : rows)
-            got.append(row.toMap().value(u"id"_s).toString());
-        QCOMPARE(got, ids);
+        const auto rows = test::awaitResult(repository.userCommunities(u"prof-1"_s));
+        QCOMPARE(rows.ok(), ok);
+        QCOMPARE(idsOf(rows), ids);
         QCOMPARE(server.requests().size(), requests);
 
         const FakeHttpServer::Request& rpc = server.requests().constFirst();
@@ -124,8 +137,10 @@ private Q_SLOTS:
         QVERIFY2(inserted.ok(), qPrintable(inserted.error().message));
 
         auto client = m_backend->makeClient();
-        const QVariantList rows =
-            test::awaitResult(SupabaseService(client.get()).fetchPublicCommunities());
+        CommunityPageRepository repository(servicesFor(client.get()));
+        const auto answer = test::awaitResult(repository.publicCommunities());
+        QVERIFY(answer.ok());
+        const QVariantList rows = answer.value();
         QVERIFY(!rows.isEmpty());
         QVERIFY(rows.size() <= 50);
         QStringList names;
@@ -147,31 +162,16 @@ private Q_SLOTS:
             return FakeHttpServer::Reply{503, R"({"message":"down"})", 0};
         });
         supabase::Client client(optionsFor(server.url()));
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(u"^Error fetching public communities: "_s));
-        QCOMPARE(test::awaitResult(SupabaseService(&client).fetchPublicCommunities()),
-                 QVariantList{});
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(u"^Error fetching public communities: "_s));
-        QCOMPARE(test::awaitResult(SupabaseService(nullptr).fetchPublicCommunities()),
-                 QVariantList{});
-    }
-
-    void currentUserIdFollowsTheSession()
-    {
-        auto client = m_backend->makeClient();
-        const SupabaseService service(client.get());
-        QCOMPARE(service.currentUserId(), std::nullopt);
-        QCOMPARE(SupabaseService(nullptr).currentUserId(), std::nullopt);
-
-        const QString email = test::uniqueEmail();
-        QVERIFY(test::awaitResult(client->auth().signInWithOtp(email)).ok());
-        const auto session = test::awaitResult(
-            client->auth().verifyOtp(email, m_backend->lastOtp(email), supabase::OtpType::Email));
-        QVERIFY(session.ok());
-        QCOMPARE(service.currentUserId(), std::optional(session.value().user.id));
+        const auto failed =
+            test::awaitResult(CommunityPageRepository(servicesFor(&client)).publicCommunities());
+        QVERIFY(!failed.ok());
+        QCOMPARE(failed.error().status, 503);
+        const auto unconfigured =
+            test::awaitResult(CommunityPageRepository(servicesFor(nullptr)).publicCommunities());
+        QVERIFY(!unconfigured.ok());
+        QVERIFY(!CommunityPageRepository(servicesFor(nullptr)).hasBackend());
     }
 };
 
-QTEST_GUILESS_MAIN(TestSupabaseService)
+QTEST_GUILESS_MAIN(TestCommunityPageRepository)
 #include "tst_auth_service_communities.moc"

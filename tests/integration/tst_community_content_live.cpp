@@ -2,12 +2,87 @@
 #include "live_backend.h"
 
 #include <QAbstractItemModelTester>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <supabase/client.h>
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
+
+namespace {
+
+// Passes TCP connections through to the backend, so that one client can lose it: cut() drops
+// every connection and refuses new ones until restore(). Listens on 127.0.0.1 only.
+class TcpRelay : public QObject
+{
+public:
+    explicit TcpRelay(const QUrl& target) : m_target(target)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, &TcpRelay::accept);
+    }
+
+    QUrl url() const
+    {
+        QUrl url = m_target;
+        url.setHost(u"127.0.0.1"_s);
+        url.setPort(m_server.serverPort());
+        return url;
+    }
+
+    void cut()
+    {
+        m_up = false;
+        for (const QPointer<QTcpSocket>& socket : std::as_const(m_sockets)) {
+            if (socket)
+                socket->abort();
+        }
+        m_sockets.clear();
+    }
+    void restore() { m_up = true; }
+
+private:
+    void accept()
+    {
+        while (QTcpSocket* in = m_server.nextPendingConnection()) {
+            connect(in, &QTcpSocket::disconnected, in, &QObject::deleteLater);
+            if (!m_up) {
+                in->abort();
+                continue;
+            }
+            auto* out = new QTcpSocket(in);
+            connect(out, &QTcpSocket::connected, in, [in, out] { out->write(in->readAll()); });
+            connect(in, &QTcpSocket::readyRead, out, [in, out] {
+                if (out->state() == QAbstractSocket::ConnectedState)
+                    out->write(in->readAll());
+            });
+            connect(out, &QTcpSocket::readyRead, in, [in, out] { in->write(out->readAll()); });
+            connect(out, &QTcpSocket::disconnected, in, [in] { in->disconnectFromHost(); });
+            connect(out, &QTcpSocket::errorOccurred, in, [in] { in->abort(); });
+            out->connectToHost(m_target.host(), quint16(m_target.port()));
+            m_sockets.append(in);
+            m_sockets.append(out);
+        }
+    }
+
+    QUrl m_target;
+    QTcpServer m_server;
+    bool m_up = true;
+    QList<QPointer<QTcpSocket>> m_sockets;
+};
+
+bool allJoined(supabase::Client& client)
+{
+    const auto channels = client.realtime().channels();
+    return !channels.isEmpty() &&
+           std::all_of(channels.cbegin(), channels.cend(),
+                       [](supabase::RealtimeChannel* c) { return c->isJoined(); });
+}
+
+} // namespace
 
 // The page's state against the local backend: the mini-chat load with profiles and read marks,
 // the card writes, the Important write (with the owner-only membership insert) and the road
@@ -56,14 +131,12 @@ private:
                                                                          lastSender));
     }
 
-    std::unique_ptr<CommunityContentState> makeState(const QString& profileId)
+    std::unique_ptr<CommunityContentState> makeState(const QString& profileId,
+                                                     supabase::Client* client = nullptr)
     {
         auto state = std::make_unique<CommunityContentState>();
-        CommunityContentState::Dependencies deps;
-        supabase::Client* client = m_client.get();
-        deps.backend = [client] { return client; };
-        deps.refreshInterval = std::chrono::hours(1);
-        state->setDependencies(std::move(deps));
+        state->setServices(ServicesContext(client ? client : m_client.get()));
+        state->setMiniChatRefreshInterval(std::chrono::hours(1));
         state->setAccount(QVariantMap{{u"profile_id"_s, profileId}});
         return state;
     }
@@ -283,6 +356,62 @@ private Q_SLOTS:
         // Leaving the page leaves both channels.
         state.reset();
         QCOMPARE(m_client->realtime().channels().size(), 0);
+    }
+
+    // The backend goes away and comes back: a pull-to-refresh meanwhile keeps the list and
+    // says so; once realtime is back the page reads what changed during the outage.
+    void outageKeepsListsAndRejoinReloads()
+    {
+        const QString me = m_backend->createProfileOrWarn();
+        const QString ben = m_backend->createProfileOrWarn();
+        const QString lounge = createCommunity(ben, u"Lounge"_s);
+        join(lounge, me);
+
+        TcpRelay relay(m_backend->url());
+        supabase::ClientOptions options = m_backend->options();
+        options.url = relay.url();
+        supabase::Client client(options);
+        auto state = makeState(me, &client);
+        QSignalSpy finished(state.get(), &CommunityContentState::loadFinished);
+        QSignalSpy snacks(state.get(), &CommunityContentState::snackRequested);
+        state->start();
+        QTRY_COMPARE(finished.size(), 1);
+        QTRY_VERIFY(allJoined(client));
+        QCOMPARE(state->communities()->keys(), QStringList{lounge});
+
+        relay.cut();
+        state->reload();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 20000);
+        QVERIFY(!state->loading());
+        QCOMPARE(state->communities()->keys(), QStringList{lounge});
+        QCOMPARE(snacks.size(), 1);
+
+        const QString quiet = createCommunity(ben, u"Quiet"_s);
+        join(quiet, me);
+        relay.restore();
+        QTRY_VERIFY_WITH_TIMEOUT(state->communities()->keys().contains(quiet), 30000);
+        QVERIFY(state->communities()->keys().contains(lounge));
+        QCOMPARE(snacks.size(), 1);
+    }
+
+    // The service delivers no filtered deletes: a deleted chat of the profile leaves the strip
+    // all the same.
+    void miniChatDeleteLeavesTheStrip()
+    {
+        const QString me = m_backend->createProfileOrWarn();
+        const QString ben = m_backend->createProfileOrWarn();
+        const QString chat = createChat(me, ben, u"2025-03-01T10:00:00+00"_s, ben);
+
+        auto state = makeState(me);
+        QSignalSpy finished(state.get(), &CommunityContentState::loadFinished);
+        state->start();
+        QTRY_COMPARE(finished.size(), 1);
+        QTRY_VERIFY(allJoined(*m_client));
+        QTRY_VERIFY(!state->refreshingMiniChats());
+        QCOMPARE(state->miniChats()->keys(), QStringList{chat});
+
+        m_backend->sqlOrWarn(u"DELETE FROM public.mini_chats WHERE id = '%1'"_s.arg(chat));
+        QTRY_COMPARE(state->miniChats()->keys(), QStringList{});
     }
 };
 

@@ -26,6 +26,21 @@ template <typename T> QCoro::Task<void> keep(QCoro::Task<T> task, std::optional<
 // The shell's state against the local backend: the saved-account load and refresh, the session
 // fallback, the partner check, community links by id or slug, notification routing and inline
 // replies.
+// The application's backend; the saved accounts given by the test unless it asks for the real
+// ones, and no device registration.
+class LiveShellRepository : public HomeShellRepository
+{
+public:
+    using HomeShellRepository::HomeShellRepository;
+    std::function<QCoro::Task<supabase::Result<QVariantList>>()> saved;
+
+    QCoro::Task<supabase::Result<QVariantList>> savedAccounts() override
+    {
+        return saved ? saved() : HomeShellRepository::savedAccounts();
+    }
+    QCoro::Task<void> registerDevice() override { co_return; }
+};
+
 class TestHomeShellLive : public QObject
 {
     Q_OBJECT
@@ -47,16 +62,15 @@ private:
     std::unique_ptr<HomeShellState> makeState(bool realAccounts = false)
     {
         auto state = std::make_unique<HomeShellState>();
-        HomeShellState::Dependencies deps;
+        auto repository = std::make_unique<LiveShellRepository>(ServicesContext(m_app->app()));
         if (!realAccounts) {
             // A copy: GCC moves from a co_returned member.
-            deps.savedAccounts = [this]() -> QCoro::Task<QVariantList> {
+            repository->saved = [this]() -> QCoro::Task<supabase::Result<QVariantList>> {
                 co_return QVariantList(m_saved);
             };
         }
-        deps.registerDevice = []() -> QCoro::Task<void> { co_return; };
-        deps.listenToHost = false;
-        state->setDependencies(std::move(deps));
+        state->setServices(ServicesContext(m_app->app()), std::move(repository));
+        state->setListensToHost(false);
         return state;
     }
 

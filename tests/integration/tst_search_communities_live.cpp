@@ -51,7 +51,7 @@ private Q_SLOTS:
             "('Other %2', 'other-%2', true, 1)"_s.arg(token, test::uniqueSuffix()));
 
         SearchCommunitiesScreenState state;
-        state.setBackend(m_client.get());
+        state.setServices(ServicesContext(m_client.get()));
         QCoro::waitFor(state._onSearchChanged(u"  "_s + token.toUpper() + u" "_s));
         QStringList expected{u"%1 Secret"_s.arg(token), u"Owls %1 Club"_s.arg(token)};
         expected.sort();
@@ -94,7 +94,7 @@ private Q_SLOTS:
                 base));
 
         SearchCommunitiesScreenState state;
-        state.setBackend(m_client.get());
+        state.setServices(ServicesContext(m_client.get()));
         state.selectPlatform(filter);
         QCoro::waitFor(state._onSearchChanged(base));
         QStringList expected;
@@ -116,7 +116,7 @@ private Q_SLOTS:
             values.join(u", "_s));
 
         SearchCommunitiesScreenState state;
-        state.setBackend(m_client.get());
+        state.setServices(ServicesContext(m_client.get()));
         QCoro::waitFor(state._loadVerifiedCommunities());
         const QVariantList rows = state.verifiedCommunities();
         QCOMPARE(rows.size(), 5);

@@ -49,7 +49,9 @@ private Q_SLOTS:
         const qint64 stamp =
             QDateTime::currentMSecsSinceEpoch() * 1000 + QRandomGenerator::global()->bounded(1000);
         // Both uploads within "one millisecond": the second meets the first one's key.
-        ChatMediaService service(backend.get(), [stamp] { return stamp; });
+        ChatMediaService service(ServicesContext(backend.get()).withClock([stamp] {
+            return QDateTime::fromMSecsSinceEpoch(stamp, Qt::UTC);
+        }));
         const QString path = makeFile(u"nested/dir/my photo.png"_s, "\x89PNG fake");
 
         const auto first = QCoro::waitFor(service.sendMedia(path));
@@ -80,7 +82,7 @@ private Q_SLOTS:
     void fileWithoutExtensionIsOctetStream()
     {
         auto backend = m_backend->makeClient();
-        ChatMediaService service(backend.get());
+        ChatMediaService service{ServicesContext(backend.get())};
         const QString path = makeFile(u"README_"_s + uniqueSuffix(), "plain");
         const auto result = QCoro::waitFor(service.sendMedia(path));
         QVERIFY(result);
@@ -90,7 +92,8 @@ private Q_SLOTS:
 
     void missingFileGivesNothingAtOnce()
     {
-        ChatMediaService service(nullptr); // would fail loudly if it got as far as uploading
+        ChatMediaService service{
+            ServicesContext()}; // would fail loudly if it got as far as uploading
         MessageCollector log;
         QCOMPARE(QCoro::waitFor(service.sendMedia(m_dir.filePath(u"gone.png"_s))), std::nullopt);
         QCOMPARE(QCoro::waitFor(service.sendMedia(m_dir.path())), std::nullopt);

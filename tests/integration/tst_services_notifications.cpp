@@ -114,13 +114,12 @@ private Q_SLOTS:
         QDateTime clock = QDateTime::fromString(u"2030-01-02T03:04:05.000Z"_s, Qt::ISODateWithMs);
         int lookups = 0;
         NotificationVisibilityTracker tracker({
-            .backend = [&] { return backend.get(); },
-            .channels = [&]() -> NativeChannels* { return &app.nativeChannels(); },
+            .services = ServicesContext(backend.get(), nullptr, nullptr, nullptr,
+                                        &app.nativeChannels(), nullptr, [&] { return clock; }),
             .savedAccountId = [&]() -> QCoro::Task<QString> {
                 ++lookups;
                 co_return userId;
             },
-            .now = [&] { return clock; },
             .heartbeatInterval = std::chrono::milliseconds(1000),
         });
         QSignalSpy writes(&tracker, &NotificationVisibilityTracker::presenceWritten);
@@ -192,13 +191,11 @@ private Q_SLOTS:
         TestApplication app;
         int lookups = 0;
         NotificationVisibilityTracker tracker({
-            .backend = [] { return static_cast<supabase::Client*>(nullptr); },
-            .channels = [&]() -> NativeChannels* { return &app.nativeChannels(); },
+            .services = ServicesContext(nullptr, nullptr, nullptr, nullptr, &app.nativeChannels()),
             .savedAccountId = [&]() -> QCoro::Task<QString> {
                 ++lookups;
                 co_return QString();
             },
-            .now = {},
             .heartbeatInterval = std::chrono::milliseconds(25000),
         });
         QSignalSpy writes(&tracker, &NotificationVisibilityTracker::presenceWritten);

@@ -78,6 +78,14 @@ QCoro::Task<QString> signIn(supabase::Client* client, const LiveBackend* backend
     co_return session.ok() ? session.value().user.id : QString();
 }
 
+// The backend, the test application's host channels and the clock a run talks to.
+ServicesContext hostServices(supabase::Client* backend, TestApplication& app,
+                             ServicesContext::Clock clock = {})
+{
+    return ServicesContext(backend, nullptr, nullptr, nullptr, &app.nativeChannels(), nullptr,
+                           std::move(clock));
+}
+
 } // namespace
 
 class TestServicesPush : public QObject
@@ -104,11 +112,8 @@ private Q_SLOTS:
         auto backend = m_backend->makeClient();
         MessageCollector log(QtInfoMsg);
         QCoro::waitFor(CommunityPushRegistrationService::registerCurrentDevice(
-            {backend.get(),
-             &app.nativeChannels(),
-             &permission,
-             []() -> QCoro::Task<QString> { co_return QString(); },
-             {}}));
+            {hostServices(backend.get(), app), &permission,
+             []() -> QCoro::Task<QString> { co_return QString(); }}));
         QCOMPARE(
             texts(log),
             QStringList{u"[CommunityPush] target user ID unavailable; skipping registration"_s});
@@ -128,22 +133,16 @@ private Q_SLOTS:
                    QVariantMap{{u"device_id"_s, u" dev-1 "_s}});
         MessageCollector log(QtInfoMsg);
         QCoro::waitFor(CommunityPushRegistrationService::registerCurrentDevice(
-            {backend.get(),
-             &app.nativeChannels(),
-             &permission,
-             [&]() -> QCoro::Task<QString> { co_return profileId; },
-             {}}));
+            {hostServices(backend.get(), app), &permission,
+             [&]() -> QCoro::Task<QString> { co_return profileId; }}));
         QCOMPARE(texts(log), QStringList{u"[CommunityPush] registered token for "_s + profileId});
         QCOMPARE(tokenRow(token),
                  profileId + u"|velto_vudadizud_erovarir|t|dev-1|Android device|android|t"_s);
 
         // A second run rewrites the same row.
         QCoro::waitFor(CommunityPushRegistrationService::registerCurrentDevice(
-            {backend.get(),
-             &app.nativeChannels(),
-             &permission,
-             [&]() -> QCoro::Task<QString> { co_return profileId; },
-             {}}));
+            {hostServices(backend.get(), app), &permission,
+             [&]() -> QCoro::Task<QString> { co_return profileId; }}));
         QCOMPARE(m_backend->sql(u"select count(*) from fcm_tokens where token = '%1'"_s.arg(token))
                      .value(),
                  u"1"_s);
@@ -168,15 +167,11 @@ private Q_SLOTS:
                                {u"device_model"_s, u"Desk"_s},
                                {u"platform"_s, u"linux"_s}});
         bool lookedUp = false;
-        QCoro::waitFor(
-            CommunityPushRegistrationService::registerCurrentDevice({backend.get(),
-                                                                     &app.nativeChannels(),
-                                                                     &permission,
-                                                                     [&]() -> QCoro::Task<QString> {
-                                                                         lookedUp = true;
-                                                                         co_return QString();
-                                                                     },
-                                                                     {}}));
+        QCoro::waitFor(CommunityPushRegistrationService::registerCurrentDevice(
+            {hostServices(backend.get(), app), &permission, [&]() -> QCoro::Task<QString> {
+                 lookedUp = true;
+                 co_return QString();
+             }}));
         QVERIFY(!lookedUp);
         QCOMPARE(tokenRow(token), profileId + u"|velto_vudadizud_erovarir|t|7|Desk|linux|t"_s);
     }
@@ -227,11 +222,8 @@ private Q_SLOTS:
         supabase::Client backend(fakeOptions(server));
         MessageCollector log(QtInfoMsg);
         QCoro::waitFor(CommunityPushRegistrationService::registerCurrentDevice(
-            {&backend,
-             &app.nativeChannels(),
-             &permission,
-             []() -> QCoro::Task<QString> { co_return u"someone"_s; },
-             {}}));
+            {hostServices(&backend, app), &permission,
+             []() -> QCoro::Task<QString> { co_return u"someone"_s; }}));
         QCOMPARE(texts(log), line.isEmpty() ? QStringList() : QStringList{line});
         QCOMPARE(permission.requests, requests);
         QVERIFY(server.requests().isEmpty());
@@ -243,22 +235,16 @@ private Q_SLOTS:
         FakePermission permission;
         MessageCollector log(QtInfoMsg);
         QCoro::waitFor(CommunityPushRegistrationService::registerCurrentDevice(
-            {nullptr,
-             &app.nativeChannels(),
-             &permission,
-             []() -> QCoro::Task<QString> { co_return u"someone"_s; },
-             {}}));
+            {hostServices(nullptr, app), &permission,
+             []() -> QCoro::Task<QString> { co_return u"someone"_s; }}));
         QCOMPARE(texts(log).size(), 1);
         QVERIFY(texts(log).first().startsWith("[CommunityPush] token registration failed: "_L1));
 
         // And the desktop has no permission facility at all.
         log.clear();
         QCoro::waitFor(CommunityPushRegistrationService::registerCurrentDevice(
-            {nullptr,
-             &app.nativeChannels(),
-             nullptr,
-             []() -> QCoro::Task<QString> { co_return u"someone"_s; },
-             {}}));
+            {hostServices(nullptr, app), nullptr,
+             []() -> QCoro::Task<QString> { co_return u"someone"_s; }}));
         QCOMPARE(texts(log), QStringList{u"[CommunityPush] token registration failed: notification "
                                          "permission is not available on this host"_s});
     }
@@ -306,9 +292,8 @@ private Q_SLOTS:
         answerHost(app.nativeChannels(), u"tok"_s, QVariantMap{{u"device_id"_s, u"d"_s}});
         MessageCollector log(QtInfoMsg);
         QCoro::waitFor(CommunityPushRegistrationService::registerCurrentDevice(
-            {&backend, &app.nativeChannels(), &permission,
-             []() -> QCoro::Task<QString> { co_return u"auth-1"_s; },
-             [] { return QDateTime::fromSecsSinceEpoch(0, Qt::UTC); }}));
+            {hostServices(&backend, app, [] { return QDateTime::fromSecsSinceEpoch(0, Qt::UTC); }),
+             &permission, []() -> QCoro::Task<QString> { co_return u"auth-1"_s; }}));
         QCOMPARE(texts(log).size(), 1);
         QVERIFY2(texts(log).first().startsWith(line), qPrintable(texts(log).first()));
 

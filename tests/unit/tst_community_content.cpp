@@ -1,12 +1,15 @@
 #include "gate.h"
 #include "home/community_content.h"
 #include "home/community_list_model.h"
+#include "home/home_rules.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoro/QCoroSignal>
 #include <QPersistentModelIndex>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <supabase/realtime.h>
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
@@ -35,7 +38,31 @@ QVariantMap account(const QString& profileId)
 
 } // namespace
 
-// The page's state without a backend: the fetches are fakes that answer fixed lists, so the
+// Answers the page's three list reads through the functions it is given.
+class ScriptedRepository : public CommunityPageRepository
+{
+public:
+    using Lists = std::function<QCoro::Task<supabase::Result<QVariantList>>(QString profileId)>;
+    Lists mine;
+    Lists publicRows;
+    Lists miniChatRows;
+
+    bool hasBackend() const override { return true; }
+    QCoro::Task<supabase::Result<QVariantList>> userCommunities(QString profileId) override
+    {
+        return mine(profileId);
+    }
+    QCoro::Task<supabase::Result<QVariantList>> publicCommunities() override
+    {
+        return publicRows(QString());
+    }
+    QCoro::Task<supabase::Result<QVariantList>> miniChats(QString profileId) override
+    {
+        return miniChatRows(profileId);
+    }
+};
+
+// The page's state without a backend: the reads are fakes that answer fixed lists, so the
 // rules of the live updates, the filters, the dots, the coalesced loads and the refresh can be
 // driven step by step.
 class TestCommunityContent : public QObject
@@ -49,6 +76,7 @@ private:
     QList<std::optional<QVariantList>> m_miniAnswers; // consumed in order; the last one repeats
     int m_userCalls = 0;
     int m_miniCalls = 0;
+    bool m_listsFail = false; // the two community reads fail
     Gate m_loadGate;
     Gate m_miniGate;
     QDateTime m_now = QDateTime(QDate(2025, 3, 5), QTime(16, 7), Qt::UTC);
@@ -56,32 +84,47 @@ private:
     std::unique_ptr<CommunityContentState> makeState(const QString& profileId, bool start = true)
     {
         auto state = std::make_unique<CommunityContentState>();
-        CommunityContentState::Dependencies deps;
-        deps.backend = [] { return nullptr; };
-        deps.userCommunities = [this](std::optional<QString> id) -> QCoro::Task<QVariantList> {
-            ++m_userCalls;
-            co_await m_loadGate.pass();
-            co_return QVariantList(m_mine.value(id.value_or(QString())));
-        };
-        deps.publicCommunities = [this]() -> QCoro::Task<QVariantList> {
-            co_return QVariantList(m_public);
-        };
-        deps.miniChats = [this](QString) -> QCoro::Task<std::optional<QVariantList>> {
-            ++m_miniCalls;
-            co_await m_miniGate.pass();
-            if (m_miniAnswers.isEmpty())
-                co_return QVariantList{};
-            co_return m_miniAnswers.size() > 1 ? m_miniAnswers.takeFirst()
-                                               : std::optional<QVariantList>(m_miniAnswers.first());
-        };
-        deps.now = [this] { return m_now; };
-        deps.refreshInterval = std::chrono::hours(1);
-        state->setDependencies(std::move(deps));
+        state->setServices(ServicesContext().withClock([this] { return m_now; }), makeRepository());
+        state->setMiniChatRefreshInterval(std::chrono::hours(1));
         if (!profileId.isNull())
             state->setAccount(account(profileId));
         if (start)
             state->start();
         return state;
+    }
+
+    std::unique_ptr<ScriptedRepository> makeRepository()
+    {
+        auto repository = std::make_unique<ScriptedRepository>();
+        repository->mine = [this](QString id) -> QCoro::Task<supabase::Result<QVariantList>> {
+            ++m_userCalls;
+            co_await m_loadGate.pass();
+            if (m_listsFail)
+                co_return listsDown();
+            co_return QVariantList(m_mine.value(id));
+        };
+        repository->publicRows = [this](QString) -> QCoro::Task<supabase::Result<QVariantList>> {
+            if (m_listsFail)
+                co_return listsDown();
+            co_return QVariantList(m_public);
+        };
+        repository->miniChatRows = [this](QString) -> QCoro::Task<supabase::Result<QVariantList>> {
+            ++m_miniCalls;
+            co_await m_miniGate.pass();
+            if (m_miniAnswers.isEmpty())
+                co_return QVariantList{};
+            const std::optional<QVariantList> answer =
+                m_miniAnswers.size() > 1 ? m_miniAnswers.takeFirst() : m_miniAnswers.first();
+            if (!answer)
+                co_return listsDown();
+            co_return *answer;
+        };
+        return repository;
+    }
+
+    static supabase::Error listsDown()
+    {
+        return supabase::Error::make(supabase::ErrorKind::Network, u"connection refused"_s);
     }
 
 private Q_SLOTS:
@@ -92,6 +135,7 @@ private Q_SLOTS:
         m_miniAnswers.clear();
         m_userCalls = 0;
         m_miniCalls = 0;
+        m_listsFail = false;
         m_loadGate.isOpen = true;
         m_miniGate.isOpen = true;
     }
@@ -266,7 +310,7 @@ private Q_SLOTS:
             read = QDateTime::fromString(readAt, Qt::ISODateWithMs);
             QVERIFY(read->isValid());
         }
-        QTEST(CommunityContentState::miniChatHasUnread(chat, read, u"me"_s), "unread");
+        QTEST(home::miniChatHasUnread(chat, read, u"me"_s), "unread");
     }
 
     void liveCommunityMessage_data()
@@ -537,20 +581,94 @@ private Q_SLOTS:
     void refreshTimer()
     {
         auto state = makeState(u"me"_s, false);
-        CommunityContentState::Dependencies deps;
-        deps.backend = [] { return nullptr; };
-        deps.miniChats = [this](QString) -> QCoro::Task<std::optional<QVariantList>> {
-            ++m_miniCalls;
-            co_return QVariantList{};
-        };
-        deps.userCommunities = [](std::optional<QString>) -> QCoro::Task<QVariantList> {
-            co_return QVariantList{};
-        };
-        deps.publicCommunities = []() -> QCoro::Task<QVariantList> { co_return QVariantList{}; };
-        deps.refreshInterval = std::chrono::milliseconds(5);
-        state->setDependencies(std::move(deps));
+        state->setMiniChatRefreshInterval(std::chrono::milliseconds(5));
+        const int before = m_miniCalls;
         state->start();
-        QTRY_VERIFY(m_miniCalls >= 3);
+        QTRY_VERIFY(m_miniCalls >= before + 3);
+    }
+
+    // A failed load (the backend is gone) keeps the lists shown and says so; the next load that
+    // succeeds replaces them. Another profile's communities are never kept.
+    void failedLoadKeepsLists()
+    {
+        m_mine[u"me"_s] = {row(u"a"_s), row(u"b"_s)};
+        m_public = {row(u"p"_s)};
+        m_miniAnswers = {QVariantList{row(u"m1"_s)}, std::nullopt};
+        auto state = makeState(u"me"_s);
+        QSignalSpy snacks(state.get(), &CommunityContentState::snackRequested);
+        QSignalSpy finished(state.get(), &CommunityContentState::loadFinished);
+        QCOMPARE(state->communities()->keys(), (QStringList{u"a"_s, u"b"_s}));
+
+        m_listsFail = true;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"load failed"_s));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"load failed"_s));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"load failed"_s));
+        state->reload();
+        QTRY_COMPARE(finished.size(), 1);
+        QVERIFY(!state->loading());
+        QCOMPARE(state->communities()->keys(), (QStringList{u"a"_s, u"b"_s}));
+        QCOMPARE(idsOf(state->publicCommunities()), QStringList{u"p"_s});
+        QCOMPARE(state->miniChats()->keys(), QStringList{u"m1"_s});
+        QCOMPARE(snacks.size(), 1);
+        QVERIFY(!snacks.first().first().toString().isEmpty());
+
+        m_listsFail = false;
+        m_mine[u"me"_s] = {row(u"b"_s)};
+        state->reload();
+        QTRY_COMPARE(finished.size(), 2);
+        QCOMPARE(state->communities()->keys(), QStringList{u"b"_s});
+        QCOMPARE(snacks.size(), 1);
+
+        m_listsFail = true;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"load failed"_s));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"load failed"_s));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"load failed"_s));
+        state->setAccount(account(u"other"_s));
+        QTRY_COMPARE(finished.size(), 3);
+        QCOMPARE(state->myCommunities(), QVariantList{});
+        QCOMPARE(state->allMiniChats(), QVariantList{});
+        QCOMPARE(snacks.size(), 2);
+    }
+
+    // The hosted service delivers no filtered deletes: inserts and updates are filtered to the
+    // profile, the one delete binding is not.
+    void miniChatBindings()
+    {
+        QCOMPARE(CommunityPageRepository::miniChatBindings(QString()).size(), 0);
+        const auto bindings = CommunityPageRepository::miniChatBindings(u"me"_s);
+        QStringList chatEvents;
+        for (const supabase::PostgresChangesFilter& binding : bindings) {
+            if (binding.table != "mini_chats"_L1) {
+                QCOMPARE(binding.event, u"INSERT"_s);
+                QVERIFY(binding.filter.endsWith(u"=eq.me"_s));
+                continue;
+            }
+            chatEvents.append(binding.event);
+            QCOMPARE(binding.filter.isEmpty(), binding.event == "DELETE"_L1);
+            if (!binding.filter.isEmpty())
+                QVERIFY(binding.filter.endsWith(u"=eq.me"_s));
+        }
+        chatEvents.sort();
+        QCOMPARE(chatEvents,
+                 (QStringList{u"DELETE"_s, u"INSERT"_s, u"INSERT"_s, u"UPDATE"_s, u"UPDATE"_s}));
+    }
+
+    // Deletes arrive unfiltered and may carry only the id: one of the page's chats refreshes the
+    // strip, another person's chat does not.
+    void miniChatDeletes()
+    {
+        m_miniAnswers = {QVariantList{row(u"m1"_s)}};
+        auto state = makeState(u"me"_s);
+        const int before = m_miniCalls;
+        state->_applyMiniChatChange(row(u"stranger"_s));
+        state->_applyMiniChatChange(
+            row(u"stranger"_s, {{u"participant_low"_s, u"x"_s}, {u"participant_high"_s, u"y"_s}}));
+        QCOMPARE(m_miniCalls, before);
+        state->_applyMiniChatChange(row(u"m1"_s));
+        QCOMPARE(m_miniCalls, before + 1);
+        QTRY_VERIFY(!state->refreshingMiniChats());
+        state->_applyMiniChatChange(row(u"new"_s, {{u"participant_high"_s, u"me"_s}}));
+        QCOMPARE(m_miniCalls, before + 2);
     }
 
     // Without a profile: guest channels, nothing written, toggle answers the row's state.

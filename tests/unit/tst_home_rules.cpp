@@ -2,7 +2,10 @@
 #include "home/home_rules.h"
 
 #include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QtMath>
@@ -407,10 +410,19 @@ private Q_SLOTS:
                  QUrl(u"https://cdn.test/a.png"_s));
         QCOMPARE(home::safeImageSource(u"not a picture"_s), QUrl());
         QCOMPARE(home::safeImageSource(u"/no/such/file.png"_s), QUrl());
-        QTemporaryFile existing;
-        QVERIFY(existing.open());
-        QCOMPARE(home::safeImageSource(existing.fileName()),
-                 QUrl::fromLocalFile(existing.fileName()));
+        // A file outside the program's own folders is never opened; one inside is.
+        QStandardPaths::setTestModeEnabled(true);
+        QTemporaryFile outside;
+        QVERIFY(outside.open());
+        QCOMPARE(home::safeImageSource(outside.fileName()), QUrl());
+        const QString own = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        QVERIFY(QDir().mkpath(own));
+        QTemporaryFile inside(own + u"/picture_XXXXXX.png"_s);
+        QVERIFY(inside.open());
+        const QString path = QFileInfo(inside.fileName()).canonicalFilePath();
+        QCOMPARE(home::safeImageSource(path), QUrl::fromLocalFile(path));
+        QCOMPARE(home::safeImageSource(QUrl::fromLocalFile(path).toString()),
+                 QUrl::fromLocalFile(path));
     }
 
     void upcomingSheetSchedule_data()

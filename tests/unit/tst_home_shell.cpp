@@ -41,6 +41,21 @@ QVariantMap account(const QString& profileId, const QString& loginType = u"korva
 
 } // namespace
 
+// Answers the saved accounts itself and counts the device registrations.
+class ScriptedShellRepository : public HomeShellRepository
+{
+public:
+    std::function<QCoro::Task<supabase::Result<QVariantList>>()> saved;
+    std::function<void()> registered;
+
+    QCoro::Task<supabase::Result<QVariantList>> savedAccounts() override { return saved(); }
+    QCoro::Task<void> registerDevice() override
+    {
+        registered();
+        co_return;
+    }
+};
+
 // The shell's state without a backend: saved accounts, switching, the 768 routing of its
 // callbacks, the banner gate and the first-frame notices.
 class TestHomeShell : public QObject
@@ -58,20 +73,17 @@ private:
     std::unique_ptr<HomeShellState> makeState()
     {
         auto state = std::make_unique<HomeShellState>();
-        HomeShellState::Dependencies deps;
-        deps.backend = [] { return nullptr; };
-        deps.savedAccounts = [this]() -> QCoro::Task<QVariantList> {
+        auto repository = std::make_unique<ScriptedShellRepository>();
+        repository->saved = [this]() -> QCoro::Task<supabase::Result<QVariantList>> {
             ++m_loads;
             co_return QVariantList(m_saved); // a copy: GCC moves from a co_returned member
         };
-        deps.registerDevice = [this]() -> QCoro::Task<void> {
-            ++m_registrations;
-            co_return;
-        };
-        deps.googleSignIn = &m_google;
-        deps.now = [this] { return m_now; };
-        deps.listenToHost = false;
-        state->setDependencies(std::move(deps));
+        repository->registered = [this] { ++m_registrations; };
+        // The application's stores (it has no backend) and the test's clock.
+        state->setServices(ServicesContext(m_app->app()).withClock([this] { return m_now; }),
+                           std::move(repository));
+        state->setGoogleSignIn(&m_google);
+        state->setListensToHost(false);
         return state;
     }
 

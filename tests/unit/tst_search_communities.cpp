@@ -302,7 +302,8 @@ private Q_SLOTS:
         // Typing hands the text to the search.
         auto* state = screen->findChild<SearchCommunitiesScreenState*>();
         QVERIFY(state);
-        QTest::ignoreMessage(QtWarningMsg, "Search error: no backend client");
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(u"^search error: .*No backend client$"_s));
         screen->findChild<QObject*>(u"searchBar"_s)->setProperty("text", u"owl "_s);
         QCOMPARE(state->searchText(), u"owl "_s);
 
@@ -349,7 +350,7 @@ private Q_SLOTS:
             [](const FakeHttpServer::Request&) { return FakeHttpServer::Reply{}; });
         const auto client = clientFor(server);
         SearchCommunitiesScreenState state;
-        state.setBackend(client.get());
+        state.setServices(ServicesContext(client.get()));
 
         QSignalSpy searching(&state, &SearchCommunitiesScreenState::isSearchingChanged);
         state.setSearchText(u"  Owl_ "_s);
@@ -362,7 +363,7 @@ private Q_SLOTS:
         QCOMPARE(param(communities, u"name"_s), u"ilike.%Owl_%"_s);
         QCOMPARE(param(communities, u"limit"_s), u"20"_s);
         QCOMPARE(param(communities, u"select"_s),
-                 SearchCommunitiesScreenState::CommunitySearchColumns.split(u", "_s).join(u','));
+                 SearchRepository::CommunitySearchColumns.split(u", "_s).join(u','));
         const auto& accounts = server.requests().at(1);
         QCOMPARE(accounts.url.path(), u"/rest/v1/profiles"_s);
         QCOMPARE(param(accounts, u"username"_s), u"ilike.%Owl_%"_s);
@@ -411,7 +412,7 @@ private Q_SLOTS:
         });
         const auto client = clientFor(server);
         SearchCommunitiesScreenState state;
-        state.setBackend(client.get());
+        state.setServices(ServicesContext(client.get()));
 
         // The newer search starts once the older one's late request is out.
         QStringList finished;
@@ -455,14 +456,14 @@ private Q_SLOTS:
         });
         const auto client = clientFor(server);
         SearchCommunitiesScreenState state;
-        state.setBackend(client.get());
+        state.setServices(ServicesContext(client.get()));
         state.selectPlatform(u"communities"_s);
 
         QCoro::waitFor(state._onSearchChanged(u"owl"_s));
         QCOMPARE(server.requests().size(), 3);
         const auto& fallback = server.requests().at(2);
         QCOMPARE(param(fallback, u"select"_s),
-                 SearchCommunitiesScreenState::AccountFallbackColumns.split(u", "_s).join(u','));
+                 SearchRepository::AccountFallbackColumns.split(u", "_s).join(u','));
         QCOMPARE(param(fallback, u"username"_s), u"ilike.%owl%"_s);
         QCOMPARE(param(fallback, u"limit"_s), u"30"_s);
         QVERIFY(!QUrlQuery(fallback.url).hasQueryItem(u"profile_platform"_s));
@@ -494,12 +495,12 @@ private Q_SLOTS:
         });
         const auto client = clientFor(server);
         SearchCommunitiesScreenState state;
-        state.setBackend(client.get());
+        state.setServices(ServicesContext(client.get()));
         QCoro::waitFor(state._onSearchChanged(u"owl"_s));
         QCOMPARE(state.communityResults().size(), 1);
 
         failing = true;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Search error: 500"_s));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^search error: 500"_s));
         QCoro::waitFor(state._onSearchChanged(u"owls"_s));
         QVERIFY(!state.isSearching());
         QCOMPARE(namesOf(state.communityResults()), QStringList{u"Owls"_s});
@@ -513,9 +514,8 @@ private Q_SLOTS:
         });
         const auto client = clientFor(server);
         SearchCommunitiesScreenState state;
-        state.setBackend(client.get());
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(u"^\\[Search\\] load verified error: 503"_s));
+        state.setServices(ServicesContext(client.get()));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^load verified error: 503"_s));
         QCoro::waitFor(state._loadVerifiedCommunities());
         QVERIFY(state.verifiedCommunities().isEmpty());
     }
@@ -523,8 +523,9 @@ private Q_SLOTS:
     void withoutBackend()
     {
         SearchCommunitiesScreenState state;
-        state.setBackend(nullptr);
-        QTest::ignoreMessage(QtWarningMsg, "Search error: no backend client");
+        state.setServices(ServicesContext());
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(u"^search error: .*No backend client$"_s));
         QCoro::waitFor(state._onSearchChanged(u"owl"_s));
         QVERIFY(!state.isSearching());
         QCoro::waitFor(state._loadVerifiedCommunities());
@@ -539,7 +540,7 @@ private Q_SLOTS:
         });
         const auto client = clientFor(server);
         auto state = std::make_unique<SearchCommunitiesScreenState>();
-        state->setBackend(client.get());
+        state->setServices(ServicesContext(client.get()));
         state->setSearchText(u"owl"_s);
         QTRY_COMPARE(server.requests().size(), 1);
         state.reset();

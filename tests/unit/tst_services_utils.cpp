@@ -1,17 +1,24 @@
 #include "platform/app_link_source.h"
+#include "platform/secure_store.h"
 #include "services/chat_repo.h"
 #include "services/chat_text_font_service.h"
 #include "services/community_link_service.h"
 #include "services/community_lite_service.h"
 #include "services/community_repo.h"
+#include "services/services_context.h"
+#include "test_platform.h"
 #include "utils/community_mention_utils.h"
 #include "utils/file_preview_classifier.h"
 #include "utils/local_fonts.h"
 #include "utils/network_url.h"
+#include "utils/row_values.h"
 
 #include <QCoro/QCoroTask>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <supabase/client.h>
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
@@ -205,6 +212,88 @@ private Q_SLOTS:
         const QVariantMap added = QCoro::waitFor(CommunityLiteService::requestAddToHome());
         QVERIFY(added.isEmpty());
         QCOMPARE(QCoro::waitFor(CommunityLiteService::isAdded()), false);
+    }
+
+    // The lenient readers: absent, null and mistyped values are no error.
+    void rowValues_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<bool>("isTrue");
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("absent") << QVariant() << QString() << qint64(0) << false << true;
+        QTest::newRow("null") << QVariant::fromValue(nullptr) << QString() << qint64(0) << false
+                              << true;
+        QTest::newRow("whole real") << QVariant(3.0) << u"3"_s << qint64(3) << false << false;
+        QTest::newRow("real") << QVariant(2.5) << u"2.5"_s << qint64(2) << false << false;
+        QTest::newRow("numeric text") << QVariant(u"7"_s) << u"7"_s << qint64(7) << false << false;
+        QTest::newRow("word") << QVariant(u"many"_s) << u"many"_s << qint64(0) << false << false;
+        QTest::newRow("true") << QVariant(true) << u"true"_s << qint64(1) << true << false;
+        QTest::newRow("text true")
+            << QVariant(u"true"_s) << u"true"_s << qint64(0) << false << false;
+    }
+    void rowValues()
+    {
+        QFETCH(QVariant, value);
+        QTEST(textValue(value), "text");
+        QTEST(countOf(value), "count");
+        QTEST(isTrue(value), "isTrue");
+        QTEST(isMissing(value), "missing");
+        const QVariantMap row{{u"v"_s, value}};
+        QTEST(textOf(row, u"v"_s), "text");
+        QCOMPARE(textOrNull(row, u"v"_s).isNull(), isMissing(value));
+    }
+
+    void rowsAndTimes()
+    {
+        const auto json = [](const char* text) { return QJsonDocument::fromJson(text).array(); };
+        QCOMPARE(rowsOf(json(R"([{"id":1},{"id":"b"}])"))->size(), 2);
+        QCOMPARE(rowsOf(json("[]")), QVariantList());
+        QCOMPARE(rowsOf(json(R"([{"id":1}, 2])")), std::nullopt);
+        QCOMPARE(rowsOf(QJsonValue(u"text"_s)), std::nullopt);
+
+        QCOMPARE(timeOf(u"2025-03-01T10:00:00.123+00:00"_s)->toMSecsSinceEpoch(),
+                 QDateTime(QDate(2025, 3, 1), QTime(10, 0, 0, 123), Qt::UTC).toMSecsSinceEpoch());
+        QVERIFY(timeOf(u"2025-03-01T10:00:00Z"_s));
+        QCOMPARE(timeOf(u"yesterday"_s), std::nullopt);
+        QCOMPARE(timeOf(QVariant()), std::nullopt);
+    }
+
+    // The application's context reads the application running at each call, so one made before
+    // the application, or kept after it, never reaches a gone instance.
+    void servicesContextFollowsTheApplication()
+    {
+        const ServicesContext early = ServicesContext::ofApplication();
+        QCOMPARE(early.secureStore(), nullptr);
+        QCOMPARE(early.setting(settings::SupportEmail),
+                 QString::fromLatin1(settings::SupportEmail.defaultValue));
+        std::optional<ServicesContext> bound;
+        {
+            test::TestApplication app;
+            QCOMPARE(early.secureStore(), &app.secureStore());
+            QCOMPARE(early.nativeChannels(), &app.app().nativeChannels());
+            QCOMPARE(early.backend(), nullptr); // no environment file: no client
+            bound.emplace(app.app());
+            QCOMPARE(bound->urlOpener(), &app.urlOpener());
+        }
+        QCOMPARE(early.secureStore(), nullptr);
+        QCOMPARE(bound->secureStore(), nullptr);
+
+        supabase::ClientOptions options;
+        options.url = QUrl(u"http://127.0.0.1:9"_s);
+        options.anonKey = u"anon"_s;
+        auto client = std::make_unique<supabase::Client>(options);
+        MemorySecureStore store;
+        const QDateTime fixed(QDate(2030, 1, 2), QTime(3, 4), Qt::UTC);
+        const ServicesContext given =
+            ServicesContext(client.get(), nullptr, &store).withClock([fixed] { return fixed; });
+        QCOMPARE(given.backend(), client.get());
+        QCOMPARE(given.secureStore(), &store);
+        QCOMPARE(given.now(), fixed);
+        QCOMPARE(ServicesContext().now().timeSpec(), Qt::UTC);
+        client.reset();
+        QCOMPARE(given.backend(), nullptr);
     }
 
     void localFontsFamilies()

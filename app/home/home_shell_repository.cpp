@@ -1,0 +1,115 @@
+#include "home/home_shell_repository.h"
+
+#include "services/auth_service.h"
+#include "services/backend_results.h"
+#include "services/community_push_registration_service.h"
+#include "services/saved_account_lookup.h"
+
+#include <QJsonObject>
+#include <supabase/client.h>
+
+using namespace Qt::StringLiterals;
+
+namespace korvantis {
+
+const QString HomeShellRepository::CommunityColumns =
+    u"id, name, slug, description, avatar_url, member_count, is_public, is_verified, card_asset"_s;
+
+QCoro::Task<supabase::Result<QVariantList>> HomeShellRepository::savedAccounts()
+{
+    // Without a backend client the list could only come back empty.
+    if (!m_services.backend())
+        co_return QVariantList{};
+    co_return co_await AuthService::checkLauncherAccounts();
+}
+
+QCoro::Task<void> HomeShellRepository::registerDevice()
+{
+    if (m_services.backend())
+        co_await CommunityPushRegistrationService::registerCurrentDevice();
+}
+
+QString HomeShellRepository::sessionUserId() const
+{
+    return korvantis::sessionUserId(m_services.backend());
+}
+
+QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+HomeShellRepository::singleRow(QString table, QString columns, QString column, QString value)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return singleRowFrom(
+        co_await client->from(table).select(columns).eq(column, value).maybeSingle().execute());
+}
+
+QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+HomeShellRepository::accountProfile(QString profileId)
+{
+    return singleRow(u"profiles"_s,
+                     u"id, username, avatar_url, profile_url, above_name, is_verified"_s, u"id"_s,
+                     profileId);
+}
+
+QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+HomeShellRepository::sessionProfile(QString userId)
+{
+    return singleRow(u"profiles"_s,
+                     u"id, username, avatar_url, profile_url, banner_url, is_private"_s, u"id"_s,
+                     userId);
+}
+
+QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+HomeShellRepository::activePartnerProgram(QString profileId)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return singleRowFrom(co_await client->from(u"creator_partner_programs"_s)
+                                .select(u"program_tier, is_active"_s)
+                                .eq(u"creator_id"_s, profileId)
+                                .eq(u"is_active"_s, true)
+                                .maybeSingle()
+                                .execute());
+}
+
+QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+HomeShellRepository::community(QString column, QString value)
+{
+    return singleRow(u"communities"_s, CommunityColumns, column, value);
+}
+
+QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+HomeShellRepository::miniChat(QString chatId)
+{
+    return singleRow(u"mini_chats"_s, u"id,participant_low,participant_high"_s, u"id"_s, chatId);
+}
+
+QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+HomeShellRepository::chatPartner(QString profileId)
+{
+    return singleRow(u"profiles"_s, u"username,avatar_url,profile_url"_s, u"id"_s, profileId);
+}
+
+QCoro::Task<supabase::Result<void>> HomeShellRepository::postReply(QString communityId,
+                                                                   QString senderId, QString text,
+                                                                   QDateTime createdAt)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    const QJsonObject row{
+        {u"community_id"_s, communityId},
+        {u"sender_id"_s, senderId},
+        {u"message_text"_s, text},
+        {u"message_type"_s, u"text"_s},
+        {u"created_at"_s, createdAt.toUTC().toString(Qt::ISODateWithMs)},
+    };
+    const auto inserted = co_await client->from(u"community_messages"_s).insert(row).execute();
+    if (!inserted.ok())
+        co_return inserted.error();
+    co_return supabase::Result<void>();
+}
+
+} // namespace korvantis
