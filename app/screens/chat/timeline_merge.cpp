@@ -173,9 +173,17 @@ void TimelineRows::apply(const TimelineEdit& edit)
 {
     switch (edit.kind) {
     case TimelineEdit::Kind::Insert:
-        for (int i = 0; i < edit.entries.size(); ++i) {
-            track(edit.entries.at(i));
-            m_entries.insert(edit.index + i, edit.entries.at(i));
+        for (const TimelineEntry& entry : edit.entries)
+            track(entry);
+        if (edit.index == 0) {
+            // Prepending keeps the list's free space at its front: an older page costs its rows.
+            for (auto it = edit.entries.crbegin(); it != edit.entries.crend(); ++it)
+                m_entries.prepend(*it);
+        } else if (edit.index == size()) {
+            m_entries.append(edit.entries);
+        } else {
+            m_entries.insert(edit.index, edit.entries.size(), TimelineEntry{});
+            std::copy(edit.entries.cbegin(), edit.entries.cend(), m_entries.begin() + edit.index);
         }
         break;
     case TimelineEdit::Kind::Remove:
@@ -275,7 +283,9 @@ MergeResult addOlderPage(TimelineRows rows, const QList<QVariantMap>& visible,
     QList<TimelineEdit> edits;
     // An id-less row of the page counts as known when the list holds one (ids compare as text).
     const bool idlessKnown = rows.hasIdlessRows();
-    for (const QVariantMap& row : visible) {
+    // Newest first: each row then goes in front of the previous one, at the list's old end.
+    for (auto it = visible.crbegin(); it != visible.crend(); ++it) {
+        const QVariantMap& row = *it;
         const QString id = textOf(row.value(u"id"_s));
         if (id.isEmpty() ? idlessKnown : rows.indexOfId(id) >= 0)
             continue;

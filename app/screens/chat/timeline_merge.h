@@ -21,6 +21,12 @@ struct TimelineEntry
     TimeKey key; // parsed from row's created_at when the row entered the list
     QString id;  // the row's id as text
 };
+} // namespace korvantis::chat
+
+// Moved in memory as a whole when the list opens a gap (one memmove, not one move per row).
+Q_DECLARE_TYPEINFO(korvantis::chat::TimelineEntry, Q_RELOCATABLE_TYPE);
+
+namespace korvantis::chat {
 
 struct TimelineEdit
 {
