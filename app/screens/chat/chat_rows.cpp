@@ -44,10 +44,10 @@ bool readDigits(QStringView s, qsizetype& pos, int count, int& out)
         return false;
     int value = 0;
     for (int i = 0; i < count; ++i) {
-        const QChar c = s[pos + i];
-        if (!c.isDigit() || c.unicode() > '9')
+        const char16_t c = s[pos + i].unicode();
+        if (c < u'0' || c > u'9')
             return false;
-        value = value * 10 + (c.unicode() - '0');
+        value = value * 10 + (c - u'0');
     }
     pos += count;
     out = value;
@@ -223,8 +223,7 @@ std::optional<qint64> parseTimestamp(const QString& text, const ChatClock& clock
         parseIso(QStringView(text).trimmed(), clock.zoneOffsetSeconds);
     if (!parsed)
         return std::nullopt;
-    const qint64 limit = (clock.nowMs / 1000 + FutureToleranceSeconds) * MicrosPerSecond +
-                         (clock.nowMs % 1000) * 1000;
+    const qint64 limit = clock.nowMs * 1000 + FutureToleranceSeconds * MicrosPerSecond;
     if (*parsed <= limit)
         return parsed;
     const qint64 corrected = *parsed - qint64(clock.zoneOffsetSeconds) * MicrosPerSecond;

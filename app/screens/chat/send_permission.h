@@ -66,7 +66,8 @@ bool idListContains(const QVariant& value, const QStringList& ids);
 // The boolean true, or text that reads "true" after trimming and lower-casing.
 bool isTrueLoose(const QVariant& value);
 
-// The composer's blocked face: fixed texts only (the reasons go to the developer log).
+// The composer's face for a result that refuses sending: fixed texts only (the reasons go to the
+// developer log).
 struct BlockedFace
 {
     QString icon; // "logout", "notifications_off", "admin_shield" or "lock"

@@ -87,6 +87,8 @@ private:
 TimelineEntry makeTimelineEntry(const QVariantMap& row, const ChatClock& clock,
                                 const TimelineEntry* previous = nullptr);
 
+// Merges take the list by value: hand it over with std::move, as a copy would cost a full copy
+// of the list on its first change.
 struct MergeResult
 {
     TimelineRows rows;
@@ -104,8 +106,8 @@ MergeResult appendOrReplaceMessage(TimelineRows rows, const QVariantMap& row,
 MergeResult replaceTimeline(TimelineRows rows, const QList<QVariantMap>& visible,
                             const ChatClock& clock);
 
-// An older page: the rows whose id the list does not hold yet. `insertedCount` in the result's
-// edits tells how many were fresh.
+// An older page: the rows whose id the list does not hold yet (insertedCount of the edits tells
+// how many were fresh).
 MergeResult addOlderPage(TimelineRows rows, const QList<QVariantMap>& visible,
                          const ChatClock& clock);
 
