@@ -1,0 +1,56 @@
+#pragma once
+
+#include "screens/chat/timeline_merge.h"
+
+#include <QAbstractListModel>
+
+namespace korvantis::chat {
+
+// The timeline as a list model: follows the merges' edits with inserts, removes, moves and
+// dataChanged naming the roles that changed; it is never reset. Rows are oldest first; the view
+// reverses them.
+class ChatTimelineModel : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role {
+        RowRole = Qt::UserRole + 1,
+        MessageIdRole,
+        KindRole,
+        SenderIdRole,
+        MessageTextRole,
+        MessageTypeRole,
+        CreatedAtRole,
+        PendingRole,
+        SystemTextRole,
+        SystemIconRole,
+    };
+    Q_ENUM(Role)
+
+    explicit ChatTimelineModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return m_rows.size(); }
+    const TimelineRows& rows() const { return m_rows; }
+    // The row of a message id, -1 when it is not loaded.
+    Q_INVOKABLE int indexOfId(const QString& id) const { return m_rows.indexOfId(id); }
+
+    // Applies the edits of one merge, made on a list equal to this model's.
+    void applyEdits(const QList<TimelineEdit>& edits);
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    static QVariant roleValue(const TimelineEntry& entry, int role);
+    void update(int index, const TimelineEdit& edit);
+
+    TimelineRows m_rows;
+};
+
+} // namespace korvantis::chat
