@@ -29,6 +29,7 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/json";
+        QList<std::pair<QByteArray, QByteArray>> headers = {}; // further response headers
     };
     using Handler = std::function<Answer(const Received&)>;
 
@@ -49,9 +50,18 @@ protected:
             received.headers.insert(name.toLower(), value);
         m_received.append(received);
         const Answer answer = m_handler(received);
-        makeResponder(request, socket)
-            .write(answer.body, answer.contentType,
-                   static_cast<QHttpServerResponder::StatusCode>(answer.status));
+        const auto status = static_cast<QHttpServerResponder::StatusCode>(answer.status);
+        QHttpServerResponder responder = makeResponder(request, socket);
+        if (answer.headers.isEmpty()) {
+            responder.write(answer.body, answer.contentType, status);
+            return true;
+        }
+        responder.writeStatusLine(status);
+        responder.writeHeader("Content-Type", answer.contentType);
+        responder.writeHeader("Content-Length", QByteArray::number(answer.body.size()));
+        for (const auto& [name, value] : answer.headers)
+            responder.writeHeader(name, value);
+        responder.writeBody(answer.body);
         return true;
     }
     void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
