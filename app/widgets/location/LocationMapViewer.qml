@@ -139,7 +139,7 @@ Item {
             Label {
                 objectName: "coordinatesLabel"
                 Layout.fillWidth: true
-                text: LocationViewerState.coordinatesText(viewer._latitude, viewer._longitude)
+                text: viewerState.coordinatesText(viewer._latitude, viewer._longitude)
                 font.pixelSize: 13
                 color: Theme.isDark ? "white" : "black"
                 opacity: 0.6

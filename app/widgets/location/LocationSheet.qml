@@ -15,6 +15,9 @@ Drawer {
     // The position service; tests and hosts with one may set another state.
     property LocationSheetState state: LocationSheetState {}
 
+    // Called with the place after submitted(place), when set.
+    property var submitCallback: null
+
     signal submitted(var place)
 
     property bool _done: false
@@ -30,6 +33,8 @@ Drawer {
         _done = true;
         close();
         submitted(place);
+        if (typeof submitCallback === "function")
+            submitCallback(place);
     }
 
     edge: Qt.BottomEdge
@@ -177,5 +182,6 @@ Drawer {
 
     SignupSnackBar {
         id: snackBar
+        objectName: "locationSnackBar"
     }
 }
