@@ -246,6 +246,9 @@ private Q_SLOTS:
                              request.url.path());
         for (const QUrl& url : visible)
             QVERIFY2(requested.contains(url.toString()), qPrintable(url.toString()));
+        // Once arrived and faded in, the tiles are drawn.
+        QTRY_COMPARE(window.grabWindow().pixelColor(150, 100), QColor(Qt::darkGreen));
+        QTRY_COMPARE(window.grabWindow().pixelColor(5, 195), QColor(Qt::darkGreen));
     }
 
     void gesturesKeepTheirAnchor()

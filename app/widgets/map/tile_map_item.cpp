@@ -38,7 +38,7 @@ TileMapItem::TileMapItem(QQuickItem* parent)
     m_glideTimer.setInterval(FrameMs);
     connect(&m_glideTimer, &QTimer::timeout, this, &TileMapItem::glide);
     m_fadeTimer.setInterval(FrameMs);
-    connect(&m_fadeTimer, &QTimer::timeout, this, [this] { update(); });
+    connect(&m_fadeTimer, &QTimer::timeout, this, &TileMapItem::refresh);
 }
 
 TileMapItem::~TileMapItem() = default;
@@ -49,6 +49,12 @@ void TileMapItem::setServices(ServicesContext services, const QString& cacheDire
     m_cacheDirectory = cacheDirectory;
     m_loader.reset();
     m_arrivals.clear();
+    refresh();
+}
+
+void TileMapItem::refresh()
+{
+    polish();
     update();
 }
 
@@ -120,7 +126,7 @@ void TileMapItem::viewMoved()
 {
     Q_EMIT viewChanged();
     Q_EMIT markerPositionChanged();
-    update();
+    refresh();
 }
 
 QPointF TileMapItem::unrotate(QPointF offset) const
@@ -218,17 +224,15 @@ QList<QUrl> TileMapItem::visibleTileUrls() const
     return urls;
 }
 
-void TileMapItem::paint(QPainter* painter)
+void TileMapItem::updatePolish()
 {
     const qint64 now = m_clock.elapsed();
     bool fading = false;
-    painter->save();
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->translate(boundingRect().center());
-    painter->rotate(m_bearing);
+    m_frame.clear();
+    m_frameBearing = m_bearing;
     TileLoader* tiles = loader();
     for (const VisibleTile& tile : visibleTiles()) {
-        const QImage image = tiles->tile(tile.url);
+        QImage image = tiles->tile(tile.url);
         if (image.isNull())
             continue;
         double opacity = 1.0;
@@ -239,28 +243,41 @@ void TileMapItem::paint(QPainter* painter)
             else
                 m_arrivals.erase(arrival);
         }
-        painter->setOpacity(opacity);
-        // Slightly larger so that scaled tiles leave no hairline seams between them.
-        painter->drawImage(tile.rect.adjusted(0, 0, 0.5, 0.5), image);
+        m_frame.append({tile.rect, std::move(image), opacity});
     }
-    painter->restore();
     if (fading)
         m_fadeTimer.start();
     else
         m_fadeTimer.stop();
 }
 
+void TileMapItem::paint(QPainter* painter)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->translate(boundingRect().center());
+    painter->rotate(m_frameBearing);
+    for (const DrawnTile& tile : std::as_const(m_frame)) {
+        painter->setOpacity(tile.opacity);
+        // Slightly larger so that scaled tiles leave no hairline seams between them.
+        painter->drawImage(tile.rect.adjusted(0, 0, 0.5, 0.5), tile.image);
+    }
+    painter->restore();
+}
+
 void TileMapItem::onTileLoaded(const QUrl& url)
 {
     m_arrivals.insert(url, m_clock.elapsed());
-    update();
+    refresh();
 }
 
 void TileMapItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
+    if (newGeometry.size() != oldGeometry.size()) {
         Q_EMIT markerPositionChanged();
+        refresh();
+    }
 }
 
 void TileMapItem::mousePressEvent(QMouseEvent* event)

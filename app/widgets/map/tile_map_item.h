@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QImage>
 #include <QPointF>
 #include <QQuickPaintedItem>
 #include <QTimer>
@@ -76,6 +77,7 @@ public:
     QList<QUrl> visibleTileUrls() const;
     TileLoader* loader();
 
+    // Draws what the last polish prepared; may run on the render thread.
     void paint(QPainter* painter) override;
 
 Q_SIGNALS:
@@ -84,6 +86,8 @@ Q_SIGNALS:
     void markerPositionChanged();
 
 protected:
+    // Picks the tiles to draw and starts their loads, on the GUI thread before each frame.
+    void updatePolish() override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -97,7 +101,15 @@ private:
         QUrl url;
         QRectF rect; // relative to the centre, unrotated screen pixels
     };
+    struct DrawnTile
+    {
+        QRectF rect;
+        QImage image;
+        double opacity = 1.0;
+    };
     QList<VisibleTile> visibleTiles() const;
+    // A new frame is needed: polish, then paint.
+    void refresh();
     QPointF itemPointOf(double latitude, double longitude) const;
     // A screen offset from the centre as an offset on the unrotated world image.
     QPointF unrotate(QPointF offset) const;
@@ -126,6 +138,9 @@ private:
 
     // When each tile arrived, while it fades in.
     QHash<QUrl, qint64> m_arrivals;
+    // What paint() draws, prepared by updatePolish().
+    QList<DrawnTile> m_frame;
+    double m_frameBearing = 0;
     QTimer m_fadeTimer;
 };
 
