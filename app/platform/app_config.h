@@ -30,6 +30,8 @@ inline constexpr Setting StoryUploadWorkerUrl{"STORY_UPLOAD_WORKER_URL",
                                               "https://stories.korvantis.com"};
 inline constexpr Setting KycApiBaseUrl{"KYC_API_BASE_URL", "https://kyc.korvantis.com"};
 inline constexpr Setting MapTileHost{"MAP_TILE_HOST", "tile.openstreetmap.org"};
+// The name the map gives in its tile requests' User-Agent.
+inline constexpr Setting MapTileClientName{"MAP_TILE_CLIENT_NAME", "KorvantisTileMap"};
 inline constexpr Setting MapsSearchHost{"MAPS_SEARCH_HOST", "https://www.google.com"};
 inline constexpr Setting AppStoreHost{"APP_STORE_HOST", "https://play.google.com"};
 inline constexpr Setting SupportEmail{"SUPPORT_EMAIL", "support@korvantis.com"};

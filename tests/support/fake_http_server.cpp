@@ -33,8 +33,17 @@ bool FakeHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
 
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
     const auto answer = [responder, reply] {
-        responder->write(reply.body, reply.contentType,
-                         static_cast<QHttpServerResponder::StatusCode>(reply.status));
+        const auto status = static_cast<QHttpServerResponder::StatusCode>(reply.status);
+        if (reply.headers.isEmpty()) {
+            responder->write(reply.body, reply.contentType, status);
+            return;
+        }
+        responder->writeStatusLine(status);
+        responder->writeHeader("Content-Type", reply.contentType);
+        responder->writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+        for (const auto& [name, value] : reply.headers)
+            responder->writeHeader(name, value);
+        responder->writeBody(reply.body);
     };
     if (reply.delayMs > 0)
         QTimer::singleShot(reply.delayMs, socket, answer);

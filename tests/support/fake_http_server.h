@@ -29,6 +29,7 @@ public:
         QByteArray body = "[]";
         int delayMs = 0;
         QByteArray contentType = "application/json";
+        QList<std::pair<QByteArray, QByteArray>> headers = {}; // further response headers
     };
     using Handler = std::function<Reply(const Request&)>;
 

@@ -169,6 +169,18 @@ QList<ViewCase> viewCases()
         {u"screens/SettingsScreen.qml"_s, {}},
         {u"screens/ThoughtsManager.qml"_s, {}},
         {u"screens/ZapScoreContent.qml"_s, {}},
+        // Message content: the location views and the assistant bubble.
+        {u"widgets/ChatAiBubble.qml"_s,
+         {{u"text"_s, u"Here is what I found."_s}, {u"timeLabel"_s, u"10:42"_s}}},
+        {u"widgets/location/LocationMapViewer.qml"_s,
+         {{u"location"_s, QVariantMap{{u"title"_s, u"Central Park"_s},
+                                      {u"address"_s, u"New York"_s},
+                                      {u"latitude"_s, 40.7829},
+                                      {u"longitude"_s, -73.9654}}}}},
+        {u"widgets/location/LocationSheet.qml"_s, {}},
+        {u"widgets/location/LocationViewerPage.qml"_s,
+         {{u"location"_s, QVariantMap{{u"title"_s, u"Pier"_s}, {u"latitude"_s, 37.8}}}}},
+        {u"widgets/location/MapGlyph.qml"_s, {{u"name"_s, u"myLocation"_s}}},
     };
 }
 

@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Controls
+import Korvantis
+
+// The map viewer as a full-window page over its parent that fades in over 260 ms.
+Popup {
+    id: page
+
+    objectName: "locationViewerPage"
+
+    required property var location
+
+    width: parent ? parent.width : 0
+    height: parent ? parent.height : 0
+    padding: 0
+    modal: true
+    closePolicy: Popup.CloseOnEscape
+
+    enter: Transition {
+        NumberAnimation {
+            property: "opacity"
+            from: 0
+            to: 1
+            duration: 260
+            easing.type: Easing.OutCubic
+        }
+    }
+
+    contentItem: LocationMapViewer {
+        location: page.location
+        onCloseRequested: page.close()
+    }
+}
