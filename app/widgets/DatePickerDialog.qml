@@ -10,7 +10,11 @@ Popup {
 
     objectName: "datePicker"
 
-    property int selectedDay: 0
+    // Today until set.
+    property int selectedDay: {
+        const today = new Date();
+        return today.getFullYear() * 10000 + (today.getMonth() + 1) * 100 + today.getDate();
+    }
     property int firstDay: 0
     property int lastDay: 99991231
     readonly property bool isDark: Theme.isDark
