@@ -158,6 +158,7 @@ Popup {
                 text: "Cancel"
                 flat: true
                 palette.buttonText: picker._accent
+                palette.windowText: picker._accent
                 onClicked: picker.close()
             }
             Button {
@@ -165,6 +166,7 @@ Popup {
                 text: "OK"
                 flat: true
                 palette.buttonText: picker._accent
+                palette.windowText: picker._accent
                 onClicked: {
                     picker._answered = true;
                     picker.close();

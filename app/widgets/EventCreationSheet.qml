@@ -207,7 +207,14 @@ Popup {
                 text: "Create & Share Event"
                 font.family: "Poppins"
                 font.weight: Font.DemiBold
-                palette.buttonText: "white"
+                // A label of its own: in a button's text "&" marks a shortcut key.
+                contentItem: Text {
+                    text: parent.text
+                    font: parent.font
+                    color: "white"
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
                 background: Rectangle { radius: 14; color: sheet._accent }
                 onClicked: sheet._submit()
             }

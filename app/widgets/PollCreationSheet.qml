@@ -253,6 +253,7 @@ Popup {
                     text: "+  Add Option"
                     Accessible.name: "Add Option"
                     palette.buttonText: sheet._accent
+                    palette.windowText: sheet._accent
                     font.family: "Poppins"
                     onClicked: pollState.addOption()
                 }

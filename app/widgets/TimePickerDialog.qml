@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvantis
 
-// Hour (0 to 23) and minute wheels. picked(hour, minute) on "OK"; cancelled() when closed any
+// Hour (0 to 23) and minute fields with steppers; the wheel and the arrow keys step too. picked(hour, minute) on "OK"; cancelled() when closed any
 // other way.
 Popup {
     id: picker
@@ -30,8 +30,8 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onAboutToShow: {
         _answered = false;
-        hours.currentIndex = hour;
-        minutes.currentIndex = minute;
+        hours.value = hour;
+        minutes.value = minute;
     }
     onClosed: if (!_answered) cancelled()
 
@@ -54,44 +54,40 @@ Popup {
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
             spacing: 8
-            Tumbler {
+            SpinBox {
                 id: hours
-                objectName: "hourTumbler"
-                model: 24
-                visibleItemCount: 5
+                objectName: "hourSpinBox"
+                from: 0
+                to: 23
+                wrap: true
+                editable: true
                 Accessible.name: "Hour"
-                delegate: Label {
-                    required property int index
-                    text: picker._two(index)
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    color: index === hours.currentIndex ? picker._accent : picker._text
-                    opacity: 1.0 - Math.abs(Tumbler.displacement) / (hours.visibleItemCount / 2)
-                    font.family: "Poppins"
-                    font.pixelSize: 20
-                }
+                textFromValue: (value, locale) => picker._two(value)
+                valueFromText: (text, locale) => parseInt(text, 10) || 0
+                font.family: "Poppins"
+                font.pixelSize: 20
+                palette.text: picker._text
+                palette.base: picker.isDark ? "#22252D" : "#F1F3F4"
             }
             Label {
                 text: ":"
                 color: picker._text
                 font.pixelSize: 22
             }
-            Tumbler {
+            SpinBox {
                 id: minutes
-                objectName: "minuteTumbler"
-                model: 60
-                visibleItemCount: 5
+                objectName: "minuteSpinBox"
+                from: 0
+                to: 59
+                wrap: true
+                editable: true
                 Accessible.name: "Minute"
-                delegate: Label {
-                    required property int index
-                    text: picker._two(index)
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    color: index === minutes.currentIndex ? picker._accent : picker._text
-                    opacity: 1.0 - Math.abs(Tumbler.displacement) / (minutes.visibleItemCount / 2)
-                    font.family: "Poppins"
-                    font.pixelSize: 20
-                }
+                textFromValue: (value, locale) => picker._two(value)
+                valueFromText: (text, locale) => parseInt(text, 10) || 0
+                font.family: "Poppins"
+                font.pixelSize: 20
+                palette.text: picker._text
+                palette.base: picker.isDark ? "#22252D" : "#F1F3F4"
             }
         }
 
@@ -102,6 +98,7 @@ Popup {
                 text: "Cancel"
                 flat: true
                 palette.buttonText: picker._accent
+                palette.windowText: picker._accent
                 onClicked: picker.close()
             }
             Button {
@@ -109,10 +106,11 @@ Popup {
                 text: "OK"
                 flat: true
                 palette.buttonText: picker._accent
+                palette.windowText: picker._accent
                 onClicked: {
                     picker._answered = true;
                     picker.close();
-                    picker.picked(hours.currentIndex, minutes.currentIndex);
+                    picker.picked(hours.value, minutes.value);
                 }
             }
         }
