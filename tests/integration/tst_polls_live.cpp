@@ -3,6 +3,7 @@
 #include "services/community_poll_service.h"
 
 #include <QCoro/QCoroTask>
+#include <QFile>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
@@ -218,6 +219,16 @@ private Q_SLOTS:
         QCOMPARE(
             QCoro::waitFor(polls.getPoll(pollId, ava))->value(u"user_voted_option_id"_s).toString(),
             coffee);
+    }
+
+    // The poll migration applies again over itself (a backend that already has it).
+    void migrationRunsTwice()
+    {
+        QFile file(u"" KORVANTIS_SQL_DIR "/0500_polls.sql"_s);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const auto applied =
+            m_backend->sql(u"BEGIN;\n"_s + QString::fromUtf8(file.readAll()) + u"\nCOMMIT;"_s);
+        QVERIFY2(applied.ok(), qPrintable(applied.error().toString()));
     }
 
     void missingPollAnswersNothing()
