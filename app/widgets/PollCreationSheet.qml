@@ -34,6 +34,15 @@ Popup {
                                     : Popup.CloseOnEscape | Popup.CloseOnPressOutside
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.4) }
 
+    onAboutToShow: {
+        heightFactor = 0.9;
+        pollState.reset();
+        // The option rows are made again even when their number stays two.
+        optionRows.model = 0;
+        optionRows.model = Qt.binding(() => pollState.optionCount);
+        questionField.clear();
+        descriptionField.clear();
+    }
     onClosed: pollState.dismissed()
 
     PollCreationSheetState {
@@ -150,6 +159,7 @@ Popup {
                     font.weight: Font.DemiBold
                 }
                 TextArea {
+                    id: questionField
                     objectName: "questionField"
                     Layout.fillWidth: true
                     placeholderText: "What's your question?"
@@ -171,6 +181,7 @@ Popup {
                     font.weight: Font.DemiBold
                 }
                 TextArea {
+                    id: descriptionField
                     objectName: "descriptionField"
                     Layout.fillWidth: true
                     placeholderText: "Add more context..."

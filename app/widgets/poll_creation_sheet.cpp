@@ -40,6 +40,15 @@ void PollCreationSheetState::setDescription(const QString& text)
     Q_EMIT descriptionChanged();
 }
 
+void PollCreationSheetState::reset()
+{
+    m_dismissed = false;
+    setQuestion(QString());
+    setDescription(QString());
+    m_options = QStringList{QString(), QString()};
+    Q_EMIT optionCountChanged();
+}
+
 QString PollCreationSheetState::counterText() const
 {
     return u"%1/%2"_s.arg(m_options.size()).arg(CommunityPollService::MaxOptions);

@@ -53,6 +53,8 @@ public:
     Q_INVOKABLE void removeOption(int index);
     // "Create Poll": inert while a creation runs.
     Q_INVOKABLE void createPoll() { _createPoll(); }
+    // The sheet opens (again): empty fields, two options.
+    Q_INVOKABLE void reset();
     // The sheet went away: a creation still running hands nothing to the chat.
     Q_INVOKABLE void dismissed() { m_dismissed = true; }
 

@@ -49,8 +49,18 @@ private Q_SLOTS:
         auto* state = sheet->findChild<PollCreationSheetState*>();
         QVERIFY(state);
         state->setServices(ServicesContext(client.get()));
+        // Opened, closed and opened again: the second opening starts afresh and still hands
+        // its poll over.
         QVERIFY(QMetaObject::invokeMethod(sheet, "open"));
         QTRY_VERIFY(sheet->property("opened").toBool());
+        state->setQuestion(u"draft"_s);
+        state->addOption();
+        QVERIFY(QMetaObject::invokeMethod(sheet, "close"));
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QVERIFY(QMetaObject::invokeMethod(sheet, "open"));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QCOMPARE(state->question(), QString());
+        QCOMPARE(state->optionCount(), 2);
 
         const QString question = u"Movie night %1?"_s.arg(uniqueSuffix());
         state->setQuestion(u"  "_s + question + u" "_s);
