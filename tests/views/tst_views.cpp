@@ -181,6 +181,29 @@ QList<ViewCase> viewCases()
         {u"widgets/location/LocationViewerPage.qml"_s,
          {{u"location"_s, QVariantMap{{u"title"_s, u"Pier"_s}, {u"latitude"_s, 37.8}}}}},
         {u"widgets/location/MapGlyph.qml"_s, {{u"name"_s, u"myLocation"_s}}},
+        // Message content: link text, polls, events.
+        {u"widgets/SmartLinkText.qml"_s,
+         {{u"text"_s, u"Notes at www.example.com/notes, ask @mira."_s}}},
+        {u"widgets/PollCreationSheet.qml"_s, {{u"communityId"_s, u"c1"_s}}},
+        {u"widgets/PollCard.qml"_s,
+         {{u"pollView"_s,
+           QVariantMap{
+               {u"poll"_s,
+                QVariantMap{{u"question"_s, u"Where do we meet?"_s},
+                            {u"options"_s, QVariantList{QVariantMap{{u"id"_s, u"o1"_s},
+                                                                    {u"text"_s, u"Voice Room 1"_s},
+                                                                    {u"votes"_s, 2},
+                                                                    {u"percentage"_s, 66.67}},
+                                                        QVariantMap{{u"id"_s, u"o2"_s},
+                                                                    {u"text"_s, u"Lounge"_s},
+                                                                    {u"votes"_s, 1},
+                                                                    {u"percentage"_s, 33.33}}}}}},
+               {u"total_votes"_s, 3},
+               {u"user_voted_option_id"_s, u"o1"_s}}}}},
+        {u"widgets/EventCreationSheet.qml"_s, {}},
+        {u"widgets/DatePickerDialog.qml"_s,
+         {{u"selectedDay"_s, 20270105}, {u"firstDay"_s, 20261214}, {u"lastDay"_s, 20271214}}},
+        {u"widgets/TimePickerDialog.qml"_s, {{u"hour"_s, 8}, {u"minute"_s, 30}}},
     };
 }
 

@@ -1,0 +1,223 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// The sheet in which a member describes a community event. It writes nothing: "Create & Share
+// Event" closes it and emits submitted({title, description, location, location_text, start_at,
+// start_time}) once.
+Popup {
+    id: sheet
+
+    objectName: "eventCreationSheet"
+
+    readonly property bool isDark: Theme.isDark
+
+    signal submitted(var event)
+
+    readonly property color _accent: "#7C4DFF"
+    readonly property color _text: isDark ? "white" : "#111111"
+    readonly property color _muted: isDark ? "#9AA0A6" : "#5F6368"
+    readonly property color _field: isDark ? "#22252D" : "#F1F3F4"
+
+    // The date picker's day, kept while the time picker is open.
+    property int _pickedDay: 0
+
+    function _pickDateTime() {
+        datePicker.selectedDay = eventState.selectedDay;
+        datePicker.firstDay = eventState.firstSelectableDay;
+        datePicker.lastDay = eventState.lastSelectableDay;
+        datePicker.open();
+    }
+
+    function _submit() {
+        const event = eventState.submit(titleField.text, descriptionField.text, placeField.text);
+        if (!event.title)
+            return;
+        close();
+        submitted(event);
+    }
+
+    parent: Overlay.overlay
+    modal: true
+    x: 0
+    y: parent ? parent.height - height : 0
+    width: parent ? parent.width : 0
+    height: Math.min(content.implicitHeight + 32, parent ? parent.height * 0.95 : 0)
+    padding: 0
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.4) }
+
+    onAboutToShow: {
+        eventState.reset();
+        titleField.clear();
+        descriptionField.clear();
+        placeField.clear();
+    }
+    onClosed: {
+        datePicker.close();
+        timePicker.close();
+    }
+
+    EventCreationSheetState {
+        id: eventState
+        onSnackRequested: text => snackBar.show(text)
+    }
+
+    SignupSnackBar {
+        id: snackBar
+        parent: Overlay.overlay
+    }
+
+    DatePickerDialog {
+        id: datePicker
+        onPicked: day => {
+            if (!sheet.opened)
+                return;
+            sheet._pickedDay = day;
+            timePicker.hour = eventState.selectedHour;
+            timePicker.minute = eventState.selectedMinute;
+            timePicker.open();
+        }
+    }
+
+    TimePickerDialog {
+        id: timePicker
+        onPicked: (hour, minute) => {
+            if (sheet.opened)
+                eventState.pick(sheet._pickedDay, hour, minute);
+        }
+    }
+
+    background: Rectangle {
+        color: sheet.isDark ? "#1A1D24" : "white"
+        radius: 24
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: parent.radius
+            color: parent.color
+        }
+    }
+
+    contentItem: Item {
+        ColumnLayout {
+            id: content
+            x: 20
+            y: 8
+            width: parent.width - 40
+            spacing: 12
+
+            Rectangle {
+                Layout.alignment: Qt.AlignHCenter
+                width: 40; height: 4; radius: 2
+                color: sheet._muted
+            }
+            RowLayout {
+                spacing: 10
+                Text {
+                    text: "▦"
+                    color: sheet._accent
+                    font.pixelSize: 20
+                }
+                Label {
+                    text: "Create Community Event"
+                    color: sheet._text
+                    font.family: "Poppins"
+                    font.pixelSize: 18
+                    font.weight: Font.DemiBold
+                }
+            }
+            TextField {
+                id: titleField
+                objectName: "titleField"
+                Layout.fillWidth: true
+                placeholderText: "Event Title (e.g. Weekly Meetup)"
+                Accessible.name: "Event title"
+                color: sheet._text
+                placeholderTextColor: sheet._muted
+                font.family: "Poppins"
+                background: Rectangle { radius: 12; color: sheet._field }
+            }
+            TextArea {
+                id: descriptionField
+                objectName: "descriptionField"
+                Layout.fillWidth: true
+                Layout.maximumHeight: font.pixelSize * 2 * 1.6 + topPadding + bottomPadding
+                placeholderText: "Description (optional)"
+                Accessible.name: "Event description"
+                wrapMode: TextEdit.Wrap
+                color: sheet._text
+                placeholderTextColor: sheet._muted
+                font.family: "Poppins"
+                background: Rectangle { radius: 12; color: sheet._field }
+            }
+            TextField {
+                id: placeField
+                objectName: "placeField"
+                Layout.fillWidth: true
+                placeholderText: "Location / Platform (e.g. Voice Room 1)"
+                Accessible.name: "Location or platform"
+                color: sheet._text
+                placeholderTextColor: sheet._muted
+                font.family: "Poppins"
+                background: Rectangle { radius: 12; color: sheet._field }
+            }
+            Rectangle {
+                objectName: "dateRow"
+                Layout.fillWidth: true
+                implicitHeight: 48
+                radius: 12
+                color: sheet._field
+                Accessible.role: Accessible.Button
+                Accessible.name: eventState.dateRowText
+                Accessible.onPressAction: sheet._pickDateTime()
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 12
+                    anchors.rightMargin: 12
+                    Text {
+                        text: "◷"
+                        color: sheet._accent
+                        font.pixelSize: 16
+                    }
+                    Label {
+                        objectName: "dateRowText"
+                        Layout.fillWidth: true
+                        text: eventState.dateRowText
+                        color: sheet._text
+                        font.family: "Poppins"
+                        font.pixelSize: 14
+                    }
+                    Text {
+                        text: "✎"
+                        color: sheet._muted
+                        font.pixelSize: 16
+                    }
+                }
+                TapHandler {
+                    onTapped: sheet._pickDateTime()
+                }
+            }
+            Button {
+                objectName: "submitEventButton"
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                Layout.preferredHeight: 50
+                text: "Create & Share Event"
+                font.family: "Poppins"
+                font.weight: Font.DemiBold
+                // A label of its own: in a button's text "&" marks a shortcut key.
+                contentItem: Text {
+                    text: parent.text
+                    font: parent.font
+                    color: "white"
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle { radius: 14; color: sheet._accent }
+                onClicked: sheet._submit()
+            }
+        }
+    }
+}

@@ -1,0 +1,118 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// Hour (0 to 23) and minute fields with steppers; the wheel and the arrow keys step too. picked(hour, minute) on "OK"; cancelled() when closed any
+// other way.
+Popup {
+    id: picker
+
+    objectName: "timePicker"
+
+    property int hour: 0
+    property int minute: 0
+    readonly property bool isDark: Theme.isDark
+
+    signal picked(int hour, int minute)
+    signal cancelled()
+
+    property bool _answered: false
+    readonly property color _accent: "#7C4DFF"
+    readonly property color _text: isDark ? "white" : "#111111"
+
+    function _two(n) { return n < 10 ? "0" + n : "" + n; }
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    padding: 16
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    onAboutToShow: {
+        _answered = false;
+        hours.value = hour;
+        minutes.value = minute;
+    }
+    onClosed: if (!_answered) cancelled()
+
+    background: Rectangle {
+        radius: 20
+        color: picker.isDark ? "#1A1D24" : "white"
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 12
+
+        Label {
+            text: "Select time"
+            color: picker._text
+            font.family: "Poppins"
+            font.pixelSize: 16
+            font.weight: Font.DemiBold
+        }
+
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 8
+            SpinBox {
+                id: hours
+                objectName: "hourSpinBox"
+                from: 0
+                to: 23
+                wrap: true
+                editable: true
+                Accessible.name: "Hour"
+                textFromValue: (value, locale) => picker._two(value)
+                valueFromText: (text, locale) => parseInt(text, 10) || 0
+                font.family: "Poppins"
+                font.pixelSize: 20
+                palette.text: picker._text
+                palette.base: picker.isDark ? "#22252D" : "#F1F3F4"
+            }
+            Label {
+                text: ":"
+                color: picker._text
+                font.pixelSize: 22
+            }
+            SpinBox {
+                id: minutes
+                objectName: "minuteSpinBox"
+                from: 0
+                to: 59
+                wrap: true
+                editable: true
+                Accessible.name: "Minute"
+                textFromValue: (value, locale) => picker._two(value)
+                valueFromText: (text, locale) => parseInt(text, 10) || 0
+                font.family: "Poppins"
+                font.pixelSize: 20
+                palette.text: picker._text
+                palette.base: picker.isDark ? "#22252D" : "#F1F3F4"
+            }
+        }
+
+        RowLayout {
+            Layout.alignment: Qt.AlignRight
+            Button {
+                objectName: "cancelTime"
+                text: "Cancel"
+                flat: true
+                palette.buttonText: picker._accent
+                palette.windowText: picker._accent
+                onClicked: picker.close()
+            }
+            Button {
+                objectName: "okTime"
+                text: "OK"
+                flat: true
+                palette.buttonText: picker._accent
+                palette.windowText: picker._accent
+                onClicked: {
+                    picker._answered = true;
+                    picker.close();
+                    picker.picked(hours.value, minutes.value);
+                }
+            }
+        }
+    }
+}
