@@ -3,7 +3,6 @@
 #include "screens/add_profile_photo_screen.h"
 #include "screens/choose_username_screen.h"
 #include "services/signup_draft.h"
-#include "test_platform.h"
 
 #include <QBuffer>
 #include <QCoro/QCoroTask>
@@ -39,23 +38,13 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 
 } // namespace
 
-// The sign-up rules that need no backend: the app here has none.
+// The sign-up rules that need no backend: the states here are handed a context without one.
 class TestSignupRules : public QObject
 {
     Q_OBJECT
 
-private:
-    std::unique_ptr<test::TestApplication> m_app;
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_app = std::make_unique<test::TestApplication>();
-        QCoro::waitFor(m_app->app()._initializeCoreServices());
-        QCOMPARE(m_app->app().backend(), nullptr);
-    }
     void init() { SignupDraft::instance().reset(); }
-    void cleanupTestCase() { m_app.reset(); }
 
     void usernameForm_data()
     {
@@ -86,7 +75,7 @@ private Q_SLOTS:
     // A broken rule is a snack bar; nothing is stored and no step opens.
     void continueWithBadNameStays()
     {
-        ChooseUsernameScreenState state;
+        ChooseUsernameScreenState state{ServicesContext()};
         QSignalSpy snacks(&state, &ChooseUsernameScreenState::snackBarRequested);
         QSignalSpy next(&state, &ChooseUsernameScreenState::addProfilePhotoRequested);
         QCoro::waitFor(state._handleContinue(u" ab "_s));
@@ -100,7 +89,7 @@ private Q_SLOTS:
     // Without a backend the availability read cannot run: the name counts as free.
     void continueWithoutBackendOpensPhotoStep()
     {
-        ChooseUsernameScreenState state;
+        ChooseUsernameScreenState state{ServicesContext()};
         QSignalSpy next(&state, &ChooseUsernameScreenState::addProfilePhotoRequested);
         QCoro::waitFor(state._handleContinue(u"  new_name  "_s));
         QCOMPARE(next.size(), 1);
@@ -130,7 +119,7 @@ private Q_SLOTS:
     // code empties and the field is focused again.
     void sixthDigitVerifies()
     {
-        OtpVerificationScreenDesktopState state;
+        OtpVerificationScreenDesktopState state{ServicesContext()};
         state.setEmail(u"  someone@example.test "_s);
         QCOMPARE(state.email(), u"someone@example.test"_s);
         QSignalSpy snacks(&state, &OtpVerificationScreenDesktopState::snackBarRequested);
@@ -182,7 +171,7 @@ private Q_SLOTS:
 
         test::FakeImagePicker picker;
         picker.next.path = path;
-        AddProfilePhotoScreenState state;
+        AddProfilePhotoScreenState state{ServicesContext()};
         state.setImagePicker(&picker);
         QCoro::waitFor(state._handlePhotoSelection());
         QVERIFY(state.hasPhoto());
@@ -196,7 +185,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString photo = writeFile(dir, u"a.png"_s, pngBytes());
         test::FakeImagePicker picker;
-        AddProfilePhotoScreenState state;
+        AddProfilePhotoScreenState state{ServicesContext()};
         state.setImagePicker(&picker);
         QSignalSpy snacks(&state, &AddProfilePhotoScreenState::snackBarRequested);
 
@@ -224,7 +213,7 @@ private Q_SLOTS:
 
     void completeWithoutUserId()
     {
-        AddProfilePhotoScreenState state;
+        AddProfilePhotoScreenState state{ServicesContext()};
         QSignalSpy snacks(&state, &AddProfilePhotoScreenState::snackBarRequested);
         QSignalSpy home(&state, &AddProfilePhotoScreenState::homeShellRequested);
         SignupDraft::instance().username = u"someone"_s;
