@@ -7,9 +7,14 @@
 #include <QBuffer>
 #include <QCoro/QCoroTask>
 #include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
@@ -209,6 +214,45 @@ private Q_SLOTS:
         QVERIFY(snacks.last().at(0).toString().startsWith(u"Failed to pick image: "_s));
         QCOMPARE(state.photoSource(), QUrl::fromLocalFile(photo));
         QCOMPARE(SignupDraft::instance().photoExtension, u"png"_s);
+    }
+
+    // Without a picker handed in, the desktop dialog opens over the window of the view that
+    // made the state; a state outside any view has none to open it in.
+    void desktopPickerUsesTheViewsWindow()
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nWindow { width: 390; height: 844 }", QUrl());
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
+        QVERIFY2(window, qPrintable(component.errorString()));
+        window->show();
+        QQuickItem view(window->contentItem());
+        AddProfilePhotoScreenState state(ServicesContext(), &view);
+        QSignalSpy snacks(&state, &AddProfilePhotoScreenState::snackBarRequested);
+        state.handlePhotoSelection();
+        const std::function<QObject*(QQuickItem*)> findDialog = [&](QQuickItem* item) -> QObject* {
+            for (QQuickItem* child : item->childItems()) {
+                if (child->isVisible() && child->parent() &&
+                    child->parent()->inherits("QQuickDialog"))
+                    return child->parent();
+                if (QObject* found = findDialog(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        const auto openDialog = [&] { return findDialog(window->contentItem()); };
+        QTRY_VERIFY(openDialog());
+        QMetaObject::invokeMethod(openDialog(), "reject");
+        QTRY_VERIFY(!openDialog());
+        QCOMPARE(snacks.size(), 0);
+        QVERIFY(!state.hasPhoto());
+
+        AddProfilePhotoScreenState outside{ServicesContext()};
+        QSignalSpy outsideSnacks(&outside, &AddProfilePhotoScreenState::snackBarRequested);
+        QCoro::waitFor(outside._handlePhotoSelection());
+        QCOMPARE(outsideSnacks.size(), 1);
+        QCOMPARE(outsideSnacks.at(0).at(0).toString(),
+                 u"Failed to pick image: No window to show the picker in"_s);
     }
 
     void completeWithoutUserId()
