@@ -23,7 +23,7 @@ Page {
     readonly property alias loginState: loginState
 
     readonly property bool isDark: Theme.isDark
-    readonly property bool wide: width >= 768
+    readonly property bool wide: width >= LayoutMetrics.wideMinWidth
     readonly property real _panelWidth: wide ? width * loginState.brandingPanelRatio : 0
     readonly property real _dividerWidth: wide ? 4 : 0
     readonly property color _accent: "#4ca6ff"

@@ -1,25 +1,21 @@
 #include "launcher_login_screen.h"
 
-#include "application.h"
+#include "platform/app_config.h"
+#include "platform/url_opener.h"
 #include "platform/uuid.h"
 #include "services/auth_service.h"
+#include "utils/logging.h"
 
 #include <QCoro/QCoroTimer>
 #include <QGuiApplication>
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QUrlQuery>
-#include <supabase/client.h>
 
 using namespace Qt::StringLiterals;
 
 namespace korvantis {
 
 namespace {
-Q_LOGGING_CATEGORY(lcLogin, "korvantis.login")
-
 constexpr int SnackBarMs = 4000;
 
 const QString StepGenerating = u"Generating secure token..."_s;
@@ -31,12 +27,6 @@ const QString StepLoggingIn = u"Logging you in..."_s;
 const QStringList PollSteps{StepWaiting, u"Checking authorization..."_s,
                             u"Verifying your account..."_s, u"Securing your session..."_s,
                             u"Almost there..."_s};
-
-supabase::Client* backend()
-{
-    Application* app = Application::instance();
-    return app ? app->backend() : nullptr;
-}
 
 // The first 8 characters of a new version-4 UUID.
 QString makeNonce()
@@ -72,16 +62,10 @@ QVariantMap overlayProfile(QVariantMap row, const QVariantMap& profile)
     return row;
 }
 
-// The body of send-launcher-auth-notification; the username loses its blanks and every "@".
-QJsonObject notificationBody(const QString& typed, const QString& nonce,
-                             const QString& installationId, const QString& deviceName)
+// The username as the confirmation request sends it: without blanks around it or any "@".
+QString typedUsername(const QString& typed)
 {
-    return QJsonObject{
-        {u"username"_s, typed.trimmed().remove(u'@')},
-        {u"nonce"_s, nonce},
-        {u"installation_id"_s, installationId},
-        {u"device_name"_s, deviceName},
-    };
+    return typed.trimmed().remove(u'@');
 }
 
 QVariantList accountsOf(const supabase::Result<QVariantList>& result)
@@ -90,7 +74,13 @@ QVariantList accountsOf(const supabase::Result<QVariantList>& result)
 }
 } // namespace
 
-LauncherLoginScreenState::LauncherLoginScreenState(QObject* parent) : QObject(parent)
+LauncherLoginScreenState::LauncherLoginScreenState(QObject* parent)
+    : LauncherLoginScreenState(ServicesContext::ofApplication(), parent)
+{
+}
+
+LauncherLoginScreenState::LauncherLoginScreenState(ServicesContext services, QObject* parent)
+    : QObject(parent), m_services(std::move(services)), m_repository(m_services)
 {
     connect(&m_authPollTimer, &QTimer::timeout, this, [this] { authPollTick(m_authGeneration); });
     connect(&m_notificationPollTimer, &QTimer::timeout, this,
@@ -157,7 +147,7 @@ QCoro::Task<void> LauncherLoginScreenState::_checkInitialAccounts()
         m_isLoadingAccounts = true;
         Q_EMIT changed();
     }
-    const auto listed = co_await AuthService::checkLauncherAccounts();
+    const auto listed = co_await AuthService::checkLauncherAccounts(m_services);
     if (!self)
         co_return;
     if (!listed.ok()) {
@@ -169,7 +159,7 @@ QCoro::Task<void> LauncherLoginScreenState::_checkInitialAccounts()
         Q_EMIT changed();
         co_return;
     }
-    const QVariantList enriched = co_await _enrichAccounts(listed.value());
+    const QVariantList enriched = co_await _enrichAccounts(m_services, listed.value());
     if (!self)
         co_return;
     m_accounts = enriched;
@@ -182,31 +172,26 @@ QCoro::Task<void> LauncherLoginScreenState::_checkInitialAccounts()
     }
 }
 
-QCoro::Task<QVariantList> LauncherLoginScreenState::_enrichAccounts(QVariantList rows)
+QCoro::Task<QVariantList> LauncherLoginScreenState::_enrichAccounts(ServicesContext services,
+                                                                    QVariantList rows)
 {
+    LoginRepository repository(services);
     QVariantList enriched;
     enriched.reserve(rows.size());
     for (const QVariant& entry : std::as_const(rows)) {
-        QVariantMap row = entry.toMap();
+        const QVariantMap row = entry.toMap();
         const QString profileId = row.value(u"profile_id"_s).toString();
-        supabase::Client* client = backend();
-        if (profileId.isEmpty() || !client) {
+        if (profileId.isEmpty() || !services.backend()) {
             enriched.append(entry);
             continue;
         }
-        const auto answer =
-            co_await client->from(u"profiles"_s)
-                .select(
-                    u"id, username, avatar_url, profile_url, banner_url, above_name, is_verified"_s)
-                .eq(u"id"_s, profileId)
-                .limit(1)
-                .execute();
-        const QJsonArray found = answer.ok() ? answer.value().data.toArray() : QJsonArray();
-        if (found.isEmpty() || !found.first().isObject()) {
+        // A failed read, like a missing profile, leaves the row as the list gave it.
+        const auto profile = co_await repository.accountProfile(profileId);
+        if (!profile.ok() || !profile.value()) {
             enriched.append(entry);
             continue;
         }
-        enriched.append(overlayProfile(row, found.first().toObject().toVariantMap()));
+        enriched.append(overlayProfile(row, *profile.value()));
     }
     co_return enriched;
 }
@@ -238,11 +223,9 @@ QUrl LauncherLoginScreenState::authorizationLink(const QString& nonce, const QSt
                              QUrl::StrictMode);
 }
 
-QUrl LauncherLoginScreenState::storePageUrl()
+QUrl LauncherLoginScreenState::storePageUrl() const
 {
-    Application* app = Application::instance();
-    QUrl url(app ? app->config().value(settings::AppStoreHost)
-                 : QString::fromLatin1(settings::AppStoreHost.defaultValue));
+    QUrl url(m_services.setting(settings::AppStoreHost));
     url.setPath(u"/store/apps/details"_s);
     url.setQuery(QUrlQuery{{u"id"_s, u"com.korvantis.app"_s}});
     return url;
@@ -271,7 +254,7 @@ QCoro::Task<void> LauncherLoginScreenState::_handleSlideToLogin()
     const QString deviceName = co_await AuthService::getDeviceName();
     if (!self)
         co_return;
-    const auto stored = co_await AuthService::createAuthRequest(nonce);
+    const auto stored = co_await AuthService::createAuthRequest(m_services, nonce);
     if (!self)
         co_return;
     if (!stored.ok())
@@ -287,10 +270,9 @@ QCoro::Task<void> LauncherLoginScreenState::_handleSlideToLogin()
     if (!self || generation != m_authGeneration) // gone, or cancelled meanwhile
         co_return;
 
-    bool opened = false;
-    if (Application* app = Application::instance())
-        opened = app->urlOpener().open(authorizationLink(nonce, deviceName),
-                                       UrlOpenMode::ExternalNonBrowserApplication);
+    UrlOpener* opener = m_services.urlOpener();
+    const bool opened = opener && opener->open(authorizationLink(nonce, deviceName),
+                                               UrlOpenMode::ExternalNonBrowserApplication);
     if (!opened) {
         qCWarning(lcLogin) << "Could not launch korvantis scheme: no application handles the link";
         cancelAuthorizingDialog();
@@ -320,7 +302,7 @@ QCoro::Task<void> LauncherLoginScreenState::authPollTick(int generation)
         co_return;
     QPointer<LauncherLoginScreenState> self(this);
     m_authCheckRunning = true;
-    const QVariantList polled = accountsOf(co_await AuthService::checkLauncherAccounts());
+    const QVariantList polled = accountsOf(co_await AuthService::checkLauncherAccounts(m_services));
     if (!self || generation != m_authGeneration) // gone, cancelled or restarted meanwhile
         co_return;
     m_authCheckRunning = false;
@@ -330,7 +312,7 @@ QCoro::Task<void> LauncherLoginScreenState::authPollTick(int generation)
     m_authPollTimer.stop();
     ++m_authGeneration;
     setAuthStep(StepLoggingIn);
-    const QVariantList enriched = co_await _enrichAccounts(polled);
+    const QVariantList enriched = co_await _enrichAccounts(m_services, polled);
     if (!self)
         co_return;
     co_await QCoro::sleepFor(m_timings.loggingInDelay);
@@ -365,8 +347,8 @@ void LauncherLoginScreenState::handleApplicationStateChange(Qt::ApplicationState
 
 void LauncherLoginScreenState::openStorePage()
 {
-    if (Application* app = Application::instance())
-        app->urlOpener().open(storePageUrl(), UrlOpenMode::ExternalApplication);
+    if (UrlOpener* opener = m_services.urlOpener())
+        opener->open(storePageUrl(), UrlOpenMode::ExternalApplication);
 }
 
 // --- Username sign-in -------------------------------------------------------------------------
@@ -384,23 +366,22 @@ QCoro::Task<void> LauncherLoginScreenState::_handleUsernameLogin(QString text)
         co_return;
     }
     const QString nonce = makeNonce();
-    const auto stored = co_await AuthService::createAuthRequest(nonce);
+    const auto stored = co_await AuthService::createAuthRequest(m_services, nonce);
     if (!self)
         co_return;
     if (!stored.ok())
         qCWarning(lcLogin).noquote()
             << "RPC Error creating auth request:" << stored.error().toString();
 
-    const auto installationId = co_await AuthService::getInstallationId();
+    const auto installationId = co_await AuthService::getInstallationId(m_services);
     if (!self)
         co_return;
     if (!installationId.ok()) {
         qCWarning(lcLogin).noquote() << "Edge function error:" << installationId.error().toString();
-    } else if (supabase::Client* client = backend()) {
+    } else if (m_services.backend()) {
         const QString deviceName = co_await AuthService::getDeviceName();
-        const QJsonObject body = notificationBody(text, nonce, installationId.value(), deviceName);
-        const auto sent =
-            co_await client->functions().invoke(u"send-launcher-auth-notification"_s, body);
+        const auto sent = co_await m_repository.sendAuthNotification(
+            typedUsername(text), nonce, installationId.value(), deviceName);
         if (!self)
             co_return;
         if (!sent.ok())
@@ -430,7 +411,7 @@ QCoro::Task<void> LauncherLoginScreenState::notificationPollTick(int generation)
         co_return;
     QPointer<LauncherLoginScreenState> self(this);
     m_notificationCheckRunning = true;
-    const QVariantList polled = accountsOf(co_await AuthService::checkLauncherAccounts());
+    const QVariantList polled = accountsOf(co_await AuthService::checkLauncherAccounts(m_services));
     if (!self || generation != m_notificationGeneration)
         co_return;
     m_notificationCheckRunning = false;
@@ -439,7 +420,7 @@ QCoro::Task<void> LauncherLoginScreenState::notificationPollTick(int generation)
 
     m_notificationPollTimer.stop();
     ++m_notificationGeneration;
-    const QVariantList enriched = co_await _enrichAccounts(polled);
+    const QVariantList enriched = co_await _enrichAccounts(m_services, polled);
     if (!self)
         co_return;
     m_accounts = enriched;
@@ -479,16 +460,14 @@ QCoro::Task<void> LauncherLoginScreenState::_sendDesktopOtp(QString email)
     Q_EMIT changed();
 
     QString failure;
-    if (supabase::Client* client = backend()) {
-        QJsonObject body;
-        body.insert(u"email"_s, address);
-        const auto sent = co_await client->functions().invoke(u"send-desktop-otp"_s, body);
+    if (m_services.backend()) {
+        const auto status = co_await m_repository.sendDesktopOtp(address);
         if (!self)
             co_return;
-        if (!sent.ok())
-            failure = sent.error().toString();
-        else if (sent.value().status != 200)
-            failure = u"Exception: Failed to send OTP: "_s + QString::number(sent.value().status);
+        if (!status.ok())
+            failure = status.error().toString();
+        else if (status.value() != 200)
+            failure = u"Exception: Failed to send OTP: "_s + QString::number(status.value());
     } else {
         failure = u"Exception: the backend client is not initialised"_s;
     }

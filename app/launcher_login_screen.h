@@ -1,5 +1,8 @@
 #pragma once
 
+#include "services/login_repository.h"
+#include "services/services_context.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QSet>
@@ -53,7 +56,9 @@ public:
     static constexpr double MinBrandingPanelRatio = 0.2;
     static constexpr double MaxBrandingPanelRatio = 0.8;
 
+    // The application's context (made by the view).
     explicit LauncherLoginScreenState(QObject* parent = nullptr);
+    explicit LauncherLoginScreenState(ServicesContext services, QObject* parent = nullptr);
     ~LauncherLoginScreenState() override;
 
     void setTimings(const Timings& timings) { m_timings = timings; }
@@ -109,10 +114,10 @@ public:
     QCoro::Task<void> _sendDesktopOtp(QString email);
 
     // The saved-account rows overlaid with their profiles rows; same length and order.
-    static QCoro::Task<QVariantList> _enrichAccounts(QVariantList rows);
+    static QCoro::Task<QVariantList> _enrichAccounts(ServicesContext services, QVariantList rows);
     // The authorisation link for a nonce and a device name.
     static QUrl authorizationLink(const QString& nonce, const QString& deviceName);
-    static QUrl storePageUrl();
+    QUrl storePageUrl() const;
     // Whether a polled list ends a sign-in flow that started with the accounts `known`.
     static bool holdsNewAccount(const QVariantList& polled, const QSet<QString>& known);
 
@@ -135,6 +140,8 @@ private:
     QCoro::Task<void> notificationPollTick(int generation);
     QSet<QString> knownProfileIds() const;
 
+    ServicesContext m_services;
+    LoginRepository m_repository;
     Timings m_timings;
     QVariantList m_accounts;
     bool m_isLoadingAccounts = true;

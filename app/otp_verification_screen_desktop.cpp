@@ -1,8 +1,9 @@
 #include "otp_verification_screen_desktop.h"
 
-#include "application.h"
 #include "services/auth_service.h"
+#include "services/login_repository.h"
 #include "services/signup_draft.h"
+#include "utils/logging.h"
 
 #include <QPointer>
 #include <supabase/client.h>
@@ -27,7 +28,13 @@ QString errorText(const supabase::Error& error)
 } // namespace
 
 OtpVerificationScreenDesktopState::OtpVerificationScreenDesktopState(QObject* parent)
-    : QObject(parent)
+    : OtpVerificationScreenDesktopState(ServicesContext::ofApplication(), parent)
+{
+}
+
+OtpVerificationScreenDesktopState::OtpVerificationScreenDesktopState(ServicesContext services,
+                                                                     QObject* parent)
+    : QObject(parent), m_services(std::move(services))
 {
 }
 
@@ -87,13 +94,15 @@ QCoro::Task<void> OtpVerificationScreenDesktopState::_verifyOtp()
     QPointer<OtpVerificationScreenDesktopState> self(this);
     const QString email = m_email;
     const QString code = m_code;
+    // Copies: the flow's later steps run on after the screen is gone.
+    const ServicesContext services = m_services;
+    LoginRepository repository(services);
     std::optional<Failure> failure;
 
     // Every await is followed by a check: the rest of the flow changes nothing once the screen
     // is gone (the profile read has no effect of its own). A destroyed client never resumes.
     do {
-        Application* app = Application::instance();
-        supabase::Client* client = app ? app->backend() : nullptr;
+        supabase::Client* client = services.backend();
         if (!client) {
             failure = Failure{u"The backend is not available."_s};
             break;
@@ -113,22 +122,17 @@ QCoro::Task<void> OtpVerificationScreenDesktopState::_verifyOtp()
         }
         const QString userId = session.user.id;
 
-        const auto read = co_await client->from(u"profiles"_s)
-                              .select(u"id, username"_s)
-                              .eq(u"id"_s, userId)
-                              .limit(1)
-                              .maybeSingle()
-                              .execute();
+        const auto read = co_await repository.signedInProfile(userId);
         if (!self)
             co_return;
         if (!read.ok()) {
             failure = Failure{errorText(read.error())};
             break;
         }
-        const QJsonObject row = read.value().data.toObject();
-        const QJsonValue username = row.value("username"_L1);
-        const bool profileExists =
-            !row.isEmpty() && username.isString() && !username.toString().trimmed().isEmpty();
+        const QVariantMap row = read.value().value_or(QVariantMap());
+        const QVariant username = row.value(u"username"_s);
+        const bool profileExists = !row.isEmpty() && username.typeId() == QMetaType::QString &&
+                                   !username.toString().trimmed().isEmpty();
 
         if (!profileExists) {
             const QString userEmail = session.user.email.isEmpty() ? email : session.user.email;
@@ -137,24 +141,16 @@ QCoro::Task<void> OtpVerificationScreenDesktopState::_verifyOtp()
             co_return;
         }
 
-        const QString profileId = row.value("id"_L1).toString();
-        // Built before the await: g++ 12 cannot keep an initializer list across one.
-        QJsonObject both;
-        both.insert(u"profile_platform"_s, u"both"_s);
-        const auto update = co_await client->from(u"profiles"_s)
-                                .update(both)
-                                .eq(u"id"_s, profileId)
-                                .eq(u"profile_platform"_s, u"korvantis"_s)
-                                .execute();
+        const QString profileId = row.value(u"id"_s).toString();
+        const auto update = co_await repository.markUsedOnBothPlatforms(profileId);
         if (!update.ok()) {
-            const QString line =
-                u"[OTP Login] profile platform update skipped: "_s + update.error().toString();
-            qWarning().noquote() << line;
+            qCWarning(lcLogin).noquote()
+                << u"[OTP Login] profile platform update skipped: "_s + update.error().toString();
         }
         if (!self)
             co_return;
 
-        const auto bound = co_await AuthService::registerGoogleAccount(userId, profileId);
+        const auto bound = co_await AuthService::registerGoogleAccount(services, userId, profileId);
         if (!self)
             co_return;
         if (!bound.ok()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/services_context.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
@@ -24,7 +26,9 @@ class OtpVerificationScreenDesktopState : public QObject
 public:
     static constexpr int CodeLength = 6;
 
+    // The application's context (made by the view).
     explicit OtpVerificationScreenDesktopState(QObject* parent = nullptr);
+    explicit OtpVerificationScreenDesktopState(ServicesContext services, QObject* parent = nullptr);
 
     QString email() const { return m_email; }
     void setEmail(const QString& email);
@@ -57,6 +61,7 @@ Q_SIGNALS:
 private:
     void setLoading(bool loading);
 
+    ServicesContext m_services;
     QString m_email;
     QString m_code;
     bool m_isLoading = false;

@@ -1,10 +1,10 @@
 #include "splash_screen.h"
 
-#include "application.h"
+#include "app_startup.h"
+#include "services/login_repository.h"
 
 #include <QJsonObject>
 #include <QPointer>
-#include <supabase/client.h>
 
 using namespace Qt::StringLiterals;
 
@@ -49,7 +49,15 @@ MaintenanceInfo MaintenanceInfo::fromRow(const QJsonValue& row)
     return info;
 }
 
-SplashScreenState::SplashScreenState(QObject* parent) : QObject(parent) {}
+SplashScreenState::SplashScreenState(QObject* parent)
+    : SplashScreenState(ServicesContext::ofApplication(), parent)
+{
+}
+
+SplashScreenState::SplashScreenState(ServicesContext services, QObject* parent)
+    : QObject(parent), m_services(std::move(services))
+{
+}
 
 void SplashScreenState::start()
 {
@@ -62,8 +70,7 @@ void SplashScreenState::waitForStartup()
 {
     // The wait for the start-up is a connection, not a suspended coroutine, so that a splash
     // that goes away before the start-up ends leaves nothing behind.
-    Application* app = Application::instance();
-    AppStartup* startup = app ? app->appStartup() : nullptr;
+    AppStartup* startup = m_services.startup();
     if (!startup || startup->isFinished()) {
         _checkAndNavigate();
         return;
@@ -76,34 +83,27 @@ void SplashScreenState::waitForStartup()
 QCoro::Task<void> SplashScreenState::_checkAndNavigate()
 {
     QPointer<SplashScreenState> self = this;
-    QPointer<Application> app = Application::instance();
-    if (app)
-        co_await app->appStartup()->wait();
+    // A copy: the state may go while the start-up runs.
+    const ServicesContext services = m_services;
+    if (AppStartup* startup = services.startup())
+        co_await startup->wait();
     if (!self)
         co_return;
 
-    const MaintenanceInfo info = co_await readMaintenance(app ? app->backend() : nullptr);
+    const MaintenanceInfo info = co_await readMaintenance(services);
     if (!self)
         co_return;
     Q_EMIT navigate(info.underMaintenance, info.title, info.message,
                     info.eta ? QVariant(*info.eta) : QVariant());
 }
 
-QCoro::Task<MaintenanceInfo> SplashScreenState::readMaintenance(supabase::Client* client,
+QCoro::Task<MaintenanceInfo> SplashScreenState::readMaintenance(ServicesContext services,
                                                                 std::chrono::milliseconds timeout)
 {
-    if (!client)
+    const auto row = co_await LoginRepository(std::move(services)).maintenanceRow(timeout);
+    if (!row.ok())
         co_return MaintenanceInfo{};
-    const auto result = co_await client->from(u"communities_config"_s)
-                            .select(u"under_maintenance, maintenance_title, maintenance_message, "
-                                    "maintenance_eta"_s)
-                            .eq(u"id"_s, 1)
-                            .maybeSingle()
-                            .timeout(timeout)
-                            .execute();
-    if (!result.ok())
-        co_return MaintenanceInfo{};
-    co_return MaintenanceInfo::fromRow(result.value().data);
+    co_return MaintenanceInfo::fromRow(row.value());
 }
 
 } // namespace korvantis

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/services_context.h"
+
 #include <QCoro/QCoroTask>
 #include <QJsonValue>
 #include <QObject>
@@ -8,10 +10,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <optional>
-
-namespace supabase {
-class Client;
-}
 
 namespace korvantis {
 
@@ -45,7 +43,9 @@ class SplashScreenState : public QObject
 public:
     static constexpr std::chrono::milliseconds MaintenanceTimeout{700};
 
+    // The application's context (made by the view).
     explicit SplashScreenState(QObject* parent = nullptr);
+    explicit SplashScreenState(ServicesContext services, QObject* parent = nullptr);
 
     // Starts _checkAndNavigate (not awaited) from the event loop, once the start-up finished;
     // the view calls it once it is complete.
@@ -56,7 +56,7 @@ public:
 
     // The maintenance row of the backend; defaults on every failure (none: no backend client).
     static QCoro::Task<MaintenanceInfo>
-    readMaintenance(supabase::Client* client,
+    readMaintenance(ServicesContext services,
                     std::chrono::milliseconds timeout = MaintenanceTimeout);
 
 Q_SIGNALS:
@@ -66,6 +66,8 @@ Q_SIGNALS:
 
 private:
     void waitForStartup();
+
+    ServicesContext m_services;
 };
 
 } // namespace korvantis

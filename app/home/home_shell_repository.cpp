@@ -20,13 +20,16 @@ QCoro::Task<supabase::Result<QVariantList>> HomeShellRepository::savedAccounts()
     // Without a backend client the list could only come back empty.
     if (!m_services.backend())
         co_return QVariantList{};
-    co_return co_await AuthService::checkLauncherAccounts();
+    co_return co_await AuthService::checkLauncherAccounts(m_services);
 }
 
 QCoro::Task<void> HomeShellRepository::registerDevice()
 {
-    if (m_services.backend())
-        co_await CommunityPushRegistrationService::registerCurrentDevice();
+    if (!m_services.backend())
+        co_return;
+    CommunityPushRegistrationService::Dependencies dependencies;
+    dependencies.services = m_services;
+    co_await CommunityPushRegistrationService::registerCurrentDevice(std::move(dependencies));
 }
 
 QString HomeShellRepository::sessionUserId() const

@@ -41,7 +41,9 @@ NotificationVisibilityTracker::NotificationVisibilityTracker(Dependencies depend
     : QObject(parent), m_deps(std::move(dependencies))
 {
     if (!m_deps.savedAccountId)
-        m_deps.savedAccountId = firstSavedAccountId;
+        m_deps.savedAccountId = [services = m_deps.services] {
+            return firstSavedAccountId(services);
+        };
     m_heartbeat.setInterval(m_deps.heartbeatInterval);
     connect(&m_heartbeat, &QTimer::timeout, this, [this] {
         if (m_activeCommunityId)

@@ -1,9 +1,8 @@
 #include "image_picker.h"
 
-#include "application.h"
+#include "utils/logging.h"
 
 #include <QCoro/QCoroSignal>
-#include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -37,8 +36,6 @@ FileDialog {
 constexpr auto ImplementationUrl =
     "qrc:/qt-project.org/imports/QtQuick/Dialogs/quickimpl/qml/FileDialog.qml";
 
-Q_LOGGING_CATEGORY(lcPicker, "korvantis.imagepicker")
-
 } // namespace
 
 DialogImagePicker::DialogImagePicker(QQuickWindow* window) : m_window(window) {}
@@ -46,10 +43,6 @@ DialogImagePicker::DialogImagePicker(QQuickWindow* window) : m_window(window) {}
 QCoro::Task<ImagePicker::Pick> DialogImagePicker::pickImage()
 {
     QQuickWindow* window = m_window;
-    if (!window) {
-        Application* app = Application::instance();
-        window = app ? app->rootWindow() : nullptr;
-    }
     QQmlEngine* engine = window ? qmlEngine(window) : nullptr;
     if (!engine)
         co_return Pick{{}, u"No window to show the picker in"_s};
@@ -59,13 +52,13 @@ QCoro::Task<ImagePicker::Pick> DialogImagePicker::pickImage()
     std::unique_ptr<QObject> dialog(
         component.createWithInitialProperties({{u"parentWindow"_s, QVariant::fromValue(window)}}));
     if (!dialog) {
-        qCWarning(lcPicker).noquote()
+        qCWarning(lcImagePicker).noquote()
             << "the file dialog cannot be made:" << component.errorString();
         co_return Pick{{}, u"the file chooser is not available on this system"_s};
     }
     QQmlComponent implementation(engine, QUrl(QString::fromLatin1(ImplementationUrl)));
     if (!implementation.isReady()) {
-        qCWarning(lcPicker).noquote()
+        qCWarning(lcImagePicker).noquote()
             << "the file dialog cannot be loaded:" << implementation.errorString();
         co_return Pick{{}, u"the file chooser is not available on this system"_s};
     }

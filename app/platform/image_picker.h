@@ -22,13 +22,13 @@ public:
     virtual QCoro::Task<Pick> pickImage() = 0;
 };
 
-// The desktop picker: a Qt Quick file dialog over a window made by a QML engine (by default
-// the application's root window). A dialog whose implementation cannot be loaded is reported as
-// an error and never opened.
+// The desktop picker: a Qt Quick file dialog over a window made by a QML engine. Without such a
+// window, or when the dialog's implementation cannot be loaded, the pick is an error and no
+// dialog opens.
 class DialogImagePicker : public ImagePicker
 {
 public:
-    explicit DialogImagePicker(QQuickWindow* window = nullptr);
+    explicit DialogImagePicker(QQuickWindow* window);
 
     QCoro::Task<Pick> pickImage() override;
 

@@ -1,9 +1,10 @@
 #include "single_instance.h"
 
+#include "utils/logging.h"
+
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLoggingCategory>
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
@@ -11,8 +12,6 @@ using namespace Qt::StringLiterals;
 namespace korvantis {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcInstance, "korvantis.singleinstance")
 
 // The exchange: the later launch sends its link's encoded form (or nothing) and a newline; the
 // running instance answers "ok" and a newline once it has taken the link.
@@ -69,7 +68,7 @@ SingleInstance::Claim SingleInstance::claim(const std::optional<QUrl>& link)
         QLocalServer::removeServer(m_serverName);
     }
     // Without the socket the program still runs; later launches start their own.
-    qCWarning(lcInstance).noquote()
+    qCWarning(lcSingleInstance).noquote()
         << "cannot listen on" << m_serverName << "; links opened later start another instance";
     return Claim::First;
 }
@@ -84,7 +83,7 @@ SingleInstance::Claim SingleInstance::handOff(QLocalSocket& socket, const std::o
         answer.append(socket.readAll());
     if (answer.startsWith(Ack))
         return Claim::HandedOff;
-    qCWarning(lcInstance).noquote()
+    qCWarning(lcSingleInstance).noquote()
         << "the running instance did not take the link:" << socket.errorString();
     return Claim::Failed;
 }
@@ -113,7 +112,7 @@ void SingleInstance::read(QLocalSocket* socket)
     if (const std::optional<QUrl> link = parseLink(line))
         Q_EMIT linkReceived(*link);
     else
-        qCWarning(lcInstance) << "ignored a handed-over link that does not parse";
+        qCWarning(lcSingleInstance) << "ignored a handed-over link that does not parse";
 }
 
 } // namespace korvantis

@@ -1,7 +1,8 @@
 #include "url_opener.h"
 
+#include "utils/logging.h"
+
 #include <QDesktopServices>
-#include <QLoggingCategory>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -10,8 +11,6 @@ using namespace Qt::StringLiterals;
 namespace korvantis {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcOpener, "korvantis.urlopener")
 
 // Both tools answer in well under a second; the cap keeps a stuck one from freezing the UI.
 constexpr int QueryTimeoutMs = 3000;
@@ -29,7 +28,7 @@ std::optional<QString> runQuery(const QString& tool, const QStringList& argument
     process.start(program, arguments);
     if (!process.waitForFinished(QueryTimeoutMs) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0) {
-        qCWarning(lcOpener) << tool << "did not answer:" << process.errorString();
+        qCWarning(lcUrlOpener) << tool << "did not answer:" << process.errorString();
         process.kill();
         process.waitForFinished(QueryTimeoutMs);
         return std::nullopt;

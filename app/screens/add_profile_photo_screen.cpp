@@ -1,13 +1,12 @@
 #include "add_profile_photo_screen.h"
 
-#include "application.h"
 #include "services/auth_service.h"
 #include "services/signup_draft.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <supabase/client.h>
+#include <QQuickItem>
 
 using namespace Qt::StringLiterals;
 
@@ -22,7 +21,15 @@ QString errorText(const supabase::Error& error)
 
 } // namespace
 
-AddProfilePhotoScreenState::AddProfilePhotoScreenState(QObject* parent) : QObject(parent) {}
+AddProfilePhotoScreenState::AddProfilePhotoScreenState(QObject* parent)
+    : AddProfilePhotoScreenState(ServicesContext::ofApplication(), parent)
+{
+}
+
+AddProfilePhotoScreenState::AddProfilePhotoScreenState(ServicesContext services, QObject* parent)
+    : QObject(parent), m_services(std::move(services))
+{
+}
 
 AddProfilePhotoScreenState::~AddProfilePhotoScreenState() = default;
 
@@ -72,22 +79,25 @@ QString AddProfilePhotoScreenState::localTimestamp(const QDateTime& time)
 }
 
 QCoro::Task<QString>
-AddProfilePhotoScreenState::_platformForCommunitySignup(supabase::Client* client, QString userId)
+AddProfilePhotoScreenState::_platformForCommunitySignup(SignupRepository repository, QString userId)
 {
     const QString communities = u"communities"_s;
-    if (!client)
+    const auto read = co_await repository.profilePlatform(userId);
+    if (!read.ok() || !read.value())
         co_return communities;
-    const auto read = co_await client->from(u"profiles"_s)
-                          .select(u"profile_platform"_s)
-                          .eq(u"id"_s, userId)
-                          .limit(1)
-                          .maybeSingle()
-                          .execute();
-    if (!read.ok() || !read.value().data.isObject())
-        co_return communities;
-    const QJsonValue platform = read.value().data.toObject().value("profile_platform"_L1);
-    const QString value = platform.isString() ? platform.toString() : u"korvantis"_s;
+    const QVariant platform = read.value()->value(u"profile_platform"_s);
+    const QString value =
+        platform.typeId() == QMetaType::QString ? platform.toString() : u"korvantis"_s;
     co_return value.trimmed().toLower() == communities ? communities : u"both"_s;
+}
+
+QQuickWindow* AddProfilePhotoScreenState::viewWindow() const
+{
+    for (QObject* owner = parent(); owner; owner = owner->parent()) {
+        if (auto* item = qobject_cast<QQuickItem*>(owner))
+            return item->window();
+    }
+    return nullptr;
 }
 
 QCoro::Task<void> AddProfilePhotoScreenState::_handlePhotoSelection()
@@ -96,7 +106,7 @@ QCoro::Task<void> AddProfilePhotoScreenState::_handlePhotoSelection()
     ImagePicker* picker = m_picker;
     if (!picker) {
         if (!m_dialogPicker)
-            m_dialogPicker = std::make_unique<DialogImagePicker>();
+            m_dialogPicker = std::make_unique<DialogImagePicker>(viewWindow());
         picker = m_dialogPicker.get();
     }
     const ImagePicker::Pick pick = co_await picker->pickImage();
@@ -147,6 +157,8 @@ QCoro::Task<void> AddProfilePhotoScreenState::complete(bool withPhoto)
     SignupDraft& draft = SignupDraft::instance();
     // The flow runs on when the screen closes meanwhile: it keeps its own copy of the photo.
     const std::optional<QByteArray> photo = withPhoto ? m_photoBytes : std::nullopt;
+    const ServicesContext services = m_services;
+    SignupRepository repository(services);
     QString failure;
 
     do {
@@ -155,51 +167,35 @@ QCoro::Task<void> AddProfilePhotoScreenState::complete(bool withPhoto)
             break;
         }
         const QString userId = *draft.userId;
-        Application* app = Application::instance();
-        supabase::Client* client = app ? app->backend() : nullptr;
-        if (!client) {
+        if (!services.backend()) {
             failure = u"The backend is not available."_s;
             break;
         }
 
-        const QString platform = co_await _platformForCommunitySignup(client, userId);
+        const QString platform = co_await _platformForCommunitySignup(repository, userId);
 
         // Without a picked photo the photo columns are left as they are: a profile that already
         // has a photo keeps it.
         std::optional<QString> photoUrl;
         if (photo && draft.photoExtension && draft.photoMimeType) {
-            const QString path = u"profile_pics/"_s + userId + u'.' + *draft.photoExtension;
-            supabase::FileOptions options;
-            options.contentType = draft.photoMimeType.value_or(u"image/jpeg"_s);
-            options.cacheControl = u"3600"_s;
-            options.upsert = true;
-            const auto uploaded = co_await client->storage().upload(QString::fromLatin1(Bucket),
-                                                                    path, *photo, options);
+            const auto uploaded = co_await repository.uploadProfilePhoto(
+                userId, *draft.photoExtension, *draft.photoMimeType, *photo);
             if (!uploaded.ok()) {
                 failure = errorText(uploaded.error());
                 break;
             }
-            photoUrl = client->storage().publicUrl(QString::fromLatin1(Bucket), path).toString();
+            photoUrl = uploaded.value();
         }
 
-        QJsonObject row{
-            {u"id"_s, userId},
-            {u"username"_s, draft.username ? QJsonValue(*draft.username) : QJsonValue()},
-            {u"profile_platform"_s, platform},
-            {u"updated_at"_s, localTimestamp(QDateTime::currentDateTime())},
-        };
-        if (photoUrl) {
-            row.insert(u"avatar_url"_s, *photoUrl);
-            row.insert(u"profile_url"_s, *photoUrl);
-        }
-        const auto written = co_await client->from(u"profiles"_s).upsert(row).execute();
+        const auto written = co_await repository.saveProfile(
+            userId, draft.username, platform, localTimestamp(services.now()), photoUrl);
         if (!written.ok()) {
             failure = errorText(written.error());
             break;
         }
         // Bound to this installation like a signed-in existing profile: the shell opens this
         // profile (not the first saved one) and the sign-in screen lists it next time.
-        const auto bound = co_await AuthService::registerGoogleAccount(userId, userId);
+        const auto bound = co_await AuthService::registerGoogleAccount(services, userId, userId);
         if (!bound.ok()) {
             failure = errorText(bound.error());
             break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/image_picker.h"
+#include "services/signup_repository.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -12,10 +13,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <optional>
-
-namespace supabase {
-class Client;
-}
 
 namespace korvantis {
 
@@ -32,16 +29,16 @@ class AddProfilePhotoScreenState : public QObject
     Q_PROPERTY(QUrl photoSource READ photoSource NOTIFY photoChanged)
 
 public:
-    static constexpr char Bucket[] = "korvantis_public";
-
+    // The application's context (made by the view).
     explicit AddProfilePhotoScreenState(QObject* parent = nullptr);
+    explicit AddProfilePhotoScreenState(ServicesContext services, QObject* parent = nullptr);
     ~AddProfilePhotoScreenState() override;
 
     bool isLoading() const { return m_isLoading; }
     bool hasPhoto() const { return m_photoBytes.has_value(); }
     QUrl photoSource() const { return m_photoSource; }
 
-    // Tests hand in their picker; the desktop dialog otherwise. Not owned.
+    // Tests hand in their picker; otherwise the desktop dialog over the view's window. Not owned.
     void setImagePicker(ImagePicker* picker) { m_picker = picker; }
 
     Q_INVOKABLE void handlePhotoSelection();
@@ -55,7 +52,7 @@ public:
     // Local time as the sign-up writes profiles.updated_at: no offset, milliseconds.
     static QString localTimestamp(const QDateTime& time);
     // "communities" or "both" for a signing-up user id; "communities" when the read fails.
-    static QCoro::Task<QString> _platformForCommunitySignup(supabase::Client* client,
+    static QCoro::Task<QString> _platformForCommunitySignup(SignupRepository repository,
                                                             QString userId);
 
     // Coroutine forms, awaited by tests.
@@ -74,7 +71,10 @@ private:
     void setLoading(bool loading);
     // Writes the profiles row (with the photo when withPhoto) and clears the draft.
     QCoro::Task<void> complete(bool withPhoto);
+    // The window of the view that made this state (its parent item's); none outside a view.
+    QQuickWindow* viewWindow() const;
 
+    ServicesContext m_services;
     bool m_isLoading = false;
     std::optional<QByteArray> m_photoBytes;
     QUrl m_photoSource;

@@ -1,11 +1,8 @@
 #include "choose_username_screen.h"
 
-#include "application.h"
 #include "services/signup_draft.h"
 
-#include <QJsonArray>
 #include <QPointer>
-#include <supabase/client.h>
 
 using namespace Qt::StringLiterals;
 
@@ -19,19 +16,17 @@ bool isUsernameCharacter(QChar c)
            c == u'_';
 }
 
-// An ILIKE pattern that matches the name itself, case aside: its wildcards are escaped.
-QString literalPattern(const QString& name)
+} // namespace
+
+ChooseUsernameScreenState::ChooseUsernameScreenState(QObject* parent)
+    : ChooseUsernameScreenState(ServicesContext::ofApplication(), parent)
 {
-    QString pattern;
-    for (const QChar c : name) {
-        if (c == u'_' || c == u'%' || c == u'\\' || c == u'*')
-            pattern.append(u'\\');
-        pattern.append(c);
-    }
-    return pattern;
 }
 
-} // namespace
+ChooseUsernameScreenState::ChooseUsernameScreenState(ServicesContext services, QObject* parent)
+    : QObject(parent), m_repository(std::move(services))
+{
+}
 
 QString ChooseUsernameScreenState::formError(const QString& name)
 {
@@ -70,21 +65,14 @@ QCoro::Task<void> ChooseUsernameScreenState::_handleContinue(QString text)
     QPointer<ChooseUsernameScreenState> self(this);
 
     // A read that fails (or no backend at all) lets the name through as free.
-    Application* app = Application::instance();
-    if (supabase::Client* client = app ? app->backend() : nullptr) {
-        const auto taken = co_await client->from(u"profiles"_s)
-                               .select(u"id"_s)
-                               .ilike(u"username"_s, literalPattern(name))
-                               .limit(1)
-                               .execute();
-        if (!self)
-            co_return;
-        if (taken.ok() && !taken.value().data.toArray().isEmpty()) {
-            Q_EMIT snackBarRequested(u"Username already exists. Please choose another."_s);
-            if (self)
-                setLoading(false);
-            co_return;
-        }
+    const auto taken = co_await m_repository.usernameTaken(name);
+    if (!self)
+        co_return;
+    if (taken.ok() && taken.value()) {
+        Q_EMIT snackBarRequested(u"Username already exists. Please choose another."_s);
+        if (self)
+            setLoading(false);
+        co_return;
     }
 
     SignupDraft::instance().username = name;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/signup_repository.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
@@ -17,7 +19,9 @@ class ChooseUsernameScreenState : public QObject
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
 
 public:
-    using QObject::QObject;
+    // The application's context (made by the view).
+    explicit ChooseUsernameScreenState(QObject* parent = nullptr);
+    explicit ChooseUsernameScreenState(ServicesContext services, QObject* parent = nullptr);
 
     bool isLoading() const { return m_isLoading; }
 
@@ -39,6 +43,7 @@ Q_SIGNALS:
 private:
     void setLoading(bool loading);
 
+    SignupRepository m_repository;
     bool m_isLoading = false;
 };
 

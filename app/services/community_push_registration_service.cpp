@@ -71,7 +71,7 @@ QCoro::Task<void> CommunityPushRegistrationService::registerCurrentDevice(Depend
     QPointer<supabase::Client> backend = deps.services.backend();
     NativeChannels* channels = deps.services.nativeChannels();
     if (!deps.savedAccountId)
-        deps.savedAccountId = firstSavedAccountId;
+        deps.savedAccountId = [services = deps.services] { return firstSavedAccountId(services); };
     UnavailableNotificationPermission desktopPermission;
     if (!deps.permission)
         deps.permission = &desktopPermission;

@@ -7,9 +7,10 @@
 
 namespace korvantis {
 
-QCoro::Task<QString> firstSavedAccountId()
+QCoro::Task<QString> firstSavedAccountId(ServicesContext services)
 {
-    const supabase::Result<QVariantList> accounts = co_await AuthService::checkLauncherAccounts();
+    const supabase::Result<QVariantList> accounts =
+        co_await AuthService::checkLauncherAccounts(std::move(services));
     if (!accounts.ok() || accounts.value().isEmpty())
         co_return QString();
     co_return accounts.value()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/services_context.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <functional>
@@ -13,9 +15,9 @@ namespace korvantis {
 // Who the shared services act for when the backend has no session: the first saved account.
 using SavedAccountLookup = std::function<QCoro::Task<QString>()>;
 
-// The profile_id of the first saved account (AuthService::checkLauncherAccounts), trimmed;
-// empty when there is none or the lookup failed.
-QCoro::Task<QString> firstSavedAccountId();
+// The profile_id of the first saved account of the context's installation
+// (AuthService::checkLauncherAccounts), trimmed; empty when there is none or the lookup failed.
+QCoro::Task<QString> firstSavedAccountId(ServicesContext services);
 
 // The auth user id of the backend's current session; empty without a client or a session.
 QString sessionUserId(supabase::Client* backend);

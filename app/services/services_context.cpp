@@ -67,6 +67,12 @@ const AppConfig* ServicesContext::config() const
     return app ? &app->config() : m_config;
 }
 
+AppStartup* ServicesContext::startup() const
+{
+    Application* app = application();
+    return app ? app->appStartup() : nullptr;
+}
+
 QString ServicesContext::setting(const Setting& setting) const
 {
     const AppConfig* appConfig = config();

@@ -11,6 +11,7 @@ class Client;
 namespace korvantis {
 
 class AppConfig;
+class AppStartup;
 struct Setting;
 class Application;
 class PreferencesStore;
@@ -19,10 +20,10 @@ class UrlOpener;
 class NativeChannels;
 
 // What screen states and services reach the outside through: the backend client, the two stores,
-// the URL opener, the host's channels, the configuration and the clock. A small value, copied into
-// each owner. The application's context reads the application's instances when asked, so it sees
-// the backend client made after the views; a test builds one from its own parts (a local backend, a
-// fake clock).
+// the URL opener, the host's channels, the configuration, the start-up and the clock. A small
+// value, copied into each owner. The application's context reads the application's instances
+// when asked, so it sees the backend client made after the views; a test builds one from its own
+// parts (a local backend, a fake clock).
 class ServicesContext
 {
 public:
@@ -50,6 +51,9 @@ public:
     // The host's notification and push channels.
     NativeChannels* nativeChannels() const;
     const AppConfig* config() const;
+    // The application's start-up (the backend client is made there); none for a context of
+    // given parts, which has nothing to wait for.
+    AppStartup* startup() const;
     // The configuration's value of the setting; its default without a configuration.
     QString setting(const Setting& setting) const;
     // The current time (UTC unless the clock says otherwise).

@@ -16,3 +16,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcLibrary)        // korvantis.library
 Q_DECLARE_LOGGING_CATEGORY(lcBackend)        // korvantis.backend: service calls
 Q_DECLARE_LOGGING_CATEGORY(lcPush)           // korvantis.push
 Q_DECLARE_LOGGING_CATEGORY(lcNotifications)  // korvantis.notifications
+Q_DECLARE_LOGGING_CATEGORY(lcLogin)          // korvantis.login: sign-in and sign-up
+Q_DECLARE_LOGGING_CATEGORY(lcImagePicker)    // korvantis.imagepicker
+Q_DECLARE_LOGGING_CATEGORY(lcSingleInstance) // korvantis.singleinstance
+Q_DECLARE_LOGGING_CATEGORY(lcUrlOpener)      // korvantis.urlopener

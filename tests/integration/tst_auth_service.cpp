@@ -1,6 +1,7 @@
 #include "fake_http_server.h"
 #include "live_backend.h"
 #include "services/auth_service.h"
+#include "services/services_context.h"
 #include "test_platform.h"
 
 #include <QCoro/QCoroTimer>
@@ -80,13 +81,13 @@ private:
     }
 
     // Binds a fresh profile to the app's installation the way the mobile app's approval does.
-    QString bindNewProfile(QString* username)
+    QString bindNewProfile(const ServicesContext& services, QString* username)
     {
         const QString nonce = test::uniqueSuffix();
         const auto created = m_backend->createProfile(username);
         if (!created.ok())
             return {};
-        if (!test::awaitResult(AuthService::createAuthRequest(nonce)).ok())
+        if (!test::awaitResult(AuthService::createAuthRequest(services, nonce)).ok())
             return {};
         const auto approved = m_backend->approve(nonce, *username);
         return approved.ok() ? approved.value() : QString();
@@ -98,11 +99,12 @@ private Q_SLOTS:
     void installationIdIsMadeOnceAndKept()
     {
         auto app = makeApp();
-        const auto first = test::awaitResult(AuthService::getInstallationId());
+        const ServicesContext services(app->app());
+        const auto first = test::awaitResult(AuthService::getInstallationId(services));
         QVERIFY(first.ok());
         QVERIFY2(UuidV4.match(first.value()).hasMatch(), qPrintable(first.value()));
         QCOMPARE(app->secureStore().values().value(IdKey), first.value());
-        const auto second = test::awaitResult(AuthService::getInstallationId());
+        const auto second = test::awaitResult(AuthService::getInstallationId(services));
         QCOMPARE(second.value(), first.value());
     }
 
@@ -118,8 +120,9 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(bool, replaced);
         auto app = makeApp();
+        const ServicesContext services(app->app());
         QCoro::waitFor(app->secureStore().set(IdKey, stored));
-        const auto id = test::awaitResult(AuthService::getInstallationId());
+        const auto id = test::awaitResult(AuthService::getInstallationId(services));
         QVERIFY(id.ok());
         QCOMPARE(id.value() != stored, replaced);
         QCOMPARE(UuidV4.match(id.value()).hasMatch(), replaced);
@@ -128,20 +131,13 @@ private Q_SLOTS:
 
     void concurrentFirstCallsMakeOneId()
     {
-        Platform platform;
-        QTemporaryDir dir;
-        platform.preferences = std::make_unique<PreferencesStore>(dir.filePath(u"prefs.ini"_s));
-        auto owned = std::make_unique<SlowSecureStore>();
-        SlowSecureStore* store = owned.get();
-        platform.secureStore = std::move(owned);
-        platform.urlOpener = std::make_unique<test::FakeUrlOpener>();
-        platform.clipboard = std::make_unique<Clipboard>();
-        platform.nativeChannels = std::make_unique<test::FakeNativeChannels>();
-        Application app(dir.filePath(u"missing.env"_s), std::move(platform));
+        SlowSecureStore slowStore;
+        SlowSecureStore* store = &slowStore;
+        const ServicesContext services(nullptr, nullptr, store);
 
-        auto first = AuthService::getInstallationId();
-        auto second = AuthService::getInstallationId();
-        auto third = AuthService::getInstallationId();
+        auto first = AuthService::getInstallationId(services);
+        auto second = AuthService::getInstallationId(services);
+        auto third = AuthService::getInstallationId(services);
         const QString a = test::awaitResult(std::move(first)).value();
         const QString b = test::awaitResult(std::move(second)).value();
         const QString c = test::awaitResult(std::move(third)).value();
@@ -158,17 +154,20 @@ private Q_SLOTS:
         FakeHttpServer server(
             [](const FakeHttpServer::Request&) { return FakeHttpServer::Reply{}; });
         auto app = makeApp(server.url());
+        const ServicesContext services(app->app());
         app->secureStore().setFailure(u"locked"_s);
 
-        const auto id = test::awaitResult(AuthService::getInstallationId());
+        const auto id = test::awaitResult(AuthService::getInstallationId(services));
         QVERIFY(!id.ok());
         QCOMPARE(id.error().code, u"secure_store"_s);
         QVERIFY(id.error().message.contains(u"locked"_s));
-        QCOMPARE(test::awaitResult(AuthService::checkLauncherAccounts()).error().code,
+        QCOMPARE(test::awaitResult(AuthService::checkLauncherAccounts(services)).error().code,
                  u"secure_store"_s);
-        QCOMPARE(test::awaitResult(AuthService::createAuthRequest(u"n"_s)).error().code,
+        QCOMPARE(test::awaitResult(AuthService::createAuthRequest(services, u"n"_s)).error().code,
                  u"secure_store"_s);
-        QCOMPARE(test::awaitResult(AuthService::registerGoogleAccount(u"u"_s, u"p"_s)).error().code,
+        QCOMPARE(test::awaitResult(AuthService::registerGoogleAccount(services, u"u"_s, u"p"_s))
+                     .error()
+                     .code,
                  u"secure_store"_s);
         QVERIFY(server.requests().isEmpty());
     }
@@ -176,12 +175,14 @@ private Q_SLOTS:
     void approvedAccountIsListed()
     {
         auto app = makeApp(m_backend->url());
-        QCOMPARE(test::awaitResult(AuthService::checkLauncherAccounts()).value(), QVariantList{});
+        const ServicesContext services(app->app());
+        QCOMPARE(test::awaitResult(AuthService::checkLauncherAccounts(services)).value(),
+                 QVariantList{});
 
         QString username;
-        const QString profileId = bindNewProfile(&username);
+        const QString profileId = bindNewProfile(services, &username);
         QVERIFY(!profileId.isEmpty());
-        const auto accounts = test::awaitResult(AuthService::checkLauncherAccounts());
+        const auto accounts = test::awaitResult(AuthService::checkLauncherAccounts(services));
         QVERIFY(accounts.ok());
         QCOMPARE(accounts.value().size(), 1);
         const QVariantMap row = accounts.value().constFirst().toMap();
@@ -221,12 +222,13 @@ private Q_SLOTS:
             return FakeHttpServer::Reply{status, body, 0};
         });
         auto app = makeApp(server.url());
+        const ServicesContext services(app->app());
         if (logged)
             QTest::ignoreMessage(QtWarningMsg,
                                  QRegularExpression(u"^RPC Error checking launcher accounts: "_s));
         else
             QTest::failOnWarning(QRegularExpression(u"RPC Error"_s));
-        const auto accounts = test::awaitResult(AuthService::checkLauncherAccounts());
+        const auto accounts = test::awaitResult(AuthService::checkLauncherAccounts(services));
         QVERIFY(accounts.ok());
         QCOMPARE(accounts.value().size(), rows);
         QCOMPARE(server.requests().size(), 1);
@@ -239,36 +241,41 @@ private Q_SLOTS:
     void failedProcedureCallsAreSwallowed()
     {
         auto app = makeApp(m_backend->url());
+        const ServicesContext services(app->app());
         // A nonce longer than the procedure accepts.
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(u"^RPC Error creating auth request: "_s));
-        QVERIFY(test::awaitResult(AuthService::createAuthRequest(QString(100, u'n'))).ok());
+        QVERIFY(
+            test::awaitResult(AuthService::createAuthRequest(services, QString(100, u'n'))).ok());
         // Without the auth user's own session.
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(u"^RPC Error registering Google account: "_s));
-        QVERIFY(test::awaitResult(
-                    AuthService::registerGoogleAccount(test::uniqueSuffix(), test::uniqueSuffix()))
+        QVERIFY(test::awaitResult(AuthService::registerGoogleAccount(services, test::uniqueSuffix(),
+                                                                     test::uniqueSuffix()))
                     .ok());
     }
 
     void withoutBackendClient()
     {
         auto app = makeApp();
+        const ServicesContext services(app->app());
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(u"^RPC Error checking launcher accounts: "_s));
-        QCOMPARE(test::awaitResult(AuthService::checkLauncherAccounts()).value(), QVariantList{});
+        QCOMPARE(test::awaitResult(AuthService::checkLauncherAccounts(services)).value(),
+                 QVariantList{});
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(u"^RPC Error creating auth request: "_s));
-        QVERIFY(test::awaitResult(AuthService::createAuthRequest(u"n"_s)).ok());
+        QVERIFY(test::awaitResult(AuthService::createAuthRequest(services, u"n"_s)).ok());
         // Sign-out fails and keeps the id.
-        const QString id = test::awaitResult(AuthService::getInstallationId()).value();
-        QVERIFY(!test::awaitResult(AuthService::signOutLauncher()).ok());
+        const QString id = test::awaitResult(AuthService::getInstallationId(services)).value();
+        QVERIFY(!test::awaitResult(AuthService::signOutLauncher(services)).ok());
         QCOMPARE(app->secureStore().values().value(IdKey), id);
     }
 
     void emailCodeAccountIsRegistered()
     {
         auto app = makeApp(m_backend->url());
+        const ServicesContext services(app->app());
         supabase::Client* client = app->app().backend();
         QVERIFY(client);
         const QString email = test::uniqueEmail();
@@ -282,9 +289,10 @@ private Q_SLOTS:
             "VALUES ('%1', '%2', '%2') RETURNING id"_s.arg(test::uniqueUsername(), userId));
         QVERIFY2(profileId.ok(), qPrintable(profileId.error().message));
 
-        QVERIFY(
-            test::awaitResult(AuthService::registerGoogleAccount(userId, profileId.value())).ok());
-        const auto accounts = test::awaitResult(AuthService::checkLauncherAccounts());
+        QVERIFY(test::awaitResult(
+                    AuthService::registerGoogleAccount(services, userId, profileId.value()))
+                    .ok());
+        const auto accounts = test::awaitResult(AuthService::checkLauncherAccounts(services));
         QCOMPARE(accounts.value().size(), 1);
         const QVariantMap row = accounts.value().constFirst().toMap();
         QCOMPARE(row.value(u"profile_id"_s).toString(), profileId.value());
@@ -295,15 +303,17 @@ private Q_SLOTS:
     void signOutForgetsTheInstallation()
     {
         auto app = makeApp(m_backend->url());
+        const ServicesContext services(app->app());
         QString username;
-        QVERIFY(!bindNewProfile(&username).isEmpty());
-        const QString oldId = test::awaitResult(AuthService::getInstallationId()).value();
-        QCOMPARE(test::awaitResult(AuthService::checkLauncherAccounts()).value().size(), 1);
+        QVERIFY(!bindNewProfile(services, &username).isEmpty());
+        const QString oldId = test::awaitResult(AuthService::getInstallationId(services)).value();
+        QCOMPARE(test::awaitResult(AuthService::checkLauncherAccounts(services)).value().size(), 1);
 
-        QVERIFY(test::awaitResult(AuthService::signOutLauncher()).ok());
+        QVERIFY(test::awaitResult(AuthService::signOutLauncher(services)).ok());
         QVERIFY(!app->secureStore().values().contains(IdKey));
-        QCOMPARE(test::awaitResult(AuthService::checkLauncherAccounts()).value(), QVariantList{});
-        const QString newId = test::awaitResult(AuthService::getInstallationId()).value();
+        QCOMPARE(test::awaitResult(AuthService::checkLauncherAccounts(services)).value(),
+                 QVariantList{});
+        const QString newId = test::awaitResult(AuthService::getInstallationId(services)).value();
         QVERIFY(UuidV4.match(newId).hasMatch());
         QVERIFY(newId != oldId);
     }

@@ -140,7 +140,8 @@ private Q_SLOTS:
         QString username;
         const QString profileId = m_backend->createProfile(&username).value();
         const QString nonce = makeUuidV4().left(8);
-        QVERIFY(QCoro::waitFor(AuthService::createAuthRequest(nonce)).ok());
+        QVERIFY(QCoro::waitFor(AuthService::createAuthRequest(ServicesContext(m_app->app()), nonce))
+                    .ok());
         QCOMPARE(m_backend->approve(nonce, username).value(), profileId);
 
         auto state = makeState(true);

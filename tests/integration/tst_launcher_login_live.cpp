@@ -24,9 +24,10 @@ private:
     std::unique_ptr<korvantis::test::LiveBackend> m_backend;
     std::unique_ptr<korvantis::test::TestApplication> m_app;
 
-    static std::unique_ptr<LauncherLoginScreenState> makeState()
+    std::unique_ptr<LauncherLoginScreenState> makeState()
     {
-        auto state = std::make_unique<LauncherLoginScreenState>();
+        auto state =
+            std::make_unique<LauncherLoginScreenState>(korvantis::ServicesContext(m_app->app()));
         LauncherLoginScreenState::Timings timings;
         timings.poll = 60ms;
         timings.privacySheetDelay = 10ms;

@@ -46,6 +46,7 @@ private:
     QTemporaryDir m_dir;
 
     supabase::Client& client() { return *m_app->app().backend(); }
+    ServicesContext services() { return ServicesContext(m_app->app()); }
 
     QString sql(const QString& statements)
     {
@@ -75,7 +76,7 @@ private:
     // The installation's saved-account rows for the profile ("1" when bound).
     QString boundToInstallation(const QString& profileId)
     {
-        const QString installationId = await(AuthService::getInstallationId()).value();
+        const QString installationId = await(AuthService::getInstallationId(services())).value();
         return sql(u"SELECT count(*) FROM user_accounts WHERE installation_id = '%1' "
                    "AND profile_id = '%2'"_s.arg(installationId, profileId));
     }
@@ -119,7 +120,7 @@ private Q_SLOTS:
         QVERIFY(!code.isEmpty());
         const QString wrong = code == u"000000"_s ? u"111111"_s : u"000000"_s;
 
-        OtpVerificationScreenDesktopState state;
+        OtpVerificationScreenDesktopState state{services()};
         QSignalSpy snacks(&state, &OtpVerificationScreenDesktopState::snackBarRequested);
         QSignalSpy focus(&state, &OtpVerificationScreenDesktopState::focusRequested);
         QSignalSpy username(&state, &OtpVerificationScreenDesktopState::chooseUsernameRequested);
@@ -155,7 +156,7 @@ private Q_SLOTS:
         if (blankRow)
             sql(u"INSERT INTO profiles (id, username) VALUES ('%1', '  ')"_s.arg(userId));
 
-        OtpVerificationScreenDesktopState state;
+        OtpVerificationScreenDesktopState state{services()};
         QSignalSpy username(&state, &OtpVerificationScreenDesktopState::chooseUsernameRequested);
         QSignalSpy home(&state, &OtpVerificationScreenDesktopState::homeShellRequested);
         verify(state, email, requestCode(email));
@@ -184,14 +185,14 @@ private Q_SLOTS:
         sql(u"INSERT INTO profiles (id, username, profile_platform) VALUES ('%1', '%2', '%3')"_s
                 .arg(userId, test::uniqueUsername(), platform));
 
-        OtpVerificationScreenDesktopState state;
+        OtpVerificationScreenDesktopState state{services()};
         QSignalSpy home(&state, &OtpVerificationScreenDesktopState::homeShellRequested);
         verify(state, email, requestCode(email));
         QTRY_COMPARE(home.size(), 1);
         QCOMPARE(home.at(0).at(0).toString(), userId);
         QCOMPARE(sql(u"SELECT profile_platform FROM profiles WHERE id = '%1'"_s.arg(userId)),
                  expected);
-        const QString installationId = await(AuthService::getInstallationId()).value();
+        const QString installationId = await(AuthService::getInstallationId(services())).value();
         QCOMPARE(sql(u"SELECT count(*) FROM user_accounts WHERE installation_id = '%1' "
                      "AND profile_id = '%2'"_s.arg(installationId, userId)),
                  u"1"_s);
@@ -205,7 +206,7 @@ private Q_SLOTS:
         const QString profileId = m_backend->createProfile().value();
         sql(u"UPDATE profiles SET username = '%1' WHERE id = '%2'"_s.arg(stored, profileId));
 
-        ChooseUsernameScreenState state;
+        ChooseUsernameScreenState state{services()};
         QSignalSpy snacks(&state, &ChooseUsernameScreenState::snackBarRequested);
         QSignalSpy next(&state, &ChooseUsernameScreenState::addProfilePhotoRequested);
         QCoro::waitFor(state._handleContinue(u" "_s + stored.toLower() + u" "_s));
@@ -233,7 +234,7 @@ private Q_SLOTS:
 
         test::FakeImagePicker picker;
         picker.next.path = photoFile(u"Me.PNG"_s);
-        AddProfilePhotoScreenState state;
+        AddProfilePhotoScreenState state{services()};
         state.setImagePicker(&picker);
         QSignalSpy home(&state, &AddProfilePhotoScreenState::homeShellRequested);
         QSignalSpy snacks(&state, &AddProfilePhotoScreenState::snackBarRequested);
@@ -283,7 +284,7 @@ private Q_SLOTS:
         const QString name = test::uniqueUsername();
         SignupDraft::instance().username = name;
 
-        AddProfilePhotoScreenState state;
+        AddProfilePhotoScreenState state{services()};
         QSignalSpy home(&state, &AddProfilePhotoScreenState::homeShellRequested);
         QCoro::waitFor(skip ? state._handleSkip() : state._handleContinue());
         QCOMPARE(home.size(), 1);
@@ -308,7 +309,7 @@ private Q_SLOTS:
 
         test::FakeImagePicker picker;
         picker.next.path = photoFile(u"skip.png"_s);
-        AddProfilePhotoScreenState state;
+        AddProfilePhotoScreenState state{services()};
         state.setImagePicker(&picker);
         QSignalSpy snacks(&state, &AddProfilePhotoScreenState::snackBarRequested);
         QSignalSpy home(&state, &AddProfilePhotoScreenState::homeShellRequested);

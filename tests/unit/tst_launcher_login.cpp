@@ -131,9 +131,12 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<korvantis::test::TestApplication> m_app;
 
+    korvantis::ServicesContext services() { return korvantis::ServicesContext(m_app->app()); }
+
     std::unique_ptr<LauncherLoginScreenState> makeState()
     {
-        auto state = std::make_unique<LauncherLoginScreenState>();
+        auto state =
+            std::make_unique<LauncherLoginScreenState>(korvantis::ServicesContext(m_app->app()));
         state->setTimings(fastTimings());
         return state;
     }
@@ -308,7 +311,7 @@ private Q_SLOTS:
         if (!profile.isEmpty())
             m_backend.profiles.insert(profile.value(u"id"_s).toString(), profile);
         const QVariantList enriched =
-            QCoro::waitFor(LauncherLoginScreenState::_enrichAccounts({account}));
+            QCoro::waitFor(LauncherLoginScreenState::_enrichAccounts(services(), {account}));
         QCOMPARE(enriched.size(), 1);
         const QVariantMap result = enriched.constFirst().toMap();
         QCOMPARE(result.keys(), expected.keys());
@@ -323,8 +326,8 @@ private Q_SLOTS:
     {
         m_backend.profiles.insert(u"b"_s, {{u"id"_s, u"b"_s}, {u"username"_s, u"bee"_s}});
         const QVariantList enriched = QCoro::waitFor(LauncherLoginScreenState::_enrichAccounts(
-            {row({{u"profile_id"_s, u"a"_s}, {u"username"_s, u"ay"_s}}),
-             row({{u"profile_id"_s, u"b"_s}, {u"username"_s, u"old"_s}})}));
+            services(), {row({{u"profile_id"_s, u"a"_s}, {u"username"_s, u"ay"_s}}),
+                         row({{u"profile_id"_s, u"b"_s}, {u"username"_s, u"old"_s}})}));
         QCOMPARE(enriched.size(), 2);
         QCOMPARE(enriched.at(0).toMap().value(u"username"_s).toString(), u"ay"_s);
         QCOMPARE(enriched.at(1).toMap().value(u"username"_s).toString(), u"bee"_s);
@@ -543,7 +546,7 @@ private Q_SLOTS:
     {
         QFETCH(double, dx);
         QFETCH(double, ratio);
-        LauncherLoginScreenState state;
+        LauncherLoginScreenState state{korvantis::ServicesContext()};
         state.dragDivider(dx, 1000);
         QCOMPARE(state.brandingPanelRatio(), ratio);
     }

@@ -276,9 +276,11 @@ private Q_SLOTS:
             QCOMPARE(early.backend(), nullptr); // no environment file: no client
             bound.emplace(app.app());
             QCOMPARE(bound->urlOpener(), &app.urlOpener());
+            QCOMPARE(bound->startup(), app.app().appStartup());
         }
         QCOMPARE(early.secureStore(), nullptr);
         QCOMPARE(bound->secureStore(), nullptr);
+        QCOMPARE(bound->startup(), nullptr);
 
         supabase::ClientOptions options;
         options.url = QUrl(u"http://127.0.0.1:9"_s);
@@ -291,6 +293,7 @@ private Q_SLOTS:
         QCOMPARE(given.backend(), client.get());
         QCOMPARE(given.secureStore(), &store);
         QCOMPARE(given.now(), fixed);
+        QCOMPARE(given.startup(), nullptr); // nothing to wait for
         QCOMPARE(ServicesContext().now().timeSpec(), Qt::UTC);
         client.reset();
         QCOMPARE(given.backend(), nullptr);

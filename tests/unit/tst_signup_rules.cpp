@@ -3,14 +3,18 @@
 #include "screens/add_profile_photo_screen.h"
 #include "screens/choose_username_screen.h"
 #include "services/signup_draft.h"
-#include "test_platform.h"
 
 #include <QBuffer>
 #include <QCoro/QCoroTask>
 #include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
@@ -39,23 +43,13 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 
 } // namespace
 
-// The sign-up rules that need no backend: the app here has none.
+// The sign-up rules that need no backend: the states here are handed a context without one.
 class TestSignupRules : public QObject
 {
     Q_OBJECT
 
-private:
-    std::unique_ptr<test::TestApplication> m_app;
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_app = std::make_unique<test::TestApplication>();
-        QCoro::waitFor(m_app->app()._initializeCoreServices());
-        QCOMPARE(m_app->app().backend(), nullptr);
-    }
     void init() { SignupDraft::instance().reset(); }
-    void cleanupTestCase() { m_app.reset(); }
 
     void usernameForm_data()
     {
@@ -86,7 +80,7 @@ private Q_SLOTS:
     // A broken rule is a snack bar; nothing is stored and no step opens.
     void continueWithBadNameStays()
     {
-        ChooseUsernameScreenState state;
+        ChooseUsernameScreenState state{ServicesContext()};
         QSignalSpy snacks(&state, &ChooseUsernameScreenState::snackBarRequested);
         QSignalSpy next(&state, &ChooseUsernameScreenState::addProfilePhotoRequested);
         QCoro::waitFor(state._handleContinue(u" ab "_s));
@@ -100,7 +94,7 @@ private Q_SLOTS:
     // Without a backend the availability read cannot run: the name counts as free.
     void continueWithoutBackendOpensPhotoStep()
     {
-        ChooseUsernameScreenState state;
+        ChooseUsernameScreenState state{ServicesContext()};
         QSignalSpy next(&state, &ChooseUsernameScreenState::addProfilePhotoRequested);
         QCoro::waitFor(state._handleContinue(u"  new_name  "_s));
         QCOMPARE(next.size(), 1);
@@ -130,7 +124,7 @@ private Q_SLOTS:
     // code empties and the field is focused again.
     void sixthDigitVerifies()
     {
-        OtpVerificationScreenDesktopState state;
+        OtpVerificationScreenDesktopState state{ServicesContext()};
         state.setEmail(u"  someone@example.test "_s);
         QCOMPARE(state.email(), u"someone@example.test"_s);
         QSignalSpy snacks(&state, &OtpVerificationScreenDesktopState::snackBarRequested);
@@ -182,7 +176,7 @@ private Q_SLOTS:
 
         test::FakeImagePicker picker;
         picker.next.path = path;
-        AddProfilePhotoScreenState state;
+        AddProfilePhotoScreenState state{ServicesContext()};
         state.setImagePicker(&picker);
         QCoro::waitFor(state._handlePhotoSelection());
         QVERIFY(state.hasPhoto());
@@ -196,7 +190,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString photo = writeFile(dir, u"a.png"_s, pngBytes());
         test::FakeImagePicker picker;
-        AddProfilePhotoScreenState state;
+        AddProfilePhotoScreenState state{ServicesContext()};
         state.setImagePicker(&picker);
         QSignalSpy snacks(&state, &AddProfilePhotoScreenState::snackBarRequested);
 
@@ -222,9 +216,48 @@ private Q_SLOTS:
         QCOMPARE(SignupDraft::instance().photoExtension, u"png"_s);
     }
 
+    // Without a picker handed in, the desktop dialog opens over the window of the view that
+    // made the state; a state outside any view has none to open it in.
+    void desktopPickerUsesTheViewsWindow()
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nWindow { width: 390; height: 844 }", QUrl());
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
+        QVERIFY2(window, qPrintable(component.errorString()));
+        window->show();
+        QQuickItem view(window->contentItem());
+        AddProfilePhotoScreenState state(ServicesContext(), &view);
+        QSignalSpy snacks(&state, &AddProfilePhotoScreenState::snackBarRequested);
+        state.handlePhotoSelection();
+        const std::function<QObject*(QQuickItem*)> findDialog = [&](QQuickItem* item) -> QObject* {
+            for (QQuickItem* child : item->childItems()) {
+                if (child->isVisible() && child->parent() &&
+                    child->parent()->inherits("QQuickDialog"))
+                    return child->parent();
+                if (QObject* found = findDialog(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        const auto openDialog = [&] { return findDialog(window->contentItem()); };
+        QTRY_VERIFY(openDialog());
+        QMetaObject::invokeMethod(openDialog(), "reject");
+        QTRY_VERIFY(!openDialog());
+        QCOMPARE(snacks.size(), 0);
+        QVERIFY(!state.hasPhoto());
+
+        AddProfilePhotoScreenState outside{ServicesContext()};
+        QSignalSpy outsideSnacks(&outside, &AddProfilePhotoScreenState::snackBarRequested);
+        QCoro::waitFor(outside._handlePhotoSelection());
+        QCOMPARE(outsideSnacks.size(), 1);
+        QCOMPARE(outsideSnacks.at(0).at(0).toString(),
+                 u"Failed to pick image: No window to show the picker in"_s);
+    }
+
     void completeWithoutUserId()
     {
-        AddProfilePhotoScreenState state;
+        AddProfilePhotoScreenState state{ServicesContext()};
         QSignalSpy snacks(&state, &AddProfilePhotoScreenState::snackBarRequested);
         QSignalSpy home(&state, &AddProfilePhotoScreenState::homeShellRequested);
         SignupDraft::instance().username = u"someone"_s;

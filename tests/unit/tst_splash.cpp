@@ -131,7 +131,8 @@ private Q_SLOTS:
         supabase::Client client(optionsFor(server.url()));
         QElapsedTimer clock;
         clock.start();
-        const MaintenanceInfo info = QCoro::waitFor(SplashScreenState::readMaintenance(&client));
+        const MaintenanceInfo info =
+            QCoro::waitFor(SplashScreenState::readMaintenance(ServicesContext(&client)));
         QVERIFY2(clock.elapsed() < 790, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(info.underMaintenance, on);
         QCOMPARE(info.title, title);
@@ -147,7 +148,8 @@ private Q_SLOTS:
 
     void noClientMeansNoMaintenance()
     {
-        const MaintenanceInfo info = QCoro::waitFor(SplashScreenState::readMaintenance(nullptr));
+        const MaintenanceInfo info =
+            QCoro::waitFor(SplashScreenState::readMaintenance(ServicesContext()));
         QVERIFY(!info.underMaintenance);
         QCOMPARE(info.title, DefaultTitle);
         QCOMPARE(info.eta, std::nullopt);
@@ -167,7 +169,7 @@ private Q_SLOTS:
         env.close();
         test::TestApplication app(env.fileName());
 
-        SplashScreenState state;
+        SplashScreenState state{ServicesContext(app.app())};
         QSignalSpy navigate(&state, &SplashScreenState::navigate);
         state.start();
         QTest::qWait(50);
@@ -231,7 +233,7 @@ private Q_SLOTS:
         QVERIFY(app.app().appStartup()->assign(app.app()._initializeCoreServices()));
         QTRY_VERIFY(app.app().appStartup()->isFinished());
 
-        auto state = std::make_unique<SplashScreenState>();
+        auto state = std::make_unique<SplashScreenState>(ServicesContext(app.app()));
         int emitted = 0;
         connect(state.get(), &SplashScreenState::navigate, this, [&emitted] { ++emitted; });
         state->start();
