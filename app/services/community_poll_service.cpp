@@ -43,6 +43,8 @@ CommunityPollService::CommunityPollService(ServicesContext services,
                                            SavedAccountLookup savedAccount)
     : m_services(std::move(services)), m_savedAccount(std::move(savedAccount))
 {
+    if (!m_savedAccount)
+        m_savedAccount = [services = m_services] { return firstSavedAccountId(services); };
 }
 
 QHash<QString, QVariantMap>& CommunityPollService::profileCache()

@@ -37,10 +37,10 @@ public:
         QStringList options;                // trimmed, blanks left out, in entry order
     };
 
-    // The saved-account lookup is the voter fallback behind the session; the first saved
-    // account by default.
+    // The saved-account lookup is the voter fallback behind the session; empty: the first saved
+    // account.
     explicit CommunityPollService(ServicesContext services = {},
-                                  SavedAccountLookup savedAccount = firstSavedAccountId);
+                                  SavedAccountLookup savedAccount = {});
 
     // The poll view, or none when the poll does not exist or a read fails. `voterId` is whose
     // vote user_voted_option_id shows; empty: the session's user, else the first saved account.
