@@ -84,8 +84,26 @@ bool CatalogTable::hasColumn(const QString& column) const
     return false;
 }
 
+QString Catalog::signature(PGconn* conn)
+{
+    // Dropped and re-made objects get new oids; added or dropped columns change the count.
+    static constexpr auto kSignatureSql = R"(
+SELECT (SELECT coalesce(max(c.oid::bigint), 0) || ':' || count(*) FROM pg_class c
+          WHERE c.relnamespace = 'public'::regnamespace)
+    || '/' || (SELECT count(*) FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid
+          WHERE c.relnamespace = 'public'::regnamespace AND a.attnum > 0 AND NOT a.attisdropped)
+    || '/' || (SELECT coalesce(max(oid::bigint), 0) || ':' || count(*) FROM pg_constraint
+          WHERE connamespace = 'public'::regnamespace)
+    || '/' || (SELECT coalesce(max(oid::bigint), 0) || ':' || count(*) FROM pg_proc
+          WHERE pronamespace = 'public'::regnamespace))";
+    const db::Result result = run(conn, kSignatureSql);
+    return result.ok() && result.rows() == 1 ? result.text(0, 0) : QString();
+}
+
 bool Catalog::load(PGconn* conn, QString* error)
 {
+    // Taken first: a change made while loading shows as a changed signature at the next miss.
+    m_signature = signature(conn);
     const db::Result columns = run(conn, kColumnsSql);
     const db::Result keys = run(conn, kPrimaryKeysSql);
     const db::Result fks = run(conn, kForeignKeysSql);

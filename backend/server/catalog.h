@@ -51,6 +51,11 @@ class Catalog
 {
 public:
     bool load(PGconn* conn, QString* error);
+    // A cheap fingerprint of the public schema's relations, columns, constraints and functions:
+    // it changes with any of them, so a miss can tell a new relation from a wrong name without a
+    // full load. Empty when the query fails.
+    static QString signature(PGconn* conn);
+    const QString& loadedSignature() const { return m_signature; }
 
     const CatalogTable* table(const QString& name) const;
     QList<const CatalogFunction*> functions(const QString& name) const;
@@ -60,4 +65,5 @@ private:
     QHash<QString, CatalogTable> m_tables;
     QList<CatalogForeignKey> m_foreignKeys;
     QList<CatalogFunction> m_functions;
+    QString m_signature;
 };

@@ -498,10 +498,6 @@ HttpResponse rpc(const Context& ctx, const QString& name)
 
 RestService::RestService(const Config& config, db::Pool& pool) : m_config(config), m_pool(pool) {}
 
-namespace {
-constexpr qint64 kCatalogMissMs = 1000;
-}
-
 std::shared_ptr<const Catalog> RestService::catalog(db::Lease& lease, QString* error)
 {
     const QMutexLocker locker(&m_catalogLock);
@@ -511,16 +507,16 @@ std::shared_ptr<const Catalog> RestService::catalog(db::Lease& lease, QString* e
     if (!loaded->load(lease.handle(), error))
         return nullptr;
     m_catalog = std::move(loaded);
-    m_sinceReload.start();
     return m_catalog;
 }
 
 std::shared_ptr<const Catalog> RestService::reloadAfterMiss(db::Lease& lease)
 {
     const QMutexLocker locker(&m_catalogLock);
-    if (m_sinceReload.isValid() && m_sinceReload.elapsed() < kCatalogMissMs)
+    // A wrong name costs one small query; only a changed schema is loaded again.
+    const QString current = Catalog::signature(lease.handle());
+    if (m_catalog && !current.isEmpty() && current == m_catalog->loadedSignature())
         return nullptr;
-    m_sinceReload.start();
     auto loaded = std::make_shared<Catalog>();
     QString error;
     if (!loaded->load(lease.handle(), &error))

@@ -5,7 +5,6 @@
 #include "db.h"
 #include "http.h"
 
-#include <QElapsedTimer>
 #include <QMutex>
 #include <memory>
 
@@ -22,12 +21,12 @@ private:
                          const Catalog& catalog);
     // The current catalog, loaded on first use; null when the database fails.
     std::shared_ptr<const Catalog> catalog(db::Lease& lease, QString* error);
-    // Reloads after a miss, at most once per moment: unknown names cost no reload each.
+    // Reloads after a miss when the schema changed since the last load: a wrong name costs one
+    // small query, a relation made a moment ago is found at once.
     std::shared_ptr<const Catalog> reloadAfterMiss(db::Lease& lease);
 
     const Config& m_config;
     db::Pool& m_pool;
     QMutex m_catalogLock; // requests run on several threads; each keeps the snapshot it took
     std::shared_ptr<const Catalog> m_catalog;
-    QElapsedTimer m_sinceReload;
 };

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void oversizedRequests();
     void slowRequestHoldsNoOther();
     void fuzzGrammar();
+    void relationMadeAfterAMiss();
 
 private:
     QStringList ids(const gwtest::Reply& reply) const;
@@ -828,6 +829,21 @@ void TestRest::fuzzGrammar()
     QTRY_VERIFY_WITH_TIMEOUT(finished == kRequests, 120000);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
     QCOMPARE(m_backend.send("GET", "/rest/v1/gw_people?select=id&limit=1").status, 200);
+}
+
+// A miss on a name is not remembered past a schema change: a table made right after a request
+// for it (another client probing, a migration just applied) is served at once.
+void TestRest::relationMadeAfterAMiss()
+{
+    const QString table = gwtest::uniqueName(u"gw_late_"_s).replace(u'-', u'_');
+    const QByteArray path = "/rest/v1/" + table.toUtf8() + "?select=id";
+    QCOMPARE(m_backend.send("GET", path).status, 404);
+    QCOMPARE(m_backend.send("GET", path).status, 404); // a repeated wrong name answers the same
+    const QString error = m_backend.sql(u"CREATE TABLE public.%1 (id text PRIMARY KEY); "
+                                        "GRANT ALL ON public.%1 TO anon;"_s.arg(table));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(m_backend.send("GET", path).status, 200);
+    QVERIFY(m_backend.sql(u"DROP TABLE public.%1"_s.arg(table)).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestRest)
