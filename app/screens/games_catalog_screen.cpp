@@ -1,6 +1,7 @@
 #include "games_catalog_screen.h"
 
 #include "application.h"
+#include "game_player_process.h"
 #include "services/web_get.h"
 
 #include <QLoggingCategory>
@@ -263,6 +264,11 @@ void GamesCatalogSectionState::advance()
         return; // the carousel is not on screen
     m_currentPage = static_cast<int>((m_currentPage + 1) % count);
     Q_EMIT currentPageChanged();
+}
+
+bool GamesCatalogSectionState::play(const QVariantMap& game, QWindow* over)
+{
+    return GamePlayerProcess::instance().play(game, over);
 }
 
 // ---------------------------------------------------------------------------------------------

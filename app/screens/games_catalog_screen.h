@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
 namespace korvantis {
@@ -84,6 +85,10 @@ public:
 
     // One auto-advance step; without effect while a search hides the carousel.
     void advance();
+
+    // Opens the game in the game player, over the window `over`; false (logged) when the
+    // player cannot be started.
+    Q_INVOKABLE bool play(const QVariantMap& game, QWindow* over);
 
 Q_SIGNALS:
     void queryChanged();
