@@ -24,6 +24,10 @@ Item {
         anchors.fill: parent
         source: icon.lottieAsset
         loops: LottieAnimation.Infinite
-        autoPlay: true
+        // Plays only while it can be seen: a hidden or minimised animation would still render.
+        autoPlay: false
+        readonly property bool playing: status === LottieAnimation.Ready && visible
+                                        && Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
+        onPlayingChanged: playing ? play() : pause()
     }
 }
