@@ -1,9 +1,15 @@
-// The floor of the idle benchmark: a bare Qt Quick window of 21 controls in the Basic style,
-// nothing moving and no focus (a focused field would blink its cursor).
+// The floor of the idle and start-up benchmarks: a bare Qt Quick window of 21 controls in the
+// Basic style, nothing moving and no focus (a focused field would blink its cursor). With
+// --first-frame it prints what korvantis-startup-bench prints (time from main() to the first
+// frame, peak resident memory by then) and quits.
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
+#include <chrono>
+#include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -51,11 +57,28 @@ ApplicationWindow {
 
 int main(int argc, char* argv[])
 {
+    const auto mainEntered = std::chrono::steady_clock::now();
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QQmlApplicationEngine engine;
     engine.loadData(QByteArray(FloorQml));
     if (engine.rootObjects().isEmpty())
         return EXIT_FAILURE;
+    if (app.arguments().contains(QStringLiteral("--first-frame"))) {
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, &app,
+            [mainEntered] {
+                const std::chrono::duration<double, std::milli> sinceMain =
+                    std::chrono::steady_clock::now() - mainEntered;
+                rusage usage{};
+                getrusage(RUSAGE_SELF, &usage);
+                std::printf("floor.first_frame_since_main_ms %.1f\n", sinceMain.count());
+                std::printf("floor.peak_rss_kib %ld\n", usage.ru_maxrss);
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            },
+            Qt::SingleShotConnection);
+    }
     return QGuiApplication::exec();
 }
