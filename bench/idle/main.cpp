@@ -2,12 +2,17 @@
 // 21 controls, korvantis-idle-floor) measured in the same run. For each screen and renderer it
 // starts a process, lets it settle for --warmup seconds, then reports the CPU it used over
 // --seconds (percent of one core, from /proc/<pid>/stat) and its resident memory at the end.
-//  - floor:  korvantis-idle-floor
-//  - login:  the real program as main() starts it; it rests on the sign-in screen
-//  - home:   this executable with --home: the program with the home shell replacing the stack
+//  - floor:            korvantis-idle-floor
+//  - login:            the real program as main() starts it; it rests on the sign-in screen
+//  - home:             this executable with --screen home: the program, the home shell replacing
+//                      the stack once the splash has handed over
+//  - login_minimised,
+//    home_minimised:   this executable with --screen login|home --minimised: the same, with the
+//                      window minimised once settled (nothing on screen can move)
 // Renderers: software (QT_QUICK_BACKEND=software) and gl (the OpenGL RHI). Every process gets
 // its own HOME, TMPDIR and runtime directory, so a running program does not take its links.
-// Without DISPLAY the processes run offscreen.
+// Without DISPLAY the processes run offscreen; the minimised runs always do (a window can only
+// be minimised on a display with a window manager).
 
 #include "application.h"
 
@@ -33,9 +38,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The home-shell child: the program as main() starts it, then the home shell replaces the whole
-// route stack once the splash has handed over.
-int runHomeShell(int argc, char* argv[])
+// The child: the program as main() starts it; for "home" the home shell then replaces the
+// whole route stack once the splash has handed over. --minimised minimises the window after 3 s.
+int runScreen(int argc, char* argv[], bool home, bool minimised)
 {
     QGuiApplication app(argc, argv);
     korvantis::Application::prepareUiRuntime();
@@ -43,22 +48,28 @@ int runHomeShell(int argc, char* argv[])
                                        korvantis::Platform::desktop());
     if (!application.start())
         return EXIT_FAILURE;
-    QTimer::singleShot(std::chrono::seconds(2), &app, [&application] {
-        auto* routes = application.rootWindow()->findChild<QQuickItem*>(u"routes"_s);
-        if (!routes) {
-            std::fprintf(stderr, "idle: no route stack\n");
-            QCoreApplication::exit(EXIT_FAILURE);
-            return;
-        }
-        QQmlExpression replace(qmlContext(routes), routes,
-                               u"replace(null, \"qrc:/qt/qml/Korvantis/HomeShell.qml\", "
-                               u"{ profileId: \"\" }, StackView.Immediate)"_s);
-        replace.evaluate();
-        if (replace.hasError()) {
-            std::fprintf(stderr, "idle: %s\n", qPrintable(replace.error().toString()));
-            QCoreApplication::exit(EXIT_FAILURE);
-        }
-    });
+    if (home) {
+        QTimer::singleShot(std::chrono::seconds(2), &app, [&application] {
+            auto* routes = application.rootWindow()->findChild<QQuickItem*>(u"routes"_s);
+            if (!routes) {
+                std::fprintf(stderr, "idle: no route stack\n");
+                QCoreApplication::exit(EXIT_FAILURE);
+                return;
+            }
+            QQmlExpression replace(qmlContext(routes), routes,
+                                   u"replace(null, \"qrc:/qt/qml/Korvantis/HomeShell.qml\", "
+                                   u"{ profileId: \"\" }, StackView.Immediate)"_s);
+            replace.evaluate();
+            if (replace.hasError()) {
+                std::fprintf(stderr, "idle: %s\n", qPrintable(replace.error().toString()));
+                QCoreApplication::exit(EXIT_FAILURE);
+            }
+        });
+    }
+    if (minimised) {
+        QTimer::singleShot(std::chrono::seconds(3), &app,
+                           [&application] { application.rootWindow()->showMinimized(); });
+    }
     return QGuiApplication::exec();
 }
 
@@ -100,6 +111,7 @@ struct Options
 bool measure(const QString& screen, const QString& renderer, const QString& program,
              const QStringList& arguments, const Options& options)
 {
+    const bool minimised = arguments.contains(u"--minimised"_s);
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"HOME"_s, home.path());
@@ -107,7 +119,7 @@ bool measure(const QString& screen, const QString& renderer, const QString& prog
     env.insert(u"XDG_RUNTIME_DIR"_s, home.path());
     env.insert(u"XDG_CONFIG_HOME"_s, home.path() + u"/config"_s);
     env.insert(u"XDG_DATA_HOME"_s, home.path() + u"/data"_s);
-    if (!env.contains(u"DISPLAY"_s) && !env.contains(u"QT_QPA_PLATFORM"_s))
+    if (minimised || (!env.contains(u"DISPLAY"_s) && !env.contains(u"QT_QPA_PLATFORM"_s)))
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     if (renderer == u"software"_s) {
         env.insert(u"QT_QUICK_BACKEND"_s, u"software"_s);
@@ -153,9 +165,12 @@ bool measure(const QString& screen, const QString& renderer, const QString& prog
 
 int main(int argc, char* argv[])
 {
-    for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--home") == 0)
-            return runHomeShell(argc, argv);
+    bool minimised = false;
+    for (int i = 1; i < argc; ++i)
+        minimised |= qstrcmp(argv[i], "--minimised") == 0;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], "--screen") == 0)
+            return runScreen(argc, argv, qstrcmp(argv[i + 1], "home") == 0, minimised);
     }
 
     QCoreApplication app(argc, argv);
@@ -175,8 +190,12 @@ int main(int argc, char* argv[])
     for (const QString& renderer : {u"software"_s, u"gl"_s}) {
         ok &= measure(u"floor"_s, renderer, QStringLiteral(KORVANTIS_FLOOR_PATH), {}, options);
         ok &= measure(u"login"_s, renderer, options.client, {}, options);
-        ok &= measure(u"home"_s, renderer, QCoreApplication::applicationFilePath(), {u"--home"_s},
-                      options);
+        const QString self = QCoreApplication::applicationFilePath();
+        ok &= measure(u"home"_s, renderer, self, {u"--screen"_s, u"home"_s}, options);
+        ok &= measure(u"login_minimised"_s, renderer, self,
+                      {u"--screen"_s, u"login"_s, u"--minimised"_s}, options);
+        ok &= measure(u"home_minimised"_s, renderer, self,
+                      {u"--screen"_s, u"home"_s, u"--minimised"_s}, options);
     }
     return ok ? EXIT_SUCCESS : EXIT_FAILURE;
 }
