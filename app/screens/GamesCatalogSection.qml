@@ -30,6 +30,8 @@ Item {
 
     GamesCatalogSectionState {
         id: catalog
+        onScreen: carousel.visible && carousel.Window.visibility !== Window.Hidden
+                  && carousel.Window.visibility !== Window.Minimized
     }
 
     function _play(game) {

@@ -215,9 +215,21 @@ GamesCatalogSectionState::GamesCatalogSectionState(QObject* parent) : QObject(pa
 void GamesCatalogSectionState::_startAutoScroll()
 {
     m_autoScrollTimer.stop();
-    if (featuredGames().size() < 2)
+    if (featuredGames().size() < 2 || !m_onScreen)
         return;
     m_autoScrollTimer.start();
+}
+
+void GamesCatalogSectionState::setOnScreen(bool onScreen)
+{
+    if (m_onScreen == onScreen)
+        return;
+    m_onScreen = onScreen;
+    if (onScreen)
+        _startAutoScroll();
+    else
+        m_autoScrollTimer.stop();
+    Q_EMIT onScreenChanged();
 }
 
 void GamesCatalogSectionState::setQuery(const QString& text)

@@ -1,5 +1,5 @@
-// Nothing animates that cannot be seen: looping animations, repeating timers and Lottie
-// animations run only while their item is visible and its window is shown.
+// Nothing animates that cannot be seen: looping animations, repeating timers, Lottie
+// animations and the games carousel run only while their item is visible and its window shown.
 
 #include "qml_scene.h"
 #include "test_platform.h"
@@ -31,6 +31,8 @@ QStringList running(QObject* root)
             runs = object->property("running").toBool() && object->property("repeat").toBool();
         else if (meta->indexOfProperty("playing") >= 0 && meta->indexOfMethod("pause()") >= 0)
             runs = object->property("playing").toBool(); // LottieAnimation
+        else if (meta->indexOfProperty("autoScrolling") >= 0)
+            runs = object->property("autoScrolling").toBool(); // the games carousel's timer
         if (runs) {
             QString where = u"-"_s;
             if (QObject* owner = object->parent())
@@ -86,6 +88,7 @@ private Q_SLOTS:
             "CommunityHomeSkeleton {}",
             "AnimatedGradientOutline {}",
             "NavIcon { lottieAsset: \"qrc:/korvantis/assets/VeltoAi.json\" }",
+            "GamesCatalogSection {}",
         };
         for (const QByteArray& view : views) {
             for (const QString& how : {u"item"_s, u"window"_s, u"minimised"_s}) {
