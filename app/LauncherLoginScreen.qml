@@ -135,7 +135,11 @@ Page {
                 scale: Math.max(parent.width / width, parent.height / height)
                 source: "qrc:/korvantis/assets/animations/login.json"
                 loops: LottieAnimation.Infinite
-                autoPlay: true
+                // Plays only while it can be seen: a hidden or minimised animation would still render.
+                autoPlay: false
+                readonly property bool playing: status === LottieAnimation.Ready && visible
+                                                && Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
+                onPlayingChanged: playing ? play() : pause()
             }
         }
 

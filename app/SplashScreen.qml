@@ -93,7 +93,16 @@ Rectangle {
                        properties, Routes.fade, 140);
     }
 
-    // start() hands on the result from the event loop at the earliest, never while the route
-    // stack is still building this page.
-    Component.onCompleted: splashState.start()
+    // Started once the splash is on screen: the sign-in screen it hands over to is a large
+    // tree, and built before the first frame it would hold that frame back. start() hands on
+    // the result from the event loop at the earliest, never while the route stack is still
+    // building this page.
+    Connections {
+        id: firstFrame
+        target: splash.Window.window
+        function onFrameSwapped() {
+            firstFrame.enabled = false;
+            splashState.start();
+        }
+    }
 }

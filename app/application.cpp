@@ -88,7 +88,7 @@ void Application::prepareUiRuntime()
     QCoreApplication::setApplicationName(QString::fromLatin1(DisplayName));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QQuickStyle::setStyle(u"Basic"_s);
-    loadBundledFonts();
+    loadStartupFonts();
     QGuiApplication::setFont(QFont(u"Poppins"_s));
 }
 

@@ -1,7 +1,6 @@
 #include "application.h"
 #include "platform/app_link_source.h"
 #include "platform/single_instance.h"
-#include "screens/game_web_engine.h"
 
 #include <QGuiApplication>
 #include <QtQml/QQmlExtensionPlugin>
@@ -10,7 +9,6 @@ Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
 
 int main(int argc, char* argv[])
 {
-    korvantis::prepareGameWebEngine();
     QGuiApplication app(argc, argv);
     korvantis::SingleInstance instance;
     using Claim = korvantis::SingleInstance::Claim;

@@ -248,6 +248,7 @@ Item {
             readonly property real _dy: Math.sin(turn * 2 * Math.PI) * height / 2
 
             NumberAnimation on turn {
+                running: unreadDot.visible && unreadDot.Window.visibility !== Window.Hidden && unreadDot.Window.visibility !== Window.Minimized
                 from: 0
                 to: 1
                 duration: 2000

@@ -17,6 +17,7 @@ Item {
     implicitHeight: column.implicitHeight
 
     SequentialAnimation on _pulse {
+        running: skeleton.visible && skeleton.Window.visibility !== Window.Hidden && skeleton.Window.visibility !== Window.Minimized
         loops: Animation.Infinite
         NumberAnimation { from: 0.45; to: 0.95; duration: 900; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1] }
         NumberAnimation { from: 0.95; to: 0.45; duration: 900; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1] }

@@ -120,6 +120,10 @@ Item {
         transformOrigin: Item.TopRight
         source: tile.asCard ? "qrc:/korvantis/assets/animations/minichat.json" : ""
         loops: LottieAnimation.Infinite
-        autoPlay: true
+        // Plays only while it can be seen: a hidden or minimised animation would still render.
+        autoPlay: false
+        readonly property bool playing: status === LottieAnimation.Ready && visible
+                                        && Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
+        onPlayingChanged: playing ? play() : pause()
     }
 }

@@ -28,6 +28,10 @@ Item {
         scale: Math.min(icon.width, icon.height) / 64
         source: icon.lottieAsset
         loops: LottieAnimation.Infinite
-        autoPlay: true
+        // Plays only while it can be seen: a hidden or minimised animation would still render.
+        autoPlay: false
+        readonly property bool playing: status === LottieAnimation.Ready && visible
+                                        && Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
+        onPlayingChanged: playing ? play() : pause()
     }
 }

@@ -37,6 +37,7 @@ Item {
     implicitHeight: 50
 
     NumberAnimation on _turn {
+        running: bar.visible && bar.Window.visibility !== Window.Hidden && bar.Window.visibility !== Window.Minimized
         from: 0
         to: 1
         duration: 2000
@@ -112,7 +113,11 @@ Item {
                 scale: assistant.width / 64
                 source: "qrc:/korvantis/assets/VeltoAi.json"
                 loops: LottieAnimation.Infinite
-                autoPlay: true
+                // Plays only while it can be seen: a hidden or minimised animation would still render.
+                autoPlay: false
+                readonly property bool playing: status === LottieAnimation.Ready && visible
+                                                && Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
+                onPlayingChanged: playing ? play() : pause()
             }
         }
 

@@ -90,7 +90,7 @@ ColumnLayout {
                     }
                 }
                 RotationAnimation on rotation {
-                    running: spinner.running
+                    running: spinner.running && spinner.visible && spinner.Window.visibility !== Window.Hidden && spinner.Window.visibility !== Window.Minimized
                     from: 0
                     to: 360
                     duration: 900

@@ -17,6 +17,7 @@ Item {
     property real _turn: 0
 
     NumberAnimation on _turn {
+        running: outline.visible && outline.Window.visibility !== Window.Hidden && outline.Window.visibility !== Window.Minimized
         from: 0
         to: 1
         duration: 3000

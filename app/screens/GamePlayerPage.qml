@@ -164,7 +164,7 @@ Page {
                         color: page.game.accentColor ?? "#4E63F8"
 
                         SequentialAnimation on x {
-                            running: progressBar.indeterminate && progressBar.visible
+                            running: progressBar.indeterminate && progressBar.visible && progressBar.Window.visibility !== Window.Hidden && progressBar.Window.visibility !== Window.Minimized
                             loops: Animation.Infinite
                             NumberAnimation { from: 0; to: progressBar.width * 0.7; duration: 700 }
                             NumberAnimation { from: progressBar.width * 0.7; to: 0; duration: 700 }

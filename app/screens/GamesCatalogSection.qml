@@ -5,7 +5,7 @@ import Korvantis
 
 // The games tab of the communities page: featured carousel, search, category chips and the
 // list of matching games. It is a plain box of the page's scrolling list and does not scroll
-// by itself. Choosing a game pushes GamePlayerPage on the route stack the section sits in.
+// by itself. Choosing a game opens it in the game player over this window.
 Item {
     id: section
 
@@ -30,17 +30,13 @@ Item {
 
     GamesCatalogSectionState {
         id: catalog
+        onScreen: carousel.visible && carousel.Window.visibility !== Window.Hidden
+                  && carousel.Window.visibility !== Window.Minimized
     }
 
     function _play(game) {
         section.playRequested(game);
-        for (let item = section.parent; item; item = item.parent) {
-            if (item instanceof StackView) {
-                Routes.push(item, Qt.resolvedUrl("GamePlayerPage.qml"), {"game": game}, Routes.fade,
-                            300);
-                return;
-            }
-        }
+        catalog.play(game, section.Window.window);
     }
 
     component Badge: Rectangle {

@@ -39,6 +39,7 @@ Page {
     property real _gradientTurn: 0
 
     NumberAnimation on _gradientTurn {
+        running: screen.visible && screen.Window.visibility !== Window.Hidden && screen.Window.visibility !== Window.Minimized
         from: 0
         to: 1
         duration: 3000

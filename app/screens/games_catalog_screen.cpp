@@ -1,5 +1,6 @@
 #include "games_catalog_screen.h"
 
+#include "game_player_process.h"
 #include "platform/app_config.h"
 #include "services/services_context.h"
 #include "services/web_get.h"
@@ -211,9 +212,21 @@ GamesCatalogSectionState::GamesCatalogSectionState(QObject* parent) : QObject(pa
 void GamesCatalogSectionState::_startAutoScroll()
 {
     m_autoScrollTimer.stop();
-    if (featuredGames().size() < 2)
+    if (featuredGames().size() < 2 || !m_onScreen)
         return;
     m_autoScrollTimer.start();
+}
+
+void GamesCatalogSectionState::setOnScreen(bool onScreen)
+{
+    if (m_onScreen == onScreen)
+        return;
+    m_onScreen = onScreen;
+    if (onScreen)
+        _startAutoScroll();
+    else
+        m_autoScrollTimer.stop();
+    Q_EMIT onScreenChanged();
 }
 
 void GamesCatalogSectionState::setQuery(const QString& text)
@@ -260,6 +273,11 @@ void GamesCatalogSectionState::advance()
         return; // the carousel is not on screen
     m_currentPage = static_cast<int>((m_currentPage + 1) % count);
     Q_EMIT currentPageChanged();
+}
+
+bool GamesCatalogSectionState::play(const QVariantMap& game, QWindow* over)
+{
+    return GamePlayerProcess::instance().play(game, over);
 }
 
 // ---------------------------------------------------------------------------------------------

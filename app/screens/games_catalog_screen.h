@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
 namespace korvantis {
@@ -50,7 +51,7 @@ const QStringList& gameCategories();
 QList<GameModel> filterGames(const QString& selectedCategory, const QString& query);
 
 // The state of GamesCatalogSection: search text, chosen chip and the featured carousel, which
-// advances every 3 s while it is on screen.
+// advances every 3 s while it is on screen (the view sets onScreen).
 class GamesCatalogSectionState : public QObject
 {
     Q_OBJECT
@@ -63,6 +64,8 @@ class GamesCatalogSectionState : public QObject
     Q_PROPERTY(QStringList categories READ categories CONSTANT)
     Q_PROPERTY(QVariantList featured READ featured CONSTANT)
     Q_PROPERTY(QVariantList filtered READ filtered NOTIFY filteredChanged)
+    Q_PROPERTY(bool onScreen READ isOnScreen WRITE setOnScreen NOTIFY onScreenChanged)
+    Q_PROPERTY(bool autoScrolling READ isAutoScrolling NOTIFY onScreenChanged)
 
 public:
     static constexpr int AutoScrollIntervalMs = 3000;
@@ -85,11 +88,21 @@ public:
     // One auto-advance step; without effect while a search hides the carousel.
     void advance();
 
+    // Whether the carousel can be seen; it advances only then.
+    bool isOnScreen() const { return m_onScreen; }
+    void setOnScreen(bool onScreen);
+    bool isAutoScrolling() const { return m_autoScrollTimer.isActive(); }
+
+    // Opens the game in the game player, over the window `over`; false (logged) when the
+    // player cannot be started.
+    Q_INVOKABLE bool play(const QVariantMap& game, QWindow* over);
+
 Q_SIGNALS:
     void queryChanged();
     void selectedCategoryChanged();
     void currentPageChanged();
     void filteredChanged();
+    void onScreenChanged();
 
 private:
     void _startAutoScroll();
@@ -97,6 +110,7 @@ private:
     QString m_query;
     QString m_selectedCategory = QStringLiteral("All");
     int m_currentPage = 0;
+    bool m_onScreen = true;
     QTimer m_autoScrollTimer;
 };
 

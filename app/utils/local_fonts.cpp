@@ -1,13 +1,17 @@
 #include "local_fonts.h"
 
+#include "platform/font_loader.h"
+
 using namespace Qt::StringLiterals;
 
 namespace korvantis {
 
 QFont TextStyle::font(QFont base) const
 {
-    if (family)
+    if (family) {
+        ensureBundledFont(*family); // bundled families beyond the first screens' load on first use
         base.setFamilies({*family});
+    }
     if (fontSize)
         base.setPixelSize(qRound(*fontSize));
     if (fontStyle)

@@ -20,3 +20,4 @@ Q_DECLARE_LOGGING_CATEGORY(lcLogin)          // korvantis.login: sign-in and sig
 Q_DECLARE_LOGGING_CATEGORY(lcImagePicker)    // korvantis.imagepicker
 Q_DECLARE_LOGGING_CATEGORY(lcSingleInstance) // korvantis.singleinstance
 Q_DECLARE_LOGGING_CATEGORY(lcUrlOpener)      // korvantis.urlopener
+Q_DECLARE_LOGGING_CATEGORY(lcLocation)       // korvantis.location

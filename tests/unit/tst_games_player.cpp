@@ -1,5 +1,6 @@
 // GamePlayerPage in a real web view against a local games host.
 
+#include "screens/game_player_process.h"
 #include "screens/game_web_engine.h"
 #include "screens/games_catalog_screen.h"
 #include "test_platform.h"
@@ -11,10 +12,12 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QImage>
+#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTest>
@@ -212,6 +215,53 @@ private Q_SLOTS:
         QVERIFY(child(u"loadingScreen"_s)->isVisible());
         QVERIFY(!child(u"errorScreen"_s)->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(child(u"errorScreen"_s)->isVisible(), 20000);
+    }
+    // The player's window hosts the page; leaving the game ends the player.
+    void playerWindowEndsWhenTheGameIsLeft()
+    {
+        QQmlComponent component(m_engine.get(),
+                                QUrl(u"qrc:/qt/qml/Korvantis/screens/GamePlayerWindow.qml"_s));
+        std::unique_ptr<QObject> window(component.createWithInitialProperties(
+            {{u"game"_s, allGames().first().toVariantMap()}}));
+        QVERIFY2(window, qPrintable(component.errorString()));
+        auto* page = window->findChild<QQuickItem*>(u"gamePlayerPage"_s);
+        QVERIFY(page);
+        QSignalSpy quit(m_engine.get(), &QQmlEngine::quit);
+        QMetaObject::invokeMethod(page->findChild<GamePlayerPageState*>(), "goBack");
+        QTRY_COMPARE(quit.size(), 1);
+    }
+
+    // The program's game player, a process of its own: it plays the game it is given and
+    // refuses to start without one.
+    void playerProcess_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("game") << GamePlayerProcess::arguments(allGames().first().toVariantMap(),
+                                                              nullptr)
+                              << true;
+        QTest::newRow("no game") << QStringList{} << false;
+        QTest::newRow("no play URL") << QStringList{u"{\"title\":\"x\"}"_s} << false;
+    }
+    void playerProcess()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, plays);
+        m_host->paths.clear();
+        QProcess player;
+        player.setProcessChannelMode(QProcess::ForwardedChannels);
+        player.start(QStringLiteral(KORVANTIS_GAME_PLAYER), arguments);
+        QVERIFY(player.waitForStarted());
+        if (plays) {
+            QTRY_VERIFY_WITH_TIMEOUT(m_host->paths.contains(u"/full/subway-surfers"_s), 20000);
+            QCOMPARE(player.state(), QProcess::Running);
+            player.terminate();
+            QVERIFY(player.waitForFinished());
+        } else {
+            QVERIFY(player.waitForFinished());
+            QCOMPARE(player.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(player.exitCode(), EXIT_FAILURE);
+        }
     }
 };
 

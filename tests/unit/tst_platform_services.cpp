@@ -338,7 +338,12 @@ private Q_SLOTS:
 
     void bundledFontsLoad()
     {
-        QVERIFY(loadBundledFonts() >= 6);
+        // The first screens' families at start (four weights each); the others on first use.
+        QCOMPARE(loadStartupFonts(), 8);
+        QVERIFY(!QFontDatabase::families().contains(u"Pacifico"_s));
+        for (const auto& family : {u"Inter"_s, u"Roboto"_s, u"Pacifico"_s, u"FjallaOne"_s})
+            QVERIFY2(ensureBundledFont(family), qPrintable(family));
+        QVERIFY(!ensureBundledFont(u"Comic Sans"_s));
         const QStringList families = QFontDatabase::families();
         for (const auto& family :
              {u"Poppins"_s, u"Inter"_s, u"Oswald"_s, u"Roboto"_s, u"Pacifico"_s, u"Fjalla One"_s})

@@ -336,9 +336,9 @@ private Q_SLOTS:
 
     void everyModuleFileHasARow()
     {
-        // The game player needs Qt WebEngine started before the application, which this
-        // harness cannot do; tst_games_player loads it for real.
-        QStringList covered{u"screens/GamePlayerPage.qml"_s};
+        // The game player and its window need Qt WebEngine started before the application,
+        // which this harness cannot do; tst_games_player loads them for real.
+        QStringList covered{u"screens/GamePlayerPage.qml"_s, u"screens/GamePlayerWindow.qml"_s};
         for (const ViewCase& view : viewCases())
             covered.append(view.file);
         QDirIterator it(ModuleDir, {u"*.qml"_s}, QDir::Files, QDirIterator::Subdirectories);

@@ -1,5 +1,7 @@
 #include "community_location_ui.h"
 
+#include "utils/logging.h"
+
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -11,8 +13,6 @@ using namespace Qt::StringLiterals;
 namespace korvantis {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcLocation, "korvantis.location")
 
 // The window's content item, where a popup covers the whole window.
 QQuickItem* hostOf(QQuickItem* context)

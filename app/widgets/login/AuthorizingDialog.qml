@@ -68,7 +68,7 @@ Popup {
             height: 76
 
             SequentialAnimation on scale {
-                running: dialog.visible
+                running: badge.visible && badge.Window.visibility !== Window.Hidden && badge.Window.visibility !== Window.Minimized
                 loops: Animation.Infinite
                 NumberAnimation { from: 0.85; to: 1.0; duration: 900; easing.type: Easing.BezierSpline; easing.bezierCurve: dialog._easeInOut }
                 NumberAnimation { from: 1.0; to: 0.85; duration: 900; easing.type: Easing.BezierSpline; easing.bezierCurve: dialog._easeInOut }
@@ -89,7 +89,7 @@ Popup {
                 anchors.fill: parent
                 anchors.margins: 6
                 RotationAnimation on rotation {
-                    running: dialog.visible
+                    running: badge.visible && badge.Window.visibility !== Window.Hidden && badge.Window.visibility !== Window.Minimized
                     from: 0
                     to: 360
                     duration: 1500
@@ -192,12 +192,13 @@ Popup {
 
                         // A small white progress ring.
                         Shape {
+                            id: ring
                             visible: row.current
                             anchors.centerIn: parent
                             width: 12
                             height: 12
                             RotationAnimation on rotation {
-                                running: row.current && dialog.visible
+                                running: ring.visible && ring.Window.visibility !== Window.Hidden && ring.Window.visibility !== Window.Minimized
                                 from: 0
                                 to: 360
                                 duration: 900

@@ -193,6 +193,7 @@ Popup {
     }
 
     SequentialAnimation on _glow {
+        running: glowShape.visible && glowShape.Window.visibility !== Window.Hidden && glowShape.Window.visibility !== Window.Minimized
         loops: Animation.Infinite
         NumberAnimation { from: 0.6; to: 1.0; duration: 1800; easing.type: Easing.BezierSpline; easing.bezierCurve: overlay._easeInOut }
         NumberAnimation { from: 1.0; to: 0.6; duration: 1800; easing.type: Easing.BezierSpline; easing.bezierCurve: overlay._easeInOut }
@@ -201,7 +202,7 @@ Popup {
     Timer {
         interval: 600
         repeat: true
-        running: overlay.visible
+        running: glowShape.visible && glowShape.Window.visibility !== Window.Hidden && glowShape.Window.visibility !== Window.Minimized
         onTriggered: overlay._dots = overlay._dots % 3 + 1
     }
 }

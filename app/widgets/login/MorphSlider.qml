@@ -62,6 +62,7 @@ Item {
                         centerX: track.width / 2
                         centerY: track.height / 2
                         RotationAnimation on angle {
+                            running: track.visible && track.Window.visibility !== Window.Hidden && track.Window.visibility !== Window.Minimized
                             from: 0
                             to: -360
                             duration: 4000

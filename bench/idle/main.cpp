@@ -1,0 +1,201 @@
+// Idle cost of the program at rest, beside the floor of this stack (a bare Qt Quick window of
+// 21 controls, korvantis-idle-floor) measured in the same run. For each screen and renderer it
+// starts a process, lets it settle for --warmup seconds, then reports the CPU it used over
+// --seconds (percent of one core, from /proc/<pid>/stat) and its resident memory at the end.
+//  - floor:            korvantis-idle-floor
+//  - login:            the real program as main() starts it; it rests on the sign-in screen
+//  - home:             this executable with --screen home: the program, the home shell replacing
+//                      the stack once the splash has handed over
+//  - login_minimised,
+//    home_minimised:   this executable with --screen login|home --minimised: the same, with the
+//                      window minimised once settled (nothing on screen can move)
+// Renderers: software (QT_QUICK_BACKEND=software) and gl (the OpenGL RHI). Every process gets
+// its own HOME, TMPDIR and runtime directory, so a running program does not take its links.
+// Without DISPLAY the processes run offscreen; the minimised runs always do (a window can only
+// be minimised on a display with a window manager).
+
+#include "application.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QtQml/QQmlExtensionPlugin>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+
+Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The child: the program as main() starts it; for "home" the home shell then replaces the
+// whole route stack once the splash has handed over. --minimised minimises the window after 3 s.
+int runScreen(int argc, char* argv[], bool home, bool minimised)
+{
+    QGuiApplication app(argc, argv);
+    korvantis::Application::prepareUiRuntime();
+    korvantis::Application application(korvantis::Application::defaultEnvFilePath(),
+                                       korvantis::Platform::desktop());
+    if (!application.start())
+        return EXIT_FAILURE;
+    if (home) {
+        QTimer::singleShot(std::chrono::seconds(2), &app, [&application] {
+            auto* routes = application.rootWindow()->findChild<QQuickItem*>(u"routes"_s);
+            if (!routes) {
+                std::fprintf(stderr, "idle: no route stack\n");
+                QCoreApplication::exit(EXIT_FAILURE);
+                return;
+            }
+            QQmlExpression replace(qmlContext(routes), routes,
+                                   u"replace(null, \"qrc:/qt/qml/Korvantis/HomeShell.qml\", "
+                                   u"{ profileId: \"\" }, StackView.Immediate)"_s);
+            replace.evaluate();
+            if (replace.hasError()) {
+                std::fprintf(stderr, "idle: %s\n", qPrintable(replace.error().toString()));
+                QCoreApplication::exit(EXIT_FAILURE);
+            }
+        });
+    }
+    if (minimised) {
+        QTimer::singleShot(std::chrono::seconds(3), &app,
+                           [&application] { application.rootWindow()->showMinimized(); });
+    }
+    return QGuiApplication::exec();
+}
+
+struct ProcessSample
+{
+    qint64 cpuTicks = 0; // user + system
+    qint64 rssKiB = 0;
+};
+
+std::optional<ProcessSample> sample(qint64 pid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    QFile status(u"/proc/%1/status"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray statLine = stat.readAll();
+    // Fields after the command name (which may hold spaces) start after the last ')'.
+    const QList<QByteArray> fields = statLine.mid(statLine.lastIndexOf(')') + 2).split(' ');
+    constexpr int UserTimeField = 11; // fields 14 and 15 of the whole line
+    if (fields.size() <= UserTimeField + 1)
+        return std::nullopt;
+    ProcessSample result;
+    result.cpuTicks =
+        fields.at(UserTimeField).toLongLong() + fields.at(UserTimeField + 1).toLongLong();
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            result.rssKiB = line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return result;
+}
+
+struct Options
+{
+    int seconds = 10;
+    int warmup = 5;
+    QString client = QStringLiteral(KORVANTIS_CLIENT_PATH);
+};
+
+bool measure(const QString& screen, const QString& renderer, const QString& program,
+             const QStringList& arguments, const Options& options)
+{
+    const bool minimised = arguments.contains(u"--minimised"_s);
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"HOME"_s, home.path());
+    env.insert(u"TMPDIR"_s, home.path());
+    env.insert(u"XDG_RUNTIME_DIR"_s, home.path());
+    env.insert(u"XDG_CONFIG_HOME"_s, home.path() + u"/config"_s);
+    env.insert(u"XDG_DATA_HOME"_s, home.path() + u"/data"_s);
+    if (minimised || (!env.contains(u"DISPLAY"_s) && !env.contains(u"QT_QPA_PLATFORM"_s)))
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    if (renderer == u"software"_s) {
+        env.insert(u"QT_QUICK_BACKEND"_s, u"software"_s);
+    } else {
+        env.remove(u"QT_QUICK_BACKEND"_s);
+        env.insert(u"QSG_RHI_BACKEND"_s, u"opengl"_s);
+    }
+
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (!process.waitForStarted()) {
+        std::fprintf(stderr, "idle: cannot start %s\n", qPrintable(program));
+        return false;
+    }
+    const qint64 pid = process.processId();
+    QThread::sleep(options.warmup);
+    const std::optional<ProcessSample> before = sample(pid);
+    const auto started = std::chrono::steady_clock::now();
+    QThread::sleep(options.seconds);
+    const std::optional<ProcessSample> after = sample(pid);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+    const bool alive = process.state() == QProcess::Running && before && after;
+    process.kill();
+    process.waitForFinished();
+    if (!alive) {
+        std::fprintf(stderr, "idle: %s (%s) ended before it was measured\n", qPrintable(screen),
+                     qPrintable(renderer));
+        return false;
+    }
+    const double cpuSeconds = double(after->cpuTicks - before->cpuTicks) / sysconf(_SC_CLK_TCK);
+    std::printf("idle.%s.%s.cpu_percent %.1f\n", qPrintable(screen), qPrintable(renderer),
+                100.0 * cpuSeconds / elapsed.count());
+    std::printf("idle.%s.%s.rss_kib %lld\n", qPrintable(screen), qPrintable(renderer),
+                after->rssKiB);
+    std::fflush(stdout);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    bool minimised = false;
+    for (int i = 1; i < argc; ++i)
+        minimised |= qstrcmp(argv[i], "--minimised") == 0;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], "--screen") == 0)
+            return runScreen(argc, argv, qstrcmp(argv[i + 1], "home") == 0, minimised);
+    }
+
+    QCoreApplication app(argc, argv);
+    Options options;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args.at(i) == u"--seconds"_s)
+            options.seconds = args.at(i + 1).toInt();
+        else if (args.at(i) == u"--warmup"_s)
+            options.warmup = args.at(i + 1).toInt();
+        else if (args.at(i) == u"--client"_s)
+            options.client = args.at(i + 1);
+    }
+    std::printf("idle.seconds %d\n", options.seconds);
+
+    bool ok = true;
+    for (const QString& renderer : {u"software"_s, u"gl"_s}) {
+        ok &= measure(u"floor"_s, renderer, QStringLiteral(KORVANTIS_FLOOR_PATH), {}, options);
+        ok &= measure(u"login"_s, renderer, options.client, {}, options);
+        const QString self = QCoreApplication::applicationFilePath();
+        ok &= measure(u"home"_s, renderer, self, {u"--screen"_s, u"home"_s}, options);
+        ok &= measure(u"login_minimised"_s, renderer, self,
+                      {u"--screen"_s, u"login"_s, u"--minimised"_s}, options);
+        ok &= measure(u"home_minimised"_s, renderer, self,
+                      {u"--screen"_s, u"home"_s, u"--minimised"_s}, options);
+    }
+    return ok ? EXIT_SUCCESS : EXIT_FAILURE;
+}
