@@ -8,11 +8,25 @@ using namespace Qt::StringLiterals;
 
 namespace korvantis {
 
-InProcessVideoPlayer::InProcessVideoPlayer(QObject* parent)
-    : NativeChannels(parent), m_player(std::make_unique<QMediaPlayer>()),
-      m_output(std::make_unique<QAudioOutput>())
+InProcessVideoPlayer::InProcessVideoPlayer(QObject* parent) : NativeChannels(parent) {}
+
+InProcessVideoPlayer::~InProcessVideoPlayer()
 {
+    if (m_player)
+        m_player->disconnect(this);
+}
+
+void InProcessVideoPlayer::ensurePlayer()
+{
+    if (m_player)
+        return;
+    // Made with the first video: the audio devices are opened only when something plays.
+    m_player = std::make_unique<QMediaPlayer>();
+    m_output = std::make_unique<QAudioOutput>();
+    m_output->setVolume(float(m_volume));
     m_player->setAudioOutput(m_output.get());
+    m_player->setPlaybackRate(m_speed);
+    applyVideoOutput();
     connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, this, [this] { sendState(); });
     connect(m_player.get(), &QMediaPlayer::playbackStateChanged, this, [this] { sendState(); });
     connect(m_player.get(), &QMediaPlayer::positionChanged, this, [this] { sendPosition(); });
@@ -23,14 +37,8 @@ InProcessVideoPlayer::InProcessVideoPlayer(QObject* parent)
             });
 }
 
-InProcessVideoPlayer::~InProcessVideoPlayer()
-{
-    m_player->disconnect(this);
-}
-
-QCoro::Task<NativeChannels::CallResult> InProcessVideoPlayer::invokeMethod(QString channel,
-                                                                          QString method,
-                                                                          QVariant argument)
+QCoro::Task<NativeChannels::CallResult>
+InProcessVideoPlayer::invokeMethod(QString channel, QString method, QVariant argument)
 {
     if (channel != channels::ExoPlayer)
         co_return CallResult{};
@@ -43,11 +51,33 @@ NativeChannels::CallResult InProcessVideoPlayer::call(const QString& method,
     const CallResult done{CallResult::Status::Success, {}, {}};
     if (method == u"prepareAndPlay"_s) {
         m_lastState.clear();
+        const QString url = arguments.value(u"url"_s).toString();
+        if (url.isEmpty()) {
+            if (m_player)
+                m_player->setSource({});
+            return done;
+        }
+        ensurePlayer();
         m_player->stop();
-        m_player->setSource(QUrl(arguments.value(u"url"_s).toString()));
+        m_player->setSource(QUrl(url));
         m_player->play();
         return done;
     }
+    if (method == u"setSpeed"_s) {
+        m_speed = arguments.value(u"speed"_s).toDouble();
+        if (m_player)
+            m_player->setPlaybackRate(m_speed);
+        return done;
+    }
+    if (method == u"setVolume"_s) {
+        m_volume = std::clamp(arguments.value(u"volume"_s).toDouble(), 0.0, 1.0);
+        if (m_output)
+            m_output->setVolume(float(m_volume));
+        return done;
+    }
+    const QStringList others{u"pause"_s, u"resume"_s, u"stop"_s, u"seekTo"_s};
+    if (!m_player)
+        return others.contains(method) ? done : CallResult{};
     if (method == u"pause"_s) {
         m_lastState.clear(); // the next play reports "ready" again
         m_player->pause();
@@ -65,14 +95,6 @@ NativeChannels::CallResult InProcessVideoPlayer::call(const QString& method,
     }
     if (method == u"seekTo"_s) {
         m_player->setPosition(arguments.value(u"position_ms"_s).toLongLong());
-        return done;
-    }
-    if (method == u"setSpeed"_s) {
-        m_player->setPlaybackRate(arguments.value(u"speed"_s).toDouble());
-        return done;
-    }
-    if (method == u"setVolume"_s) {
-        m_output->setVolume(float(std::clamp(arguments.value(u"volume"_s).toDouble(), 0.0, 1.0)));
         return done;
     }
     return CallResult{};
@@ -97,10 +119,18 @@ void InProcessVideoPlayer::cancel(const QString& eventChannel)
 
 void InProcessVideoPlayer::setVideoOutput(QObject* output)
 {
-    if (auto* sink = qobject_cast<QVideoSink*>(output))
+    m_videoOutput = output;
+    applyVideoOutput();
+}
+
+void InProcessVideoPlayer::applyVideoOutput()
+{
+    if (!m_player)
+        return;
+    if (auto* sink = qobject_cast<QVideoSink*>(m_videoOutput.data()))
         m_player->setVideoSink(sink);
     else
-        m_player->setVideoOutput(output);
+        m_player->setVideoOutput(m_videoOutput.data());
 }
 
 void InProcessVideoPlayer::sendEvent(const QString& type, const QVariant& payload)

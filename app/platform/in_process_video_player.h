@@ -29,10 +29,13 @@ public:
     void cancel(const QString& eventChannel) override;
 
     // A QML VideoOutput (or a QVideoSink) that shows the picture; null detaches.
+    // The player itself is made with the first video.
     void setVideoOutput(QObject* output);
     QMediaPlayer* player() const { return m_player.get(); }
 
 private:
+    void ensurePlayer();
+    void applyVideoOutput();
     CallResult call(const QString& method, const QVariantMap& arguments);
     void sendEvent(const QString& type, const QVariant& payload);
     void sendState();
@@ -40,6 +43,9 @@ private:
 
     std::unique_ptr<QMediaPlayer> m_player;
     std::unique_ptr<QAudioOutput> m_output;
+    QPointer<QObject> m_videoOutput;
+    double m_speed = 1.0;
+    double m_volume = 1.0;
     bool m_listening = false;
     QString m_lastState;
 };

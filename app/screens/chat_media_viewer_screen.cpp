@@ -78,7 +78,8 @@ bool ChatMediaViewerState::isNetwork(const QString& url)
 
 QUrl ChatMediaViewerState::sourceOf(const QString& url)
 {
-    if (isNetwork(url) || url.startsWith(u"file:"_s))
+    // The program's own resources (qrc:) are addresses as well.
+    if (isNetwork(url) || url.startsWith(u"file:"_s) || url.startsWith(u"qrc:"_s))
         return QUrl(url);
     return QUrl::fromLocalFile(url);
 }

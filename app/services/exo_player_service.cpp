@@ -21,8 +21,8 @@ QCoro::Task<void> sendCall(QPointer<NativeChannels> channels, QString method, QV
         co_await channels->invokeMethod(channels::ExoPlayer, method, argument);
     // Nobody waits for the outcome: a host without the player changes nothing on screen.
     if (!result.ok())
-        qCDebug(lcNativeChannels).noquote() << u"exoplayer "_s + method + u" not done: "_s +
-                                                   result.error;
+        qCDebug(lcNativeChannels).noquote()
+            << u"exoplayer "_s + method + u" not done: "_s + result.error;
 }
 
 // A whole number of milliseconds from an event member; none when present but not a number.

@@ -140,8 +140,7 @@ QCoro::Task<AttachmentDownloads::Result> AttachmentDownloads::download(QUrl url,
     const QString dir = folder();
     if (dir.isEmpty() || !QDir().mkpath(dir))
         co_return Result{{}, 0, u"No folder to save the file in"_s};
-    const QString path =
-        QDir(dir).filePath(freeName(dir, sanitizedName(name), pathsInFlight()));
+    const QString path = QDir(dir).filePath(freeName(dir, sanitizedName(name), pathsInFlight()));
     pathsInFlight().insert(path);
     const auto release = qScopeGuard([path] { pathsInFlight().remove(path); });
 

@@ -19,9 +19,9 @@ class AttachmentDownloads
 public:
     struct Result
     {
-        QString path;     // the saved file; empty on failure
-        int status = 0;   // the HTTP status (0 when no answer came)
-        QString error;    // the failure's description; empty on success
+        QString path;   // the saved file; empty on failure
+        int status = 0; // the HTTP status (0 when no answer came)
+        QString error;  // the failure's description; empty on success
         bool reused = false;
 
         bool ok() const { return error.isEmpty(); }

@@ -150,7 +150,9 @@ QString AudioMessageState::formatDuration(qint64 milliseconds)
     const qint64 minutes = (total / 60) % 60;
     const qint64 seconds = total % 60;
     if (hours > 0)
-        return u"%1:%2:%3"_s.arg(hours).arg(minutes, 2, 10, QChar(u'0')).arg(seconds, 2, 10, QChar(u'0'));
+        return u"%1:%2:%3"_s.arg(hours)
+            .arg(minutes, 2, 10, QChar(u'0'))
+            .arg(seconds, 2, 10, QChar(u'0'));
     return u"%1:%2"_s.arg(minutes).arg(seconds, 2, 10, QChar(u'0'));
 }
 
@@ -201,10 +203,9 @@ void AudioMessageState::createPlayer()
                     break;
                 }
             });
-    connect(m_player.get(), &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error, const QString& description) {
-                playbackFailed(description);
-            });
+    connect(
+        m_player.get(), &QMediaPlayer::errorOccurred, this,
+        [this](QMediaPlayer::Error, const QString& description) { playbackFailed(description); });
 }
 
 void AudioMessageState::dropPlayer()
@@ -306,6 +307,15 @@ void AudioMessageState::openSaved(const QString& path)
     if (AttachmentOpener::open(m_services.urlOpener(), path) ==
         AttachmentOpener::Outcome::NotAllowed)
         Q_EMIT unsafeFileWarningRequested(path);
+}
+
+} // namespace korvantis
+
+namespace korvantis {
+
+void AudioMessageState::showInFolder(const QString& path)
+{
+    AttachmentOpener::showInFolder(m_services.urlOpener(), path);
 }
 
 } // namespace korvantis

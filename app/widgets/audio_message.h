@@ -86,6 +86,8 @@ public:
     Q_INVOKABLE void download();
     // The "PLAY" action of the "Saved: " snack bar.
     Q_INVOKABLE void openSaved(const QString& path);
+    // The action of the unsafe-file warning.
+    Q_INVOKABLE void showInFolder(const QString& path);
 
     // Behind download(); public so that tests can await it.
     QCoro::Task<void> downloadAudio();
@@ -97,8 +99,8 @@ Q_SIGNALS:
     void downloadingChanged();
     void progressChanged();
     // A snack bar; with an action it stays until used or dismissed (durationMs 0).
-    void snackRequested(const QString& text, const QString& actionLabel,
-                        const QString& actionPath, int durationMs);
+    void snackRequested(const QString& text, const QString& actionLabel, const QString& actionPath,
+                        int durationMs);
     // The saved file is not audio the desktop may open: offered in its folder instead.
     void unsafeFileWarningRequested(const QString& path);
 

@@ -141,9 +141,9 @@ QString FileMessageState::fileExtension(const QString& name, const QString& url)
     if (!source.contains(u'.'))
         return u"file"_s;
     QString extension = source.mid(source.lastIndexOf(u'.') + 1);
-    extension = extension.left(extension.indexOf(u'?') < 0 ? extension.size()
-                                                            : extension.indexOf(u'?'))
-                    .toLower();
+    extension =
+        extension.left(extension.indexOf(u'?') < 0 ? extension.size() : extension.indexOf(u'?'))
+            .toLower();
     return extension.size() >= 1 && extension.size() <= 6 ? extension : u"file"_s;
 }
 
@@ -176,8 +176,7 @@ QString FileMessageState::mimeType(const QString& extension)
         {u"xls"_s, u"application/vnd.ms-excel"_s},
         {u"xlsx"_s, u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"_s},
         {u"ppt"_s, u"application/vnd.ms-powerpoint"_s},
-        {u"pptx"_s,
-         u"application/vnd.openxmlformats-officedocument.presentationml.presentation"_s},
+        {u"pptx"_s, u"application/vnd.openxmlformats-officedocument.presentationml.presentation"_s},
         {u"zip"_s, u"application/zip"_s},
         {u"rar"_s, u"application/x-rar-compressed"_s},
         {u"7z"_s, u"application/x-7z-compressed"_s},
@@ -272,8 +271,8 @@ QCoro::Task<void> FileMessageState::handleOpen(QString url, QString name, QStrin
     QPointer<FileMessageState> self(this);
     m_opening = true;
     Q_EMIT busyChanged();
-    Q_EMIT snackRequested(installable ? u"Preparing APK..."_s : u"Opening "_s + name + u"..."_s,
-                          {}, {}, 2000);
+    Q_EMIT snackRequested(installable ? u"Preparing APK..."_s : u"Opening "_s + name + u"..."_s, {},
+                          {}, 2000);
     const AttachmentDownloads::Result result = co_await downloadToPublic(name, url);
     if (!self)
         co_return;

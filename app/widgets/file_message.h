@@ -107,8 +107,8 @@ Q_SIGNALS:
     void busyChanged();
     void progressChanged();
     // A snack bar; with an action it stays until used or dismissed (durationMs 0).
-    void snackRequested(const QString& text, const QString& actionLabel,
-                        const QString& actionPath, int durationMs);
+    void snackRequested(const QString& text, const QString& actionLabel, const QString& actionPath,
+                        int durationMs);
     // No program opened the file of that extension.
     void noAppDialogRequested(const QString& extension);
     // The file is not a document, picture, audio or video: it is not opened, only shown in its
