@@ -134,12 +134,19 @@ void AttachmentDownloads::remember(const QUrl& url, const QString& path, qint64 
 QCoro::Task<AttachmentDownloads::Result> AttachmentDownloads::download(QUrl url, QString name,
                                                                        Progress progress)
 {
-    if (const QString saved = reusablePath(url); !saved.isEmpty())
-        co_return Result{saved, 200, {}, true};
+    Result result;
+    if (const QString saved = reusablePath(url); !saved.isEmpty()) {
+        result.path = saved;
+        result.status = 200;
+        result.reused = true;
+        co_return result;
+    }
 
     const QString dir = folder();
-    if (dir.isEmpty() || !QDir().mkpath(dir))
-        co_return Result{{}, 0, u"No folder to save the file in"_s};
+    if (dir.isEmpty() || !QDir().mkpath(dir)) {
+        result.error = u"No folder to save the file in"_s;
+        co_return result;
+    }
     const QString path = QDir(dir).filePath(freeName(dir, sanitizedName(name), pathsInFlight()));
     pathsInFlight().insert(path);
     const auto release = qScopeGuard([path] { pathsInFlight().remove(path); });
@@ -147,8 +154,10 @@ QCoro::Task<AttachmentDownloads::Result> AttachmentDownloads::download(QUrl url,
     // Written beside the final name and moved there by commit(): a failed or cut download
     // leaves nothing under that name.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        co_return Result{{}, 0, file.errorString()};
+    if (!file.open(QIODevice::WriteOnly)) {
+        result.error = file.errorString();
+        co_return result;
+    }
 
     QNetworkAccessManager network;
     network.setAutoDeleteReplies(false);
@@ -172,20 +181,25 @@ QCoro::Task<AttachmentDownloads::Result> AttachmentDownloads::download(QUrl url,
     }
     co_await reply.get();
 
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 200) {
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (result.status != 200) {
         file.cancelWriting();
-        co_return Result{{}, status, status == 0 ? reply->errorString() : QString::number(status)};
+        result.error = result.status == 0 ? reply->errorString() : QString::number(result.status);
+        co_return result;
     }
     drain();
     if (reply->error() != QNetworkReply::NoError) {
         file.cancelWriting();
-        co_return Result{{}, status, reply->errorString()};
+        result.error = reply->errorString();
+        co_return result;
     }
-    if (writeFailed || !file.commit())
-        co_return Result{{}, status, file.errorString()};
+    if (writeFailed || !file.commit()) {
+        result.error = file.errorString();
+        co_return result;
+    }
     remember(url, path, QFileInfo(path).size());
-    co_return Result{path, status, {}};
+    result.path = path;
+    co_return result;
 }
 
 } // namespace korvantis

@@ -280,12 +280,14 @@ QCoro::Task<void> AudioMessageState::downloadAudio()
     const QString name = downloadName();
     Q_EMIT snackRequested(u"Downloading "_s + name + u"..."_s, {}, {}, 4000);
 
+    // Arguments of co_await are named locals: the frame owns them for the whole wait.
     AttachmentDownloads downloads = m_downloads;
-    const AttachmentDownloads::Result result =
-        co_await downloads.download(QUrl(url), name, [self](qint64 received, qint64 total) {
-            if (self)
-                self->setProgress(total > 0 ? double(received) / double(total) : -1);
-        });
+    const QUrl address(url);
+    AttachmentDownloads::Progress progress = [self](qint64 received, qint64 total) {
+        if (self)
+            self->setProgress(total > 0 ? double(received) / double(total) : -1);
+    };
+    const AttachmentDownloads::Result result = co_await downloads.download(address, name, progress);
     if (!self)
         co_return;
     if (result.ok()) {

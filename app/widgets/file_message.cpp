@@ -232,11 +232,15 @@ QCoro::Task<AttachmentDownloads::Result> FileMessageState::downloadToPublic(QStr
 {
     setProgress(-1);
     QPointer<FileMessageState> self(this);
+    // Arguments of co_await are named locals: the frame owns them for the whole wait.
     AttachmentDownloads downloads = m_downloads;
-    co_return co_await downloads.download(QUrl(url), name, [self](qint64 received, qint64 total) {
+    const QUrl address(url);
+    AttachmentDownloads::Progress progress = [self](qint64 received, qint64 total) {
         if (self)
             self->setProgress(total > 0 ? double(received) / double(total) : -1);
-    });
+    };
+    AttachmentDownloads::Result result = co_await downloads.download(address, name, progress);
+    co_return result;
 }
 
 QCoro::Task<void> FileMessageState::handleDownload(QString url, QString name, QString extension)
