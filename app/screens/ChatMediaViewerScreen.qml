@@ -240,6 +240,10 @@ Rectangle {
         ToolTip.text: text
         display: AbstractButton.IconOnly
         onClicked: callback(viewer.currentUrl)
+        background: Item {
+            implicitWidth: 40
+            implicitHeight: 40
+        }
         contentItem: Item {
             implicitWidth: 24
             implicitHeight: 24
@@ -262,6 +266,10 @@ Rectangle {
             objectName: "mediaBack"
             Accessible.name: qsTr("Back")
             onClicked: screen.close()
+            background: Item {
+                implicitWidth: 40
+                implicitHeight: 40
+            }
             contentItem: Item {
                 implicitWidth: 24
                 implicitHeight: 24

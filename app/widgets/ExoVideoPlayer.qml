@@ -24,11 +24,16 @@ Rectangle {
         surface: videoOutput
     }
 
-    // After the first frame has been drawn: load and play.
-    Component.onCompleted: Qt.callLater(function () {
-        player.start();
-        view.scheduleHideControls();
-    })
+    // After the first frame has been drawn: load and play. A timer of the view never fires
+    // once the view is gone.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: {
+            player.start();
+            view.scheduleHideControls();
+        }
+    }
     Component.onDestruction: player.close()
 
     function showControls() {

@@ -1,7 +1,9 @@
 #include "fake_native_channels.h"
 #include "platform/in_process_video_player.h"
+#include "qml_scene.h"
 #include "screens/chat_media_viewer_screen.h"
 #include "services/exo_player_service.h"
+#include "test_platform.h"
 #include "widgets/audio_message.h"
 #include "widgets/exo_video_player.h"
 
@@ -11,12 +13,16 @@
 #include <QMediaFormat>
 #include <QMediaPlayer>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QtEndian>
+#include <QtQml/QQmlExtensionPlugin>
 #include <cmath>
+
+Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
@@ -198,7 +204,18 @@ class TestVideoPlayer : public QObject
 {
     Q_OBJECT
 
+private:
+    std::unique_ptr<test::TestApplication> m_app;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Application::prepareUiRuntime();
+        m_app = std::make_unique<test::TestApplication>();
+    }
+    void cleanupTestCase() { m_app.reset(); }
+
     void channelEventDecoding_data()
     {
         QTest::addColumn<QVariant>("event");
@@ -449,6 +466,25 @@ private Q_SLOTS:
         QCOMPARE(frameSize, QSize(64, 48));
         QVERIFY2(std::abs(duration - 800) <= 150, qPrintable(QString::number(duration)));
         QVERIFY(host.player()->hasAudio());
+    }
+
+    // The view plays through the process-wide player and shows the picture in its surface.
+    void viewShowsThePicture()
+    {
+        if (!QMediaFormat().supportedFileFormats(QMediaFormat::Decode).contains(QMediaFormat::AVI))
+            QSKIP("no AVI decoder on this machine (GStreamer plugins from scripts/deps missing)");
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, u"clip.avi"_s, aviFile(20));
+        test::QmlScene scene("ExoVideoPlayer { url: \"" +
+                             QUrl::fromLocalFile(path).toString().toUtf8() + "\" }");
+        auto* state = scene.root()->property("playerState").value<ExoVideoPlayerState*>();
+        QVERIFY(state);
+        QTRY_VERIFY_WITH_TIMEOUT(state->playing() || state->error(), 10000);
+        QVERIFY2(!state->error(), qPrintable(state->errorText()));
+        QQuickItem* surface = scene.item(u"videoSurface"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(surface->property("sourceRect").toRectF().size(), QSizeF(64, 48),
+                                  10000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->timeText().endsWith(u"/ 00:02"_s), 10000);
     }
 
     // A generated audio file plays to its end on the card; a missing one fails, and the next
