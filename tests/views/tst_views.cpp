@@ -204,6 +204,21 @@ QList<ViewCase> viewCases()
         {u"widgets/DatePickerDialog.qml"_s,
          {{u"selectedDay"_s, 20270105}, {u"firstDay"_s, 20261214}, {u"lastDay"_s, 20271214}}},
         {u"widgets/TimePickerDialog.qml"_s, {{u"hour"_s, 8}, {u"minute"_s, 30}}},
+        // Message attachments and the media viewer.
+        {u"screens/ChatMediaViewerScreen.qml"_s,
+         {{u"urls"_s,
+           QStringList{u"qrc:/korvantis/assets/3.png"_s, u"qrc:/korvantis/assets/5.png"_s}},
+          {u"initialIndex"_s, 1}}},
+        {u"widgets/AttachmentSnackBar.qml"_s, {}},
+        {u"widgets/AudioMessage.qml"_s,
+         {{u"title"_s, u"Voice message"_s},
+          {u"message"_s, QVariantMap{{u"media_duration"_s, 42}}}}},
+        {u"widgets/ContentIcon.qml"_s, {{u"name"_s, u"play"_s}}},
+        {u"widgets/ExoVideoPlayer.qml"_s, {{u"url"_s, QString()}}},
+        {u"widgets/FileMessage.qml"_s,
+         {{u"message"_s, QVariantMap{{u"media_size"_s, 1536}}}, {u"filename"_s, u"Report.PDF"_s}}},
+        {u"widgets/UnsafeFileDialog.qml"_s, {}},
+        {u"widgets/WaveformPainter.qml"_s, {}},
     };
 }
 

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/native_channels.h"
+
+#include <QPointer>
+#include <memory>
+
+class QMediaPlayer;
+class QAudioOutput;
+
+namespace korvantis {
+
+// The host side of the exoplayer channels, run inside the program with Qt Multimedia: it
+// answers the player's methods on com.korvantis.communities/exoplayer and reports state,
+// position and errors on com.korvantis.communities/exoplayer_events while listened to. Other
+// channels are not handled here. The picture goes to the VideoOutput given last.
+class InProcessVideoPlayer final : public NativeChannels
+{
+    Q_OBJECT
+
+public:
+    explicit InProcessVideoPlayer(QObject* parent = nullptr);
+    ~InProcessVideoPlayer() override;
+
+    QCoro::Task<CallResult> invokeMethod(QString channel, QString method,
+                                         QVariant argument = {}) override;
+    void setMethodCallHandler(const QString& channel, MethodHandler handler) override;
+    void listen(const QString& eventChannel, const QVariant& argument = {}) override;
+    void cancel(const QString& eventChannel) override;
+
+    // A QML VideoOutput (or a QVideoSink) that shows the picture; null detaches.
+    // The player itself is made with the first video.
+    void setVideoOutput(QObject* output);
+    QMediaPlayer* player() const { return m_player.get(); }
+
+private:
+    void ensurePlayer();
+    void applyVideoOutput();
+    CallResult call(const QString& method, const QVariantMap& arguments);
+    void sendEvent(const QString& type, const QVariant& payload);
+    void sendState();
+    void sendPosition();
+
+    std::unique_ptr<QMediaPlayer> m_player;
+    std::unique_ptr<QAudioOutput> m_output;
+    QPointer<QObject> m_videoOutput;
+    double m_speed = 1.0;
+    double m_volume = 1.0;
+    bool m_listening = false;
+    QString m_lastState;
+};
+
+} // namespace korvantis

@@ -1,0 +1,315 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtMultimedia
+import Korvantis
+
+// The full-screen viewer of a message's pictures and videos: a horizontal pager, zoom and pan
+// for pictures, tap to pause for videos, a counter or title, and the opener's actions. Each
+// action gets the URL (or path) of the page shown and never closes the viewer.
+Rectangle {
+    id: screen
+
+    // Web URLs or local paths, in order.
+    property var urls: []
+    property int initialIndex: 0
+    property string title
+    // Optional callbacks taking the page's URL; an action shows only when its callback is set.
+    property var replyCallback: null
+    property var saveCallback: null
+    property var forwardCallback: null
+    property var pinCallback: null
+
+    // The back arrow was used; a route pops itself as well.
+    signal closeRequested()
+
+    readonly property ChatMediaViewerState viewerState: viewer
+
+    color: "black"
+
+    ChatMediaViewerState {
+        id: viewer
+        urls: screen.urls
+        initialIndex: screen.initialIndex
+        title: screen.title
+    }
+
+    function close() {
+        closeRequested();
+        if (StackView.view)
+            StackView.view.pop();
+    }
+
+    Label {
+        objectName: "noMediaText"
+        anchors.centerIn: parent
+        visible: viewer.urls.length === 0
+        text: qsTr("No media available")
+        color: "white"
+    }
+
+    ListView {
+        id: pager
+        objectName: "mediaPager"
+        anchors.fill: parent
+        visible: viewer.urls.length > 0
+        orientation: ListView.Horizontal
+        snapMode: ListView.SnapOneItem
+        highlightRangeMode: ListView.StrictlyEnforceRange
+        boundsBehavior: Flickable.StopAtBounds
+        cacheBuffer: 0
+        clip: true
+        model: viewer.urls
+        currentIndex: viewer.startIndex
+        Component.onCompleted: positionViewAtIndex(viewer.startIndex, ListView.Beginning)
+        onCurrentIndexChanged: viewer.currentIndex = currentIndex
+
+        delegate: Loader {
+            id: page
+            required property string modelData
+            required property int index
+            width: pager.width
+            height: pager.height
+            sourceComponent: viewer.isVideo(modelData) ? videoPage : imagePage
+        }
+    }
+
+    Component {
+        id: imagePage
+
+        Item {
+            id: imageItem
+            readonly property string url: parent ? parent.modelData : ""
+            readonly property bool network: viewer.isNetwork(url)
+            clip: true
+
+            Image {
+                id: image
+                objectName: "mediaImage"
+                anchors.centerIn: parent
+                width: parent.width
+                height: parent.height
+                source: viewer.sourceOf(imageItem.url)
+                fillMode: Image.PreserveAspectFit
+                asynchronous: true
+                transformOrigin: Item.Center
+
+                function zoomBy(factor) {
+                    scale = Math.max(0.8, Math.min(4.0, scale * factor));
+                }
+
+                PinchHandler {
+                    minimumScale: 0.8
+                    maximumScale: 4.0
+                    minimumRotation: 0
+                    maximumRotation: 0
+                }
+                DragHandler {
+                    enabled: image.scale > 1.0
+                }
+                WheelHandler {
+                    acceptedModifiers: Qt.NoModifier
+                    onWheel: event => image.zoomBy(event.angleDelta.y > 0 ? 1.1 : 1 / 1.1)
+                }
+            }
+
+            BusyIndicator {
+                anchors.centerIn: parent
+                visible: image.status === Image.Loading
+                running: visible
+                palette.dark: "white"
+            }
+
+            ColumnLayout {
+                anchors.centerIn: parent
+                visible: image.status === Image.Error
+                spacing: 8
+                ContentIcon {
+                    Layout.alignment: Qt.AlignHCenter
+                    name: "broken_image"
+                    color: Qt.rgba(1, 1, 1, 0.54)
+                    size: 64
+                }
+                Label {
+                    objectName: "imageFailedText"
+                    Layout.alignment: Qt.AlignHCenter
+                    text: imageItem.network ? qsTr("Failed to load image")
+                                            : qsTr("Failed to load local file")
+                    color: "white"
+                }
+            }
+        }
+    }
+
+    Component {
+        id: videoPage
+
+        Item {
+            id: videoItem
+            readonly property string url: parent ? parent.modelData : ""
+            property bool initialized: false
+            property bool failed: false
+
+            MediaPlayer {
+                id: media
+                source: viewer.sourceOf(videoItem.url)
+                videoOutput: output
+                audioOutput: AudioOutput {}
+                onMediaStatusChanged: {
+                    if (!videoItem.initialized && (mediaStatus === MediaPlayer.LoadedMedia
+                                                   || mediaStatus === MediaPlayer.BufferedMedia)) {
+                        videoItem.initialized = true;
+                        play();
+                    } else if (mediaStatus === MediaPlayer.InvalidMedia) {
+                        videoItem.failed = true;
+                    }
+                }
+                onErrorOccurred: videoItem.failed = true
+            }
+            Component.onDestruction: media.stop()
+
+            VideoOutput {
+                id: output
+                objectName: "mediaVideo"
+                anchors.fill: parent
+                visible: videoItem.initialized && !videoItem.failed
+                fillMode: VideoOutput.PreserveAspectFit
+            }
+
+            TapHandler {
+                onTapped: {
+                    if (!videoItem.initialized)
+                        return;
+                    if (media.playbackState === MediaPlayer.PlayingState)
+                        media.pause();
+                    else
+                        media.play();
+                }
+            }
+
+            Rectangle {
+                anchors.centerIn: parent
+                width: 72
+                height: 72
+                radius: 36
+                color: Qt.rgba(0, 0, 0, 0.45)
+                visible: videoItem.initialized && !videoItem.failed
+                         && media.playbackState !== MediaPlayer.PlayingState
+                ContentIcon {
+                    anchors.centerIn: parent
+                    name: "play"
+                    size: 48
+                }
+            }
+
+            BusyIndicator {
+                anchors.centerIn: parent
+                visible: !videoItem.initialized && !videoItem.failed
+                running: visible
+                palette.dark: "white"
+            }
+
+            ColumnLayout {
+                anchors.centerIn: parent
+                visible: videoItem.failed
+                spacing: 8
+                ContentIcon {
+                    Layout.alignment: Qt.AlignHCenter
+                    name: "videocam"
+                    color: Qt.rgba(1, 1, 1, 0.54)
+                    size: 64
+                }
+                Label {
+                    objectName: "videoFailedText"
+                    Layout.alignment: Qt.AlignHCenter
+                    text: qsTr("Failed to load video")
+                    color: "white"
+                }
+            }
+        }
+    }
+
+    component BarButton: ToolButton {
+        id: bar
+        property string iconName
+        property var callback: null
+        objectName: "mediaAction" + text
+        visible: callback !== null && callback !== undefined
+        Accessible.name: text
+        ToolTip.visible: hovered
+        ToolTip.text: text
+        display: AbstractButton.IconOnly
+        onClicked: callback(viewer.currentUrl)
+        background: Item {
+            implicitWidth: 40
+            implicitHeight: 40
+        }
+        contentItem: Item {
+            implicitWidth: 24
+            implicitHeight: 24
+            ContentIcon {
+                anchors.centerIn: parent
+                name: bar.iconName
+            }
+        }
+    }
+
+    RowLayout {
+        id: topBar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 10
+        spacing: 4
+
+        ToolButton {
+            objectName: "mediaBack"
+            Accessible.name: qsTr("Back")
+            onClicked: screen.close()
+            background: Item {
+                implicitWidth: 40
+                implicitHeight: 40
+            }
+            contentItem: Item {
+                implicitWidth: 24
+                implicitHeight: 24
+                ContentIcon {
+                    anchors.centerIn: parent
+                    name: "back"
+                }
+            }
+        }
+        Label {
+            objectName: "mediaHeading"
+            visible: viewer.urls.length > 0 && text.length > 0
+            text: viewer.heading
+            color: "white"
+            font.pixelSize: viewer.title.length > 0 ? 16 : 15
+            font.weight: viewer.title.length > 0 ? Font.Bold : Font.DemiBold
+            elide: Text.ElideRight
+            Layout.fillWidth: false
+            Layout.maximumWidth: topBar.width / 2
+        }
+        Item { Layout.fillWidth: true }
+        BarButton {
+            text: qsTr("Reply")
+            iconName: "reply"
+            callback: viewer.urls.length > 0 ? screen.replyCallback : null
+        }
+        BarButton {
+            text: qsTr("Save")
+            iconName: "download"
+            callback: viewer.urls.length > 0 ? screen.saveCallback : null
+        }
+        BarButton {
+            text: qsTr("Forward")
+            iconName: "forward"
+            callback: viewer.urls.length > 0 ? screen.forwardCallback : null
+        }
+        BarButton {
+            text: qsTr("Pin")
+            iconName: "pin"
+            callback: viewer.urls.length > 0 ? screen.pinCallback : null
+        }
+    }
+}

@@ -1,0 +1,276 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// The card of one document attachment: a tile naming the file's kind, the name, size and kind,
+// and OPEN (INSTALL for Android packages) and SAVE, which download into the downloads folder.
+Rectangle {
+    id: card
+
+    // The message row (an empty map when there is none).
+    required property var message
+    // Null when not given (the row decides).
+    property var isMine: null
+    property string url
+    property string filename
+
+    // The card's state (tests read it).
+    readonly property FileMessageState fileState: file
+
+    implicitWidth: 270
+    implicitHeight: column.implicitHeight
+    radius: 16
+    color: file.mine ? "#16213E" : "#141A2E"
+    border.width: 1
+    border.color: file.mine ? Qt.rgba(0.25, 0.55, 1, 0.35) : Qt.rgba(1, 1, 1, 0.12)
+
+    FileMessageState {
+        id: file
+        message: card.message || ({})
+        isMine: card.isMine
+        url: card.url
+        filename: card.filename
+        onSnackRequested: (text, actionLabel, actionPath, durationMs) =>
+                          snackBar.show(text, actionLabel, actionPath, durationMs)
+        onNoAppDialogRequested: extension => noAppDialog.showFor(extension)
+        onUnsafeFileWarningRequested: path => unsafeDialog.warn(path)
+    }
+
+    component KindTile: Rectangle {
+        property real tileSize: 52
+        width: tileSize
+        height: tileSize
+        radius: tileSize * 0.25
+        gradient: Gradient {
+            orientation: Gradient.Vertical
+            GradientStop { position: 0; color: file.gradientStart }
+            GradientStop { position: 1; color: file.gradientEnd }
+        }
+        ContentIcon {
+            anchors.centerIn: parent
+            anchors.verticalCenterOffset: -parent.tileSize * 0.08
+            name: file.typeIcon
+            size: parent.tileSize * 0.5
+        }
+    }
+
+    component Action: AbstractButton {
+        id: action
+        property string iconName
+        property bool busy
+        property color tint: "white"
+        Layout.fillWidth: true
+        Layout.preferredHeight: 44
+        enabled: !busy
+        contentItem: Item {
+            Row {
+                anchors.centerIn: parent
+                spacing: 6
+                visible: !action.busy
+                ContentIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: action.iconName
+                    color: action.tint
+                    size: 18
+                }
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: action.text
+                    color: action.tint
+                    font.bold: true
+                    font.pixelSize: 13
+                }
+            }
+            BusyIndicator {
+                anchors.centerIn: parent
+                width: 18
+                height: 18
+                visible: action.busy
+                running: visible
+            }
+        }
+    }
+
+    ColumnLayout {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: 12
+            spacing: 12
+
+            KindTile {
+                Label {
+                    objectName: "fileKindBadge"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 3
+                    leftPadding: 4
+                    rightPadding: 4
+                    text: file.typeLabel
+                    color: "white"
+                    font.bold: true
+                    font.pixelSize: 9
+                    background: Rectangle {
+                        radius: 4
+                        color: Qt.rgba(0, 0, 0, 0.35)
+                    }
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 4
+                Label {
+                    objectName: "fileName"
+                    Layout.fillWidth: true
+                    text: file.fileName
+                    color: "white"
+                    font.bold: true
+                    font.pixelSize: 14
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+                Label {
+                    objectName: "fileMeta"
+                    Layout.fillWidth: true
+                    text: file.metaLine
+                    color: Qt.rgba(1, 1, 1, 0.6)
+                    font.pixelSize: 12
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: Qt.rgba(1, 1, 1, 0.1)
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 0
+
+            Action {
+                objectName: "fileOpenButton"
+                text: file.installable ? qsTr("INSTALL") : qsTr("OPEN")
+                Accessible.name: text
+                iconName: file.installable ? "install" : "open"
+                tint: "#0A84FF"
+                busy: file.opening
+                onClicked: file.open()
+            }
+            Rectangle {
+                Layout.preferredWidth: 1
+                Layout.preferredHeight: 28
+                color: Qt.rgba(1, 1, 1, 0.1)
+            }
+            Action {
+                objectName: "fileSaveButton"
+                text: qsTr("SAVE")
+                Accessible.name: text
+                iconName: "download"
+                busy: file.saving
+                onClicked: file.save()
+            }
+        }
+    }
+
+    AttachmentSnackBar {
+        id: snackBar
+        onActionTriggered: path => file.openSaved(path)
+    }
+
+    UnsafeFileDialog {
+        id: unsafeDialog
+        onShowInFolderRequested: path => file.showInFolder(path)
+    }
+
+    Dialog {
+        id: noAppDialog
+        objectName: "noAppDialog"
+
+        property string extension
+
+        function showFor(ext: string) {
+            extension = ext;
+            open();
+        }
+
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(parent ? parent.width - 48 : 320, 340)
+        modal: true
+        padding: 20
+        background: Rectangle {
+            radius: 20
+            color: "#141A2E"
+        }
+
+        contentItem: ColumnLayout {
+            spacing: 14
+            KindTile {
+                Layout.alignment: Qt.AlignHCenter
+                tileSize: 64
+            }
+            Label {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: qsTr("No Supported App Found")
+                color: "white"
+                font.bold: true
+                font.pixelSize: 17
+            }
+            Label {
+                objectName: "noAppText"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: "Your device doesn't have an app that can open ." + noAppDialog.extension
+                      + " files."
+                color: Qt.rgba(1, 1, 1, 0.7)
+                font.pixelSize: 13
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: tip.implicitHeight + 20
+                radius: 12
+                color: Qt.rgba(1, 1, 1, 0.06)
+                RowLayout {
+                    id: tip
+                    anchors.fill: parent
+                    anchors.margins: 10
+                    spacing: 8
+                    ContentIcon {
+                        Layout.alignment: Qt.AlignTop
+                        name: "lightbulb"
+                        color: "#FFD60A"
+                        size: 18
+                    }
+                    Label {
+                        objectName: "noAppTip"
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        text: "Try installing:\n" + file.suggestedApp(
+                                  noAppDialog.extension)
+                        color: Qt.rgba(1, 1, 1, 0.8)
+                        font.pixelSize: 12
+                    }
+                }
+            }
+            Button {
+                Layout.fillWidth: true
+                text: qsTr("Close")
+                Accessible.name: text
+                highlighted: true
+                onClicked: noAppDialog.close()
+            }
+        }
+    }
+}
