@@ -109,10 +109,7 @@ QCoro::Task<supabase::Result<void>> HomeShellRepository::postReply(QString commu
         {u"message_type"_s, u"text"_s},
         {u"created_at"_s, createdAt.toUTC().toString(Qt::ISODateWithMs)},
     };
-    const auto inserted = co_await client->from(u"community_messages"_s).insert(row).execute();
-    if (!inserted.ok())
-        co_return inserted.error();
-    co_return supabase::Result<void>();
+    co_return doneFrom(co_await client->from(u"community_messages"_s).insert(row).execute());
 }
 
 } // namespace korvantis

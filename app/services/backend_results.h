@@ -20,4 +20,12 @@ supabase::Result<QVariantList> rowsFrom(const supabase::Result<supabase::Respons
 supabase::Result<std::optional<QVariantMap>>
 singleRowFrom(const supabase::Result<supabase::Response>& answer);
 
+// Success or the answer's error, for a write whose answer carries nothing the caller reads.
+template <typename T> supabase::Result<void> doneFrom(const supabase::Result<T>& answer)
+{
+    if (!answer.ok())
+        return answer.error();
+    return {};
+}
+
 } // namespace korvantis

@@ -94,10 +94,7 @@ SignupRepository::saveProfile(QString userId, std::optional<QString> username, Q
         row.insert(u"avatar_url"_s, *photoUrl);
         row.insert(u"profile_url"_s, *photoUrl);
     }
-    const auto written = co_await client->from(Profiles).upsert(row).execute();
-    if (!written.ok())
-        co_return written.error();
-    co_return supabase::Result<void>();
+    co_return doneFrom(co_await client->from(Profiles).upsert(row).execute());
 }
 
 } // namespace korvantis
