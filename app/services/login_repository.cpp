@@ -101,15 +101,7 @@ LoginRepository::accountProfile(QString profileId)
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
 LoginRepository::signedInProfile(QString userId)
 {
-    supabase::Client* client = m_services.backend();
-    if (!client)
-        co_return noBackendError();
-    co_return singleRowFrom(co_await client->from(Profiles)
-                                .select(u"id, username"_s)
-                                .eq(u"id"_s, userId)
-                                .limit(1)
-                                .maybeSingle()
-                                .execute());
+    return singleRowWhere(m_services.backend(), Profiles, u"id, username"_s, u"id"_s, userId);
 }
 
 QCoro::Task<supabase::Result<void>> LoginRepository::markUsedOnBothPlatforms(QString profileId)
