@@ -171,12 +171,9 @@ QCoro::Task<supabase::Result<void>> CommunityPageRepository::markRead(QString co
     supabase::Client* client = m_services.backend();
     if (!client)
         co_return noBackendError();
-    const auto result =
+    co_return doneFrom(
         co_await client->rpc(u"mark_community_read"_s, communityParams(communityId, profileId))
-            .execute();
-    if (!result.ok())
-        co_return result.error();
-    co_return supabase::Result<void>();
+            .execute());
 }
 
 QCoro::Task<supabase::Result<bool>> CommunityPageRepository::toggleSave(QString communityId,
@@ -239,11 +236,7 @@ CommunityPageRepository::addOwnerMembership(QString communityId, QString profile
     membership.insert(u"role"_s, u"owner"_s);
     membership.insert(u"status"_s, u"active"_s);
     membership.insert(u"is_important"_s, important);
-    const auto inserted =
-        co_await client->from(u"community_members"_s).insert(membership).execute();
-    if (!inserted.ok())
-        co_return inserted.error();
-    co_return supabase::Result<void>();
+    co_return doneFrom(co_await client->from(u"community_members"_s).insert(membership).execute());
 }
 
 const QString CommunityPageRepository::MiniChatMessagesTable = u"mini_chat_messages"_s;

@@ -38,29 +38,19 @@ QString HomeShellRepository::sessionUserId() const
 }
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
-HomeShellRepository::singleRow(QString table, QString columns, QString column, QString value)
-{
-    supabase::Client* client = m_services.backend();
-    if (!client)
-        co_return noBackendError();
-    co_return singleRowFrom(
-        co_await client->from(table).select(columns).eq(column, value).maybeSingle().execute());
-}
-
-QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
 HomeShellRepository::accountProfile(QString profileId)
 {
-    return singleRow(u"profiles"_s,
-                     u"id, username, avatar_url, profile_url, above_name, is_verified"_s, u"id"_s,
-                     profileId);
+    return singleRowWhere(m_services.backend(), u"profiles"_s,
+                          u"id, username, avatar_url, profile_url, above_name, is_verified"_s,
+                          u"id"_s, profileId);
 }
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
 HomeShellRepository::sessionProfile(QString userId)
 {
-    return singleRow(u"profiles"_s,
-                     u"id, username, avatar_url, profile_url, banner_url, is_private"_s, u"id"_s,
-                     userId);
+    return singleRowWhere(m_services.backend(), u"profiles"_s,
+                          u"id, username, avatar_url, profile_url, banner_url, is_private"_s,
+                          u"id"_s, userId);
 }
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
@@ -80,19 +70,21 @@ HomeShellRepository::activePartnerProgram(QString profileId)
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
 HomeShellRepository::community(QString column, QString value)
 {
-    return singleRow(u"communities"_s, CommunityColumns, column, value);
+    return singleRowWhere(m_services.backend(), u"communities"_s, CommunityColumns, column, value);
 }
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
 HomeShellRepository::miniChat(QString chatId)
 {
-    return singleRow(u"mini_chats"_s, u"id,participant_low,participant_high"_s, u"id"_s, chatId);
+    return singleRowWhere(m_services.backend(), u"mini_chats"_s,
+                          u"id,participant_low,participant_high"_s, u"id"_s, chatId);
 }
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
 HomeShellRepository::chatPartner(QString profileId)
 {
-    return singleRow(u"profiles"_s, u"username,avatar_url,profile_url"_s, u"id"_s, profileId);
+    return singleRowWhere(m_services.backend(), u"profiles"_s, u"username,avatar_url,profile_url"_s,
+                          u"id"_s, profileId);
 }
 
 QCoro::Task<supabase::Result<void>> HomeShellRepository::postReply(QString communityId,
@@ -109,10 +101,7 @@ QCoro::Task<supabase::Result<void>> HomeShellRepository::postReply(QString commu
         {u"message_type"_s, u"text"_s},
         {u"created_at"_s, createdAt.toUTC().toString(Qt::ISODateWithMs)},
     };
-    const auto inserted = co_await client->from(u"community_messages"_s).insert(row).execute();
-    if (!inserted.ok())
-        co_return inserted.error();
-    co_return supabase::Result<void>();
+    co_return doneFrom(co_await client->from(u"community_messages"_s).insert(row).execute());
 }
 
 } // namespace korvantis

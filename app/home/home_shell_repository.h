@@ -52,9 +52,6 @@ public:
                                                   QString text, QDateTime createdAt);
 
 private:
-    QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
-    singleRow(QString table, QString columns, QString column, QString value);
-
     ServicesContext m_services;
 };
 

@@ -3,6 +3,7 @@
 #include "utils/row_values.h"
 
 #include <QJsonObject>
+#include <supabase/client.h>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +34,16 @@ singleRowFrom(const supabase::Result<supabase::Response>& answer)
     if (data.isNull() || data.isUndefined())
         return std::optional<QVariantMap>();
     return supabase::Error::make(supabase::ErrorKind::Server, u"unexpected answer"_s);
+}
+
+QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+singleRowWhere(supabase::Client* client, QString table, QString columns, QString column,
+               QString value)
+{
+    if (!client)
+        co_return noBackendError();
+    co_return singleRowFrom(
+        co_await client->from(table).select(columns).eq(column, value).maybeSingle().execute());
 }
 
 } // namespace korvantis

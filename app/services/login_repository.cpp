@@ -14,13 +14,6 @@ namespace {
 
 const QString Profiles = u"profiles"_s;
 
-supabase::Result<void> doneOrError(const supabase::Result<supabase::Response>& answer)
-{
-    if (!answer.ok())
-        return answer.error();
-    return {};
-}
-
 } // namespace
 
 QCoro::Task<supabase::Result<QJsonValue>>
@@ -65,8 +58,7 @@ LoginRepository::createAuthRequest(QString installationId, QString nonce, QStrin
     params.insert(u"p_installation_id"_s, installationId);
     params.insert(u"p_nonce"_s, nonce);
     params.insert(u"p_device_name"_s, deviceName);
-    co_return doneOrError(
-        co_await client->rpc(u"create_launcher_auth_request"_s, params).execute());
+    co_return doneFrom(co_await client->rpc(u"create_launcher_auth_request"_s, params).execute());
 }
 
 QCoro::Task<supabase::Result<void>> LoginRepository::registerGoogleAccount(QString installationId,
@@ -82,7 +74,7 @@ QCoro::Task<supabase::Result<void>> LoginRepository::registerGoogleAccount(QStri
     params.insert(u"p_profile_id"_s, profileId);
     params.insert(u"p_auth_user_id"_s, authUserId);
     params.insert(u"p_device_name"_s, deviceName);
-    co_return doneOrError(
+    co_return doneFrom(
         co_await client->rpc(u"register_google_launcher_account"_s, params).execute());
 }
 
@@ -109,15 +101,7 @@ LoginRepository::accountProfile(QString profileId)
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
 LoginRepository::signedInProfile(QString userId)
 {
-    supabase::Client* client = m_services.backend();
-    if (!client)
-        co_return noBackendError();
-    co_return singleRowFrom(co_await client->from(Profiles)
-                                .select(u"id, username"_s)
-                                .eq(u"id"_s, userId)
-                                .limit(1)
-                                .maybeSingle()
-                                .execute());
+    return singleRowWhere(m_services.backend(), Profiles, u"id, username"_s, u"id"_s, userId);
 }
 
 QCoro::Task<supabase::Result<void>> LoginRepository::markUsedOnBothPlatforms(QString profileId)
@@ -128,11 +112,11 @@ QCoro::Task<supabase::Result<void>> LoginRepository::markUsedOnBothPlatforms(QSt
     // Built before the await: g++ 12 cannot keep an initializer list across one.
     QJsonObject both;
     both.insert(u"profile_platform"_s, u"both"_s);
-    co_return doneOrError(co_await client->from(Profiles)
-                              .update(both)
-                              .eq(u"id"_s, profileId)
-                              .eq(u"profile_platform"_s, u"korvantis"_s)
-                              .execute());
+    co_return doneFrom(co_await client->from(Profiles)
+                           .update(both)
+                           .eq(u"id"_s, profileId)
+                           .eq(u"profile_platform"_s, u"korvantis"_s)
+                           .execute());
 }
 
 QCoro::Task<supabase::Result<void>> LoginRepository::sendAuthNotification(QString username,
@@ -148,11 +132,8 @@ QCoro::Task<supabase::Result<void>> LoginRepository::sendAuthNotification(QStrin
     body.insert(u"nonce"_s, nonce);
     body.insert(u"installation_id"_s, installationId);
     body.insert(u"device_name"_s, deviceName);
-    const auto sent =
-        co_await client->functions().invoke(u"send-launcher-auth-notification"_s, body);
-    if (!sent.ok())
-        co_return sent.error();
-    co_return supabase::Result<void>();
+    co_return doneFrom(
+        co_await client->functions().invoke(u"send-launcher-auth-notification"_s, body));
 }
 
 QCoro::Task<supabase::Result<int>> LoginRepository::sendDesktopOtp(QString email)

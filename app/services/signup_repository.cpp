@@ -46,15 +46,7 @@ QCoro::Task<supabase::Result<bool>> SignupRepository::usernameTaken(QString name
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
 SignupRepository::profilePlatform(QString userId)
 {
-    supabase::Client* client = m_services.backend();
-    if (!client)
-        co_return noBackendError();
-    co_return singleRowFrom(co_await client->from(Profiles)
-                                .select(u"profile_platform"_s)
-                                .eq(u"id"_s, userId)
-                                .limit(1)
-                                .maybeSingle()
-                                .execute());
+    return singleRowWhere(m_services.backend(), Profiles, u"profile_platform"_s, u"id"_s, userId);
 }
 
 QCoro::Task<supabase::Result<QString>> SignupRepository::uploadProfilePhoto(QString userId,
@@ -94,10 +86,7 @@ SignupRepository::saveProfile(QString userId, std::optional<QString> username, Q
         row.insert(u"avatar_url"_s, *photoUrl);
         row.insert(u"profile_url"_s, *photoUrl);
     }
-    const auto written = co_await client->from(Profiles).upsert(row).execute();
-    if (!written.ok())
-        co_return written.error();
-    co_return supabase::Result<void>();
+    co_return doneFrom(co_await client->from(Profiles).upsert(row).execute());
 }
 
 } // namespace korvantis

@@ -1,5 +1,7 @@
 #include "realtime_test_support.h"
 
+#include "realtime_server.h"
+
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -10,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
+#include <QWebSocketServer>
 #include <libpq-fe.h>
 
 using namespace Qt::StringLiterals;
@@ -74,6 +77,46 @@ QString Backend::token(const QString& role, qint64 expiresIn, const QString& sub
     const QByteArray signature =
         QMessageAuthenticationCode::hash(input, jwtSecret, QCryptographicHash::Sha256);
     return QString::fromLatin1(input + '.' + signature.toBase64(base64));
+}
+
+LocalRealtime::LocalRealtime() = default;
+
+LocalRealtime::~LocalRealtime()
+{
+    stop();
+}
+
+bool LocalRealtime::start(const Backend& backend, int idleTimeoutMs, QString* error)
+{
+    m_server = std::make_unique<RealtimeServer>(
+        RealtimeServer::Options{backend.jwtSecret, backend.pgConnInfo, idleTimeoutMs});
+    if (!m_server->start(error))
+        return false;
+    m_listener =
+        std::make_unique<QWebSocketServer>(u"realtime-test"_s, QWebSocketServer::NonSecureMode);
+    if (!m_listener->listen(QHostAddress::LocalHost, 0)) {
+        *error = m_listener->errorString();
+        return false;
+    }
+    QObject::connect(m_listener.get(), &QWebSocketServer::newConnection, m_listener.get(), [this] {
+        while (m_listener->hasPendingConnections())
+            m_server->acceptSocket(m_listener->nextPendingConnection());
+    });
+    return true;
+}
+
+void LocalRealtime::stop()
+{
+    m_listener.reset();
+    m_server.reset();
+}
+
+QUrl LocalRealtime::socketUrl(const QString& query) const
+{
+    QUrl url(u"ws://127.0.0.1/realtime/v1/websocket"_s);
+    url.setPort(m_listener->serverPort());
+    url.setQuery(query);
+    return url;
 }
 
 Database::~Database()

@@ -6,8 +6,11 @@
 #include <QUrl>
 #include <QWebSocket>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QWebSocketServer;
+class RealtimeServer;
 struct pg_conn;
 struct pg_result;
 
@@ -29,6 +32,25 @@ struct Backend
     QString token(const QString& role, qint64 expiresIn,
                   const QString& sub = QStringLiteral("realtime-test-user"),
                   const QJsonObject& extraClaims = {}) const;
+};
+
+// A realtime server in this process over the backend's database, behind a websocket listener on a
+// free local port: for tests whose hooks or restarts must not disturb the shared backend.
+class LocalRealtime
+{
+public:
+    LocalRealtime();
+    ~LocalRealtime();
+    bool start(const Backend& backend, int idleTimeoutMs, QString* error);
+    // Closes the listener, then the server.
+    void stop();
+    RealtimeServer& server() { return *m_server; }
+    QUrl
+    socketUrl(const QString& query) const; // ws://127.0.0.1:<port>/realtime/v1/websocket?<query>
+
+private:
+    std::unique_ptr<RealtimeServer> m_server;
+    std::unique_ptr<QWebSocketServer> m_listener;
 };
 
 // Blocking SQL for arranging rows; runs as the database owner.

@@ -2,7 +2,6 @@
 // presence and token pushes in both protocol versions, mutated binary broadcasts, random text
 // and bytes, and a few oversized or deeply nested frames. After each one the server must answer
 // a heartbeat on the same socket or close it, and it must still serve a fresh socket at the end.
-#include "realtime_server.h"
 #include "realtime_test_support.h"
 
 #include <QJsonArray>
@@ -10,7 +9,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebSocket>
-#include <QWebSocketServer>
 #include <memory>
 #include <random>
 
@@ -162,8 +160,7 @@ class RealtimeFuzzTest : public QObject
 private:
     std::unique_ptr<QWebSocket> openSocket(bool version2);
     Backend m_backend;
-    std::unique_ptr<RealtimeServer> m_server;
-    std::unique_ptr<QWebSocketServer> m_listener;
+    LocalRealtime m_realtime;
 
 private Q_SLOTS:
     void initTestCase();
@@ -177,30 +174,19 @@ void RealtimeFuzzTest::initTestCase()
     const auto backend = Backend::load(&error);
     QVERIFY2(backend, qPrintable(error));
     m_backend = *backend;
-    m_server = std::make_unique<RealtimeServer>(
-        RealtimeServer::Options{m_backend.jwtSecret, m_backend.pgConnInfo, 60000});
-    QVERIFY2(m_server->start(&error), qPrintable(error));
-    m_listener =
-        std::make_unique<QWebSocketServer>(u"realtime-fuzz"_s, QWebSocketServer::NonSecureMode);
-    QVERIFY(m_listener->listen(QHostAddress::LocalHost, 0));
-    connect(m_listener.get(), &QWebSocketServer::newConnection, this, [this] {
-        while (m_listener->hasPendingConnections())
-            m_server->acceptSocket(m_listener->nextPendingConnection());
-    });
+    QVERIFY2(m_realtime.start(m_backend, 60000, &error), qPrintable(error));
 }
 
 void RealtimeFuzzTest::cleanupTestCase()
 {
-    m_listener.reset();
-    m_server.reset();
+    m_realtime.stop();
 }
 
 std::unique_ptr<QWebSocket> RealtimeFuzzTest::openSocket(bool version2)
 {
     auto socket = std::make_unique<QWebSocket>();
-    QUrl url(u"ws://127.0.0.1/realtime/v1/websocket"_s);
-    url.setPort(m_listener->serverPort());
-    url.setQuery(u"apikey=%1&vsn=%2"_s.arg(m_backend.anonKey, version2 ? u"2.0.0"_s : u"1.0.0"_s));
+    const QUrl url = m_realtime.socketUrl(
+        u"apikey=%1&vsn=%2"_s.arg(m_backend.anonKey, version2 ? u"2.0.0"_s : u"1.0.0"_s));
     QSignalSpy connected(socket.get(), &QWebSocket::connected);
     socket->open(url);
     if (!connected.wait(5000))

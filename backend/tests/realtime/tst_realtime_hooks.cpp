@@ -5,7 +5,6 @@
 
 #include <QJsonArray>
 #include <QTest>
-#include <QWebSocketServer>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -20,8 +19,7 @@ private:
     bool heartbeatAnswered(PhoenixSocket* socket, int timeoutMs);
 
     Backend m_backend;
-    std::unique_ptr<RealtimeServer> m_server;
-    std::unique_ptr<QWebSocketServer> m_listener;
+    LocalRealtime m_realtime;
 
 private Q_SLOTS:
     void init();
@@ -39,29 +37,18 @@ void RealtimeHooksTest::init()
     const auto backend = Backend::load(&error);
     QVERIFY2(backend, qPrintable(error));
     m_backend = *backend;
-    m_server = std::make_unique<RealtimeServer>(
-        RealtimeServer::Options{m_backend.jwtSecret, m_backend.pgConnInfo, 400});
-    QVERIFY2(m_server->start(&error), qPrintable(error));
-    m_listener =
-        std::make_unique<QWebSocketServer>(u"realtime-test"_s, QWebSocketServer::NonSecureMode);
-    QVERIFY(m_listener->listen(QHostAddress::LocalHost, 0));
-    connect(m_listener.get(), &QWebSocketServer::newConnection, this, [this] {
-        while (m_listener->hasPendingConnections())
-            m_server->acceptSocket(m_listener->nextPendingConnection());
-    });
+    QVERIFY2(m_realtime.start(m_backend, 400, &error), qPrintable(error));
 }
 
 void RealtimeHooksTest::cleanup()
 {
-    m_listener.reset();
-    m_server.reset();
+    m_realtime.stop();
 }
 
 std::unique_ptr<PhoenixSocket> RealtimeHooksTest::connectSocket()
 {
     auto socket = std::make_unique<PhoenixSocket>();
-    const QUrl url(u"ws://127.0.0.1:%1/realtime/v1/websocket?apikey=%2&vsn=1.0.0"_s.arg(
-        QString::number(m_listener->serverPort()), m_backend.anonKey));
+    const QUrl url = m_realtime.socketUrl(u"apikey=%1&vsn=1.0.0"_s.arg(m_backend.anonKey));
     if (!socket->open(url))
         return nullptr;
     return socket;
@@ -92,7 +79,7 @@ void RealtimeHooksTest::dropAllSockets()
     auto second = connectSocket();
     QVERIFY(first && second);
     QVERIFY(heartbeatAnswered(first.get(), 5000));
-    m_server->dropSockets();
+    m_realtime.server().dropSockets();
     QVERIFY(first->waitClosed());
     QVERIFY(second->waitClosed());
     // New connections are served as before.
@@ -105,9 +92,9 @@ void RealtimeHooksTest::pausedHeartbeatsGoUnanswered()
 {
     auto socket = connectSocket();
     QVERIFY(socket);
-    m_server->setHeartbeatPaused(true);
+    m_realtime.server().setHeartbeatPaused(true);
     QVERIFY(!heartbeatAnswered(socket.get(), 300));
-    m_server->setHeartbeatPaused(false);
+    m_realtime.server().setHeartbeatPaused(false);
     QVERIFY(heartbeatAnswered(socket.get(), 5000));
 }
 
@@ -119,7 +106,7 @@ void RealtimeHooksTest::systemErrorReachesTopicOnly()
     const QJsonObject config{{u"postgres_changes"_s, QJsonArray{}}};
     QCOMPARE(member->join(u"realtime:a"_s, config)[u"payload"_s][u"status"_s], u"ok"_s);
     QCOMPARE(other->join(u"realtime:b"_s, config)[u"payload"_s][u"status"_s], u"ok"_s);
-    m_server->injectSystemError(u"realtime:a"_s, u"failed"_s);
+    m_realtime.server().injectSystemError(u"realtime:a"_s, u"failed"_s);
     const auto system = member->takeEvent(u"realtime:a"_s, u"system"_s, 1000);
     QVERIFY(system);
     QCOMPARE((*system)[u"payload"_s][u"message"_s], u"failed"_s);

@@ -1,7 +1,6 @@
 // No change event is lost across a PostgreSQL restart: rows committed while the realtime
 // server is away from the database reach every subscriber once it is back. Runs a backend of
 // its own (the restart would disturb the shared one) and a realtime server in process.
-#include "realtime_server.h"
 #include "realtime_test_support.h"
 
 #include <QDir>
@@ -10,7 +9,6 @@
 #include <QProcess>
 #include <QSet>
 #include <QTest>
-#include <QWebSocketServer>
 #include <libpq-fe.h>
 #include <memory>
 #include <unistd.h>
@@ -74,8 +72,7 @@ class RealtimeRestartTest : public QObject
 private:
     QString m_dir;
     Backend m_backend;
-    std::unique_ptr<RealtimeServer> m_server;
-    std::unique_ptr<QWebSocketServer> m_listener;
+    LocalRealtime m_realtime;
 
 private Q_SLOTS:
     void initTestCase();
@@ -94,22 +91,12 @@ void RealtimeRestartTest::initTestCase()
     const auto backend = Backend::loadFrom(m_dir, &error);
     QVERIFY2(backend, qPrintable(error));
     m_backend = *backend;
-    m_server = std::make_unique<RealtimeServer>(
-        RealtimeServer::Options{m_backend.jwtSecret, m_backend.pgConnInfo, 60000});
-    QVERIFY2(m_server->start(&error), qPrintable(error));
-    m_listener =
-        std::make_unique<QWebSocketServer>(u"realtime-test"_s, QWebSocketServer::NonSecureMode);
-    QVERIFY(m_listener->listen(QHostAddress::LocalHost, 0));
-    connect(m_listener.get(), &QWebSocketServer::newConnection, this, [this] {
-        while (m_listener->hasPendingConnections())
-            m_server->acceptSocket(m_listener->nextPendingConnection());
-    });
+    QVERIFY2(m_realtime.start(m_backend, 60000, &error), qPrintable(error));
 }
 
 void RealtimeRestartTest::cleanupTestCase()
 {
-    m_listener.reset();
-    m_server.reset();
+    m_realtime.stop();
     QString output;
     if (!m_dir.isEmpty() && !runScript({u"down"_s, m_dir}, &output))
         qWarning().noquote() << output;
@@ -125,9 +112,7 @@ void RealtimeRestartTest::everySubscriberGetsEveryRowAcrossARestart()
     QCOMPARE(db.exec(u"GRANT SELECT ON public.%1 TO anon"_s.arg(table)), QString());
     QCOMPARE(db.exec(u"SELECT local_realtime.track_table('public.%1')"_s.arg(table)), QString());
 
-    QUrl url(u"ws://127.0.0.1/realtime/v1/websocket"_s);
-    url.setPort(m_listener->serverPort());
-    url.setQuery(u"apikey=%1&vsn=1.0.0"_s.arg(m_backend.anonKey));
+    const QUrl url = m_realtime.socketUrl(u"apikey=%1&vsn=1.0.0"_s.arg(m_backend.anonKey));
     const QString topic = u"realtime:restart"_s;
     const QJsonObject config{
         {u"postgres_changes"_s,
