@@ -3,6 +3,7 @@
 #include "screens/chat/timeline_merge.h"
 
 #include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
 
 namespace korvantis::chat {
 
@@ -12,6 +13,7 @@ namespace korvantis::chat {
 class ChatTimelineModel : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
