@@ -1,6 +1,6 @@
 #include "screens/community_messages_screen.h"
 
-#include "notifications/notification_visibility_tracker.h"
+#include "screens/chat/chat_logging.h"
 #include "screens/chat/chat_repository.h"
 #include "screens/chat/chat_rows.h"
 #include "screens/chat/chat_timeline.h"
@@ -105,6 +105,13 @@ void CommunityMessagesScreenState::start()
             [permission = m_permission] { permission->check(); });
     Q_EMIT startedChanged();
 
+    if (!m_repository->hasBackend()) {
+        // Running without a backend (it was never configured): what the cache holds, no more.
+        qCInfo(lcChat) << "no backend client: the chat shows its cached rows only";
+        m_timeline->paintCached();
+        return;
+    }
+    m_presenceSet = true;
     // The order matters: presence first, then the reads, then the timeline and its sync.
     m_tracker->setActiveCommunityChat(m_communityId);
     m_senders->preloadMembers();
@@ -126,7 +133,7 @@ void CommunityMessagesScreenState::close()
     m_closed = true;
     if (!m_started)
         return;
-    if (m_tracker)
+    if (m_tracker && m_presenceSet)
         m_tracker->clearActiveCommunityChat(m_communityId);
     m_timeline->close();
     m_permissionRecheck.stop();

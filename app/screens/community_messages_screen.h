@@ -39,6 +39,9 @@ class CommunityMessagesScreenState : public QObject, public QQmlParserStatus
     Q_PROPERTY(QVariant cardAsset MEMBER m_cardAsset NOTIFY openerChanged)
     Q_PROPERTY(QVariant profileId MEMBER m_profileId NOTIFY openerChanged)
 
+    // The chat's current user ("" for none).
+    Q_PROPERTY(QString me READ me NOTIFY openerChanged)
+
     // The pieces, made by start().
     Q_PROPERTY(korvantis::chat::ChatTimeline* timeline READ timeline NOTIFY startedChanged)
     Q_PROPERTY(korvantis::chat::ChatTimelineModel* messages READ messages NOTIFY startedChanged)
@@ -113,6 +116,7 @@ private:
     chat::SendPermissionLoader* m_permission = nullptr;
     QTimer m_permissionRecheck;
     bool m_started = false;
+    bool m_presenceSet = false;
     bool m_closed = false;
     bool m_selectionMode = false;
     int m_selectedCount = 0;

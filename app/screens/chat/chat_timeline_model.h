@@ -28,6 +28,9 @@ public:
         PendingRole,
         SystemTextRole,
         SystemIconRole,
+        // The local day of the row's time ("yyyy-M-d", "" when it has none): the list's date
+        // dividers are its sections.
+        DayKeyRole,
     };
     Q_ENUM(Role)
 
