@@ -19,6 +19,9 @@ Item {
     // Set by the view's movement, not by a binding, so that the button keeps its state while
     // nothing scrolls.
     property bool showScrollToBottom: false
+    // Holds the newest end in view while the rows' heights settle after a positioning, until the
+    // reader scrolls.
+    property bool _stickToEnd: false
 
     readonly property var _months: ["JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP",
         "OCT", "NOV", "DEC"]
@@ -30,7 +33,7 @@ Item {
         return _months[Number(parts[1]) - 1] + " " + parts[2];
     }
     function distanceFromNewestEnd() {
-        return view.contentHeight + view.originY - view.contentY - view.height + view.bottomMargin;
+        return view.contentHeight + view.originY - view.contentY - view.height;
     }
     function isNearBottom() {
         return distanceFromNewestEnd() <= 120;
@@ -52,6 +55,7 @@ Item {
     Connections {
         target: list._timeline
         function onPositionAtNewestEnd() {
+            list._stickToEnd = true;
             Qt.callLater(() => {
                 view.positionViewAtEnd();
                 list.initialPositioned = true;
@@ -66,16 +70,19 @@ Item {
         anchors.fill: parent
         leftMargin: 18
         rightMargin: 18
-        bottomMargin: 18
-        // A short timeline sits at the bottom, next to the composer.
-        topMargin: Math.max(12, height - contentHeight - bottomMargin)
+        topMargin: 12
         clip: true
         model: list.chat.messages
         reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
         onContentYChanged: list._onMoved()
-        onContentHeightChanged: list._onMoved()
+        onContentHeightChanged: {
+            if (list._stickToEnd)
+                Qt.callLater(() => view.positionViewAtEnd());
+            list._onMoved();
+        }
+        onMovementStarted: list._stickToEnd = false
 
         section.property: "dayKey"
         section.delegate: Text {
@@ -103,12 +110,17 @@ Item {
             color: "#8a8f98"
         }
 
-        // The in-community ad slot: reserved while monetisation is on, of no size.
+        // 18 px below the newest row (inside the list, so that its newest end shows them), and
+        // the in-community ad slot: reserved while monetisation is on, of no size.
         footer: Item {
-            objectName: "adSlot"
-            width: 0
-            height: 0
-            visible: list._monetized
+            width: ListView.view.width - 36
+            height: 18
+            Item {
+                objectName: "adSlot"
+                width: 0
+                height: 0
+                visible: list._monetized
+            }
         }
 
         delegate: MessageBubble {
