@@ -1,9 +1,11 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Korvantis
 
-// The conversation of one community for one viewer: for now a placeholder panel with the
-// community's name and member count.
+// The conversation of one community for one viewer: the app bar, the timeline (or the skeleton,
+// or the view for a person who left) and the composer's face. Pages it opens are pushed on the
+// stack that shows it, or, shown as a tab, on a stack of its own.
 Page {
     id: screen
 
@@ -18,13 +20,99 @@ Page {
     // The viewer's profile id; null: the backend session's user.
     property var profileId: null
 
-    PlaceholderPanel {
-        anchors.fill: parent
-        title: screen.communityName
-        lines: [screen.memberCount + (screen.memberCount === 1 ? " member" : " members"),
-            "Conversation of community " + (screen.communityId || "(no id)"),
-            "Viewer: " + (screen.profileId ? screen.profileId : "the signed-in user")]
+    readonly property bool isLight: !Theme.isDark
+    readonly property color baseColor: isLight ? "#f8f8f8" : "#0c0f14"
+    readonly property var _permission: chat.permission
+    readonly property var _timeline: chat.timeline
+    readonly property bool _hasLeft: _permission !== null && _permission.hasLeftCommunity
+    readonly property bool _showList: !_hasLeft && _permission !== null && _permission.checked
+                                      && _timeline !== null && !_timeline.loading
+
+    // Pushes a page on the stack that shows this screen, else on the screen's own.
+    function openPage(url, properties) {
+        const view = screen.StackView.view;
+        if (view)
+            view.push(url, properties);
+        else
+            localPages.push(url, properties);
+    }
+
+    CommunityMessagesScreenState {
+        id: chat
+        communityName: screen.communityName
+        memberCount: screen.memberCount
+        communityId: screen.communityId
+        communitySlug: screen.communitySlug
+        avatarUrl: screen.avatarUrl
+        cardAsset: screen.cardAsset
+        profileId: screen.profileId
+        onSnackRequested: (text, isError) => snackBar.show(text, isError)
+    }
+
+    background: Rectangle { color: screen.baseColor }
+
+    header: ChatAppBar {
+        chat: chat
+        isLight: screen.isLight
+        baseColor: screen.baseColor
         canGoBack: screen.StackView.view !== null
         onBack: screen.StackView.view.pop()
+        onOpenSettings: screen.openPage(Qt.resolvedUrl("chat/CommunitySettingsScreen.qml"), {
+            communityId: screen.communityId,
+            communityName: screen.communityName,
+            avatarUrl: screen.avatarUrl,
+            communitySlug: screen.communitySlug,
+            profileId: chat.me !== "" ? chat.me : null
+        })
+        onOpenSaved: screen.openPage(Qt.resolvedUrl("chat/SavedCommunityResourcesScreen.qml"), {})
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            LeftCommunityGate {
+                anchors.fill: parent
+                visible: screen._hasLeft
+                isLight: screen.isLight
+            }
+            ChatSkeleton {
+                anchors.fill: parent
+                visible: !screen._hasLeft && !screen._showList
+                isLight: screen.isLight
+            }
+            MessageList {
+                id: messageList
+                anchors.fill: parent
+                visible: screen._showList
+                chat: chat
+                isLight: screen.isLight
+            }
+        }
+
+        ComposerFace {
+            Layout.fillWidth: true
+            permission: screen._permission
+            isLight: screen.isLight
+        }
+    }
+
+    ChatSnackBar {
+        id: snackBar
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 18
+        width: Math.min(parent.width - 28, 520)
+    }
+
+    StackView {
+        id: localPages
+        objectName: "chatPages"
+        anchors.fill: parent
+        visible: depth > 0
     }
 }

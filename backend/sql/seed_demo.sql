@@ -266,3 +266,17 @@ VALUES
   ('b5000000-0000-4000-8000-000000000002', 'd0000000-0000-4000-8000-000000000001',
    current_date - 1, 4.60, 37)
 ON CONFLICT (id) DO NOTHING;
+
+-- A longer Lounge history (120 older messages, one every 40 minutes before the welcome), so that
+-- the chat pages back through more than its cache holds.
+INSERT INTO public.community_messages (id, community_id, sender_id, message_text, message_type,
+                                       created_at)
+SELECT 'f0000000-0000-4000-8000-' || lpad((1000 + n)::text, 12, '0'),
+       'c0000000-0000-4000-8000-000000000001',
+       'd0000000-0000-4000-8000-00000000000' || (1 + n % 4),
+       (ARRAY['Morning all', 'Anyone tried the new cafe?', 'Back from the gym',
+              'That match last night!', 'Sharing a playlist later', 'Who is around this weekend?',
+              'Coffee count: 3', 'Great idea, count me in'])[1 + n % 8] || ' (#' || n || ')',
+       'text', now() - interval '4 days' - n * interval '40 minutes'
+FROM generate_series(1, 120) AS n
+ON CONFLICT (id) DO NOTHING;

@@ -2,6 +2,7 @@
 #include "layout_faults.h"
 #include "message_collector.h"
 #include "qml_scene.h"
+#include "screens/community_messages_screen.h"
 #include "test_platform.h"
 #include "widgets/login/privacy_policy.h"
 
@@ -39,6 +40,15 @@ HomeShellState* homeShellState()
     static QPointer<HomeShellState> state;
     if (!state)
         state = new HomeShellState(QCoreApplication::instance());
+    return state;
+}
+
+// A chat state that is never started (nothing to reach), for the chat's pieces.
+CommunityMessagesScreenState* chatState()
+{
+    static QPointer<CommunityMessagesScreenState> state;
+    if (!state)
+        state = new CommunityMessagesScreenState(QCoreApplication::instance());
     return state;
 }
 
@@ -160,6 +170,28 @@ QList<ViewCase> viewCases()
         {u"screens/CommunityContent.qml"_s, {}},
         {u"screens/CommunityCreationScreen.qml"_s, {}},
         {u"screens/CommunityMessagesScreen.qml"_s, {{u"communityId"_s, u"c1"_s}}},
+        // The chat's pieces and the stand-ins of the pages it opens.
+        {u"screens/chat/ChatAppBar.qml"_s, {{u"chat"_s, QVariant::fromValue(chatState())}}},
+        {u"screens/chat/MessageList.qml"_s, {{u"chat"_s, QVariant::fromValue(chatState())}}},
+        {u"screens/chat/MessageBubble.qml"_s,
+         {{u"chat"_s, QVariant::fromValue(chatState())},
+          {u"row"_s, QVariantMap{{u"id"_s, u"m1"_s}, {u"sender_id"_s, u"p2"_s}}},
+          {u"kind"_s, u"text"_s},
+          {u"senderId"_s, u"p2"_s},
+          {u"messageText"_s, u"Hello"_s},
+          {u"messageType"_s, u"text"_s},
+          {u"createdAt"_s, QDateTime::currentDateTime()},
+          {u"isPending"_s, false},
+          {u"systemText"_s, QString()}}},
+        {u"screens/chat/ChatSkeleton.qml"_s, {}},
+        {u"screens/chat/ChatSnackBar.qml"_s, {}},
+        {u"screens/chat/ComposerFace.qml"_s, {{u"permission"_s, QVariant::fromValue(nullptr)}}},
+        {u"screens/chat/LeftCommunityGate.qml"_s, {}},
+        {u"screens/chat/CommunitySettingsScreen.qml"_s,
+         {{u"communityId"_s, u"c1"_s}, {u"communityName"_s, u"Lounge"_s}}},
+        {u"screens/chat/SavedCommunityResourcesScreen.qml"_s, {}},
+        {u"screens/chat/MomentWatchScreen.qml"_s,
+         {{u"mediaUrl"_s, u"https://example.test/m.mp4"_s}, {u"senderName"_s, u"ava"_s}}},
         {u"screens/CommunityPreviewScreen.qml"_s, {{u"communityId"_s, u"c1"_s}}},
         {u"screens/InboxScreen.qml"_s, {{u"profileId"_s, u"p1"_s}}},
         {u"screens/MiniChatScreen.qml"_s, {{u"otherUserId"_s, u"p2"_s}}},

@@ -39,6 +39,12 @@ QVariant ChatTimelineModel::roleValue(const TimelineEntry& entry, int role)
         return isTrueFlag(row.value(u"is_system_event"_s)) ? systemEventLine(row).text : QString();
     case SystemIconRole:
         return isTrueFlag(row.value(u"is_system_event"_s)) ? systemEventLine(row).icon : QString();
+    case DayKeyRole:
+        return entry.key.hasTime()
+                   ? QDateTime::fromMSecsSinceEpoch(entry.key.micros / 1000, Qt::UTC)
+                         .toLocalTime()
+                         .toString(u"yyyy-M-d"_s)
+                   : QString();
     default:
         return {};
     }
@@ -64,6 +70,7 @@ QHash<int, QByteArray> ChatTimelineModel::roleNames() const
         {PendingRole, "isPending"},
         {SystemTextRole, "systemText"},
         {SystemIconRole, "systemIcon"},
+        {DayKeyRole, "dayKey"},
     };
 }
 
@@ -73,7 +80,7 @@ void ChatTimelineModel::update(int index, const TimelineEdit& edit)
     m_rows.apply(edit);
     const TimelineEntry& after = m_rows.at(index);
     QList<int> changed;
-    for (int role = RowRole; role <= SystemIconRole; ++role) {
+    for (int role = RowRole; role <= DayKeyRole; ++role) {
         if (roleValue(before, role) != roleValue(after, role))
             changed.append(role);
     }

@@ -3,6 +3,7 @@
 #include "screens/chat/timeline_merge.h"
 
 #include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
 
 namespace korvantis::chat {
 
@@ -12,6 +13,7 @@ namespace korvantis::chat {
 class ChatTimelineModel : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
@@ -26,6 +28,9 @@ public:
         PendingRole,
         SystemTextRole,
         SystemIconRole,
+        // The local day of the row's time ("yyyy-M-d", "" when it has none): the list's date
+        // dividers are its sections.
+        DayKeyRole,
     };
     Q_ENUM(Role)
 

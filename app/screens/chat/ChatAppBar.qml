@@ -1,0 +1,189 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// The chat's app bar: back, the community's avatar, name and member line (tapping them opens the
+// community's settings), pins and saved messages; while messages are selected, the selection's
+// count and its actions instead.
+ToolBar {
+    id: bar
+
+    required property var chat
+    property bool isLight: true
+    property color baseColor: "#f8f8f8"
+    property bool canGoBack: false
+
+    signal back()
+    signal openSettings()
+    signal openSaved()
+    signal openPins()
+
+    readonly property color _text: isLight ? "#111318" : "white"
+    readonly property string _name: chat.communityName
+    readonly property string _avatar: chat.avatarUrl ? String(chat.avatarUrl) : ""
+
+    implicitHeight: 58
+    background: Rectangle { color: bar.baseColor }
+
+    component BarButton: ToolButton {
+        id: barButton
+        property string glyph
+        // Clear at rest, a tint of the text colour when hovered or pressed.
+        background: Rectangle {
+            implicitWidth: 40
+            implicitHeight: 40
+            radius: width / 2
+            color: bar.isLight ? "black" : "white"
+            opacity: barButton.down ? 0.16 : barButton.hovered ? 0.08 : 0
+        }
+        implicitWidth: 44
+        implicitHeight: 44
+        text: glyph
+        font.pixelSize: 22
+        palette.buttonText: bar.isLight ? "#6b7280" : "#9ca3af"
+        ToolTip.visible: hovered && ToolTip.text !== ""
+        ToolTip.delay: 500
+        Accessible.name: ToolTip.text
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+        visible: !bar.chat.selectionMode
+
+        BarButton {
+            objectName: "chatBackButton"
+            visible: bar.canGoBack
+            glyph: "\u2190"
+            palette.buttonText: bar._text
+            ToolTip.text: "Back"
+            onClicked: bar.back()
+        }
+
+        AbstractButton {
+            id: title
+            objectName: "chatTitle"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.leftMargin: bar.canGoBack ? 0 : 12
+            Accessible.name: "Community settings of " + bar._name
+            onClicked: bar.openSettings()
+
+            contentItem: RowLayout {
+                spacing: 10
+                Item {
+                    implicitWidth: 36
+                    implicitHeight: 36
+                    DashedCircle {
+                        anchors.fill: parent
+                        color: bar.isLight ? "black" : "white"
+                    }
+                    Rectangle {
+                        anchors.centerIn: parent
+                        width: 30
+                        height: 30
+                        radius: 15
+                        color: bar.isLight ? "#d1d5db" : "#2c3138"
+                        Text {
+                            anchors.centerIn: parent
+                            visible: bar._avatar === ""
+                            text: bar._name.length > 0 ? bar._name.charAt(0).toUpperCase() : "C"
+                            font.pixelSize: 14
+                            font.bold: true
+                            color: bar._text
+                        }
+                        RoundPicture {
+                            anchors.fill: parent
+                            source: bar._avatar
+                        }
+                    }
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 1
+                    RowLayout {
+                        spacing: 4
+                        Layout.fillWidth: true
+                        Text {
+                            objectName: "chatName"
+                            Layout.fillWidth: true
+                            Layout.maximumWidth: implicitWidth
+                            text: bar._name
+                            elide: Text.ElideRight
+                            font.pixelSize: 16
+                            font.weight: Font.DemiBold
+                            color: bar._text
+                        }
+                        Rectangle {
+                            objectName: "verifiedBadge"
+                            visible: bar.chat.senders !== null && bar.chat.senders.communityVerified
+                            implicitWidth: 17
+                            implicitHeight: 17
+                            radius: 8.5
+                            color: "#007aff"
+                            Accessible.name: "Verified"
+                            Text {
+                                anchors.centerIn: parent
+                                text: "\u2713"
+                                color: "white"
+                                font.pixelSize: 11
+                                font.bold: true
+                            }
+                        }
+                        Item { Layout.fillWidth: true }
+                    }
+                    Text {
+                        objectName: "chatSubtitle"
+                        Layout.fillWidth: true
+                        text: bar.chat.subtitle
+                        elide: Text.ElideRight
+                        font.pixelSize: 11
+                        font.weight: Font.Medium
+                        color: "#8a8f98"
+                    }
+                }
+            }
+        }
+
+        BarButton {
+            glyph: "\ud83d\udccc"
+            font.pixelSize: 18
+            ToolTip.text: "Pinned messages"
+            onClicked: bar.openPins()
+        }
+        BarButton {
+            objectName: "savedMessagesButton"
+            glyph: "\ud83d\udd16"
+            font.pixelSize: 18
+            ToolTip.text: "Saved messages"
+            onClicked: bar.openSaved()
+        }
+        Item { implicitWidth: 6 }
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+        visible: bar.chat.selectionMode
+
+        BarButton {
+            glyph: "\u2715"
+            palette.buttonText: bar._text
+            ToolTip.text: "Close selection"
+            onClicked: bar.chat.clearSelection()
+        }
+        Text {
+            Layout.fillWidth: true
+            text: bar.chat.selectedCount + " selected"
+            font.pixelSize: 16
+            font.weight: Font.DemiBold
+            color: bar._text
+        }
+        BarButton { glyph: "\u2398"; ToolTip.text: "Copy" }
+        BarButton { glyph: "\ud83d\udd16"; font.pixelSize: 18; ToolTip.text: "Save" }
+        BarButton { glyph: "\u21aa"; ToolTip.text: "Forward" }
+        BarButton { glyph: "\ud83d\uddd1"; palette.buttonText: "#ef5350"; ToolTip.text: "Delete messages" }
+        Item { implicitWidth: 4 }
+    }
+}

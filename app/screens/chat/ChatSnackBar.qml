@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Layouts
+
+// The chat's floating snack bar: one text at a time, for 3 s; a new text replaces the shown one.
+Rectangle {
+    id: snack
+
+    function show(text, isError) {
+        label.text = text;
+        snack.isError = isError;
+        snack.visible = true;
+        hideTimer.restart();
+    }
+
+    property bool isError: false
+
+    visible: false
+    implicitHeight: content.implicitHeight + 20
+    radius: 18
+    color: "#10131a"
+
+    Timer {
+        id: hideTimer
+        interval: 3000
+        onTriggered: snack.visible = false
+    }
+
+    RowLayout {
+        id: content
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        spacing: 12
+        Rectangle {
+            implicitWidth: 36
+            implicitHeight: 36
+            radius: 12
+            color: snack.isError ? Qt.rgba(1, 0.365, 0.451, 0.14) : Qt.rgba(0.486, 0.549, 1, 0.14)
+            Text {
+                anchors.centerIn: parent
+                text: snack.isError ? "!" : "\u2713"
+                font.pixelSize: 18
+                color: snack.isError ? "#ff5d73" : "#7c8cff"
+            }
+        }
+        Text {
+            id: label
+            Layout.fillWidth: true
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            wrapMode: Text.Wrap
+            font.pixelSize: 14
+            font.bold: true
+            color: "white"
+        }
+    }
+}

@@ -1,0 +1,83 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The composer area's faces: waiting while the permission is checked, and the blocked face with
+// its fixed texts when sending is refused. The writing face comes with sending.
+Rectangle {
+    id: face
+
+    required property var permission
+    property bool isLight: true
+
+    readonly property bool _checked: permission !== null && permission.checked
+    readonly property bool _blocked: _checked && !permission.canSendMessages
+    readonly property var _face: permission !== null ? permission.blockedFace : ({})
+    readonly property var _icons: ({
+        logout: "\u21aa", notifications_off: "\ud83d\udd15", admin_shield: "\ud83d\udee1",
+        lock: "\ud83d\udd12"
+    })
+
+    implicitHeight: row.implicitHeight + 24
+    color: isLight ? "white" : "#12151c"
+    border.width: isLight ? 1 : 0
+    border.color: "#e5e7eb"
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 12
+
+        BusyIndicator {
+            visible: !face._checked
+            running: visible
+            implicitWidth: 24
+            implicitHeight: 24
+        }
+        Text {
+            objectName: "composerWaiting"
+            visible: !face._checked
+            Layout.fillWidth: true
+            text: "Checking whether you can send messages\u2026"
+            font.pixelSize: 13
+            color: "#8a8f98"
+        }
+
+        Text {
+            visible: face._blocked
+            text: face._icons[face._face.icon] ?? ""
+            font.pixelSize: 22
+        }
+        ColumnLayout {
+            visible: face._blocked
+            Layout.fillWidth: true
+            spacing: 2
+            Text {
+                objectName: "composerBlockedTitle"
+                Layout.fillWidth: true
+                text: face._face.title ?? ""
+                font.pixelSize: 14
+                font.bold: true
+                wrapMode: Text.Wrap
+                color: face.isLight ? "#111318" : "white"
+            }
+            Text {
+                Layout.fillWidth: true
+                text: face._face.explanation ?? ""
+                font.pixelSize: 12
+                wrapMode: Text.Wrap
+                color: "#8a8f98"
+            }
+        }
+
+        TextField {
+            objectName: "composerField"
+            visible: face._checked && !face._blocked
+            Layout.fillWidth: true
+            enabled: false
+            placeholderText: "Message"
+            Accessible.name: "Message"
+        }
+    }
+}

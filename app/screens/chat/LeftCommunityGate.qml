@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Layouts
+
+// What a person who left the community sees in place of the chat.
+Item {
+    id: gate
+
+    property bool isLight: true
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: parent.width - 56
+        spacing: 0
+
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            implicitWidth: 76
+            implicitHeight: 76
+            radius: 38
+            color: gate.isLight ? "#f3f4f6" : "#1c1d24"
+            Text {
+                anchors.centerIn: parent
+                text: "\u21aa"
+                font.pixelSize: 34
+                color: gate.isLight ? "#111318" : "white"
+            }
+        }
+        Text {
+            Layout.topMargin: 18
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: "You left this community"
+            font.pixelSize: 20
+            font.weight: Font.ExtraBold
+            color: gate.isLight ? "#111318" : "white"
+        }
+        Text {
+            Layout.topMargin: 8
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            lineHeight: 1.4
+            text: "Chats are hidden because you are no longer a member. You can rejoin or send a "
+                  + "request after 10 minutes."
+            font.pixelSize: 13
+            color: "#8a8f98"
+        }
+    }
+}

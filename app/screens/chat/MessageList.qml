@@ -1,0 +1,150 @@
+import QtQuick
+import QtQuick.Controls
+import Korvantis
+
+// The timeline, oldest at the top and newest at the bottom, with a date divider above the first
+// message of each local day. It opens at the newest end, loads older pages near the old end
+// (rows added there leave the rows in view in place), and offers "scroll to bottom" when the
+// reader is more than 120 px away from the newest message.
+Item {
+    id: list
+
+    required property var chat
+    property bool isLight: true
+
+    readonly property var _timeline: chat.timeline
+    readonly property bool _monetized: chat.permission !== null
+                                       && chat.permission.inCommunityMonetizationEnabled
+    property bool initialPositioned: false
+    // Set by the view's movement, not by a binding, so that the button keeps its state while
+    // nothing scrolls.
+    property bool showScrollToBottom: false
+    // Holds the newest end in view while the rows' heights settle after a positioning, until the
+    // reader scrolls.
+    property bool _stickToEnd: false
+
+    readonly property var _months: ["JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP",
+        "OCT", "NOV", "DEC"]
+
+    function dividerText(dayKey) {
+        const parts = dayKey.split("-");
+        if (parts.length !== 3)
+            return "";
+        return _months[Number(parts[1]) - 1] + " " + parts[2];
+    }
+    function distanceFromNewestEnd() {
+        return view.contentHeight + view.originY - view.contentY - view.height;
+    }
+    function isNearBottom() {
+        return distanceFromNewestEnd() <= 120;
+    }
+    function scrollToBottom(force) {
+        if (!force && !isNearBottom())
+            return;
+        Qt.callLater(() => view.positionViewAtEnd());
+    }
+    function _onMoved() {
+        const show = view.contentHeight > view.height && !isNearBottom();
+        if (show !== showScrollToBottom)
+            showScrollToBottom = show;
+        if (initialPositioned && _timeline !== null && _timeline.hasMoreOlder
+                && !_timeline.loadingOlder && view.contentY - view.originY <= 140)
+            _timeline.requestOlder();
+    }
+
+    Connections {
+        target: list._timeline
+        function onPositionAtNewestEnd() {
+            list._stickToEnd = true;
+            Qt.callLater(() => {
+                view.positionViewAtEnd();
+                list.initialPositioned = true;
+            });
+        }
+        function onNewestRowsAdded() { list.scrollToBottom(false) }
+    }
+
+    ListView {
+        id: view
+        objectName: "messageList"
+        anchors.fill: parent
+        leftMargin: 18
+        rightMargin: 18
+        topMargin: 12
+        clip: true
+        model: list.chat.messages
+        reuseItems: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+        onContentYChanged: list._onMoved()
+        onContentHeightChanged: {
+            if (list._stickToEnd)
+                Qt.callLater(() => view.positionViewAtEnd());
+            list._onMoved();
+        }
+        onMovementStarted: list._stickToEnd = false
+
+        section.property: "dayKey"
+        section.delegate: Text {
+            required property string section
+            width: ListView.view.width - 36
+            topPadding: 14
+            bottomPadding: 14
+            text: list.dividerText(section)
+            font.pixelSize: 12
+            font.weight: Font.Medium
+            color: list.isLight ? "#6b7280" : "#9ca3af"
+        }
+
+        header: Text {
+            objectName: "historyStart"
+            width: ListView.view.width - 36
+            visible: list._timeline !== null && !list._timeline.hasMoreOlder
+            height: visible ? implicitHeight : 0
+            topPadding: 18
+            bottomPadding: 22
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: "The start of " + list.chat.communityName
+            font.pixelSize: 13
+            color: "#8a8f98"
+        }
+
+        // 18 px below the newest row (inside the list, so that its newest end shows them), and
+        // the in-community ad slot: reserved while monetisation is on, of no size.
+        footer: Item {
+            width: ListView.view.width - 36
+            height: 18
+            Item {
+                objectName: "adSlot"
+                width: 0
+                height: 0
+                visible: list._monetized
+            }
+        }
+
+        delegate: MessageBubble {
+            width: ListView.view.width - 36
+            chat: list.chat
+            isLight: list.isLight
+        }
+    }
+
+    RoundButton {
+        objectName: "scrollToBottomButton"
+        visible: list.showScrollToBottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        text: "\u21ca  scroll to bottom"
+        font.pixelSize: 13
+        font.bold: true
+        Accessible.name: "scroll to bottom"
+        palette.button: list.isLight ? Qt.rgba(1, 1, 1, 0.96) : Qt.rgba(0.047, 0.059, 0.078, 0.96)
+        palette.buttonText: list.isLight ? "#111318" : "white"
+        onClicked: {
+            view.positionViewAtEnd();
+            list.showScrollToBottom = false;
+        }
+    }
+}

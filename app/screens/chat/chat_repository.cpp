@@ -1,0 +1,235 @@
+#include "screens/chat/chat_repository.h"
+
+#include "services/backend_results.h"
+#include "services/saved_account_lookup.h"
+#include "utils/row_values.h"
+
+#include <QJsonObject>
+#include <QPointer>
+#include <supabase/client.h>
+
+using namespace Qt::StringLiterals;
+
+namespace korvantis::chat {
+
+namespace {
+
+const QString MessagesTable = u"community_messages"_s;
+const QString ProfileColumns = u"id, username, avatar_url, profile_url"_s;
+const QString AccountColumns = u"id, profile_id, auth_user_id, user_id"_s;
+const QString MemberColumns =
+    u"user_id, id, role, muted, notification_level, status, meme_autoplay_enabled, profiles(id)"_s;
+
+QVariantList listOf(const QStringList& ids)
+{
+    QVariantList out;
+    out.reserve(ids.size());
+    for (const QString& id : ids)
+        out.append(id);
+    return out;
+}
+
+} // namespace
+
+const QString ChatRepository::MessageColumns =
+    u"id, community_id, sender_id, message_text, message_type, media_url, file_url, moment_id, "
+    "attachment_type, storage_type, attachment_metadata, metadata, media_duration, media_size, "
+    "reply_to_message_id, is_pinned, pinned_at, pinned_by, updated_at, is_edited, edited_at, "
+    "original_text, text_font_family, text_font_mode, text_style_metadata, "
+    "deleted_for_user_ids, is_deleted_for_everyone, is_deleted, deleted_by_admin, deleted_at, "
+    "created_at, is_system_event, event_type, event_metadata, link_url, link_title, has_thread, "
+    "thread_admin_only, is_forwarded, drop_type, bg_type, bg_style, quote_text, poll_question, "
+    "poll_options, thumbnail_url"_s;
+
+QString ChatRepository::sessionUserId() const
+{
+    return korvantis::sessionUserId(m_services.backend());
+}
+
+QCoro::Task<supabase::Result<QVariantList>> ChatRepository::latestMessages(QString communityId,
+                                                                           int limit)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return rowsFrom(co_await client->from(MessagesTable)
+                           .select(MessageColumns)
+                           .eq(u"community_id"_s, communityId)
+                           .order(u"created_at"_s, supabase::Order::Descending)
+                           .limit(limit)
+                           .execute());
+}
+
+QCoro::Task<supabase::Result<QVariantList>> ChatRepository::olderMessages(QString communityId,
+                                                                          QString before, int limit)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return rowsFrom(co_await client->from(MessagesTable)
+                           .select(MessageColumns)
+                           .eq(u"community_id"_s, communityId)
+                           .eq(u"is_deleted"_s, false)
+                           .lt(u"created_at"_s, before)
+                           .order(u"created_at"_s, supabase::Order::Descending)
+                           .limit(limit)
+                           .execute());
+}
+
+QCoro::Task<supabase::Result<QVariantList>> ChatRepository::memberProfiles(QString communityId)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return rowsFrom(co_await client->from(u"community_members"_s)
+                           .select(u"user_id, profiles(id, username, avatar_url, profile_url)"_s)
+                           .eq(u"community_id"_s, communityId)
+                           .eq(u"status"_s, u"active"_s)
+                           .limit(MemberPreloadLimit)
+                           .execute());
+}
+
+QCoro::Task<supabase::Result<QVariantList>> ChatRepository::profiles(QStringList ids)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return rowsFrom(co_await client->from(u"profiles"_s)
+                           .select(ProfileColumns)
+                           .in(u"id"_s, listOf(ids))
+                           .execute());
+}
+
+QCoro::Task<supabase::Result<QStringList>> ChatRepository::verifiedPartners(QStringList ids)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    const auto rows = rowsFrom(co_await client->from(u"creator_partner_programs"_s)
+                                   .select(u"creator_id"_s)
+                                   .in(u"creator_id"_s, listOf(ids))
+                                   .eq(u"verified_badge"_s, true)
+                                   .eq(u"is_active"_s, true)
+                                   .execute());
+    if (!rows.ok())
+        co_return rows.error();
+    QStringList out;
+    for (const QVariant& row : rows.value())
+        out.append(textOf(row.toMap(), u"creator_id"_s).trimmed());
+    co_return out;
+}
+
+QCoro::Task<supabase::Result<std::optional<QVariantMap>>> ChatRepository::profile(QString id)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return singleRowFrom(co_await client->from(u"profiles"_s)
+                                .select(ProfileColumns)
+                                .eq(u"id"_s, id)
+                                .maybeSingle()
+                                .execute());
+}
+
+QCoro::Task<supabase::Result<int>> ChatRepository::activeMemberCount(QString communityId)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    const auto rows = rowsFrom(co_await client->from(u"community_members"_s)
+                                   .select(u"id"_s)
+                                   .eq(u"community_id"_s, communityId)
+                                   .eq(u"status"_s, u"active"_s)
+                                   .execute());
+    if (!rows.ok())
+        co_return rows.error();
+    co_return int(rows.value().size());
+}
+
+QCoro::Task<supabase::Result<QVariant>> ChatRepository::communityVerified(QString communityId)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    const auto row = singleRowFrom(co_await client->from(u"communities"_s)
+                                       .select(u"is_verified"_s)
+                                       .eq(u"id"_s, communityId)
+                                       .maybeSingle()
+                                       .execute());
+    if (!row.ok())
+        co_return row.error();
+    co_return row.value() ? row.value()->value(u"is_verified"_s) : QVariant();
+}
+
+QCoro::Task<supabase::Result<QVariantList>>
+ChatRepository::accountsLinkedTo(QString profileId, QString authUserId, QString installationId)
+{
+    QList<supabase::Condition> either;
+    if (!profileId.isEmpty())
+        either.append({u"profile_id"_s, u"eq"_s, profileId});
+    if (!authUserId.isEmpty())
+        either.append({u"auth_user_id"_s, u"eq"_s, authUserId});
+    if (!installationId.isEmpty())
+        either.append({u"installation_id"_s, u"eq"_s, installationId});
+    if (either.isEmpty())
+        co_return QVariantList{};
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return rowsFrom(co_await client->from(u"user_accounts"_s)
+                           .select(AccountColumns + u", installation_id"_s)
+                           .orFilter(either)
+                           .execute());
+}
+
+QCoro::Task<supabase::Result<QVariantList>> ChatRepository::accountsNaming(QStringList ids)
+{
+    if (ids.isEmpty())
+        co_return QVariantList{};
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    const QVariantList values = listOf(ids);
+    const QList<supabase::Condition> either{{u"id"_s, u"in"_s, values},
+                                            {u"profile_id"_s, u"in"_s, values},
+                                            {u"auth_user_id"_s, u"in"_s, values},
+                                            {u"user_id"_s, u"in"_s, values}};
+    co_return rowsFrom(co_await client->from(u"user_accounts"_s)
+                           .select(AccountColumns)
+                           .orFilter(either)
+                           .execute());
+}
+
+QCoro::Task<supabase::Result<QVariantMap>> ChatRepository::community(QString communityId)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    const auto answer = co_await client->from(u"communities"_s)
+                            .select()
+                            .eq(u"id"_s, communityId)
+                            .single()
+                            .execute();
+    if (!answer.ok())
+        co_return answer.error();
+    if (!answer.value().data.isObject())
+        co_return supabase::Error::make(supabase::ErrorKind::Server,
+                                        u"the community row is not an object"_s);
+    co_return answer.value().data.toObject().toVariantMap();
+}
+
+QCoro::Task<supabase::Result<QVariantList>> ChatRepository::memberRows(QString communityId,
+                                                                       QStringList ids)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    auto query = client->from(u"community_members"_s)
+                     .select(MemberColumns)
+                     .eq(u"community_id"_s, communityId);
+    if (!ids.isEmpty())
+        query = query.in(u"user_id"_s, listOf(ids));
+    co_return rowsFrom(co_await query.execute());
+}
+
+} // namespace korvantis::chat

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "services/services_context.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <optional>
+#include <supabase/error.h>
+
+namespace korvantis::chat {
+
+// The tables and columns behind one community chat: its timeline, the senders' profiles, the
+// community facts the frame shows and what the send permission reads. Every answer is a
+// supabase::Result, so a failed read differs from "no rows". The timeline and profile reads are
+// virtual: the timeline's and the profile cache's rules suites answer them from fixed lists.
+class ChatRepository
+{
+public:
+    static constexpr int FirstPageSize = 50;
+    static constexpr int OlderPageSize = 40;
+    static constexpr int MemberPreloadLimit = 500;
+
+    // Every message column any part of the chat reads (threads, forwards, pins, drops and
+    // links included), so that a sync never strips a column a bubble shows.
+    static const QString MessageColumns;
+
+    explicit ChatRepository(ServicesContext services = {}) : m_services(std::move(services)) {}
+    virtual ~ChatRepository() = default;
+
+    virtual bool hasBackend() const { return m_services.backend() != nullptr; }
+    // The auth user id of the backend's session ("" without one).
+    virtual QString sessionUserId() const;
+
+    // --- Timeline ---------------------------------------------------------------------------
+    // The newest `limit` rows of the community, newest first.
+    virtual QCoro::Task<supabase::Result<QVariantList>> latestMessages(QString communityId,
+                                                                       int limit);
+    // Up to `limit` rows created strictly before `before` that are not marked deleted, newest
+    // first.
+    virtual QCoro::Task<supabase::Result<QVariantList>> olderMessages(QString communityId,
+                                                                      QString before, int limit);
+
+    // --- Profiles and community facts ---------------------------------------------------------
+    // Active member rows with their joined profile (`profiles`), up to 500.
+    virtual QCoro::Task<supabase::Result<QVariantList>> memberProfiles(QString communityId);
+    virtual QCoro::Task<supabase::Result<QVariantList>> profiles(QStringList ids);
+    // The ids among `ids` with an active verified partner programme.
+    virtual QCoro::Task<supabase::Result<QStringList>> verifiedPartners(QStringList ids);
+    virtual QCoro::Task<supabase::Result<std::optional<QVariantMap>>> profile(QString id);
+    QCoro::Task<supabase::Result<int>> activeMemberCount(QString communityId);
+    // The community's is_verified value (null when there is no row).
+    QCoro::Task<supabase::Result<QVariant>> communityVerified(QString communityId);
+
+    // --- Send permission ----------------------------------------------------------------------
+    // user_accounts rows (id, profile_id, auth_user_id, user_id, installation_id) with
+    // profile_id = profileId, auth_user_id = authUserId or installation_id = installationId
+    // (empty values leave their condition out; all empty: no rows, no call).
+    QCoro::Task<supabase::Result<QVariantList>>
+    accountsLinkedTo(QString profileId, QString authUserId, QString installationId);
+    // user_accounts rows whose id, profile_id, auth_user_id or user_id is one of `ids`.
+    QCoro::Task<supabase::Result<QVariantList>> accountsNaming(QStringList ids);
+    QCoro::Task<supabase::Result<QVariantMap>> community(QString communityId);
+    // The community's member rows whose user_id is one of `ids` (none: every member row), with
+    // the joined profile id.
+    QCoro::Task<supabase::Result<QVariantList>> memberRows(QString communityId, QStringList ids);
+
+private:
+    ServicesContext m_services;
+};
+
+} // namespace korvantis::chat

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "notifications/notification_visibility_tracker.h"
+#include "services/services_context.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QTimer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+namespace korvantis {
+
+namespace chat {
+class ChatRepository;
+class ChatTimeline;
+class ChatTimelineModel;
+class SenderDirectory;
+class SendPermissionLoader;
+} // namespace chat
+
+// The state of one open community chat: the seven values its opener gives, the current user,
+// and the pieces that hold the timeline, the senders' profiles and the send permission. It
+// starts them in a fixed order when QML has set its values and ends them in a fixed order when it
+// goes; an answer that arrives later is dropped.
+class CommunityMessagesScreenState : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+
+    Q_PROPERTY(QString communityName MEMBER m_communityName NOTIFY openerChanged)
+    Q_PROPERTY(int memberCount MEMBER m_memberCount NOTIFY openerChanged)
+    Q_PROPERTY(QString communityId MEMBER m_communityId NOTIFY openerChanged)
+    Q_PROPERTY(QVariant communitySlug MEMBER m_communitySlug NOTIFY openerChanged)
+    Q_PROPERTY(QVariant avatarUrl MEMBER m_avatarUrl NOTIFY openerChanged)
+    Q_PROPERTY(QVariant cardAsset MEMBER m_cardAsset NOTIFY openerChanged)
+    Q_PROPERTY(QVariant profileId MEMBER m_profileId NOTIFY openerChanged)
+
+    // The chat's current user ("" for none).
+    Q_PROPERTY(QString me READ me NOTIFY openerChanged)
+
+    // The pieces, made by start().
+    Q_PROPERTY(korvantis::chat::ChatTimeline* timeline READ timeline NOTIFY startedChanged)
+    Q_PROPERTY(korvantis::chat::ChatTimelineModel* messages READ messages NOTIFY startedChanged)
+    Q_PROPERTY(korvantis::chat::SenderDirectory* senders READ senders NOTIFY startedChanged)
+    Q_PROPERTY(
+        korvantis::chat::SendPermissionLoader* permission READ permission NOTIFY startedChanged)
+
+    // The app bar's second line: handle, " • ", the member count, " members".
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY subtitleChanged)
+    Q_PROPERTY(bool selectionMode READ selectionMode NOTIFY selectionChanged)
+    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
+
+public:
+    static constexpr int PermissionRecheckMs = 900;
+
+    explicit CommunityMessagesScreenState(QObject* parent = nullptr);
+    ~CommunityMessagesScreenState() override;
+
+    // What the chat reaches the outside through (the application's unless set before start),
+    // the repository (one on `services` unless given) and the presence tracker (the process's
+    // unless given).
+    void setServices(ServicesContext services,
+                     std::shared_ptr<chat::ChatRepository> repository = nullptr);
+    void setTracker(NotificationVisibilityTracker* tracker) { m_tracker = tracker; }
+
+    void classBegin() override {}
+    void componentComplete() override { start(); }
+
+    // The chat's current user: the opener's profile id, trimmed, else the session's user id.
+    QString me() const;
+    QString communityId() const { return m_communityId; }
+
+    chat::ChatTimeline* timeline() const { return m_timeline; }
+    chat::ChatTimelineModel* messages() const;
+    chat::SenderDirectory* senders() const { return m_senders; }
+    chat::SendPermissionLoader* permission() const { return m_permission; }
+
+    QString subtitle() const;
+    bool selectionMode() const { return m_selectionMode; }
+    int selectedCount() const { return m_selectedCount; }
+    Q_INVOKABLE void clearSelection();
+
+    // Starts the chat (once): presence, profiles, permission, timeline, sync.
+    Q_INVOKABLE void start();
+    // Ends it (once; the destructor does it too): presence, timers, late answers dropped.
+    Q_INVOKABLE void close();
+
+Q_SIGNALS:
+    void openerChanged();
+    void startedChanged();
+    void subtitleChanged();
+    void selectionChanged();
+    // A text for the chat's snack bar.
+    void snackRequested(const QString& text, bool isError);
+
+private:
+    ServicesContext m_services;
+    std::shared_ptr<chat::ChatRepository> m_repository;
+    QPointer<NotificationVisibilityTracker> m_tracker;
+    bool m_servicesSet = false;
+
+    QString m_communityName = QStringLiteral("Community");
+    int m_memberCount = 1;
+    QString m_communityId;
+    QVariant m_communitySlug;
+    QVariant m_avatarUrl;
+    QVariant m_cardAsset;
+    QVariant m_profileId;
+
+    chat::ChatTimeline* m_timeline = nullptr;
+    chat::SenderDirectory* m_senders = nullptr;
+    chat::SendPermissionLoader* m_permission = nullptr;
+    QTimer m_permissionRecheck;
+    bool m_started = false;
+    bool m_presenceSet = false;
+    bool m_closed = false;
+    bool m_selectionMode = false;
+    int m_selectedCount = 0;
+};
+
+} // namespace korvantis

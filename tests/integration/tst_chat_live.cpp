@@ -1,0 +1,193 @@
+#include "gate.h"
+#include "live_backend.h"
+#include "notifications/notification_visibility_tracker.h"
+#include "platform/preferences_store.h"
+#include "screens/chat/chat_repository.h"
+#include "screens/chat/chat_timeline.h"
+#include "screens/chat/send_permission_loader.h"
+#include "screens/chat/timeline_cache.h"
+#include "screens/community_messages_screen.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <supabase/client.h>
+
+using namespace Qt::StringLiterals;
+using namespace korvantis;
+using namespace korvantis::chat;
+
+namespace {
+
+constexpr int HistorySize = 130;
+
+// The live repository with its newest-page read held at a gate; `answered` counts the answers
+// that came back from the backend.
+class HeldRepository : public ChatRepository
+{
+public:
+    using ChatRepository::ChatRepository;
+    test::Gate gate;
+    int answered = 0;
+
+    QCoro::Task<supabase::Result<QVariantList>> latestMessages(QString communityId,
+                                                               int limit) override
+    {
+        co_await gate.pass();
+        auto rows = co_await ChatRepository::latestMessages(communityId, limit);
+        ++answered;
+        co_return rows;
+    }
+};
+
+} // namespace
+
+class TstChatLive : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        KORVANTIS_LIVE_BACKEND(m_backend);
+        m_client = m_backend->makeClient();
+        m_owner = m_backend->createProfileOrWarn();
+        m_community = m_backend->sqlOrWarn(
+            u"INSERT INTO public.communities (owner_id, name, slug, is_public) "
+            "VALUES ('%1', 'Chat history', 'chat-%2', true) RETURNING id"_s.arg(
+                m_owner, test::uniqueSuffix()));
+        QVERIFY(!m_community.isEmpty());
+        // A history of 130 messages a minute apart, with Postgres' six-digit fractions.
+        QVERIFY(!m_backend
+                     ->sqlOrWarn(u"INSERT INTO public.community_members (community_id, user_id, "
+                                 "role) VALUES ('%1', '%2', 'owner');"
+                                 "INSERT INTO public.community_messages (community_id, sender_id, "
+                                 "message_text, message_type, created_at) "
+                                 "SELECT '%1', '%2', 'history ' || n, 'text', "
+                                 "now() - n * interval '1 minute' - interval '0.123456 second' "
+                                 "FROM generate_series(1, %3) AS n; SELECT 'ok'"_s.arg(
+                                     m_community, m_owner, QString::number(HistorySize)))
+                     .isEmpty());
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_store = std::make_unique<PreferencesStore>(m_dir->filePath(u"prefs.ini"_s));
+    }
+
+    // The screen opens on the newest page and pages back through the whole history, oldest
+    // first, every row once.
+    void opensAndPagesBackThroughTheHistory()
+    {
+        NotificationVisibilityTracker tracker({ServicesContext(m_client.get()), {}, {}});
+        CommunityMessagesScreenState screen;
+        screen.setProperty("communityId", m_community);
+        screen.setProperty("profileId", m_owner);
+        screen.setServices(ServicesContext(m_client.get(), m_store.get()));
+        screen.setTracker(&tracker);
+        screen.start();
+        QCOMPARE(tracker.activeCommunityId(), std::optional<QString>(m_community));
+        ChatTimeline* timeline = screen.timeline();
+        QTRY_VERIFY(!timeline->loading());
+        QCOMPARE(timeline->model()->count(), ChatRepository::FirstPageSize);
+        QVERIFY(timeline->hasMoreOlder());
+
+        while (timeline->hasMoreOlder()) {
+            const int before = timeline->model()->count();
+            QCoro::waitFor(timeline->loadOlder());
+            QVERIFY(timeline->model()->count() > before || !timeline->hasMoreOlder());
+        }
+        QCOMPARE(timeline->model()->count(), HistorySize);
+        const TimelineRows& rows = timeline->rows();
+        QCOMPARE(rows.at(0).row.value(u"message_text"_s), QVariant(u"history 130"_s));
+        QCOMPARE(rows.at(HistorySize - 1).row.value(u"message_text"_s), QVariant(u"history 1"_s));
+        for (int i = 1; i < rows.size(); ++i)
+            QVERIFY(rows.at(i - 1).key < rows.at(i).key);
+        // Every column the chat reads came with the rows.
+        QVERIFY(rows.at(0).row.contains(u"has_thread"_s));
+        QVERIFY(rows.at(0).row.contains(u"is_forwarded"_s));
+
+        // The owner may send; closing hands presence back.
+        QTRY_VERIFY(screen.permission()->checked());
+        QVERIFY(screen.permission()->canSendMessages());
+        QCOMPARE(screen.permission()->myRole(), u"owner"_s);
+        screen.close();
+        QCOMPARE(tracker.activeCommunityId(), std::nullopt);
+    }
+
+    // A row another client inserts reaches the timeline through the periodic sync.
+    void insertByAnotherClientArrivesThroughTheSync()
+    {
+        ChatTimeline timeline(m_community,
+                              {std::make_shared<ChatRepository>(ServicesContext(m_client.get())),
+                               m_store.get(),
+                               [this] { return m_owner; },
+                               {}});
+        QCoro::waitFor(timeline.loadFirstPage());
+        timeline.startSync([] { return true; }, std::chrono::milliseconds(100));
+        const QString id = m_backend->sqlOrWarn(
+            u"INSERT INTO public.community_messages (community_id, sender_id, message_text, "
+            "message_type) VALUES ('%1', '%2', 'from elsewhere', 'text') RETURNING id"_s.arg(
+                m_community, m_owner));
+        QVERIFY(!id.isEmpty());
+        QTRY_VERIFY(timeline.model()->indexOfId(id) >= 0);
+        QCOMPARE(timeline.model()->indexOfId(id), timeline.model()->count() - 1);
+        m_backend->sqlOrWarn(u"DELETE FROM public.community_messages WHERE id = '%1'"_s.arg(id));
+    }
+
+    // The second open paints the cached rows before its first page has come back.
+    void secondOpenPaintsTheCacheFirst()
+    {
+        {
+            ChatTimeline first(m_community,
+                               {std::make_shared<ChatRepository>(ServicesContext(m_client.get())),
+                                m_store.get(),
+                                [this] { return m_owner; },
+                                {}});
+            QCoro::waitFor(first.loadFirstPage());
+            QCOMPARE(first.model()->count(), ChatRepository::FirstPageSize);
+        }
+        auto held = std::make_shared<HeldRepository>(ServicesContext(m_client.get()));
+        held->gate.isOpen = false;
+        NotificationVisibilityTracker tracker({ServicesContext(m_client.get()), {}, {}});
+        CommunityMessagesScreenState screen;
+        screen.setProperty("communityId", m_community);
+        screen.setProperty("profileId", m_owner);
+        screen.setServices(ServicesContext(m_client.get(), m_store.get()), held);
+        screen.setTracker(&tracker);
+        screen.start();
+        QVERIFY(!screen.timeline()->loading());
+        QCOMPARE(screen.timeline()->model()->count(), ChatRepository::FirstPageSize);
+        QCOMPARE(held->answered, 0);
+        QSignalSpy finished(screen.timeline(), &ChatTimeline::firstPageFinished);
+        held->gate.open();
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(screen.timeline()->model()->count(), ChatRepository::FirstPageSize);
+    }
+
+    // Closed before its first page came back: the answer changes neither list nor cache.
+    void lateAnswerAfterClosingIsDropped()
+    {
+        auto held = std::make_shared<HeldRepository>(ServicesContext(m_client.get()));
+        held->gate.isOpen = false;
+        ChatTimeline timeline(m_community, {held, m_store.get(), [this] { return m_owner; }, {}});
+        timeline.loadFirstPage();
+        timeline.close();
+        held->gate.open();
+        QTRY_COMPARE(held->answered, 1);
+        QCOMPARE(timeline.model()->count(), 0);
+        QVERIFY(!m_store->contains(TimelineCache::cacheKey(m_community)));
+    }
+
+private:
+    std::unique_ptr<test::LiveBackend> m_backend;
+    std::unique_ptr<supabase::Client> m_client;
+    QString m_owner;
+    QString m_community;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PreferencesStore> m_store;
+};
+
+QTEST_GUILESS_MAIN(TstChatLive)
+#include "tst_chat_live.moc"
