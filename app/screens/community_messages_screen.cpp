@@ -89,9 +89,9 @@ void CommunityMessagesScreenState::start()
     m_permission =
         new chat::SendPermissionLoader(m_communityId,
                                        {m_repository, meOf,
-                                        []() -> QCoro::Task<QString> {
+                                        [services]() -> QCoro::Task<QString> {
                                             const auto id =
-                                                co_await AuthService::getInstallationId();
+                                                co_await AuthService::getInstallationId(services);
                                             co_return id.ok() ? id.value() : QString();
                                         }},
                                        this);

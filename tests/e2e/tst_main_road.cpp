@@ -406,7 +406,7 @@ private Q_SLOTS:
         STEP(checkAlive(page()));
         STEP(checkText(page(), u"Road Runners"_s));
         shot(u"08-community"_s);
-        STEP(click(shownItem(page(), u"backButton"_s)));
+        STEP(click(shownItem(page(), u"chatBackButton"_s)));
         STEP(waitForPage(u"homeShell"_s));
 
         // Settings slide in from the left.

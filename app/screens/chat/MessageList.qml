@@ -96,18 +96,24 @@ Item {
             color: list.isLight ? "#6b7280" : "#9ca3af"
         }
 
-        header: Text {
-            objectName: "historyStart"
+        // The item takes the text's height so that the text's own layout never feeds back into it.
+        header: Item {
             width: ListView.view.width - 36
-            visible: list._timeline !== null && !list._timeline.hasMoreOlder
-            height: visible ? implicitHeight : 0
-            topPadding: 18
-            bottomPadding: 22
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            text: "The start of " + list.chat.communityName
-            font.pixelSize: 13
-            color: "#8a8f98"
+            height: historyStart.visible ? historyStart.implicitHeight : 0
+
+            Text {
+                id: historyStart
+                objectName: "historyStart"
+                width: parent.width
+                visible: list._timeline !== null && !list._timeline.hasMoreOlder
+                topPadding: 18
+                bottomPadding: 22
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: "The start of " + list.chat.communityName
+                font.pixelSize: 13
+                color: "#8a8f98"
+            }
         }
 
         // 18 px below the newest row (inside the list, so that its newest end shows them), and
