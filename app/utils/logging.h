@@ -16,3 +16,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcLibrary)        // korvantis.library
 Q_DECLARE_LOGGING_CATEGORY(lcBackend)        // korvantis.backend: service calls
 Q_DECLARE_LOGGING_CATEGORY(lcPush)           // korvantis.push
 Q_DECLARE_LOGGING_CATEGORY(lcNotifications)  // korvantis.notifications
+Q_DECLARE_LOGGING_CATEGORY(lcInbox)          // korvantis.inbox
+Q_DECLARE_LOGGING_CATEGORY(lcForward)        // korvantis.forward: the message forward screen
