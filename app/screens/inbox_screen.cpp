@@ -158,7 +158,8 @@ QCoro::Task<void> InboxScreenState::_init()
     m_started = true;
     QPointer<InboxScreenState> self(this);
     m_currentUserId = m_profileId.trimmed().isEmpty() ? m_repository->authUserId() : m_profileId;
-    if (m_currentUserId.isEmpty()) {
+    // Nothing to load without a user, or when the program runs without a backend.
+    if (m_currentUserId.isEmpty() || !m_repository->hasBackend()) {
         setLoading(false);
         Q_EMIT loadFinished();
         co_return;
