@@ -113,6 +113,10 @@ Page {
         ScrollBar.vertical: ScrollBar {}
 
         property bool _armed: false
+        // The list stays at its top while the header grows or shrinks under it (requests
+        // arriving or answered), unless the user scrolled away.
+        property bool _pinnedTop: true
+        onMovementEnded: _pinnedTop = atYBeginning
         onVerticalOvershootChanged: {
             if (dragging && verticalOvershoot < -screen.pullThreshold)
                 _armed = true;
@@ -126,6 +130,10 @@ Page {
 
         header: Column {
             width: list.width
+            onHeightChanged: {
+                if (list._pinnedTop)
+                    list.positionViewAtBeginning();
+            }
             spacing: screen.dp(8)
             topPadding: screen.dp(8)
 

@@ -105,21 +105,45 @@ Rectangle {
 
             Button {
                 text: "Remove"
-                flat: true
+                padding: card.dp(8)
+                leftPadding: card.dp(14)
+                rightPadding: card.dp(14)
                 Accessible.name: "Remove follow request from " + card.username
-                font.pixelSize: card.dp(13)
-                palette.buttonText: card.textColor
                 onClicked: card.resolve(false)
+                background: Rectangle {
+                    radius: card.dp(8)
+                    color: "transparent"
+                    border.color: Qt.rgba(card.textColor.r, card.textColor.g, card.textColor.b, 0.3)
+                    border.width: 1
+                }
+                contentItem: Label {
+                    text: "Remove"
+                    color: card.textColor
+                    font.pixelSize: card.dp(13)
+                    font.bold: true
+                    horizontalAlignment: Text.AlignHCenter
+                }
             }
 
             Button {
                 text: "Accept"
-                highlighted: true
+                padding: card.dp(8)
+                leftPadding: card.dp(14)
+                rightPadding: card.dp(14)
                 Accessible.name: "Accept follow request from " + card.username
-                font.pixelSize: card.dp(13)
-                palette.button: card._accent
-                palette.buttonText: "white"
                 onClicked: card.resolve(true)
+                background: Rectangle {
+                    radius: card.dp(8)
+                    color: card._accent
+                    opacity: parent.down ? 0.85 : 1
+                }
+                contentItem: Label {
+                    text: "Accept"
+                    color: "white"
+                    font.pixelSize: card.dp(13)
+                    font.bold: true
+                    horizontalAlignment: Text.AlignHCenter
+                }
             }
         }
     }
