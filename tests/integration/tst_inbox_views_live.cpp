@@ -49,6 +49,20 @@ void shoot(QmlScene& scene, const QString& name)
         QDir(dir).filePath(u"%1-%2x%3.png"_s.arg(name).arg(size.width()).arg(size.height())));
 }
 
+// The visible item below `from` with the object name.
+QQuickItem* visibleNamed(QQuickItem* from, const QString& name)
+{
+    if (!from || !from->isVisible())
+        return nullptr;
+    if (from->objectName() == name)
+        return from;
+    for (QQuickItem* child : from->childItems()) {
+        if (QQuickItem* found = visibleNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 QQuickItem* currentPage(QmlScene& scene)
 {
     auto* stack = scene.item(u"stack"_s);
@@ -186,6 +200,29 @@ private Q_SLOTS:
                                       "'%1' AND following_id = '%2'"_s.arg(fan, m_userId)),
                                   u"accepted"_s, 5000);
         QTRY_VERIFY(!itemWithText(list, u"Accept"_s));
+
+        // Hovering a tile shows its delete button; a click on it deletes the row.
+        QQuickItem* emma = itemWithText(list, u"emma left"_s);
+        QVERIFY(emma);
+        QTest::mouseMove(&scene.window(), scene.centre(emma));
+        QQuickItem* deleteButton = nullptr;
+        QTRY_VERIFY((deleteButton = visibleNamed(list, u"deleteNotificationButton"_s)));
+        scene.click(deleteButton);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            sql(u"SELECT count(*) FROM public.communities_notifier "
+                "WHERE creator_id = '%1' AND message = 'emma left'"_s.arg(m_userId)),
+            u"0"_s, 5000);
+        QTRY_COMPARE(list->property("count").toInt(), 4);
+
+        // Pulling the list down past its top reloads it: a changed text shows.
+        sql(u"UPDATE public.notifications SET message = 'ben: see you there' WHERE id = '%1'"_s.arg(
+            read));
+        const QPoint top = scene.centre(list) - QPoint(0, int(list->height() / 3));
+        QTest::mousePress(&scene.window(), Qt::LeftButton, {}, top);
+        for (int step = 1; step <= 15; ++step)
+            QTest::mouseMove(&scene.window(), top + QPoint(0, step * 20), 10);
+        QTest::mouseRelease(&scene.window(), Qt::LeftButton, {}, top + QPoint(0, 300), 10);
+        QTRY_VERIFY_WITH_TIMEOUT(itemWithText(list, u"ben: see you there"_s), 10000);
         QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
     }
 

@@ -326,7 +326,7 @@ private Q_SLOTS:
         QFETCH(QVariantMap, payload);
         QFETCH(QString, type);
         QFETCH(QString, fileName);
-        const forward::SharePayload share = forward::payloadFrom(payload);
+        const forward::IncomingSharePayload share = forward::payloadFrom(payload);
         const forward::ForwardedKind kind = forward::forwardedKind(share);
         QCOMPARE(kind.messageType, type);
         QCOMPARE(kind.fileName, fileName);

@@ -25,9 +25,9 @@ QString baseNameOf(const QString& media)
 
 } // namespace
 
-SharePayload payloadFrom(const QVariantMap& map)
+IncomingSharePayload payloadFrom(const QVariantMap& map)
 {
-    SharePayload payload;
+    IncomingSharePayload payload;
     if (!isMissing(map.value(u"mimeType"_s)))
         payload.mimeType = textValue(map.value(u"mimeType"_s));
     payload.messageText = textOf(map, u"messageText"_s);
@@ -38,7 +38,7 @@ SharePayload payloadFrom(const QVariantMap& map)
     return payload;
 }
 
-QString mediaOf(const SharePayload& payload)
+QString mediaOf(const IncomingSharePayload& payload)
 {
     return payload.files.isEmpty() ? QString() : payload.files.first();
 }
@@ -100,7 +100,7 @@ QString kindForMime(const QString& mimeType)
     return u"file"_s;
 }
 
-ForwardedKind forwardedKind(const SharePayload& payload)
+ForwardedKind forwardedKind(const IncomingSharePayload& payload)
 {
     const QString media = mediaOf(payload);
     if (media.trimmed().isEmpty())
@@ -118,7 +118,7 @@ ForwardedKind forwardedKind(const SharePayload& payload)
 }
 
 QJsonObject forwardedRow(const QString& communityId, const QString& senderId,
-                         const SharePayload& payload)
+                         const IncomingSharePayload& payload)
 {
     const ForwardedKind kind = forwardedKind(payload);
     const QString media = mediaOf(payload);

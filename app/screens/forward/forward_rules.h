@@ -12,7 +12,7 @@
 namespace korvantis::forward {
 
 // What the chat hands to the forward screen.
-struct SharePayload
+struct IncomingSharePayload
 {
     // MIME type of the first file, when known.
     std::optional<QString> mimeType;
@@ -28,10 +28,10 @@ struct SharePayload
 
 // The payload of a QML map: mimeType, messageText, files, and optionally messageType and
 // fileName.
-SharePayload payloadFrom(const QVariantMap& map);
+IncomingSharePayload payloadFrom(const QVariantMap& map);
 
 // The first file, or "" when there is none.
-QString mediaOf(const SharePayload& payload);
+QString mediaOf(const IncomingSharePayload& payload);
 
 // A community entry (id, name, slug, avatar_url) for a membership row with its embedded
 // `communities` row, or none when the user may not send there: no community, can_send_messages
@@ -54,11 +54,11 @@ struct ForwardedKind
 };
 // The type of the forwarded row: the payload's own type when given, else by MIME type (from the
 // file's name when the payload has none).
-ForwardedKind forwardedKind(const SharePayload& payload);
+ForwardedKind forwardedKind(const IncomingSharePayload& payload);
 
 // The community_messages row forwarded to one community.
 QJsonObject forwardedRow(const QString& communityId, const QString& senderId,
-                         const SharePayload& payload);
+                         const IncomingSharePayload& payload);
 
 // The banner's text: up to 80 characters, longer ones cut with "…".
 QString bannerText(const QString& text);

@@ -140,7 +140,7 @@ QCoro::Task<int> MessageForwardScreenState::_forward()
     QPointer<MessageForwardScreenState> self(this);
     setSending(true);
     ForwardRepository repository = *m_repository;
-    const forward::SharePayload payload = m_payload;
+    const forward::IncomingSharePayload payload = m_payload;
     const QStringList targets = m_selectedIds;
     int succeeded = 0;
     for (const QString& communityId : targets) {

@@ -104,7 +104,7 @@ private:
     ServicesContext m_services = ServicesContext::ofApplication();
     std::unique_ptr<ForwardRepository> m_repository;
     QVariantMap m_payloadMap;
-    forward::SharePayload m_payload;
+    forward::IncomingSharePayload m_payload;
     QString m_searchText;
     QString m_query;
     bool m_started = false;

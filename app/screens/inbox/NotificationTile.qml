@@ -211,6 +211,7 @@ SwipeDelegate {
 
             ToolButton {
                 id: deleteButton
+                objectName: "deleteNotificationButton"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: tile.hovered && tile.swipe.position === 0
                 width: tile.dp(32)
