@@ -148,6 +148,13 @@ private Q_SLOTS:
         QCOMPARE(state->communityModel()->count(), 1);
         state->setSearchText(u"open-"_s + token.toLower());
         QCOMPARE(idsOf(state->filteredCommunities()), QStringList{plain});
+
+        // A search typed while the list loads applies when it arrives.
+        MessageForwardScreenState early;
+        early.setServices(ServicesContext(m_client.get()));
+        early.setSearchText(u"flagged "_s + token);
+        QCoro::waitFor(early._loadCommunities());
+        QCOMPARE(idsOf(early.filteredCommunities()), QStringList{flagged});
     }
 
     // One message to two communities in ticking order, then a bulk selection with a file; the

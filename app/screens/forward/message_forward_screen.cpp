@@ -118,8 +118,8 @@ QCoro::Task<void> MessageForwardScreenState::_loadCommunities()
             entries.append(*entry);
     }
     m_communities = entries;
-    m_filtered = entries;
-    m_model.setRows(m_filtered);
+    // A search typed while the list was loading applies to it at once.
+    _applyFilter();
     setLoading(false);
     Q_EMIT loadFinished();
 }
