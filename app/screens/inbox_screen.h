@@ -14,9 +14,9 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
+#include <optional>
 #include <supabase/client.h>
 #include <supabase/realtime.h>
-#include <optional>
 
 namespace korvantis {
 
