@@ -161,6 +161,14 @@ private Q_SLOTS:
         QCOMPARE(top.value(u"_source"_s).toString(), u"communities_notifier"_s);
         QCOMPARE(top.value(u"community_name"_s).toString(), u"Lounge"_s);
         QCOMPARE(state->notifications().size(), 3);
+
+        // A row already listed (same id and table) is replaced and moves to the top.
+        QVariantMap again = rowWithId(state->notifications(), direct);
+        again.insert(u"message"_s, u"chloe: edited"_s);
+        QCoro::waitFor(state->_insertRealtimeNotification(again));
+        QCOMPARE(state->notifications().size(), 3);
+        QCOMPARE(state->notifications().first().toMap().value(u"message"_s).toString(),
+                 u"chloe: edited"_s);
     }
 
     // Read marks and deletes go to the row's own table and stay after a reload.
