@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Korvantis
 
-// The notifications page of a profile: for now a placeholder panel naming the profile.
+// The notifications page of a profile: a header card, pending follow requests, and the
+// notifications grouped by age. Pull the list down (or press the refresh button) to reload.
 Page {
     id: screen
 
@@ -11,13 +12,252 @@ Page {
     property string profileId
     property bool isDark: Theme.isDark
 
-    PlaceholderPanel {
-        anchors.fill: parent
-        isDark: screen.isDark
-        title: "Inbox"
-        lines: ["Notifications of " + (screen.profileId.trim().length > 0 ? screen.profileId
-                                                                           : "the signed-in user")]
-        canGoBack: screen.StackView.view !== null
-        onBack: screen.StackView.view.pop()
+    readonly property real scaleFactor: Ui.scaleIn(width)
+    function dp(x: real): real { return x * scaleFactor; }
+    readonly property color textColor: isDark ? "white" : "black"
+    readonly property color secondaryColor: isDark ? "#9e9e9e" : "#6b6b6b"
+    readonly property color cardColor: isDark ? "#121212" : "#f4f4f6"
+    readonly property color accent: "#2196F3"
+    // The list's content is never wider than a phone column.
+    readonly property real columnWidth: Math.min(width, dp(720))
+    // How far the list is pulled past its top before a release reloads.
+    readonly property real pullThreshold: dp(72)
+
+    background: Rectangle {
+        color: screen.isDark ? "black" : "white"
+    }
+
+    InboxScreenState {
+        id: inbox
+        profileId: screen.profileId
+        onNotice: text => snackBar.show(text)
+    }
+
+    header: ToolBar {
+        height: screen.dp(56)
+        background: Rectangle {
+            color: screen.isDark ? "black" : "white"
+        }
+
+        ToolButton {
+            id: backButton
+            anchors.left: parent.left
+            anchors.leftMargin: screen.dp(4)
+            anchors.verticalCenter: parent.verticalCenter
+            Accessible.name: "Back"
+            enabled: screen.StackView.view !== null
+            onClicked: screen.StackView.view.pop()
+            contentItem: InboxGlyph { name: "arrow_back"; color: screen.textColor; size: screen.dp(24) }
+            background: null
+        }
+
+        Label {
+            anchors.left: backButton.right
+            anchors.leftMargin: screen.dp(8)
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Notifications"
+            color: screen.textColor
+            font.family: "InstagramSans"
+            font.pixelSize: screen.dp(20)
+            font.bold: true
+        }
+
+        Row {
+            anchors.right: parent.right
+            anchors.rightMargin: screen.dp(4)
+            anchors.verticalCenter: parent.verticalCenter
+
+            ToolButton {
+                objectName: "markAllReadButton"
+                visible: inbox.hasUnread && !inbox.isLoading
+                Accessible.name: "Mark all as read"
+                ToolTip.visible: hovered
+                ToolTip.text: "Mark all as read"
+                onClicked: inbox.markAllAsRead()
+                contentItem: InboxGlyph { name: "done_all"; color: screen.textColor; size: screen.dp(24) }
+                background: null
+            }
+
+            ToolButton {
+                objectName: "refreshButton"
+                enabled: !inbox.isLoading
+                Accessible.name: "Refresh"
+                ToolTip.visible: hovered
+                ToolTip.text: "Refresh"
+                onClicked: inbox.reload()
+                contentItem: InboxGlyph { name: "refresh"; color: screen.textColor; size: screen.dp(24) }
+                background: null
+            }
+        }
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: inbox.isLoading
+        running: visible
+        Accessible.name: "Loading notifications"
+    }
+
+    ListView {
+        id: list
+        objectName: "inboxList"
+
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: screen.columnWidth
+        visible: !inbox.isLoading
+        clip: true
+        model: inbox.notifications
+        boundsBehavior: Flickable.DragAndOvershootBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        property bool _armed: false
+        // The list stays at its top while the header grows or shrinks under it (requests
+        // arriving or answered), unless the user scrolled away.
+        property bool _pinnedTop: true
+        onMovementEnded: _pinnedTop = atYBeginning
+        onVerticalOvershootChanged: {
+            if (dragging && verticalOvershoot < -screen.pullThreshold)
+                _armed = true;
+        }
+        onDraggingChanged: {
+            if (!dragging && _armed) {
+                _armed = false;
+                inbox.reload();
+            }
+        }
+
+        header: Column {
+            width: list.width
+            onHeightChanged: {
+                if (list._pinnedTop)
+                    list.positionViewAtBeginning();
+            }
+            spacing: screen.dp(8)
+            topPadding: screen.dp(8)
+
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: list.verticalOvershoot < -screen.dp(8)
+                text: list._armed ? "Release to refresh" : "Pull to refresh"
+                color: screen.secondaryColor
+                font.pixelSize: screen.dp(12)
+            }
+
+            // Header card: always shown.
+            ItemDelegate {
+                objectName: "inboxHeaderCard"
+                x: screen.dp(16)
+                width: parent.width - screen.dp(32)
+                padding: screen.dp(14)
+                Accessible.name: "You're all caught up. See new activity for " + inbox.username
+                onClicked: inbox.reload()
+                background: Rectangle {
+                    radius: screen.dp(12)
+                    color: screen.cardColor
+                }
+                contentItem: Row {
+                    spacing: screen.dp(12)
+
+                    InboxGlyph {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "check_circle"
+                        size: screen.dp(36)
+                        color: screen.accent
+                    }
+
+                    Column {
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: screen.dp(2)
+
+                        Label {
+                            text: "You're all caught up"
+                            color: screen.textColor
+                            font.pixelSize: screen.dp(15)
+                            font.bold: true
+                        }
+
+                        Label {
+                            text: "See new activity for " + inbox.username
+                            color: screen.accent
+                            font.pixelSize: screen.dp(13)
+                        }
+                    }
+                }
+            }
+
+            Label {
+                visible: inbox.followRequests.count > 0
+                x: screen.dp(16)
+                topPadding: screen.dp(8)
+                text: "Follow requests"
+                color: screen.textColor
+                font.pixelSize: screen.dp(16)
+                font.bold: true
+            }
+
+            Repeater {
+                model: inbox.followRequests
+
+                FollowRequestCard {
+                    x: screen.dp(16)
+                    width: list.width - screen.dp(32)
+                    scale_: screen.scaleFactor
+                    textColor: screen.textColor
+                    secondaryColor: screen.secondaryColor
+                    cardColor: screen.cardColor
+                    onResolve: accept => inbox.resolveFollowRequest(row.id, accept)
+                }
+            }
+
+            Item {
+                width: 1
+                height: screen.dp(8)
+                visible: inbox.followRequests.count > 0
+            }
+
+            Label {
+                objectName: "noRecentActivity"
+                visible: !inbox.hasNotifications
+                width: parent.width
+                topPadding: screen.dp(32)
+                horizontalAlignment: Text.AlignHCenter
+                text: "No recent activity"
+                color: screen.secondaryColor
+                font.pixelSize: screen.dp(14)
+            }
+        }
+
+        section.property: "group"
+        section.delegate: Label {
+            required property string section
+            width: list.width
+            leftPadding: screen.dp(16)
+            topPadding: screen.dp(16)
+            bottomPadding: screen.dp(6)
+            text: section
+            color: screen.textColor
+            font.pixelSize: screen.dp(16)
+            font.bold: true
+        }
+
+        delegate: NotificationTile {
+            scale_: screen.scaleFactor
+            textColor: screen.textColor
+            secondaryColor: screen.secondaryColor
+            cardColor: screen.isDark ? "black" : "white"
+            onReadRequested: inbox.markAsRead(row.id)
+            onDeleteRequested: inbox.deleteNotification(row.id)
+        }
+
+        footer: Item {
+            width: 1
+            height: screen.dp(24)
+        }
+    }
+
+    SignupSnackBar {
+        id: snackBar
     }
 }

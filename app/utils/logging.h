@@ -21,3 +21,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcImagePicker)    // korvantis.imagepicker
 Q_DECLARE_LOGGING_CATEGORY(lcSingleInstance) // korvantis.singleinstance
 Q_DECLARE_LOGGING_CATEGORY(lcUrlOpener)      // korvantis.urlopener
 Q_DECLARE_LOGGING_CATEGORY(lcLocation)       // korvantis.location
+Q_DECLARE_LOGGING_CATEGORY(lcInbox)          // korvantis.inbox
+Q_DECLARE_LOGGING_CATEGORY(lcForward)        // korvantis.forward: the message forward screen

@@ -24,3 +24,13 @@ WHERE media_url ~ :'pattern' OR file_url ~ :'pattern';
 UPDATE public.mini_chat_messages
 SET media_url = regexp_replace(media_url, :'pattern', :'replacement')
 WHERE media_url ~ :'pattern';
+
+UPDATE public.communities_notifier
+SET sender_avatar = regexp_replace(sender_avatar, :'pattern', :'replacement'),
+    community_avatar = regexp_replace(community_avatar, :'pattern', :'replacement')
+WHERE sender_avatar ~ :'pattern' OR community_avatar ~ :'pattern';
+
+UPDATE public.notifications
+SET sender_avatar = regexp_replace(sender_avatar, :'pattern', :'replacement'),
+    community_avatar = regexp_replace(community_avatar, :'pattern', :'replacement')
+WHERE sender_avatar ~ :'pattern' OR community_avatar ~ :'pattern';

@@ -280,3 +280,51 @@ SELECT 'f0000000-0000-4000-8000-' || lpad((1000 + n)::text, 12, '0'),
        'text', now() - interval '4 days' - n * interval '40 minutes'
 FROM generate_series(1, 120) AS n
 ON CONFLICT (id) DO NOTHING;
+
+-- Inbox: community notices and notifications of each kind for ava, and pending follow requests.
+-- Most rows leave their pictures to the inbox, which finds them by sender and community name.
+INSERT INTO public.communities_notifier (id, creator_id, title, message, sender_name,
+                                         sender_username, sender_avatar, community_name,
+                                         community_avatar, is_read, created_at)
+VALUES
+  ('b6000000-0000-4000-8000-000000000001', 'd0000000-0000-4000-8000-000000000001',
+   '💧 New drop in Night Owls', 'ben posted a new drop: midnight playlist', 'ben', NULL, NULL,
+   NULL, NULL, false, now() - interval '20 minutes'),
+  ('b6000000-0000-4000-8000-000000000002', 'd0000000-0000-4000-8000-000000000001',
+   'New member joined', 'chloe joined Korvantis Lounge', NULL, 'chloe', NULL,
+   'Korvantis Lounge', NULL, false, now() - interval '3 hours'),
+  ('b6000000-0000-4000-8000-000000000003', 'd0000000-0000-4000-8000-000000000001',
+   'Security alert', 'New login to your account from a desktop computer', 'Korvantis', NULL,
+   NULL, NULL, NULL, false, now() - interval '2 days'),
+  ('b6000000-0000-4000-8000-000000000004', 'd0000000-0000-4000-8000-000000000001',
+   'A member left from Design Circle', 'emma left the community', 'emma', NULL, NULL, NULL,
+   'http://127.0.0.1:0/storage/v1/object/public/korvantis_public/demo/communities/design.png',
+   true, now() - interval '5 days'),
+  ('b6000000-0000-4000-8000-000000000005', 'd0000000-0000-4000-8000-000000000001',
+   'New request', 'dev: asked to become a moderator of Retro Games', NULL, NULL, NULL,
+   'Retro Games', NULL, true, now() - interval '12 days')
+ON CONFLICT (id) DO NOTHING;
+
+INSERT INTO public.notifications (id, receiver_id, sender_id, type, message, is_read, read_at,
+                                  community_name, community_avatar, sender_avatar, created_at)
+VALUES
+  ('b4000000-0000-4000-8000-000000000002', 'd0000000-0000-4000-8000-000000000001',
+   'd0000000-0000-4000-8000-000000000003', 'mini_chat_message',
+   'chloe: Can you review my mockups tonight?', false, NULL, NULL, NULL, NULL,
+   now() - interval '4 hours'),
+  ('b4000000-0000-4000-8000-000000000003', 'd0000000-0000-4000-8000-000000000001',
+   'd0000000-0000-4000-8000-000000000002', 'community_message', 'ben: Anyone else up?', false,
+   now() - interval '1 day', 'Night Owls', NULL, NULL, now() - interval '2 days'),
+  ('b4000000-0000-4000-8000-000000000004', 'd0000000-0000-4000-8000-000000000001',
+   'd0000000-0000-4000-8000-000000000004', 'mention',
+   'dev: @ava the high score thread is waiting for you', false, NULL, 'Retro Games', NULL, NULL,
+   now() - interval '20 days')
+ON CONFLICT (id) DO NOTHING;
+
+INSERT INTO public.followers (id, follower_id, following_id, status, created_at)
+VALUES
+  ('b2000000-0000-4000-8000-000000000005', 'd0000000-0000-4000-8000-000000000004',
+   'd0000000-0000-4000-8000-000000000001', 'pending', now() - interval '2 hours'),
+  ('b2000000-0000-4000-8000-000000000006', 'd0000000-0000-4000-8000-000000000005',
+   'd0000000-0000-4000-8000-000000000001', 'pending', now() - interval '3 days')
+ON CONFLICT (id) DO NOTHING;
