@@ -1,5 +1,7 @@
 #include "screens/chat/chat_timeline_model.h"
 
+#include "screens/chat/bubble_rules.h"
+
 #include <QDateTime>
 
 using namespace Qt::StringLiterals;
@@ -45,16 +47,78 @@ QVariant ChatTimelineModel::roleValue(const TimelineEntry& entry, int role)
                          .toLocalTime()
                          .toString(u"yyyy-M-d"_s)
                    : QString();
+    case MediaUrlRole: {
+        const QString file = textOf(row.value(u"file_url"_s));
+        const QString media = textOf(row.value(u"media_url"_s));
+        return resolveCommunityMediaUrl(file, media.isEmpty() ? file : media,
+                                        textOf(row.value(u"message_type"_s)));
+    }
+    case LookRole: {
+        const QString kind = bubbleKind(row);
+        if (kind == u"moment"_s)
+            return momentCardLook(row);
+        if (kind == u"media"_s)
+            return mediaBubbleLook(row, roleValue(entry, MediaUrlRole).toString());
+        return QString();
+    }
+    case ForwardedRole: {
+        if (isTrueFlag(row.value(u"is_forwarded"_s)))
+            return true;
+        const QVariant metadata = row.value(u"metadata"_s);
+        return metadata.typeId() == QMetaType::QVariantMap &&
+               !metadata.toMap().value(u"forwarded_label"_s).isNull();
+    }
     default:
         return {};
     }
+}
+
+bool ChatTimelineModel::groupedWithAbove(int index) const
+{
+    if (index <= 0 || index >= m_rows.size())
+        return false;
+    const TimelineEntry& above = m_rows.at(index - 1);
+    const TimelineEntry& entry = m_rows.at(index);
+    if (!above.key.hasTime() || !entry.key.hasTime())
+        return false;
+    if (textOf(above.row.value(u"sender_id"_s)) != textOf(entry.row.value(u"sender_id"_s)))
+        return false;
+    // Calendar minutes of local time, not a span: 10:00:59 and 10:01:00 are two groups.
+    const auto minute = [](const TimelineEntry& e) {
+        const QDateTime local =
+            QDateTime::fromMSecsSinceEpoch(e.key.micros / 1000, Qt::UTC).toLocalTime();
+        return local.toString(u"yyyy-MM-dd HH:mm"_s);
+    };
+    return minute(above) == minute(entry);
+}
+
+QVariant ChatTimelineModel::neighbourRoleValue(int index, int role) const
+{
+    if (role == GroupedRole)
+        return groupedWithAbove(index);
+    if (role == ReplyPreviewRole) {
+        return communityReplyPreview(m_rows.at(index).row,
+                                     [this](const QString& id) -> std::optional<QVariantMap> {
+                                         const int found = m_rows.indexOfId(id);
+                                         if (found < 0)
+                                             return std::nullopt;
+                                         return m_rows.at(found).row;
+                                     });
+    }
+    return roleValue(m_rows.at(index), role);
+}
+
+void ChatTimelineModel::regroup(int index)
+{
+    if (index >= 0 && index < m_rows.size())
+        Q_EMIT dataChanged(this->index(index), this->index(index), {GroupedRole});
 }
 
 QVariant ChatTimelineModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    return roleValue(m_rows.at(index.row()), role);
+    return neighbourRoleValue(index.row(), role);
 }
 
 QHash<int, QByteArray> ChatTimelineModel::roleNames() const
@@ -71,21 +135,28 @@ QHash<int, QByteArray> ChatTimelineModel::roleNames() const
         {SystemTextRole, "systemText"},
         {SystemIconRole, "systemIcon"},
         {DayKeyRole, "dayKey"},
+        {MediaUrlRole, "mediaUrl"},
+        {LookRole, "look"},
+        {ForwardedRole, "isForwarded"},
+        {GroupedRole, "grouped"},
+        {ReplyPreviewRole, "replyPreview"},
     };
 }
 
 void ChatTimelineModel::update(int index, const TimelineEdit& edit)
 {
-    const TimelineEntry before = m_rows.at(index);
+    QList<QVariant> before;
+    for (int role = RowRole; role <= ReplyPreviewRole; ++role)
+        before.append(neighbourRoleValue(index, role));
     m_rows.apply(edit);
-    const TimelineEntry& after = m_rows.at(index);
     QList<int> changed;
-    for (int role = RowRole; role <= DayKeyRole; ++role) {
-        if (roleValue(before, role) != roleValue(after, role))
+    for (int role = RowRole; role <= ReplyPreviewRole; ++role) {
+        if (before.at(role - RowRole) != neighbourRoleValue(index, role))
             changed.append(role);
     }
     if (!changed.isEmpty())
         Q_EMIT dataChanged(this->index(index), this->index(index), changed);
+    regroup(index + 1);
 }
 
 void ChatTimelineModel::applyEdits(const QList<TimelineEdit>& edits)
@@ -97,11 +168,13 @@ void ChatTimelineModel::applyEdits(const QList<TimelineEdit>& edits)
             beginInsertRows({}, edit.index, edit.index + edit.count - 1);
             m_rows.apply(edit);
             endInsertRows();
+            regroup(edit.index + edit.count);
             break;
         case TimelineEdit::Kind::Remove:
             beginRemoveRows({}, edit.index, edit.index + edit.count - 1);
             m_rows.apply(edit);
             endRemoveRows();
+            regroup(edit.index);
             break;
         case TimelineEdit::Kind::Update:
             update(edit.index, edit);
@@ -113,6 +186,10 @@ void ChatTimelineModel::applyEdits(const QList<TimelineEdit>& edits)
                           edit.to > edit.index ? edit.to + 1 : edit.to);
             m_rows.apply(edit);
             endMoveRows();
+            // The rows that now follow the moved row and its old place.
+            regroup(edit.to);
+            regroup(edit.to + 1);
+            regroup(edit.index);
             break;
         }
     }

@@ -31,6 +31,17 @@ public:
         // The local day of the row's time ("yyyy-M-d", "" when it has none): the list's date
         // dividers are its sections.
         DayKeyRole,
+        // The message's media locator ("" for none).
+        MediaUrlRole,
+        // How a media or attachment row is drawn inside its kind (see bubble_rules.h).
+        LookRole,
+        // The row carries the forwarded label.
+        ForwardedRole,
+        // Read with the row above: the same sender in the same local minute as the row above: no
+        // header.
+        GroupedRole,
+        // The reply chip's text ("" for none).
+        ReplyPreviewRole,
     };
     Q_ENUM(Role)
 
@@ -53,7 +64,11 @@ Q_SIGNALS:
 
 private:
     static QVariant roleValue(const TimelineEntry& entry, int role);
+    QVariant neighbourRoleValue(int index, int role) const;
+    bool groupedWithAbove(int index) const;
     void update(int index, const TimelineEdit& edit);
+    // The grouping of the row at `index` may have changed with its neighbour above.
+    void regroup(int index);
 
     TimelineRows m_rows;
 };
