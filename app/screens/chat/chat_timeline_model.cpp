@@ -108,10 +108,13 @@ QVariant ChatTimelineModel::neighbourRoleValue(int index, int role) const
     return roleValue(m_rows.at(index), role);
 }
 
-void ChatTimelineModel::regroup(int index)
+void ChatTimelineModel::regroup(int index, std::optional<bool> before)
 {
-    if (index >= 0 && index < m_rows.size())
-        Q_EMIT dataChanged(this->index(index), this->index(index), {GroupedRole});
+    if (index < 0 || index >= m_rows.size())
+        return;
+    if (before && *before == groupedWithAbove(index))
+        return;
+    Q_EMIT dataChanged(this->index(index), this->index(index), {GroupedRole});
 }
 
 QVariant ChatTimelineModel::data(const QModelIndex& index, int role) const
@@ -145,6 +148,7 @@ QHash<int, QByteArray> ChatTimelineModel::roleNames() const
 
 void ChatTimelineModel::update(int index, const TimelineEdit& edit)
 {
+    const bool followerGrouped = groupedWithAbove(index + 1);
     QList<QVariant> before;
     for (int role = RowRole; role <= ReplyPreviewRole; ++role)
         before.append(neighbourRoleValue(index, role));
@@ -156,7 +160,7 @@ void ChatTimelineModel::update(int index, const TimelineEdit& edit)
     }
     if (!changed.isEmpty())
         Q_EMIT dataChanged(this->index(index), this->index(index), changed);
-    regroup(index + 1);
+    regroup(index + 1, followerGrouped);
 }
 
 void ChatTimelineModel::applyEdits(const QList<TimelineEdit>& edits)
@@ -164,18 +168,22 @@ void ChatTimelineModel::applyEdits(const QList<TimelineEdit>& edits)
     const int countBefore = count();
     for (const TimelineEdit& edit : edits) {
         switch (edit.kind) {
-        case TimelineEdit::Kind::Insert:
+        case TimelineEdit::Kind::Insert: {
+            const bool followerGrouped = groupedWithAbove(edit.index);
             beginInsertRows({}, edit.index, edit.index + edit.count - 1);
             m_rows.apply(edit);
             endInsertRows();
-            regroup(edit.index + edit.count);
+            regroup(edit.index + edit.count, followerGrouped);
             break;
-        case TimelineEdit::Kind::Remove:
+        }
+        case TimelineEdit::Kind::Remove: {
+            const bool followerGrouped = groupedWithAbove(edit.index + edit.count);
             beginRemoveRows({}, edit.index, edit.index + edit.count - 1);
             m_rows.apply(edit);
             endRemoveRows();
-            regroup(edit.index);
+            regroup(edit.index, followerGrouped);
             break;
+        }
         case TimelineEdit::Kind::Update:
             update(edit.index, edit);
             break;

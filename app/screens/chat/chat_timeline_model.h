@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 namespace korvantis::chat {
 
@@ -67,8 +68,9 @@ private:
     QVariant neighbourRoleValue(int index, int role) const;
     bool groupedWithAbove(int index) const;
     void update(int index, const TimelineEdit& edit);
-    // The grouping of the row at `index` may have changed with its neighbour above.
-    void regroup(int index);
+    // The row at `index` has a new neighbour above: tells the view when its grouping changed
+    // from `before` (always when that is unknown).
+    void regroup(int index, std::optional<bool> before = std::nullopt);
 
     TimelineRows m_rows;
 };
