@@ -202,8 +202,9 @@ private Q_SLOTS:
         }
     }
 
-    // A right click asks for the message's actions; "VIEW ALL" hands over the whole text.
-    void requestsLeaveThroughTheDelegate()
+    // "VIEW ALL" opens the whole text over the chat (no edit on another's message); a picture
+    // opens the media viewer; a right click asks for the message's actions.
+    void requestsFromTheBubbles()
     {
         ChatTimelineModel model;
         fill(model);
@@ -217,11 +218,29 @@ private Q_SLOTS:
         }
         QVERIFY(chip);
         scene.click(chip);
+        QQuickItem* top = scene.window().contentItem();
+        QTRY_VERIFY2(test::findItem(top, u"viewerCount"_s), qPrintable(scene.warnings().join(u'\n')));
+        QCOMPARE(test::findItem(top, u"viewerCount"_s)->property("text").toString(),
+                 u"313 / 50,000 characters"_s);
+        QCOMPARE(test::findItem(top, u"viewerText"_s)->property("text").toString().size(), 313);
+        QVERIFY(!test::findItem(top, u"viewerEdit"_s)->isVisible());
+        scene.click(test::findItem(top, u"viewerClose"_s));
+        QTRY_VERIFY(!test::findItem(top, u"viewerCount"_s));
+
         QQuickItem* text = scene.items(u"messageText"_s).constFirst();
-        const QPoint at = scene.centre(text);
-        QTest::mouseClick(&scene.window(), Qt::RightButton, {}, at);
+        QTest::mouseClick(&scene.window(), Qt::RightButton, {}, scene.centre(text));
         QTRY_COMPARE(scene.root()->property("requests").toStringList(),
                      (QStringList{u"view 313"_s, u"actions "_s + demoId(201)}));
+
+        QQuickItem* picture = nullptr;
+        for (QQuickItem* candidate : scene.items(u"attachmentPlaceholder"_s)) {
+            if (candidate->parentItem()->isVisible())
+                picture = candidate->parentItem();
+        }
+        QVERIFY(picture);
+        scene.click(picture);
+        QTRY_VERIFY(test::findItem(top, u"mediaHeading"_s));
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
     }
 };
 

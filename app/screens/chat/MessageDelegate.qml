@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Qt.labs.qmlmodels
 import Korvantis
 
@@ -23,10 +24,21 @@ DelegateChooser {
     signal pollRequested(string pollId)
     signal locationRequested(var location)
     signal linksRequested(var links)
+    // From the full-text viewer of one's own message: the stored text for the composer.
+    signal editRequested(var row)
 
     role: "kind"
 
     component Frame: MessageFrame {
+        id: frameBase
+        // Opens a full-window page over the chat.
+        function openOverlay(file, properties) {
+            const made = overlayComponent.createObject(frameBase.Overlay.overlay,
+                                                       { source: Qt.resolvedUrl(file),
+                                                         pageProperties: properties });
+            made.open();
+            return made;
+        }
         chat: chooser.chat
         isLight: chooser.isLight
         onActionsRequested: (row) => chooser.actionsRequested(row)
@@ -34,6 +46,8 @@ DelegateChooser {
         onSelectionToggled: (id) => chooser.selectionToggled(id)
         onReplyChipTapped: (id) => chooser.jumpRequested(id)
     }
+
+    property Component overlayComponent: Component { ChatOverlay {} }
 
     DelegateChoice {
         roleValue: "system"
@@ -96,7 +110,11 @@ DelegateChooser {
             LocationBubble {
                 isLight: chooser.isLight
                 row: locationFrame.row
-                onLocationRequested: (location) => chooser.locationRequested(location)
+                onLocationRequested: (location) => {
+                    locationFrame.openOverlay("../../widgets/location/LocationMapViewer.qml",
+                                              { location: location });
+                    chooser.locationRequested(location);
+                }
             }
         }
     }
@@ -117,7 +135,11 @@ DelegateChooser {
                 showAsMine: mediaFrame.showAsMine
                 ownPendingCopy: mediaFrame.isPending && mediaFrame.isMine
                 maximumWidth: mediaFrame.contentWidth
-                onMediaRequested: (urls, index) => chooser.mediaRequested(mediaFrame.row, urls, index)
+                onMediaRequested: (urls, index) => {
+                    mediaFrame.openOverlay("../ChatMediaViewerScreen.qml",
+                                           { urls: urls, initialIndex: index });
+                    chooser.mediaRequested(mediaFrame.row, urls, index);
+                }
             }
         }
     }
@@ -132,7 +154,16 @@ DelegateChooser {
                 mine: textFrame.isMine
                 fontFamily: String(textFrame.row.text_font_family || "").trim()
                 maximumWidth: textFrame.contentWidth
-                onViewAllRequested: (fullText) => chooser.viewAllRequested(textFrame.row, fullText)
+                onViewAllRequested: (fullText) => {
+                    const overlay = textFrame.openOverlay("TextViewer.qml", {
+                        fullText: fullText,
+                        fontFamily: String(textFrame.row.text_font_family || "").trim(),
+                        canEdit: textFrame.isMine
+                    });
+                    const row = textFrame.row;
+                    overlay.page.editRequested.connect(() => chooser.editRequested(row));
+                    chooser.viewAllRequested(row, fullText);
+                }
                 onMentionTapped: (mention) => chooser.mentionTapped(mention)
             }
         }
