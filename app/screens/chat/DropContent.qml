@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Korvantis
 
 // An attachment or drop with what the row says about it: the card, then the caption (folded),
@@ -21,22 +20,27 @@ Rectangle {
     signal momentRequested(var row)
     signal linksRequested(var links)
 
-    implicitWidth: _decorated ? Math.min(320, column.implicitWidth + 20) : card.implicitWidth
-    implicitHeight: _decorated ? column.implicitHeight + 20 : card.implicitHeight
+    // The card's width, at least room for a caption, at most 300.
+    readonly property real _innerWidth: Math.min(300, Math.max(card.implicitWidth, 220))
+
+    implicitWidth: _decorated ? _innerWidth + 20 : card.implicitWidth
+    implicitHeight: _decorated ? column.height + 20 : card.implicitHeight
     radius: 18
     color: _decorated ? (isLight ? "white" : "#1a1d24") : "transparent"
     border.width: _decorated ? 1 : 0
     border.color: isLight ? "#e5e7eb" : "#2b2f36"
 
-    ColumnLayout {
+    Column {
         id: column
         x: root._decorated ? 10 : 0
         y: root._decorated ? 10 : 0
-        width: root._decorated ? Math.min(300, implicitWidth) : implicitWidth
+        width: root._innerWidth
         spacing: 8
 
         AttachmentCard {
             id: card
+            width: implicitWidth
+            height: implicitHeight
             isLight: root.isLight
             row: root.row
             look: root.look
@@ -47,15 +51,15 @@ Rectangle {
 
         ExpandableCaption {
             visible: root._decor.caption !== ""
-            Layout.preferredWidth: Math.min(300, Math.max(card.implicitWidth, 200))
+            width: parent.width
             text: root._decor.caption
             color: root.isLight ? "#111318" : "white"
         }
 
         Rectangle {
             visible: root._decor.quote !== ""
-            Layout.preferredWidth: Math.min(300, Math.max(card.implicitWidth, 200))
-            implicitHeight: quoteText.implicitHeight + 20
+            width: parent.width
+            height: quoteText.implicitHeight + 20
             radius: 8
             color: root.isLight ? "#fff1f2" : "#2a1a1d"
             Rectangle { width: 3; height: parent.height; color: "#ef4444" }
@@ -81,8 +85,8 @@ Rectangle {
 
         Rectangle {
             visible: root._decor.links.length > 0
-            implicitWidth: linksLabel.implicitWidth + 20
-            implicitHeight: linksLabel.implicitHeight + 10
+            width: linksLabel.implicitWidth + 20
+            height: linksLabel.implicitHeight + 10
             radius: height / 2
             color: Qt.rgba(0.16, 0.47, 1, 0.1)
             Accessible.role: Accessible.Button

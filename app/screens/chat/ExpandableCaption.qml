@@ -1,9 +1,8 @@
 import QtQuick
-import QtQuick.Layouts
 import Korvantis
 
 // A drop's caption as Markdown, folded to five lines or 220 characters with "View more".
-ColumnLayout {
+Column {
     id: root
 
     required property string text
@@ -16,7 +15,7 @@ ColumnLayout {
 
     Text {
         objectName: "captionText"
-        Layout.fillWidth: true
+        width: root.width
         text: root._fold.shown
         textFormat: Text.MarkdownText
         wrapMode: Text.Wrap
