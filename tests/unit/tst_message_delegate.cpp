@@ -188,15 +188,20 @@ private Q_SLOTS:
         const QString shots = qEnvironmentVariable("KORVANTIS_BUBBLE_SHOTS");
         if (!shots.isEmpty()) {
             QDir().mkpath(shots);
-            for (const bool light : {true, false}) {
-                scene.root()->setProperty("isLight", light);
-                QTest::qWait(300);
-                const QImage shot = scene.window().grabWindow();
-                const int bottom = static_cast<int>(list->property("contentHeight").toReal());
-                for (int top = 0, piece = 0; top < bottom; top += 900, ++piece) {
-                    const QString name = u"%1/bubbles-%2-%3.png"_s.arg(
-                        shots, light ? u"light"_s : u"dark"_s, QString::number(piece));
-                    QVERIFY(shot.copy(0, top, shot.width(), 900).save(name));
+            for (const int width : {420, 900}) {
+                scene.window().resize(width, 5200);
+                scene.root()->setWidth(width);
+                for (const bool light : {true, false}) {
+                    scene.root()->setProperty("isLight", light);
+                    QTest::qWait(300);
+                    const QImage shot = scene.window().grabWindow();
+                    const int bottom = static_cast<int>(list->property("contentHeight").toReal());
+                    for (int top = 0, piece = 0; top < bottom; top += 900, ++piece) {
+                        const QString name = u"%1/bubbles-%2-%3-%4.png"_s.arg(
+                            shots, QString::number(width), light ? u"light"_s : u"dark"_s,
+                            QString::number(piece));
+                        QVERIFY(shot.copy(0, top, width, 900).save(name));
+                    }
                 }
             }
         }
@@ -219,7 +224,8 @@ private Q_SLOTS:
         QVERIFY(chip);
         scene.click(chip);
         QQuickItem* top = scene.window().contentItem();
-        QTRY_VERIFY2(test::findItem(top, u"viewerCount"_s), qPrintable(scene.warnings().join(u'\n')));
+        QTRY_VERIFY2(test::findItem(top, u"viewerCount"_s),
+                     qPrintable(scene.warnings().join(u'\n')));
         QCOMPARE(test::findItem(top, u"viewerCount"_s)->property("text").toString(),
                  u"313 / 50,000 characters"_s);
         QCOMPARE(test::findItem(top, u"viewerText"_s)->property("text").toString().size(), 313);

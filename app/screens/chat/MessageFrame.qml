@@ -42,6 +42,13 @@ Item {
         senders.revision;
         return senders.senderDisplayName(row, "Sender");
     }
+    readonly property string avatarUrl: {
+        const senders = chat !== null ? chat.senders : null;
+        if (senders === null || senders === undefined)
+            return "";
+        senders.revision;
+        return senders.senderAvatarUrl(row);
+    }
     readonly property real contentWidth: Math.max(120, width * 0.76)
     readonly property color _muted: isLight ? "#6b7280" : "#9ca3af"
 
@@ -90,16 +97,45 @@ Item {
             }
         }
 
-        Text {
+        Row {
             objectName: "senderLine"
             visible: !frame.grouped
             Layout.alignment: frame.showAsMine ? Qt.AlignRight : Qt.AlignLeft
-            Layout.maximumWidth: frame.contentWidth
-            text: frame.senderName
-            elide: Text.ElideRight
-            font.pixelSize: 12
-            font.weight: Font.Medium
-            color: frame._muted
+            spacing: 6
+            layoutDirection: frame.showAsMine ? Qt.RightToLeft : Qt.LeftToRight
+
+            // The sender's picture, 20 across; a grey circle with a person while there is none.
+            Rectangle {
+                width: 20
+                height: 20
+                radius: 10
+                color: "#9ca3af"
+                clip: true
+                Text {
+                    anchors.centerIn: parent
+                    visible: avatar.status !== Image.Ready
+                    text: "\u{1f464}"
+                    font.pixelSize: 11
+                    color: "white"
+                }
+                Image {
+                    id: avatar
+                    anchors.fill: parent
+                    source: BubbleRules.loadable(frame.avatarUrl, false)
+                    sourceSize: Qt.size(40, 40)
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                }
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, frame.contentWidth - 26)
+                text: frame.senderName
+                elide: Text.ElideRight
+                font.pixelSize: 12
+                font.weight: Font.Medium
+                color: frame._muted
+            }
         }
 
         Rectangle {
