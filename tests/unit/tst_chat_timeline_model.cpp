@@ -178,6 +178,9 @@ private Q_SLOTS:
             {}, Clock));
         QCOMPARE(role(u"v1"_s, ChatTimelineModel::MediaUrlRole).toString(), u"https://h/v.mp4"_s);
         QCOMPARE(role(u"v1"_s, ChatTimelineModel::LookRole).toString(), u"captioned"_s);
+        // Media shows the thread row; a plain text only with a thread.
+        QVERIFY(role(u"v1"_s, ChatTimelineModel::ThreadRowRole).toBool());
+        QVERIFY(!role(u"r1"_s, ChatTimelineModel::ThreadRowRole).toBool());
     }
 
     void tenThousandRowsOneInsertedInTheMiddle()

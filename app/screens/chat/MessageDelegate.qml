@@ -24,6 +24,7 @@ DelegateChooser {
     signal pollRequested(string pollId)
     signal locationRequested(var location)
     signal linksRequested(var links)
+    signal threadRequested(var row)
     // From the full-text viewer of one's own message: the stored text for the composer.
     signal editRequested(var row)
 
@@ -45,6 +46,7 @@ DelegateChooser {
         onReplyRequested: (row) => chooser.replyRequested(row)
         onSelectionToggled: (id) => chooser.selectionToggled(id)
         onReplyChipTapped: (id) => chooser.jumpRequested(id)
+        onThreadRequested: (row) => chooser.threadRequested(row)
     }
 
     property Component overlayComponent: Component { ChatOverlay {} }

@@ -26,6 +26,7 @@ Item {
     required property bool grouped
     required property string replyPreview
     required property bool isForwarded
+    required property bool showThreadRow
 
     // The kind's content view.
     default property alias content: slot.data
@@ -56,6 +57,7 @@ Item {
     signal replyRequested(var row)
     signal selectionToggled(string messageId)
     signal replyChipTapped(string messageId)
+    signal threadRequested(var row)
 
     width: ListView.view ? ListView.view.width - 36 : 360
     implicitHeight: column.implicitHeight + 6
@@ -211,6 +213,45 @@ Item {
                     Layout.alignment: frame.showAsMine ? Qt.AlignRight : Qt.AlignLeft
                     implicitWidth: childrenRect.width
                     implicitHeight: childrenRect.height
+                }
+
+                Row {
+                    objectName: "threadRow"
+                    visible: frame.showThreadRow
+                    Layout.alignment: frame.showAsMine ? Qt.AlignRight : Qt.AlignLeft
+                    spacing: 8
+                    Rectangle {
+                        width: threadLabel.implicitWidth + 20
+                        height: 28
+                        radius: 14
+                        color: Qt.rgba(0.16, 0.47, 1, 0.1)
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "Thread"
+                        Text {
+                            id: threadLabel
+                            anchors.centerIn: parent
+                            text: "\u{1f4ac}\u{1f464}  Thread  \u203a"
+                            font.pixelSize: 12
+                            font.bold: true
+                            color: "#2979FF"
+                        }
+                        TapHandler { onTapped: frame.threadRequested(frame.row) }
+                    }
+                    Rectangle {
+                        width: 28
+                        height: 28
+                        radius: 14
+                        color: Qt.rgba(0.16, 0.47, 1, 0.1)
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "Reply"
+                        Text {
+                            anchors.centerIn: parent
+                            text: "\u21a9"
+                            font.pixelSize: 14
+                            color: "#2979FF"
+                        }
+                        TapHandler { onTapped: frame.replyRequested(frame.row) }
+                    }
                 }
 
                 Text {

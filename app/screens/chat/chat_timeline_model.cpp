@@ -68,6 +68,16 @@ QVariant ChatTimelineModel::roleValue(const TimelineEntry& entry, int role)
         return metadata.typeId() == QMetaType::QVariantMap &&
                !metadata.toMap().value(u"forwarded_label"_s).isNull();
     }
+    case ThreadRowRole: {
+        const QVariantMap meta = metadataFor(row);
+        const auto firstText = [](const QVariant& a, const QVariant& b) {
+            return textOf(a.isValid() && !a.isNull() ? a : b).trimmed();
+        };
+        return isTrueFlag(row.value(u"has_thread"_s)) || isTrueFlag(meta.value(u"has_thread"_s)) ||
+               !roleValue(entry, MediaUrlRole).toString().isEmpty() ||
+               !firstText(row.value(u"quote_text"_s), meta.value(u"quote_text"_s)).isEmpty() ||
+               !firstText(row.value(u"poll_question"_s), meta.value(u"poll_question"_s)).isEmpty();
+    }
     default:
         return {};
     }
@@ -141,6 +151,7 @@ QHash<int, QByteArray> ChatTimelineModel::roleNames() const
         {MediaUrlRole, "mediaUrl"},
         {LookRole, "look"},
         {ForwardedRole, "isForwarded"},
+        {ThreadRowRole, "showThreadRow"},
         {GroupedRole, "grouped"},
         {ReplyPreviewRole, "replyPreview"},
     };

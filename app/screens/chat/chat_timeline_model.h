@@ -38,6 +38,8 @@ public:
         LookRole,
         // The row carries the forwarded label.
         ForwardedRole,
+        // The bubble shows the thread row: a thread, a media locator, a quote or a poll question.
+        ThreadRowRole,
         // Read with the row above: the same sender in the same local minute as the row above: no
         // header.
         GroupedRole,
