@@ -30,6 +30,18 @@ Item {
 
     signal mediaRequested(var urls, int index)
 
+    // Asks for the viewer on the locators that may be loaded, starting at `first` when it is one.
+    function _openViewer(first) {
+        const loadable = [];
+        for (const locator of _urls) {
+            const url = BubbleRules.loadable(locator, ownPendingCopy).toString();
+            if (url !== "")
+                loadable.push(url);
+        }
+        const start = loadable.indexOf(BubbleRules.loadable(first, ownPendingCopy).toString());
+        mediaRequested(loadable, Math.max(0, start));
+    }
+
     implicitWidth: loader.item ? loader.item.implicitWidth : 0
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
 
@@ -110,7 +122,7 @@ Item {
                     color: root.isLight ? "#111318" : "white"
                 }
             }
-            TapHandler { onTapped: root.mediaRequested(root._urls, 0) }
+            TapHandler { onTapped: root._openViewer(root._urls.length > 0 ? root._urls[0] : "") }
         }
     }
 
@@ -125,7 +137,7 @@ Item {
             showAsMine: root.showAsMine
             ownPendingCopy: root.ownPendingCopy
             maximumWidth: root.maximumWidth
-            onTapped: root.mediaRequested(root._urls, Math.max(0, root._urls.indexOf(root.mediaUrl)))
+            onTapped: root._openViewer(root.mediaUrl)
         }
     }
 }
