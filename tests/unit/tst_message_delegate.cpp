@@ -50,6 +50,7 @@ Rectangle {
             isLight: root.isLight
             onActionsRequested: (row) => requests = requests.concat(["actions " + row.id])
             onViewAllRequested: (row, text) => requests = requests.concat(["view " + text.length])
+            onReplyRequested: (row) => requests = requests.concat(["reply " + row.id])
         }
     }
 })";
@@ -237,6 +238,17 @@ private Q_SLOTS:
         QTest::mouseClick(&scene.window(), Qt::RightButton, {}, scene.centre(text));
         QTRY_COMPARE(scene.root()->property("requests").toStringList(),
                      (QStringList{u"view 313"_s, u"actions "_s + demoId(201)}));
+
+        // A drag to the right with the mouse makes the message the reply target.
+        QPoint at = scene.centre(text);
+        QTest::mousePress(&scene.window(), Qt::LeftButton, {}, at);
+        for (int step = 0; step < 10; ++step) {
+            at.rx() += 10;
+            QTest::mouseMove(&scene.window(), at);
+        }
+        QTest::mouseRelease(&scene.window(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(scene.root()->property("requests").toStringList().constLast(),
+                     u"reply "_s + demoId(201));
 
         QQuickItem* picture = nullptr;
         for (QQuickItem* candidate : scene.items(u"attachmentPlaceholder"_s)) {
