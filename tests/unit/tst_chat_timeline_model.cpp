@@ -124,6 +124,65 @@ private Q_SLOTS:
         QCOMPARE(kindAt(6), u"deleted"_s);
     }
 
+    // Calendar minutes group a sender's rows; a row slipped in between regroups its follower.
+    void minuteGroupingAndBubbleRoles()
+    {
+        const qint64 tenOClock = 2 * 3600; // 10:00:00 before Now (12:00)
+        QVariantMap untimed = textRow(u"g0"_s, Ava, u"no time"_s, 0);
+        untimed.remove(u"created_at"_s);
+        const QList<QVariantMap> rows = {
+            untimed,
+            textRow(u"g1"_s, Ava, u"10:00:59"_s, tenOClock - 59),
+            textRow(u"g2"_s, Ava, u"10:01:00"_s, tenOClock - 60),
+            textRow(u"g3"_s, Ava, u"10:01:59"_s, tenOClock - 119),
+            textRow(u"g4"_s, Ben, u"10:01:59 too"_s, tenOClock - 119),
+        };
+        Harness h;
+        h.apply(replaceTimeline(h.rows, rows, Clock));
+        const auto grouped = [&h](const QString& id) {
+            return h.model
+                .data(h.model.index(h.model.indexOfId(id)), ChatTimelineModel::GroupedRole)
+                .toBool();
+        };
+        QCOMPARE(h.modelIds(), (QStringList{u"g0"_s, u"g1"_s, u"g2"_s, u"g3"_s, u"g4"_s}));
+        QVERIFY(!grouped(u"g0"_s)); // the oldest row
+        QVERIFY(!grouped(u"g1"_s)); // the row above has no time
+        QVERIFY(!grouped(u"g2"_s)); // 10:00:59 and 10:01:00 are two minutes
+        QVERIFY(grouped(u"g3"_s));
+        QVERIFY(!grouped(u"g4"_s)); // another sender
+
+        QSignalSpy changed(&h.model, &QAbstractItemModel::dataChanged);
+        h.apply(appendOrReplaceMessage(h.rows, textRow(u"x"_s, Ben, u"between"_s, tenOClock - 90),
+                                       {}, Clock));
+        QCOMPARE(h.model.indexOfId(u"x"_s), 3);
+        QVERIFY(!grouped(u"g3"_s));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 4);
+        QCOMPARE(changed.first().at(2).value<QList<int>>(),
+                 QList<int>{ChatTimelineModel::GroupedRole});
+
+        const auto role = [&h](const QString& id, int role) {
+            return h.model.data(h.model.index(h.model.indexOfId(id)), role);
+        };
+        h.apply(appendOrReplaceMessage(
+            h.rows,
+            message(u"r1"_s, Ben, u"Agreed"_s, u"text"_s, 60,
+                    {{u"reply_to_message_id"_s, u"g2"_s}, {u"is_forwarded"_s, true}}),
+            {}, Clock));
+        QCOMPARE(role(u"r1"_s, ChatTimelineModel::ReplyPreviewRole).toString(), u"10:01:00"_s);
+        QVERIFY(role(u"r1"_s, ChatTimelineModel::ForwardedRole).toBool());
+        h.apply(appendOrReplaceMessage(
+            h.rows,
+            message(u"v1"_s, Ben, QString(), u"video"_s, 30,
+                    {{u"file_url"_s, u" "_s}, {u"media_url"_s, u"https://h/v.mp4"_s}}),
+            {}, Clock));
+        QCOMPARE(role(u"v1"_s, ChatTimelineModel::MediaUrlRole).toString(), u"https://h/v.mp4"_s);
+        QCOMPARE(role(u"v1"_s, ChatTimelineModel::LookRole).toString(), u"captioned"_s);
+        // Media shows the thread row; a plain text only with a thread.
+        QVERIFY(role(u"v1"_s, ChatTimelineModel::ThreadRowRole).toBool());
+        QVERIFY(!role(u"r1"_s, ChatTimelineModel::ThreadRowRole).toBool());
+    }
+
     void tenThousandRowsOneInsertedInTheMiddle()
     {
         QList<QVariantMap> many;

@@ -129,11 +129,7 @@ Item {
             }
         }
 
-        delegate: MessageBubble {
-            width: ListView.view.width - 36
-            chat: list.chat
-            isLight: list.isLight
-        }
+        delegate: MessageDelegate { chat: list.chat; isLight: list.isLight }
     }
 
     RoundButton {

@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 namespace korvantis::chat {
 
@@ -31,6 +32,19 @@ public:
         // The local day of the row's time ("yyyy-M-d", "" when it has none): the list's date
         // dividers are its sections.
         DayKeyRole,
+        // The message's media locator ("" for none).
+        MediaUrlRole,
+        // How a media or attachment row is drawn inside its kind (see bubble_rules.h).
+        LookRole,
+        // The row carries the forwarded label.
+        ForwardedRole,
+        // The bubble shows the thread row: a thread, a media locator, a quote or a poll question.
+        ThreadRowRole,
+        // Read with the row above: the same sender in the same local minute as the row above: no
+        // header.
+        GroupedRole,
+        // The reply chip's text ("" for none).
+        ReplyPreviewRole,
     };
     Q_ENUM(Role)
 
@@ -53,7 +67,12 @@ Q_SIGNALS:
 
 private:
     static QVariant roleValue(const TimelineEntry& entry, int role);
+    QVariant neighbourRoleValue(int index, int role) const;
+    bool groupedWithAbove(int index) const;
     void update(int index, const TimelineEdit& edit);
+    // The row at `index` has a new neighbour above: tells the view when its grouping changed
+    // from `before` (always when that is unknown).
+    void regroup(int index, std::optional<bool> before = std::nullopt);
 
     TimelineRows m_rows;
 };

@@ -1,0 +1,43 @@
+import QtQuick
+import Korvantis
+
+// An attachment or drop row: the audio card, the file card, or the drop's card, as the row's
+// look says.
+Item {
+    id: root
+
+    property bool isLight: true
+    required property var row
+    required property string look
+    required property bool mine
+    property bool ownPendingCopy: false
+
+    signal momentRequested(var row)
+
+    implicitWidth: loader.item ? loader.item.implicitWidth : 0
+    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+
+    Loader {
+        id: loader
+        sourceComponent: root.look === "audio" ? audio : root.look === "file" ? file : moment
+    }
+    Component {
+        id: audio
+        AudioMessage { message: root.row; isMine: root.mine }
+    }
+    Component {
+        id: file
+        FileMessage { message: root.row; isMine: root.mine }
+    }
+    Component {
+        id: moment
+        MomentCard {
+            isLight: root.isLight
+            row: root.row
+            look: root.look
+            mine: root.mine
+            ownPendingCopy: root.ownPendingCopy
+            onOpenRequested: root.momentRequested(root.row)
+        }
+    }
+}

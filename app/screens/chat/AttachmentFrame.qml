@@ -1,0 +1,143 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvantis
+
+// One attachment with its caption: a picture (a clip with a play mark) or, for other kinds, a
+// file tile with the name and its extension. A locator that may not be loaded shows the
+// placeholder.
+Rectangle {
+    id: root
+
+    property bool isLight: true
+    required property var row
+    required property string locator
+    required property string kind
+    required property string caption
+    required property bool showAsMine
+    property bool ownPendingCopy: false
+    property real maximumWidth: 300
+
+    readonly property bool _picture: BubbleRules.isPictureKind(kind)
+    readonly property bool _clip: kind.indexOf("video") >= 0
+    readonly property url _source: BubbleRules.loadable(locator, ownPendingCopy)
+    readonly property string _name: BubbleRules.fileName(row, locator)
+
+    signal tapped()
+
+    implicitWidth: Math.min(maximumWidth, 280)
+    implicitHeight: column.implicitHeight
+    radius: 16
+    color: isLight ? "white" : (showAsMine ? "#1e2a3d" : "#1f2126")
+    border.width: isLight ? 1 : 0
+    border.color: "#e5e7eb"
+    clip: true
+    Accessible.role: Accessible.Button
+    Accessible.name: _picture ? (_clip ? "Video" : "Picture") : (_name !== "" ? _name : "Attachment")
+
+    // Qt 6.4 has no per-corner radius: a square patch marks the sender's corner.
+    Rectangle {
+        width: 16
+        height: 16
+        radius: 4
+        color: root.color
+        x: root.showAsMine ? root.width - width : 0
+        z: -1
+    }
+
+    ColumnLayout {
+        id: column
+        width: parent.width
+        spacing: 0
+
+        Item {
+            visible: root._picture
+            Layout.fillWidth: true
+            Layout.preferredHeight: 270
+            Rectangle {
+                objectName: "attachmentPlaceholder"
+                anchors.fill: parent
+                visible: picture.status !== Image.Ready
+                color: root.isLight ? "#f3f4f6" : "#0d0f12"
+                Text {
+                    anchors.centerIn: parent
+                    text: "\u{1f5bc}"
+                    font.pixelSize: 38
+                    opacity: root.isLight ? 0.5 : 0.25
+                }
+            }
+            Image {
+                id: picture
+                anchors.fill: parent
+                source: root._picture ? root._source : ""
+                sourceSize: Qt.size(width, 270)
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+                cache: true
+            }
+            Rectangle {
+                visible: root._clip
+                anchors.centerIn: parent
+                width: 60
+                height: 60
+                radius: 30
+                color: Qt.rgba(0, 0, 0, 0.45)
+                border.color: "white"
+                border.width: 2
+                Text {
+                    anchors.centerIn: parent
+                    text: "\u25b6"
+                    font.pixelSize: 26
+                    color: "white"
+                }
+            }
+        }
+
+        RowLayout {
+            visible: !root._picture
+            Layout.margins: 10
+            spacing: 10
+            Rectangle {
+                implicitWidth: 44
+                implicitHeight: 44
+                radius: 10
+                color: "#16a34a"
+                Text { anchors.centerIn: parent; text: "\u{1f4c4}"; font.pixelSize: 20 }
+            }
+            ColumnLayout {
+                spacing: 2
+                Layout.fillWidth: true
+                Text {
+                    objectName: "attachmentName"
+                    Layout.fillWidth: true
+                    text: root._name !== "" ? root._name : "Attachment"
+                    wrapMode: Text.WrapAnywhere
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    color: root.isLight ? "#111318" : "white"
+                }
+                Text {
+                    objectName: "attachmentExtension"
+                    text: BubbleRules.extensionLabel(root._name)
+                    font.pixelSize: 11
+                    color: "#8a8f98"
+                }
+            }
+        }
+
+        Text {
+            visible: root.caption !== ""
+            Layout.fillWidth: true
+            Layout.margins: 10
+            text: root.caption
+            wrapMode: Text.Wrap
+            font.family: "Roboto"
+            font.pixelSize: 16
+            lineHeight: 1.28
+            color: root.isLight ? "black" : "white"
+        }
+    }
+
+    TapHandler { onTapped: root.tapped() }
+}

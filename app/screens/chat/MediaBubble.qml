@@ -1,0 +1,143 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvantis
+
+// A message with a media locator: a bundle as a gallery of up to four tiles, a voice note as the
+// audio card, anything else as a picture, a clip poster or a file card with its caption. A tap
+// asks for the media viewer on the message's locators.
+Item {
+    id: root
+
+    property bool isLight: true
+    required property var row
+    required property string mediaUrl
+    required property string messageText
+    required property string messageType
+    required property string look
+    required property bool showAsMine
+    // The user's own copy still being sent: its local file may be shown.
+    property bool ownPendingCopy: false
+    property real maximumWidth: 300
+
+    readonly property string _kind: messageType.toLowerCase()
+    readonly property var _urls: BubbleRules.mediaUrls(row, mediaUrl)
+    readonly property string _caption: {
+        const meta = row.attachment_metadata;
+        const fromMeta = meta && typeof meta === "object" && meta.caption ? String(meta.caption).trim()
+                                                                          : "";
+        return fromMeta !== "" ? fromMeta : messageText.trim();
+    }
+
+    signal mediaRequested(var urls, int index)
+
+    // Asks for the viewer on the locators that may be loaded, starting at `first` when it is one.
+    function _openViewer(first) {
+        const loadable = [];
+        for (const locator of _urls) {
+            const url = BubbleRules.loadable(locator, ownPendingCopy).toString();
+            if (url !== "")
+                loadable.push(url);
+        }
+        const start = loadable.indexOf(BubbleRules.loadable(first, ownPendingCopy).toString());
+        mediaRequested(loadable, Math.max(0, start));
+    }
+
+    implicitWidth: loader.item ? loader.item.implicitWidth : 0
+    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+
+    Loader {
+        id: loader
+        sourceComponent: root.look === "gallery" ? gallery
+                       : root.look === "voice" ? voice : captioned
+    }
+
+    Component {
+        id: voice
+        AudioMessage {
+            isMine: root.showAsMine
+            messageText: root.mediaUrl
+            title: root.messageText.trim() !== "" ? root.messageText : "Voice message"
+        }
+    }
+
+    Component {
+        id: gallery
+        Rectangle {
+            objectName: "mediaGallery"
+            implicitWidth: Math.min(root.maximumWidth, 280)
+            implicitHeight: galleryColumn.implicitHeight + 12
+            radius: 14
+            color: root.isLight ? (root.showAsMine ? "#eef0ff" : "#f3f4f6")
+                                : (root.showAsMine ? "#2a2f57" : "#1a1d24")
+            Accessible.role: Accessible.Button
+            Accessible.name: root._urls.length + " pictures"
+            ColumnLayout {
+                id: galleryColumn
+                x: 6
+                y: 6
+                width: parent.width - 12
+                spacing: 6
+                Grid {
+                    columns: 2
+                    spacing: 3
+                    Layout.preferredHeight: 190
+                    Repeater {
+                        model: root._urls.slice(0, 4)
+                        Rectangle {
+                            required property string modelData
+                            required property int index
+                            width: Math.min(93, (galleryColumn.width - 3) / 2)
+                            height: width
+                            radius: 8
+                            clip: true
+                            color: root.isLight ? "#e5e7eb" : "#111318"
+                            Image {
+                                anchors.fill: parent
+                                source: BubbleRules.loadable(parent.modelData, root.ownPendingCopy)
+                                sourceSize: Qt.size(width * 2, height * 2)
+                                fillMode: Image.PreserveAspectCrop
+                                asynchronous: true
+                            }
+                            Rectangle {
+                                anchors.fill: parent
+                                visible: parent.index === 3 && root._urls.length > 4
+                                color: Qt.rgba(0, 0, 0, 0.55)
+                                Text {
+                                    anchors.centerIn: parent
+                                    text: "+" + (root._urls.length - 4)
+                                    font.pixelSize: 22
+                                    font.bold: true
+                                    color: "white"
+                                }
+                            }
+                        }
+                    }
+                }
+                Text {
+                    visible: root.messageText.trim() !== ""
+                    Layout.fillWidth: true
+                    text: root.messageText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 12
+                    color: root.isLight ? "#111318" : "white"
+                }
+            }
+            TapHandler { onTapped: root._openViewer(root._urls.length > 0 ? root._urls[0] : "") }
+        }
+    }
+
+    Component {
+        id: captioned
+        AttachmentFrame {
+            isLight: root.isLight
+            row: root.row
+            locator: root.mediaUrl
+            kind: root._kind
+            caption: root._caption
+            showAsMine: root.showAsMine
+            ownPendingCopy: root.ownPendingCopy
+            maximumWidth: root.maximumWidth
+            onTapped: root._openViewer(root.mediaUrl)
+        }
+    }
+}

@@ -1,0 +1,173 @@
+import QtQuick
+import QtQuick.Controls
+import Qt.labs.qmlmodels
+import Korvantis
+
+// The timeline's delegate: one bubble file per kind of row, chosen by the model's kind role.
+// Messages stand in the common frame; system events and withdrawn messages stand alone. The
+// requests the bubbles raise (actions, reply, media, mention ...) leave through the signals
+// below for the screen to answer.
+DelegateChooser {
+    id: chooser
+
+    property var chat: null
+    property bool isLight: true
+
+    signal actionsRequested(var row)
+    signal replyRequested(var row)
+    signal selectionToggled(string messageId)
+    signal jumpRequested(string messageId)
+    signal viewAllRequested(var row, string fullText)
+    signal mentionTapped(string mention)
+    signal mediaRequested(var row, var urls, int index)
+    signal momentRequested(var row)
+    signal pollRequested(string pollId)
+    signal locationRequested(var location)
+    signal linksRequested(var links)
+    signal threadRequested(var row)
+    // From the full-text viewer of one's own message: the stored text for the composer.
+    signal editRequested(var row)
+
+    role: "kind"
+
+    component Frame: MessageFrame {
+        id: frameBase
+        // Opens a full-window page over the chat.
+        function openOverlay(file, properties) {
+            const made = overlayComponent.createObject(frameBase.Overlay.overlay,
+                                                       { source: Qt.resolvedUrl(file),
+                                                         pageProperties: properties });
+            made.open();
+            return made;
+        }
+        chat: chooser.chat
+        isLight: chooser.isLight
+        onActionsRequested: (row) => chooser.actionsRequested(row)
+        onReplyRequested: (row) => chooser.replyRequested(row)
+        onSelectionToggled: (id) => chooser.selectionToggled(id)
+        onReplyChipTapped: (id) => chooser.jumpRequested(id)
+        onThreadRequested: (row) => chooser.threadRequested(row)
+    }
+
+    property Component overlayComponent: Component { ChatOverlay {} }
+
+    DelegateChoice {
+        roleValue: "system"
+        SystemEventRow { isLight: chooser.isLight }
+    }
+    DelegateChoice {
+        roleValue: "deleted"
+        DeletedPlaceholder { isLight: chooser.isLight }
+    }
+    DelegateChoice {
+        roleValue: "poll"
+        Frame {
+            id: pollFrame
+            required property string messageText
+            PollBubble {
+                isLight: chooser.isLight
+                row: pollFrame.row
+                messageText: pollFrame.messageText
+                windowWidth: pollFrame.Window.width > 0 ? pollFrame.Window.width : 390
+                onPollRequested: (id) => chooser.pollRequested(id)
+            }
+        }
+    }
+    DelegateChoice {
+        roleValue: "event"
+        Frame {
+            id: eventFrame
+            EventBubble { isLight: chooser.isLight; row: eventFrame.row; mine: eventFrame.isMine }
+        }
+    }
+    DelegateChoice {
+        roleValue: "moment"
+        Frame {
+            id: momentFrame
+            required property string look
+            required property string messageText
+            DropContent {
+                isLight: chooser.isLight
+                row: momentFrame.row
+                look: momentFrame.look
+                mine: momentFrame.isMine
+                messageText: momentFrame.messageText
+                ownPendingCopy: momentFrame.isPending && momentFrame.isMine
+                onMomentRequested: (row) => chooser.momentRequested(row)
+                onLinksRequested: (links) => chooser.linksRequested(links)
+            }
+        }
+    }
+    DelegateChoice {
+        roleValue: "ai"
+        Frame {
+            id: aiFrame
+            AssistantBubble { isLight: chooser.isLight; row: aiFrame.row }
+        }
+    }
+    DelegateChoice {
+        roleValue: "location"
+        Frame {
+            id: locationFrame
+            LocationBubble {
+                isLight: chooser.isLight
+                row: locationFrame.row
+                onLocationRequested: (location) => {
+                    locationFrame.openOverlay("../../widgets/location/LocationMapViewer.qml",
+                                              { location: location });
+                    chooser.locationRequested(location);
+                }
+            }
+        }
+    }
+    DelegateChoice {
+        roleValue: "media"
+        Frame {
+            id: mediaFrame
+            required property string mediaUrl
+            required property string messageText
+            required property string look
+            MediaBubble {
+                isLight: chooser.isLight
+                row: mediaFrame.row
+                mediaUrl: mediaFrame.mediaUrl
+                messageText: mediaFrame.messageText
+                messageType: mediaFrame.messageType
+                look: mediaFrame.look
+                showAsMine: mediaFrame.showAsMine
+                ownPendingCopy: mediaFrame.isPending && mediaFrame.isMine
+                maximumWidth: mediaFrame.contentWidth
+                onMediaRequested: (urls, index) => {
+                    mediaFrame.openOverlay("../ChatMediaViewerScreen.qml",
+                                           { urls: urls, initialIndex: index });
+                    chooser.mediaRequested(mediaFrame.row, urls, index);
+                }
+            }
+        }
+    }
+    DelegateChoice {
+        roleValue: "text"
+        Frame {
+            id: textFrame
+            required property string messageText
+            TextBubble {
+                isLight: chooser.isLight
+                text: textFrame.messageText
+                mine: textFrame.isMine
+                fontFamily: String(textFrame.row.text_font_family || "").trim()
+                maximumWidth: textFrame.contentWidth
+                onViewAllRequested: (fullText) => {
+                    const overlay = textFrame.openOverlay("TextViewer.qml", {
+                        fullText: fullText,
+                        fontFamily: String(textFrame.row.text_font_family || "").trim(),
+                        canEdit: textFrame.isMine
+                    });
+                    const row = textFrame.row;
+                    overlay.page.editRequested.connect(() => chooser.editRequested(row));
+                    chooser.viewAllRequested(row, fullText);
+                }
+                onMentionTapped: (mention) => chooser.mentionTapped(mention)
+            }
+        }
+    }
+}

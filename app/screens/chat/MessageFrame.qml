@@ -1,0 +1,299 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvantis
+
+// The frame every message bubble stands in: the sender header (hidden when the row continues
+// the sender's group of the minute), the forwarded label, the reply chip, the content, and the
+// time. Own rows stand on the right. A right click or a long press asks for the message's
+// actions; a drag to the right (mouse or touch) asks to reply; in selection mode a tap toggles
+// the selection.
+Item {
+    id: frame
+
+    property var chat: null
+    property bool isLight: true
+    // Set by the list while the message is selected or highlighted.
+    property bool selected: false
+    property bool highlighted: false
+
+    required property var row
+    required property string messageId
+    required property string kind
+    required property string senderId
+    required property string messageType
+    required property var createdAt
+    required property bool isPending
+    required property bool grouped
+    required property string replyPreview
+    required property bool isForwarded
+    required property bool showThreadRow
+
+    // The kind's content view.
+    default property alias content: slot.data
+
+    readonly property string me: chat !== null ? chat.me : ""
+    readonly property bool isMine: senderId !== "" && senderId.toLowerCase() === me.toLowerCase()
+    readonly property bool showAsMine: BubbleRules.showAsMine(senderId, me, messageType)
+    readonly property string senderName: {
+        if (showAsMine)
+            return "You";
+        const senders = chat !== null ? chat.senders : null;
+        if (senders === null || senders === undefined)
+            return "Sender";
+        senders.revision;
+        return senders.senderDisplayName(row, "Sender");
+    }
+    readonly property string avatarUrl: {
+        const senders = chat !== null ? chat.senders : null;
+        if (senders === null || senders === undefined)
+            return "";
+        senders.revision;
+        return senders.senderAvatarUrl(row);
+    }
+    readonly property real contentWidth: Math.max(120, width * 0.76)
+    readonly property color _muted: isLight ? "#6b7280" : "#9ca3af"
+
+    signal actionsRequested(var row)
+    signal replyRequested(var row)
+    signal selectionToggled(string messageId)
+    signal replyChipTapped(string messageId)
+    signal threadRequested(var row)
+
+    width: ListView.view ? ListView.view.width - 36 : 360
+    implicitHeight: column.implicitHeight + 6
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: (showAsMine ? "You" : senderName) + ", " + timeLabel.text
+
+    // Behind the row while it is dragged to the right.
+    Text {
+        anchors.verticalCenter: column.verticalCenter
+        x: 4
+        visible: column.x > 8
+        opacity: Math.min(1, column.x / 64)
+        text: "\u21a9"
+        font.pixelSize: 20
+        color: "#2979FF"
+    }
+
+    ColumnLayout {
+        id: column
+        y: 3
+        width: parent.width
+        spacing: 3
+
+        Rectangle {
+            visible: frame.highlighted
+            Layout.alignment: frame.showAsMine ? Qt.AlignRight : Qt.AlignLeft
+            implicitWidth: highlightLabel.implicitWidth + 16
+            implicitHeight: highlightLabel.implicitHeight + 6
+            radius: height / 2
+            color: "#4e5cff"
+            Text {
+                id: highlightLabel
+                anchors.centerIn: parent
+                text: "Highlighted"
+                font.pixelSize: 10
+                font.bold: true
+                color: "white"
+            }
+        }
+
+        Row {
+            objectName: "senderLine"
+            visible: !frame.grouped
+            Layout.alignment: frame.showAsMine ? Qt.AlignRight : Qt.AlignLeft
+            spacing: 6
+            layoutDirection: frame.showAsMine ? Qt.RightToLeft : Qt.LeftToRight
+
+            // The sender's picture, 20 across; a grey circle with a person while there is none.
+            Rectangle {
+                width: 20
+                height: 20
+                radius: 10
+                color: "#9ca3af"
+                clip: true
+                Text {
+                    anchors.centerIn: parent
+                    visible: avatar.status !== Image.Ready
+                    text: "\u{1f464}"
+                    font.pixelSize: 11
+                    color: "white"
+                }
+                Image {
+                    id: avatar
+                    anchors.fill: parent
+                    source: BubbleRules.loadable(frame.avatarUrl, false)
+                    sourceSize: Qt.size(40, 40)
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                }
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, frame.contentWidth - 26)
+                text: frame.senderName
+                elide: Text.ElideRight
+                font.pixelSize: 12
+                font.weight: Font.Medium
+                color: frame._muted
+            }
+        }
+
+        Rectangle {
+            id: box
+            Layout.alignment: frame.showAsMine ? Qt.AlignRight : Qt.AlignLeft
+            implicitWidth: Math.min(frame.width, inner.implicitWidth + 8)
+            implicitHeight: inner.implicitHeight + 8
+            radius: 16
+            color: frame.selected ? Qt.rgba(0.306, 0.361, 1, 0.18) : "transparent"
+            border.width: frame.selected || frame.highlighted ? 1.5 : 0
+            border.color: "#4e5cff"
+            opacity: frame.isPending ? 0.65 : 1
+
+            ColumnLayout {
+                id: inner
+                x: 4
+                y: 4
+                spacing: 4
+
+                RowLayout {
+                    visible: frame.isForwarded
+                    Layout.alignment: frame.showAsMine ? Qt.AlignRight : Qt.AlignLeft
+                    spacing: 4
+                    Text { text: "\u21aa"; font.pixelSize: 11; color: frame._muted }
+                    Text {
+                        text: "Forwarded message"
+                        font.pixelSize: 11
+                        font.italic: true
+                        color: frame._muted
+                    }
+                }
+
+                Rectangle {
+                    objectName: "replyChip"
+                    visible: frame.replyPreview !== ""
+                    Layout.alignment: frame.showAsMine ? Qt.AlignRight : Qt.AlignLeft
+                    implicitWidth: Math.min(frame.width * 0.72, replyText.implicitWidth + 18)
+                    implicitHeight: replyText.implicitHeight + 8
+                    radius: 6
+                    color: frame.isLight ? "#f3f4f6" : "#1f232b"
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Replying to: " + frame.replyPreview
+                    Rectangle {
+                        width: 3
+                        height: parent.height - 6
+                        x: 4
+                        y: 3
+                        radius: 1.5
+                        color: frame.isMine ? "#ef4444" : "#4e5cff"
+                    }
+                    Text {
+                        id: replyText
+                        x: 12
+                        width: parent.width - 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: frame.replyPreview
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font.pixelSize: 12
+                        color: frame._muted
+                    }
+                    TapHandler {
+                        onTapped: {
+                            const target = frame.row.reply_to_message_id;
+                            if (target !== undefined && target !== null && String(target) !== "")
+                                frame.replyChipTapped(String(target));
+                        }
+                    }
+                }
+
+                Item {
+                    id: slot
+                    Layout.alignment: frame.showAsMine ? Qt.AlignRight : Qt.AlignLeft
+                    implicitWidth: childrenRect.width
+                    implicitHeight: childrenRect.height
+                }
+
+                Row {
+                    objectName: "threadRow"
+                    visible: frame.showThreadRow
+                    Layout.alignment: frame.showAsMine ? Qt.AlignRight : Qt.AlignLeft
+                    spacing: 8
+                    Rectangle {
+                        width: threadLabel.implicitWidth + 20
+                        height: 28
+                        radius: 14
+                        color: Qt.rgba(0.16, 0.47, 1, 0.1)
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "Thread"
+                        Text {
+                            id: threadLabel
+                            anchors.centerIn: parent
+                            text: "\u{1f4ac}\u{1f464}  Thread  \u203a"
+                            font.pixelSize: 12
+                            font.bold: true
+                            color: "#2979FF"
+                        }
+                        TapHandler { onTapped: frame.threadRequested(frame.row) }
+                    }
+                    Rectangle {
+                        width: 28
+                        height: 28
+                        radius: 14
+                        color: Qt.rgba(0.16, 0.47, 1, 0.1)
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "Reply"
+                        Text {
+                            anchors.centerIn: parent
+                            text: "\u21a9"
+                            font.pixelSize: 14
+                            color: "#2979FF"
+                        }
+                        TapHandler { onTapped: frame.replyRequested(frame.row) }
+                    }
+                }
+
+                Text {
+                    id: timeLabel
+                    Layout.alignment: frame.showAsMine ? Qt.AlignRight : Qt.AlignLeft
+                    text: frame.createdAt && !isNaN(frame.createdAt)
+                          ? Qt.formatTime(frame.createdAt, "HH:mm") : ""
+                    visible: text !== ""
+                    font.pixelSize: 10
+                    color: "#8a8f98"
+                }
+            }
+
+            TapHandler {
+                enabled: frame.chat !== null && frame.chat.selectionMode === true
+                onTapped: frame.selectionToggled(frame.messageId)
+            }
+            TapHandler {
+                acceptedButtons: Qt.LeftButton
+                onLongPressed: frame.actionsRequested(frame.row)
+            }
+            TapHandler {
+                acceptedButtons: Qt.RightButton
+                onTapped: frame.actionsRequested(frame.row)
+            }
+        }
+    }
+
+    // Swipe to reply: the row follows the drag to the right and springs back.
+    DragHandler {
+        id: swipe
+        target: null
+        xAxis.enabled: true
+        yAxis.enabled: false
+        onTranslationChanged: column.x = Math.max(0, Math.min(96, translation.x))
+        onActiveChanged: {
+            if (active)
+                return;
+            if (column.x >= 64)
+                frame.replyRequested(frame.row);
+            column.x = 0;
+        }
+    }
+    Behavior on opacity { NumberAnimation { duration: 120 } }
+}

@@ -1,0 +1,161 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvantis
+
+// A drop in the chat: its picture card (thumbnail, size badge, "Tap to unlock" when it is paid
+// for), its placeholder card ("DROP"), a portrait picture card for picture and clip
+// attachments, or the plain attachment tile. A tap on a drop or the plain tile asks for the
+// moment viewer.
+Rectangle {
+    id: root
+
+    property bool isLight: true
+    required property var row
+    required property string look
+    required property bool mine
+    property bool ownPendingCopy: false
+
+    readonly property var _meta: {
+        const meta = row.attachment_metadata;
+        if (meta && typeof meta === "object")
+            return meta;
+        try {
+            return typeof meta === "string" ? JSON.parse(meta) : ({});
+        } catch (e) {
+            return ({});
+        }
+    }
+    readonly property string _thumbnail: String(row.thumbnail_url || _meta.thumbnail_url
+                                                || _meta.thumbnail || "").trim()
+    readonly property string _address: String(row.media_url || row.file_url || "")
+    readonly property string _sizeLabel: BubbleRules.sizeLabel(row)
+    readonly property int _unlockLimit: BubbleRules.unlockLimit(row)
+    readonly property bool _pending: row.__pending === true || _meta.uploading === true
+    readonly property bool _portrait: look === "portrait"
+    readonly property bool _dropPicture: look === "dropPicture"
+    readonly property string _picture: _dropPicture ? _thumbnail : _portrait ? _address : ""
+
+    signal openRequested()
+
+    implicitWidth: _dropPicture ? 280 : _portrait ? 226 : 180
+    implicitHeight: _dropPicture ? 158 : _portrait ? 302 : 180
+    radius: _portrait ? 18 : 24
+    clip: true
+    color: look === "dropPlaceholder" ? "transparent"
+         : _portrait ? (mine ? "#2563eb" : "#374151") : "#1f2126"
+    border.width: _portrait ? 0 : 1.5
+    border.color: look === "plain" ? "#111318" : (isLight ? "#d1d5db" : "#374151")
+    Accessible.role: Accessible.Button
+    Accessible.name: look === "plain" ? "Attachment" : "Drop"
+
+    Image {
+        anchors.fill: parent
+        visible: root._picture !== ""
+        source: root._picture !== "" ? BubbleRules.loadable(root._picture, root.ownPendingCopy) : ""
+        sourceSize: Qt.size(root.implicitWidth, root.implicitHeight)
+        fillMode: Image.PreserveAspectCrop
+        asynchronous: true
+    }
+
+    Text {
+        visible: root.look === "dropPlaceholder"
+        x: 16
+        y: 12
+        text: "DROP"
+        font.family: "Oswald"
+        font.pixelSize: 22
+        font.weight: Font.Black
+        font.letterSpacing: 1.2
+        color: root.isLight ? "black" : "white"
+    }
+
+    Text {
+        visible: root.look === "dropPlaceholder" || root.look === "plain"
+        anchors.centerIn: parent
+        text: "\u{1f525}"
+        font.pixelSize: root.look === "plain" ? 30 : 48
+    }
+
+    Rectangle {
+        objectName: "sizeBadge"
+        visible: root._sizeLabel !== "" && root.look !== "plain" && !root._portrait
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 10
+        width: sizeText.implicitWidth + 14
+        height: sizeText.implicitHeight + 6
+        radius: height / 2
+        color: root.isLight ? Qt.rgba(1, 1, 1, 0.95) : Qt.rgba(0, 0, 0, 0.6)
+        border.width: 1
+        border.color: Qt.rgba(0, 0, 0, 0.1)
+        Text {
+            id: sizeText
+            anchors.centerIn: parent
+            text: root._sizeLabel
+            font.pixelSize: 10
+            font.weight: Font.Black
+            color: root.isLight ? "#111318" : "white"
+        }
+    }
+
+    Rectangle {
+        objectName: "lockPill"
+        visible: root._dropPicture && root._unlockLimit > 0
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 12
+        width: lockRow.implicitWidth + 20
+        height: lockRow.implicitHeight + 10
+        radius: height / 2
+        color: Qt.rgba(0, 0, 0, 0.55)
+        border.color: Qt.rgba(1, 1, 1, 0.25)
+        RowLayout {
+            id: lockRow
+            anchors.centerIn: parent
+            spacing: 6
+            Text { text: "\u{1f512}"; font.pixelSize: 11; color: "white" }
+            Text { text: "Tap to unlock"; font.pixelSize: 12; font.bold: true; color: "white" }
+        }
+    }
+
+    Rectangle {
+        visible: root._portrait && String(root.row.message_text || "").trim() !== ""
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 8
+        height: captionText.implicitHeight + 10
+        radius: height / 2
+        color: Qt.rgba(0, 0, 0, 0.55)
+        Text {
+            id: captionText
+            anchors.centerIn: parent
+            width: parent.width - 16
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignHCenter
+            text: String(root.row.message_text || "")
+            font.pixelSize: 13
+            font.weight: Font.Medium
+            color: "white"
+        }
+    }
+
+    BusyIndicatorDot {
+        visible: root._pending
+    }
+    component BusyIndicatorDot: Rectangle {
+        x: 10
+        y: 44
+        width: 16
+        height: 16
+        radius: 8
+        color: "transparent"
+        border.width: 2
+        border.color: "#f97316"
+    }
+
+    TapHandler {
+        enabled: !root._portrait
+        onTapped: root.openRequested()
+    }
+}

@@ -1,0 +1,266 @@
+#include "chat_demo_rows.h"
+#include "fake_http_server.h"
+#include "qml_scene.h"
+#include "screens/chat/chat_timeline_model.h"
+#include "test_platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQuickItem>
+#include <QStandardPaths>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
+
+using namespace Qt::StringLiterals;
+using namespace korvantis;
+using namespace korvantis::chat;
+using namespace chat_fixture;
+
+namespace {
+
+const ChatClock Clock{Now.toMSecsSinceEpoch(), 0};
+
+// The timeline in the chat's list, with a stand-in for the chat's state.
+const QByteArray ListScene = R"(
+Rectangle {
+    id: root
+    property var model: null
+    property bool isLight: true
+    property var requests: []
+    color: isLight ? "#f7f7fb" : "#0c0f14"
+    QtObject {
+        id: chat
+        property string me: "d0000000-0000-4000-8000-000000000001"
+        property var senders: null
+        property bool selectionMode: false
+    }
+    ListView {
+        objectName: "list"
+        anchors.fill: parent
+        anchors.leftMargin: 18
+        anchors.rightMargin: 18
+        spacing: 4
+        model: root.model
+        cacheBuffer: 20000
+        delegate: MessageDelegate {
+            chat: chat
+            isLight: root.isLight
+            onActionsRequested: (row) => requests = requests.concat(["actions " + row.id])
+            onViewAllRequested: (row, text) => requests = requests.concat(["view " + text.length])
+            onReplyRequested: (row) => requests = requests.concat(["reply " + row.id])
+        }
+    }
+})";
+
+QVariantMap metaOf(std::initializer_list<std::pair<const QString, QVariant>> values)
+{
+    return QVariantMap(values);
+}
+
+// One row of every kind, as the demo chat holds them; pictures come from `storage`.
+QList<QVariantMap> everyKind(const QString& storage)
+{
+    const QString longText = u"A long note: "_s + QString(300, u'x');
+    QVariantList bundle;
+    for (const auto& name : {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s})
+        bundle.append(QString(storage + u"/"_s + name + u".png"_s));
+    int n = 200;
+    const auto id = [&n] { return demoId(++n); };
+    return {
+        message(id(), Ava, u"Welcome to the Lounge! Ask @ben about www.example.com"_s, u"text"_s,
+                3600),
+        message(id(), Ava, u"Same minute, no header"_s, u"text"_s, 3590),
+        message(id(), Ben, longText, u"text"_s, 3500,
+                {{u"reply_to_message_id"_s, demoId(201)}, {u"is_forwarded"_s, true}}),
+        message(id(), Emma, u"emma left the community"_s, u"system"_s, 3400,
+                {{u"is_system_event"_s, true}, {u"event_type"_s, u"member_left"_s}}),
+        message(id(), Dan, u"🚫 Message deleted for everyone"_s, u"text"_s, 3300,
+                {{u"is_deleted_for_everyone"_s, true}}),
+        message(id(), Chloe, QString(), u"poll"_s, 3200,
+                {{u"poll_question"_s, u"Where do we meet?"_s},
+                 {u"poll_options"_s, QVariantList{u"Voice Room 1"_s, u"Lounge"_s}}}),
+        message(id(), Ben, u"Meetup"_s, u"event"_s, 3100,
+                {{u"attachment_metadata"_s, metaOf({{u"description"_s, u"Drinks after work"_s},
+                                                    {u"location_text"_s, u"Pier 39"_s},
+                                                    {u"start_at"_s, u"2026-03-20T18:00:00Z"_s}})}}),
+        message(id(), Dan, u"Sunset"_s, u"image"_s, 3000,
+                {{u"media_url"_s, QString(storage + u"/sunset.png"_s)}}),
+        message(id(), Chloe, u"Three shots"_s, u"image"_s, 2900,
+                {{u"media_url"_s, QString(storage + u"/a.png"_s)},
+                 {u"attachment_metadata"_s, metaOf({{u"items"_s, QVariant(bundle)}})}}),
+        message(id(), Ava, QString(), u"video"_s, 2800,
+                {{u"file_url"_s, QString(storage + u"/clip.mp4"_s)}}),
+        message(id(), Ava, u"Voice message"_s, u"voice_note"_s, 2700,
+                {{u"media_url"_s, u"voice/hello.mp3"_s}, {u"media_duration"_s, 3}}),
+        message(id(), Ben, u"report.pdf"_s, u"file"_s, 2600,
+                {{u"file_url"_s, u"files/report.pdf"_s},
+                 {u"attachment_metadata"_s,
+                  metaOf({{u"filename"_s, u"report.pdf"_s}, {u"size"_s, 16172}})}}),
+        message(
+            id(), Chloe, u"Golden hour"_s, u"moment"_s, 2500,
+            {{u"moment_id"_s, u"m1"_s},
+             {u"thumbnail_url"_s, QString(storage + u"/thumb.png"_s)},
+             {u"monetize_to_watch_limit"_s, u"3"_s},
+             {u"attachment_metadata"_s,
+              metaOf({{u"caption"_s, u"**Golden** hour\nat the pier"_s}, {u"size"_s, 2048000}})}}),
+        message(id(), Dan, u"{\"text\":\"Here is a summary of today's chat.\"}"_s, u"ai_text"_s,
+                2400),
+        message(id(), Emma, QString(), u"location"_s, 2300,
+                {{u"attachment_metadata"_s, metaOf({{u"placeName"_s, u"Central Park"_s},
+                                                    {u"address"_s, u"New York"_s},
+                                                    {u"latitude"_s, 40.7829},
+                                                    {u"longitude"_s, -73.9654}})}}),
+    };
+}
+
+} // namespace
+
+class TstMessageDelegate : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::TestApplication> m_app;
+    std::unique_ptr<test::FakeHttpServer> m_storage;
+
+    MergeResult fill(ChatTimelineModel& model)
+    {
+        MergeResult result = replaceTimeline({}, everyKind(m_storage->origin()), Clock);
+        model.applyEdits(result.edits);
+        return result;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Application::prepareUiRuntime();
+        m_app = std::make_unique<test::TestApplication>();
+        // Stands in for the storage server: every picture is one of the program's own.
+        QFile picture(u":/korvantis/assets/3.png"_s);
+        QVERIFY(picture.open(QIODevice::ReadOnly));
+        const QByteArray png = picture.readAll();
+        m_storage = std::make_unique<test::FakeHttpServer>([png](const auto&) {
+            return test::FakeHttpServer::Reply{200, png, 0, "image/png"};
+        });
+    }
+    void cleanupTestCase()
+    {
+        m_storage.reset();
+        m_app.reset();
+    }
+
+    // Each kind gets its own bubble, built without a warning; the frame's rules show.
+    void everyKindHasItsBubble()
+    {
+        ChatTimelineModel model;
+        fill(model);
+        test::QmlScene scene(ListScene, {420, 5200});
+        scene.root()->setProperty("model", QVariant::fromValue(&model));
+        QQuickItem* list = scene.item(u"list"_s);
+        QTRY_COMPARE(list->property("count").toInt(), model.count());
+
+        QTRY_VERIFY(scene.item(u"pollCard"_s));
+        QVERIFY(scene.item(u"systemEventLine"_s));
+        QVERIFY(scene.item(u"deletedPill"_s));
+        QVERIFY(scene.item(u"chatAiBubble"_s));
+        QVERIFY(scene.item(u"mediaGallery"_s));
+        QVERIFY(scene.item(u"lockPill"_s) && scene.item(u"lockPill"_s)->isVisible());
+        QVERIFY(scene.item(u"captionToggle"_s));
+        int chipsShown = 0;
+        for (QQuickItem* chip : scene.items(u"viewAllChip"_s))
+            chipsShown += chip->isVisible() ? 1 : 0;
+        QCOMPARE(chipsShown, 1);
+        int sendersShown = 0;
+        const QList<QQuickItem*> senderLines = scene.items(u"senderLine"_s);
+        for (QQuickItem* line : senderLines)
+            sendersShown += line->isVisible() ? 1 : 0;
+        QCOMPARE(sendersShown, senderLines.size() - 1); // the second row of the minute
+        int repliesShown = 0;
+        for (QQuickItem* chip : scene.items(u"replyChip"_s))
+            repliesShown += chip->isVisible() ? 1 : 0;
+        QCOMPARE(repliesShown, 1);
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+
+        // Shots for a person to look at, when asked for, in pieces of a screen's height.
+        const QString shots = qEnvironmentVariable("KORVANTIS_BUBBLE_SHOTS");
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            for (const int width : {420, 900}) {
+                scene.window().resize(width, 5200);
+                scene.root()->setWidth(width);
+                for (const bool light : {true, false}) {
+                    scene.root()->setProperty("isLight", light);
+                    QTest::qWait(300);
+                    const QImage shot = scene.window().grabWindow();
+                    const int bottom = static_cast<int>(list->property("contentHeight").toReal());
+                    for (int top = 0, piece = 0; top < bottom; top += 900, ++piece) {
+                        const QString name = u"%1/bubbles-%2-%3-%4.png"_s.arg(
+                            shots, QString::number(width), light ? u"light"_s : u"dark"_s,
+                            QString::number(piece));
+                        QVERIFY(shot.copy(0, top, width, 900).save(name));
+                    }
+                }
+            }
+        }
+    }
+
+    // "VIEW ALL" opens the whole text over the chat (no edit on another's message); a picture
+    // opens the media viewer; a right click asks for the message's actions.
+    void requestsFromTheBubbles()
+    {
+        ChatTimelineModel model;
+        fill(model);
+        test::QmlScene scene(ListScene, {420, 5200});
+        scene.root()->setProperty("model", QVariant::fromValue(&model));
+        QTRY_VERIFY(scene.item(u"viewAllChip"_s));
+        QQuickItem* chip = nullptr;
+        for (QQuickItem* candidate : scene.items(u"viewAllChip"_s)) {
+            if (candidate->isVisible())
+                chip = candidate;
+        }
+        QVERIFY(chip);
+        scene.click(chip);
+        QQuickItem* top = scene.window().contentItem();
+        QTRY_VERIFY2(test::findItem(top, u"viewerCount"_s),
+                     qPrintable(scene.warnings().join(u'\n')));
+        QCOMPARE(test::findItem(top, u"viewerCount"_s)->property("text").toString(),
+                 u"313 / 50,000 characters"_s);
+        QCOMPARE(test::findItem(top, u"viewerText"_s)->property("text").toString().size(), 313);
+        QVERIFY(!test::findItem(top, u"viewerEdit"_s)->isVisible());
+        scene.click(test::findItem(top, u"viewerClose"_s));
+        QTRY_VERIFY(!test::findItem(top, u"viewerCount"_s));
+
+        QQuickItem* text = scene.items(u"messageText"_s).constFirst();
+        QTest::mouseClick(&scene.window(), Qt::RightButton, {}, scene.centre(text));
+        QTRY_COMPARE(scene.root()->property("requests").toStringList(),
+                     (QStringList{u"view 313"_s, u"actions "_s + demoId(201)}));
+
+        // A drag to the right with the mouse makes the message the reply target.
+        QPoint at = scene.centre(text);
+        QTest::mousePress(&scene.window(), Qt::LeftButton, {}, at);
+        for (int step = 0; step < 10; ++step) {
+            at.rx() += 10;
+            QTest::mouseMove(&scene.window(), at);
+        }
+        QTest::mouseRelease(&scene.window(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(scene.root()->property("requests").toStringList().constLast(),
+                     u"reply "_s + demoId(201));
+
+        QQuickItem* picture = nullptr;
+        for (QQuickItem* candidate : scene.items(u"attachmentPlaceholder"_s)) {
+            if (candidate->parentItem()->isVisible())
+                picture = candidate->parentItem();
+        }
+        QVERIFY(picture);
+        scene.click(picture);
+        QTRY_VERIFY(test::findItem(top, u"mediaHeading"_s));
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+    }
+};
+
+QTEST_MAIN(TstMessageDelegate)
+#include "tst_message_delegate.moc"
