@@ -97,7 +97,9 @@ Page {
         ComposerFace {
             Layout.fillWidth: true
             permission: screen._permission
+            composer: chat.composer
             isLight: screen.isLight
+            onSend: chat.sendMessage()
         }
     }
 

@@ -1,0 +1,205 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The composer's writing face: the reply preview, the mention suggestions and the input row.
+// Enter sends, Shift+Enter starts a new line; the text lives in `composer` (ComposerState).
+ColumnLayout {
+    id: root
+
+    required property var composer
+    property bool isLight: true
+
+    signal send()
+
+    spacing: 6
+
+    function focusField() { field.forceActiveFocus(); }
+
+    Connections {
+        target: root.composer
+        function onTextReplaced(text, cursor) {
+            if (field.text !== text)
+                field.text = text;
+            field.cursorPosition = Math.min(cursor, field.length);
+            field.forceActiveFocus();
+        }
+    }
+
+    // Reply preview.
+    Rectangle {
+        objectName: "replyPreview"
+        visible: root.composer !== null && root.composer.replyLabel !== ""
+        Layout.fillWidth: true
+        implicitHeight: replyRow.implicitHeight + 12
+        radius: 10
+        color: root.isLight ? "#f1f3f6" : "#1b1f27"
+
+        RowLayout {
+            id: replyRow
+            anchors.fill: parent
+            anchors.margins: 6
+            spacing: 8
+            Rectangle { width: 3; Layout.fillHeight: true; radius: 2; color: "#2f6fed" }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 0
+                Text {
+                    text: "Replying"
+                    font.pixelSize: 11
+                    font.bold: true
+                    color: "#2f6fed"
+                }
+                Text {
+                    objectName: "replyLabel"
+                    Layout.fillWidth: true
+                    text: root.composer !== null ? root.composer.replyLabel : ""
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.pixelSize: 12
+                    color: root.isLight ? "#4b5563" : "#c5cad3"
+                }
+            }
+            ToolButton {
+                objectName: "replyClose"
+                text: "\u2715"
+                Accessible.name: "Cancel reply"
+                onClicked: root.composer.clearReply()
+            }
+        }
+    }
+
+    // Mention suggestions.
+    Rectangle {
+        objectName: "mentionPanel"
+        readonly property var suggestions: root.composer !== null ? root.composer.mentionSuggestions : []
+        visible: suggestions.length > 0
+        Layout.fillWidth: true
+        implicitHeight: visible ? mentionColumn.implicitHeight + 8 : 0
+        radius: 10
+        color: root.isLight ? "white" : "#1b1f27"
+        border.width: 1
+        border.color: root.isLight ? "#e5e7eb" : "#2a2f3a"
+        clip: true
+        Behavior on implicitHeight { NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
+
+        ColumnLayout {
+            id: mentionColumn
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 4
+            spacing: 2
+            Text {
+                Layout.leftMargin: 8
+                text: "\ud83d\udd0d " + (root.composer !== null ? root.composer.mentionHeader : "")
+                font.pixelSize: 12
+                color: "#8a8f98"
+            }
+            Rectangle { Layout.fillWidth: true; height: 1; color: root.isLight ? "#eef0f3" : "#2a2f3a" }
+            ListView {
+                Layout.fillWidth: true
+                implicitHeight: Math.min(contentHeight, 180)
+                clip: true
+                model: parent.parent.suggestions
+                delegate: ItemDelegate {
+                    required property var modelData
+                    required property int index
+                    width: ListView.view.width
+                    readonly property string username: modelData.username ?? ""
+                    Accessible.name: username !== "" ? "@" + username : "User"
+                    onClicked: root.composer.applySuggestion(index)
+                    contentItem: RowLayout {
+                        spacing: 8
+                        Rectangle {
+                            width: 26; height: 26; radius: 13
+                            color: "#d8dde6"
+                            clip: true
+                            Image {
+                                anchors.fill: parent
+                                visible: (modelData.avatar_url ?? "") !== ""
+                                source: visible && String(modelData.avatar_url).startsWith("http")
+                                        ? modelData.avatar_url : ""
+                                fillMode: Image.PreserveAspectCrop
+                            }
+                            Text {
+                                anchors.centerIn: parent
+                                visible: (modelData.avatar_url ?? "") === ""
+                                text: "\ud83d\udc64"
+                                font.pixelSize: 13
+                            }
+                        }
+                        ColumnLayout {
+                            spacing: 0
+                            Text {
+                                text: username !== "" ? username : "User"
+                                font.bold: true
+                                font.pixelSize: 13
+                                color: root.isLight ? "#111318" : "white"
+                            }
+                            Text {
+                                visible: username !== ""
+                                text: "@" + username
+                                font.pixelSize: 11
+                                color: "#8a8f98"
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // Input row.
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 8
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: Math.max(52, field.implicitHeight + 16)
+            radius: 26
+            color: root.isLight ? "#f1f3f6" : "#1b1f27"
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 8
+                anchors.rightMargin: 8
+                spacing: 6
+
+                ScrollView {
+                    Layout.fillWidth: true
+                    Layout.maximumHeight: 4 * 20 + 16
+                    TextArea {
+                        id: field
+                        objectName: "composerField"
+                        placeholderText: "Message..."
+                        Accessible.name: "Message"
+                        wrapMode: TextEdit.Wrap
+                        background: null
+                        color: root.isLight ? "#111318" : "white"
+                        onTextChanged: root.composer.edit(text, cursorPosition)
+                        onCursorPositionChanged: root.composer.edit(text, cursorPosition)
+                        Keys.onPressed: event => {
+                            if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                                    && !(event.modifiers & Qt.ShiftModifier)) {
+                                event.accepted = true;
+                                root.send();
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        Button {
+            objectName: "composerSend"
+            visible: root.composer !== null && root.composer.hasText
+            text: "Send"
+            font.bold: true
+            flat: true
+            Accessible.name: "Send"
+            onClicked: root.send()
+        }
+    }
+}
