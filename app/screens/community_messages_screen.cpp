@@ -190,7 +190,8 @@ void CommunityMessagesScreenState::sendMessage()
     Q_EMIT m_timeline->newestRowsAdded();
     m_realtime->broadcastNewMessage(copy);
     chat::MessageSender::instance().insertText(
-        m_repository, send, localId, m_services.now().toUTC().toString(Qt::ISODateWithMs));
+        m_repository, send, localId, m_services.now().toUTC().toString(Qt::ISODateWithMs),
+        {m_communityId, m_communityName, textValue(m_avatarUrl), send.senderId});
 }
 
 void CommunityMessagesScreenState::onTextStored(const QString& communityId, const QString& localId,

@@ -48,6 +48,9 @@ private Q_SLOTS:
         KORVANTIS_LIVE_BACKEND(m_backend);
         m_owner = m_backend->createProfileOrWarn();
         m_member = m_backend->createProfileOrWarn();
+        m_muted = m_backend->createProfileOrWarn();
+        m_watching = m_backend->createProfileOrWarn();
+        m_stale = m_backend->createProfileOrWarn();
         m_suffix = test::uniqueSuffix();
         m_community = m_backend->sqlOrWarn(
             u"INSERT INTO public.communities (owner_id, name, slug, is_public) "
@@ -55,8 +58,11 @@ private Q_SLOTS:
         QVERIFY(!m_community.isEmpty());
         QVERIFY(!m_backend
                      ->sqlOrWarn(u"INSERT INTO public.community_members (community_id, user_id, "
-                                 "role) VALUES ('%1', '%2', 'owner'), ('%1', '%3', 'member'); "
-                                 "SELECT 'ok'"_s.arg(m_community, m_owner, m_member))
+                                 "role, muted) VALUES ('%1', '%2', 'owner', false), "
+                                 "('%1', '%3', 'member', false), ('%1', '%4', 'member', true), "
+                                 "('%1', '%5', 'member', false), ('%1', '%6', 'member', false);"
+                                 "SELECT 'ok'"_s.arg(m_community, m_owner, m_member, m_muted,
+                                                     m_watching, m_stale))
                      .isEmpty());
         // Inserts of texts starting with "reject-<suffix>" fail in the database.
         QVERIFY(
@@ -133,11 +139,20 @@ private Q_SLOTS:
                  replyTarget.value(u"id"_s));
     }
 
-    // Closing the chat right after sending still stores the row.
+    // Closing the chat right after sending still stores the row and tells the members who want
+    // it: not the muted one, not the one reading this chat, but the one last seen 61 s ago.
     void sendFinishesAfterTheChatCloses()
     {
         OpenChat sender = open(m_owner);
         QTRY_VERIFY(sender.screen->permission()->canSendMessages());
+        QVERIFY(
+            !m_backend
+                 ->sqlOrWarn(u"DELETE FROM public.user_presence WHERE user_id IN ('%1', "
+                             "'%2', '%3'); INSERT INTO public.user_presence (user_id, online, "
+                             "current_chat_id, last_seen) VALUES ('%2', true, '%4', now()), "
+                             "('%3', true, '%4', now() - interval '61 seconds'); SELECT 'ok'"_s.arg(
+                                 m_member, m_watching, m_stale, m_community))
+                 .isEmpty());
         const QString text = u"sent while closing "_s + test::uniqueSuffix();
         sender.screen->composer()->edit(text, -1);
         sender.screen->sendMessage();
@@ -171,6 +186,9 @@ private:
     std::unique_ptr<test::LiveBackend> m_backend;
     QString m_owner;
     QString m_member;
+    QString m_muted;
+    QString m_watching;
+    QString m_stale;
     QString m_community;
     QString m_suffix;
 };

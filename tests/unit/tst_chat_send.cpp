@@ -122,6 +122,73 @@ private Q_SLOTS:
         QCOMPARE(broadcastRow({{u"payload"_s, u"text"_s}}), std::nullopt);
     }
 
+    void preview_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("preview");
+        QTest::newRow("text") << u"text"_s << u"hi"_s << u"hi"_s;
+        QTest::newRow("empty text") << u"text"_s << QString() << u"sent a message"_s;
+        QTest::newRow("gif replaces its text") << u"GIF"_s << u"GIF"_s << u"sent a GIF"_s;
+        QTest::newRow("voice note keeps its text")
+            << u"voice_note"_s << u"Voice message"_s << u"Voice message"_s;
+        QTest::newRow("empty file") << u"file"_s << QString() << u"sent a message"_s;
+        QTest::newRow("empty moment") << u"moment"_s << QString() << u"dropped a moment"_s;
+        QTest::newRow("image") << u"image"_s << u"x.png"_s << u"sent a photo"_s;
+    }
+    void preview()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, text);
+        QFETCH(QString, preview);
+        QCOMPARE(notificationPreview(type, text), preview);
+    }
+
+    void pushRecipientsAndSuppression()
+    {
+        const auto row = [](const QString& id, const QVariantMap& extra) {
+            QVariantMap out{{u"user_id"_s, id}};
+            out.insert(extra);
+            return QVariant(out);
+        };
+        const QVariantList members{
+            row(Ben, {}), // status missing: active
+            row(Chloe, {{u"muted"_s, true}}),
+            row(Dan, {{u"notification_level"_s, u"none"_s}}),
+            row(Emma, {{u"status"_s, u"left"_s}}),
+            row(u"removed"_s, {{u"status"_s, u"removed"_s}}),
+            row(u"banned"_s, {{u"status"_s, u"banned"_s}}),
+            row(u"other-case"_s, {{u"status"_s, u"Left"_s}}),
+            row(Ben, {}), // repeated
+            row(QString(), {}),
+            row(u"mentions"_s, {{u"notification_level"_s, u"mentions"_s}, {u"muted"_s, false}}),
+        };
+        QCOMPARE(pushRecipients(members), (QStringList{Ben, u"other-case"_s, u"mentions"_s}));
+
+        const QVariantList presence{
+            QVariantMap{{u"user_id"_s, Ben}, {u"online"_s, true}, {u"current_chat_id"_s, Lounge}},
+            QVariantMap{{u"user_id"_s, Chloe}, {u"online"_s, true}, {u"current_chat_id"_s, u"x"_s}},
+            QVariantMap{{u"user_id"_s, Dan}, {u"online"_s, false}, {u"current_chat_id"_s, Lounge}},
+        };
+        QCOMPARE(suppressedRecipients(presence, Lounge), QSet<QString>{Ben});
+
+        QVariantMap stored = message(u"m-1"_s, Ava, u"  hello  "_s, u"Voice_Note"_s, 0);
+        const QJsonObject body = pushBody({Lounge, u"Lounge"_s, QString(), Ava}, Ben, stored);
+        QCOMPARE(body.value(u"toUserId"_s).toString(), Ben);
+        QCOMPARE(body.value(u"fromUserId"_s).toString(), Ava);
+        QCOMPARE(body.value(u"body"_s).toString(), u"hello"_s);
+        QCOMPARE(body.value(u"community_avatar"_s).toString(), QString());
+        QCOMPARE(body.value(u"extra"_s).toObject().value(u"messageType"_s).toString(),
+                 u"Voice_Note"_s);
+        stored.remove(u"message_type"_s);
+        QCOMPARE(pushBody({Lounge, u"Lounge"_s, QString(), Ava}, Ben, stored)
+                     .value(u"extra"_s)
+                     .toObject()
+                     .value(u"messageType"_s)
+                     .toString(),
+                 u"text"_s);
+    }
+
     void suggestionFilter_data()
     {
         QTest::addColumn<QString>("query");

@@ -115,6 +115,40 @@ QCoro::Task<supabase::Result<QVariantList>> ChatRepository::mentionCandidates(QS
                            .execute());
 }
 
+QCoro::Task<supabase::Result<QVariantList>> ChatRepository::pushMembers(QString communityId,
+                                                                        QString me)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return rowsFrom(co_await client->from(u"community_members"_s)
+                           .select(u"user_id, muted, notification_level, status"_s)
+                           .eq(u"community_id"_s, communityId)
+                           .neq(u"user_id"_s, me)
+                           .execute());
+}
+
+QCoro::Task<supabase::Result<QVariantList>> ChatRepository::recentPresence(QStringList ids,
+                                                                           QString since)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return rowsFrom(co_await client->from(u"user_presence"_s)
+                           .select(u"user_id, online, current_chat_id, last_seen"_s)
+                           .in(u"user_id"_s, listOf(ids))
+                           .gte(u"last_seen"_s, since)
+                           .execute());
+}
+
+QCoro::Task<supabase::Result<void>> ChatRepository::invokePush(QJsonObject body)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return doneFrom(co_await client->functions().invoke(u"push-notification"_s, body));
+}
+
 QList<supabase::PostgresChangesFilter> ChatRepository::messageChanges(const QString& communityId)
 {
     QList<supabase::PostgresChangesFilter> out;

@@ -3,6 +3,7 @@
 #include "services/services_context.h"
 
 #include <QCoro/QCoroTask>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -54,6 +55,17 @@ public:
     // Up to `limit` active members with their joined profile (the mention suggestions).
     virtual QCoro::Task<supabase::Result<QVariantList>> mentionCandidates(QString communityId,
                                                                           int limit);
+
+    // --- Push fan-out ------------------------------------------------------------------------
+    // The community's member rows (user_id, muted, notification_level, status) besides `me`.
+    virtual QCoro::Task<supabase::Result<QVariantList>> pushMembers(QString communityId,
+                                                                    QString me);
+    // Presence rows (user_id, online, current_chat_id, last_seen) of `ids` seen at `since` or
+    // later.
+    virtual QCoro::Task<supabase::Result<QVariantList>> recentPresence(QStringList ids,
+                                                                       QString since);
+    // One push-notification call; its answer is not read.
+    virtual QCoro::Task<supabase::Result<void>> invokePush(QJsonObject body);
 
     // --- Live channel ------------------------------------------------------------------------
     // Inserts, deletes and updates of the community's message rows, in that order.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QJsonObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -27,5 +29,28 @@ QVariantMap textInsertRow(const TextSend& send, const QString& createdAtUtc);
 
 // A broadcast's row: its "payload" when that is present, else the message itself; no map: none.
 std::optional<QVariantMap> broadcastRow(const QVariantMap& message);
+
+// --- Push fan-out ----------------------------------------------------------------------------
+
+// Who a push comes from and what it names.
+struct PushContext
+{
+    QString communityId;
+    QString communityName;
+    QString communityAvatar; // "" for none
+    QString senderId;
+};
+
+// The notification's text for a message of `type` (compared lower-cased) with `text`.
+QString notificationPreview(const QString& type, const QString& text);
+// The member rows (the sender's own left out) that want a push: not muted, notification_level
+// not "none", status (missing: "active") not "left", "removed" or "banned"; their user ids,
+// first seen first, without empty ones or repeats.
+QStringList pushRecipients(const QVariantList& memberRows);
+// The recipients whose recent presence row says they have this community's chat open.
+QSet<QString> suppressedRecipients(const QVariantList& presenceRows, const QString& communityId);
+// The body of one push-notification call about `storedRow` for `toUserId`.
+QJsonObject pushBody(const PushContext& context, const QString& toUserId,
+                     const QVariantMap& storedRow);
 
 } // namespace korvantis::chat
