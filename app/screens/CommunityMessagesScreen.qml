@@ -94,6 +94,13 @@ Page {
             }
         }
 
+        TypingStrip {
+            Layout.fillWidth: true
+            typing: chat.typing
+            isLight: screen.isLight
+            pageColor: screen.baseColor
+        }
+
         ComposerFace {
             Layout.fillWidth: true
             permission: screen._permission

@@ -9,6 +9,7 @@
 #include "screens/chat/message_sender.h"
 #include "screens/chat/send_permission_loader.h"
 #include "screens/chat/sender_directory.h"
+#include "screens/chat/typing_indicator.h"
 #include "services/auth_service.h"
 #include "utils/row_values.h"
 
@@ -102,6 +103,17 @@ void CommunityMessagesScreenState::start()
                                        this);
     m_composer = new chat::ComposerState(m_communityId, m_repository, this);
     m_realtime = new chat::ChatRealtime(m_communityId, {m_repository, m_timeline, meOf}, this);
+    m_typing = new chat::TypingIndicator(
+        m_communityId,
+        {meOf,
+         [senders = m_senders](const QString& id) { return senders->displayNameFor(id, {}); },
+         [senders = m_senders](const QString& id) { return senders->avatarFor(id); },
+         {}},
+        this);
+    connect(m_composer, &chat::ComposerState::edited, m_typing,
+            &chat::TypingIndicator::composerChanged);
+    connect(m_senders, &chat::SenderDirectory::profilesChanged, m_typing,
+            &chat::TypingIndicator::refreshNames);
     connect(&chat::MessageSender::instance(), &chat::MessageSender::textStored, this,
             &CommunityMessagesScreenState::onTextStored);
     connect(&chat::MessageSender::instance(), &chat::MessageSender::textFailed, this,
@@ -134,8 +146,10 @@ void CommunityMessagesScreenState::start()
     m_senders->loadVerification();
     m_timeline->paintCached();
     m_timeline->loadFirstPage();
-    if (supabase::Client* client = m_services.backend())
+    if (supabase::Client* client = m_services.backend()) {
         m_realtime->subscribe(client->realtime());
+        m_typing->subscribe(client->realtime());
+    }
     m_timeline->startSync([permission = m_permission] {
         return permission->checked() && !permission->hasLeftCommunity();
     });
@@ -151,6 +165,7 @@ void CommunityMessagesScreenState::close()
     if (m_tracker && m_presenceSet)
         m_tracker->clearActiveCommunityChat(m_communityId);
     m_realtime->close();
+    m_typing->close();
     m_composer->close();
     m_timeline->close();
     m_permissionRecheck.stop();

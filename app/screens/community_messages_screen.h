@@ -23,6 +23,7 @@ class ChatTimeline;
 class ChatTimelineModel;
 class SenderDirectory;
 class SendPermissionLoader;
+class TypingIndicator;
 } // namespace chat
 
 // The state of one open community chat: the seven values its opener gives, the current user,
@@ -53,6 +54,7 @@ class CommunityMessagesScreenState : public QObject, public QQmlParserStatus
     Q_PROPERTY(
         korvantis::chat::SendPermissionLoader* permission READ permission NOTIFY startedChanged)
     Q_PROPERTY(korvantis::chat::ComposerState* composer READ composer NOTIFY startedChanged)
+    Q_PROPERTY(korvantis::chat::TypingIndicator* typing READ typing NOTIFY startedChanged)
 
     // The app bar's second line: handle, " • ", the member count, " members".
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY subtitleChanged)
@@ -85,6 +87,7 @@ public:
     chat::SendPermissionLoader* permission() const { return m_permission; }
     chat::ComposerState* composer() const { return m_composer; }
     chat::ChatRealtime* realtime() const { return m_realtime; }
+    chat::TypingIndicator* typing() const { return m_typing; }
 
     // Sends the composer's text: the pending copy at once, its broadcast, then the insert in the
     // background (it finishes when the chat closes meanwhile).
@@ -137,6 +140,7 @@ private:
     chat::SendPermissionLoader* m_permission = nullptr;
     chat::ComposerState* m_composer = nullptr;
     chat::ChatRealtime* m_realtime = nullptr;
+    chat::TypingIndicator* m_typing = nullptr;
     QHash<QString, PendingSend> m_pendingSends; // by local id
     QTimer m_permissionRecheck;
     bool m_started = false;

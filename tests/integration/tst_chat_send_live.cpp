@@ -5,6 +5,7 @@
 #include "screens/chat/composer_state.h"
 #include "screens/chat/message_sender.h"
 #include "screens/chat/send_permission_loader.h"
+#include "screens/chat/typing_indicator.h"
 #include "screens/community_messages_screen.h"
 
 #include <QSignalSpy>
@@ -93,6 +94,14 @@ private Q_SLOTS:
         QTRY_VERIFY(sender.screen->realtime()->isJoined());
         QTRY_VERIFY(reader.screen->realtime()->isJoined());
         QTRY_VERIFY(sender.screen->permission()->canSendMessages());
+
+        // Typing shows in the other chat and clears when the field empties.
+        QTRY_VERIFY(sender.screen->typing()->isJoined());
+        QTRY_VERIFY(reader.screen->typing()->isJoined());
+        sender.screen->composer()->edit(u"h"_s, 1);
+        QTRY_COMPARE(reader.screen->typing()->typingUserIds(), QStringList{m_owner});
+        sender.screen->composer()->edit({}, 0);
+        QTRY_VERIFY(reader.screen->typing()->typingUserIds().isEmpty());
 
         const QString text = u"hello live "_s + test::uniqueSuffix();
         sender.screen->composer()->edit(u"  "_s + text + u" "_s, -1);

@@ -3,6 +3,7 @@
 #include "screens/chat/chat_timeline.h"
 #include "screens/chat/composer_state.h"
 #include "screens/chat/message_payloads.h"
+#include "screens/chat/typing_indicator.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -187,6 +188,112 @@ private Q_SLOTS:
                      .value(u"messageType"_s)
                      .toString(),
                  u"text"_s);
+    }
+
+    void typingSignals_data()
+    {
+        QTest::addColumn<QJsonObject>("message");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("typing");
+        const QJsonObject sent{{u"user_id"_s, Ben}, {u"is_typing"_s, true}};
+        QTest::newRow("under payload") << QJsonObject{{u"payload"_s, sent}} << Ben << true;
+        QTest::newRow("in the message") << sent << Ben << true;
+        QTest::newRow("camel-case keys win") << QJsonObject{{u"userId"_s, Chloe},
+                                                            {u"user_id"_s, Ben},
+                                                            {u"isTyping"_s, false},
+                                                            {u"is_typing"_s, true}}
+                                             << Chloe << false;
+        QTest::newRow("text true is not typing")
+            << QJsonObject{{u"user_id"_s, Ben}, {u"is_typing"_s, u"true"_s}} << Ben << false;
+    }
+    void typingSignals()
+    {
+        QFETCH(QJsonObject, message);
+        QFETCH(QString, user);
+        QFETCH(bool, typing);
+        const auto signal = typingSignalFrom(message);
+        QVERIFY(signal);
+        QCOMPARE(signal->userId, user);
+        QCOMPARE(signal->typing, typing);
+    }
+
+    void typingSentences_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("one") << 1 << u"Ava is typing..."_s;
+        QTest::newRow("two") << 2 << u"Ava and Ben are typing..."_s;
+        QTest::newRow("four") << 4 << u"Ava, Ben and 2 others are typing..."_s;
+        QTest::newRow("five") << 5 << u"Ava, Ben and 3 others are typing..."_s;
+        QTest::newRow("seven") << 7 << u"7+ people are typing!"_s;
+    }
+    void typingSentences()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, sentence);
+        QCOMPARE(typingSentence({u"Ava"_s, u"Ben"_s}, count), sentence);
+    }
+
+    // Others' states with a fake clock: own echoes ignored, false drops at once, the sweep drops
+    // after more than 4 whole seconds; first names, "Someone" when unknown; avatars and badge.
+    void typingState()
+    {
+        qint64 now = 1'000'000;
+        const QHash<QString, QString> names{{Ben, u"Ben Miller"_s}, {Chloe, u"Chloe"_s}};
+        TypingIndicator typing(
+            Lounge, {[] { return Ava; }, [&](const QString& id) { return names.value(id); },
+                     [](const QString&) { return QString(); }, [&] { return now; }});
+        const auto flag = [&](const QString& id, bool on) {
+            typing.handleTyping({{u"user_id"_s, id}, {u"is_typing"_s, on}});
+        };
+        flag(Ava, true);
+        QVERIFY(typing.typingUserIds().isEmpty());
+        flag(Ben, true);
+        QCOMPARE(typing.sentence(), u"Ben is typing..."_s);
+        now += 1000;
+        flag(Dan, true);
+        QCOMPARE(typing.sentence(), u"Ben and Someone are typing..."_s);
+        flag(Dan, false);
+        QCOMPARE(typing.typingUserIds(), QStringList{Ben});
+        now += 3999; // 4.999 s after Ben's flag: 4 whole seconds, kept
+        typing.sweep();
+        QCOMPARE(typing.typingUserIds(), QStringList{Ben});
+        now += 1;
+        typing.sweep();
+        QVERIFY(typing.typingUserIds().isEmpty());
+        QCOMPARE(typing.sentence(), QString());
+
+        for (const QString& id : {u"p1"_s, u"p2"_s, u"p3"_s, u"p4"_s, u"p5"_s, u"p6"_s, u"p7"_s})
+            flag(id, true);
+        QCOMPARE(typing.sentence(), u"7+ people are typing!"_s);
+        QCOMPARE(typing.avatars().size(), 4);
+    }
+
+    // Own typing: true on the first text, nothing more while typing, false on emptying and
+    // after the idle time.
+    void ownTyping()
+    {
+        TypingIndicator typing(Lounge, {[] { return Ava; }, {}, {}, {}});
+        QSignalSpy sent(&typing, &TypingIndicator::ownTypingSent);
+        typing.composerChanged(u" "_s);
+        typing.composerChanged(u" h"_s);
+        typing.composerChanged(u" h"_s); // a cursor move
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.at(0).at(0).toBool(), true);
+        typing.composerChanged({});
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(1).at(0).toBool(), false);
+        typing.composerChanged(u"again"_s);
+        QCOMPARE(sent.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 4, 4000);
+        QCOMPARE(sent.at(3).at(0).toBool(), false);
+        QVERIFY(!typing.isTyping());
+
+        // Nobody to name: nothing is sent.
+        TypingIndicator anonymous(Lounge, {[] { return QString(); }, {}, {}, {}});
+        QSignalSpy none(&anonymous, &TypingIndicator::ownTypingSent);
+        anonymous.composerChanged(u"x"_s);
+        QCOMPARE(none.size(), 0);
     }
 
     void suggestionFilter_data()

@@ -80,6 +80,7 @@ void ComposerState::edit(const QString& text, int cursor)
         m_hasText = hasText;
         Q_EMIT hasTextChanged();
     }
+    Q_EMIT edited(text);
     const auto mention =
         CommunityMentionUtils::parseMentionState(text, cursor < 0 ? text.size() : cursor);
     ++m_generation;

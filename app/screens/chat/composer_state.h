@@ -85,6 +85,8 @@ Q_SIGNALS:
     void voiceActiveChanged();
     // The field shows `text` with the cursor at `cursor` and takes the focus.
     void textReplaced(const QString& text, int cursor);
+    // Every report of the field (text or cursor), and every change made here.
+    void edited(const QString& text);
     // A suggestion query answered (applied or not); for tests.
     void suggestionsAnswered();
 
