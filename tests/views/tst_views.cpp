@@ -186,6 +186,8 @@ QList<ViewCase> viewCases()
         {u"screens/chat/ChatSkeleton.qml"_s, {}},
         {u"screens/chat/ChatSnackBar.qml"_s, {}},
         {u"screens/chat/ComposerFace.qml"_s, {{u"permission"_s, QVariant::fromValue(nullptr)}}},
+        {u"screens/chat/Composer.qml"_s, {{u"composer"_s, QVariant::fromValue(nullptr)}}},
+        {u"screens/chat/TypingStrip.qml"_s, {{u"typing"_s, QVariant::fromValue(nullptr)}}},
         {u"screens/chat/LeftCommunityGate.qml"_s, {}},
         {u"screens/chat/CommunitySettingsScreen.qml"_s,
          {{u"communityId"_s, u"c1"_s}, {u"communityName"_s, u"Lounge"_s}}},

@@ -61,10 +61,18 @@ ColumnLayout {
                 }
             }
             ToolButton {
+                id: replyClose
                 objectName: "replyClose"
                 text: "\u2715"
                 Accessible.name: "Cancel reply"
                 onClicked: root.composer.clearReply()
+                background: Rectangle {
+                    implicitWidth: 28
+                    implicitHeight: 28
+                    radius: width / 2
+                    color: root.isLight ? "black" : "white"
+                    opacity: replyClose.hovered ? 0.08 : 0
+                }
             }
         }
     }
