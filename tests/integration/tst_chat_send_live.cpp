@@ -175,6 +175,30 @@ private Q_SLOTS:
             u"1"_s);
     }
 
+    // A dropped socket: the channel joins again and the row inserted meanwhile shows once.
+    void droppedSocketCatchesUp()
+    {
+        OpenChat reader = open(m_member);
+        QTRY_VERIFY(reader.screen->realtime()->isJoined());
+        QTRY_VERIFY(!reader.screen->timeline()->loading());
+        QSignalSpy statuses(reader.screen->realtime(), &ChatRealtime::statusChanged);
+        const QString topic = u"realtime:"_s + ChatRealtime::channelName(m_community);
+        const auto dropped =
+            m_backend->hook("POST", u"realtime/drop_sockets"_s, QJsonObject{{u"topic"_s, topic}});
+        QVERIFY2(dropped.ok(), qPrintable(dropped.error().toString()));
+        const QString text = u"while away "_s + test::uniqueSuffix();
+        QVERIFY(!m_backend
+                     ->sqlOrWarn(u"INSERT INTO public.community_messages (community_id, "
+                                 "sender_id, message_text, message_type) VALUES ('%1', '%2', "
+                                 "'%3', 'text') RETURNING id"_s.arg(m_community, m_owner, text))
+                     .isEmpty());
+        QTRY_VERIFY(statuses.size() >= 1);
+        QTRY_VERIFY(reader.screen->realtime()->isJoined());
+        QTRY_COMPARE(rowsWithText(*reader.screen->timeline(), text), 1);
+        QCoro::waitFor(reader.screen->timeline()->syncLatest());
+        QCOMPARE(rowsWithText(*reader.screen->timeline(), text), 1);
+    }
+
 private:
     OpenChat open(const QString& profileId)
     {
