@@ -107,6 +107,7 @@ Page {
             composer: chat.composer
             isLight: screen.isLight
             onSend: chat.sendMessage()
+            onSnackRequested: text => snackBar.show(text, false)
         }
     }
 

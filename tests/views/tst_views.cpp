@@ -187,6 +187,7 @@ QList<ViewCase> viewCases()
         {u"screens/chat/ChatSnackBar.qml"_s, {}},
         {u"screens/chat/ComposerFace.qml"_s, {{u"permission"_s, QVariant::fromValue(nullptr)}}},
         {u"screens/chat/Composer.qml"_s, {{u"composer"_s, QVariant::fromValue(nullptr)}}},
+        {u"screens/chat/ComposerActionsSheet.qml"_s, {}},
         {u"screens/chat/TypingStrip.qml"_s, {{u"typing"_s, QVariant::fromValue(nullptr)}}},
         {u"screens/chat/LeftCommunityGate.qml"_s, {}},
         {u"screens/chat/CommunitySettingsScreen.qml"_s,

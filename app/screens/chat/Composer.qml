@@ -11,6 +11,33 @@ ColumnLayout {
     property bool isLight: true
 
     signal send()
+    // A text for the chat's snack bar.
+    signal snackRequested(string text)
+
+    // What each "Add to messages" entry does; the flows not in this build say what they will do.
+    readonly property var _plannedActions: ({
+        camera: "Camera quick send will take a photo and send it at once.",
+        browse: "Browse item will pick a photo, video or file to send.",
+        link: "Add Link will send a link with its preview.",
+        poll: "Poll will create a poll for this community.",
+        location: "Location will share a place on the map.",
+        events: "Events will create a community event.",
+        more: "More will open the GIFs, stickers, memes and music."
+    })
+
+    function _runAction(key) {
+        if (key === "ai") {
+            field.forceActiveFocus();
+        } else if (key === "record") {
+            field.forceActiveFocus();
+            root.composer.activateVoice();
+            root.snackRequested("Hold the mic icon to record your message");
+        } else if (key === "schedule") {
+            // Closing the sheet is all it does.
+        } else if (root._plannedActions[key] !== undefined) {
+            root.snackRequested(root._plannedActions[key]);
+        }
+    }
 
     spacing: 6
 
@@ -24,6 +51,27 @@ ColumnLayout {
             field.cursorPosition = Math.min(cursor, field.length);
             field.forceActiveFocus();
         }
+    }
+
+    ComposerActionsSheet {
+        id: actionsSheet
+        parent: Overlay.overlay
+        isLight: root.isLight
+        // Entries that open drawers wait for the sheet to be gone first.
+        onChosen: key => {
+            if (["poll", "location", "schedule", "events"].indexOf(key) >= 0) {
+                delayed.key = key;
+                delayed.restart();
+            } else {
+                root._runAction(key);
+            }
+        }
+    }
+    Timer {
+        id: delayed
+        property string key
+        interval: 350
+        onTriggered: root._runAction(key)
     }
 
     // Reply preview.
@@ -195,6 +243,21 @@ ColumnLayout {
                                 root.send();
                             }
                         }
+                    }
+                }
+                ToolButton {
+                    id: actionsButton
+                    objectName: "composerActions"
+                    visible: root.composer !== null && !root.composer.hasText && !root.composer.voiceActive
+                    text: "\u2630"
+                    Accessible.name: "Add to messages"
+                    onClicked: actionsSheet.open()
+                    background: Rectangle {
+                        implicitWidth: 36
+                        implicitHeight: 36
+                        radius: width / 2
+                        color: root.isLight ? "black" : "white"
+                        opacity: actionsButton.hovered ? 0.08 : 0
                     }
                 }
             }

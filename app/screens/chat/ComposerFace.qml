@@ -11,6 +11,7 @@ Rectangle {
     property var composer: null
 
     signal send()
+    signal snackRequested(string text)
     property bool isLight: true
 
     readonly property bool _checked: permission !== null && permission.checked
@@ -80,6 +81,7 @@ Rectangle {
             composer: face.composer
             isLight: face.isLight
             onSend: face.send()
+            onSnackRequested: text => face.snackRequested(text)
         }
     }
 }
