@@ -71,6 +71,13 @@ QString ComposerState::mentionHeader() const
 
 void ComposerState::edit(const QString& text, int cursor)
 {
+    // The field reports a keystroke twice (text, then cursor): one suggestion query is enough.
+    const bool same = text == m_text && cursor == m_cursor;
+    m_cursor = cursor;
+    if (same) {
+        Q_EMIT edited(text);
+        return;
+    }
     if (text != m_text) {
         m_text = text;
         Q_EMIT textChanged();

@@ -98,6 +98,7 @@ private:
     QString m_communityId;
     std::shared_ptr<ChatRepository> m_repository;
     QString m_text;
+    int m_cursor = -1;
     bool m_hasText = false;
     QVariantMap m_replyingTo;
     std::optional<CommunityMentionState> m_mention;
