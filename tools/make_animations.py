@@ -220,6 +220,18 @@ def money():
                       layer(0, "glints", glints, frames)])
 
 
+def typing():
+    """70 x 36, 1.2 s loop: three grey dots that rise and fall in turn (the typing strip)."""
+    frames = round(1.2 * FPS)
+    dots = []
+    for k, x in enumerate((21, 35, 49)):
+        start = k * 6
+        dots.append(group([ellipse([9, 9]), fill(rgba("#8a8f98"))],
+                          position=((0, [x, 20]), (start, [x, 20]), (start + 6, [x, 13]),
+                                    (start + 12, [x, 20]), (frames, [x, 20]))))
+    return animation("typing", 70, 36, frames, [layer(0, "dots", dots, frames)])
+
+
 def write(path_name, data):
     with open(path_name, "w", encoding="utf-8") as out:
         json.dump(data, out, separators=(",", ":"))
@@ -233,6 +245,7 @@ def main():
     os.makedirs(folder, exist_ok=True)
     write(os.path.join(folder, "login.json"), login_header())
     write(os.path.join(folder, "Money.json"), money())
+    write(os.path.join(folder, "typing.json"), typing())
 
 
 if __name__ == "__main__":

@@ -94,10 +94,20 @@ Page {
             }
         }
 
+        TypingStrip {
+            Layout.fillWidth: true
+            typing: chat.typing
+            isLight: screen.isLight
+            pageColor: screen.baseColor
+        }
+
         ComposerFace {
             Layout.fillWidth: true
             permission: screen._permission
+            composer: chat.composer
             isLight: screen.isLight
+            onSend: chat.sendMessage()
+            onSnackRequested: text => snackBar.show(text, false)
         }
     }
 

@@ -1,13 +1,19 @@
 #include "screens/community_messages_screen.h"
 
 #include "screens/chat/chat_logging.h"
+#include "screens/chat/chat_realtime.h"
 #include "screens/chat/chat_repository.h"
 #include "screens/chat/chat_rows.h"
 #include "screens/chat/chat_timeline.h"
+#include "screens/chat/composer_state.h"
+#include "screens/chat/message_sender.h"
 #include "screens/chat/send_permission_loader.h"
 #include "screens/chat/sender_directory.h"
+#include "screens/chat/typing_indicator.h"
 #include "services/auth_service.h"
 #include "utils/row_values.h"
+
+#include <supabase/client.h>
 
 using namespace Qt::StringLiterals;
 
@@ -95,6 +101,25 @@ void CommunityMessagesScreenState::start()
                                             co_return id.ok() ? id.value() : QString();
                                         }},
                                        this);
+    m_composer = new chat::ComposerState(m_communityId, m_repository, this);
+    m_realtime = new chat::ChatRealtime(m_communityId, {m_repository, m_timeline, meOf}, this);
+    m_typing = new chat::TypingIndicator(
+        m_communityId,
+        {meOf,
+         [senders = m_senders](const QString& id) { return senders->displayNameFor(id, {}); },
+         [senders = m_senders](const QString& id) { return senders->avatarFor(id); },
+         {}},
+        this);
+    connect(m_composer, &chat::ComposerState::edited, m_typing,
+            &chat::TypingIndicator::composerChanged);
+    connect(m_senders, &chat::SenderDirectory::profilesChanged, m_typing,
+            &chat::TypingIndicator::refreshNames);
+    connect(&chat::MessageSender::instance(), &chat::MessageSender::textStored, this,
+            &CommunityMessagesScreenState::onTextStored);
+    connect(&chat::MessageSender::instance(), &chat::MessageSender::textFailed, this,
+            [this](const QString& communityId, const QString& localId) {
+                onTextFailed(communityId, localId);
+            });
     connect(m_timeline, &chat::ChatTimeline::rowsShown, m_senders,
             [senders = m_senders](const QList<QVariantMap>& rows) { senders->hydrate(rows); });
     connect(m_senders, &chat::SenderDirectory::factsChanged, this,
@@ -121,6 +146,10 @@ void CommunityMessagesScreenState::start()
     m_senders->loadVerification();
     m_timeline->paintCached();
     m_timeline->loadFirstPage();
+    if (supabase::Client* client = m_services.backend()) {
+        m_realtime->subscribe(client->realtime());
+        m_typing->subscribe(client->realtime());
+    }
     m_timeline->startSync([permission = m_permission] {
         return permission->checked() && !permission->hasLeftCommunity();
     });
@@ -135,10 +164,68 @@ void CommunityMessagesScreenState::close()
         return;
     if (m_tracker && m_presenceSet)
         m_tracker->clearActiveCommunityChat(m_communityId);
+    m_realtime->close();
+    m_typing->close();
+    m_composer->close();
     m_timeline->close();
     m_permissionRecheck.stop();
     m_permission->close();
     m_senders->close();
+}
+
+void CommunityMessagesScreenState::sendMessage()
+{
+    if (!m_started || m_closed)
+        return;
+    const QString text = m_composer->text().trimmed();
+    if (text.isEmpty())
+        return;
+    if (!m_permission->canSendMessages()) {
+        Q_EMIT snackRequested(m_permission->result().isMutedByAdmin
+                                  ? u"You are muted by an admin."_s
+                                  : u"Messaging is currently unavailable in this community."_s,
+                              true);
+        return;
+    }
+    const chat::TextSend send{m_communityId, me(), text,
+                              chat::textOf(m_composer->replyingTo().value(u"id"_s))};
+    qCDebug(lcChat).noquote() << u"[CommunityMessages] sendMessage: community=%1 sender=%2 "
+                                 "text=\"%3\" replyTo=%4"_s.arg(send.communityId, send.senderId,
+                                                                send.text, send.replyToId);
+    if (send.senderId.isEmpty())
+        return;
+    const QDateTime now = m_services.now().toUTC();
+    const qint64 micros =
+        chat::MessageSender::instance().nextLocalMicros(now.toMSecsSinceEpoch() * 1000);
+    const QVariantMap copy = chat::pendingTextCopy(send, micros, now.toString(Qt::ISODateWithMs));
+    const QString localId = chat::textOf(copy.value(u"id"_s));
+    m_pendingSends.insert(localId, {m_composer->text(), m_composer->replyingTo()});
+    m_composer->clear();
+    m_timeline->appendOrReplace(copy);
+    Q_EMIT m_timeline->newestRowsAdded();
+    m_realtime->broadcastNewMessage(copy);
+    chat::MessageSender::instance().insertText(
+        m_repository, send, localId, m_services.now().toUTC().toString(Qt::ISODateWithMs),
+        {m_communityId, m_communityName, textValue(m_avatarUrl), send.senderId});
+}
+
+void CommunityMessagesScreenState::onTextStored(const QString& communityId, const QString& localId,
+                                                const QVariantMap& row)
+{
+    if (communityId != m_communityId || !m_pendingSends.remove(localId) || m_closed)
+        return;
+    m_timeline->appendOrReplace(row, localId);
+    Q_EMIT m_timeline->newestRowsAdded();
+}
+
+void CommunityMessagesScreenState::onTextFailed(const QString& communityId, const QString& localId)
+{
+    if (communityId != m_communityId || !m_pendingSends.contains(localId) || m_closed)
+        return;
+    const PendingSend pending = m_pendingSends.take(localId);
+    m_timeline->removeMessage(localId);
+    m_composer->restore(pending.text, pending.replyingTo);
+    Q_EMIT snackRequested(u"Message could not be sent"_s, true);
 }
 
 } // namespace korvantis

@@ -3,22 +3,27 @@
 #include "notifications/notification_visibility_tracker.h"
 #include "services/services_context.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QTimer>
 #include <QVariant>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
 namespace korvantis {
 
 namespace chat {
+class ChatRealtime;
 class ChatRepository;
+class ComposerState;
 class ChatTimeline;
 class ChatTimelineModel;
 class SenderDirectory;
 class SendPermissionLoader;
+class TypingIndicator;
 } // namespace chat
 
 // The state of one open community chat: the seven values its opener gives, the current user,
@@ -48,6 +53,8 @@ class CommunityMessagesScreenState : public QObject, public QQmlParserStatus
     Q_PROPERTY(korvantis::chat::SenderDirectory* senders READ senders NOTIFY startedChanged)
     Q_PROPERTY(
         korvantis::chat::SendPermissionLoader* permission READ permission NOTIFY startedChanged)
+    Q_PROPERTY(korvantis::chat::ComposerState* composer READ composer NOTIFY startedChanged)
+    Q_PROPERTY(korvantis::chat::TypingIndicator* typing READ typing NOTIFY startedChanged)
 
     // The app bar's second line: handle, " • ", the member count, " members".
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY subtitleChanged)
@@ -78,6 +85,13 @@ public:
     chat::ChatTimelineModel* messages() const;
     chat::SenderDirectory* senders() const { return m_senders; }
     chat::SendPermissionLoader* permission() const { return m_permission; }
+    chat::ComposerState* composer() const { return m_composer; }
+    chat::ChatRealtime* realtime() const { return m_realtime; }
+    chat::TypingIndicator* typing() const { return m_typing; }
+
+    // Sends the composer's text: the pending copy at once, its broadcast, then the insert in the
+    // background (it finishes when the chat closes meanwhile).
+    Q_INVOKABLE void sendMessage();
 
     QString subtitle() const;
     bool selectionMode() const { return m_selectionMode; }
@@ -98,6 +112,16 @@ Q_SIGNALS:
     void snackRequested(const QString& text, bool isError);
 
 private:
+    void onTextStored(const QString& communityId, const QString& localId, const QVariantMap& row);
+    void onTextFailed(const QString& communityId, const QString& localId);
+
+    // A send on its way: what goes back into the composer when its insert fails.
+    struct PendingSend
+    {
+        QString text;
+        QVariantMap replyingTo;
+    };
+
     ServicesContext m_services;
     std::shared_ptr<chat::ChatRepository> m_repository;
     QPointer<NotificationVisibilityTracker> m_tracker;
@@ -114,6 +138,10 @@ private:
     chat::ChatTimeline* m_timeline = nullptr;
     chat::SenderDirectory* m_senders = nullptr;
     chat::SendPermissionLoader* m_permission = nullptr;
+    chat::ComposerState* m_composer = nullptr;
+    chat::ChatRealtime* m_realtime = nullptr;
+    chat::TypingIndicator* m_typing = nullptr;
+    QHash<QString, PendingSend> m_pendingSends; // by local id
     QTimer m_permissionRecheck;
     bool m_started = false;
     bool m_presenceSet = false;

@@ -1,9 +1,10 @@
 // Measures the chat timeline on a long chat: 10,000 rows shaped like the demo backend's, merged
 // into the timeline list and followed by the list model. Reports the time of one realtime row
 // (newest, and a late one that lands in the middle), a 40-row older page and an unchanged sync,
-// each with the model's change signals, and one realtime row at ten times the size to show the
-// growth.
+// each with the model's change signals, a send's local echo and its replacement, and one
+// realtime row at ten times the size to show the growth.
 #include "screens/chat/chat_timeline_model.h"
+#include "screens/chat/message_payloads.h"
 #include "screens/chat/timeline_merge.h"
 
 #include <QCoreApplication>
@@ -152,6 +153,32 @@ int main(int argc, char** argv)
             out << "  sync of the newest 50, unchanged: " << total / rounds << " us per sync, "
                 << double(timeline.changes) / rounds << " model change(s) per sync\n";
         }
+        // A send's local echo: the pending copy built and merged, then the stored row taking its
+        // place (the bubble's layout is not part of this figure).
+        double echo = 0;
+        double replace = 0;
+        for (int i = 0; i < rounds; ++i) {
+            const qint64 micros = Now.toMSecsSinceEpoch() * 1000 + i;
+            const QString text = u"echo %1"_s.arg(i);
+            const TextSend send{u"c0000000-0000-4000-8000-000000000001"_s,
+                                u"d0000000-0000-4000-8000-000000000001"_s,
+                                text,
+                                {}};
+            QVariantMap copy;
+            echo += timeline.apply([&](TimelineRows r) {
+                copy = pendingTextCopy(send, micros, Now.toString(Qt::ISODateWithMs));
+                return appendOrReplaceMessage(std::move(r), copy, {}, Clock);
+            });
+            QVariantMap stored = copy;
+            stored.insert(u"id"_s, u"e0000000-0000-4000-8000-%1"_s.arg(i, 12, 10, QChar(u'0')));
+            stored.remove(u"__pending"_s);
+            replace += timeline.apply([&](TimelineRows r) {
+                return appendOrReplaceMessage(std::move(r), stored, copy.value(u"id"_s).toString(),
+                                              Clock);
+            });
+        }
+        out << "  local echo of a send: " << echo / rounds
+            << " us, stored row replacing it: " << replace / rounds << " us\n";
         out << "  model reset: " << (timeline.reset ? "yes" : "never") << "\n";
         out.flush();
     }

@@ -406,6 +406,19 @@ private Q_SLOTS:
         STEP(checkAlive(page()));
         STEP(checkText(page(), u"Road Runners"_s));
         shot(u"08-community"_s);
+        // One text from the composer: Enter sends it, it shows in the chat and is stored once.
+        const QString greeting = u"Hello road"_s;
+        QQuickItem* field = nullptr;
+        QTRY_VERIFY((field = shownItem(page(), u"composerField"_s)));
+        STEP(typeInto(field, greeting));
+        QTest::keyClick(window(), Qt::Key_Return);
+        QTRY_VERIFY(field->property("text").toString().isEmpty());
+        STEP(checkText(page(), greeting));
+        QTRY_COMPARE(sql(u"SELECT count(*) FROM public.community_messages WHERE community_id = "
+                         "'%1' AND sender_id = '%2' AND message_text = '%3'"_s.arg(
+                             m_communityId, m_profileId, greeting)),
+                     u"1"_s);
+        shot(u"08-community-sent"_s);
         STEP(click(shownItem(page(), u"chatBackButton"_s)));
         STEP(waitForPage(u"homeShell"_s));
 

@@ -3,11 +3,15 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // The composer area's faces: waiting while the permission is checked, and the blocked face with
-// its fixed texts when sending is refused. The writing face comes with sending.
+// its fixed texts when sending is refused, else the writing face (Composer).
 Rectangle {
     id: face
 
     required property var permission
+    property var composer: null
+
+    signal send()
+    signal snackRequested(string text)
     property bool isLight: true
 
     readonly property bool _checked: permission !== null && permission.checked
@@ -71,13 +75,13 @@ Rectangle {
             }
         }
 
-        TextField {
-            objectName: "composerField"
-            visible: face._checked && !face._blocked
+        Composer {
+            visible: face._checked && !face._blocked && face.composer !== null
             Layout.fillWidth: true
-            enabled: false
-            placeholderText: "Message"
-            Accessible.name: "Message"
+            composer: face.composer
+            isLight: face.isLight
+            onSend: face.send()
+            onSnackRequested: text => face.snackRequested(text)
         }
     }
 }

@@ -76,6 +76,92 @@ QCoro::Task<supabase::Result<QVariantList>> ChatRepository::olderMessages(QStrin
                            .execute());
 }
 
+QCoro::Task<supabase::Result<QVariantMap>> ChatRepository::insertMessage(QVariantMap row,
+                                                                         QString returning)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    const auto stored = singleRowFrom(co_await client->from(MessagesTable)
+                                          .insert(QJsonObject::fromVariantMap(row))
+                                          .select(returning)
+                                          .single()
+                                          .execute());
+    if (!stored.ok())
+        co_return stored.error();
+    if (!stored.value())
+        co_return supabase::Error::make(supabase::ErrorKind::Server,
+                                        u"the insert returned no row"_s);
+    co_return *stored.value();
+}
+
+QCoro::Task<supabase::Result<std::optional<QVariantMap>>> ChatRepository::message(QString id)
+{
+    co_return co_await singleRowWhere(m_services.backend(), MessagesTable, MessageColumns, u"id"_s,
+                                      id);
+}
+
+QCoro::Task<supabase::Result<QVariantList>> ChatRepository::mentionCandidates(QString communityId,
+                                                                              int limit)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return rowsFrom(co_await client->from(u"community_members"_s)
+                           .select(u"user_id, profiles(id, username, avatar_url, profile_url)"_s)
+                           .eq(u"community_id"_s, communityId)
+                           .eq(u"status"_s, u"active"_s)
+                           .limit(limit)
+                           .execute());
+}
+
+QCoro::Task<supabase::Result<QVariantList>> ChatRepository::pushMembers(QString communityId,
+                                                                        QString me)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return rowsFrom(co_await client->from(u"community_members"_s)
+                           .select(u"user_id, muted, notification_level, status"_s)
+                           .eq(u"community_id"_s, communityId)
+                           .neq(u"user_id"_s, me)
+                           .execute());
+}
+
+QCoro::Task<supabase::Result<QVariantList>> ChatRepository::recentPresence(QStringList ids,
+                                                                           QString since)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return rowsFrom(co_await client->from(u"user_presence"_s)
+                           .select(u"user_id, online, current_chat_id, last_seen"_s)
+                           .in(u"user_id"_s, listOf(ids))
+                           .gte(u"last_seen"_s, since)
+                           .execute());
+}
+
+QCoro::Task<supabase::Result<void>> ChatRepository::invokePush(QJsonObject body)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return doneFrom(co_await client->functions().invoke(u"push-notification"_s, body));
+}
+
+QList<supabase::PostgresChangesFilter> ChatRepository::messageChanges(const QString& communityId)
+{
+    QList<supabase::PostgresChangesFilter> out;
+    for (const QString& event : {u"INSERT"_s, u"DELETE"_s, u"UPDATE"_s})
+        out.append({event, u"public"_s, MessagesTable, u"community_id=eq."_s + communityId});
+    return out;
+}
+
+supabase::PostgresChangesFilter ChatRepository::reactionChanges()
+{
+    return {u"*"_s, u"public"_s, u"community_message_reactions"_s, {}};
+}
+
 QCoro::Task<supabase::Result<QVariantList>> ChatRepository::memberProfiles(QString communityId)
 {
     supabase::Client* client = m_services.backend();

@@ -3,12 +3,14 @@
 #include "services/services_context.h"
 
 #include <QCoro/QCoroTask>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 #include <optional>
 #include <supabase/error.h>
+#include <supabase/realtime.h>
 
 namespace korvantis::chat {
 
@@ -42,6 +44,34 @@ public:
     // first.
     virtual QCoro::Task<supabase::Result<QVariantList>> olderMessages(QString communityId,
                                                                       QString before, int limit);
+
+    // --- Sending and re-reading
+    // ------------------------------------------------------------------- Inserts one message row
+    // and answers the stored row with `returning` columns.
+    virtual QCoro::Task<supabase::Result<QVariantMap>> insertMessage(QVariantMap row,
+                                                                     QString returning);
+    // One message row by id with every column the chat reads (none: no such row).
+    virtual QCoro::Task<supabase::Result<std::optional<QVariantMap>>> message(QString id);
+    // Up to `limit` active members with their joined profile (the mention suggestions).
+    virtual QCoro::Task<supabase::Result<QVariantList>> mentionCandidates(QString communityId,
+                                                                          int limit);
+
+    // --- Push fan-out ------------------------------------------------------------------------
+    // The community's member rows (user_id, muted, notification_level, status) besides `me`.
+    virtual QCoro::Task<supabase::Result<QVariantList>> pushMembers(QString communityId,
+                                                                    QString me);
+    // Presence rows (user_id, online, current_chat_id, last_seen) of `ids` seen at `since` or
+    // later.
+    virtual QCoro::Task<supabase::Result<QVariantList>> recentPresence(QStringList ids,
+                                                                       QString since);
+    // One push-notification call; its answer is not read.
+    virtual QCoro::Task<supabase::Result<void>> invokePush(QJsonObject body);
+
+    // --- Live channel ------------------------------------------------------------------------
+    // Inserts, deletes and updates of the community's message rows, in that order.
+    static QList<supabase::PostgresChangesFilter> messageChanges(const QString& communityId);
+    // Every change of every message reaction (the table has no community column).
+    static supabase::PostgresChangesFilter reactionChanges();
 
     // --- Profiles and community facts ---------------------------------------------------------
     // Active member rows with their joined profile (`profiles`), up to 500.

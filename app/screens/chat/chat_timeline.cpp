@@ -217,6 +217,20 @@ void ChatTimeline::appendOrReplace(const QVariantMap& row, const QString& replac
         writeCache();
 }
 
+bool ChatTimeline::removeMessage(const QString& id)
+{
+    if (m_closed || id.isEmpty())
+        return false;
+    MergeResult result{std::move(m_rows), {}};
+    for (int index = result.rows.indexOfId(id); index >= 0; index = result.rows.indexOfId(id))
+        result.rows.removeAt(index, result.edits);
+    const bool removed = !result.edits.isEmpty();
+    apply(std::move(result));
+    if (removed)
+        writeCache();
+    return removed;
+}
+
 void ChatTimeline::startSync(std::function<bool()> allowed, std::chrono::milliseconds interval)
 {
     if (m_closed)

@@ -64,6 +64,8 @@ public:
     QCoro::Task<void> syncLatest();
     // One row from the realtime channel, a send or a drop flow.
     void appendOrReplace(const QVariantMap& row, const QString& replaceLocalId = {});
+    // Takes every row with this id out (a failed send's copy, a deleted row); true when one was.
+    bool removeMessage(const QString& id);
 
     // Syncs every SyncInterval while `allowed` says so.
     void startSync(std::function<bool()> allowed,

@@ -1,0 +1,94 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// "Add to messages": the ten entries of the composer's actions button. Every entry closes the
+// sheet first; entries whose flows are not in this build say what they will do.
+Popup {
+    id: sheet
+
+    property bool isLight: true
+
+    // An entry was chosen: its key ("camera", "browse", "link", "poll", "location", "schedule",
+    // "events", "ai", "record", "more").
+    signal chosen(string key)
+
+    readonly property var entries: [
+        { key: "camera", label: "Camera (quick send)", icon: "\ud83d\udcf7" },
+        { key: "browse", label: "Browse item", icon: "\ud83d\uddbc" },
+        { key: "link", label: "Add Link", icon: "\ud83d\udd17" },
+        { key: "poll", label: "Poll", icon: "\ud83d\udcca" },
+        { key: "location", label: "Location", icon: "\ud83d\udccd" },
+        { key: "schedule", label: "Schedule Send", icon: "\ud83d\uddd3" },
+        { key: "events", label: "Events", icon: "\ud83d\udcc5" },
+        { key: "ai", label: "AI", icon: "\ud83e\udd16" },
+        { key: "record", label: "Record", icon: "\ud83c\udf99" },
+        { key: "more", label: "More", icon: "\u22ef" }
+    ]
+
+    objectName: "composerActionsSheet"
+    modal: true
+    padding: 0
+    width: parent ? parent.width : 360
+    x: 0
+    y: parent ? parent.height - height : 0
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    background: Rectangle {
+        color: sheet.isLight ? "white" : "#12151c"
+        radius: 16
+        // Square bottom corners: only the top ones are rounded.
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 16
+            color: parent.color
+        }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 8
+            width: 40; height: 4; radius: 2
+            color: "#c5cad3"
+        }
+        Text {
+            Layout.leftMargin: 16
+            Layout.topMargin: 10
+            Layout.bottomMargin: 10
+            text: "Add to messages"
+            font.bold: true
+            font.pixelSize: 16
+            color: sheet.isLight ? "#111318" : "white"
+        }
+        Rectangle { Layout.fillWidth: true; height: 1; color: sheet.isLight ? "#eef0f3" : "#2a2f3a" }
+        Repeater {
+            model: sheet.entries
+            delegate: ItemDelegate {
+                required property var modelData
+                objectName: "composerAction_" + modelData.key
+                Layout.fillWidth: true
+                Accessible.name: modelData.label
+                onClicked: {
+                    sheet.close();
+                    sheet.chosen(modelData.key);
+                }
+                contentItem: RowLayout {
+                    spacing: 14
+                    Text { text: modelData.icon; font.pixelSize: 20 }
+                    Text {
+                        Layout.fillWidth: true
+                        text: modelData.label
+                        font.pixelSize: 14
+                        color: sheet.isLight ? "#111318" : "white"
+                    }
+                    Text { text: "\u203a"; font.pixelSize: 18; color: "#8a8f98" }
+                }
+            }
+        }
+        Item { implicitHeight: 12 }
+    }
+}

@@ -1,0 +1,117 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Window
+import Qt.labs.lottieqt
+
+// Who else is typing: the avatars, the typing animation and one line naming them. Shown only
+// while somebody types; it grows and shrinks over 180 ms.
+Item {
+    id: strip
+
+    required property var typing
+    property bool isLight: true
+    property color pageColor: "white"
+
+    readonly property var _ids: typing !== null ? typing.typingUserIds : []
+    readonly property int _count: _ids.length
+
+    objectName: "typingStrip"
+    clip: true
+    implicitHeight: _count > 0 ? 44 : 0
+    Behavior on implicitHeight { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
+    Accessible.role: Accessible.StaticText
+    Accessible.name: sentence.text
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 14
+        anchors.rightMargin: 14
+        spacing: 6
+
+        Item {
+            readonly property var people: strip.typing !== null ? strip.typing.avatars : []
+            readonly property bool badge: strip._count > 5
+            implicitWidth: people.length > 0 ? 28 + 16 * (people.length - 1 + (badge ? 1 : 0)) : 0
+            implicitHeight: 28
+
+            Repeater {
+                model: parent.people
+                delegate: Rectangle {
+                    required property var modelData
+                    required property int index
+                    x: index * 16
+                    width: 28; height: 28; radius: 14
+                    color: "#d8dde6"
+                    border.width: strip._count > 1 ? 2 : 0
+                    border.color: strip.pageColor
+                    clip: true
+                    Image {
+                        anchors.fill: parent
+                        anchors.margins: parent.border.width
+                        visible: String(modelData.avatar).startsWith("http")
+                        source: visible ? modelData.avatar : ""
+                        fillMode: Image.PreserveAspectCrop
+                    }
+                    Text {
+                        anchors.centerIn: parent
+                        visible: !String(modelData.avatar).startsWith("http")
+                        text: "\ud83d\udc64"
+                        font.pixelSize: 13
+                    }
+                }
+            }
+            Rectangle {
+                visible: parent.badge
+                x: parent.people.length * 16
+                width: 28; height: 28; radius: 14
+                color: "#2f6fed"
+                border.width: 2
+                border.color: strip.pageColor
+                Text {
+                    anchors.centerIn: parent
+                    text: strip._count + "+"
+                    color: "white"
+                    font.pixelSize: 10
+                    font.bold: true
+                }
+            }
+        }
+
+        Item {
+            implicitWidth: 70
+            implicitHeight: 36
+            LottieAnimation {
+                id: dots
+                anchors.fill: parent
+                source: strip._count > 0 ? "qrc:/korvantis/assets/animations/typing.json" : ""
+                loops: LottieAnimation.Infinite
+                // Plays only while it can be seen.
+                autoPlay: false
+                readonly property bool playing: status === LottieAnimation.Ready && strip.visible
+                                                && strip._count > 0
+                                                && Window.visibility !== Window.Hidden
+                                                && Window.visibility !== Window.Minimized
+                onPlayingChanged: playing ? play() : pause()
+            }
+            Text {
+                anchors.centerIn: parent
+                visible: dots.status === LottieAnimation.Error
+                text: "\u2328"
+                font.pixelSize: 18
+                color: "#8a8f98"
+            }
+        }
+
+        Text {
+            id: sentence
+            objectName: "typingSentence"
+            Layout.fillWidth: true
+            text: strip.typing !== null ? strip.typing.sentence : ""
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font.pixelSize: 12
+            color: strip.isLight ? "#4b5563" : "#c5cad3"
+        }
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantMap>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace supabase {
+class Realtime;
+class RealtimeChannel;
+struct ChangeEvent;
+} // namespace supabase
+
+namespace korvantis::chat {
+
+class ChatRepository;
+class ChatTimeline;
+
+// The chat's live channel "community_messages_<id>": the pending copies other chats broadcast,
+// the deleted-for-everyone hint, the changes of the community's message rows and of every
+// reaction, each folded into the timeline. A broadcast copy that no stored row confirms in time
+// leaves again; after a lost connection one sync catches up.
+class ChatRealtime : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds UnconfirmedCopyLifetime{15000};
+
+    struct Dependencies
+    {
+        std::shared_ptr<ChatRepository> repository;
+        ChatTimeline* timeline = nullptr;
+        std::function<QString()> me; // the chat's current user
+        std::chrono::milliseconds unconfirmedCopyLifetime = UnconfirmedCopyLifetime;
+    };
+
+    ChatRealtime(QString communityId, Dependencies dependencies, QObject* parent = nullptr);
+    ~ChatRealtime() override;
+
+    static QString channelName(const QString& communityId);
+
+    // Builds the channel with its six registrations and joins it (once).
+    void subscribe(supabase::Realtime& realtime);
+    // Leaves and drops the channel; later events are ignored.
+    void close();
+    bool isJoined() const;
+
+    // Announces a pending copy ("new_message") when the channel is joined; never awaited, a
+    // failure is ignored (the insert event or the sync brings the row to the others).
+    void broadcastNewMessage(const QVariantMap& copy);
+
+    // The handlers, public for the rules suite. A broadcast gets the transport's whole message.
+    void handleNewMessageBroadcast(const QJsonObject& message);
+    void handleDeleteBroadcast(const QJsonObject& message);
+    void handleMessageChange(const supabase::ChangeEvent& event);
+    void handleReactionChange(const supabase::ChangeEvent& event);
+
+Q_SIGNALS:
+    // The reaction counts of this message want reloading.
+    void reactionsChanged(const QString& messageId);
+    // The pinned messages want refreshing.
+    void pinsChanged();
+    void statusChanged(const QString& status);
+    // A deleted-for-everyone hint was checked against the stored row; for tests.
+    void deleteHintChecked(const QString& messageId);
+
+private:
+    QVariantMap shownForm(const QVariantMap& row) const;
+    void expireUnconfirmed(const QString& localId);
+    QString me() const { return m_deps.me ? m_deps.me() : QString(); }
+
+    QString m_communityId;
+    Dependencies m_deps;
+    QPointer<supabase::Realtime> m_realtime;
+    QPointer<supabase::RealtimeChannel> m_channel;
+    bool m_closed = false;
+};
+
+} // namespace korvantis::chat

@@ -1,0 +1,131 @@
+#include "screens/chat/message_sender.h"
+
+#include "screens/chat/chat_logging.h"
+#include "screens/chat/chat_repository.h"
+
+#include <QCoro/QCoroTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace korvantis::chat {
+
+MessageSender& MessageSender::instance()
+{
+    static MessageSender sender;
+    return sender;
+}
+
+qint64 MessageSender::nextLocalMicros(qint64 nowMicros)
+{
+    m_lastMicros = std::max(nowMicros, m_lastMicros + 1);
+    return m_lastMicros;
+}
+
+QCoro::Task<void> MessageSender::insertText(std::shared_ptr<ChatRepository> repository,
+                                            TextSend send, QString localId, QString createdAtUtc,
+                                            PushContext push)
+{
+    ++m_inFlight;
+    const auto stored =
+        co_await repository->insertMessage(textInsertRow(send, createdAtUtc), SentMessageColumns);
+    --m_inFlight;
+    if (!stored.ok()) {
+        const QString error = stored.error().toString();
+        qCWarning(lcChat).noquote() << "[CommunityMessages] Send failed:" << error;
+        Q_EMIT textFailed(send.communityId, localId, error);
+        co_return;
+    }
+    qCDebug(lcChat).noquote() << "[CommunityMessages] sendMessage inserted row:"
+                              << QJsonDocument(QJsonObject::fromVariantMap(stored.value()))
+                                     .toJson(QJsonDocument::Compact);
+    Q_EMIT textStored(send.communityId, localId, stored.value());
+    co_await fanOut(std::move(repository), std::move(push), stored.value());
+}
+
+QCoro::Task<void> MessageSender::fanOut(std::shared_ptr<ChatRepository> repository,
+                                        PushContext context, QVariantMap storedRow,
+                                        std::function<QDateTime()> now)
+{
+    if (context.senderId.isEmpty())
+        co_return;
+    ++m_fanOuts;
+    int pushed = 0;
+    const auto finish = [&] {
+        --m_fanOuts;
+        Q_EMIT fanOutFinished(context.communityId, pushed);
+    };
+    const auto members = co_await repository->pushMembers(context.communityId, context.senderId);
+    if (!members.ok()) {
+        qCWarning(lcChat).noquote()
+            << "[CommunityPush] notification failed:" << members.error().toString();
+        finish();
+        co_return;
+    }
+    const QStringList recipients = pushRecipients(members.value());
+    if (recipients.isEmpty()) {
+        finish();
+        co_return;
+    }
+    // Gives members reading the chat time to refresh their presence rows. The chat may close
+    // meanwhile: the stored message is still announced.
+    co_await QCoro::sleepFor(PushDelay);
+    const QDateTime since =
+        (now ? now() : QDateTime::currentDateTimeUtc()).toUTC().addSecs(-PresenceWindow.count());
+    const auto presence =
+        co_await repository->recentPresence(recipients, since.toString(Qt::ISODateWithMs));
+    const QSet<QString> suppressed =
+        presence.ok() ? suppressedRecipients(presence.value(), context.communityId)
+                      : QSet<QString>();
+    QStringList targets;
+    for (const QString& id : recipients) {
+        if (!suppressed.contains(id))
+            targets.append(id);
+    }
+    if (targets.isEmpty()) {
+        qCInfo(lcChat).noquote() << u"[CommunityPush] All %1 recipients active — FCM suppressed ✅"_s
+                                        .arg(recipients.size());
+        finish();
+        co_return;
+    }
+    qCInfo(lcChat).noquote() << u"[CommunityPush] FCM → %1 recipient(s) | suppressed: %2"_s
+                                    .arg(targets.size())
+                                    .arg(suppressed.size());
+
+    // Workers take the next target until none is left; a failed call is logged once and the
+    // other recipients are still told.
+    struct Queue
+    {
+        QStringList targets;
+        int next = 0;
+        bool failed = false;
+    };
+    auto queue = std::make_shared<Queue>(Queue{targets});
+    const auto worker = [](std::shared_ptr<ChatRepository> repository, PushContext context,
+                           QVariantMap row, std::shared_ptr<Queue> queue) -> QCoro::Task<int> {
+        int done = 0;
+        while (queue->next < queue->targets.size()) {
+            const QString target = queue->targets.at(queue->next++);
+            const auto answer = co_await repository->invokePush(pushBody(context, target, row));
+            if (!answer.ok()) {
+                if (!queue->failed)
+                    qCWarning(lcChat).noquote()
+                        << "[CommunityPush] notification failed:" << answer.error().toString();
+                queue->failed = true;
+                continue;
+            }
+            ++done;
+        }
+        co_return done;
+    };
+    std::vector<QCoro::Task<int>> workers;
+    for (int i = 0; i < std::min(PushConcurrency, int(targets.size())); ++i)
+        workers.push_back(worker(repository, context, storedRow, queue));
+    for (QCoro::Task<int>& task : workers)
+        pushed += co_await task;
+    finish();
+}
+
+} // namespace korvantis::chat

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "screens/chat/message_payloads.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QVariantMap>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace korvantis::chat {
+
+class ChatRepository;
+
+// The inserts of the chats' sends. One per process, so that an insert (and what follows it) runs
+// to its end when the chat that started it closes; the chats hear the outcome by local id.
+class MessageSender : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds PushDelay{400};
+    static constexpr std::chrono::seconds PresenceWindow{60};
+    static constexpr int PushConcurrency = 16;
+
+    static MessageSender& instance();
+
+    // Inserts `send` as a text row created at `createdAtUtc`, announces the stored row (or the
+    // failure) under `localId`, then pushes it to the members (`push`). The repository is kept
+    // until the last push call answers.
+    QCoro::Task<void> insertText(std::shared_ptr<ChatRepository> repository, TextSend send,
+                                 QString localId, QString createdAtUtc, PushContext push);
+
+    // Tells the members who want it about `storedRow`: after PushDelay, everyone but those
+    // whose presence shows this chat open gets one push-notification call (at most
+    // PushConcurrency at a time). `now` is the clock (none: the system's).
+    QCoro::Task<void> fanOut(std::shared_ptr<ChatRepository> repository, PushContext context,
+                             QVariantMap storedRow, std::function<QDateTime()> now = {});
+
+    // Microseconds for a new local id: `nowMicros`, or just past the last one handed out, so that
+    // two sends in the same millisecond keep apart.
+    qint64 nextLocalMicros(qint64 nowMicros);
+
+    // Inserts still waiting for their answer.
+    int inFlight() const { return m_inFlight; }
+    // Fan-outs not yet finished (their pushes included).
+    int fanOutsRunning() const { return m_fanOuts; }
+
+Q_SIGNALS:
+    void textStored(const QString& communityId, const QString& localId, const QVariantMap& row);
+    void textFailed(const QString& communityId, const QString& localId, const QString& error);
+    void fanOutFinished(const QString& communityId, int pushed);
+
+private:
+    int m_inFlight = 0;
+    int m_fanOuts = 0;
+    qint64 m_lastMicros = 0;
+};
+
+} // namespace korvantis::chat

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace supabase {
+class Realtime;
+class RealtimeChannel;
+} // namespace supabase
+
+namespace korvantis::chat {
+
+// One "typing" broadcast as received: the person (userId, else user_id) and the flag (isTyping,
+// else is_typing; only the boolean true counts). None when the message is not a map.
+struct TypingSignal
+{
+    QString userId;
+    bool typing = false;
+};
+std::optional<TypingSignal> typingSignalFrom(const QJsonObject& message);
+// "Ava is typing...", "Ava and Ben are typing...", "Ava, Ben and 2 others are typing...",
+// "7+ people are typing!" for `count` people whose first names come first in `names`.
+QString typingSentence(const QStringList& names, int count);
+
+// Who else is typing in this community (the "typing:community_<id>" channel), dropped when not
+// refreshed within 4 s, and the own typing state sent when it starts, when the field empties and
+// after 2 s without a change.
+class TypingIndicator : public QObject
+{
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(QStringList typingUserIds READ typingUserIds NOTIFY typingChanged)
+    // One line naming the typists ("" when nobody types).
+    Q_PROPERTY(QString sentence READ sentence NOTIFY typingChanged)
+    // The people whose avatars show: all up to five, else the first four.
+    Q_PROPERTY(QVariantList avatars READ avatars NOTIFY typingChanged)
+
+public:
+    static constexpr std::chrono::milliseconds SweepInterval{2000};
+    static constexpr std::chrono::milliseconds IdleInterval{2000};
+    static constexpr qint64 StaleSeconds = 4;
+
+    struct Dependencies
+    {
+        std::function<QString()> me;
+        // The shown name and avatar of a person ("" for unknown).
+        std::function<QString(const QString&)> nameFor;
+        std::function<QString(const QString&)> avatarFor;
+        std::function<qint64()> nowMs; // none: the system's clock
+    };
+
+    TypingIndicator(QString communityId, Dependencies dependencies, QObject* parent = nullptr);
+    ~TypingIndicator() override;
+
+    static QString channelName(const QString& communityId);
+
+    QStringList typingUserIds() const { return m_typingUserIds; }
+    QString sentence() const;
+    QVariantList avatars() const;
+    bool isTyping() const { return m_isTyping; }
+    bool isJoined() const;
+
+    // Joins the channel and starts the sweep (nothing without a current user).
+    void subscribe(supabase::Realtime& realtime);
+    // Stops the timers and leaves the channel; no final flag is sent.
+    void close();
+
+    // The composer changed (text or cursor).
+    void composerChanged(const QString& text);
+    // A received "typing" broadcast (the transport's whole message).
+    void handleTyping(const QJsonObject& message);
+    // Drops the people not refreshed for more than StaleSeconds whole seconds.
+    void sweep();
+    // Names or avatars may have arrived.
+    void refreshNames() { Q_EMIT typingChanged(); }
+
+Q_SIGNALS:
+    void typingChanged();
+    // The own state as it was sent (for tests).
+    void ownTypingSent(bool typing);
+
+private:
+    void sendTyping(bool typing);
+    void recompute();
+    qint64 nowMs() const;
+    QString me() const { return m_deps.me ? m_deps.me() : QString(); }
+
+    QString m_communityId;
+    Dependencies m_deps;
+    QPointer<supabase::Realtime> m_realtime;
+    QPointer<supabase::RealtimeChannel> m_channel;
+    QStringList m_order; // people in the order they were first heard
+    QHash<QString, bool> m_flags;
+    QHash<QString, qint64> m_lastSeenMs;
+    QStringList m_typingUserIds;
+    bool m_isTyping = false;
+    QTimer m_sweepTimer;
+    QTimer m_idleTimer;
+    bool m_closed = false;
+};
+
+} // namespace korvantis::chat

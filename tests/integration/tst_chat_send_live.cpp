@@ -1,0 +1,230 @@
+#include "live_backend.h"
+#include "notifications/notification_visibility_tracker.h"
+#include "screens/chat/chat_realtime.h"
+#include "screens/chat/chat_timeline.h"
+#include "screens/chat/composer_state.h"
+#include "screens/chat/message_sender.h"
+#include "screens/chat/send_permission_loader.h"
+#include "screens/chat/typing_indicator.h"
+#include "screens/community_messages_screen.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <supabase/client.h>
+
+using namespace Qt::StringLiterals;
+using namespace korvantis;
+using namespace korvantis::chat;
+
+namespace {
+
+// One person's open chat on a client of its own.
+struct OpenChat
+{
+    std::unique_ptr<supabase::Client> client;
+    std::unique_ptr<NotificationVisibilityTracker> tracker;
+    std::unique_ptr<CommunityMessagesScreenState> screen;
+};
+
+int rowsWithText(const ChatTimeline& timeline, const QString& text, bool storedOnly = false)
+{
+    int count = 0;
+    for (const TimelineEntry& entry : timeline.rows().entries()) {
+        if (entry.row.value(u"message_text"_s).toString() == text &&
+            (!storedOnly || !entry.id.startsWith(u"local_"_s)))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+class TstChatSendLive : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        KORVANTIS_LIVE_BACKEND(m_backend);
+        m_owner = m_backend->createProfileOrWarn();
+        m_member = m_backend->createProfileOrWarn();
+        m_muted = m_backend->createProfileOrWarn();
+        m_watching = m_backend->createProfileOrWarn();
+        m_stale = m_backend->createProfileOrWarn();
+        m_suffix = test::uniqueSuffix();
+        m_community = m_backend->sqlOrWarn(
+            u"INSERT INTO public.communities (owner_id, name, slug, is_public) "
+            "VALUES ('%1', 'Chat send', 'send-%2', true) RETURNING id"_s.arg(m_owner, m_suffix));
+        QVERIFY(!m_community.isEmpty());
+        QVERIFY(!m_backend
+                     ->sqlOrWarn(u"INSERT INTO public.community_members (community_id, user_id, "
+                                 "role, muted) VALUES ('%1', '%2', 'owner', false), "
+                                 "('%1', '%3', 'member', false), ('%1', '%4', 'member', true), "
+                                 "('%1', '%5', 'member', false), ('%1', '%6', 'member', false);"
+                                 "SELECT 'ok'"_s.arg(m_community, m_owner, m_member, m_muted,
+                                                     m_watching, m_stale))
+                     .isEmpty());
+        // Inserts of texts starting with "reject-<suffix>" fail in the database.
+        QVERIFY(
+            !m_backend
+                 ->sqlOrWarn(u"CREATE FUNCTION public.reject_%1() RETURNS trigger LANGUAGE plpgsql "
+                             "AS $$ BEGIN IF NEW.message_text LIKE 'reject-%1%%' THEN "
+                             "RAISE EXCEPTION 'rejected for the test'; END IF; RETURN NEW; END $$; "
+                             "CREATE TRIGGER reject_%1 BEFORE INSERT ON public.community_messages "
+                             "FOR EACH ROW EXECUTE FUNCTION public.reject_%1(); SELECT 'ok'"_s.arg(
+                                 m_suffix))
+                 .isEmpty());
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_backend && !m_suffix.isEmpty())
+            m_backend->sqlOrWarn(
+                u"DROP TRIGGER IF EXISTS reject_%1 ON public.community_messages; "
+                "DROP FUNCTION IF EXISTS public.reject_%1(); SELECT 'ok'"_s.arg(m_suffix));
+    }
+
+    // A text sent by one person shows once in the other's open chat: the broadcast copy, if it
+    // came, is replaced by the stored row, and a later sync adds nothing.
+    void textAppearsOnceInTheOtherChat()
+    {
+        OpenChat sender = open(m_owner);
+        OpenChat reader = open(m_member);
+        QTRY_VERIFY(sender.screen->realtime()->isJoined());
+        QTRY_VERIFY(reader.screen->realtime()->isJoined());
+        QTRY_VERIFY(sender.screen->permission()->canSendMessages());
+
+        // Typing shows in the other chat and clears when the field empties.
+        QTRY_VERIFY(sender.screen->typing()->isJoined());
+        QTRY_VERIFY(reader.screen->typing()->isJoined());
+        sender.screen->composer()->edit(u"h"_s, 1);
+        QTRY_COMPARE(reader.screen->typing()->typingUserIds(), QStringList{m_owner});
+        sender.screen->composer()->edit({}, 0);
+        QTRY_VERIFY(reader.screen->typing()->typingUserIds().isEmpty());
+
+        const QString text = u"hello live "_s + test::uniqueSuffix();
+        sender.screen->composer()->edit(u"  "_s + text + u" "_s, -1);
+        sender.screen->sendMessage();
+        // The pending copy shows at once and the composer is empty.
+        QCOMPARE(rowsWithText(*sender.screen->timeline(), text), 1);
+        QVERIFY(sender.screen->composer()->text().isEmpty());
+
+        QTRY_COMPARE(rowsWithText(*sender.screen->timeline(), text, true), 1);
+        QTRY_COMPARE(rowsWithText(*reader.screen->timeline(), text, true), 1);
+        QCOMPARE(rowsWithText(*sender.screen->timeline(), text), 1);
+        QCOMPARE(rowsWithText(*reader.screen->timeline(), text), 1);
+        QCoro::waitFor(reader.screen->timeline()->syncLatest());
+        QCOMPARE(rowsWithText(*reader.screen->timeline(), text), 1);
+        QCOMPARE(
+            m_backend->sqlOrWarn(
+                u"SELECT count(*) FROM public.community_messages WHERE message_text = '%1'"_s.arg(
+                    text)),
+            u"1"_s);
+    }
+
+    // A failed insert takes the pending copy away and gives the text and reply target back.
+    void failedInsertRestoresTheComposer()
+    {
+        OpenChat sender = open(m_owner);
+        QTRY_VERIFY(sender.screen->permission()->canSendMessages());
+        QTRY_VERIFY(!sender.screen->timeline()->loading());
+        QSignalSpy snacks(sender.screen.get(), &CommunityMessagesScreenState::snackRequested);
+
+        const QString text = u"reject-"_s + m_suffix + u" never stored"_s;
+        const QVariantMap replyTarget{{u"id"_s, u"00000000-0000-4000-8000-000000000042"_s},
+                                      {u"message_text"_s, u"the question"_s}};
+        sender.screen->composer()->setReplyingTo(replyTarget);
+        sender.screen->composer()->edit(text, -1);
+        sender.screen->sendMessage();
+        QCOMPARE(rowsWithText(*sender.screen->timeline(), text), 1);
+        QVERIFY(sender.screen->composer()->replyingTo().isEmpty());
+
+        QTRY_COMPARE(snacks.size(), 1);
+        QCOMPARE(snacks.at(0).at(0).toString(), u"Message could not be sent"_s);
+        QCOMPARE(rowsWithText(*sender.screen->timeline(), text), 0);
+        QCOMPARE(sender.screen->composer()->text(), text);
+        QCOMPARE(sender.screen->composer()->replyingTo().value(u"id"_s),
+                 replyTarget.value(u"id"_s));
+    }
+
+    // Closing the chat right after sending still stores the row and tells the members who want
+    // it: not the muted one, not the one reading this chat, but the one last seen 61 s ago.
+    void sendFinishesAfterTheChatCloses()
+    {
+        OpenChat sender = open(m_owner);
+        QTRY_VERIFY(sender.screen->permission()->canSendMessages());
+        QVERIFY(
+            !m_backend
+                 ->sqlOrWarn(u"DELETE FROM public.user_presence WHERE user_id IN ('%1', "
+                             "'%2', '%3'); INSERT INTO public.user_presence (user_id, online, "
+                             "current_chat_id, last_seen) VALUES ('%2', true, '%4', now()), "
+                             "('%3', true, '%4', now() - interval '61 seconds'); SELECT 'ok'"_s.arg(
+                                 m_member, m_watching, m_stale, m_community))
+                 .isEmpty());
+        const QString text = u"sent while closing "_s + test::uniqueSuffix();
+        sender.screen->composer()->edit(text, -1);
+        sender.screen->sendMessage();
+        QCOMPARE(MessageSender::instance().inFlight(), 1);
+        sender.screen.reset();
+        QTRY_COMPARE(MessageSender::instance().inFlight(), 0);
+        QCOMPARE(
+            m_backend->sqlOrWarn(
+                u"SELECT count(*) FROM public.community_messages WHERE message_text = '%1'"_s.arg(
+                    text)),
+            u"1"_s);
+    }
+
+    // A dropped socket: the channel joins again and the row inserted meanwhile shows once.
+    void droppedSocketCatchesUp()
+    {
+        OpenChat reader = open(m_member);
+        QTRY_VERIFY(reader.screen->realtime()->isJoined());
+        QTRY_VERIFY(!reader.screen->timeline()->loading());
+        QSignalSpy statuses(reader.screen->realtime(), &ChatRealtime::statusChanged);
+        const QString topic = u"realtime:"_s + ChatRealtime::channelName(m_community);
+        const auto dropped =
+            m_backend->hook("POST", u"realtime/drop_sockets"_s, QJsonObject{{u"topic"_s, topic}});
+        QVERIFY2(dropped.ok(), qPrintable(dropped.error().toString()));
+        const QString text = u"while away "_s + test::uniqueSuffix();
+        QVERIFY(!m_backend
+                     ->sqlOrWarn(u"INSERT INTO public.community_messages (community_id, "
+                                 "sender_id, message_text, message_type) VALUES ('%1', '%2', "
+                                 "'%3', 'text') RETURNING id"_s.arg(m_community, m_owner, text))
+                     .isEmpty());
+        QTRY_VERIFY(statuses.size() >= 1);
+        QTRY_VERIFY(reader.screen->realtime()->isJoined());
+        QTRY_COMPARE(rowsWithText(*reader.screen->timeline(), text), 1);
+        QCoro::waitFor(reader.screen->timeline()->syncLatest());
+        QCOMPARE(rowsWithText(*reader.screen->timeline(), text), 1);
+    }
+
+private:
+    OpenChat open(const QString& profileId)
+    {
+        OpenChat chat;
+        chat.client = m_backend->makeClient();
+        chat.tracker = std::make_unique<NotificationVisibilityTracker>(
+            NotificationVisibilityTracker::Dependencies{
+                ServicesContext(chat.client.get()), {}, {}});
+        chat.screen = std::make_unique<CommunityMessagesScreenState>();
+        chat.screen->setProperty("communityId", m_community);
+        chat.screen->setProperty("profileId", profileId);
+        chat.screen->setServices(ServicesContext(chat.client.get()));
+        chat.screen->setTracker(chat.tracker.get());
+        chat.screen->start();
+        return chat;
+    }
+
+    std::unique_ptr<test::LiveBackend> m_backend;
+    QString m_owner;
+    QString m_member;
+    QString m_muted;
+    QString m_watching;
+    QString m_stale;
+    QString m_community;
+    QString m_suffix;
+};
+
+QTEST_GUILESS_MAIN(TstChatSendLive)
+#include "tst_chat_send_live.moc"
