@@ -120,6 +120,16 @@ bool peerActive(const QVariantMap& data)
     return !(active.typeId() == QMetaType::Bool && !active.toBool());
 }
 
+bool isAudioFile(const QString& path)
+{
+    const QString lower = path.toLower();
+    for (const char* extension : {".mp3", ".m4a", ".aac", ".wav", ".ogg"}) {
+        if (lower.endsWith(QLatin1StringView(extension)))
+            return true;
+    }
+    return false;
+}
+
 bool isCaptionWord(const QString& text)
 {
     return text == u"Photo"_s || text == u"GIF"_s || text == u"Sticker"_s || text == u"Meme"_s;

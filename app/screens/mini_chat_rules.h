@@ -49,6 +49,9 @@ bool peerTyping(const QVariantMap& data);
 // The peer is active unless active is the boolean false.
 bool peerActive(const QVariantMap& data);
 
+// Whether a picked file may go as an audio message (by its extension, any case).
+bool isAudioFile(const QString& path);
+
 // The text a media message carries in place of a caption.
 bool isCaptionWord(const QString& text);
 

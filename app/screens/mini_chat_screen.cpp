@@ -1,6 +1,9 @@
 #include "screens/mini_chat_screen.h"
 
+#include "platform/app_config.h"
 #include "screens/mini_chat_rules.h"
+#include "services/chat_media_service.h"
+#include "services/giphy_service.h"
 #include "utils/logging.h"
 #include "utils/row_values.h"
 
@@ -111,6 +114,12 @@ void MiniChatScreenState::start()
 
 QCoro::Task<void> MiniChatScreenState::_bootstrap()
 {
+    if (!m_services.backend()) {
+        // The program runs unconfigured: there is nothing to open.
+        qCDebug(lcBackend) << "[MiniChat] no backend client";
+        setLoading(false);
+        co_return;
+    }
     QPointer<MiniChatScreenState> self(this);
     QString failure;
     if (m_chatId.isEmpty()) {
@@ -257,6 +266,58 @@ void MiniChatScreenState::sendGif(const QString& url, bool sticker)
         return;
     _sendMessage(sticker ? u"Sticker"_s : u"GIF"_s, sticker ? u"sticker"_s : u"gif"_s, url,
                  {{u"provider"_s, u"giphy"_s}});
+}
+
+void MiniChatScreenState::sendFile(const QUrl& file, const QString& kind)
+{
+    const QString path = file.isLocalFile() ? file.toLocalFile() : file.toString();
+    if (path.isEmpty() || m_closed)
+        return;
+    _sendFile(path, kind);
+}
+
+QCoro::Task<void> MiniChatScreenState::_sendFile(QString path, QString kind)
+{
+    const bool audio = kind == u"audio"_s;
+    if (audio && !minichat::isAudioFile(path)) {
+        Q_EMIT snackRequested(u"Mini chat supports audio, not videos."_s);
+        co_return;
+    }
+    QPointer<MiniChatScreenState> self(this);
+    ChatMediaService media(m_services);
+    const auto uploaded = co_await media.sendMedia(path);
+    if (!self || m_closed)
+        co_return;
+    QString url;
+    if (uploaded)
+        url = uploaded->value(u"url"_s, uploaded->value(u"file_url"_s));
+    if (url.isEmpty()) {
+        Q_EMIT snackRequested(audio ? u"Could not upload that audio."_s
+                                    : u"Could not upload that photo."_s);
+        co_return;
+    }
+    co_await _sendMessage(audio ? u"Audio"_s : u"Photo"_s, audio ? u"audio"_s : u"photo"_s, url);
+}
+
+void MiniChatScreenState::searchGifs(const QString& query, bool stickers)
+{
+    _searchGifs(query.trimmed().isEmpty() ? u"trending"_s : query, stickers);
+}
+
+QCoro::Task<void> MiniChatScreenState::_searchGifs(QString query, bool stickers)
+{
+    const quint64 serial = ++m_gifSerial;
+    m_gifLoading = true;
+    Q_EMIT gifsChanged();
+    QPointer<MiniChatScreenState> self(this);
+    GiphyService giphy(m_services.setting(settings::GiphyApiKey),
+                       m_services.setting(settings::GiphyApiHost));
+    const QStringList urls = co_await giphy.fetch(query, stickers);
+    if (!self || m_closed || serial != m_gifSerial)
+        co_return;
+    m_gifResults = urls;
+    m_gifLoading = false;
+    Q_EMIT gifsChanged();
 }
 
 void MiniChatScreenState::sendMusic(const QVariantMap& song)

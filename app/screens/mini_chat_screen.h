@@ -9,7 +9,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
+#include <QUrl>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -39,6 +41,8 @@ class MiniChatScreenState : public QObject
     Q_PROPERTY(bool otherTyping READ otherTyping NOTIFY peerChanged)
     Q_PROPERTY(bool otherActive READ otherActive NOTIFY peerChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY peerChanged)
+    Q_PROPERTY(QStringList gifResults READ gifResults NOTIFY gifsChanged)
+    Q_PROPERTY(bool gifLoading READ gifLoading NOTIFY gifsChanged)
     // Whether the list view is at most 140 px above its end; the view keeps it current.
     Q_PROPERTY(bool viewNearEnd MEMBER m_viewNearEnd NOTIFY viewNearEndChanged)
 
@@ -68,6 +72,8 @@ public:
     bool otherActive() const { return m_otherActive; }
     bool ownTyping() const { return m_isTyping; }
     QString statusText() const;
+    const QStringList& gifResults() const { return m_gifResults; }
+    bool gifLoading() const { return m_gifLoading; }
     bool isClosed() const { return m_closed; }
     supabase::RealtimeChannel* channel() const { return m_channel; }
 
@@ -82,6 +88,10 @@ public:
     Q_INVOKABLE void composerChanged(const QString& text);
     // A GIF or sticker chosen in the search sheet.
     Q_INVOKABLE void sendGif(const QString& url, bool sticker);
+    // A photo or an audio file (kind "photo" or "audio") chosen from the disk: uploaded, then sent.
+    Q_INVOKABLE void sendFile(const QUrl& file, const QString& kind);
+    // The GIF search sheet: trending for an empty query; the latest search wins.
+    Q_INVOKABLE void searchGifs(const QString& query, bool stickers);
     // A song chosen in the music picker (id, title, artist, cover, preview_url).
     Q_INVOKABLE void sendMusic(const QVariantMap& song);
 
@@ -89,6 +99,8 @@ public:
     QCoro::Task<void> _bootstrap();
     QCoro::Task<void> _loadMessages(bool scroll = true);
     QCoro::Task<void> _markChatRead();
+    QCoro::Task<void> _sendFile(QString path, QString kind);
+    QCoro::Task<void> _searchGifs(QString query, bool stickers);
     QCoro::Task<bool> _sendMessage(QString text, QString type, QVariant mediaUrl = {},
                                    QVariantMap metadata = {});
     void _upsertMessage(const QVariantMap& row, bool scroll = true);
@@ -107,6 +119,7 @@ Q_SIGNALS:
     void sendingChanged();
     void peerChanged();
     void viewNearEndChanged();
+    void gifsChanged();
     void scrollToEndRequested();
     void snackRequested(const QString& message);
     void textRestored(const QString& text);
@@ -145,6 +158,9 @@ private:
     bool m_otherTyping = false;
     bool m_otherActive = false;
     bool m_viewNearEnd = true;
+    QStringList m_gifResults;
+    bool m_gifLoading = false;
+    quint64 m_gifSerial = 0;
 };
 
 } // namespace korvantis
