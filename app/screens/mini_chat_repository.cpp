@@ -92,12 +92,16 @@ QCoro::Task<supabase::Result<QVariantList>> MiniChatRepository::latestMessages(Q
     const auto rows = rowsFrom(co_await client->from(MessagesTable)
                                    .select()
                                    .eq(u"chat_id"_s, chatId)
+                                   .notFilter(u"is_deleted"_s, u"is"_s, true)
+                                   .notFilter(u"deleted"_s, u"is"_s, true)
+                                   .is(u"deleted_at"_s, std::nullopt)
                                    .order(u"created_at"_s, supabase::Order::Descending)
                                    .limit(MessageLimit)
                                    .execute());
     if (!rows.ok())
         co_return rows.error();
-    // A message removed live must not come back with the next reload.
+    // A message removed live must not come back with the next reload; the select leaves such
+    // rows out, and a backend that ignores a filter is checked here again.
     QVariantList kept;
     for (const QVariant& entry : rows.value()) {
         if (!minichat::isRemoved(entry.toMap()))

@@ -35,7 +35,7 @@ public:
     // fails (the other side made the row meanwhile) the pair is read again; still none: the
     // insert's error.
     QCoro::Task<supabase::Result<QString>> findOrCreateChat(QString profileId, QString otherUserId);
-    // The chat's newest MessageLimit rows, oldest first, without rows marked removed.
+    // The chat's newest MessageLimit rows not marked removed, oldest first.
     QCoro::Task<supabase::Result<QVariantList>> latestMessages(QString chatId);
     // The reader's read mark of the chat, set to now.
     QCoro::Task<supabase::Result<void>> markRead(QString chatId, QString userId);
