@@ -107,6 +107,11 @@ Item {
                     property: "contentY"
                     duration: 220
                     easing.type: Easing.OutCubic
+                    // The extent is an estimate until every delegate is made: land on the end.
+                    onStopped: {
+                        if (list.endOffset - list.contentY > 1)
+                            list.positionViewAtEnd();
+                    }
                 }
 
                 delegate: MiniMessageBubble {

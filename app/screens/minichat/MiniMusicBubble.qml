@@ -62,6 +62,7 @@ Rectangle {
     }
     Rectangle {
         anchors.fill: parent
+        radius: card.radius
         gradient: Gradient {
             GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.06) }
             GradientStop { position: 0.5; color: Qt.rgba(0, 0, 0, 0.12) }
