@@ -88,15 +88,13 @@ QString MiniChatScreenState::statusText() const
     return minichat::statusText(m_otherTyping, m_otherActive);
 }
 
-void MiniChatScreenState::setTimings(std::chrono::milliseconds ownTyping,
-                                     std::chrono::milliseconds peerTyping,
-                                     std::chrono::milliseconds presence,
-                                     std::chrono::milliseconds peerActive)
+void MiniChatScreenState::setTimings(const Timings& timings)
 {
-    m_typingTimer.setInterval(ownTyping);
-    m_otherTypingTimer.setInterval(peerTyping);
-    m_presenceTimer.setInterval(presence);
-    m_otherActiveTimer.setInterval(peerActive);
+    m_reloadTimer.setInterval(timings.reload);
+    m_typingTimer.setInterval(timings.ownTyping);
+    m_otherTypingTimer.setInterval(timings.peerTyping);
+    m_presenceTimer.setInterval(timings.presence);
+    m_otherActiveTimer.setInterval(timings.peerActive);
 }
 
 // --- Opening and closing ------------------------------------------------------------------------

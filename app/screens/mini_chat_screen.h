@@ -109,8 +109,15 @@ public:
     void _handleRealtimeTyping(const QVariantMap& message);
     void _handleRealtimePresence(const QVariantMap& message);
     // Shorter timers for tests.
-    void setTimings(std::chrono::milliseconds ownTyping, std::chrono::milliseconds peerTyping,
-                    std::chrono::milliseconds presence, std::chrono::milliseconds peerActive);
+    struct Timings
+    {
+        std::chrono::milliseconds reload = ReloadInterval;
+        std::chrono::milliseconds ownTyping = OwnTypingTimeout;
+        std::chrono::milliseconds peerTyping = PeerTypingTimeout;
+        std::chrono::milliseconds presence = PresenceInterval;
+        std::chrono::milliseconds peerActive = PeerActiveTimeout;
+    };
+    void setTimings(const Timings& timings);
 
 Q_SIGNALS:
     void inputsChanged();

@@ -159,8 +159,9 @@ private Q_SLOTS:
         auto avaChat = open(m_first.get(), ava, ben);
         QTRY_VERIFY(!avaChat->loading());
         auto benChat = open(m_second.get(), ben, ava, avaChat->chatId());
-        avaChat->setTimings(std::chrono::milliseconds(300), std::chrono::milliseconds(4000),
-                            std::chrono::milliseconds(15000), std::chrono::milliseconds(40000));
+        MiniChatScreenState::Timings quick;
+        quick.ownTyping = std::chrono::milliseconds(300);
+        avaChat->setTimings(quick);
         QTRY_VERIFY(avaChat->channel() && avaChat->channel()->isJoined());
         QTRY_VERIFY(benChat->channel() && benChat->channel()->isJoined());
 
@@ -194,6 +195,27 @@ private Q_SLOTS:
         avaChat->close();
         QTRY_VERIFY(!benChat->otherActive());
         QCOMPARE(benChat->statusText(), u"Mini-chat"_s);
+    }
+
+    // A dropped socket: rows written meanwhile show once the channel has joined again.
+    void reconnectionReloads()
+    {
+        const QString ava = m_backend->createProfileOrWarn();
+        const QString ben = m_backend->createProfileOrWarn();
+        auto state = open(m_first.get(), ava, ben);
+        MiniChatScreenState::Timings slow;
+        slow.reload = std::chrono::hours(1); // only the join reloads
+        state->setTimings(slow);
+        QTRY_VERIFY(state->channel() && state->channel()->isJoined());
+        m_first->realtime().disconnectSocket();
+        QTRY_VERIFY(!state->channel()->isJoined());
+        m_backend->sqlOrWarn(u"INSERT INTO mini_chat_messages (chat_id, sender_id, receiver_id, "
+                             "message_text, message_type) VALUES ('%1', '%2', '%3', 'missed', "
+                             "'text')"_s.arg(state->chatId(), ben, ava));
+        QCOMPARE(state->rows().size(), 0);
+        m_first->realtime().connectSocket();
+        QTRY_COMPARE(state->rows().size(), 1);
+        QCOMPARE(state->rows().first().toMap().value(u"message_text"_s).toString(), u"missed"_s);
     }
 };
 
