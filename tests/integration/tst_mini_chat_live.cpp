@@ -100,6 +100,15 @@ private Q_SLOTS:
         QCOMPARE(rows.first().toMap().value(u"message_text"_s).toString(), u"m21"_s);
         QCOMPARE(rows.last().toMap().value(u"message_text"_s).toString(), u"m100"_s);
         QCOMPARE(state->messages()->count(), 80);
+        // A reload of the same rows leaves the model, and so every bubble, alone.
+        QSignalSpy inserted(state->messages(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(state->messages(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moved(state->messages(), &QAbstractItemModel::rowsMoved);
+        QSignalSpy changed(state->messages(), &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(state->messages(), &QAbstractItemModel::modelReset);
+        QCoro::waitFor(state->_loadMessages(false));
+        QCOMPARE(inserted.size() + removed.size() + moved.size() + changed.size() + reset.size(),
+                 0);
         QTRY_COMPARE(
             count(u"SELECT count(*) FROM mini_chat_read_states WHERE chat_id = '%1' "
                   "AND user_id = '%2' AND last_read_at > now() - interval '1 minute'"_s.arg(chat,
