@@ -256,6 +256,7 @@ Page {
                 otherUserId: drawer.values.otherUserId ?? ""
                 otherUsername: drawer.values.username ?? ""
                 initialChatId: drawer.values.initialChatId ?? null
+                onCloseRequested: drawer.close()
             }
         }
     }

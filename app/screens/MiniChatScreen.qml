@@ -1,8 +1,11 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Dialogs
 import Korvantis
 
-// The one-to-one mini chat shown in a drawer: for now a placeholder panel naming the other user.
+// The one-to-one mini chat, the content of the tall drawer that the communities page and other
+// users' profiles open: header, messages, the peer's typing line and the composer.
 Item {
     id: chat
 
@@ -15,10 +18,227 @@ Item {
     property string otherUsername
     property var initialChatId: null
 
-    PlaceholderPanel {
+    // Asks the drawer that holds the screen to close.
+    signal closeRequested()
+
+    readonly property MiniChatScreenState chatState: state
+    readonly property color _text: Theme.isDark ? "white" : "#10131a"
+    readonly property color _muted: Theme.isDark ? "#8a93a6" : "#6b7280"
+
+    MiniChatScreenState {
+        id: state
+        profileId: chat.profileId
+        otherUserId: chat.otherUserId
+        initialChatId: chat.initialChatId
+        viewNearEnd: list.nearEnd
+        onScrollToEndRequested: Qt.callLater(list.scrollToEnd)
+        onSnackRequested: message => snack.show(message)
+        onTextRestored: text => composer.restore(text)
+    }
+
+    Component.onCompleted: state.start()
+    Component.onDestruction: state.close()
+
+    Rectangle {
         anchors.fill: parent
-        title: chat.otherUsername
-        lines: ["Mini chat with " + chat.otherUserId,
-            chat.initialChatId ? "Chat " + chat.initialChatId : "New chat"]
+        color: Theme.isDark ? "#0c0f14" : "#f4f6fb"
+        radius: 30
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        MiniChatHeader {
+            Layout.fillWidth: true
+            username: chat.otherUsername
+            avatarUrl: chat.otherUserAvatarUrl
+            active: state.otherActive
+            typing: state.otherTyping
+            textColor: chat._text
+            mutedColor: chat._muted
+            onClose: chat.closeRequested()
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            BusyIndicator {
+                objectName: "miniChatSpinner"
+                anchors.centerIn: parent
+                running: state.loading
+                visible: state.loading
+            }
+
+            MiniChatEmpty {
+                anchors.fill: parent
+                visible: !state.loading && state.messages.count === 0
+                titleColor: chat._text
+                textColor: chat._muted
+            }
+
+            ListView {
+                id: list
+                objectName: "miniChatList"
+                anchors.fill: parent
+                visible: !state.loading && count > 0
+                clip: true
+                model: state.messages
+                topMargin: 8
+                bottomMargin: 8
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+
+                readonly property real endOffset: Math.max(-topMargin,
+                                                           contentHeight + bottomMargin - height)
+                readonly property bool nearEnd: !visible || endOffset - contentY <= 140
+
+                function scrollToEnd() {
+                    if (!visible)
+                        return;
+                    endAnimation.to = list.endOffset;
+                    endAnimation.restart();
+                }
+
+                NumberAnimation {
+                    id: endAnimation
+                    target: list
+                    property: "contentY"
+                    duration: 220
+                    easing.type: Easing.OutCubic
+                    // The extent is an estimate until every delegate is made: land on the end.
+                    onStopped: {
+                        if (list.endOffset - list.contentY > 1)
+                            list.positionViewAtEnd();
+                    }
+                }
+
+                delegate: MiniMessageBubble {
+                    required property var row
+                    width: ListView.view.width
+                    message: row
+                    isMine: (row.sender_id ?? "") === chat.profileId
+                    senderLabel: isMine ? "You" : chat.otherUsername
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: state.otherTyping ? typing.implicitHeight + 6 : 0
+            clip: true
+            Behavior on Layout.preferredHeight { NumberAnimation { duration: 180 } }
+
+            MiniTypingIndicator {
+                id: typing
+                x: 16
+                visible: state.otherTyping
+                username: chat.otherUsername
+                color: chat._muted
+            }
+        }
+
+        MiniComposer {
+            id: composer
+            Layout.fillWidth: true
+            sending: state.sending
+            onTextEdited: text => state.composerChanged(text)
+            onSend: {
+                if (state.sendText(composer.text))
+                    composer.clear();
+            }
+            onAddToMessage: addSheet.open()
+            onAudio: audioDialog.open()
+        }
+    }
+
+    AddToMessageSheet {
+        id: addSheet
+        x: 12
+        y: chat.height - height - 12
+        width: chat.width - 24
+        onMeme: chat._openGifs(false)
+        onGif: chat._openGifs(false)
+        onSticker: chat._openGifs(true)
+        onMusic: musicPopup.open()
+        onPhoto: photoDialog.open()
+    }
+
+    GifSearchSheet {
+        id: gifSheet
+        chatState: state
+        x: 0
+        y: chat.height - height
+        width: chat.width
+        height: chat.height * 0.72
+    }
+
+    function _openGifs(stickers) {
+        gifSheet.stickers = stickers;
+        gifSheet.open();
+    }
+
+    Popup {
+        id: musicPopup
+        parent: Overlay.overlay
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
+        padding: 0
+        modal: true
+        contentItem: Loader {
+            active: musicPopup.opened
+            sourceComponent: MusicScreen {
+                onClosed: result => {
+                    musicPopup.close();
+                    if (result)
+                        state.sendMusic(result);
+                }
+            }
+        }
+    }
+
+    FileDialog {
+        id: photoDialog
+        title: qsTr("Choose a photo")
+        nameFilters: [qsTr("Images (*.png *.jpg *.jpeg *.gif *.webp)")]
+        onAccepted: state.sendFile(selectedFile, "photo")
+    }
+
+    FileDialog {
+        id: audioDialog
+        title: qsTr("Choose an audio file")
+        onAccepted: state.sendFile(selectedFile, "audio")
+    }
+
+    Rectangle {
+        id: snack
+        objectName: "miniChatSnack"
+        function show(message) {
+            snackText.text = message;
+            visible = true;
+            snackTimer.restart();
+        }
+        visible: false
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 80
+        width: Math.min(parent.width - 32, snackText.implicitWidth + 32)
+        height: snackText.implicitHeight + 20
+        radius: 14
+        color: "#10131a"
+        Text {
+            id: snackText
+            anchors.centerIn: parent
+            width: parent.width - 32
+            wrapMode: Text.Wrap
+            color: "white"
+            font.pixelSize: 13
+        }
+        Timer {
+            id: snackTimer
+            interval: 4000
+            onTriggered: snack.visible = false
+        }
     }
 }

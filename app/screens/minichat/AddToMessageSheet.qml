@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// The composer's "Add to message" sheet: a floating card of five tiles. A tile closes the sheet
+// before its action starts.
+Popup {
+    id: sheet
+
+    signal meme()
+    signal gif()
+    signal sticker()
+    signal music()
+    signal photo()
+
+    modal: true
+    padding: 0
+    background: null
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.34) }
+
+    contentItem: Rectangle {
+        implicitHeight: column.implicitHeight + 24
+        radius: 24
+        color: Theme.isDark ? "#151922" : "white"
+
+        ColumnLayout {
+            id: column
+            anchors.fill: parent
+            anchors.margins: 12
+            spacing: 4
+
+            Rectangle {
+                Layout.alignment: Qt.AlignHCenter
+                implicitWidth: 42
+                implicitHeight: 5
+                radius: 3
+                color: "#8a93a6"
+                opacity: 0.5
+            }
+            Text {
+                Layout.bottomMargin: 6
+                text: qsTr("Add to message")
+                font.pixelSize: 20
+                font.bold: true
+                color: Theme.isDark ? "white" : "#10131a"
+            }
+            Repeater {
+                model: [
+                    { label: qsTr("Meme"), icon: "\u{1F3AD}", action: "meme" },
+                    { label: qsTr("GIF"), icon: "GIF", action: "gif" },
+                    { label: qsTr("Sticker"), icon: "\u{1F5D2}", action: "sticker" },
+                    { label: qsTr("Music"), icon: "\u266A", action: "music" },
+                    { label: qsTr("Photo"), icon: "\u{1F5BC}", action: "photo" }
+                ]
+                ItemDelegate {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    objectName: "addTile_" + modelData.action
+                    Accessible.name: modelData.label
+                    contentItem: RowLayout {
+                        spacing: 12
+                        Rectangle {
+                            implicitWidth: 36
+                            implicitHeight: 36
+                            radius: 18
+                            color: Qt.rgba(0.19, 0.36, 1, 0.14)
+                            Text {
+                                anchors.centerIn: parent
+                                text: modelData.icon
+                                font.pixelSize: modelData.icon.length > 2 ? 11 : 16
+                                font.bold: true
+                                color: "#315DFF"
+                            }
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: modelData.label
+                            font.bold: true
+                            font.pixelSize: 15
+                            color: Theme.isDark ? "white" : "#10131a"
+                        }
+                        Text {
+                            text: "\u203A"
+                            font.pixelSize: 20
+                            color: "#8a93a6"
+                        }
+                    }
+                    onClicked: {
+                        sheet.close();
+                        sheet[modelData.action]();
+                    }
+                }
+            }
+        }
+    }
+}

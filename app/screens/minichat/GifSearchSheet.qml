@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// The GIF or sticker search: a field and a three-column grid, trending first. A tapped result
+// closes the sheet, then goes as a message.
+Popup {
+    id: sheet
+
+    property MiniChatScreenState chatState
+    property bool stickers: false
+
+    modal: true
+    padding: 0
+    background: null
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.34) }
+    onOpened: {
+        search.clear();
+        chatState.searchGifs("trending", sheet.stickers);
+    }
+
+    contentItem: Rectangle {
+        radius: 24
+        color: Theme.isDark ? "#151922" : "white"
+
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: 12
+            spacing: 10
+
+            Rectangle {
+                Layout.alignment: Qt.AlignHCenter
+                implicitWidth: 42
+                implicitHeight: 5
+                radius: 3
+                color: "#8a93a6"
+                opacity: 0.5
+            }
+            TextField {
+                id: search
+                objectName: "gifSearchField"
+                Layout.fillWidth: true
+                Accessible.name: placeholderText
+                placeholderText: sheet.stickers ? qsTr("Search stickers") : qsTr("Search GIFs")
+                leftPadding: 34
+                onAccepted: sheet.chatState.searchGifs(text, sheet.stickers)
+                Text {
+                    x: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "\u{1F50D}"
+                    font.pixelSize: 13
+                }
+            }
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    running: sheet.chatState && sheet.chatState.gifLoading
+                    visible: running
+                }
+                GridView {
+                    id: grid
+                    anchors.fill: parent
+                    visible: sheet.chatState && !sheet.chatState.gifLoading
+                    clip: true
+                    cellWidth: width / 3
+                    cellHeight: cellWidth
+                    model: sheet.chatState ? sheet.chatState.gifResults : []
+                    delegate: ItemDelegate {
+                        required property string modelData
+                        width: grid.cellWidth
+                        height: grid.cellHeight
+                        padding: 3
+                        Accessible.name: sheet.stickers ? qsTr("Sticker") : qsTr("GIF")
+                        contentItem: Image {
+                            source: modelData
+                            asynchronous: true
+                            fillMode: sheet.stickers ? Image.PreserveAspectFit
+                                                     : Image.PreserveAspectCrop
+                            clip: true
+                        }
+                        onClicked: {
+                            sheet.close();
+                            sheet.chatState.sendGif(modelData, sheet.stickers);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Layouts
+import Qt.labs.lottieqt
+
+// What an empty mini chat shows: the looping mini-chat animation, the title and a hint.
+Item {
+    id: empty
+
+    property color titleColor: "black"
+    property color textColor: "gray"
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 320)
+        spacing: 8
+
+        // The animation paints at its file's size, so it is scaled into 210 x 210.
+        Item {
+            Layout.alignment: Qt.AlignHCenter
+            implicitWidth: 210
+            implicitHeight: 210
+            LottieAnimation {
+                anchors.centerIn: parent
+                scale: 210 / 80
+                source: empty.visible ? "qrc:/korvantis/assets/animations/minichat.json" : ""
+                loops: LottieAnimation.Infinite
+                autoPlay: true
+            }
+        }
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            text: qsTr("Mini-chat")
+            font.pixelSize: 24
+            font.bold: true
+            color: empty.titleColor
+        }
+        Text {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: qsTr("Send a small message, GIF, sticker, meme, music, photo or audio.")
+            font.pixelSize: 13
+            color: empty.textColor
+        }
+    }
+}

@@ -1,0 +1,134 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// The composer bar. Without text it shows the field, the "Add to message" menu and the
+// microphone; with text, Send outside the pill (a spinner while a send is under way). Enter
+// sends, Shift+Enter starts a new line.
+Item {
+    id: composer
+
+    property bool sending: false
+    readonly property alias text: field.text
+    readonly property bool hasContent: field.text.trim() !== ""
+
+    signal send()
+    signal textEdited(string text)
+    signal addToMessage()
+    signal audio()
+
+    function clear() {
+        field.clear();
+    }
+
+    // A text whose send failed comes back in front of whatever was typed since.
+    function restore(text) {
+        field.text = field.text === "" ? text : text + "\n" + field.text;
+        field.cursorPosition = field.length;
+    }
+
+    implicitHeight: row.implicitHeight + 16
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.margins: 8
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        spacing: 8
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignBottom
+            implicitHeight: pill.implicitHeight + 8
+            radius: 24
+            color: Theme.isDark ? "#171b24" : "white"
+            border.width: 1
+            border.color: Theme.isDark ? Qt.rgba(1, 1, 1, 0.08) : "#dfe3ec"
+            Behavior on implicitHeight { NumberAnimation { duration: 220 } }
+
+            RowLayout {
+                id: pill
+                anchors.fill: parent
+                anchors.margins: 4
+                anchors.leftMargin: 14
+                spacing: 4
+
+                ScrollView {
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignVCenter
+                    // 1 to 4 lines.
+                    Layout.preferredHeight: Math.min(field.implicitHeight,
+                                                     4 * field.font.pixelSize * 1.4 + 16)
+                    TextArea {
+                        id: field
+                        objectName: "miniChatField"
+                        Accessible.name: qsTr("Message")
+                        placeholderText: qsTr("Message...")
+                        wrapMode: TextEdit.Wrap
+                        font.pixelSize: 15
+                        color: Theme.isDark ? "white" : "#10131a"
+                        background: null
+                        onTextChanged: composer.textEdited(text)
+                        Keys.onPressed: event => {
+                            if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                                    && !(event.modifiers & Qt.ShiftModifier)) {
+                                event.accepted = true;
+                                composer.send();
+                            }
+                        }
+                    }
+                }
+
+                RoundButton {
+                    objectName: "miniChatMenu"
+                    Accessible.name: qsTr("Add to message")
+                    visible: !composer.hasContent
+                    flat: true
+                    text: "+"
+                    font.pixelSize: 20
+                    onClicked: composer.addToMessage()
+                }
+                RoundButton {
+                    objectName: "miniChatMic"
+                    Accessible.name: qsTr("Send audio")
+                    visible: !composer.hasContent
+                    flat: true
+                    text: "\u{1F3A4}"
+                    onClicked: composer.audio()
+                }
+            }
+        }
+
+        Button {
+            objectName: "miniChatSend"
+            Accessible.name: qsTr("Send")
+            Layout.alignment: Qt.AlignBottom | Qt.AlignVCenter
+            visible: composer.hasContent
+            enabled: !composer.sending
+            flat: true
+            contentItem: Item {
+                implicitWidth: Math.max(sendLabel.implicitWidth, 24)
+                implicitHeight: 32
+                Text {
+                    id: sendLabel
+                    anchors.centerIn: parent
+                    visible: !composer.sending
+                    text: qsTr("Send")
+                    color: "#315DFF"
+                    font.bold: true
+                    font.pixelSize: 15
+                }
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    width: 22
+                    height: 22
+                    visible: composer.sending
+                    running: visible
+                }
+            }
+            onClicked: composer.send()
+        }
+    }
+}

@@ -1,0 +1,146 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvantis
+
+// One mini chat message: the sender's label above a bubble whose content follows the kind:
+// a picture (photo, GIF, sticker, meme), the audio card, the song card, or text.
+Item {
+    id: bubble
+
+    property var message: ({})
+    property bool isMine: false
+    property string senderLabel
+
+    readonly property string kind: (message.message_type ?? "") !== "" ? message.message_type : "text"
+    readonly property string messageText: message.message_text ?? ""
+    readonly property string mediaUrl: message.media_url ?? ""
+    readonly property var metadata: {
+        const value = message.metadata;
+        return value && typeof value === "object" && !Array.isArray(value) ? value : ({});
+    }
+    readonly property bool isPicture: ["photo", "gif", "sticker", "meme"].includes(kind)
+    readonly property bool isMusic: kind === "music"
+    readonly property bool isAudio: kind === "audio"
+    readonly property real inset: isMusic ? 0 : (["photo", "gif", "meme"].includes(kind) ? 5 : 12)
+    readonly property color textColor: isMine || Theme.isDark ? "white" : "black"
+
+    implicitHeight: column.implicitHeight + 10
+
+    ColumnLayout {
+        id: column
+        y: 5
+        x: bubble.isMine ? bubble.width - width - 12 : 12
+        width: Math.min(frame.implicitWidth, bubble.width * 0.76)
+        spacing: 3
+
+        Text {
+            Layout.fillWidth: true
+            Layout.leftMargin: 8
+            Layout.rightMargin: 8
+            horizontalAlignment: bubble.isMine ? Text.AlignRight : Text.AlignLeft
+            text: bubble.senderLabel !== "" ? bubble.senderLabel : (bubble.isMine ? "You" : "User")
+            font.pixelSize: 11
+            font.bold: true
+            color: Theme.isDark ? "#8a93a6" : "#6b7280"
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+
+        Rectangle {
+            id: frame
+            objectName: "miniBubble_" + bubble.kind
+            Layout.fillWidth: true
+            implicitWidth: content.implicitWidth + 2 * bubble.inset
+            implicitHeight: content.implicitHeight + 2 * bubble.inset
+            radius: 20
+            color: bubble.isMusic ? "transparent"
+                 : bubble.isMine ? "#315DFF" : (Theme.isDark ? "#15181f" : "white")
+            border.width: !bubble.isMine && !bubble.isMusic ? 1 : 0
+            border.color: Theme.isDark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.08)
+
+            // The sender's bottom corner is the sharp one.
+            Rectangle {
+                visible: !bubble.isMusic
+                width: 20
+                height: 20
+                anchors.bottom: parent.bottom
+                x: bubble.isMine ? parent.width - width : 0
+                color: parent.color
+                border.width: parent.border.width
+                border.color: parent.border.color
+                radius: 6
+                z: -1
+            }
+
+            Loader {
+                id: content
+                x: bubble.inset
+                y: bubble.inset
+                width: frame.width - 2 * bubble.inset
+                sourceComponent: bubble.isPicture ? pictureContent
+                               : bubble.isAudio ? audioContent
+                               : bubble.isMusic ? musicContent : textContent
+            }
+        }
+    }
+
+    Component {
+        id: textContent
+        Text {
+            text: bubble.messageText
+            wrapMode: Text.Wrap
+            color: bubble.textColor
+            font.pixelSize: 15
+        }
+    }
+
+    Component {
+        id: pictureContent
+        ColumnLayout {
+            spacing: 6
+            Rectangle {
+                implicitWidth: 220
+                implicitHeight: bubble.kind === "sticker" ? 170 : 220
+                radius: 14
+                color: "transparent"
+                clip: true
+                Image {
+                    anchors.fill: parent
+                    source: bubble.mediaUrl
+                    asynchronous: true
+                    fillMode: bubble.kind === "sticker" ? Image.PreserveAspectFit
+                                                        : Image.PreserveAspectCrop
+                }
+            }
+            Text {
+                Layout.fillWidth: true
+                Layout.maximumWidth: 220
+                visible: bubble.messageText !== ""
+                         && !["Photo", "GIF", "Sticker", "Meme"].includes(bubble.messageText)
+                text: bubble.messageText
+                wrapMode: Text.Wrap
+                color: bubble.textColor
+                font.pixelSize: 14
+            }
+        }
+    }
+
+    Component {
+        id: audioContent
+        AudioMessage {
+            isMine: bubble.isMine
+            title: "Audio"
+            audioUrl: bubble.mediaUrl
+        }
+    }
+
+    Component {
+        id: musicContent
+        MiniMusicBubble {
+            title: bubble.metadata.title ?? bubble.messageText
+            artist: bubble.metadata.artist ?? ""
+            cover: bubble.metadata.cover ?? ""
+            previewUrl: bubble.metadata.preview_url ?? bubble.mediaUrl
+        }
+    }
+}

@@ -1,0 +1,109 @@
+import QtQuick
+import QtQuick.Controls
+import QtMultimedia
+
+// A song message: the cover (or a note on a dark box) under a darkening gradient, a play button
+// in the centre and the title and artist at the bottom. The card plays the preview itself.
+Rectangle {
+    id: card
+
+    property string title
+    property string artist
+    property string cover
+    property string previewUrl
+
+    // Made on the first play and released with the card.
+    property MediaPlayer player: null
+    readonly property bool playing: player !== null
+                                    && player.playbackState === MediaPlayer.PlayingState
+
+    implicitWidth: 230
+    implicitHeight: 230
+    radius: 20
+    color: "#1b1f2a"
+    clip: true
+
+    function toggle() {
+        if (card.previewUrl === "")
+            return;
+        if (card.playing) {
+            card.player.pause();
+            return;
+        }
+        if (!card.player)
+            card.player = playerComponent.createObject(card, { source: card.previewUrl });
+        const player = card.player;
+        // A preview that played to its end starts again from the beginning.
+        if (player.mediaStatus === MediaPlayer.EndOfMedia)
+            player.setPosition(0);
+        player.play();
+    }
+
+    Component {
+        id: playerComponent
+        MediaPlayer {
+            audioOutput: AudioOutput {}
+        }
+    }
+
+    Image {
+        anchors.fill: parent
+        visible: card.cover !== ""
+        source: card.cover
+        fillMode: Image.PreserveAspectCrop
+        asynchronous: true
+    }
+    Text {
+        anchors.centerIn: parent
+        visible: card.cover === ""
+        text: "\u266A"
+        font.pixelSize: 72
+        color: Qt.rgba(1, 1, 1, 0.5)
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: card.radius
+        gradient: Gradient {
+            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.06) }
+            GradientStop { position: 0.5; color: Qt.rgba(0, 0, 0, 0.12) }
+            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.72) }
+        }
+    }
+
+    RoundButton {
+        objectName: "miniMusicToggle"
+        Accessible.name: card.playing ? qsTr("Pause song") : qsTr("Play song")
+        anchors.centerIn: parent
+        width: 56
+        height: 56
+        enabled: card.previewUrl !== ""
+        text: card.playing ? "\u23F8" : "\u25B6"
+        font.pixelSize: 20
+        onClicked: card.toggle()
+    }
+
+    Column {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 12
+        Text {
+            width: parent.width
+            text: card.title !== "" ? card.title : qsTr("Music")
+            color: "white"
+            font.bold: true
+            font.pixelSize: 15
+            elide: Text.ElideRight
+            style: Text.Raised
+            styleColor: Qt.rgba(0, 0, 0, 0.5)
+        }
+        Text {
+            width: parent.width
+            visible: card.artist !== ""
+            text: card.artist
+            color: "white"
+            font.pixelSize: 12
+            elide: Text.ElideRight
+        }
+    }
+}

@@ -1,0 +1,29 @@
+import QtQuick
+
+// The peer's typing line: the dots in a small box, then "<name> is typing…".
+Row {
+    id: indicator
+
+    property string username
+    property color color: "gray"
+
+    spacing: 8
+
+    Rectangle {
+        width: dots.implicitWidth + 16
+        height: 20
+        radius: 10
+        color: Qt.rgba(0.19, 0.36, 1, 0.12)
+        TypingDots {
+            id: dots
+            anchors.centerIn: parent
+        }
+    }
+    Text {
+        objectName: "miniChatTypingLine"
+        anchors.verticalCenter: parent.verticalCenter
+        text: indicator.username + qsTr(" is typing…")
+        color: indicator.color
+        font.pixelSize: 12
+    }
+}

@@ -1,0 +1,232 @@
+#include "live_backend.h"
+#include "screens/mini_chat_repository.h"
+#include "screens/mini_chat_screen.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <supabase/client.h>
+
+using namespace Qt::StringLiterals;
+using namespace korvantis;
+using namespace korvantis::test;
+
+// The mini chat against the local backend with two clients: the pair's row, opening, sending
+// with its notification, and the live channel with typing and presence.
+class TestMiniChatLive : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LiveBackend> m_backend;
+    std::unique_ptr<supabase::Client> m_first;
+    std::unique_ptr<supabase::Client> m_second;
+
+    std::unique_ptr<MiniChatScreenState> open(supabase::Client* client, const QString& profile,
+                                              const QString& other, const QString& chatId = {})
+    {
+        auto state = std::make_unique<MiniChatScreenState>(ServicesContext(client));
+        state->setProfileId(profile);
+        state->setOtherUserId(other);
+        if (!chatId.isEmpty())
+            state->setInitialChatId(chatId);
+        state->start();
+        return state;
+    }
+
+    QString count(const QString& sql) const { return m_backend->sqlOrWarn(sql); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        KORVANTIS_LIVE_BACKEND(m_backend);
+        m_first = m_backend->makeClient();
+        m_second = m_backend->makeClient();
+    }
+
+    // Both users open a new pair at once: one row, in code-unit order, found by both.
+    void findOrCreateMakesOneRow()
+    {
+        const QString ava = m_backend->createProfileOrWarn();
+        const QString ben = m_backend->createProfileOrWarn();
+        MiniChatRepository first{ServicesContext(m_first.get())};
+        MiniChatRepository second{ServicesContext(m_second.get())};
+        auto fromAva = first.findOrCreateChat(ava, ben);
+        auto fromBen = second.findOrCreateChat(ben, ava);
+        const auto avaChat = awaitResult(std::move(fromAva));
+        const auto benChat = awaitResult(std::move(fromBen));
+        QVERIFY2(avaChat.ok(), qPrintable(avaChat.ok() ? QString() : avaChat.error().toString()));
+        QVERIFY2(benChat.ok(), qPrintable(benChat.ok() ? QString() : benChat.error().toString()));
+        QCOMPARE(avaChat.value(), benChat.value());
+
+        const auto [low, high] = ava < ben ? std::pair(ava, ben) : std::pair(ben, ava);
+        const QString row =
+            count(u"SELECT participant_low || '|' || participant_high || '|' || "
+                  "created_by FROM mini_chats WHERE id = '%1'"_s.arg(avaChat.value()));
+        const QStringList parts = row.split(u'|');
+        QCOMPARE(parts.value(0), low);
+        QCOMPARE(parts.value(1), high);
+        QVERIFY(parts.value(2) == ava || parts.value(2) == ben);
+
+        // Opened again later from either side: found, nothing inserted.
+        const auto again = awaitResult(second.findOrCreateChat(ben, ava));
+        QCOMPARE(again.value(), avaChat.value());
+        QCOMPARE(count(u"SELECT count(*) FROM mini_chats WHERE participant_low = '%1' AND "
+                       "participant_high = '%2'"_s.arg(low, high)),
+                 u"1"_s);
+    }
+
+    // Opening shows the newest 80 rows oldest first, without rows removed, and marks the chat read.
+    void openingShowsNewest80AndMarksRead()
+    {
+        const QString ava = m_backend->createProfileOrWarn();
+        const QString ben = m_backend->createProfileOrWarn();
+        const QString chat =
+            awaitResult(
+                MiniChatRepository(ServicesContext(m_first.get())).findOrCreateChat(ava, ben))
+                .value();
+        m_backend->sqlOrWarn(
+            u"INSERT INTO mini_chat_messages (chat_id, sender_id, receiver_id, message_text, "
+            "message_type, created_at) SELECT '%1', '%2', '%3', 'm' || n, 'text', "
+            "'2026-01-01T00:00:00Z'::timestamptz + n * interval '1 minute' "
+            "FROM generate_series(1, 100) n; "
+            "INSERT INTO mini_chat_messages (chat_id, sender_id, receiver_id, message_text, "
+            "created_at, deleted_at) VALUES ('%1', '%3', '%2', 'gone', "
+            "'2026-01-02T00:00:00Z', now())"_s.arg(chat, ben, ava));
+
+        auto state = open(m_first.get(), ava, ben, chat);
+        QTRY_VERIFY(!state->loading());
+        const QVariantList rows = state->rows();
+        QCOMPARE(rows.size(), 80);
+        QCOMPARE(rows.first().toMap().value(u"message_text"_s).toString(), u"m21"_s);
+        QCOMPARE(rows.last().toMap().value(u"message_text"_s).toString(), u"m100"_s);
+        QCOMPARE(state->messages()->count(), 80);
+        // A reload of the same rows leaves the model, and so every bubble, alone.
+        QSignalSpy inserted(state->messages(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(state->messages(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moved(state->messages(), &QAbstractItemModel::rowsMoved);
+        QSignalSpy changed(state->messages(), &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(state->messages(), &QAbstractItemModel::modelReset);
+        QCoro::waitFor(state->_loadMessages(false));
+        QCOMPARE(inserted.size() + removed.size() + moved.size() + changed.size() + reset.size(),
+                 0);
+        QTRY_COMPARE(
+            count(u"SELECT count(*) FROM mini_chat_read_states WHERE chat_id = '%1' "
+                  "AND user_id = '%2' AND last_read_at > now() - interval '1 minute'"_s.arg(chat,
+                                                                                            ava)),
+            u"1"_s);
+    }
+
+    // A text send writes the row, shows it once and calls the notification function; a send
+    // that fails gives the text back.
+    void sendingWritesRowAndNotifies()
+    {
+        const QString ava = m_backend->createProfileOrWarn();
+        const QString ben = m_backend->createProfileOrWarn();
+        auto state = open(m_first.get(), ava, ben);
+        QTRY_VERIFY(!state->loading());
+        QVERIFY(!state->chatId().isEmpty());
+
+        QVERIFY(!state->sendText(u"   "_s));
+        QVERIFY(state->sendText(u"  hello ben  "_s));
+        QTRY_COMPARE(state->rows().size(), 1);
+        QTRY_VERIFY(!state->sending());
+        const QVariantMap row = state->rows().first().toMap();
+        QCOMPARE(row.value(u"message_text"_s).toString(), u"hello ben"_s);
+        QCOMPARE(count(u"SELECT sender_id || '|' || receiver_id || '|' || message_type || '|' || "
+                       "metadata::text FROM mini_chat_messages WHERE id = '%1'"_s.arg(
+                           row.value(u"id"_s).toString())),
+                 u"%1|%2|text|{}"_s.arg(ava, ben));
+        const QString call =
+            u"SELECT payload->>'chat_id' || '|' || (payload->>'sender_id') || '|' "
+            "|| (payload->>'receiver_id') || '|' || (payload->>'preview') FROM "
+            "local_backend.function_calls WHERE function_name = "
+            "'send-mini-chat-notification' AND payload->>'message_id' = '%1'"_s.arg(
+                row.value(u"id"_s).toString());
+        QTRY_COMPARE(count(call), u"%1|%2|%3|hello ben"_s.arg(state->chatId(), ava, ben));
+        // Its own INSERT event merges with the sent row.
+        QTRY_VERIFY(state->channel() && state->channel()->isJoined());
+        QCOMPARE(state->rows().size(), 1);
+
+        // A chat id the backend does not know: the insert fails and the text comes back.
+        auto broken = open(m_first.get(), ava, ben, u"missing-"_s + uniqueSuffix());
+        QTRY_VERIFY(!broken->loading());
+        QSignalSpy restored(broken.get(), &MiniChatScreenState::textRestored);
+        QSignalSpy snack(broken.get(), &MiniChatScreenState::snackRequested);
+        QVERIFY(broken->sendText(u"lost?"_s));
+        QTRY_COMPARE(restored.size(), 1);
+        QCOMPARE(restored.first().first().toString(), u"lost?"_s);
+        QCOMPARE(snack.last().first().toString(), u"Could not send that message."_s);
+        QVERIFY(!broken->sending());
+    }
+
+    // Two open chats: messages arrive both ways, the receiver marks read, typing and presence
+    // show and clear, and a row removed live stays away after the reload.
+    void liveBetweenTwoClients()
+    {
+        const QString ava = m_backend->createProfileOrWarn();
+        const QString ben = m_backend->createProfileOrWarn();
+        auto avaChat = open(m_first.get(), ava, ben);
+        QTRY_VERIFY(!avaChat->loading());
+        auto benChat = open(m_second.get(), ben, ava, avaChat->chatId());
+        MiniChatScreenState::Timings quick;
+        quick.ownTyping = std::chrono::milliseconds(300);
+        avaChat->setTimings(quick);
+        QTRY_VERIFY(avaChat->channel() && avaChat->channel()->isJoined());
+        QTRY_VERIFY(benChat->channel() && benChat->channel()->isJoined());
+
+        // Presence: each sees the other once both are joined (the later join's heartbeat).
+        QTRY_VERIFY(avaChat->otherActive());
+        QCOMPARE(avaChat->statusText(), u"Active now"_s);
+
+        QVERIFY(avaChat->sendText(u"hi"_s));
+        QTRY_COMPARE(benChat->rows().size(), 1);
+        QTRY_COMPARE(count(u"SELECT count(*) FROM mini_chat_read_states WHERE chat_id = '%1' "
+                           "AND user_id = '%2'"_s.arg(avaChat->chatId(), ben)),
+                     u"1"_s);
+        QVERIFY(benChat->sendText(u"hey"_s));
+        QTRY_COMPARE(avaChat->rows().size(), 2);
+
+        // Typing on, then off 300 ms after the last change.
+        avaChat->composerChanged(u"typ"_s);
+        QTRY_VERIFY(benChat->otherTyping());
+        QCOMPARE(benChat->statusText(), u"Typing…"_s);
+        QTRY_VERIFY(!benChat->otherTyping());
+
+        // A row marked deleted leaves both lists and does not come back with the reload.
+        const QString first = avaChat->rows().first().toMap().value(u"id"_s).toString();
+        m_backend->sqlOrWarn(
+            u"UPDATE mini_chat_messages SET deleted_at = now() WHERE id = '%1'"_s.arg(first));
+        QTRY_COMPARE(benChat->rows().size(), 1);
+        QCoro::waitFor(benChat->_loadMessages(false));
+        QCOMPARE(benChat->rows().size(), 1);
+
+        // Closing tells the peer at once.
+        avaChat->close();
+        QTRY_VERIFY(!benChat->otherActive());
+        QCOMPARE(benChat->statusText(), u"Mini-chat"_s);
+    }
+
+    // A dropped socket: rows written meanwhile show once the channel has joined again.
+    void reconnectionReloads()
+    {
+        const QString ava = m_backend->createProfileOrWarn();
+        const QString ben = m_backend->createProfileOrWarn();
+        auto state = open(m_first.get(), ava, ben);
+        MiniChatScreenState::Timings slow;
+        slow.reload = std::chrono::hours(1); // only the join reloads
+        state->setTimings(slow);
+        QTRY_VERIFY(state->channel() && state->channel()->isJoined());
+        m_first->realtime().disconnectSocket();
+        QTRY_VERIFY(!state->channel()->isJoined());
+        m_backend->sqlOrWarn(u"INSERT INTO mini_chat_messages (chat_id, sender_id, receiver_id, "
+                             "message_text, message_type) VALUES ('%1', '%2', '%3', 'missed', "
+                             "'text')"_s.arg(state->chatId(), ben, ava));
+        QCOMPARE(state->rows().size(), 0);
+        m_first->realtime().connectSocket();
+        QTRY_COMPARE(state->rows().size(), 1);
+        QCOMPARE(state->rows().first().toMap().value(u"message_text"_s).toString(), u"missed"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMiniChatLive)
+#include "tst_mini_chat_live.moc"
