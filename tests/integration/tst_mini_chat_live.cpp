@@ -100,7 +100,10 @@ private Q_SLOTS:
         QCOMPARE(rows.first().toMap().value(u"message_text"_s).toString(), u"m21"_s);
         QCOMPARE(rows.last().toMap().value(u"message_text"_s).toString(), u"m100"_s);
         QCOMPARE(state->messages()->count(), 80);
-        // A reload of the same rows leaves the model, and so every bubble, alone.
+        // A reload of the same rows leaves the model, and so every bubble, alone. One reload
+        // first takes in what the channel's join and the realtime backlog of the rows inserted
+        // above may still have changed.
+        QCoro::waitFor(state->_loadMessages(false));
         QSignalSpy inserted(state->messages(), &QAbstractItemModel::rowsInserted);
         QSignalSpy removed(state->messages(), &QAbstractItemModel::rowsRemoved);
         QSignalSpy moved(state->messages(), &QAbstractItemModel::rowsMoved);
