@@ -429,6 +429,9 @@ void MiniChatScreenState::_handleChange(const QString& event, const QVariantMap&
     if (m_closed)
         return;
     if (event == u"INSERT"_s) {
+        // A row stored already removed never shows (the reload's select leaves it out too).
+        if (minichat::isRemoved(newRow))
+            return;
         _upsertMessage(newRow);
         if (textOf(newRow, u"receiver_id"_s) == m_profileId)
             _markChatRead();

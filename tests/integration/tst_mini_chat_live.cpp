@@ -100,18 +100,23 @@ private Q_SLOTS:
         QCOMPARE(rows.first().toMap().value(u"message_text"_s).toString(), u"m21"_s);
         QCOMPARE(rows.last().toMap().value(u"message_text"_s).toString(), u"m100"_s);
         QCOMPARE(state->messages()->count(), 80);
-        // A reload of the same rows leaves the model, and so every bubble, alone. One reload
-        // first takes in what the channel's join and the realtime backlog of the rows inserted
-        // above may still have changed.
-        QCoro::waitFor(state->_loadMessages(false));
-        QSignalSpy inserted(state->messages(), &QAbstractItemModel::rowsInserted);
-        QSignalSpy removed(state->messages(), &QAbstractItemModel::rowsRemoved);
-        QSignalSpy moved(state->messages(), &QAbstractItemModel::rowsMoved);
-        QSignalSpy changed(state->messages(), &QAbstractItemModel::dataChanged);
-        QSignalSpy reset(state->messages(), &QAbstractItemModel::modelReset);
-        QCoro::waitFor(state->_loadMessages(false));
-        QCOMPARE(inserted.size() + removed.size() + moved.size() + changed.size() + reset.size(),
-                 0);
+        // A reload of the same rows leaves the model, and so every bubble, alone. The channel may
+        // still be delivering the inserts made above (older rows the next reload drops again), so
+        // the check is that reloads come to rest: one changes nothing once the backlog is in.
+        int changes = -1;
+        for (int attempt = 0; attempt < 20 && changes != 0; ++attempt) {
+            QTest::qWait(attempt == 0 ? 0 : 250); // let the live backlog arrive between reloads
+            QSignalSpy inserted(state->messages(), &QAbstractItemModel::rowsInserted);
+            QSignalSpy removed(state->messages(), &QAbstractItemModel::rowsRemoved);
+            QSignalSpy moved(state->messages(), &QAbstractItemModel::rowsMoved);
+            QSignalSpy changed(state->messages(), &QAbstractItemModel::dataChanged);
+            QSignalSpy reset(state->messages(), &QAbstractItemModel::modelReset);
+            QCoro::waitFor(state->_loadMessages(false));
+            changes = int(inserted.size() + removed.size() + moved.size() + changed.size() +
+                          reset.size());
+        }
+        QCOMPARE(changes, 0);
+        QCOMPARE(state->messages()->count(), 80);
         QTRY_COMPARE(
             count(u"SELECT count(*) FROM mini_chat_read_states WHERE chat_id = '%1' "
                   "AND user_id = '%2' AND last_read_at > now() - interval '1 minute'"_s.arg(chat,
