@@ -6,6 +6,9 @@ set(KORVANTIS_LOCALBACKEND_TEST_DIR ${CMAKE_BINARY_DIR}/localbackend-test)
 function(korvantis_requires_local_backend)
   foreach(test IN LISTS ARGN)
     set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED localbackend)
+    # One suite at a time on the shared backend: the page's channels are unfiltered by design,
+    # so another suite's traffic would reach them mid-test.
+    set_property(TEST ${test} APPEND PROPERTY RESOURCE_LOCK localbackend)
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
                  KORVANTIS_LOCALBACKEND_DIR=${KORVANTIS_LOCALBACKEND_TEST_DIR})
   endforeach()

@@ -139,6 +139,8 @@ public:
     QCoro::Task<ImportantResult> _writeImportant(QVariantMap community);
 
     bool refreshingMiniChats() const { return m_refreshingMiniChats; }
+    // A full load (shown or in the background) is on its way.
+    bool loadRunning() const { return m_loadRunning; }
     bool isCommunityHidden(const QString& id) const { return m_hiddenCommunityIds.contains(id); }
     bool isMiniChatHidden(const QString& id) const { return m_hiddenMiniChatIds.contains(id); }
 

@@ -336,6 +336,8 @@ private Q_SLOTS:
         // The refresh that the subscribed status starts would swallow the one of the message
         // below (one refresh at a time, requests during it dropped) and answer older rows.
         QTRY_VERIFY(!state->refreshingMiniChats());
+        // Likewise a full load still on its way would answer the rows without the live marks.
+        QTRY_VERIFY(!state->loadRunning());
 
         post(quiet, ben, u"news"_s);
         QTRY_COMPARE(state->communities()->keys(), (QStringList{quiet, lounge}));
