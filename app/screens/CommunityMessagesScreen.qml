@@ -46,7 +46,7 @@ Page {
         avatarUrl: screen.avatarUrl
         cardAsset: screen.cardAsset
         profileId: screen.profileId
-        onSnackRequested: (text, isError) => snackBar.show(text, isError)
+        onSnackRequested: (text, isError, durationMs) => snackBar.show(text, isError, durationMs)
     }
 
     background: Rectangle { color: screen.baseColor }
@@ -107,7 +107,7 @@ Page {
             composer: chat.composer
             isLight: screen.isLight
             onSend: chat.sendMessage()
-            onSnackRequested: text => snackBar.show(text, false)
+            onSnackRequested: (text, durationMs) => snackBar.show(text, false, durationMs)
         }
     }
 

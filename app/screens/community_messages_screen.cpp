@@ -225,7 +225,7 @@ void CommunityMessagesScreenState::onTextFailed(const QString& communityId, cons
     const PendingSend pending = m_pendingSends.take(localId);
     m_timeline->removeMessage(localId);
     m_composer->restore(pending.text, pending.replyingTo);
-    Q_EMIT snackRequested(u"Message could not be sent"_s, true);
+    Q_EMIT snackRequested(u"Message could not be sent"_s, true, 4000);
 }
 
 } // namespace korvantis

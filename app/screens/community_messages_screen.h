@@ -109,7 +109,7 @@ Q_SIGNALS:
     void subtitleChanged();
     void selectionChanged();
     // A text for the chat's snack bar.
-    void snackRequested(const QString& text, bool isError);
+    void snackRequested(const QString& text, bool isError, int durationMs = 3000);
 
 private:
     void onTextStored(const QString& communityId, const QString& localId, const QVariantMap& row);

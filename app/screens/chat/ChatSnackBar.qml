@@ -1,14 +1,16 @@
 import QtQuick
 import QtQuick.Layouts
 
-// The chat's floating snack bar: one text at a time, for 3 s; a new text replaces the shown one.
+// The chat's floating snack bar: one text at a time, for 3 s unless told otherwise; a new text
+// replaces the shown one.
 Rectangle {
     id: snack
 
-    function show(text, isError) {
+    function show(text, isError, durationMs) {
         label.text = text;
         snack.isError = isError;
         snack.visible = true;
+        hideTimer.interval = durationMs > 0 ? durationMs : 3000;
         hideTimer.restart();
     }
 
@@ -21,7 +23,6 @@ Rectangle {
 
     Timer {
         id: hideTimer
-        interval: 3000
         onTriggered: snack.visible = false
     }
 

@@ -12,7 +12,7 @@ ColumnLayout {
 
     signal send()
     // A text for the chat's snack bar.
-    signal snackRequested(string text)
+    signal snackRequested(string text, int durationMs)
 
     // What each "Add to messages" entry does; the flows not in this build say what they will do.
     readonly property var _plannedActions: ({
@@ -31,11 +31,11 @@ ColumnLayout {
         } else if (key === "record") {
             field.forceActiveFocus();
             root.composer.activateVoice();
-            root.snackRequested("Hold the mic icon to record your message");
+            root.snackRequested("Hold the mic icon to record your message", 4000);
         } else if (key === "schedule") {
             // Closing the sheet is all it does.
         } else if (root._plannedActions[key] !== undefined) {
-            root.snackRequested(root._plannedActions[key]);
+            root.snackRequested(root._plannedActions[key], 3000);
         }
     }
 

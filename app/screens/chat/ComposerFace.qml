@@ -11,7 +11,7 @@ Rectangle {
     property var composer: null
 
     signal send()
-    signal snackRequested(string text)
+    signal snackRequested(string text, int durationMs)
     property bool isLight: true
 
     readonly property bool _checked: permission !== null && permission.checked
@@ -81,7 +81,7 @@ Rectangle {
             composer: face.composer
             isLight: face.isLight
             onSend: face.send()
-            onSnackRequested: text => face.snackRequested(text)
+            onSnackRequested: (text, durationMs) => face.snackRequested(text, durationMs)
         }
     }
 }
