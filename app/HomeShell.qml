@@ -88,8 +88,7 @@ Page {
     }
 
     function _openMiniChat(values) {
-        const drawer = miniChatDrawer.createObject(shell, { values: values });
-        drawer.open();
+        Routes.openMiniChat(shell, values);
     }
 
     function _showBanner(payload) {
@@ -226,38 +225,5 @@ Page {
     Component {
         id: bannerComponent
         InAppNotificationBanner {}
-    }
-
-    Component {
-        id: miniChatDrawer
-
-        Drawer {
-            id: drawer
-            property var values: ({})
-            edge: Qt.BottomEdge
-            width: shell.width
-            height: shell.windowHeight * 0.9
-            modal: true
-            Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.34) }
-            background: Rectangle {
-                color: shell.isDark ? "#0c0f14" : "white"
-                radius: 30
-            }
-            onClosed: {
-                if (typeof values.closed === "function")
-                    values.closed();
-                destroy();
-            }
-
-            MiniChatScreen {
-                anchors.fill: parent
-                profileId: drawer.values.profileId ?? ""
-                otherUserAvatarUrl: drawer.values.avatarUrl ?? ""
-                otherUserId: drawer.values.otherUserId ?? ""
-                otherUsername: drawer.values.username ?? ""
-                initialChatId: drawer.values.initialChatId ?? null
-                onCloseRequested: drawer.close()
-            }
-        }
     }
 }

@@ -39,6 +39,22 @@ QtObject {
         return page;
     }
 
+    // Opens the mini chat sheet over the window that shows `context` (any item of it); values as
+    // MiniChatDrawer takes them. The sheet, or null when `context` is in no window.
+    function openMiniChat(context, values) {
+        const window = context ? context.Window.window : null;
+        if (!window)
+            return null;
+        const component = Qt.createComponent(Qt.resolvedUrl("screens/MiniChatDrawer.qml"));
+        if (component.status !== Component.Ready) {
+            console.warn("mini chat sheet:", component.errorString());
+            return null;
+        }
+        const drawer = component.createObject(window.contentItem, { values: values ?? {} });
+        drawer.open();
+        return drawer;
+    }
+
     function _arm(kind, ms, curve) {
         routes.entrance = kind ?? routes.fromRight;
         routes.duration = ms ?? 300;

@@ -2,9 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Korvantis
 
-// Another user's profile: for now a placeholder panel with the name and id. With
-// opensPreviewInShell set, a wide window hands a community's preview to openCommunityPreview()
-// instead of pushing it.
+// Another user's profile: for now a placeholder panel with the name and id, and a button that
+// opens the mini chat with that user when the viewer is known. With opensPreviewInShell set, a
+// wide window hands a community's preview to openCommunityPreview() instead of pushing it.
 Page {
     id: screen
 
@@ -26,5 +26,22 @@ Page {
             "Seen by " + (screen.currentProfileId ? screen.currentProfileId : "the signed-in user")]
         canGoBack: screen.StackView.view !== null
         onBack: screen.StackView.view.pop()
+    }
+
+    Button {
+        objectName: "messageButton"
+        readonly property string _other: screen.userId.trim()
+        visible: _other !== "" && !!screen.currentProfileId && screen.currentProfileId !== _other
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 32
+        text: "Message"
+        Accessible.name: "Message " + (screen.username ? screen.username : "this user")
+        onClicked: Routes.openMiniChat(screen, {
+            profileId: screen.currentProfileId,
+            avatarUrl: screen.avatarUrl ? String(screen.avatarUrl) : "",
+            otherUserId: _other,
+            username: screen.username ? String(screen.username) : ""
+        })
     }
 }

@@ -25,6 +25,12 @@ UPDATE public.mini_chat_messages
 SET media_url = regexp_replace(media_url, :'pattern', :'replacement')
 WHERE media_url ~ :'pattern';
 
+-- A song's cover and preview sit in its metadata.
+\set inner 'http://127\\.0\\.0\\.1:[0-9]+/storage/v1/object/public/([a-z_-]+)/demo/'
+UPDATE public.mini_chat_messages
+SET metadata = regexp_replace(metadata::text, :'inner', :'replacement', 'g')::jsonb
+WHERE metadata::text ~ :'inner';
+
 UPDATE public.communities_notifier
 SET sender_avatar = regexp_replace(sender_avatar, :'pattern', :'replacement'),
     community_avatar = regexp_replace(community_avatar, :'pattern', :'replacement')

@@ -189,6 +189,34 @@ private Q_SLOTS:
             QCOMPARE(shownCaption, caption);
         }
     }
+
+    // Another user's profile opens the mini chat sheet with that user; there is no button on
+    // the viewer's own profile or when the viewer is unknown.
+    void profileOpensMiniChat()
+    {
+        for (const auto& [viewer, offered] :
+             {std::pair{QByteArray("'p-ava'"), true}, std::pair{QByteArray("'p-ben'"), false},
+              std::pair{QByteArray("null"), false}}) {
+            test::QmlScene scene("OtherUsersProfileScreen { userId: ' p-ben '; username: 'ben'; "
+                                 "currentProfileId: " +
+                                     viewer + " }",
+                                 PhoneWindow);
+            QQuickItem* button = scene.item(u"messageButton"_s);
+            QVERIFY(button);
+            QCOMPARE(button->isVisible(), offered);
+            if (!offered)
+                continue;
+            scene.click(button);
+            QObject* drawer = nullptr;
+            QTRY_VERIFY(
+                (drawer = scene.window().contentItem()->findChild<QObject*>(u"miniChatDrawer"_s)));
+            const QVariantMap values = drawer->property("values").toMap();
+            QCOMPARE(values.value(u"profileId"_s).toString(), u"p-ava"_s);
+            QCOMPARE(values.value(u"otherUserId"_s).toString(), u"p-ben"_s);
+            QCOMPARE(values.value(u"username"_s).toString(), u"ben"_s);
+            QTRY_VERIFY(drawer->property("opened").toBool());
+        }
+    }
 };
 
 QTEST_MAIN(TestMiniChatViews)

@@ -262,6 +262,8 @@ QList<ViewCase> viewCases()
         {u"screens/CommunityPreviewScreen.qml"_s, {{u"communityId"_s, u"c1"_s}}},
         {u"screens/InboxScreen.qml"_s, {{u"profileId"_s, u"p1"_s}}},
         {u"screens/MiniChatScreen.qml"_s, {{u"otherUserId"_s, u"p2"_s}}},
+        {u"screens/MiniChatDrawer.qml"_s,
+         {{u"values"_s, QVariantMap{{u"profileId"_s, u"p1"_s}, {u"otherUserId"_s, u"p2"_s}}}}},
         // The mini chat's pieces.
         {u"screens/minichat/MiniChatHeader.qml"_s,
          {{u"username"_s, u"ava"_s}, {u"active"_s, true}, {u"typing"_s, true}}},

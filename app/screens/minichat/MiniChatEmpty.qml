@@ -19,12 +19,16 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             implicitWidth: 210
             implicitHeight: 210
-            LottieAnimation {
+            // Made only while shown: a hidden empty state costs nothing.
+            Loader {
                 anchors.centerIn: parent
-                scale: 210 / 80
-                source: empty.visible ? "qrc:/korvantis/assets/animations/minichat.json" : ""
-                loops: LottieAnimation.Infinite
-                autoPlay: true
+                active: empty.visible
+                sourceComponent: LottieAnimation {
+                    scale: 210 / 80
+                    source: "qrc:/korvantis/assets/animations/minichat.json"
+                    loops: LottieAnimation.Infinite
+                    autoPlay: true
+                }
             }
         }
         Text {

@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls
+import Korvantis
+
+// The mini chat as a sheet rising from the bottom over 90 % of the window; Routes.openMiniChat
+// makes one. `values`: {profileId, avatarUrl, otherUserId, username, initialChatId, closed}.
+Drawer {
+    id: drawer
+
+    objectName: "miniChatDrawer"
+
+    property var values: ({})
+    readonly property Item _host: parent
+
+    edge: Qt.BottomEdge
+    width: _host ? _host.width : 0
+    height: _host ? _host.height * 0.9 : 0
+    modal: true
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.34) }
+    background: Rectangle {
+        color: Theme.isDark ? "#0c0f14" : "white"
+        radius: 30
+    }
+    onClosed: {
+        if (typeof values.closed === "function")
+            values.closed();
+        destroy();
+    }
+
+    MiniChatScreen {
+        anchors.fill: parent
+        profileId: drawer.values.profileId ?? ""
+        otherUserAvatarUrl: drawer.values.avatarUrl ?? ""
+        otherUserId: drawer.values.otherUserId ?? ""
+        otherUsername: drawer.values.username ?? ""
+        initialChatId: drawer.values.initialChatId ?? null
+        onCloseRequested: drawer.close()
+    }
+}
