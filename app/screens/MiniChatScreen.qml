@@ -150,6 +150,8 @@ Item {
             }
             onAddToMessage: addSheet.open()
             onAudio: audioDialog.open()
+            cameraAvailable: state.cameraAvailable
+            onCamera: cameraSheet.open()
         }
     }
 
@@ -203,6 +205,13 @@ Item {
         title: qsTr("Choose a photo")
         nameFilters: [qsTr("Images (*.png *.jpg *.jpeg *.gif *.webp)")]
         onAccepted: state.sendFile(selectedFile, "photo")
+    }
+
+    CameraCaptureSheet {
+        id: cameraSheet
+        parent: Overlay.overlay
+        onCaptured: path => state.sendFile("file://" + encodeURI(path), "photo")
+        onFailed: message => snack.show(message)
     }
 
     FileDialog {

@@ -7,7 +7,9 @@
 #include "utils/logging.h"
 #include "utils/row_values.h"
 
+#include <QCameraDevice>
 #include <QJsonDocument>
+#include <QMediaDevices>
 #include <supabase/client.h>
 #include <supabase/realtime.h>
 
@@ -98,6 +100,13 @@ void MiniChatScreenState::setTimings(const Timings& timings)
 }
 
 // --- Opening and closing ------------------------------------------------------------------------
+
+bool MiniChatScreenState::cameraAvailable()
+{
+    // Asked once: the list of video inputs does not touch the audio devices.
+    static const bool available = !QMediaDevices::videoInputs().isEmpty();
+    return available;
+}
 
 void MiniChatScreenState::start()
 {

@@ -37,6 +37,8 @@ class MiniChatScreenState : public QObject
     Q_PROPERTY(QString chatId READ chatId NOTIFY chatIdChanged)
     Q_PROPERTY(KeyedRowModel* messages READ messages CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    // Whether the host has a camera: the composer offers its camera button only then.
+    Q_PROPERTY(bool cameraAvailable READ cameraAvailable CONSTANT)
     Q_PROPERTY(bool sending READ sending NOTIFY sendingChanged)
     Q_PROPERTY(bool otherTyping READ otherTyping NOTIFY peerChanged)
     Q_PROPERTY(bool otherActive READ otherActive NOTIFY peerChanged)
@@ -78,6 +80,7 @@ public:
     supabase::RealtimeChannel* channel() const { return m_channel; }
 
     // The view is shown: opens the chat (does not wait).
+    static bool cameraAvailable();
     Q_INVOKABLE void start();
     // The view goes away: presence off, channel left, timers stopped; nothing lands afterwards.
     Q_INVOKABLE void close();

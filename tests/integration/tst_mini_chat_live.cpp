@@ -2,7 +2,10 @@
 #include "screens/mini_chat_repository.h"
 #include "screens/mini_chat_screen.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <supabase/client.h>
 
@@ -165,6 +168,59 @@ private Q_SLOTS:
         QCOMPARE(restored.first().first().toString(), u"lost?"_s);
         QCOMPARE(snack.last().first().toString(), u"Could not send that message."_s);
         QVERIFY(!broken->sending());
+    }
+
+    // Every other kind: a photo and an audio file are uploaded and sent with their URL, a video
+    // offered as audio is refused, a song keeps its card's metadata, a sticker its picture.
+    void sendingEachKind()
+    {
+        const QString ava = m_backend->createProfileOrWarn();
+        const QString ben = m_backend->createProfileOrWarn();
+        auto state = open(m_first.get(), ava, ben);
+        QTRY_VERIFY(!state->loading());
+        QTemporaryDir dir;
+        const auto write = [&](const QString& name, const QByteArray& bytes) {
+            QFile file(dir.filePath(name));
+            file.open(QIODevice::WriteOnly);
+            file.write(bytes);
+            return QUrl::fromLocalFile(file.fileName());
+        };
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+
+        QSignalSpy snacks(state.get(), &MiniChatScreenState::snackRequested);
+        state->sendFile(write(u"clip.mp4"_s, "not audio"), u"audio"_s);
+        QTRY_COMPARE(snacks.size(), 1);
+        QCOMPARE(snacks.first().first().toString(), u"Mini chat supports audio, not videos."_s);
+
+        state->sendFile(write(u"lake.png"_s, png), u"photo"_s);
+        QTRY_COMPARE(state->rows().size(), 1);
+        state->sendFile(write(u"hello.mp3"_s, QByteArray(64, '\x01')), u"audio"_s);
+        QTRY_COMPARE(state->rows().size(), 2);
+        state->sendMusic({{u"id"_s, u"42"_s},
+                          {u"title"_s, u"Song"_s},
+                          {u"artist"_s, u"Band"_s},
+                          {u"cover"_s, u"https://example.test/c.jpg"_s},
+                          {u"preview_url"_s, u"https://example.test/p.m4a"_s}});
+        QTRY_COMPARE(state->rows().size(), 3);
+        state->sendGif(u"https://example.test/owl.gif"_s, true);
+        QTRY_COMPARE(state->rows().size(), 4);
+        QTRY_VERIFY(!state->sending());
+
+        const QStringList stored =
+            count(u"SELECT string_agg(message_type || '|' || message_text || '|' || "
+                  "(media_url ~ '^https?://') || '|' || coalesce(metadata->>'title', '-'), ',' "
+                  "ORDER BY created_at) FROM mini_chat_messages WHERE chat_id = '%1'"_s.arg(
+                      state->chatId()))
+                .split(u',');
+        QCOMPARE(stored,
+                 (QStringList{u"photo|Photo|true|-"_s, u"audio|Audio|true|-"_s,
+                              u"music|Song by Band|true|Song"_s, u"sticker|Sticker|true|-"_s}));
+        QCOMPARE(snacks.size(), 1);
     }
 
     // Two open chats: messages arrive both ways, the receiver marks read, typing and presence

@@ -268,6 +268,7 @@ QList<ViewCase> viewCases()
         {u"screens/minichat/MiniChatHeader.qml"_s,
          {{u"username"_s, u"ava"_s}, {u"active"_s, true}, {u"typing"_s, true}}},
         {u"screens/minichat/MiniChatEmpty.qml"_s, {}},
+        {u"screens/minichat/CameraCaptureSheet.qml"_s, {}},
         {u"screens/minichat/MiniTypingIndicator.qml"_s, {{u"username"_s, u"ava"_s}}},
         {u"screens/minichat/TypingDots.qml"_s, {}},
         {u"screens/minichat/MiniComposer.qml"_s, {{u"sending"_s, true}}},

@@ -3,13 +3,15 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvantis
 
-// The composer bar. Without text it shows the field, the "Add to message" menu and the
-// microphone; with text, Send outside the pill (a spinner while a send is under way). Enter
-// sends, Shift+Enter starts a new line.
+// The composer bar. Without text it shows the camera button (when the host has a camera), the
+// field, the "Add to message" menu and the microphone; with text, the camera button, the field
+// and Send outside the pill (a spinner while a send is under way). Enter sends, Shift+Enter
+// starts a new line.
 Item {
     id: composer
 
     property bool sending: false
+    property bool cameraAvailable: false
     readonly property alias text: field.text
     readonly property bool hasContent: field.text.trim() !== ""
 
@@ -17,6 +19,7 @@ Item {
     signal textEdited(string text)
     signal addToMessage()
     signal audio()
+    signal camera()
 
     function clear() {
         field.clear();
@@ -37,6 +40,17 @@ Item {
         anchors.leftMargin: 12
         anchors.rightMargin: 12
         spacing: 8
+
+        // Works while a send is under way too.
+        RoundButton {
+            objectName: "miniChatCamera"
+            Accessible.name: qsTr("Take a photo")
+            Layout.alignment: Qt.AlignBottom
+            visible: composer.cameraAvailable
+            text: "\u{1F4F7}"
+            palette.button: "#315DFF"
+            onClicked: composer.camera()
+        }
 
         Rectangle {
             Layout.fillWidth: true
