@@ -47,6 +47,42 @@ QVariantMap commentEntry(const QVariantMap& row)
             {u"text"_s, text}};
 }
 
+QCoro::Task<supabase::Result<QVariantList>> readComments(supabase::Client* client,
+                                                         QString messageId)
+{
+    if (!client)
+        co_return noBackendError();
+    co_return rowsFrom(co_await client->from(ThreadsTable)
+                           .select(ThreadColumns)
+                           .eq(u"message_id"_s, messageId)
+                           .order(u"created_at"_s, supabase::Order::Ascending)
+                           .execute());
+}
+
+QCoro::Task<supabase::Result<void>> insertComment(supabase::Client* client, QJsonObject row)
+{
+    if (!client)
+        co_return noBackendError();
+    co_return doneFrom(co_await client->from(ThreadsTable).insert(row).execute());
+}
+
+QJsonObject threadMark()
+{
+    return {{u"has_thread"_s, true}};
+}
+
+// The ids of the parent rows marked (none: the backend let no row change).
+QCoro::Task<supabase::Result<QVariantList>> markThread(supabase::Client* client, QString messageId)
+{
+    if (!client)
+        co_return noBackendError();
+    co_return rowsFrom(co_await client->from(u"community_messages"_s)
+                           .update(threadMark())
+                           .eq(u"id"_s, messageId)
+                           .select(u"id"_s)
+                           .execute());
+}
+
 } // namespace
 
 bool threadAdminOnly(const QVariantMap& row)
@@ -164,6 +200,18 @@ void ChatThread::postGif(const QString& url)
         post(url, {});
 }
 
+QJsonObject ChatThread::commentRow(const QString& commentText) const
+{
+    QJsonObject row{{u"message_id"_s, m_messageId},
+                    {u"community_id"_s, m_communityId},
+                    {u"sender_id"_s, m_me.isEmpty() ? QJsonValue() : QJsonValue(m_me)},
+                    {u"comment_text"_s, commentText}};
+    // Only an answer names the answered comment's author.
+    if (!m_replyTarget.isEmpty())
+        row.insert(u"reply_to_username"_s, threadAuthorUsername(m_replyTarget));
+    return row;
+}
+
 QCoro::Task<void> ChatThread::read()
 {
     supabase::Client* client = m_services.backend();
@@ -174,12 +222,7 @@ QCoro::Task<void> ChatThread::read()
     m_loading = true;
     Q_EMIT commentsChanged();
     QPointer<ChatThread> self(this);
-    const auto answer = client ? rowsFrom(co_await client->from(ThreadsTable)
-                                              .select(ThreadColumns)
-                                              .eq(u"message_id"_s, messageId)
-                                              .order(u"created_at"_s, supabase::Order::Ascending)
-                                              .execute())
-                               : supabase::Result<QVariantList>(noBackendError());
+    const auto answer = co_await readComments(client, messageId);
     if (!self || generation != m_readGeneration)
         co_return;
     m_loading = false;
@@ -203,18 +246,9 @@ QCoro::Task<bool> ChatThread::post(QString commentText, QString typedText)
     const bool gif = typedText.isEmpty();
     const QString logPrefix =
         gif ? u"Failed to post GIF comment: "_s : u"Failed to post comment: "_s;
-    QVariantMap row{{u"message_id"_s, messageId},
-                    {u"community_id"_s, m_communityId},
-                    {u"sender_id"_s, m_me.isEmpty() ? QVariant() : QVariant(m_me)},
-                    {u"comment_text"_s, commentText}};
-    if (!m_replyTarget.isEmpty())
-        row.insert(u"reply_to_username"_s, threadAuthorUsername(m_replyTarget));
-
+    const QJsonObject row = commentRow(commentText);
     QPointer<ChatThread> self(this);
-    const auto stored = client ? doneFrom(co_await client->from(ThreadsTable)
-                                              .insert(QJsonObject::fromVariantMap(row))
-                                              .execute())
-                               : supabase::Result<void>(noBackendError());
+    const auto stored = co_await insertComment(client, row);
     if (!stored.ok()) {
         qCWarning(lcChat).noquote() << logPrefix + stored.error().toString();
         // The reply target stays; the text goes back to the field.
@@ -224,14 +258,7 @@ QCoro::Task<bool> ChatThread::post(QString commentText, QString typedText)
     }
 
     // The comment is stored: a failed mark is logged, and the comment shows all the same.
-    client = services.backend();
-    const QJsonObject mark{{u"has_thread"_s, true}};
-    const auto marked = client ? rowsFrom(co_await client->from(u"community_messages"_s)
-                                              .update(mark)
-                                              .eq(u"id"_s, messageId)
-                                              .select(u"id"_s)
-                                              .execute())
-                               : supabase::Result<QVariantList>(noBackendError());
+    const auto marked = co_await markThread(services.backend(), messageId);
     if (!marked.ok())
         qCWarning(lcChat).noquote() << logPrefix + marked.error().toString();
     else if (marked.value().isEmpty())

@@ -3,6 +3,7 @@
 #include "services/services_context.h"
 
 #include <QCoro/QCoroTask>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -97,6 +98,8 @@ Q_SIGNALS:
     void postFailed(const QString& typedText, const QString& message);
 
 private:
+    QJsonObject commentRow(const QString& commentText) const;
+
     ServicesContext m_services;
     QString m_communityId;
     QString m_me;

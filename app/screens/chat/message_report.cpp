@@ -12,6 +12,17 @@ using namespace Qt::StringLiterals;
 
 namespace korvantis::chat {
 
+namespace {
+
+QCoro::Task<supabase::Result<void>> insertReport(supabase::Client* client, QJsonObject row)
+{
+    if (!client)
+        co_return noBackendError();
+    co_return doneFrom(co_await client->from(u"user_reports"_s).insert(row).execute());
+}
+
+} // namespace
+
 QString reportReasonLabel(const QString& code)
 {
     return QString(code).replace(u'_', u' ').toUpper();
@@ -50,6 +61,17 @@ void MessageReport::submit(const QString& details)
         send(details);
 }
 
+QJsonObject MessageReport::reportRow(const QString& details) const
+{
+    return {{u"reporter_id"_s, m_me},
+            {u"reported_user_id"_s, m_senderId},
+            {u"content_type"_s, u"community_message"_s},
+            {u"content_id"_s, m_messageId},
+            {u"community_id"_s, m_communityId},
+            {u"category"_s, m_reason},
+            {u"custom_note"_s, details.trimmed()}};
+}
+
 QCoro::Task<bool> MessageReport::send(QString details)
 {
     if (m_submitting)
@@ -57,21 +79,13 @@ QCoro::Task<bool> MessageReport::send(QString details)
     m_submitting = true;
     Q_EMIT submittingChanged();
 
-    supabase::Client* client = m_services.backend();
+    QPointer<MessageReport> self(this);
+    // Without a current user nothing is inserted, and nothing is claimed to be sent.
     supabase::Result<void> stored =
         supabase::Error::make(supabase::ErrorKind::Validation, u"no current user"_s);
-    QPointer<MessageReport> self(this);
-    if (!m_me.isEmpty() && client) {
-        const QJsonObject row{{u"reporter_id"_s, m_me},
-                              {u"reported_user_id"_s, m_senderId},
-                              {u"content_type"_s, u"community_message"_s},
-                              {u"content_id"_s, m_messageId},
-                              {u"community_id"_s, m_communityId},
-                              {u"category"_s, m_reason},
-                              {u"custom_note"_s, details.trimmed()}};
-        stored = doneFrom(co_await client->from(u"user_reports"_s).insert(row).execute());
-    } else if (!client) {
-        stored = noBackendError();
+    if (!m_me.isEmpty()) {
+        const QJsonObject row = reportRow(details);
+        stored = co_await insertReport(m_services.backend(), row);
     }
     if (!stored.ok())
         qCWarning(lcChat).noquote() << "[Report] insert error:" << stored.error().toString();

@@ -3,6 +3,7 @@
 #include "services/services_context.h"
 
 #include <QCoro/QCoroTask>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -68,6 +69,8 @@ Q_SIGNALS:
     void finished(bool stored, const QString& message);
 
 private:
+    QJsonObject reportRow(const QString& details) const;
+
     ServicesContext m_services;
     QString m_communityId;
     QString m_me;
