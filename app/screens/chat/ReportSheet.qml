@@ -132,6 +132,7 @@ Drawer {
             Accessible.name: "Additional details"
             wrapMode: TextEdit.Wrap
             color: sheet._text
+            placeholderTextColor: sheet._muted
             background: Rectangle {
                 radius: 10
                 color: sheet.isLight ? "#f3f4f6" : "#1f232c"

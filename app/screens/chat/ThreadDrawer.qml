@@ -138,6 +138,7 @@ Drawer {
                 text: "\u2715"
                 Accessible.name: "Close thread"
                 palette.buttonText: drawer._text
+                background: Item { implicitWidth: 36; implicitHeight: 36 }
                 onClicked: drawer.close()
             }
         }
@@ -235,6 +236,7 @@ Drawer {
                                     font.pixelSize: 12
                                     Accessible.name: "Reply to " + card.modelData.authorName
                                     palette.buttonText: "#3b82f6"
+                                    background: Item { implicitWidth: 32; implicitHeight: 28 }
                                     onClicked: threadState.setReplyTarget(card.modelData.row)
                                 }
                             }
@@ -303,6 +305,7 @@ Drawer {
                     text: "\u2715"
                     Accessible.name: "Cancel reply"
                     palette.buttonText: "white"
+                    background: Item { implicitWidth: 32; implicitHeight: 32 }
                     onClicked: threadState.clearReplyTarget()
                 }
             }
@@ -320,6 +323,13 @@ Drawer {
                 objectName: "threadGif"
                 text: "GIF"
                 Accessible.name: "Add a GIF"
+                palette.buttonText: drawer._text
+                background: Rectangle {
+                    implicitWidth: 44
+                    implicitHeight: 36
+                    radius: 18
+                    color: drawer._card
+                }
                 onClicked: LibrarySheetExt.showLibrarySheet(gifButton, giphy,
                                                             url => threadState.postGif(url))
             }
@@ -330,11 +340,24 @@ Drawer {
                 placeholderText: "Add a reply to threadState..."
                 Accessible.name: "Thread reply"
                 color: drawer._text
+                placeholderTextColor: drawer._muted
+                background: Rectangle {
+                    implicitHeight: 36
+                    radius: 18
+                    color: drawer._card
+                }
             }
             Button {
                 objectName: "threadSend"
                 text: "\u27a4"
                 Accessible.name: "Send reply"
+                palette.buttonText: "white"
+                background: Rectangle {
+                    implicitWidth: 40
+                    implicitHeight: 36
+                    radius: 18
+                    color: "#3b82f6"
+                }
                 onClicked: drawer._sendText()
             }
         }
