@@ -1,4 +1,6 @@
 #include "qml_scene.h"
+#include "screens/chat/composer_state.h"
+#include "screens/community_messages_screen.h"
 #include "test_platform.h"
 
 #include <QQuickItem>
@@ -156,6 +158,34 @@ private Q_SLOTS:
         auto* report = sheet->property("report").value<QObject*>();
         QCOMPARE(report->property("reason").toString(), u"spam"_s);
         QVERIFY(scene.root()->property("snacks").toList().isEmpty());
+    }
+
+    // A tapped picture opens the viewer over the chat with reply (which sets the composer's reply
+    // target) and save; without the chat's pins there is no Pin. A picture row without a locator
+    // opens nothing.
+    void chatOpensTheViewer()
+    {
+        test::QmlScene scene("CommunityMessagesScreen { communityId: \"c1\" }");
+        const QVariantMap row{{u"id"_s, u"m1"_s},
+                              {u"message_type"_s, u"image"_s},
+                              {u"media_url"_s, u"qrc:/korvantis/assets/3.png"_s}};
+        QQuickItem* top = scene.window().contentItem();
+        const QVariantMap noLocator{{u"message_type"_s, u"image"_s}, {u"media_url"_s, u""_s}};
+        QMetaObject::invokeMethod(scene.root(), "openMediaViewer", Q_ARG(QVariant, noLocator),
+                                  Q_ARG(QVariant, QString()));
+        QTest::qWait(50);
+        QVERIFY(!test::findItem(top, u"mediaPager"_s));
+        QMetaObject::invokeMethod(scene.root(), "openMediaViewer", Q_ARG(QVariant, row),
+                                  Q_ARG(QVariant, u"qrc:/korvantis/assets/3.png"_s));
+        QTRY_VERIFY(test::findItem(top, u"mediaPager"_s));
+        QVERIFY(shown(test::findItem(top, u"mediaActionReply"_s)));
+        QVERIFY(shown(test::findItem(top, u"mediaActionSave"_s)));
+        QVERIFY(!shown(test::findItem(top, u"mediaActionPin"_s)));
+        scene.click(test::findItem(top, u"mediaActionReply"_s));
+        auto* chat = scene.root()->findChild<CommunityMessagesScreenState*>();
+        QVERIFY(chat && chat->composer());
+        QCOMPARE(chat->composer()->replyingTo().value(u"id"_s).toString(), u"m1"_s);
+        QVERIFY(scene.warnings().isEmpty());
     }
 
     // The viewer's Pin toggles the message through the chat's pins.
