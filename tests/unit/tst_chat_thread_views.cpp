@@ -106,6 +106,8 @@ private Q_SLOTS:
                                          {u"thread_admin_only"_s, adminOnly}})));
         QTRY_VERIFY(drawer->property("opened").toBool());
         QCOMPARE(shown(inWindow(scene, u"threadComposer"_s)), composer);
+        QCOMPARE(inWindow(scene, u"threadField"_s)->property("placeholderText").toString(),
+                 u"Add a reply to thread..."_s);
         QCOMPARE(shown(inWindow(scene, u"threadLocked"_s)), !composer);
         QCOMPARE(inWindow(scene, u"threadTitle"_s)->property("text").toString(), u"Drop Moment"_s);
         // No backend: the thread reads as empty.

@@ -337,7 +337,7 @@ Drawer {
                 id: field
                 objectName: "threadField"
                 Layout.fillWidth: true
-                placeholderText: "Add a reply to threadState..."
+                placeholderText: "Add a reply to thread..."
                 Accessible.name: "Thread reply"
                 color: drawer._text
                 placeholderTextColor: drawer._muted
