@@ -89,7 +89,13 @@ private Q_SLOTS:
         prepare(ownerThread, m_owner);
         QVERIFY(ownerThread.open({{u"id"_s, message}}));
         QTRY_COMPARE(ownerThread.comments().size(), 1);
+        QTRY_VERIFY(!ownerThread.loading());
+        // Setting the target reads the list again; the same list leaves the shown one in place.
+        QSignalSpy listChanges(&ownerThread, &ChatThread::commentsChanged);
         ownerThread.setReplyTarget(ownerThread.comments().at(0).toMap().value(u"row"_s).toMap());
+        QVERIFY(ownerThread.loading());
+        QTRY_VERIFY(!ownerThread.loading());
+        QCOMPARE(listChanges.size(), 0);
         QCOMPARE(ownerThread.replyBanner(), u"Replying to @"_s + m_memberName);
         QVERIFY(ownerThread.postText(u"  answer  "_s));
         QTRY_COMPARE(ownerThread.comments().size(), 2);

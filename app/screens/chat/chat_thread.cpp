@@ -156,7 +156,10 @@ bool ChatThread::open(const QVariantMap& row)
     m_headerPicture = threadHeaderPicture(row);
     m_headerTitle = threadHeaderTitle(row);
     m_replyTarget.clear();
-    m_comments.clear();
+    if (!m_comments.isEmpty()) {
+        m_comments.clear();
+        Q_EMIT commentsChanged();
+    }
     Q_EMIT opened();
     Q_EMIT contextChanged();
     Q_EMIT replyTargetChanged();
@@ -220,21 +223,25 @@ QCoro::Task<void> ChatThread::read()
     if (messageId.isEmpty())
         co_return;
     m_loading = true;
-    Q_EMIT commentsChanged();
+    Q_EMIT loadingChanged();
     QPointer<ChatThread> self(this);
     const auto answer = co_await readComments(client, messageId);
     if (!self || generation != m_readGeneration)
         co_return;
-    m_loading = false;
-    m_comments.clear();
+    QVariantList comments;
     if (answer.ok()) {
         for (const QVariant& row : answer.value())
-            m_comments.append(commentEntry(row.toMap()));
+            comments.append(commentEntry(row.toMap()));
     } else {
         qCWarning(lcChat).noquote()
             << "[Thread] comments read failed:" << answer.error().toString();
     }
-    Q_EMIT commentsChanged();
+    m_loading = false;
+    Q_EMIT loadingChanged();
+    if (comments != m_comments) {
+        m_comments = comments;
+        Q_EMIT commentsChanged();
+    }
 }
 
 QCoro::Task<bool> ChatThread::post(QString commentText, QString typedText)

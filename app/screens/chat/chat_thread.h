@@ -53,7 +53,7 @@ class ChatThread : public QObject
     Q_PROPERTY(QString headerTitle READ headerTitle NOTIFY opened)
     // Maps of: row (the thread row), authorName, avatarUrl, initial, replyTo, isPicture, text.
     Q_PROPERTY(QVariantList comments READ comments NOTIFY commentsChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY commentsChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(QVariantMap replyTarget READ replyTarget NOTIFY replyTargetChanged)
     // "Replying to @name" while a reply target is set.
     Q_PROPERTY(QString replyBanner READ replyBanner NOTIFY replyTargetChanged)
@@ -92,7 +92,9 @@ public:
 Q_SIGNALS:
     void contextChanged();
     void opened();
+    // Only when the list read differs from the one shown, so a re-read keeps the scroll place.
     void commentsChanged();
+    void loadingChanged();
     void replyTargetChanged();
     // A post was not stored: the typed text ("" for a GIF) goes back to the field.
     void postFailed(const QString& typedText, const QString& message);
