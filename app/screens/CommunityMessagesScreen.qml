@@ -29,22 +29,23 @@ Page {
                                       && _timeline !== null && !_timeline.loading
 
     // A tap on a message's picture or clip opens the viewer over the chat on that page; any
-    // other media is a document, opened in the browser.
-    function openMediaViewer(row, url) {
+    // other media is a document, opened in the browser. `urls` are the message's loadable
+    // locators as the bubble gives them.
+    function openMediaViewer(row, urls, index) {
+        const url = urls[index] || "";
         if (url !== "" && !mediaActions.opensInViewer(row, url)) {
             mediaActions.openDocument(url);
             return;
         }
-        const pages = mediaActions.viewerPages(row, url);
-        if (pages.urls.length === 0)
+        if (urls.length === 0)
             return;
         const pins = chat.pins !== undefined ? chat.pins : null;
         const role = _permission !== null ? _permission.myRole : "";
         const viewer = mediaOverlay.createObject(screen.Overlay.overlay, {
             source: Qt.resolvedUrl("ChatMediaViewerScreen.qml"),
             pageProperties: {
-                urls: pages.urls,
-                initialIndex: pages.initialIndex,
+                urls: urls,
+                initialIndex: Math.max(0, index),
                 title: "",
                 replyCallback: _ => chat.composer.setReplyingTo(row),
                 saveCallback: pageUrl => mediaActions.save(pageUrl),
@@ -120,8 +121,7 @@ Page {
                 chat: chat
                 isLight: screen.isLight
                 onThreadRequested: (row) => threadDrawer.openFor(row)
-                onMediaRequested: (row, urls, index) => screen.openMediaViewer(row,
-                                                                               urls[index] || "")
+                onMediaRequested: (row, urls, index) => screen.openMediaViewer(row, urls, index)
             }
         }
 

@@ -233,16 +233,8 @@ private Q_SLOTS:
         QCOMPARE(mimeTypeForCommunityMedia(row, url), mime);
     }
 
-    void viewerPages()
+    void pinRule()
     {
-        const QVariantMap row{{u"message_type"_s, u"image"_s},
-                              {u"media_url"_s, u"https://h.test/a.jpg"_s}};
-        QVariantMap pages = ChatMediaActions::viewerPages(row, u"https://h.test/a.jpg"_s);
-        QCOMPARE(pages.value(u"urls"_s).toStringList(), QStringList{u"https://h.test/a.jpg"_s});
-        QCOMPARE(pages.value(u"initialIndex"_s).toInt(), 0);
-        // Not in the list: the first page.
-        pages = ChatMediaActions::viewerPages(row, u"https://h.test/other.jpg"_s);
-        QCOMPARE(pages.value(u"initialIndex"_s).toInt(), 0);
         QVERIFY(ChatMediaActions::pinAllowed({{u"sender_id"_s, u"ME"_s}}, u"me"_s, u"member"_s));
         QVERIFY(!ChatMediaActions::pinAllowed({{u"sender_id"_s, u"x"_s}}, u"me"_s, u"member"_s));
         QVERIFY(!ChatMediaActions::pinAllowed({{u"sender_id"_s, u""_s}}, u""_s, QString()));

@@ -172,13 +172,13 @@ private Q_SLOTS:
                               {u"message_type"_s, u"image"_s},
                               {u"media_url"_s, u"qrc:/korvantis/assets/3.png"_s}};
         QQuickItem* top = scene.window().contentItem();
-        const QVariantMap noLocator{{u"message_type"_s, u"image"_s}, {u"media_url"_s, u""_s}};
-        QMetaObject::invokeMethod(scene.root(), "openMediaViewer", Q_ARG(QVariant, noLocator),
-                                  Q_ARG(QVariant, QString()));
+        QMetaObject::invokeMethod(scene.root(), "openMediaViewer", Q_ARG(QVariant, row),
+                                  Q_ARG(QVariant, QStringList()), Q_ARG(QVariant, 0));
         QTest::qWait(50);
         QVERIFY(!test::findItem(top, u"mediaPager"_s));
         QMetaObject::invokeMethod(scene.root(), "openMediaViewer", Q_ARG(QVariant, row),
-                                  Q_ARG(QVariant, u"qrc:/korvantis/assets/3.png"_s));
+                                  Q_ARG(QVariant, QStringList{u"qrc:/korvantis/assets/3.png"_s}),
+                                  Q_ARG(QVariant, 0));
         QTRY_VERIFY(test::findItem(top, u"mediaPager"_s));
         QVERIFY(shown(test::findItem(top, u"mediaActionReply"_s)));
         QVERIFY(shown(test::findItem(top, u"mediaActionSave"_s)));

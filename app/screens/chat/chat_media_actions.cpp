@@ -101,12 +101,6 @@ bool ChatMediaActions::pinAllowed(const QVariantMap& row, const QString& me, con
            myRole == u"owner"_s || myRole == u"admin"_s;
 }
 
-QVariantMap ChatMediaActions::viewerPages(const QVariantMap& row, const QString& url)
-{
-    const QStringList urls = communityMediaUrls(row, url);
-    return {{u"urls"_s, urls}, {u"initialIndex"_s, std::max<qsizetype>(0, urls.indexOf(url))}};
-}
-
 bool ChatMediaActions::openDocument(const QString& url)
 {
     const QString trimmed = url.trimmed();

@@ -67,10 +67,6 @@ public:
     // The pin rule the viewer's Pin follows: one's own message, or an admin or the owner.
     Q_INVOKABLE static bool pinAllowed(const QVariantMap& row, const QString& me,
                                        const QString& myRole);
-    // The viewer's pages for a tap on `url`: {urls, initialIndex}; no urls when the message has
-    // no locator.
-    Q_INVOKABLE static QVariantMap viewerPages(const QVariantMap& row, const QString& url);
-
     // Opens a document's web address in the browser; anything else is refused with a snack bar.
     Q_INVOKABLE bool openDocument(const QString& url);
     Q_INVOKABLE void save(const QString& url);
