@@ -19,6 +19,12 @@ Rectangle {
     property var saveCallback: null
     property var forwardCallback: null
     property var pinCallback: null
+    // The chat's pins (toggle(messageId)) and the message shown: without a pin callback, a set
+    // pins object gives the Pin action.
+    property var pins: null
+    property string pinMessageId
+    // The chat's media actions (ChatMediaActions): a save's progress and results show here.
+    property var mediaActions: null
 
     // The back arrow was used; a route pops itself as well.
     signal closeRequested()
@@ -309,7 +315,35 @@ Rectangle {
         BarButton {
             text: qsTr("Pin")
             iconName: "pin"
-            callback: viewer.urls.length > 0 ? screen.pinCallback : null
+            callback: viewer.urls.length === 0 ? null
+                      : screen.pinCallback !== null ? screen.pinCallback
+                      : screen.pins && screen.pinMessageId !== ""
+                        ? (_ => screen.pins.toggle(screen.pinMessageId)) : null
         }
+    }
+
+    ProgressBar {
+        objectName: "mediaSaveProgress"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: topBar.bottom
+        anchors.margins: 10
+        visible: screen.mediaActions !== null && screen.mediaActions.saving
+        indeterminate: visible && screen.mediaActions.saveProgress < 0
+        value: visible ? Math.max(0, screen.mediaActions.saveProgress) : 0
+        Accessible.name: qsTr("Saving media")
+    }
+
+    Connections {
+        target: screen.mediaActions
+        function onSnackRequested(text, isError) { snack.show(text, isError) }
+    }
+
+    ChatSnackBar {
+        id: snack
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        width: Math.min(parent.width - 28, 520)
     }
 }

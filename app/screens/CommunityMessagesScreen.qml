@@ -28,6 +28,35 @@ Page {
     readonly property bool _showList: !_hasLeft && _permission !== null && _permission.checked
                                       && _timeline !== null && !_timeline.loading
 
+    // A tap on a message's picture or clip opens the viewer over the chat on that page; any
+    // other media is a document, opened in the browser. `urls` are the message's loadable
+    // locators as the bubble gives them.
+    function openMediaViewer(row, urls, index) {
+        const url = urls[index] || "";
+        if (url !== "" && !mediaActions.opensInViewer(row, url)) {
+            mediaActions.openDocument(url);
+            return;
+        }
+        if (urls.length === 0)
+            return;
+        const pins = chat.pins !== undefined ? chat.pins : null;
+        const role = _permission !== null ? _permission.myRole : "";
+        const viewer = mediaOverlay.createObject(screen.Overlay.overlay, {
+            source: Qt.resolvedUrl("ChatMediaViewerScreen.qml"),
+            pageProperties: {
+                urls: urls,
+                initialIndex: Math.max(0, index),
+                title: "",
+                replyCallback: _ => chat.composer.setReplyingTo(row),
+                saveCallback: pageUrl => mediaActions.save(pageUrl),
+                pins: pins !== null && mediaActions.pinAllowed(row, chat.me, role) ? pins : null,
+                pinMessageId: String(row.id || ""),
+                mediaActions: mediaActions
+            }
+        });
+        viewer.open();
+    }
+
     // Pushes a page on the stack that shows this screen, else on the screen's own.
     function openPage(url, properties) {
         const view = screen.StackView.view;
@@ -91,6 +120,8 @@ Page {
                 visible: screen._showList
                 chat: chat
                 isLight: screen.isLight
+                onThreadRequested: (row) => threadDrawer.openFor(row)
+                onMediaRequested: (row, urls, index) => screen.openMediaViewer(row, urls, index)
             }
         }
 
@@ -117,6 +148,27 @@ Page {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 18
         width: Math.min(parent.width - 28, 520)
+    }
+
+    ChatMediaActions {
+        id: mediaActions
+        onSnackRequested: (text, isError) => snackBar.show(text, isError)
+    }
+    Component {
+        id: mediaOverlay
+        ChatOverlay {}
+    }
+    ThreadDrawer {
+        id: threadDrawer
+        chat: chat
+        isLight: screen.isLight
+    }
+    // The entry for the actions sheet's "Report": reportSheet.openFor(row).
+    ReportSheet {
+        id: reportSheet
+        chat: chat
+        isLight: screen.isLight
+        onSnackRequested: (text, isError) => snackBar.show(text, isError)
     }
 
     StackView {

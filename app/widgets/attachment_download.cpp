@@ -163,8 +163,23 @@ QCoro::Task<AttachmentDownloads::Result> AttachmentDownloads::download(QUrl url,
     network.setAutoDeleteReplies(false);
     std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(url)));
     bool writeFailed = false;
+    bool tooLarge = false;
+    qint64 written = 0;
+    const qint64 maxBytes = m_maxBytes;
+    // Queued: aborting inside the reply's own signal would end this coroutine there.
+    const auto stop = [&] {
+        tooLarge = true;
+        QMetaObject::invokeMethod(reply.get(), &QNetworkReply::abort, Qt::QueuedConnection);
+    };
     const auto drain = [&] {
         const QByteArray chunk = reply->readAll();
+        if (tooLarge)
+            return;
+        written += chunk.size();
+        if (maxBytes > 0 && written > maxBytes) {
+            stop();
+            return;
+        }
         if (!writeFailed && file.write(chunk) != chunk.size())
             writeFailed = true;
     };
@@ -173,15 +188,24 @@ QCoro::Task<AttachmentDownloads::Result> AttachmentDownloads::download(QUrl url,
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
             drain();
     });
-    if (progress) {
-        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
-                         [progress](qint64 received, qint64 total) {
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                     [&](qint64 received, qint64 total) {
+                         // A declared size over the limit stops the download before its body.
+                         if (maxBytes > 0 && total > maxBytes && !tooLarge) {
+                             stop();
+                             return;
+                         }
+                         if (progress)
                              progress(received, total > 0 ? total : -1);
-                         });
-    }
+                     });
     co_await reply.get();
 
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (tooLarge) {
+        file.cancelWriting();
+        result.error = u"The file is larger than %1 MB"_s.arg(maxBytes / (1024 * 1024));
+        co_return result;
+    }
     if (result.status != 200) {
         file.cancelWriting();
         result.error = result.status == 0 ? reply->errorString() : QString::number(result.status);

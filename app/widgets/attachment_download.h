@@ -45,6 +45,8 @@ public:
     static QString defaultFolder();
 
     QString folder() const;
+    // Downloads larger than this many bytes fail (0: no limit).
+    void setMaxBytes(qint64 maxBytes) { m_maxBytes = maxBytes; }
     // The saved copy of the URL when it is complete (same size as when written); else empty.
     QString reusablePath(const QUrl& url) const;
 
@@ -58,6 +60,7 @@ private:
 
     QString m_folder;
     QString m_indexPath;
+    qint64 m_maxBytes = 0;
 };
 
 } // namespace korvantis

@@ -51,6 +51,8 @@ Rectangle {
             onActionsRequested: (row) => requests = requests.concat(["actions " + row.id])
             onViewAllRequested: (row, text) => requests = requests.concat(["view " + text.length])
             onReplyRequested: (row) => requests = requests.concat(["reply " + row.id])
+            onMediaRequested: (row, urls, index) => requests = requests.concat(
+                                  ["media " + row.id + " " + urls[index]])
         }
     }
 })";
@@ -209,7 +211,7 @@ private Q_SLOTS:
     }
 
     // "VIEW ALL" opens the whole text over the chat (no edit on another's message); a picture
-    // opens the media viewer; a right click asks for the message's actions.
+    // asks the screen for the media viewer; a right click asks for the message's actions.
     void requestsFromTheBubbles()
     {
         ChatTimelineModel model;
@@ -257,7 +259,8 @@ private Q_SLOTS:
         }
         QVERIFY(picture);
         scene.click(picture);
-        QTRY_VERIFY(test::findItem(top, u"mediaHeading"_s));
+        QTRY_VERIFY(
+            scene.root()->property("requests").toStringList().constLast().startsWith(u"media "_s));
         QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
     }
 };

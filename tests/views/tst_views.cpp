@@ -257,6 +257,8 @@ QList<ViewCase> viewCases()
         {u"screens/chat/CommunitySettingsScreen.qml"_s,
          {{u"communityId"_s, u"c1"_s}, {u"communityName"_s, u"Lounge"_s}}},
         {u"screens/chat/SavedCommunityResourcesScreen.qml"_s, {}},
+        {u"screens/chat/ThreadDrawer.qml"_s, {{u"chat"_s, QVariant::fromValue(chatState())}}},
+        {u"screens/chat/ReportSheet.qml"_s, {{u"chat"_s, QVariant::fromValue(chatState())}}},
         {u"screens/chat/MomentWatchScreen.qml"_s,
          {{u"mediaUrl"_s, u"https://example.test/m.mp4"_s}, {u"senderName"_s, u"ava"_s}}},
         {u"screens/CommunityPreviewScreen.qml"_s, {{u"communityId"_s, u"c1"_s}}},

@@ -137,11 +137,8 @@ DelegateChooser {
                 showAsMine: mediaFrame.showAsMine
                 ownPendingCopy: mediaFrame.isPending && mediaFrame.isMine
                 maximumWidth: mediaFrame.contentWidth
-                onMediaRequested: (urls, index) => {
-                    mediaFrame.openOverlay("../ChatMediaViewerScreen.qml",
-                                           { urls: urls, initialIndex: index });
-                    chooser.mediaRequested(mediaFrame.row, urls, index);
-                }
+                onMediaRequested: (urls, index) => chooser.mediaRequested(mediaFrame.row, urls,
+                                                                          index)
             }
         }
     }

@@ -12,6 +12,9 @@ Item {
     required property var chat
     property bool isLight: true
 
+    signal threadRequested(var row)
+    signal mediaRequested(var row, var urls, int index)
+
     readonly property var _timeline: chat.timeline
     readonly property bool _monetized: chat.permission !== null
                                        && chat.permission.inCommunityMonetizationEnabled
@@ -129,7 +132,12 @@ Item {
             }
         }
 
-        delegate: MessageDelegate { chat: list.chat; isLight: list.isLight }
+        delegate: MessageDelegate {
+            chat: list.chat
+            isLight: list.isLight
+            onThreadRequested: (row) => list.threadRequested(row)
+            onMediaRequested: (row, urls, index) => list.mediaRequested(row, urls, index)
+        }
     }
 
     RoundButton {

@@ -82,7 +82,17 @@ void TestRestLive::embeds()
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0]["profiles"_L1]["username"_L1].toString(), username);
 
-    const QString messageId = uniqueSuffix();
+    // A comment belongs to a stored message of its community.
+    const auto message = await(m_client->from(u"community_messages"_s)
+                                   .insert(QJsonObject{{u"community_id"_s, community},
+                                                       {u"sender_id"_s, profile},
+                                                       {u"message_text"_s, u"parent"_s}})
+                                   .select(u"id"_s)
+                                   .single()
+                                   .execute());
+    QVERIFY2(message.ok(), qPrintable(message.error().toString()));
+    const QString messageId = message.value().data.toObject().value("id"_L1).toString();
+    QVERIFY(!messageId.isEmpty());
     QVERIFY(await(m_client->from(u"message_threads"_s)
                       .insert(QJsonObject{{u"message_id"_s, messageId},
                                           {u"community_id"_s, community},

@@ -1,0 +1,185 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// The report sheet for another member's message: a reason chip (the first one chosen), optional
+// details and "Submit Report". A stored report closes the sheet and thanks the user through
+// snackRequested; a failed one says so in the sheet and keeps the reason and the details. Open
+// it with openFor(row).
+Drawer {
+    id: sheet
+
+    property var chat: null
+    property bool isLight: true
+
+    readonly property MessageReport report: reportState
+    readonly property color _panel: isLight ? "white" : "#15181f"
+    readonly property color _text: isLight ? "#111318" : "white"
+    readonly property color _muted: isLight ? "#6b7280" : "#9ca3af"
+    readonly property color _red: "#e53935"
+
+    signal snackRequested(string text, bool isError)
+
+    function openFor(row) {
+        reportState.open(row);
+        details.text = "";
+        failure.visible = false;
+        open();
+    }
+
+    objectName: "reportSheet"
+    edge: Qt.BottomEdge
+    modal: true
+    width: parent ? parent.Window.width : 0
+    height: Math.min(Math.round((parent ? parent.Window.height : 0) * 0.8),
+                     content.implicitHeight + 48)
+    padding: 0
+
+    MessageReport {
+        id: reportState
+        communityId: sheet.chat ? sheet.chat.communityId : ""
+        me: sheet.chat ? sheet.chat.me : ""
+        onFinished: (stored, message) => {
+            // A sheet dismissed meanwhile shows nothing.
+            if (!sheet.opened)
+                return;
+            if (stored) {
+                sheet.close();
+                sheet.snackRequested(message, false);
+            } else {
+                failure.text = message;
+                failure.visible = true;
+            }
+        }
+    }
+
+    background: Item {
+        Rectangle {
+            anchors.fill: parent
+            radius: 22
+            color: sheet._panel
+        }
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 22
+            color: sheet._panel
+        }
+    }
+
+    ColumnLayout {
+        id: content
+        anchors.fill: parent
+        anchors.margins: 20
+        spacing: 14
+
+        RowLayout {
+            spacing: 8
+            Text {
+                text: "\u2691"
+                color: sheet._red
+                font.pixelSize: 20
+            }
+            Text {
+                objectName: "reportTitle"
+                text: "Report Message"
+                font.pixelSize: 18
+                font.weight: Font.Bold
+                color: sheet._text
+            }
+        }
+        Text {
+            Layout.fillWidth: true
+            text: "Select a reason for reporting this message"
+            wrapMode: Text.Wrap
+            color: sheet._muted
+        }
+        Flow {
+            Layout.fillWidth: true
+            spacing: 8
+            Repeater {
+                model: reportState.reasons
+                delegate: Button {
+                    id: chip
+                    required property string modelData
+                    readonly property bool chosen: reportState.reason === modelData
+                    objectName: "reportReason_" + modelData
+                    text: reportState.reasonLabel(modelData)
+                    checkable: false
+                    Accessible.name: text
+                    Accessible.checked: chosen
+                    font.pixelSize: 12
+                    font.bold: true
+                    palette.buttonText: chosen ? "white" : sheet._text
+                    background: Rectangle {
+                        implicitHeight: 32
+                        radius: 16
+                        color: chip.chosen ? sheet._red : "transparent"
+                        border.color: chip.chosen ? sheet._red : sheet._muted
+                    }
+                    onClicked: reportState.reason = modelData
+                }
+            }
+        }
+        TextArea {
+            id: details
+            objectName: "reportDetails"
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.max(implicitHeight, 3 * font.pixelSize * 1.6)
+            placeholderText: "Additional details (optional)..."
+            Accessible.name: "Additional details"
+            wrapMode: TextEdit.Wrap
+            color: sheet._text
+            placeholderTextColor: sheet._muted
+            background: Rectangle {
+                radius: 10
+                color: sheet.isLight ? "#f3f4f6" : "#1f232c"
+            }
+        }
+        Text {
+            id: failure
+            objectName: "reportFailure"
+            Layout.fillWidth: true
+            visible: false
+            color: sheet._red
+            wrapMode: Text.Wrap
+        }
+        Button {
+            id: submit
+            objectName: "reportSubmit"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 48
+            enabled: !reportState.submitting
+            text: "Submit Report"
+            Accessible.name: text
+            onClicked: {
+                failure.visible = false;
+                reportState.submit(details.text);
+            }
+            contentItem: Item {
+                Text {
+                    anchors.centerIn: parent
+                    visible: !reportState.submitting
+                    text: submit.text
+                    color: "white"
+                    font.bold: true
+                }
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    width: 24
+                    height: 24
+                    visible: reportState.submitting
+                    running: visible
+                    palette.dark: "white"
+                }
+            }
+            background: Rectangle {
+                radius: 12
+                color: sheet._red
+                opacity: submit.enabled ? 1 : 0.7
+            }
+        }
+    }
+}

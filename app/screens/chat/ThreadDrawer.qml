@@ -1,0 +1,392 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// The conversation thread of one message as a bottom sheet of 80 % of the window's height: the
+// message's picture and title, the comments oldest first, and the composer (text or a GIF) or,
+// where only admins comment, a lock line. Open it with openFor(row).
+Drawer {
+    id: drawer
+
+    property var chat: null
+    property bool isLight: true
+
+    readonly property ChatThread thread: threadState
+    readonly property color _panel: isLight ? "white" : "#15181f"
+    readonly property color _text: isLight ? "#111318" : "white"
+    readonly property color _muted: isLight ? "#6b7280" : "#9ca3af"
+    readonly property color _card: isLight ? "#f3f4f6" : "#1f232c"
+
+    // Opens the thread of the message row; nothing happens for a row without an id.
+    function openFor(row) {
+        if (!threadState.open(row))
+            return;
+        field.text = "";
+        open();
+    }
+    function _isWeb(url) {
+        return url.startsWith("http://") || url.startsWith("https://");
+    }
+    function _sendText() {
+        if (threadState.postText(field.text))
+            field.text = "";
+    }
+
+    objectName: "threadDrawer"
+    edge: Qt.BottomEdge
+    modal: true
+    width: parent ? parent.Window.width : 0
+    height: Math.round((parent ? parent.Window.height : 0) * 0.8)
+    padding: 0
+
+    ChatThread {
+        id: threadState
+        communityId: drawer.chat ? drawer.chat.communityId : ""
+        me: drawer.chat ? drawer.chat.me : ""
+        myRole: drawer.chat && drawer.chat.permission ? drawer.chat.permission.myRole : ""
+        // The text goes back only into an empty field, so nothing typed since is lost.
+        onPostFailed: (typedText, message) => {
+            if (typedText !== "" && field.text.trim() === "")
+                field.text = typedText;
+            snack.show(message, true);
+        }
+    }
+
+    GiphyFeed { id: giphy }
+
+    background: Item {
+        Rectangle {
+            anchors.fill: parent
+            radius: 20
+            color: drawer._panel
+        }
+        // Square bottom corners.
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 20
+            color: drawer._panel
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 10
+            width: 40
+            height: 4
+            radius: 2
+            color: drawer._muted
+            opacity: 0.5
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: 14
+            spacing: 12
+
+            Rectangle {
+                objectName: "threadHeaderPicture"
+                Layout.preferredWidth: 32
+                Layout.preferredHeight: 56
+                radius: 6
+                color: "#20232b"
+                clip: true
+                Image {
+                    id: headerImage
+                    anchors.fill: parent
+                    visible: status === Image.Ready
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                    // Only web pictures: a path from a row is never read from disk.
+                    source: drawer._isWeb(threadState.headerPicture) ? threadState.headerPicture : ""
+                }
+                Text {
+                    anchors.centerIn: parent
+                    visible: threadState.headerPicture === ""
+                    text: "\u26a1"
+                    color: "white"
+                    font.pixelSize: 16
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Text {
+                    objectName: "threadTitle"
+                    Layout.fillWidth: true
+                    text: threadState.headerTitle
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    color: drawer._text
+                }
+                Text {
+                    text: "Conversation Thread"
+                    font.pixelSize: 12
+                    color: "#3b82f6"
+                }
+            }
+            ToolButton {
+                objectName: "threadClose"
+                text: "\u2715"
+                Accessible.name: "Close thread"
+                palette.buttonText: drawer._text
+                background: Item { implicitWidth: 36; implicitHeight: 36 }
+                onClicked: drawer.close()
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            height: 1
+            color: drawer._muted
+            opacity: 0.25
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            BusyIndicator {
+                anchors.centerIn: parent
+                running: threadState.loading && threadState.comments.length === 0
+                visible: running
+            }
+            Text {
+                objectName: "threadEmpty"
+                anchors.centerIn: parent
+                visible: !threadState.loading && threadState.comments.length === 0
+                horizontalAlignment: Text.AlignHCenter
+                text: "No comments in thread yet.\nStart the conversation below!"
+                color: drawer._muted
+                font.pixelSize: 14
+            }
+            ListView {
+                id: comments
+                objectName: "threadComments"
+                anchors.fill: parent
+                anchors.margins: 12
+                clip: true
+                spacing: 10
+                model: threadState.comments
+                onCountChanged: Qt.callLater(positionViewAtEnd)
+                ScrollBar.vertical: ScrollBar {}
+
+                delegate: Rectangle {
+                    id: card
+                    required property var modelData
+                    width: ListView.view.width
+                    height: cardColumn.implicitHeight + 20
+                    radius: 12
+                    color: drawer._card
+
+                    RowLayout {
+                        id: cardColumn
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.top: parent.top
+                        anchors.margins: 10
+                        spacing: 10
+
+                        Rectangle {
+                            Layout.alignment: Qt.AlignTop
+                            Layout.preferredWidth: 32
+                            Layout.preferredHeight: 32
+                            radius: 16
+                            color: "#3b82f6"
+                            clip: true
+                            Text {
+                                anchors.centerIn: parent
+                                visible: avatar.status !== Image.Ready
+                                text: card.modelData.initial
+                                color: "white"
+                                font.bold: true
+                            }
+                            Image {
+                                id: avatar
+                                anchors.fill: parent
+                                fillMode: Image.PreserveAspectCrop
+                                asynchronous: true
+                                source: drawer._isWeb(card.modelData.avatarUrl)
+                                        ? card.modelData.avatarUrl : ""
+                            }
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 4
+                            RowLayout {
+                                Layout.fillWidth: true
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: card.modelData.authorName
+                                    font.bold: true
+                                    elide: Text.ElideRight
+                                    color: drawer._text
+                                }
+                                ToolButton {
+                                    objectName: "threadReply"
+                                    text: "\u21a9 Reply"
+                                    font.pixelSize: 12
+                                    Accessible.name: "Reply to " + card.modelData.authorName
+                                    palette.buttonText: "#3b82f6"
+                                    background: Item { implicitWidth: 32; implicitHeight: 28 }
+                                    onClicked: threadState.setReplyTarget(card.modelData.row)
+                                }
+                            }
+                            Rectangle {
+                                visible: card.modelData.replyTo !== ""
+                                Layout.preferredWidth: quote.implicitWidth + 12
+                                Layout.preferredHeight: quote.implicitHeight + 6
+                                radius: 6
+                                color: Qt.rgba(0.23, 0.51, 0.96, 0.15)
+                                Text {
+                                    id: quote
+                                    anchors.centerIn: parent
+                                    text: "Replying to @" + card.modelData.replyTo
+                                    font.pixelSize: 11
+                                    color: "#3b82f6"
+                                }
+                            }
+                            Rectangle {
+                                visible: card.modelData.isPicture
+                                Layout.preferredWidth: 180
+                                Layout.preferredHeight: visible ? 120 : 0
+                                radius: 10
+                                color: "#20232b"
+                                clip: true
+                                Image {
+                                    anchors.fill: parent
+                                    fillMode: Image.PreserveAspectCrop
+                                    asynchronous: true
+                                    source: card.modelData.isPicture ? card.modelData.text : ""
+                                }
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                visible: !card.modelData.isPicture
+                                text: card.modelData.text
+                                wrapMode: Text.Wrap
+                                textFormat: Text.PlainText
+                                color: drawer._text
+                                font.pixelSize: 14
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "threadReplyBanner"
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            Layout.preferredHeight: 34
+            visible: threadState.canComment && threadState.replyBanner !== ""
+            radius: 8
+            color: "#3b82f6"
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 10
+                Text {
+                    Layout.fillWidth: true
+                    text: threadState.replyBanner
+                    color: "white"
+                    elide: Text.ElideRight
+                }
+                ToolButton {
+                    text: "\u2715"
+                    Accessible.name: "Cancel reply"
+                    palette.buttonText: "white"
+                    background: Item { implicitWidth: 32; implicitHeight: 32 }
+                    onClicked: threadState.clearReplyTarget()
+                }
+            }
+        }
+
+        RowLayout {
+            objectName: "threadComposer"
+            Layout.fillWidth: true
+            Layout.margins: 12
+            visible: threadState.canComment
+            spacing: 8
+
+            Button {
+                id: gifButton
+                objectName: "threadGif"
+                text: "GIF"
+                Accessible.name: "Add a GIF"
+                palette.buttonText: drawer._text
+                background: Rectangle {
+                    implicitWidth: 44
+                    implicitHeight: 36
+                    radius: 18
+                    color: drawer._card
+                }
+                onClicked: LibrarySheetExt.showLibrarySheet(gifButton, giphy,
+                                                            url => threadState.postGif(url))
+            }
+            TextField {
+                id: field
+                objectName: "threadField"
+                Layout.fillWidth: true
+                placeholderText: "Add a reply to thread..."
+                Accessible.name: "Thread reply"
+                color: drawer._text
+                placeholderTextColor: drawer._muted
+                background: Rectangle {
+                    implicitHeight: 36
+                    radius: 18
+                    color: drawer._card
+                }
+            }
+            Button {
+                objectName: "threadSend"
+                text: "\u27a4"
+                Accessible.name: "Send reply"
+                palette.buttonText: "white"
+                background: Rectangle {
+                    implicitWidth: 40
+                    implicitHeight: 36
+                    radius: 18
+                    color: "#3b82f6"
+                }
+                onClicked: drawer._sendText()
+            }
+        }
+
+        RowLayout {
+            objectName: "threadLocked"
+            Layout.fillWidth: true
+            Layout.margins: 16
+            visible: !threadState.canComment
+            spacing: 8
+            Text {
+                text: "\ud83d\udd12"
+                color: drawer._muted
+            }
+            Text {
+                Layout.fillWidth: true
+                text: "Only community admins can comment in this thread"
+                wrapMode: Text.Wrap
+                color: drawer._muted
+            }
+        }
+    }
+
+    // Over the sheet: the chat's own snack bar lies under the modal sheet.
+    ChatSnackBar {
+        id: snack
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 70
+        width: Math.min(parent.width - 28, 520)
+    }
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "services/services_context.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+namespace korvantis::chat {
+
+// --- What a tapped media message opens (pure) --------------------------------------------------
+
+// The URL's last segment (after its last "/" or "\") from its last dot on, lower-cased; a query
+// stays part of it. "" without a dot.
+QString mediaUrlExtension(const QString& url);
+// A clip: the kind ("video", "moment") or the extension says so.
+bool isCommunityVideo(const QString& kind, const QString& url);
+// A picture: the kind ("image", "photo", "meme") or the extension says so.
+bool isCommunityPicture(const QString& kind, const QString& url);
+// Pictures and clips open in the viewer; anything else with a URL is a document.
+bool opensInMediaViewer(const QVariantMap& row, const QString& url);
+// The MIME type forwarding gives a message with media: video/mp4, image/* or
+// application/octet-stream, by its kind (message_type, else attachment_type) and URL ending.
+QString mimeTypeForCommunityMedia(const QVariantMap& row, const QString& url);
+// The name a saved file gets: the last segment of the URL's path as the URL writes it, else
+// "community-media-<ms>"; then made safe (no separators, never "", "." or "..", length cap).
+QString mediaSaveName(const QUrl& url, qint64 nowMs);
+
+// The chat's media actions: opening a document (only web addresses, in the browser) and saving
+// a viewed picture or clip into the downloads folder (the documents folder when there is none)
+// under a safe name that never replaces a file, up to MaxSaveBytes, with progress. Results reach
+// the chat's snack bar through snackRequested.
+class ChatMediaActions : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+    // 0..1 while the size is known, -1 while it is not.
+    Q_PROPERTY(double saveProgress READ saveProgress NOTIFY savingChanged)
+
+public:
+    static constexpr qint64 MaxSaveBytes = 200LL * 1024 * 1024;
+
+    explicit ChatMediaActions(QObject* parent = nullptr);
+
+    // The application's unless set (tests give their own opener and clock).
+    void setServices(ServicesContext services) { m_services = std::move(services); }
+    // The folder saves go to; empty: the downloads folder, else the documents folder.
+    void setSaveFolder(const QString& folder) { m_saveFolder = folder; }
+
+    bool saving() const { return m_saving; }
+    double saveProgress() const { return m_saveProgress; }
+
+    Q_INVOKABLE static bool opensInViewer(const QVariantMap& row, const QString& url)
+    {
+        return opensInMediaViewer(row, url);
+    }
+    Q_INVOKABLE static QString mimeTypeFor(const QVariantMap& row, const QString& url)
+    {
+        return mimeTypeForCommunityMedia(row, url);
+    }
+    // The pin rule the viewer's Pin follows: one's own message, or an admin or the owner.
+    Q_INVOKABLE static bool pinAllowed(const QVariantMap& row, const QString& me,
+                                       const QString& myRole);
+    // Opens a document's web address in the browser; anything else is refused with a snack bar.
+    Q_INVOKABLE bool openDocument(const QString& url);
+    Q_INVOKABLE void save(const QString& url);
+    // The work behind save(), for tests to await: the saved path, "" on failure.
+    QCoro::Task<QString> saveMedia(QString url);
+
+Q_SIGNALS:
+    void savingChanged();
+    void snackRequested(const QString& text, bool isError);
+
+private:
+    ServicesContext m_services;
+    QString m_saveFolder;
+    bool m_saving = false;
+    double m_saveProgress = -1;
+};
+
+} // namespace korvantis::chat

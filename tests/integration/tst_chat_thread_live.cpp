@@ -1,0 +1,223 @@
+#include "live_backend.h"
+#include "screens/chat/chat_thread.h"
+#include "screens/chat/message_report.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <supabase/client.h>
+
+using namespace Qt::StringLiterals;
+using namespace korvantis;
+using namespace korvantis::chat;
+
+// Thread comments and message reports against the local backend.
+class TstChatThreadLive : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        KORVANTIS_LIVE_BACKEND(m_backend);
+        m_owner = m_backend->createProfileOrWarn();
+        m_member = m_backend->createProfileOrWarn(&m_memberName);
+        m_suffix = test::uniqueSuffix();
+        m_community = m_backend->sqlOrWarn(
+            u"INSERT INTO public.communities (owner_id, name, slug, is_public) "
+            "VALUES ('%1', 'Threads', 'threads-%2', true) RETURNING id"_s.arg(m_owner, m_suffix));
+        QVERIFY(!m_community.isEmpty());
+        QVERIFY(!m_backend
+                     ->sqlOrWarn(u"INSERT INTO public.community_members (community_id, user_id, "
+                                 "role) VALUES ('%1', '%2', 'owner'), ('%1', '%3', 'member'); "
+                                 "SELECT 'ok'"_s.arg(m_community, m_owner, m_member))
+                     .isEmpty());
+        // Comments and report notes starting with "reject-<suffix>" fail in the database.
+        QVERIFY(
+            !m_backend
+                 ->sqlOrWarn(
+                     u"CREATE FUNCTION public.reject_thread_%1() RETURNS trigger LANGUAGE "
+                     "plpgsql AS $$ BEGIN IF NEW.comment_text LIKE 'reject-%1%%' THEN RAISE "
+                     "EXCEPTION 'rejected for the test'; END IF; RETURN NEW; END $$; "
+                     "CREATE TRIGGER reject_thread_%1 BEFORE INSERT ON public.message_threads "
+                     "FOR EACH ROW EXECUTE FUNCTION public.reject_thread_%1(); "
+                     "CREATE FUNCTION public.reject_report_%1() RETURNS trigger LANGUAGE "
+                     "plpgsql AS $$ BEGIN IF NEW.custom_note LIKE 'reject-%1%%' THEN RAISE "
+                     "EXCEPTION 'rejected for the test'; END IF; RETURN NEW; END $$; "
+                     "CREATE TRIGGER reject_report_%1 BEFORE INSERT ON public.user_reports "
+                     "FOR EACH ROW EXECUTE FUNCTION public.reject_report_%1(); SELECT 'ok'"_s.arg(
+                         m_suffix))
+                 .isEmpty());
+        m_client = m_backend->makeClient();
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_backend && !m_suffix.isEmpty())
+            m_backend->sqlOrWarn(
+                u"DROP TRIGGER IF EXISTS reject_thread_%1 ON public.message_threads; "
+                "DROP FUNCTION IF EXISTS public.reject_thread_%1(); "
+                "DROP TRIGGER IF EXISTS reject_report_%1 ON public.user_reports; "
+                "DROP FUNCTION IF EXISTS public.reject_report_%1(); SELECT 'ok'"_s.arg(m_suffix));
+    }
+
+    // A comment is stored once, marks the parent with has_thread and shows with its author; an
+    // answer to it stores the author's username and clears the reply target.
+    void commentPostsAndCounts()
+    {
+        const QString message = newMessage();
+        ChatThread thread;
+        prepare(thread, m_member);
+        QVERIFY(thread.open({{u"id"_s, message}, {u"message_text"_s, u"Parent"_s}}));
+        QTRY_VERIFY(!thread.loading());
+        QCOMPARE(thread.comments().size(), 0);
+
+        const QString text = u"first "_s + test::uniqueSuffix();
+        QVERIFY(QCoro::waitFor(thread.post(text, text)));
+        QTRY_COMPARE(thread.comments().size(), 1);
+        QTRY_VERIFY(!thread.loading());
+        QCOMPARE(count(u"message_threads WHERE message_id = '%1'"_s.arg(message)), u"1"_s);
+        QCOMPARE(
+            m_backend->sqlOrWarn(
+                u"SELECT has_thread FROM public.community_messages WHERE id = '%1'"_s.arg(message)),
+            u"t"_s);
+        const QVariantMap shown = thread.comments().at(0).toMap();
+        QCOMPARE(shown.value(u"text"_s).toString(), text);
+        QCOMPARE(shown.value(u"authorName"_s).toString(), m_memberName);
+        QCOMPARE(shown.value(u"replyTo"_s).toString(), QString());
+
+        ChatThread ownerThread;
+        prepare(ownerThread, m_owner);
+        QVERIFY(ownerThread.open({{u"id"_s, message}}));
+        QTRY_COMPARE(ownerThread.comments().size(), 1);
+        QTRY_VERIFY(!ownerThread.loading());
+        // Setting the target reads the list again; the same list leaves the shown one in place.
+        QSignalSpy listChanges(&ownerThread, &ChatThread::commentsChanged);
+        ownerThread.setReplyTarget(ownerThread.comments().at(0).toMap().value(u"row"_s).toMap());
+        QVERIFY(ownerThread.loading());
+        QTRY_VERIFY(!ownerThread.loading());
+        QCOMPARE(listChanges.size(), 0);
+        QCOMPARE(ownerThread.replyBanner(), u"Replying to @"_s + m_memberName);
+        QVERIFY(ownerThread.postText(u"  answer  "_s));
+        QTRY_COMPARE(ownerThread.comments().size(), 2);
+        QVERIFY(ownerThread.replyTarget().isEmpty());
+        QCOMPARE(m_backend->sqlOrWarn(
+                     u"SELECT comment_text || '|' || reply_to_username || '|' || sender_id "
+                     "FROM public.message_threads WHERE message_id = '%1' "
+                     "ORDER BY created_at DESC LIMIT 1"_s.arg(message)),
+                 u"answer|%1|%2"_s.arg(m_memberName, m_owner));
+        QCOMPARE(ownerThread.comments().at(1).toMap().value(u"replyTo"_s).toString(), m_memberName);
+    }
+
+    // A refused comment gives its text back with a message and keeps the reply target.
+    void failedCommentGivesTextBack()
+    {
+        const QString message = newMessage();
+        ChatThread thread;
+        prepare(thread, m_member);
+        QVERIFY(thread.open({{u"id"_s, message}}));
+        QTRY_VERIFY(!thread.loading());
+        const QVariantMap target{{u"profiles"_s, QVariantMap{{u"username"_s, u"ben"_s}}}};
+        thread.setReplyTarget(target);
+        QSignalSpy failed(&thread, &ChatThread::postFailed);
+        const QString typed = u" reject-"_s + m_suffix + u" nope "_s;
+        QVERIFY(!QCoro::waitFor(thread.post(typed.trimmed(), typed)));
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), typed);
+        QCOMPARE(failed.at(0).at(1).toString(), u"Could not post the comment."_s);
+        QCOMPARE(thread.replyBanner(), u"Replying to @ben"_s);
+        QCOMPARE(count(u"message_threads WHERE message_id = '%1'"_s.arg(message)), u"0"_s);
+        QCOMPARE(
+            m_backend->sqlOrWarn(
+                u"SELECT has_thread FROM public.community_messages WHERE id = '%1'"_s.arg(message)),
+            u"f"_s);
+    }
+
+    // A comment naming another community than its message's is refused.
+    void commentStaysWithItsMessage()
+    {
+        const QString message = newMessage();
+        ChatThread thread;
+        prepare(thread, m_member);
+        thread.setProperty("communityId", u"not-the-community"_s);
+        QVERIFY(thread.open({{u"id"_s, message}}));
+        QVERIFY(!QCoro::waitFor(thread.post(u"elsewhere"_s, u"elsewhere"_s)));
+        QCOMPARE(count(u"message_threads WHERE message_id = '%1'"_s.arg(message)), u"0"_s);
+    }
+
+    // A stored report thanks the user and holds the row as sent.
+    void reportIsStored()
+    {
+        const QString message = newMessage();
+        MessageReport report;
+        prepare(report, m_member);
+        report.open({{u"id"_s, message}, {u"sender_id"_s, m_owner}});
+        report.setReason(u"hate_speech"_s);
+        QSignalSpy finished(&report, &MessageReport::finished);
+        QVERIFY(QCoro::waitFor(report.send(u"  rude words \n"_s)));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        QCOMPARE(finished.at(0).at(1).toString(), u"Thank you. Message report submitted."_s);
+        QVERIFY(!report.submitting());
+        QCOMPARE(m_backend->sqlOrWarn(
+                     u"SELECT concat_ws('|', reporter_id, reported_user_id, content_type, "
+                     "community_id, category, custom_note) FROM public.user_reports "
+                     "WHERE content_id = '%1'"_s.arg(message)),
+                 u"%1|%2|community_message|%3|hate_speech|rude words"_s.arg(m_member, m_owner,
+                                                                            m_community));
+    }
+
+    // A refused insert, and a report without a current user, say it was not sent and keep the
+    // chosen reason; nothing is stored. A second submit while one runs does nothing.
+    void reportFailureKeepsTheChoice()
+    {
+        const QString message = newMessage();
+        MessageReport report;
+        prepare(report, m_member);
+        report.open({{u"id"_s, message}, {u"sender_id"_s, m_owner}});
+        report.setReason(u"spam"_s);
+        QSignalSpy finished(&report, &MessageReport::finished);
+        report.submit(u"reject-"_s + m_suffix);
+        QVERIFY(report.submitting());
+        report.submit(u"second"_s);
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.at(0).at(0).toBool(), false);
+        QCOMPARE(finished.at(0).at(1).toString(), u"Could not send the report."_s);
+        QCOMPARE(report.reason(), u"spam"_s);
+
+        MessageReport anonymous;
+        prepare(anonymous, QString());
+        anonymous.open({{u"id"_s, message}, {u"sender_id"_s, m_owner}});
+        QVERIFY(!QCoro::waitFor(anonymous.send({})));
+        QCOMPARE(count(u"user_reports WHERE content_id = '%1'"_s.arg(message)), u"0"_s);
+    }
+
+private:
+    template <typename T> void prepare(T& piece, const QString& me)
+    {
+        piece.setServices(ServicesContext(m_client.get()));
+        piece.setProperty("communityId", m_community);
+        piece.setProperty("me", me);
+    }
+    QString newMessage()
+    {
+        return m_backend->sqlOrWarn(
+            u"INSERT INTO public.community_messages (community_id, sender_id, message_text, "
+            "message_type) VALUES ('%1', '%2', 'parent %3', 'text') RETURNING id"_s.arg(
+                m_community, m_owner, test::uniqueSuffix()));
+    }
+    QString count(const QString& tableAndCondition)
+    {
+        return m_backend->sqlOrWarn(u"SELECT count(*) FROM public."_s + tableAndCondition);
+    }
+
+    std::unique_ptr<test::LiveBackend> m_backend;
+    std::unique_ptr<supabase::Client> m_client;
+    QString m_owner;
+    QString m_member;
+    QString m_memberName;
+    QString m_community;
+    QString m_suffix;
+};
+
+QTEST_MAIN(TstChatThreadLive)
+#include "tst_chat_thread_live.moc"
