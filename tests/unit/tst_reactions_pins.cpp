@@ -1,10 +1,17 @@
 #include "chat_demo_rows.h"
+#include "qml_scene.h"
 #include "screens/chat/chat_timeline.h"
 #include "screens/chat/pinned_messages.h"
 #include "screens/chat/reaction_store.h"
+#include "test_platform.h"
 
+#include <QQuickItem>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
@@ -51,6 +58,31 @@ QVariantMap pinnedRow(const QString& id, const QString& sender, qint64 secondsAg
     return message(id, sender, u"text of "_s + id, u"text"_s, secondsAgo, extra);
 }
 
+// Answers the reaction reads from a fixed list.
+class ReactionRows : public ChatRepository
+{
+public:
+    QVariantList rows;
+    bool hasBackend() const override { return true; }
+    QCoro::Task<supabase::Result<QVariantList>> reactionsOf(QStringList) override
+    {
+        co_return rows;
+    }
+};
+
+// Two pill rows (one message with six emojis, one without) and the details sheet.
+const QByteArray BarScene = R"(
+Item {
+    id: root
+    property var store: null
+    Column {
+        ReactionBar { objectName: "bar1"; store: root.store; messageId: "m1" }
+        ReactionBar { objectName: "bar2"; store: root.store; messageId: "m2" }
+    }
+    ReactionDetailsSheet { objectName: "sheet"; store: root.store }
+}
+)";
+
 QStringList idsOf(const QList<QVariantMap>& rows)
 {
     QStringList out;
@@ -65,7 +97,18 @@ class TstReactionsPins : public QObject
 {
     Q_OBJECT
 
+private:
+    std::unique_ptr<test::TestApplication> m_app;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Application::prepareUiRuntime();
+        m_app = std::make_unique<test::TestApplication>();
+    }
+    void cleanupTestCase() { m_app.reset(); }
+
     void emojiLists()
     {
         const QStringList quick = quickReactionEmojis();
@@ -189,6 +232,45 @@ private Q_SLOTS:
         QCOMPARE(initialReactionTab(reactions, Heart), Heart);
         QCOMPARE(initialReactionTab(reactions, {}), Fire);
         QCOMPARE(initialReactionTab({}, {}), u"All"_s);
+    }
+
+    // The pill row follows the store: four pills and "+2 more", none for a message without
+    // reactions; a pill opens the details sheet on its emoji, the summary on the first one.
+    void pillRowAndDetailsSheet()
+    {
+        auto repository = std::make_shared<ReactionRows>();
+        const QStringList six = pickerReactionEmojis().mid(6, 6);
+        for (const QString& emoji : six)
+            repository->rows.append(reaction(u"m1"_s, emoji, Ben));
+        repository->rows.append(reaction(u"m1"_s, six.at(1), Ava));
+        ReactionStore store({repository, [] { return Ava; }});
+        test::QmlScene scene(BarScene);
+        scene.root()->setProperty("store", QVariant::fromValue(&store));
+        QVERIFY(!scene.item(u"bar1"_s)->isVisible());
+
+        QCoro::waitFor(store.load({u"m1"_s, u"m2"_s}));
+        QTRY_VERIFY(scene.item(u"bar1"_s)->isVisible());
+        QVERIFY(!scene.item(u"bar2"_s)->isVisible());
+        QCOMPARE(scene.item(u"bar2"_s)->height(), 0.0);
+        const QList<QQuickItem*> pills = scene.items(u"reactionPill"_s);
+        QCOMPARE(pills.size(), 4);
+        QCOMPARE(pills.at(1)->property("mine").toBool(), true);
+        QCOMPARE(pills.at(1)->property("label").toString(), u"2"_s);
+        QQuickItem* summary = scene.item(u"reactionSummaryPill"_s);
+        QVERIFY(summary);
+        QCOMPARE(summary->property("label").toString(), u"+2 more"_s);
+
+        QObject* sheet = scene.find(u"sheet"_s);
+        QTRY_VERIFY(summary->x() > pills.at(3)->x()); // laid out in a row
+        scene.click(pills.at(2));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QCOMPARE(sheet->property("selected").toString(), six.at(2));
+        QMetaObject::invokeMethod(sheet, "close");
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        scene.click(summary);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QCOMPARE(sheet->property("selected").toString(), six.at(0));
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
     }
 
     void pinRule_data()
@@ -318,5 +400,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstReactionsPins)
+QTEST_MAIN(TstReactionsPins)
 #include "tst_reactions_pins.moc"

@@ -282,7 +282,7 @@ Item {
         ReactionBar {
             Layout.alignment: frame.showAsMine ? Qt.AlignRight : Qt.AlignLeft
             Layout.maximumWidth: frame.contentWidth
-            store: frame.chat !== null ? frame.chat.reactions : null
+            store: frame.chat !== null && frame.chat.reactions ? frame.chat.reactions : null
             messageId: frame.messageId
             mine: frame.showAsMine
         }

@@ -14,9 +14,9 @@ AbstractButton {
 
     signal jumpRequested(string messageId)
 
-    readonly property int _count: pins !== null ? pins.count : 0
-    readonly property var _row: pins !== null ? pins.current : ({})
-    readonly property var _card: pins !== null && _count > 0 ? pins.card(_row)
+    readonly property int _count: pins ? pins.count : 0
+    readonly property var _row: pins ? pins.current : ({})
+    readonly property var _card: !!pins && _count > 0 ? pins.card(_row)
                                                               : ({ heading: "", text: "", avatarUrl: "" })
     readonly property string _avatar: String(BubbleRules.loadable(_card.avatarUrl, false))
 
@@ -99,7 +99,7 @@ AbstractButton {
                     height: 5
                     radius: 2.5
                     color: carousel.isLight ? "#111318" : "white"
-                    opacity: carousel.pins !== null && index === carousel.pins.carouselIndex
+                    opacity: !!carousel.pins && index === carousel.pins.carouselIndex
                              % Math.max(1, carousel._count) ? 1 : 0.3
                 }
             }

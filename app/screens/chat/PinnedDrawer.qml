@@ -18,7 +18,7 @@ Popup {
     signal snackRequested(string text)
 
     function show() {
-        if (pins === null || pins.count === 0) {
+        if (!pins || pins.count === 0) {
             snackRequested("No pinned messages in this community");
             return;
         }
@@ -88,7 +88,7 @@ Popup {
                 Text {
                     id: badgeText
                     anchors.centerIn: parent
-                    text: drawer.pins !== null ? drawer.pins.count : 0
+                    text: drawer.pins ? drawer.pins.count : 0
                     font.pixelSize: 12
                     font.bold: true
                     color: "white"
@@ -103,7 +103,7 @@ Popup {
             Layout.fillHeight: true
             implicitHeight: contentHeight
             clip: true
-            model: drawer.pins !== null ? drawer.pins.messages : []
+            model: drawer.pins ? drawer.pins.messages : []
             delegate: ItemDelegate {
                 id: line
                 required property var modelData
@@ -113,20 +113,20 @@ Popup {
                                                     ? String(modelData.id) : ""
                 readonly property var preview: drawer.pins.preview(modelData)
                 readonly property string name: {
-                    if (drawer.senders === null)
+                    if (!drawer.senders)
                         return "Member";
                     drawer.senders.revision;
                     return drawer.senders.senderDisplayName(modelData, "Member");
                 }
                 readonly property string avatar: {
-                    if (drawer.senders === null)
+                    if (!drawer.senders)
                         return "";
                     drawer.senders.revision;
                     return String(BubbleRules.loadable(drawer.senders.senderAvatarUrl(modelData),
                                                        false));
                 }
                 readonly property bool canUnpin: {
-                    if (drawer.permission !== null)
+                    if (drawer.permission)
                         drawer.permission.myRole;
                     return drawer.pins.canPin(modelData);
                 }

@@ -15,7 +15,7 @@ Flow {
     property var _pills: []
 
     function refresh() {
-        _pills = store !== null && messageId !== "" ? store.pills(messageId) : [];
+        _pills = store && messageId !== "" ? store.pills(messageId) : [];
     }
 
     objectName: "reactionBar"

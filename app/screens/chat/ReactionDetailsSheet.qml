@@ -19,7 +19,7 @@ Popup {
     property string _removing
 
     readonly property color accent: "#3897F0"
-    readonly property var _details: store !== null ? store.details(snapshot, selected)
+    readonly property var _details: store ? store.details(snapshot, selected)
                                                    : ({ tabs: [], users: [] })
 
     objectName: "reactionDetailsSheet"
@@ -131,13 +131,13 @@ Popup {
                 id: line
                 required property var modelData
                 readonly property string name: {
-                    if (sheet.senders === null)
+                    if (!sheet.senders)
                         return "Member";
                     sheet.senders.revision;
                     return sheet.senders.displayNameFor(modelData.userId, "Member");
                 }
                 readonly property string avatar: {
-                    if (sheet.senders === null)
+                    if (!sheet.senders)
                         return "";
                     sheet.senders.revision;
                     return String(BubbleRules.loadable(sheet.senders.avatarFor(modelData.userId),
@@ -148,7 +148,7 @@ Popup {
                 Accessible.name: name + (modelData.isMe ? " (You), tap to remove reaction" : "")
                                  + ", " + modelData.emoji
                 onClicked: {
-                    if (!modelData.isMe || sheet.store === null)
+                    if (!modelData.isMe || !sheet.store)
                         return;
                     sheet._removing = modelData.emoji;
                     sheet.store.toggle(sheet.messageId, modelData.emoji);

@@ -67,7 +67,7 @@ Popup {
             columnSpacing: 4
             rowSpacing: 4
             Repeater {
-                model: picker.store !== null ? picker.store.pickerEmojis : []
+                model: picker.store ? picker.store.pickerEmojis : []
                 delegate: AbstractButton {
                     required property string modelData
                     objectName: "pickerEmoji"

@@ -31,13 +31,13 @@ RowLayout {
     }
 
     Repeater {
-        model: quickRow.store !== null ? quickRow.store.quickEmojis : []
+        model: quickRow.store ? quickRow.store.quickEmojis : []
         delegate: Item {
             id: cell
             required property string modelData
             readonly property bool reacted: {
                 quickRow._revision;
-                return quickRow.store !== null && quickRow.store.hasReacted(quickRow.messageId,
+                return !!quickRow.store && quickRow.store.hasReacted(quickRow.messageId,
                                                                             modelData);
             }
             Layout.fillWidth: true
@@ -66,7 +66,7 @@ RowLayout {
                 onClicked: {
                     const emoji = cell.modelData;
                     quickRow.picked(emoji);
-                    if (quickRow.store !== null)
+                    if (quickRow.store)
                         quickRow.store.toggle(quickRow.messageId, emoji);
                 }
             }
@@ -97,7 +97,7 @@ RowLayout {
             }
             onClicked: {
                 quickRow.morePicked();
-                if (quickRow.store !== null)
+                if (quickRow.store)
                     quickRow.store.showPicker(quickRow.messageId);
             }
         }
