@@ -249,14 +249,14 @@ void CommunityMessagesScreenState::connectReactionsAndPins()
                 for (const QVariantMap& row : rows)
                     ids.append(chat::textOf(row.value(u"id"_s)));
                 m_reactions->requestLoad(ids);
-                m_pins->scheduleRefresh();
+                m_pins->scheduleRefresh(ids);
             });
     connect(m_timeline->model(), &QAbstractItemModel::rowsRemoved, m_pins,
-            &chat::PinnedMessages::scheduleRefresh);
+            [pins = m_pins] { pins->scheduleRefresh(); });
     connect(m_realtime, &chat::ChatRealtime::reactionsChanged, m_reactions,
             [reactions = m_reactions](const QString& id) { reactions->requestLoad({id}); });
     connect(m_realtime, &chat::ChatRealtime::pinsChanged, m_pins,
-            &chat::PinnedMessages::scheduleRefresh);
+            [pins = m_pins] { pins->scheduleRefresh(); });
     connect(m_pins, &chat::PinnedMessages::snackRequested, this,
             &CommunityMessagesScreenState::snackRequested);
 }

@@ -368,10 +368,11 @@ private Q_SLOTS:
         QCOMPARE(turns.size(), 0);
         QCOMPARE(pins.carouselIndex(), 0);
 
+        // Rows that entered: only they and the pinned ones are looked at.
         timeline.appendOrReplace(pinnedRow(u"p2"_s, Ben, 200, true, u"2026-03-14T11:00:00Z"_s));
         timeline.appendOrReplace(pinnedRow(u"p3"_s, Ben, 100, true, u"2026-03-14T09:00:00Z"_s));
-        pins.refresh();
-        QCOMPARE(idsOf(pins.rows()), (QStringList{u"p2"_s, u"p1"_s, u"p3"_s}));
+        pins.scheduleRefresh({u"p3"_s, u"p2"_s});
+        QTRY_COMPARE(idsOf(pins.rows()), (QStringList{u"p2"_s, u"p1"_s, u"p3"_s}));
         QTRY_COMPARE(pins.carouselIndex(), 2);
         QCOMPARE(textOf(pins.current().value(u"id"_s)), u"p3"_s);
 
@@ -393,8 +394,8 @@ private Q_SLOTS:
 
         timeline.removeMessage(u"p1"_s);
         timeline.removeMessage(u"p3"_s);
-        pins.refresh();
-        QCOMPARE(pins.count(), 0);
+        pins.scheduleRefresh();
+        QTRY_COMPARE(pins.count(), 0);
         QVERIFY(!pins.carouselRunning());
         QVERIFY(pins.current().isEmpty());
     }

@@ -68,7 +68,7 @@ PinnedMessages::PinnedMessages(Dependencies dependencies, QObject* parent)
     connect(&m_timer, &QTimer::timeout, this, &PinnedMessages::advance);
     m_refreshSoon.setSingleShot(true);
     m_refreshSoon.setInterval(0);
-    connect(&m_refreshSoon, &QTimer::timeout, this, &PinnedMessages::refresh);
+    connect(&m_refreshSoon, &QTimer::timeout, this, &PinnedMessages::refreshChanged);
 }
 
 QVariantList PinnedMessages::messages() const
@@ -185,14 +185,51 @@ void PinnedMessages::refresh()
     if (m_closed || !m_deps.timeline)
         return;
     m_refreshSoon.stop();
-    QList<QVariantMap> rows = pinnedRows(m_deps.timeline->rows().rows(), me());
+    m_changedIds.clear();
+    apply(pinnedRows(m_deps.timeline->rows().rows(), me()));
+}
+
+void PinnedMessages::scheduleRefresh(const QStringList& changedIds)
+{
+    if (m_closed)
+        return;
+    for (const QString& id : changedIds)
+        m_changedIds.insert(id);
+    if (!m_refreshSoon.isActive())
+        m_refreshSoon.start();
+}
+
+void PinnedMessages::refreshChanged()
+{
+    if (m_closed || !m_deps.timeline)
+        return;
+    QSet<QString> ids = std::exchange(m_changedIds, {});
+    for (const QString& id : std::as_const(m_ids))
+        ids.insert(id);
+    // The candidates still in the timeline, in its order.
+    const TimelineRows& timeline = m_deps.timeline->rows();
+    QList<std::pair<int, QString>> found;
+    for (const QString& id : std::as_const(ids)) {
+        const int index = id.isEmpty() ? -1 : timeline.indexOfId(id);
+        if (index >= 0)
+            found.append({index, id});
+    }
+    std::sort(found.begin(), found.end());
+    QList<QVariantMap> rows;
+    rows.reserve(found.size());
+    for (const auto& [index, id] : std::as_const(found))
+        rows.append(timeline.at(index).row);
+    apply(pinnedRows(rows, me()));
+}
+
+void PinnedMessages::apply(QList<QVariantMap> rows)
+{
     QStringList ids;
     ids.reserve(rows.size());
     for (const QVariantMap& row : rows)
         ids.append(textOf(row.value(u"id"_s)));
     const bool sameSet = ids == m_ids;
-    const bool sameRows = sameSet && rows == m_rows;
-    if (sameRows)
+    if (sameSet && rows == m_rows)
         return;
     m_rows = std::move(rows);
     m_ids = std::move(ids);
@@ -209,12 +246,6 @@ void PinnedMessages::refresh()
     Q_EMIT carouselIndexChanged();
     if (!m_rows.isEmpty())
         m_timer.start();
-}
-
-void PinnedMessages::scheduleRefresh()
-{
-    if (!m_closed && !m_refreshSoon.isActive())
-        m_refreshSoon.start();
 }
 
 void PinnedMessages::advance()

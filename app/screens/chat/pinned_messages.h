@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <QVariantList>
@@ -80,11 +81,13 @@ public:
     QCoro::Task<void> togglePin(QString messageId);
     QCoro::Task<void> pinOnly(QString messageId);
 
-    // Recomputes the list from the timeline. The carousel keeps its place and its timer while
-    // the pinned set stays the same; otherwise it starts again at the first pin.
+    // Recomputes the list from the whole timeline. The carousel keeps its place and its timer
+    // while the pinned set stays the same; otherwise it starts again at the first pin.
     void refresh();
-    // A refresh at the end of this turn of the event loop (several changes, one refresh).
-    void scheduleRefresh();
+    // The same at the end of this turn of the event loop, looking only at the rows listed
+    // (those that entered or changed) and at the pinned ones (which may have left): a live
+    // event costs no pass over a long timeline.
+    void scheduleRefresh(const QStringList& changedIds = {});
     void close();
 
 Q_SIGNALS:
@@ -101,6 +104,8 @@ private:
     QString nowText() const;
     std::optional<QVariantMap> timelineRow(const QString& messageId) const;
     void advance();
+    void refreshChanged();
+    void apply(QList<QVariantMap> rows);
 
     Dependencies m_deps;
     QList<QVariantMap> m_rows;
@@ -108,6 +113,7 @@ private:
     int m_index = 0;
     QTimer m_timer;
     QTimer m_refreshSoon;
+    QSet<QString> m_changedIds;
     bool m_closed = false;
 };
 

@@ -213,7 +213,8 @@ QCoro::Task<void> ReactionStore::load(QStringList messageIds)
 
 void ReactionStore::requestLoad(const QStringList& messageIds)
 {
-    if (m_closed)
+    // Without a backend (a chat showing its cache only) there is nothing to ask.
+    if (m_closed || !m_deps.repository || !m_deps.repository->hasBackend())
         return;
     for (const QString& id : messageIds) {
         if (!id.isEmpty() && !m_requestedSet.contains(id)) {
