@@ -83,6 +83,31 @@ Item {
 }
 )";
 
+const QByteArray DrawerScene = R"(
+Item {
+    id: root
+    property var pins: null
+    PinnedDrawer { objectName: "drawer"; pins: root.pins }
+}
+)";
+
+// Items by object name anywhere below `item` (popups live in the window's overlay).
+void collectItems(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
+{
+    if (item->objectName() == name)
+        out.append(item);
+    const auto children = item->childItems();
+    for (QQuickItem* child : children)
+        collectItems(child, name, out);
+}
+
+QList<QQuickItem*> windowItems(QQuickWindow& window, const QString& name)
+{
+    QList<QQuickItem*> out;
+    collectItems(window.contentItem(), name, out);
+    return out;
+}
+
 QStringList idsOf(const QList<QVariantMap>& rows)
 {
     QStringList out;
@@ -345,6 +370,44 @@ private Q_SLOTS:
         QCOMPARE(pinnedCardOf(row).value(u"text"_s).toString(), cardText);
         QCOMPARE(pinnedPreviewOf(row).value(u"text"_s).toString(), previewText);
         QCOMPARE(pinnedPreviewOf(row).value(u"media"_s).toBool(), media);
+    }
+
+    // The drawer opens only with pins (else it says so), offers unpinning where the rule allows,
+    // and closes when the last pin is gone.
+    void drawer()
+    {
+        ChatTimeline timeline(Lounge,
+                              {std::make_shared<ChatRepository>(), nullptr, [] { return Ava; },
+                               [] {
+                                   return ChatClock{Now.toMSecsSinceEpoch(), 0};
+                               }});
+        PinnedMessages pins({nullptr, &timeline, [] { return Ava; }, [] { return u"member"_s; },
+                             [] { return Now; }});
+        test::QmlScene scene(DrawerScene);
+        scene.root()->setProperty("pins", QVariant::fromValue(&pins));
+        QObject* drawer = scene.find(u"drawer"_s);
+        QSignalSpy snacks(drawer, SIGNAL(snackRequested(QString)));
+        QMetaObject::invokeMethod(drawer, "show");
+        QCOMPARE(snacks.size(), 1);
+        QCOMPARE(snacks.at(0).at(0).toString(), u"No pinned messages in this community"_s);
+        QVERIFY(!drawer->property("visible").toBool());
+
+        timeline.appendOrReplace(pinnedRow(u"p1"_s, Ben, 300, true, u"2026-03-14T10:00:00Z"_s));
+        timeline.appendOrReplace(pinnedRow(u"p2"_s, Ava, 200, true, u"2026-03-14T11:00:00Z"_s));
+        pins.refresh();
+        QMetaObject::invokeMethod(drawer, "show");
+        QTRY_VERIFY(drawer->property("opened").toBool());
+        QTRY_COMPARE(windowItems(scene.window(), u"pinnedLine"_s).size(), 2);
+        int unpinShown = 0;
+        for (QQuickItem* button : windowItems(scene.window(), u"unpinButton"_s))
+            unpinShown += button->isVisible() ? 1 : 0;
+        QCOMPARE(unpinShown, 1); // Ava's own message only
+
+        timeline.removeMessage(u"p1"_s);
+        timeline.appendOrReplace(pinnedRow(u"p2"_s, Ava, 200, false));
+        pins.scheduleRefresh({u"p2"_s});
+        QTRY_VERIFY(!drawer->property("visible").toBool());
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
     }
 
     // The carousel turns through the pins; a refresh that leaves the pinned set as it was keeps

@@ -201,10 +201,19 @@ Popup {
                         }
                     }
                     ToolButton {
+                        id: unpin
                         objectName: "unpinButton"
                         visible: line.canUnpin
-                        text: "\u{1f4cc}\u{fe0e}"
+                        text: "\u{1f4cc}"
                         font.pixelSize: 16
+                        // Clear at rest, a tint of the text colour when hovered or pressed.
+                        background: Rectangle {
+                            implicitWidth: 36
+                            implicitHeight: 36
+                            radius: 18
+                            color: drawer._text
+                            opacity: unpin.down ? 0.16 : unpin.hovered ? 0.08 : 0
+                        }
                         ToolTip.visible: hovered
                         ToolTip.text: "Unpin message"
                         Accessible.name: "Unpin message"
