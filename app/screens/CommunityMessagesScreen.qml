@@ -94,11 +94,21 @@ Page {
             profileId: chat.me !== "" ? chat.me : null
         })
         onOpenSaved: screen.openPage(Qt.resolvedUrl("chat/SavedCommunityResourcesScreen.qml"), {})
+        onOpenPins: pinnedDrawer.show()
     }
 
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
+
+        PinnedCarousel {
+            id: pinnedCarousel
+            Layout.fillWidth: true
+            visible: screen._showList && pinnedCarousel._count > 0
+            pins: chat.pins
+            isLight: screen.isLight
+            onJumpRequested: id => screen.jumpToPinned(id)
+        }
 
         Item {
             Layout.fillWidth: true
@@ -169,6 +179,25 @@ Page {
         chat: chat
         isLight: screen.isLight
         onSnackRequested: (text, isError) => snackBar.show(text, isError)
+    }
+
+    // Reactions and pins: their sheets live as long as the screen, so that a bubble scrolled
+    // away or the closed actions sheet takes none of them along.
+    ReactionPicker { store: chat.reactions; isLight: screen.isLight }
+    ReactionDetailsSheet { store: chat.reactions; senders: chat.senders }
+    PinnedDrawer {
+        id: pinnedDrawer
+        pins: chat.pins
+        senders: chat.senders
+        permission: chat.permission
+        isLight: screen.isLight
+        onJumpRequested: id => screen.jumpToPinned(id)
+        onSnackRequested: text => snackBar.show(text, false)
+    }
+    // The message list's jump, where it has one.
+    function jumpToPinned(messageId) {
+        if (typeof messageList.jumpToMessage === "function")
+            messageList.jumpToMessage(messageId);
     }
 
     StackView {

@@ -7,6 +7,8 @@
 #include "screens/chat/chat_timeline.h"
 #include "screens/chat/composer_state.h"
 #include "screens/chat/message_sender.h"
+#include "screens/chat/pinned_messages.h"
+#include "screens/chat/reaction_store.h"
 #include "screens/chat/send_permission_loader.h"
 #include "screens/chat/sender_directory.h"
 #include "screens/chat/typing_indicator.h"
@@ -128,6 +130,12 @@ void CommunityMessagesScreenState::start()
             &CommunityMessagesScreenState::subtitleChanged);
     connect(&m_permissionRecheck, &QTimer::timeout, m_permission,
             [permission = m_permission] { permission->check(); });
+    m_reactions = new chat::ReactionStore({m_repository, meOf}, this);
+    m_pins = new chat::PinnedMessages({m_repository, m_timeline, meOf,
+                                       [permission = m_permission] { return permission->myRole(); },
+                                       [services] { return services.now(); }},
+                                      this);
+    connectReactionsAndPins();
     Q_EMIT startedChanged();
 
     if (!m_repository->hasBackend()) {
@@ -165,6 +173,8 @@ void CommunityMessagesScreenState::close()
     if (m_tracker && m_presenceSet)
         m_tracker->clearActiveCommunityChat(m_communityId);
     m_realtime->close();
+    m_reactions->close();
+    m_pins->close();
     m_typing->close();
     m_composer->close();
     m_timeline->close();
@@ -226,6 +236,29 @@ void CommunityMessagesScreenState::onTextFailed(const QString& communityId, cons
     m_timeline->removeMessage(localId);
     m_composer->restore(pending.text, pending.replyingTo);
     Q_EMIT snackRequested(u"Message could not be sent"_s, true, 4000);
+}
+
+void CommunityMessagesScreenState::connectReactionsAndPins()
+{
+    // Every batch the timeline shows reads its reactions again and may change what is pinned;
+    // so does each change the live channel reports.
+    connect(m_timeline, &chat::ChatTimeline::rowsShown, this,
+            [this](const QList<QVariantMap>& rows) {
+                QStringList ids;
+                ids.reserve(rows.size());
+                for (const QVariantMap& row : rows)
+                    ids.append(chat::textOf(row.value(u"id"_s)));
+                m_reactions->requestLoad(ids);
+                m_pins->scheduleRefresh(ids);
+            });
+    connect(m_timeline->model(), &QAbstractItemModel::rowsRemoved, m_pins,
+            [pins = m_pins] { pins->scheduleRefresh(); });
+    connect(m_realtime, &chat::ChatRealtime::reactionsChanged, m_reactions,
+            [reactions = m_reactions](const QString& id) { reactions->requestLoad({id}); });
+    connect(m_realtime, &chat::ChatRealtime::pinsChanged, m_pins,
+            [pins = m_pins] { pins->scheduleRefresh(); });
+    connect(m_pins, &chat::PinnedMessages::snackRequested, this,
+            &CommunityMessagesScreenState::snackRequested);
 }
 
 } // namespace korvantis

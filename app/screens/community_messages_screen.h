@@ -24,6 +24,8 @@ class ChatTimelineModel;
 class SenderDirectory;
 class SendPermissionLoader;
 class TypingIndicator;
+class ReactionStore;
+class PinnedMessages;
 } // namespace chat
 
 // The state of one open community chat: the seven values its opener gives, the current user,
@@ -55,6 +57,8 @@ class CommunityMessagesScreenState : public QObject, public QQmlParserStatus
         korvantis::chat::SendPermissionLoader* permission READ permission NOTIFY startedChanged)
     Q_PROPERTY(korvantis::chat::ComposerState* composer READ composer NOTIFY startedChanged)
     Q_PROPERTY(korvantis::chat::TypingIndicator* typing READ typing NOTIFY startedChanged)
+    Q_PROPERTY(korvantis::chat::ReactionStore* reactions READ reactions NOTIFY startedChanged)
+    Q_PROPERTY(korvantis::chat::PinnedMessages* pins READ pins NOTIFY startedChanged)
 
     // The app bar's second line: handle, " • ", the member count, " members".
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY subtitleChanged)
@@ -88,6 +92,8 @@ public:
     chat::ComposerState* composer() const { return m_composer; }
     chat::ChatRealtime* realtime() const { return m_realtime; }
     chat::TypingIndicator* typing() const { return m_typing; }
+    chat::ReactionStore* reactions() const { return m_reactions; }
+    chat::PinnedMessages* pins() const { return m_pins; }
 
     // Sends the composer's text: the pending copy at once, its broadcast, then the insert in the
     // background (it finishes when the chat closes meanwhile).
@@ -112,6 +118,7 @@ Q_SIGNALS:
     void snackRequested(const QString& text, bool isError, int durationMs = 3000);
 
 private:
+    void connectReactionsAndPins();
     void onTextStored(const QString& communityId, const QString& localId, const QVariantMap& row);
     void onTextFailed(const QString& communityId, const QString& localId);
 
@@ -141,6 +148,8 @@ private:
     chat::ComposerState* m_composer = nullptr;
     chat::ChatRealtime* m_realtime = nullptr;
     chat::TypingIndicator* m_typing = nullptr;
+    chat::ReactionStore* m_reactions = nullptr;
+    chat::PinnedMessages* m_pins = nullptr;
     QHash<QString, PendingSend> m_pendingSends; // by local id
     QTimer m_permissionRecheck;
     bool m_started = false;

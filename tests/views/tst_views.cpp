@@ -363,6 +363,15 @@ QList<ViewCase> viewCases()
           {u"picture"_s, u""_s},
           {u"platform"_s, u"Korvantis + Communities"_s},
           {u"age"_s, u"2h"_s}}},
+        // Reactions and pins (the stores come with a started chat; none here).
+        {u"screens/chat/ReactionBar.qml"_s, {{u"messageId"_s, u"m1"_s}}},
+        {u"screens/chat/ReactionPill.qml"_s,
+         {{u"emoji"_s, u"🔥"_s}, {u"label"_s, u"3"_s}, {u"mine"_s, true}}},
+        {u"screens/chat/ReactionQuickRow.qml"_s, {{u"messageId"_s, u"m1"_s}}},
+        {u"screens/chat/ReactionPicker.qml"_s, {}},
+        {u"screens/chat/ReactionDetailsSheet.qml"_s, {}},
+        {u"screens/chat/PinnedCarousel.qml"_s, {}},
+        {u"screens/chat/PinnedDrawer.qml"_s, {}},
     };
 }
 

@@ -278,6 +278,14 @@ Item {
                 onTapped: frame.actionsRequested(frame.row)
             }
         }
+
+        ReactionBar {
+            Layout.alignment: frame.showAsMine ? Qt.AlignRight : Qt.AlignLeft
+            Layout.maximumWidth: frame.contentWidth
+            store: frame.chat !== null && frame.chat.reactions ? frame.chat.reactions : null
+            messageId: frame.messageId
+            mine: frame.showAsMine
+        }
     }
 
     // Swipe to reply: the row follows the drag to the right and springs back.

@@ -15,6 +15,7 @@ namespace korvantis::chat {
 namespace {
 
 const QString MessagesTable = u"community_messages"_s;
+const QString ReactionsTable = u"community_message_reactions"_s;
 const QString ProfileColumns = u"id, username, avatar_url, profile_url"_s;
 const QString AccountColumns = u"id, profile_id, auth_user_id, user_id"_s;
 const QString MemberColumns =
@@ -159,7 +160,62 @@ QList<supabase::PostgresChangesFilter> ChatRepository::messageChanges(const QStr
 
 supabase::PostgresChangesFilter ChatRepository::reactionChanges()
 {
-    return {u"*"_s, u"public"_s, u"community_message_reactions"_s, {}};
+    return {u"*"_s, u"public"_s, ReactionsTable, {}};
+}
+
+QCoro::Task<supabase::Result<QVariantList>> ChatRepository::reactionsOf(QStringList messageIds)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return rowsFrom(co_await client->from(ReactionsTable)
+                           .select(u"message_id, emoji, user_id"_s)
+                           .in(u"message_id"_s, listOf(messageIds))
+                           .execute());
+}
+
+QCoro::Task<supabase::Result<void>> ChatRepository::addReaction(QString messageId, QString userId,
+                                                                QString emoji)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    const QJsonObject row{
+        {u"message_id"_s, messageId}, {u"user_id"_s, userId}, {u"emoji"_s, emoji}};
+    co_return doneFrom(co_await client->from(ReactionsTable).insert(row).execute());
+}
+
+QCoro::Task<supabase::Result<void>> ChatRepository::removeReaction(QString messageId,
+                                                                   QString userId, QString emoji)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return doneFrom(co_await client->from(ReactionsTable)
+                           .remove()
+                           .eq(u"message_id"_s, messageId)
+                           .eq(u"user_id"_s, userId)
+                           .eq(u"emoji"_s, emoji)
+                           .execute());
+}
+
+QCoro::Task<supabase::Result<void>> ChatRepository::updatePin(QString messageId, QJsonObject values)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    const auto rows = rowsFrom(co_await client->from(MessagesTable)
+                                   .update(values)
+                                   .eq(u"id"_s, messageId)
+                                   .select(u"id"_s)
+                                   .execute());
+    if (!rows.ok())
+        co_return rows.error();
+    // The row's policies hide it from this user, or it is gone.
+    if (rows.value().isEmpty())
+        co_return supabase::Error::make(supabase::ErrorKind::Server,
+                                        u"the message was not updated"_s);
+    co_return supabase::Result<void>();
 }
 
 QCoro::Task<supabase::Result<QVariantList>> ChatRepository::memberProfiles(QString communityId)

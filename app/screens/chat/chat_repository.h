@@ -73,6 +73,16 @@ public:
     // Every change of every message reaction (the table has no community column).
     static supabase::PostgresChangesFilter reactionChanges();
 
+    // --- Reactions and pins --------------------------------------------------------------------
+    // message_id, emoji and user_id of every reaction of `messageIds`, in one request.
+    virtual QCoro::Task<supabase::Result<QVariantList>> reactionsOf(QStringList messageIds);
+    QCoro::Task<supabase::Result<void>> addReaction(QString messageId, QString userId,
+                                                    QString emoji);
+    QCoro::Task<supabase::Result<void>> removeReaction(QString messageId, QString userId,
+                                                       QString emoji);
+    // Writes the pin columns of one message; an update that reached no row is an error.
+    QCoro::Task<supabase::Result<void>> updatePin(QString messageId, QJsonObject values);
+
     // --- Profiles and community facts ---------------------------------------------------------
     // Active member rows with their joined profile (`profiles`), up to 500.
     virtual QCoro::Task<supabase::Result<QVariantList>> memberProfiles(QString communityId);

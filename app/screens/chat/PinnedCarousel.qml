@@ -1,0 +1,108 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// The pinned messages, one at a time, turning every 4 s: the avatar, a heading and two lines of
+// text, and a dot per pin on the right. Tapping it asks to jump to the shown message. Nothing
+// pinned: no card and no space.
+AbstractButton {
+    id: carousel
+
+    property var pins: null
+    property bool isLight: false
+
+    signal jumpRequested(string messageId)
+
+    readonly property int _count: pins ? pins.count : 0
+    readonly property var _row: pins ? pins.current : ({})
+    readonly property var _card: !!pins && _count > 0 ? pins.card(_row)
+                                                              : ({ heading: "", text: "", avatarUrl: "" })
+    readonly property string _avatar: String(BubbleRules.loadable(_card.avatarUrl, false))
+
+    objectName: "pinnedCarousel"
+    visible: _count > 0
+    implicitHeight: 64
+    padding: 10
+    leftPadding: 12
+    rightPadding: 12
+    Accessible.role: Accessible.Button
+    Accessible.name: "Pinned message: " + _card.text
+
+    onClicked: {
+        const id = carousel._row.id !== undefined && carousel._row.id !== null
+                   ? String(carousel._row.id) : "";
+        if (id !== "")
+            carousel.jumpRequested(id);
+    }
+
+    background: Rectangle {
+        color: carousel.isLight ? "#eef2ff" : "#161b26"
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: carousel.isLight ? "#e5e7eb" : "#2a2f3a"
+        }
+    }
+
+    contentItem: RowLayout {
+        spacing: 10
+        Rectangle {
+            implicitWidth: 36
+            implicitHeight: 36
+            radius: 18
+            color: "#374151"
+            Text {
+                anchors.centerIn: parent
+                visible: carousel._avatar === ""
+                text: "\u{1f464}"
+                font.pixelSize: 16
+                color: "white"
+            }
+            RoundPicture {
+                anchors.fill: parent
+                visible: carousel._avatar !== ""
+                source: carousel._avatar
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 1
+            Text {
+                objectName: "pinnedHeading"
+                Layout.fillWidth: true
+                text: carousel._card.heading
+                elide: Text.ElideRight
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+                color: "#3897F0"
+            }
+            Text {
+                objectName: "pinnedText"
+                Layout.fillWidth: true
+                text: carousel._card.text
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                font.pixelSize: 13
+                color: carousel.isLight ? "#111318" : "white"
+            }
+        }
+        Column {
+            spacing: 3
+            Repeater {
+                model: carousel._count
+                delegate: Rectangle {
+                    required property int index
+                    width: 5
+                    height: 5
+                    radius: 2.5
+                    color: carousel.isLight ? "#111318" : "white"
+                    opacity: !!carousel.pins && index === carousel.pins.carouselIndex
+                             % Math.max(1, carousel._count) ? 1 : 0.3
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,226 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// "Pinned Messages": every pinned message with its sender and text; a line jumps to its
+// message, and the unpin button shows where the pin rule allows it. Unpinning the last pin
+// closes the drawer. With nothing pinned it does not open and says so.
+Popup {
+    id: drawer
+
+    property var pins: null
+    property var senders: null
+    property var permission: null
+    property bool isLight: false
+
+    signal jumpRequested(string messageId)
+    signal snackRequested(string text)
+
+    function show() {
+        if (!pins || pins.count === 0) {
+            snackRequested("No pinned messages in this community");
+            return;
+        }
+        open();
+    }
+
+    readonly property color _text: isLight ? "#111318" : "white"
+    readonly property color _muted: isLight ? "#6b7280" : "#9ca3af"
+    readonly property color _divider: isLight ? "#eef0f3" : "#2a2f3a"
+
+    objectName: "pinnedDrawer"
+    modal: true
+    padding: 0
+    width: parent ? Math.min(parent.width, 560) : 360
+    height: Math.min(implicitHeight, parent ? parent.height * 0.75 : 500)
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height - height : 0
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    Connections {
+        target: drawer.pins
+        function onMessagesChanged() {
+            if (drawer.opened && drawer.pins.count === 0)
+                drawer.close();
+        }
+    }
+
+    background: Rectangle {
+        color: drawer.isLight ? "white" : "#12151c"
+        radius: 18
+        border.width: 1
+        border.color: drawer._divider
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 18
+            color: parent.color
+        }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 8
+            width: 40; height: 4; radius: 2
+            color: "#c5cad3"
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: 14
+            spacing: 8
+            Text { text: "\u{1f4cc}"; font.pixelSize: 18 }
+            Text {
+                text: "Pinned Messages"
+                font.bold: true
+                font.pixelSize: 16
+                color: drawer._text
+            }
+            Rectangle {
+                objectName: "pinnedCountBadge"
+                implicitWidth: Math.max(22, badgeText.implicitWidth + 12)
+                implicitHeight: 22
+                radius: 11
+                color: "#3897F0"
+                Text {
+                    id: badgeText
+                    anchors.centerIn: parent
+                    text: drawer.pins ? drawer.pins.count : 0
+                    font.pixelSize: 12
+                    font.bold: true
+                    color: "white"
+                }
+            }
+            Item { Layout.fillWidth: true }
+        }
+        Rectangle { Layout.fillWidth: true; height: 1; color: drawer._divider }
+        ListView {
+            objectName: "pinnedList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            implicitHeight: contentHeight
+            clip: true
+            model: drawer.pins ? drawer.pins.messages : []
+            delegate: ItemDelegate {
+                id: line
+                required property var modelData
+                required property int index
+                readonly property string messageId: modelData.id !== undefined
+                                                    && modelData.id !== null
+                                                    ? String(modelData.id) : ""
+                readonly property var preview: drawer.pins.preview(modelData)
+                readonly property string name: {
+                    if (!drawer.senders)
+                        return "Member";
+                    drawer.senders.revision;
+                    return drawer.senders.senderDisplayName(modelData, "Member");
+                }
+                readonly property string avatar: {
+                    if (!drawer.senders)
+                        return "";
+                    drawer.senders.revision;
+                    return String(BubbleRules.loadable(drawer.senders.senderAvatarUrl(modelData),
+                                                       false));
+                }
+                readonly property bool canUnpin: {
+                    if (drawer.permission)
+                        drawer.permission.myRole;
+                    return drawer.pins.canPin(modelData);
+                }
+                objectName: "pinnedLine"
+                width: ListView.view.width
+                Accessible.name: name + ": " + preview.text
+                onClicked: {
+                    const id = line.messageId;
+                    drawer.close();
+                    if (id !== "")
+                        drawer.jumpRequested(id);
+                }
+                background: Rectangle {
+                    color: line.hovered ? (drawer.isLight ? "#f6f7f9" : "#1a1f29") : "transparent"
+                    Rectangle {
+                        visible: line.index > 0
+                        width: parent.width
+                        height: 1
+                        color: drawer._divider
+                    }
+                }
+                contentItem: RowLayout {
+                    spacing: 12
+                    Rectangle {
+                        Layout.alignment: Qt.AlignTop
+                        implicitWidth: 36
+                        implicitHeight: 36
+                        radius: 18
+                        color: "#9ca3af"
+                        Text {
+                            anchors.centerIn: parent
+                            visible: line.avatar === ""
+                            text: "\u{1f464}"
+                            font.pixelSize: 16
+                            color: "white"
+                        }
+                        RoundPicture {
+                            anchors.fill: parent
+                            visible: line.avatar !== ""
+                            source: line.avatar
+                        }
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        Text {
+                            Layout.fillWidth: true
+                            text: line.name
+                            elide: Text.ElideRight
+                            font.pixelSize: 14
+                            font.weight: Font.DemiBold
+                            color: drawer._text
+                        }
+                        RowLayout {
+                            visible: line.preview.text !== ""
+                            Layout.fillWidth: true
+                            spacing: 4
+                            Text {
+                                visible: line.preview.media
+                                text: "\u{1f5bc}"
+                                font.pixelSize: 13
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                text: line.preview.text
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                                font.pixelSize: 13
+                                color: drawer._muted
+                            }
+                        }
+                    }
+                    ToolButton {
+                        id: unpin
+                        objectName: "unpinButton"
+                        visible: line.canUnpin
+                        text: "\u{1f4cc}"
+                        font.pixelSize: 16
+                        // Clear at rest, a tint of the text colour when hovered or pressed.
+                        background: Rectangle {
+                            implicitWidth: 36
+                            implicitHeight: 36
+                            radius: 18
+                            color: drawer._text
+                            opacity: unpin.down ? 0.16 : unpin.hovered ? 0.08 : 0
+                        }
+                        ToolTip.visible: hovered
+                        ToolTip.text: "Unpin message"
+                        Accessible.name: "Unpin message"
+                        onClicked: drawer.pins.toggle(line.messageId)
+                    }
+                }
+            }
+        }
+    }
+}

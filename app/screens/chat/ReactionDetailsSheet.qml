@@ -1,0 +1,205 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// "Reactions": who reacted with what, as the reactions stood when the sheet opened. "All" and
+// one tab per emoji; the current user's own line takes that reaction back and closes the sheet
+// once the backend has been read again.
+Popup {
+    id: sheet
+
+    property var store: null
+    property var senders: null
+
+    property string messageId
+    property var snapshot: []
+    property string selected: "All"
+    // The own reaction being taken back: the sheet closes when it is.
+    property string _removing
+
+    readonly property color accent: "#3897F0"
+    readonly property var _details: store ? store.details(snapshot, selected)
+                                                   : ({ tabs: [], users: [] })
+
+    objectName: "reactionDetailsSheet"
+    modal: true
+    padding: 0
+    width: parent ? Math.min(parent.width, 520) : 360
+    height: Math.min(implicitHeight, parent ? parent.height * 0.55 : 400)
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height - height : 0
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    onClosed: _removing = ""
+
+    Connections {
+        target: sheet.store
+        function onDetailsRequested(messageId, snapshot, initialTab) {
+            sheet.messageId = messageId;
+            sheet.snapshot = snapshot;
+            sheet.selected = initialTab;
+            sheet._removing = "";
+            sheet.open();
+        }
+        function onToggleFinished(messageId, emoji) {
+            if (sheet.opened && messageId === sheet.messageId && emoji === sheet._removing)
+                sheet.close();
+        }
+    }
+
+    background: Rectangle {
+        color: "#12151c"
+        radius: 16
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 16
+            color: parent.color
+        }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 8
+            width: 40; height: 4; radius: 2
+            color: "#4b5563"
+        }
+        Text {
+            Layout.leftMargin: 16
+            Layout.topMargin: 10
+            text: "Reactions"
+            font.bold: true
+            font.pixelSize: 16
+            color: "white"
+        }
+        ListView {
+            objectName: "reactionTabs"
+            Layout.fillWidth: true
+            Layout.topMargin: 10
+            Layout.bottomMargin: 10
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            implicitHeight: 32
+            orientation: ListView.Horizontal
+            spacing: 8
+            clip: true
+            model: sheet._details.tabs
+            delegate: AbstractButton {
+                required property var modelData
+                objectName: "reactionTab"
+                implicitHeight: 32
+                implicitWidth: tabLabel.implicitWidth + 24
+                Accessible.role: Accessible.PageTab
+                Accessible.name: modelData.label
+                background: Rectangle {
+                    radius: height / 2
+                    color: modelData.selected ? sheet.accent : Qt.rgba(1, 1, 1, 0.08)
+                }
+                contentItem: Text {
+                    id: tabLabel
+                    text: modelData.label
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    color: modelData.selected ? "white" : "#d1d5db"
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                onClicked: sheet.selected = modelData.key
+            }
+        }
+        Rectangle { Layout.fillWidth: true; height: 1; color: "#2a2f3a" }
+        Text {
+            visible: sheet._details.users.length === 0
+            Layout.alignment: Qt.AlignHCenter
+            Layout.margins: 24
+            text: "No reactions"
+            font.pixelSize: 14
+            color: "#9ca3af"
+        }
+        ListView {
+            objectName: "reactionUsers"
+            visible: sheet._details.users.length > 0
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            implicitHeight: contentHeight
+            clip: true
+            model: sheet._details.users
+            delegate: ItemDelegate {
+                id: line
+                required property var modelData
+                readonly property string name: {
+                    if (!sheet.senders)
+                        return "Member";
+                    sheet.senders.revision;
+                    return sheet.senders.displayNameFor(modelData.userId, "Member");
+                }
+                readonly property string avatar: {
+                    if (!sheet.senders)
+                        return "";
+                    sheet.senders.revision;
+                    return String(BubbleRules.loadable(sheet.senders.avatarFor(modelData.userId),
+                                                       false));
+                }
+                objectName: "reactionUser"
+                width: ListView.view.width
+                Accessible.name: name + (modelData.isMe ? " (You), tap to remove reaction" : "")
+                                 + ", " + modelData.emoji
+                onClicked: {
+                    if (!modelData.isMe || !sheet.store)
+                        return;
+                    sheet._removing = modelData.emoji;
+                    sheet.store.toggle(sheet.messageId, modelData.emoji);
+                }
+                background: Rectangle { color: line.hovered && line.modelData.isMe
+                                               ? Qt.rgba(1, 1, 1, 0.05) : "transparent" }
+                contentItem: RowLayout {
+                    spacing: 12
+                    Rectangle {
+                        implicitWidth: 36
+                        implicitHeight: 36
+                        radius: 18
+                        color: "#374151"
+                        clip: true
+                        Text {
+                            anchors.centerIn: parent
+                            visible: line.avatar === ""
+                            text: "\u{1f464}"
+                            font.pixelSize: 16
+                            color: "white"
+                        }
+                        RoundPicture {
+                            anchors.fill: parent
+                            visible: line.avatar !== ""
+                            source: line.avatar
+                        }
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        Text {
+                            Layout.fillWidth: true
+                            text: line.name + (line.modelData.isMe ? " (You)" : "")
+                            elide: Text.ElideRight
+                            font.pixelSize: 14
+                            font.weight: Font.Medium
+                            color: "white"
+                        }
+                        Text {
+                            visible: line.modelData.isMe
+                            text: "Tap to remove reaction"
+                            font.pixelSize: 12
+                            color: sheet.accent
+                        }
+                    }
+                    Text {
+                        text: line.modelData.emoji
+                        font.pixelSize: 20
+                    }
+                }
+            }
+        }
+    }
+}

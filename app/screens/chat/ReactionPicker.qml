@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// "React with Emoji": the forty emojis, six a line. Opens when the store asks (the actions
+// sheet's add button, a moment after that sheet closed); an emoji closes the picker and toggles
+// the reaction. The picker marks no emoji.
+Popup {
+    id: picker
+
+    property var store: null
+    property bool isLight: false
+    property string messageId
+
+    objectName: "reactionPicker"
+    modal: true
+    padding: 0
+    width: parent ? Math.min(parent.width, 520) : 360
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height - height : 0
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    Connections {
+        target: picker.store
+        function onPickerRequested(messageId) {
+            picker.messageId = messageId;
+            openSoon.restart();
+        }
+    }
+    // The actions sheet closes first.
+    Timer { id: openSoon; interval: 100; onTriggered: picker.open() }
+
+    background: Rectangle {
+        color: picker.isLight ? "white" : "#12151c"
+        radius: 16
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 16
+            color: parent.color
+        }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 8
+            width: 40; height: 4; radius: 2
+            color: "#c5cad3"
+        }
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 12
+            Layout.bottomMargin: 8
+            text: "React with Emoji"
+            font.bold: true
+            font.pixelSize: 16
+            color: picker.isLight ? "#111318" : "white"
+        }
+        GridLayout {
+            id: grid
+            Layout.fillWidth: true
+            Layout.margins: 12
+            columns: 6
+            columnSpacing: 4
+            rowSpacing: 4
+            Repeater {
+                model: picker.store ? picker.store.pickerEmojis : []
+                delegate: AbstractButton {
+                    required property string modelData
+                    objectName: "pickerEmoji"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: width
+                    implicitWidth: 44
+                    implicitHeight: 44
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "React with " + modelData
+                    background: Rectangle {
+                        radius: 10
+                        color: parent.hovered ? (picker.isLight ? "#f1f3f6" : "#1f232b")
+                                              : "transparent"
+                    }
+                    contentItem: Text {
+                        text: modelData
+                        font.pixelSize: 24
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    onClicked: {
+                        const id = picker.messageId;
+                        picker.close();
+                        picker.store.toggle(id, modelData);
+                    }
+                }
+            }
+        }
+    }
+}

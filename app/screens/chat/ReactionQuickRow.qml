@@ -1,0 +1,105 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The six quick emojis and an add button, for the top of the message actions sheet. An emoji
+// toggles the current user's reaction and says `picked` (the sheet closes); the add button opens
+// the emoji picker and says `morePicked` (the sheet closes). An emoji the user already gave is
+// tinted with the accent colour.
+RowLayout {
+    id: quickRow
+
+    property var store: null
+    property string messageId
+    property bool isLight: false
+
+    signal picked(string emoji)
+    signal morePicked()
+
+    property int _revision: 0
+    readonly property color accent: "#3897F0"
+
+    objectName: "reactionQuickRow"
+    spacing: 0
+
+    Connections {
+        target: quickRow.store
+        function onReactionsChanged(ids) {
+            if (ids.indexOf(quickRow.messageId) >= 0)
+                quickRow._revision++;
+        }
+    }
+
+    Repeater {
+        model: quickRow.store ? quickRow.store.quickEmojis : []
+        delegate: Item {
+            id: cell
+            required property string modelData
+            readonly property bool reacted: {
+                quickRow._revision;
+                return !!quickRow.store && quickRow.store.hasReacted(quickRow.messageId,
+                                                                            modelData);
+            }
+            Layout.fillWidth: true
+            implicitWidth: 48
+            implicitHeight: 48
+            AbstractButton {
+                objectName: "quickReaction"
+                anchors.centerIn: parent
+                width: 42
+                height: 42
+                Accessible.role: Accessible.Button
+                Accessible.name: "React with " + cell.modelData
+                background: Rectangle {
+                    radius: width / 2
+                    color: cell.reacted ? Qt.rgba(0.22, 0.592, 0.941, 0.3)
+                                        : (quickRow.isLight ? "#f1f3f6" : "#1f232b")
+                    border.width: cell.reacted ? 1.5 : 0
+                    border.color: quickRow.accent
+                }
+                contentItem: Text {
+                    text: cell.modelData
+                    font.pixelSize: 22
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                onClicked: {
+                    const emoji = cell.modelData;
+                    quickRow.picked(emoji);
+                    if (quickRow.store)
+                        quickRow.store.toggle(quickRow.messageId, emoji);
+                }
+            }
+        }
+    }
+
+    Item {
+        Layout.fillWidth: true
+        implicitWidth: 48
+        implicitHeight: 48
+        AbstractButton {
+            objectName: "quickReactionMore"
+            anchors.centerIn: parent
+            width: 42
+            height: 42
+            Accessible.role: Accessible.Button
+            Accessible.name: "More reactions"
+            background: Rectangle {
+                radius: width / 2
+                color: quickRow.isLight ? "#f1f3f6" : "#1f232b"
+            }
+            contentItem: Text {
+                text: "+"
+                font.pixelSize: 24
+                color: quickRow.isLight ? "#111318" : "white"
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            onClicked: {
+                quickRow.morePicked();
+                if (quickRow.store)
+                    quickRow.store.showPicker(quickRow.messageId);
+            }
+        }
+    }
+}

@@ -1,0 +1,255 @@
+#include "live_backend.h"
+#include "notifications/notification_visibility_tracker.h"
+#include "screens/chat/chat_realtime.h"
+#include "screens/chat/chat_timeline.h"
+#include "screens/chat/pinned_messages.h"
+#include "screens/chat/reaction_store.h"
+#include "screens/chat/send_permission_loader.h"
+#include "screens/community_messages_screen.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <supabase/client.h>
+
+using namespace Qt::StringLiterals;
+using namespace korvantis;
+using namespace korvantis::chat;
+
+namespace {
+
+const QString Heart = u"\u2764\uFE0F"_s;
+const QString Fire = u"🔥"_s;
+const QString Laugh = u"😂"_s;
+
+// One person's open chat on a client of its own.
+struct OpenChat
+{
+    std::unique_ptr<supabase::Client> client;
+    std::unique_ptr<NotificationVisibilityTracker> tracker;
+    std::unique_ptr<CommunityMessagesScreenState> screen;
+
+    ReactionStore& reactions() const { return *screen->reactions(); }
+    PinnedMessages& pins() const { return *screen->pins(); }
+};
+
+QStringList usersOf(const ReactionStore& store, const QString& messageId, const QString& emoji)
+{
+    for (const EmojiReactions& entry : store.reactionsOf(messageId)) {
+        if (entry.emoji == emoji)
+            return entry.users;
+    }
+    return {};
+}
+
+QStringList emojisOf(const ReactionStore& store, const QString& messageId)
+{
+    QStringList out;
+    for (const EmojiReactions& entry : store.reactionsOf(messageId))
+        out.append(entry.emoji);
+    return out;
+}
+
+} // namespace
+
+class TstReactionsPinsLive : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        KORVANTIS_LIVE_BACKEND(m_backend);
+        m_owner = m_backend->createProfileOrWarn();
+        m_member = m_backend->createProfileOrWarn();
+        m_suffix = test::uniqueSuffix();
+        m_community = m_backend->sqlOrWarn(
+            u"INSERT INTO public.communities (owner_id, name, slug, is_public) "
+            "VALUES ('%1', 'Reactions and pins', 'rp-%2', true) RETURNING id"_s.arg(m_owner,
+                                                                                    m_suffix));
+        QVERIFY(!m_community.isEmpty());
+        QVERIFY(!m_backend
+                     ->sqlOrWarn(u"INSERT INTO public.community_members (community_id, user_id, "
+                                 "role) VALUES ('%1', '%2', 'owner'), ('%1', '%3', 'member'); "
+                                 "SELECT 'ok'"_s.arg(m_community, m_owner, m_member))
+                     .isEmpty());
+        // Updates of messages whose text starts with "nopin-<suffix>" fail in the database.
+        QVERIFY(
+            !m_backend
+                 ->sqlOrWarn(
+                     u"CREATE FUNCTION public.nopin_%1() RETURNS trigger LANGUAGE plpgsql "
+                     "AS $$ BEGIN IF NEW.message_text LIKE 'nopin-%1%%' THEN "
+                     "RAISE EXCEPTION 'refused for the test'; END IF; RETURN NEW; END $$; "
+                     "CREATE TRIGGER nopin_%1 BEFORE UPDATE ON public.community_messages "
+                     "FOR EACH ROW EXECUTE FUNCTION public.nopin_%1(); SELECT 'ok'"_s.arg(m_suffix))
+                 .isEmpty());
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_backend && !m_suffix.isEmpty())
+            m_backend->sqlOrWarn(
+                u"DROP TRIGGER IF EXISTS nopin_%1 ON public.community_messages; "
+                "DROP FUNCTION IF EXISTS public.nopin_%1(); SELECT 'ok'"_s.arg(m_suffix));
+    }
+
+    // A toggle shows what the backend then holds; the other open chat follows through the live
+    // channel; taking one emoji back leaves the others; a double tap never counts one person
+    // twice; the last reaction taken back clears the message.
+    void reactionsToggleAndArriveLive()
+    {
+        const QString id = insertMessage(m_owner, u"react to me"_s);
+        OpenChat member = open(m_member);
+        OpenChat owner = open(m_owner);
+        QTRY_VERIFY(owner.screen->realtime()->isJoined());
+        QTRY_VERIFY(member.screen->timeline()->rows().indexOfId(id) >= 0);
+        QTRY_VERIFY(owner.screen->timeline()->rows().indexOfId(id) >= 0);
+
+        QCoro::waitFor(member.reactions().toggleReaction(id, Heart));
+        QCOMPARE(usersOf(member.reactions(), id, Heart), QStringList{m_member});
+        QVERIFY(member.reactions().hasReacted(id, Heart));
+        QCOMPARE(storedReactions(id), u"%1:%2"_s.arg(m_member, Heart));
+        QTRY_COMPARE(usersOf(owner.reactions(), id, Heart), QStringList{m_member});
+        QVERIFY(!owner.reactions().hasReacted(id, Heart));
+
+        QCoro::waitFor(owner.reactions().toggleReaction(id, Heart));
+        QCoro::waitFor(member.reactions().toggleReaction(id, Fire));
+        QCOMPARE(emojisOf(member.reactions(), id), (QStringList{Heart, Fire}));
+        QCoro::waitFor(member.reactions().toggleReaction(id, Heart));
+        QCOMPARE(usersOf(member.reactions(), id, Heart), QStringList{m_owner});
+        QCOMPARE(usersOf(member.reactions(), id, Fire), QStringList{m_member});
+        QTRY_COMPARE(usersOf(owner.reactions(), id, Heart), QStringList{m_owner});
+        QTRY_COMPARE(usersOf(owner.reactions(), id, Fire), QStringList{m_member});
+
+        // Two taps before the first reload: both decide to add; the unique key keeps one.
+        auto first = member.reactions().toggleReaction(id, Laugh);
+        auto second = member.reactions().toggleReaction(id, Laugh);
+        QCoro::waitFor(first);
+        QCoro::waitFor(second);
+        QCOMPARE(m_backend->sqlOrWarn(u"SELECT count(*) FROM public.community_message_reactions "
+                                      "WHERE message_id = '%1' AND emoji = '%2'"_s.arg(id, Laugh)),
+                 u"1"_s);
+        QCOMPARE(member.reactions().reactionsOf(id).last(), (EmojiReactions{Laugh, 1, {m_member}}));
+
+        QCoro::waitFor(member.reactions().toggleReaction(id, Laugh));
+        QCoro::waitFor(member.reactions().toggleReaction(id, Fire));
+        QCoro::waitFor(owner.reactions().toggleReaction(id, Heart));
+        QVERIFY(owner.reactions().reactionsOf(id).isEmpty());
+        QVERIFY(owner.reactions().pills(id).isEmpty());
+        QTRY_VERIFY(member.reactions().reactionsOf(id).isEmpty());
+        QCOMPARE(storedReactions(id), QString());
+    }
+
+    // The sender pins and unpins; the stored row and the other chat follow. A member who is
+    // neither the sender nor an admin cannot pin; the media viewer's pin writes no pin time.
+    void pinsToggleAndArriveLive()
+    {
+        const QString id = insertMessage(m_owner, u"pin me"_s);
+        OpenChat member = open(m_member);
+        OpenChat owner = open(m_owner);
+        QTRY_VERIFY(member.screen->realtime()->isJoined());
+        QTRY_VERIFY(member.screen->permission()->checked());
+        QTRY_VERIFY(owner.screen->permission()->checked());
+        QTRY_VERIFY(member.screen->timeline()->rows().indexOfId(id) >= 0);
+        QTRY_VERIFY(owner.screen->timeline()->rows().indexOfId(id) >= 0);
+
+        QVERIFY(!member.pins().canPinId(id));
+        QSignalSpy memberPins(&member.pins(), &PinnedMessages::pinFinished);
+        QCoro::waitFor(member.pins().togglePin(id));
+        QCOMPARE(memberPins.size(), 0);
+        QCOMPARE(pinColumns(id), u"f||"_s);
+
+        QVERIFY(owner.pins().canPinId(id));
+        QSignalSpy snacks(owner.screen.get(), &CommunityMessagesScreenState::snackRequested);
+        QCoro::waitFor(owner.pins().togglePin(id));
+        QCOMPARE(snacks.size(), 1);
+        QCOMPARE(snacks.at(0).at(0).toString(), u"Message pinned"_s);
+        QCOMPARE(pinColumns(id), u"t|set|"_s + m_owner);
+        QCOMPARE(owner.pins().count(), 1);
+        QVERIFY(owner.pins().isPinnedId(id));
+        QTRY_COMPARE(member.pins().count(), 1);
+        QCOMPARE(textOf(member.pins().current().value(u"id"_s)), id);
+
+        QCoro::waitFor(owner.pins().togglePin(id));
+        QCOMPARE(snacks.at(1).at(0).toString(), u"Message unpinned"_s);
+        QCOMPARE(pinColumns(id), u"f||"_s);
+        QCOMPARE(owner.pins().count(), 0);
+        QTRY_COMPARE(member.pins().count(), 0);
+
+        QCoro::waitFor(owner.pins().pinOnly(id));
+        QCOMPARE(snacks.at(2).at(0).toString(), u"Pinned"_s);
+        QCOMPARE(pinColumns(id), u"t||"_s);
+        QTRY_COMPARE(member.pins().count(), 1);
+    }
+
+    // A write the backend refuses says so and changes nothing shown.
+    void refusedPinChangesNothing()
+    {
+        const QString id = insertMessage(m_member, u"nopin-"_s + m_suffix);
+        OpenChat member = open(m_member);
+        QTRY_VERIFY(member.screen->permission()->checked());
+        QTRY_VERIFY(member.screen->timeline()->rows().indexOfId(id) >= 0);
+        QSignalSpy snacks(member.screen.get(), &CommunityMessagesScreenState::snackRequested);
+
+        QCoro::waitFor(member.pins().togglePin(id));
+        QCOMPARE(snacks.size(), 1);
+        QCOMPARE(snacks.at(0).at(0).toString(), u"Could not update pin"_s);
+        QVERIFY(!member.pins().isPinnedId(id));
+        for (const QVariantMap& row : member.pins().rows())
+            QVERIFY(textOf(row.value(u"id"_s)) != id);
+
+        QCoro::waitFor(member.pins().pinOnly(id));
+        QCOMPARE(snacks.at(1).at(0).toString(), u"Could not pin this message"_s);
+        QCOMPARE(pinColumns(id), u"f||"_s);
+    }
+
+private:
+    OpenChat open(const QString& profileId)
+    {
+        OpenChat chat;
+        chat.client = m_backend->makeClient();
+        chat.tracker = std::make_unique<NotificationVisibilityTracker>(
+            NotificationVisibilityTracker::Dependencies{
+                ServicesContext(chat.client.get()), {}, {}});
+        chat.screen = std::make_unique<CommunityMessagesScreenState>();
+        chat.screen->setProperty("communityId", m_community);
+        chat.screen->setProperty("profileId", profileId);
+        chat.screen->setServices(ServicesContext(chat.client.get()));
+        chat.screen->setTracker(chat.tracker.get());
+        chat.screen->start();
+        return chat;
+    }
+
+    QString insertMessage(const QString& sender, const QString& text)
+    {
+        return m_backend->sqlOrWarn(
+            u"INSERT INTO public.community_messages (community_id, sender_id, message_text, "
+            "message_type) VALUES ('%1', '%2', '%3', 'text') RETURNING id"_s.arg(m_community,
+                                                                                 sender, text));
+    }
+
+    // "user:emoji" of every stored reaction of the message, in user order.
+    QString storedReactions(const QString& id)
+    {
+        return m_backend->sqlOrWarn(
+            u"SELECT coalesce(string_agg(user_id || ':' || emoji, ',' ORDER BY user_id, emoji), "
+            "'') FROM public.community_message_reactions WHERE message_id = '%1'"_s.arg(id));
+    }
+
+    // "t|set|<pinned_by>": is_pinned, whether pinned_at is set, pinned_by.
+    QString pinColumns(const QString& id)
+    {
+        return m_backend->sqlOrWarn(
+            u"SELECT CASE WHEN coalesce(is_pinned, false) THEN 't' ELSE 'f' END || '|' || "
+            "CASE WHEN pinned_at IS NULL THEN '' ELSE 'set' END || '|' || "
+            "coalesce(pinned_by, '') FROM public.community_messages WHERE id = '%1'"_s.arg(id));
+    }
+
+    std::unique_ptr<test::LiveBackend> m_backend;
+    QString m_owner;
+    QString m_member;
+    QString m_community;
+    QString m_suffix;
+};
+
+QTEST_GUILESS_MAIN(TstReactionsPinsLive)
+#include "tst_reactions_pins_live.moc"
