@@ -28,6 +28,14 @@ Page {
     readonly property bool _showList: !_hasLeft && _permission !== null && _permission.checked
                                       && _timeline !== null && !_timeline.loading
 
+    function replyTo(row) {
+        chat.composer.setReplyingTo(row);
+        composerFace.focusField();
+    }
+    function openForward(payload) {
+        screen.openPage(Qt.resolvedUrl("forward/MessageForwardScreen.qml"), { payload: payload });
+    }
+
     // Pushes a page on the stack that shows this screen, else on the screen's own.
     function openPage(url, properties) {
         const view = screen.StackView.view;
@@ -65,6 +73,8 @@ Page {
             profileId: chat.me !== "" ? chat.me : null
         })
         onOpenSaved: screen.openPage(Qt.resolvedUrl("chat/SavedCommunityResourcesScreen.qml"), {})
+        onForwardSelection: screen.openForward(chat.actions.bulkForward())
+        onDeleteSelection: bulkDeleteSheet.openForSelection()
     }
 
     ColumnLayout {
@@ -91,6 +101,11 @@ Page {
                 visible: screen._showList
                 chat: chat
                 isLight: screen.isLight
+                onActionsRequested: row => actionsSheet.openFor(row)
+                onReplyRequested: row => screen.replyTo(row)
+                onSelectionToggled: id => chat.actions.toggleSelection(id)
+                onJumpRequested: id => chat.actions.jumpTo(id)
+                onLinksRequested: links => linksDrawer.openFor(links)
             }
         }
 
@@ -102,6 +117,7 @@ Page {
         }
 
         ComposerFace {
+            id: composerFace
             Layout.fillWidth: true
             permission: screen._permission
             composer: chat.composer
@@ -118,6 +134,28 @@ Page {
         anchors.bottomMargin: 18
         width: Math.min(parent.width - 28, 520)
     }
+
+    MessageActionsSheet {
+        id: actionsSheet
+        chat: chat
+        isLight: screen.isLight
+        onReplyRequested: row => screen.replyTo(row)
+        onMentionRequested: row => chat.composer.mentionUser(row)
+        onForwardRequested: payload => screen.openForward(payload)
+        onInfoRequested: row => infoDrawer.openFor(row)
+        onMediaRequested: row => {
+            const urls = BubbleRules.mediaUrls(row, String(row.media_url || row.file_url || ""));
+            if (urls.length > 0)
+                mediaOverlay.createObject(Overlay.overlay, {
+                    source: Qt.resolvedUrl("ChatMediaViewerScreen.qml"),
+                    pageProperties: { urls: urls, initialIndex: 0 }
+                }).open();
+        }
+    }
+    MessageInfoDrawer { id: infoDrawer; chat: chat; isLight: screen.isLight }
+    MessageLinksDrawer { id: linksDrawer; chat: chat; isLight: screen.isLight }
+    BulkDeleteSheet { id: bulkDeleteSheet; chat: chat; isLight: screen.isLight }
+    Component { id: mediaOverlay; ChatOverlay {} }
 
     StackView {
         id: localPages

@@ -11,6 +11,8 @@ Rectangle {
     property var composer: null
 
     signal send()
+    // The writing face's field takes the focus (a reply chosen elsewhere).
+    function focusField() { writer.focusField(); }
     signal snackRequested(string text)
     property bool isLight: true
 
@@ -76,6 +78,7 @@ Rectangle {
         }
 
         Composer {
+            id: writer
             visible: face._checked && !face._blocked && face.composer !== null
             Layout.fillWidth: true
             composer: face.composer

@@ -42,6 +42,10 @@ DelegateChooser {
         }
         chat: chooser.chat
         isLight: chooser.isLight
+        selected: chooser.chat !== null && chooser.chat.actions !== null
+                  && chooser.chat.actions.selectedIds.indexOf(frameBase.messageId) >= 0
+        highlighted: chooser.chat !== null && chooser.chat.actions !== null
+                     && chooser.chat.actions.highlightedId === frameBase.messageId
         onActionsRequested: (row) => chooser.actionsRequested(row)
         onReplyRequested: (row) => chooser.replyRequested(row)
         onSelectionToggled: (id) => chooser.selectionToggled(id)

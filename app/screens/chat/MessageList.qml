@@ -23,6 +23,13 @@ Item {
     // reader scrolls.
     property bool _stickToEnd: false
 
+    // The bubbles' requests, for the screen to answer.
+    signal actionsRequested(var row)
+    signal replyRequested(var row)
+    signal selectionToggled(string messageId)
+    signal jumpRequested(string messageId)
+    signal linksRequested(var links)
+
     readonly property var _months: ["JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP",
         "OCT", "NOV", "DEC"]
 
@@ -50,6 +57,35 @@ Item {
         if (initialPositioned && _timeline !== null && _timeline.hasMoreOlder
                 && !_timeline.loadingOlder && view.contentY - view.originY <= 140)
             _timeline.requestOlder();
+    }
+
+    // Brings a loaded message into view (a jump), gliding there from where the list stands.
+    function bringIntoView(messageId) {
+        const index = list.chat.messages.indexOfId(messageId);
+        if (index < 0)
+            return;
+        list._stickToEnd = false;
+        jumpAnimation.stop();
+        const from = view.contentY;
+        view.positionViewAtIndex(index, ListView.Center);
+        const to = view.contentY;
+        view.contentY = from;
+        jumpAnimation.from = from;
+        jumpAnimation.to = to;
+        jumpAnimation.start();
+    }
+
+    NumberAnimation {
+        id: jumpAnimation
+        target: view
+        property: "contentY"
+        duration: 260
+        easing.type: Easing.OutCubic
+    }
+
+    Connections {
+        target: list.chat.actions
+        function onScrollToMessage(messageId) { list.bringIntoView(messageId) }
     }
 
     Connections {
@@ -129,7 +165,15 @@ Item {
             }
         }
 
-        delegate: MessageDelegate { chat: list.chat; isLight: list.isLight }
+        delegate: MessageDelegate {
+            chat: list.chat
+            isLight: list.isLight
+            onActionsRequested: row => list.actionsRequested(row)
+            onReplyRequested: row => list.replyRequested(row)
+            onSelectionToggled: id => list.selectionToggled(id)
+            onJumpRequested: id => list.jumpRequested(id)
+            onLinksRequested: links => list.linksRequested(links)
+        }
     }
 
     RoundButton {
