@@ -33,6 +33,8 @@ Page {
         composerFace.focusField();
     }
     function openForward(payload) {
+        if (payload.messageText === undefined)
+            return;
         screen.openPage(Qt.resolvedUrl("forward/MessageForwardScreen.qml"), { payload: payload });
     }
 

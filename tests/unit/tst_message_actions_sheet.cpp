@@ -55,6 +55,15 @@ bool shown(QQuickWindow& window, const QString& name)
     return item && item->isVisible();
 }
 
+// Clicks a named item once the sheet's layout has placed it inside the window.
+void clickWhenPlaced(test::QmlScene& scene, const QString& name)
+{
+    QQuickItem* item = nullptr;
+    QTRY_VERIFY((item = test::findItem(scene.window().contentItem(), name)) &&
+                scene.window().contentItem()->contains(scene.centre(item)));
+    scene.click(item);
+}
+
 } // namespace
 
 // The actions sheet and the bulk chooser as drawn: the entries a message allows, an entry that
@@ -102,7 +111,7 @@ private Q_SLOTS:
         if (const QByteArray out = qgetenv("KORVANTIS_SHEET_SHOT"); !out.isEmpty())
             scene.window().grabWindow().save(QString::fromLocal8Bit(out));
 
-        scene.click(test::findItem(scene.window().contentItem(), u"messageAction_select"_s));
+        clickWhenPlaced(scene, u"messageAction_select"_s);
         QTRY_VERIFY(actions.selectionMode());
         QCOMPARE(actions.selectedIds(), QStringList{u"m1"_s});
         QTRY_VERIFY(!sheet->property("visible").toBool());
@@ -110,7 +119,7 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(sheet, "openFor", Q_RETURN_ARG(QVariant, opened),
                                   Q_ARG(QVariant, row));
         QTRY_VERIFY(sheet->property("opened").toBool());
-        scene.click(test::findItem(scene.window().contentItem(), u"messageAction_report"_s));
+        clickWhenPlaced(scene, u"messageAction_report"_s);
         QTRY_COMPARE(scene.root()->property("chosen").toStringList(), QStringList{u"report m1"_s});
 
         // The bulk chooser offers only "Delete for me" for another member's message.
