@@ -4,6 +4,7 @@
 #include "screens/chat/message_actions.h"
 #include "test_platform.h"
 
+#include <QCoro/QCoroTask>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -40,6 +41,27 @@ Rectangle {
     BulkDeleteSheet { objectName: "bulk"; chat: chat }
 })";
 
+// The chat's list over a real timeline, with the same stand-in for the chat's state.
+const QByteArray ListScene = R"(
+Rectangle {
+    id: root
+    property var actions: null
+    property var timeline: null
+    color: "#f7f7fb"
+    QtObject {
+        id: chat
+        property string me: "me"
+        property string communityName: "Lounge"
+        property var senders: null
+        property var permission: null
+        property bool selectionMode: false
+        property var actions: root.actions
+        property var timeline: root.timeline
+        property var messages: root.timeline ? root.timeline.model : null
+    }
+    MessageList { objectName: "messages"; anchors.fill: parent; chat: chat }
+})";
+
 QVariantMap message(const QString& id, const QString& sender, const QString& text)
 {
     return {{u"id"_s, id},
@@ -66,8 +88,9 @@ void clickWhenPlaced(test::QmlScene& scene, const QString& name)
 
 } // namespace
 
-// The actions sheet and the bulk chooser as drawn: the entries a message allows, an entry that
-// closes the sheet and then runs, entries answered elsewhere leaving through signals.
+// The actions as drawn: the entries a message allows, an entry that closes the sheet and then
+// runs, entries answered elsewhere leaving through signals, the bulk chooser, and a jump that
+// brings its message into the list's view.
 class TstMessageActionsSheet : public QObject
 {
     Q_OBJECT
@@ -128,6 +151,44 @@ private Q_SLOTS:
         QTRY_VERIFY(bulk->property("opened").toBool());
         QVERIFY(shown(scene.window(), u"bulkDeleteForMe"_s));
         QVERIFY(!shown(scene.window(), u"bulkDeleteForEveryone"_s));
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+    }
+
+    // A jump to a loaded message far from the newest end brings it into the list's view and
+    // draws it highlighted.
+    void jumpBringsTheMessageIntoView()
+    {
+        ChatTimeline timeline(u"c1"_s, {{}, nullptr, [] { return u"me"_s; }, {}});
+        const QDateTime start({2026, 3, 1}, {8, 0}, Qt::UTC);
+        for (int i = 0; i < 120; ++i) {
+            QVariantMap row = message(u"m%1"_s.arg(i), u"other"_s, u"line %1"_s.arg(i));
+            row.insert(u"created_at"_s, start.addSecs(i * 60).toString(Qt::ISODate));
+            timeline.appendOrReplace(row);
+        }
+        MessageActions::Dependencies dependencies;
+        dependencies.timeline = &timeline;
+        dependencies.me = [] { return u"me"_s; };
+        MessageActions actions(dependencies);
+        test::QmlScene scene(ListScene, {420, 800});
+        scene.root()->setProperty("actions", QVariant::fromValue(&actions));
+        scene.root()->setProperty("timeline", QVariant::fromValue(&timeline));
+        auto* view = qobject_cast<QQuickItem*>(scene.find(u"messageList"_s));
+        QVERIFY(view);
+        QMetaObject::invokeMethod(view, "positionViewAtEnd");
+        QTRY_VERIFY(view->property("contentY").toReal() > 1000);
+
+        QVERIFY(QCoro::waitFor(actions.jumpTask(u"m3"_s)));
+        QCOMPARE(actions.highlightedId(), u"m3"_s);
+        // The bubble of m3 is made and lies inside the list's view once the glide ends.
+        QTRY_VERIFY([&] {
+            for (QQuickItem* item : scene.items(u"highlightPill"_s)) {
+                if (!item->isVisible())
+                    continue;
+                const QPointF centre = item->mapToItem(view, {item->width() / 2, 0});
+                return centre.y() >= 0 && centre.y() <= view->height();
+            }
+            return false;
+        }());
         QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
     }
 

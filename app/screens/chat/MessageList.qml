@@ -66,6 +66,7 @@ Item {
             return;
         list._stickToEnd = false;
         jumpAnimation.stop();
+        jumpAnimation.messageId = messageId;
         const from = view.contentY;
         view.positionViewAtIndex(index, ListView.Center);
         const to = view.contentY;
@@ -77,10 +78,17 @@ Item {
 
     NumberAnimation {
         id: jumpAnimation
+        property string messageId
         target: view
         property: "contentY"
         duration: 260
         easing.type: Easing.OutCubic
+        // Rows made on the way may differ from the list's estimate: settle on the message.
+        onFinished: {
+            const index = list.chat.messages.indexOfId(messageId);
+            if (index >= 0)
+                view.positionViewAtIndex(index, ListView.Center);
+        }
     }
 
     Connections {
