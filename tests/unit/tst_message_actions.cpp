@@ -1,3 +1,4 @@
+#include "gate.h"
 #include "platform/clipboard.h"
 #include "screens/chat/chat_timeline.h"
 #include "screens/chat/message_action_rules.h"
@@ -6,6 +7,7 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
+#include <deque>
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
@@ -46,6 +48,50 @@ QVariantMap message(const QString& id, const QString& sender, const QString& tex
             {u"message_text"_s, text},
             {u"message_type"_s, u"text"_s},
             {u"created_at"_s, createdAt}};
+}
+
+using Answer = supabase::Result<QVariantList>;
+
+// Answers the timeline's reads from scripted lists (newest first, as the backend sends them);
+// older pages may be held at a gate.
+class ScriptedRepository : public ChatRepository
+{
+public:
+    std::deque<Answer> latest;
+    std::deque<Answer> older;
+    QStringList olderCursors;
+    test::Gate olderGate;
+
+    bool hasBackend() const override { return true; }
+    QString sessionUserId() const override { return {}; }
+    QCoro::Task<Answer> latestMessages(QString, int) override { co_return next(latest); }
+    QCoro::Task<Answer> olderMessages(QString, QString before, int) override
+    {
+        olderCursors.append(before);
+        co_await olderGate.pass();
+        co_return next(older);
+    }
+
+private:
+    static Answer next(std::deque<Answer>& answers)
+    {
+        if (answers.empty())
+            return QVariantList{};
+        Answer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+// `count` rows named prefix-0.. , the first `minutesAgo` minutes before Now, each next one a
+// minute older.
+QVariantList page(const QString& prefix, int count, int minutesAgo)
+{
+    QVariantList rows;
+    for (int i = 0; i < count; ++i)
+        rows.append(message(u"%1-%2"_s.arg(prefix).arg(i), u"x"_s, u"t"_s,
+                            Now.addSecs(-60 * (minutesAgo + i)).toString(Qt::ISODate)));
+    return rows;
 }
 
 } // namespace
@@ -393,6 +439,43 @@ private Q_SLOTS:
         const QVariantMap empty = bulkForwardPayload({{{u"id"_s, u"x"_s}}});
         QCOMPARE(empty.value(u"messageText"_s), QVariant(QString()));
         QCOMPARE(empty.value(u"files"_s).toStringList(), QStringList());
+    }
+
+    // The jump waits for an older page already on its way instead of asking again, and ends as
+    // not found when a page fails rather than asking for it forever.
+    void jumpPaging()
+    {
+        auto repository = std::make_shared<ScriptedRepository>();
+        repository->latest.push_back(page(u"new"_s, ChatRepository::FirstPageSize, 0));
+        repository->older.push_back(page(u"old"_s, ChatRepository::OlderPageSize, 100));
+        repository->older.push_back(supabase::Error::make(supabase::ErrorKind::Network, u"x"_s));
+        ChatTimeline timeline(
+            u"c1"_s, {repository, nullptr, [] { return u"me"_s; }, [] { return clockAt(Now); }});
+        QCoro::waitFor(timeline.loadFirstPage());
+        MessageActions::Dependencies dependencies;
+        dependencies.timeline = &timeline;
+        MessageActions actions(dependencies);
+
+        repository->olderGate.isOpen = false;
+        timeline.requestOlder();
+        QVERIFY(timeline.loadingOlder());
+        bool found = false;
+        bool done = false;
+        [](MessageActions& actions, bool& found, bool& done) -> QCoro::Task<void> {
+            found = co_await actions.jumpTask(u"old-39"_s);
+            done = true;
+        }(actions, found, done);
+        QVERIFY(!done);
+        repository->olderGate.open();
+        QTRY_VERIFY(done);
+        QVERIFY(found);
+        QCOMPARE(repository->olderCursors.size(), 1);
+        QCOMPARE(actions.highlightedId(), u"old-39"_s);
+
+        QVERIFY(!QCoro::waitFor(actions.jumpTask(u"older-than-all"_s)));
+        QCOMPARE(repository->olderCursors.size(), 2);
+        QVERIFY(timeline.hasMoreOlder());
+        QCOMPARE(actions.highlightedId(), u"old-39"_s);
     }
 
     // Selection order, the last toggle ending the mode, and the bulk copy in timeline order.
