@@ -29,8 +29,8 @@ BEGIN
            ELSE jsonb_build_array(v_user)
          END
    WHERE m.id = v_message
-     AND NOT (jsonb_typeof(m.deleted_for_user_ids) = 'array'
-              AND m.deleted_for_user_ids @> jsonb_build_array(v_user));
+     AND NOT coalesce(jsonb_typeof(m.deleted_for_user_ids) = 'array'
+                      AND m.deleted_for_user_ids @> jsonb_build_array(v_user), false);
   RETURN true;
 END
 $$;
