@@ -172,7 +172,10 @@ private Q_SLOTS:
                 u"SELECT string_agg(e, ',' ORDER BY e) FROM public.community_messages, "
                 "jsonb_array_elements_text(deleted_for_user_ids) AS e WHERE id = '%1'"_s.arg(id)),
             both.join(u','));
-        QVERIFY(!member.row(id) && !other.row(id));
+        // The live update of the other hide may bring the row back for a moment; it settles.
+        QTRY_VERIFY(!member.row(id) && !other.row(id));
+        QCoro::waitFor(member.timeline().syncLatest());
+        QVERIFY(!member.row(id));
         QCOMPARE(lastSnack(memberSnacks), u"Message deleted for you"_s);
         QCoro::waitFor(owner.timeline().syncLatest());
         QVERIFY(owner.row(id));

@@ -131,8 +131,6 @@ private Q_SLOTS:
         QVERIFY(shown(scene.window(), u"messageAction_copy"_s));
         QVERIFY(
             !test::findItem(scene.window().contentItem(), u"messageAction_deleteForEveryone"_s));
-        if (const QByteArray out = qgetenv("KORVANTIS_SHEET_SHOT"); !out.isEmpty())
-            scene.window().grabWindow().save(QString::fromLocal8Bit(out));
 
         clickWhenPlaced(scene, u"messageAction_select"_s);
         QTRY_VERIFY(actions.selectionMode());
