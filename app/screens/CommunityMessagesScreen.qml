@@ -57,6 +57,16 @@ Page {
         viewer.open();
     }
 
+    function replyTo(row) {
+        chat.composer.setReplyingTo(row);
+        composerFace.focusField();
+    }
+    function openForward(payload) {
+        if (payload.messageText === undefined)
+            return;
+        screen.openPage(Qt.resolvedUrl("forward/MessageForwardScreen.qml"), { payload: payload });
+    }
+
     // Pushes a page on the stack that shows this screen, else on the screen's own.
     function openPage(url, properties) {
         const view = screen.StackView.view;
@@ -95,6 +105,8 @@ Page {
         })
         onOpenSaved: screen.openPage(Qt.resolvedUrl("chat/SavedCommunityResourcesScreen.qml"), {})
         onOpenPins: pinnedDrawer.show()
+        onForwardSelection: screen.openForward(chat.actions.bulkForward())
+        onDeleteSelection: bulkDeleteSheet.openForSelection()
     }
 
     ColumnLayout {
@@ -132,6 +144,11 @@ Page {
                 isLight: screen.isLight
                 onThreadRequested: (row) => threadDrawer.openFor(row)
                 onMediaRequested: (row, urls, index) => screen.openMediaViewer(row, urls, index)
+                onActionsRequested: row => actionsSheet.openFor(row)
+                onReplyRequested: row => screen.replyTo(row)
+                onSelectionToggled: id => chat.actions.toggleSelection(id)
+                onJumpRequested: id => chat.actions.jumpTo(id)
+                onLinksRequested: links => linksDrawer.openFor(links)
             }
         }
 
@@ -143,6 +160,7 @@ Page {
         }
 
         ComposerFace {
+            id: composerFace
             Layout.fillWidth: true
             permission: screen._permission
             composer: chat.composer
@@ -194,11 +212,27 @@ Page {
         onJumpRequested: id => screen.jumpToPinned(id)
         onSnackRequested: text => snackBar.show(text, false)
     }
-    // The message list's jump, where it has one.
     function jumpToPinned(messageId) {
-        if (typeof messageList.jumpToMessage === "function")
-            messageList.jumpToMessage(messageId);
+        chat.actions.jumpTo(messageId);
     }
+    MessageActionsSheet {
+        id: actionsSheet
+        chat: chat
+        isLight: screen.isLight
+        onReplyRequested: row => screen.replyTo(row)
+        onMentionRequested: row => chat.composer.mentionUser(row)
+        onForwardRequested: payload => screen.openForward(payload)
+        onInfoRequested: row => infoDrawer.openFor(row)
+        onMediaRequested: row => screen.openMediaViewer(
+            row, BubbleRules.mediaUrls(row, String(row.media_url || row.file_url || "")), 0)
+        onReactRequested: (messageId, emoji) => chat.reactions.toggle(messageId, emoji)
+        onReactPickerRequested: messageId => chat.reactions.showPicker(messageId)
+        onPinRequested: messageId => chat.pins.toggle(messageId)
+        onReportRequested: row => reportSheet.openFor(row)
+    }
+    MessageInfoDrawer { id: infoDrawer; chat: chat; isLight: screen.isLight }
+    MessageLinksDrawer { id: linksDrawer; chat: chat; isLight: screen.isLight }
+    BulkDeleteSheet { id: bulkDeleteSheet; chat: chat; isLight: screen.isLight }
 
     StackView {
         id: localPages

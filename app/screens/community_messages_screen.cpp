@@ -6,6 +6,8 @@
 #include "screens/chat/chat_rows.h"
 #include "screens/chat/chat_timeline.h"
 #include "screens/chat/composer_state.h"
+#include "screens/chat/message_actions.h"
+#include "screens/chat/message_actions_repository.h"
 #include "screens/chat/message_sender.h"
 #include "screens/chat/pinned_messages.h"
 #include "screens/chat/reaction_store.h"
@@ -62,13 +64,20 @@ QString CommunityMessagesScreenState::subtitle() const
            u" members"_s;
 }
 
+bool CommunityMessagesScreenState::selectionMode() const
+{
+    return m_actions && m_actions->selectionMode();
+}
+
+int CommunityMessagesScreenState::selectedCount() const
+{
+    return m_actions ? m_actions->selectedCount() : 0;
+}
+
 void CommunityMessagesScreenState::clearSelection()
 {
-    if (!m_selectionMode && m_selectedCount == 0)
-        return;
-    m_selectionMode = false;
-    m_selectedCount = 0;
-    Q_EMIT selectionChanged();
+    if (m_actions)
+        m_actions->clearSelection();
 }
 
 void CommunityMessagesScreenState::start()
@@ -85,14 +94,12 @@ void CommunityMessagesScreenState::start()
 
     const auto meOf = [this] { return me(); };
     const ServicesContext services = m_services;
-    m_timeline = new chat::ChatTimeline(m_communityId,
-                                        {m_repository, services.preferences(), meOf,
-                                         [services] {
-                                             return chat::ChatClock{
-                                                 services.now().toMSecsSinceEpoch(),
-                                                 services.now().toLocalTime().offsetFromUtc()};
-                                         }},
-                                        this);
+    const auto clockOf = [services] {
+        return chat::ChatClock{services.now().toMSecsSinceEpoch(),
+                               services.now().toLocalTime().offsetFromUtc()};
+    };
+    m_timeline = new chat::ChatTimeline(
+        m_communityId, {m_repository, services.preferences(), meOf, clockOf}, this);
     m_senders = new chat::SenderDirectory(m_communityId, m_repository, this);
     m_permission =
         new chat::SendPermissionLoader(m_communityId,
@@ -112,6 +119,19 @@ void CommunityMessagesScreenState::start()
          [senders = m_senders](const QString& id) { return senders->avatarFor(id); },
          {}},
         this);
+    m_actions = new chat::MessageActions(
+        {std::make_shared<chat::MessageActionsRepository>(services), m_timeline, m_realtime, meOf,
+         [repository = m_repository] { return repository->sessionUserId(); },
+         [permission = m_permission] { return permission->myRole(); },
+         [this] {
+             return chat::CommunityFacts{m_communityId, m_communityName, m_communitySlug};
+         },
+         clockOf, nullptr},
+        this);
+    connect(m_actions, &chat::MessageActions::selectionChanged, this,
+            &CommunityMessagesScreenState::selectionChanged);
+    connect(m_actions, &chat::MessageActions::snackRequested, this,
+            [this](const QString& text, bool isError) { Q_EMIT snackRequested(text, isError); });
     connect(m_composer, &chat::ComposerState::edited, m_typing,
             &chat::TypingIndicator::composerChanged);
     connect(m_senders, &chat::SenderDirectory::profilesChanged, m_typing,
@@ -172,6 +192,7 @@ void CommunityMessagesScreenState::close()
         return;
     if (m_tracker && m_presenceSet)
         m_tracker->clearActiveCommunityChat(m_communityId);
+    m_actions->close();
     m_realtime->close();
     m_reactions->close();
     m_pins->close();
@@ -258,7 +279,10 @@ void CommunityMessagesScreenState::connectReactionsAndPins()
     connect(m_realtime, &chat::ChatRealtime::pinsChanged, m_pins,
             [pins = m_pins] { pins->scheduleRefresh(); });
     connect(m_pins, &chat::PinnedMessages::snackRequested, this,
-            &CommunityMessagesScreenState::snackRequested);
+            [this](const QString& text, bool isError) { Q_EMIT snackRequested(text, isError); });
+    // A deleted message may have been pinned.
+    connect(m_actions, &chat::MessageActions::pinsChanged, m_pins,
+            [pins = m_pins] { pins->scheduleRefresh(); });
 }
 
 } // namespace korvantis

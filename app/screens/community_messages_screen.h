@@ -21,6 +21,7 @@ class ChatRepository;
 class ComposerState;
 class ChatTimeline;
 class ChatTimelineModel;
+class MessageActions;
 class SenderDirectory;
 class SendPermissionLoader;
 class TypingIndicator;
@@ -59,6 +60,7 @@ class CommunityMessagesScreenState : public QObject, public QQmlParserStatus
     Q_PROPERTY(korvantis::chat::TypingIndicator* typing READ typing NOTIFY startedChanged)
     Q_PROPERTY(korvantis::chat::ReactionStore* reactions READ reactions NOTIFY startedChanged)
     Q_PROPERTY(korvantis::chat::PinnedMessages* pins READ pins NOTIFY startedChanged)
+    Q_PROPERTY(korvantis::chat::MessageActions* actions READ actions NOTIFY startedChanged)
 
     // The app bar's second line: handle, " • ", the member count, " members".
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY subtitleChanged)
@@ -94,14 +96,15 @@ public:
     chat::TypingIndicator* typing() const { return m_typing; }
     chat::ReactionStore* reactions() const { return m_reactions; }
     chat::PinnedMessages* pins() const { return m_pins; }
+    chat::MessageActions* actions() const { return m_actions; }
 
     // Sends the composer's text: the pending copy at once, its broadcast, then the insert in the
     // background (it finishes when the chat closes meanwhile).
     Q_INVOKABLE void sendMessage();
 
     QString subtitle() const;
-    bool selectionMode() const { return m_selectionMode; }
-    int selectedCount() const { return m_selectedCount; }
+    bool selectionMode() const;
+    int selectedCount() const;
     Q_INVOKABLE void clearSelection();
 
     // Starts the chat (once): presence, profiles, permission, timeline, sync.
@@ -150,13 +153,12 @@ private:
     chat::TypingIndicator* m_typing = nullptr;
     chat::ReactionStore* m_reactions = nullptr;
     chat::PinnedMessages* m_pins = nullptr;
+    chat::MessageActions* m_actions = nullptr;
     QHash<QString, PendingSend> m_pendingSends; // by local id
     QTimer m_permissionRecheck;
     bool m_started = false;
     bool m_presenceSet = false;
     bool m_closed = false;
-    bool m_selectionMode = false;
-    int m_selectedCount = 0;
 };
 
 } // namespace korvantis

@@ -18,6 +18,9 @@ ToolBar {
     signal openSettings()
     signal openSaved()
     signal openPins()
+    // Selection mode's forward and delete, which open a page or a chooser.
+    signal forwardSelection()
+    signal deleteSelection()
 
     readonly property color _text: isLight ? "#111318" : "white"
     readonly property string _name: chat.communityName
@@ -162,28 +165,14 @@ ToolBar {
         Item { implicitWidth: 6 }
     }
 
-    RowLayout {
+    SelectionAppBar {
         anchors.fill: parent
-        spacing: 0
         visible: bar.chat.selectionMode
-
-        BarButton {
-            glyph: "\u2715"
-            palette.buttonText: bar._text
-            ToolTip.text: "Close selection"
-            onClicked: bar.chat.clearSelection()
-        }
-        Text {
-            Layout.fillWidth: true
-            text: bar.chat.selectedCount + " selected"
-            font.pixelSize: 16
-            font.weight: Font.DemiBold
-            color: bar._text
-        }
-        BarButton { glyph: "\u2398"; ToolTip.text: "Copy" }
-        BarButton { glyph: "\ud83d\udd16"; font.pixelSize: 18; ToolTip.text: "Save" }
-        BarButton { glyph: "\u21aa"; ToolTip.text: "Forward" }
-        BarButton { glyph: "\ud83d\uddd1"; palette.buttonText: "#ef5350"; ToolTip.text: "Delete messages" }
-        Item { implicitWidth: 4 }
+        chat: bar.chat
+        isLight: bar.isLight
+        onCopyRequested: bar.chat.actions.bulkCopy()
+        onSaveRequested: bar.chat.actions.bulkSave()
+        onForwardRequested: bar.forwardSelection()
+        onDeleteRequested: bar.deleteSelection()
     }
 }

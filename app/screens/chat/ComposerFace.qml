@@ -12,6 +12,8 @@ Rectangle {
 
     signal send()
     signal snackRequested(string text, int durationMs)
+    // The writing face's field takes the focus (a reply chosen elsewhere).
+    function focusField() { writer.focusField(); }
     property bool isLight: true
 
     readonly property bool _checked: permission !== null && permission.checked
@@ -76,6 +78,7 @@ Rectangle {
         }
 
         Composer {
+            id: writer
             visible: face._checked && !face._blocked && face.composer !== null
             Layout.fillWidth: true
             composer: face.composer

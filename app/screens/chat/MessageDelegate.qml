@@ -42,6 +42,9 @@ DelegateChooser {
         }
         chat: chooser.chat
         isLight: chooser.isLight
+        readonly property var _actions: chooser.chat ? chooser.chat.actions : null
+        selected: _actions ? _actions.selectedIds.indexOf(frameBase.messageId) >= 0 : false
+        highlighted: _actions ? _actions.highlightedId === frameBase.messageId : false
         onActionsRequested: (row) => chooser.actionsRequested(row)
         onReplyRequested: (row) => chooser.replyRequested(row)
         onSelectionToggled: (id) => chooser.selectionToggled(id)

@@ -83,6 +83,7 @@ Item {
         spacing: 3
 
         Rectangle {
+            objectName: "highlightPill"
             visible: frame.highlighted
             Layout.alignment: frame.showAsMine ? Qt.AlignRight : Qt.AlignLeft
             implicitWidth: highlightLabel.implicitWidth + 16

@@ -26,6 +26,13 @@ Item {
     // reader scrolls.
     property bool _stickToEnd: false
 
+    // The bubbles' requests, for the screen to answer.
+    signal actionsRequested(var row)
+    signal replyRequested(var row)
+    signal selectionToggled(string messageId)
+    signal jumpRequested(string messageId)
+    signal linksRequested(var links)
+
     readonly property var _months: ["JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP",
         "OCT", "NOV", "DEC"]
 
@@ -53,6 +60,43 @@ Item {
         if (initialPositioned && _timeline !== null && _timeline.hasMoreOlder
                 && !_timeline.loadingOlder && view.contentY - view.originY <= 140)
             _timeline.requestOlder();
+    }
+
+    // Brings a loaded message into view (a jump), gliding there from where the list stands.
+    function bringIntoView(messageId) {
+        const index = list.chat.messages.indexOfId(messageId);
+        if (index < 0)
+            return;
+        list._stickToEnd = false;
+        jumpAnimation.stop();
+        jumpAnimation.messageId = messageId;
+        const from = view.contentY;
+        view.positionViewAtIndex(index, ListView.Center);
+        const to = view.contentY;
+        view.contentY = from;
+        jumpAnimation.from = from;
+        jumpAnimation.to = to;
+        jumpAnimation.start();
+    }
+
+    NumberAnimation {
+        id: jumpAnimation
+        property string messageId
+        target: view
+        property: "contentY"
+        duration: 260
+        easing.type: Easing.OutCubic
+        // Rows made on the way may differ from the list's estimate: settle on the message.
+        onFinished: {
+            const index = list.chat.messages.indexOfId(messageId);
+            if (index >= 0)
+                view.positionViewAtIndex(index, ListView.Center);
+        }
+    }
+
+    Connections {
+        target: list.chat.actions
+        function onScrollToMessage(messageId) { list.bringIntoView(messageId) }
     }
 
     Connections {
@@ -137,6 +181,11 @@ Item {
             isLight: list.isLight
             onThreadRequested: (row) => list.threadRequested(row)
             onMediaRequested: (row, urls, index) => list.mediaRequested(row, urls, index)
+            onActionsRequested: row => list.actionsRequested(row)
+            onReplyRequested: row => list.replyRequested(row)
+            onSelectionToggled: id => list.selectionToggled(id)
+            onJumpRequested: id => list.jumpRequested(id)
+            onLinksRequested: links => list.linksRequested(links)
         }
     }
 

@@ -91,6 +91,13 @@ void ChatRealtime::broadcastNewMessage(const QVariantMap& copy)
     m_channel->sendBroadcast(u"new_message"_s, QJsonObject::fromVariantMap(copy));
 }
 
+void ChatRealtime::broadcastDeletedForEveryone(const QVariantMap& row)
+{
+    if (!isJoined())
+        return;
+    m_channel->sendBroadcast(u"message_deleted_everyone"_s, QJsonObject::fromVariantMap(row));
+}
+
 QVariantMap ChatRealtime::shownForm(const QVariantMap& row) const
 {
     return isDeletedForEveryone(row) ? formatDeletedForEveryoneMessage(row) : row;

@@ -54,6 +54,9 @@ public:
     // Announces a pending copy ("new_message") when the channel is joined; never awaited, a
     // failure is ignored (the insert event or the sync brings the row to the others).
     void broadcastNewMessage(const QVariantMap& copy);
+    // Tells the other chats at once that a message was deleted for everyone
+    // ("message_deleted_everyone"); sent the same way, never awaited.
+    void broadcastDeletedForEveryone(const QVariantMap& row);
 
     // The handlers, public for the rules suite. A broadcast gets the transport's whole message.
     void handleNewMessageBroadcast(const QJsonObject& message);

@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The chooser of a bulk deletion: "Delete for me", and "Delete for everyone" when the user may
+// delete every selected message. Dismissing it keeps the selection.
+Popup {
+    id: sheet
+
+    required property var chat
+    property bool isLight: true
+    property var _choice: ({})
+
+    // Opens the chooser for the selection; nothing when nothing is selected.
+    function openForSelection() {
+        const choice = chat.actions !== null ? chat.actions.bulkDeleteChoice() : ({});
+        if (choice.title === undefined)
+            return;
+        _choice = choice;
+        open();
+    }
+    function _choose(choice) {
+        close();
+        chat.actions.bulkDelete(choice);
+    }
+
+    objectName: "bulkDeleteSheet"
+    parent: Overlay.overlay
+    modal: true
+    padding: 0
+    width: parent ? parent.width : 360
+    x: 0
+    y: parent ? parent.height - height : 0
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    background: Rectangle {
+        color: sheet.isLight ? "white" : "#12151c"
+        radius: 24
+        // Only the top corners are rounded.
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 24
+            color: parent.color
+        }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 4
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 10
+            implicitWidth: 42
+            implicitHeight: 4
+            radius: 2
+            color: "#c5cad3"
+        }
+        Text {
+            objectName: "bulkDeleteTitle"
+            Layout.leftMargin: 18
+            Layout.topMargin: 8
+            Layout.bottomMargin: 6
+            text: sheet._choice.title || ""
+            font.pixelSize: 17
+            font.bold: true
+            color: sheet.isLight ? "#111318" : "white"
+        }
+        PremiumListAction {
+            objectName: "bulkDeleteForMe"
+            Layout.fillWidth: true
+            isLight: sheet.isLight
+            glyph: "\ud83d\udc64"
+            title: "Delete for me"
+            subtitle: "Only removes them from your conversation."
+            danger: true
+            onClicked: sheet._choose("me")
+        }
+        PremiumListAction {
+            objectName: "bulkDeleteForEveryone"
+            Layout.fillWidth: true
+            visible: sheet._choice.forEveryone === true
+            isLight: sheet.isLight
+            glyph: "\ud83d\uddd1"
+            title: "Delete for everyone"
+            subtitle: "This cannot be undone."
+            danger: true
+            onClicked: sheet._choose("everyone")
+        }
+        Item { implicitHeight: 14 }
+    }
+}

@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// One entry of the chat's sheets: an icon on a 36 px disc, the bold title and, when given, a
+// subtitle of at most two lines. A danger entry is drawn red.
+ItemDelegate {
+    id: action
+
+    property string glyph
+    property string title
+    property string subtitle
+    property bool danger: false
+    property bool isLight: true
+
+    readonly property color _accent: danger ? "#ef4444" : (isLight ? "#111318" : "white")
+
+    Accessible.name: title
+    padding: 8
+    leftPadding: 14
+    rightPadding: 14
+    background: Rectangle {
+        color: action.down ? (action.isLight ? "#f1f2f5" : "#1b1f27") : "transparent"
+        radius: 14
+    }
+
+    contentItem: RowLayout {
+        spacing: 12
+        Rectangle {
+            implicitWidth: 36
+            implicitHeight: 36
+            radius: 18
+            color: action.danger ? Qt.rgba(0.937, 0.267, 0.267, 0.14)
+                                 : (action.isLight ? "#f1f2f5" : "#1f232b")
+            Text {
+                anchors.centerIn: parent
+                text: action.glyph
+                font.pixelSize: 16
+                color: action._accent
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Text {
+                Layout.fillWidth: true
+                text: action.title
+                elide: Text.ElideRight
+                font.pixelSize: 14
+                font.bold: true
+                color: action._accent
+            }
+            Text {
+                Layout.fillWidth: true
+                visible: action.subtitle.trim() !== ""
+                text: action.subtitle
+                maximumLineCount: 2
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+                font.pixelSize: 12
+                color: "#8a8f98"
+            }
+        }
+    }
+}

@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The app bar while messages are selected: close, the count, and what to do with them.
+RowLayout {
+    id: bar
+
+    required property var chat
+    property bool isLight: true
+
+    signal copyRequested()
+    signal saveRequested()
+    signal forwardRequested()
+    signal deleteRequested()
+
+    readonly property color _text: isLight ? "#111318" : "white"
+
+    component BarButton: ToolButton {
+        id: barButton
+        property string glyph
+        property color glyphColor: bar.isLight ? "#6b7280" : "#9ca3af"
+        background: Rectangle {
+            implicitWidth: 40
+            implicitHeight: 40
+            radius: width / 2
+            color: bar.isLight ? "black" : "white"
+            opacity: barButton.down ? 0.16 : barButton.hovered ? 0.08 : 0
+        }
+        implicitWidth: 44
+        implicitHeight: 44
+        text: glyph
+        font.pixelSize: 20
+        palette.buttonText: glyphColor
+        ToolTip.visible: hovered && ToolTip.text !== ""
+        ToolTip.delay: 500
+        Accessible.name: ToolTip.text
+    }
+
+    spacing: 0
+
+    BarButton {
+        objectName: "closeSelectionButton"
+        glyph: "\u2715"
+        glyphColor: bar._text
+        ToolTip.text: "Close selection"
+        onClicked: bar.chat.clearSelection()
+    }
+    Text {
+        objectName: "selectionCount"
+        Layout.fillWidth: true
+        text: bar.chat.selectedCount + " selected"
+        elide: Text.ElideRight
+        font.pixelSize: 16
+        font.weight: Font.DemiBold
+        color: bar._text
+    }
+    BarButton {
+        objectName: "bulkCopyButton"
+        glyph: "\u2398"
+        ToolTip.text: "Copy"
+        onClicked: bar.copyRequested()
+    }
+    BarButton {
+        objectName: "bulkSaveButton"
+        glyph: "\ud83d\udd16"
+        font.pixelSize: 18
+        ToolTip.text: "Save"
+        onClicked: bar.saveRequested()
+    }
+    BarButton {
+        objectName: "bulkForwardButton"
+        glyph: "\u21aa"
+        ToolTip.text: "Forward"
+        onClicked: bar.forwardRequested()
+    }
+    BarButton {
+        objectName: "bulkDeleteButton"
+        glyph: "\ud83d\uddd1"
+        glyphColor: "#ef5350"
+        ToolTip.text: "Delete messages"
+        onClicked: bar.deleteRequested()
+    }
+    Item { implicitWidth: 4 }
+}
