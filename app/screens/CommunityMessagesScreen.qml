@@ -106,6 +106,7 @@ Page {
             permission: screen._permission
             composer: chat.composer
             isLight: screen.isLight
+            attachments: attachmentFlows
             onSend: chat.sendMessage()
             onSnackRequested: text => snackBar.show(text, false)
         }
@@ -117,6 +118,13 @@ Page {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 18
         width: Math.min(parent.width - 28, 520)
+    }
+
+    AttachmentFlows {
+        id: attachmentFlows
+        chat: chat
+        isLight: screen.isLight
+        communityName: screen.communityName
     }
 
     StackView {

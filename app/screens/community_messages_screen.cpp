@@ -1,5 +1,7 @@
 #include "screens/community_messages_screen.h"
 
+#include "screens/chat/attachment_sender.h"
+#include "screens/chat/chat_audio.h"
 #include "screens/chat/chat_logging.h"
 #include "screens/chat/chat_realtime.h"
 #include "screens/chat/chat_repository.h"
@@ -7,12 +9,14 @@
 #include "screens/chat/chat_timeline.h"
 #include "screens/chat/composer_state.h"
 #include "screens/chat/message_sender.h"
+#include "screens/chat/recent_files.h"
 #include "screens/chat/send_permission_loader.h"
 #include "screens/chat/sender_directory.h"
 #include "screens/chat/typing_indicator.h"
 #include "services/auth_service.h"
 #include "utils/row_values.h"
 
+#include <QFile>
 #include <supabase/client.h>
 
 using namespace Qt::StringLiterals;
@@ -110,6 +114,31 @@ void CommunityMessagesScreenState::start()
          [senders = m_senders](const QString& id) { return senders->avatarFor(id); },
          {}},
         this);
+    m_attachments = new chat::AttachmentSender(
+        m_communityId,
+        {m_repository, services, nullptr, m_timeline, m_composer, m_realtime, meOf,
+         [this] {
+             return chat::PushContext{m_communityId, m_communityName, textValue(m_avatarUrl), me()};
+         }},
+        this);
+    m_voice = new chat::VoiceNoteRecorder(
+        {m_audioRecorder,
+         [composer = m_composer] { return chat::textOf(composer->replyingTo().value(u"id"_s)); },
+         {},
+         [services] { return services.now().toMSecsSinceEpoch(); },
+         [sender = QPointer(m_attachments)](QString path, QString replyTo, int seconds,
+                                            qint64 bytes) {
+             if (sender)
+                 sender->uploadAndSendRecording(path, replyTo, seconds, bytes);
+             else
+                 QFile::remove(path);
+         }},
+        this);
+    m_recentFiles = new chat::RecentFiles(this);
+    connect(m_attachments, &chat::AttachmentSender::snackRequested, this,
+            &CommunityMessagesScreenState::snackRequested);
+    connect(m_voice, &chat::VoiceNoteRecorder::snackRequested, this,
+            &CommunityMessagesScreenState::snackRequested);
     connect(m_composer, &chat::ComposerState::edited, m_typing,
             &chat::TypingIndicator::composerChanged);
     connect(m_senders, &chat::SenderDirectory::profilesChanged, m_typing,
@@ -164,6 +193,8 @@ void CommunityMessagesScreenState::close()
         return;
     if (m_tracker && m_presenceSet)
         m_tracker->clearActiveCommunityChat(m_communityId);
+    m_voice->close();
+    m_attachments->close();
     m_realtime->close();
     m_typing->close();
     m_composer->close();

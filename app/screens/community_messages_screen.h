@@ -16,6 +16,10 @@
 namespace korvantis {
 
 namespace chat {
+class AttachmentSender;
+class AudioRecorder;
+class RecentFiles;
+class VoiceNoteRecorder;
 class ChatRealtime;
 class ChatRepository;
 class ComposerState;
@@ -55,6 +59,10 @@ class CommunityMessagesScreenState : public QObject, public QQmlParserStatus
         korvantis::chat::SendPermissionLoader* permission READ permission NOTIFY startedChanged)
     Q_PROPERTY(korvantis::chat::ComposerState* composer READ composer NOTIFY startedChanged)
     Q_PROPERTY(korvantis::chat::TypingIndicator* typing READ typing NOTIFY startedChanged)
+    Q_PROPERTY(
+        korvantis::chat::AttachmentSender* attachments READ attachments NOTIFY startedChanged)
+    Q_PROPERTY(korvantis::chat::VoiceNoteRecorder* voice READ voice NOTIFY startedChanged)
+    Q_PROPERTY(korvantis::chat::RecentFiles* recentFiles READ recentFiles NOTIFY startedChanged)
 
     // The app bar's second line: handle, " • ", the member count, " members".
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY subtitleChanged)
@@ -73,6 +81,11 @@ public:
     void setServices(ServicesContext services,
                      std::shared_ptr<chat::ChatRepository> repository = nullptr);
     void setTracker(NotificationVisibilityTracker* tracker) { m_tracker = tracker; }
+    // The microphone the voice notes use (Qt Multimedia's unless set before start).
+    void setAudioRecorder(std::shared_ptr<chat::AudioRecorder> recorder)
+    {
+        m_audioRecorder = std::move(recorder);
+    }
 
     void classBegin() override {}
     void componentComplete() override { start(); }
@@ -88,6 +101,9 @@ public:
     chat::ComposerState* composer() const { return m_composer; }
     chat::ChatRealtime* realtime() const { return m_realtime; }
     chat::TypingIndicator* typing() const { return m_typing; }
+    chat::AttachmentSender* attachments() const { return m_attachments; }
+    chat::VoiceNoteRecorder* voice() const { return m_voice; }
+    chat::RecentFiles* recentFiles() const { return m_recentFiles; }
 
     // Sends the composer's text: the pending copy at once, its broadcast, then the insert in the
     // background (it finishes when the chat closes meanwhile).
@@ -141,6 +157,10 @@ private:
     chat::ComposerState* m_composer = nullptr;
     chat::ChatRealtime* m_realtime = nullptr;
     chat::TypingIndicator* m_typing = nullptr;
+    chat::AttachmentSender* m_attachments = nullptr;
+    chat::VoiceNoteRecorder* m_voice = nullptr;
+    chat::RecentFiles* m_recentFiles = nullptr;
+    std::shared_ptr<chat::AudioRecorder> m_audioRecorder;
     QHash<QString, PendingSend> m_pendingSends; // by local id
     QTimer m_permissionRecheck;
     bool m_started = false;

@@ -9,6 +9,8 @@ Rectangle {
 
     required property var permission
     property var composer: null
+    // The chat's AttachmentFlows, handed to the writing face.
+    property var attachments: null
 
     signal send()
     signal snackRequested(string text)
@@ -80,6 +82,7 @@ Rectangle {
             Layout.fillWidth: true
             composer: face.composer
             isLight: face.isLight
+            attachments: face.attachments
             onSend: face.send()
             onSnackRequested: text => face.snackRequested(text)
         }
