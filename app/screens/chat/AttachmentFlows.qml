@@ -13,8 +13,13 @@ Item {
     property string communityName: ""
 
     readonly property var voice: chat ? chat.voice : null
-    // Desktops often have no camera: the camera entries show only where one is found.
-    readonly property bool hasCamera: devices.videoInputs.length > 0
+    // Desktops often have no camera: the camera entries show only where one is found. The media
+    // devices are looked at once the user turns to the composer (probeCamera), not before: that
+    // look opens the system's audio service.
+    readonly property bool hasCamera: deviceProbe.item !== null && deviceProbe.item.videoInputs.length > 0
+    property bool _probed: false
+
+    function probeCamera() { _probed = true; }
 
     function openDrawer() { drawer.open(); }
     function quickCapture() {
@@ -30,8 +35,7 @@ Item {
             pageProperties: {
                 files: paths,
                 title: flows.communityName,
-                isDark: !flows.isLight,
-                helpers: flows.chat.recentFiles
+                isDark: !flows.isLight
             }
         });
         overlay.page.sendRequested.connect(caption => {
@@ -42,7 +46,11 @@ Item {
         return overlay;
     }
 
-    MediaDevices { id: devices }
+    Loader {
+        id: deviceProbe
+        active: flows._probed
+        sourceComponent: MediaDevices {}
+    }
 
     Component {
         id: overlayComponent

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Korvantis
 
 // The picked files full-screen before they go out: one page per file, a caption, and send.
 // It sends nothing itself: it asks with the trimmed caption, or closes with nothing.
@@ -11,12 +12,12 @@ Rectangle {
     required property var files
     property string title: ""
     property bool isDark: true
-    // The chat's RecentFiles (kinds and labels of the files).
-    required property var helpers
 
     signal closeRequested()
     // The caption, trimmed ("" for none); the opener sends and closes.
     signal sendRequested(string caption)
+
+    RecentFiles { id: fileRules }
 
     readonly property color _secondary: isDark ? Qt.rgba(1, 1, 1, 0.6) : "#8a8f98"
 
@@ -59,7 +60,7 @@ Rectangle {
         id: tile
         required property string path
         property bool large: false
-        readonly property bool audio: screen.helpers.kindOf(path) === "audio"
+        readonly property bool audio: fileRules.kindOf(path) === "audio"
         spacing: 0
         Rectangle {
             Layout.alignment: Qt.AlignHCenter
@@ -79,7 +80,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.leftMargin: 34
             Layout.rightMargin: 34
-            text: screen.helpers.baseName(tile.path)
+            text: fileRules.baseName(tile.path)
             color: "white"
             font.bold: true
             font.pixelSize: 16
@@ -91,7 +92,7 @@ Rectangle {
         Text {
             Layout.topMargin: 6
             Layout.alignment: Qt.AlignHCenter
-            text: screen.helpers.extensionLabel(tile.path)
+            text: fileRules.extensionLabel(tile.path)
             color: screen._secondary
             font.bold: true
             font.letterSpacing: 1.5
@@ -156,7 +157,7 @@ Rectangle {
                 delegate: Item {
                     id: page
                     required property string modelData
-                    readonly property string kind: screen.helpers.kindOf(modelData)
+                    readonly property string kind: fileRules.kindOf(modelData)
                     Image {
                         id: picture
                         anchors.fill: parent
@@ -166,7 +167,7 @@ Rectangle {
                                 : ""
                         fillMode: Image.PreserveAspectFit
                         asynchronous: true
-                        Accessible.name: screen.helpers.baseName(page.modelData)
+                        Accessible.name: fileRules.baseName(page.modelData)
                     }
                     FileTile {
                         anchors.centerIn: parent

@@ -69,7 +69,7 @@ Popup {
 
     component OptionRow: ItemDelegate {
         id: option
-        property string icon
+        property string glyph
         property color discColor
         property string title
         property string subtitle
@@ -82,7 +82,7 @@ Popup {
             Rectangle {
                 implicitWidth: 48; implicitHeight: 48; radius: 24
                 color: option.discColor
-                Text { anchors.centerIn: parent; text: option.icon; font.pixelSize: 20; color: "white" }
+                Text { anchors.centerIn: parent; text: option.glyph; font.pixelSize: 20; color: "white" }
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -101,7 +101,7 @@ Popup {
 
     component ModeChip: Button {
         id: chip
-        property string icon
+        property string glyph
         property bool selected: false
         Layout.fillWidth: true
         Accessible.name: text
@@ -109,7 +109,7 @@ Popup {
         contentItem: RowLayout {
             spacing: 6
             Item { Layout.fillWidth: true }
-            Text { text: chip.icon; font.pixelSize: 15; color: chip.selected ? "white" : drawer._text }
+            Text { text: chip.glyph; font.pixelSize: 15; color: chip.selected ? "white" : drawer._text }
             Text {
                 text: chip.text
                 font.bold: true
@@ -147,19 +147,19 @@ Popup {
                 spacing: 0
                 OptionRow {
                     objectName: "sourceInternalStorage"
-                    icon: "\ud83d\udcbe"; discColor: "#22a559"
+                    glyph: "\ud83d\udcbe"; discColor: "#22a559"
                     title: "Internal Storage"; subtitle: "Browse your file system"
                 }
                 Rectangle { Layout.fillWidth: true; height: 1; color: drawer.isLight ? "#e5e7eb" : "#2a2f3a" }
                 OptionRow {
                     objectName: "sourceFiles"
-                    icon: "\ud83d\udcc1"; discColor: "#2f6fed"
+                    glyph: "\ud83d\udcc1"; discColor: "#2f6fed"
                     title: "Files"; subtitle: "Browse documents, audio and folders"
                 }
                 Rectangle { Layout.fillWidth: true; height: 1; color: drawer.isLight ? "#e5e7eb" : "#2a2f3a" }
                 OptionRow {
                     objectName: "sourceGallery"
-                    icon: "\ud83d\uddbc"; discColor: "#e6b400"
+                    glyph: "\ud83d\uddbc"; discColor: "#e6b400"
                     title: "Gallery"; subtitle: "Send images or videos with a caption"
                     mediaOnly: true
                 }
@@ -177,8 +177,8 @@ Popup {
                 anchors.fill: parent
                 anchors.margins: 6
                 spacing: 8
-                ModeChip { objectName: "chipPhotos"; text: "Photos"; icon: "\u25a6"; selected: true }
-                ModeChip { objectName: "chipVideos"; text: "Videos"; icon: "\ud83c\udf9e" }
+                ModeChip { objectName: "chipPhotos"; text: "Photos"; glyph: "\u25a6"; selected: true }
+                ModeChip { objectName: "chipVideos"; text: "Videos"; glyph: "\ud83c\udf9e" }
             }
         }
         Rectangle {

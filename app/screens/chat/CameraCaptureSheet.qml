@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import QtMultimedia
 
 // One photo from the default camera: the viewfinder, take or cancel. Offered only where a camera
-// exists; the camera runs only while the sheet is open.
+// exists; the camera and its session exist only while the sheet is open.
 Popup {
     id: sheet
 
@@ -19,45 +19,47 @@ Popup {
     closePolicy: Popup.CloseOnEscape
     background: Rectangle { color: "black" }
 
-    CaptureSession {
-        camera: Camera { active: sheet.visible }
-        imageCapture: ImageCapture {
-            id: capture
-            onImageSaved: (requestId, path) => {
-                sheet.close();
-                sheet.captured(path);
+    contentItem: Loader {
+        active: sheet.visible
+        sourceComponent: Item {
+            CaptureSession {
+                camera: Camera { active: true }
+                imageCapture: ImageCapture {
+                    id: capture
+                    onImageSaved: (requestId, path) => {
+                        sheet.close();
+                        sheet.captured(path);
+                    }
+                    onErrorOccurred: (requestId, error, message) => {
+                        console.warn("[CommunityMessages] Quick capture failed:", message);
+                        sheet.close();
+                    }
+                }
+                videoOutput: viewfinder
             }
-            onErrorOccurred: (requestId, error, message) => {
-                console.warn("[CommunityMessages] Quick capture failed:", message);
-                sheet.close();
+            VideoOutput {
+                id: viewfinder
+                anchors.fill: parent
+                fillMode: VideoOutput.PreserveAspectCrop
             }
-        }
-        videoOutput: viewfinder
-    }
-
-    contentItem: Item {
-        VideoOutput {
-            id: viewfinder
-            anchors.fill: parent
-            fillMode: VideoOutput.PreserveAspectCrop
-        }
-        RowLayout {
-            anchors.bottom: parent.bottom
-            anchors.horizontalCenter: parent.horizontalCenter
-            anchors.bottomMargin: 24
-            spacing: 40
-            Button {
-                text: "Cancel"
-                Accessible.name: "Cancel"
-                onClicked: sheet.close()
-            }
-            RoundButton {
-                objectName: "cameraShutter"
-                implicitWidth: 72
-                implicitHeight: 72
-                Accessible.name: "Take photo"
-                enabled: capture.readyForCapture
-                onClicked: capture.captureToFile("")
+            RowLayout {
+                anchors.bottom: parent.bottom
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottomMargin: 24
+                spacing: 40
+                Button {
+                    text: "Cancel"
+                    Accessible.name: "Cancel"
+                    onClicked: sheet.close()
+                }
+                RoundButton {
+                    objectName: "cameraShutter"
+                    implicitWidth: 72
+                    implicitHeight: 72
+                    Accessible.name: "Take photo"
+                    enabled: capture.readyForCapture
+                    onClicked: capture.captureToFile("")
+                }
             }
         }
     }

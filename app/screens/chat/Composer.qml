@@ -253,6 +253,7 @@ ColumnLayout {
                         wrapMode: TextEdit.Wrap
                         background: null
                         color: root.isLight ? "#111318" : "white"
+                        onActiveFocusChanged: if (activeFocus && root.attachments) root.attachments.probeCamera()
                         onTextChanged: root.composer.edit(text, cursorPosition)
                         onCursorPositionChanged: root.composer.edit(text, cursorPosition)
                         Keys.onPressed: event => {
@@ -292,7 +293,11 @@ ColumnLayout {
                     visible: root.composer !== null && !root.composer.hasText && !root.composer.voiceActive
                     text: "\u2630"
                     Accessible.name: "Add to messages"
-                    onClicked: actionsSheet.open()
+                    onClicked: {
+                        if (root.attachments)
+                            root.attachments.probeCamera();
+                        actionsSheet.open();
+                    }
                     background: Rectangle {
                         implicitWidth: 36
                         implicitHeight: 36

@@ -37,10 +37,27 @@ Popup {
             voice.answer(false);
     }
 
-    MediaPlayer {
+    // Made while the sheet is open: the audio output is opened only for a preview.
+    Loader {
+        id: playerLoader
+        active: sheet.visible
+        sourceComponent: MediaPlayer {
+            source: sheet.voice ? sheet.voice.recordingUrl : ""
+            audioOutput: AudioOutput {}
+        }
+    }
+    QtObject {
         id: player
-        source: sheet.visible && sheet.voice ? sheet.voice.recordingUrl : ""
-        audioOutput: AudioOutput {}
+        readonly property bool playing: playerLoader.item !== null
+                                        && playerLoader.item.playbackState === MediaPlayer.PlayingState
+        function play() {
+            if (playerLoader.item)
+                playerLoader.item.play();
+        }
+        function stop() {
+            if (playerLoader.item)
+                playerLoader.item.stop();
+        }
     }
 
     background: Rectangle {
@@ -71,7 +88,7 @@ Popup {
             AbstractButton {
                 id: play
                 objectName: "voicePreviewPlay"
-                readonly property bool playing: player.playbackState === MediaPlayer.PlayingState
+                readonly property bool playing: player.playing
                 implicitWidth: 48
                 implicitHeight: 48
                 Accessible.name: playing ? "Stop preview" : "Play preview"

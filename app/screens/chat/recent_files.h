@@ -20,11 +20,12 @@ QString attachmentExtensionLabel(const QString& path);
 QStringList rememberRecentFiles(QStringList recent, const QStringList& picked);
 
 // The files picked through the attachment drawer, most recent first, for as long as the chat
-// lives (never stored). The drawer shows the first Shown of them.
+// lives (never stored). The drawer shows the first Shown of them. Views that only need the file
+// rules (kinds, sizes, labels) make one of their own.
 class RecentFiles : public QObject
 {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_ELEMENT
     // The rows the drawer shows: maps of path, url, name and kind.
     Q_PROPERTY(QVariantList shown READ shown NOTIFY changed)
 
@@ -32,7 +33,7 @@ public:
     static constexpr int Kept = 12;
     static constexpr int Shown = 6;
 
-    using QObject::QObject;
+    explicit RecentFiles(QObject* parent = nullptr) : QObject(parent) {}
 
     QStringList paths() const { return m_paths; }
     QVariantList shown() const;
