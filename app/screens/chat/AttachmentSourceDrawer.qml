@@ -36,6 +36,8 @@ Popup {
     padding: 0
     width: parent ? Math.min(parent.width, 560) : 360
     x: parent ? (parent.width - width) / 2 : 0
+    // From the implicit height: a y that follows the height the positioner sets never settles.
+    height: Math.min(implicitHeight, parent ? parent.height : implicitHeight)
     y: parent ? parent.height - height : 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     transformOrigin: Item.Bottom
@@ -125,138 +127,144 @@ Popup {
         }
     }
 
-    contentItem: ColumnLayout {
-        spacing: 12
-        Rectangle {
-            Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 8
-            width: 40; height: 4; radius: 2
-            color: "#c5cad3"
-        }
-        Rectangle {
-            Layout.fillWidth: true
-            Layout.leftMargin: 14
-            Layout.rightMargin: 14
-            implicitHeight: options.implicitHeight + 8
-            radius: 18
-            color: drawer._card
-            ColumnLayout {
-                id: options
-                anchors.fill: parent
-                anchors.margins: 4
-                spacing: 0
-                OptionRow {
-                    objectName: "sourceInternalStorage"
-                    glyph: "\ud83d\udcbe"; discColor: "#22a559"
-                    title: "Internal Storage"; subtitle: "Browse your file system"
-                }
-                Rectangle { Layout.fillWidth: true; height: 1; color: drawer.isLight ? "#e5e7eb" : "#2a2f3a" }
-                OptionRow {
-                    objectName: "sourceFiles"
-                    glyph: "\ud83d\udcc1"; discColor: "#2f6fed"
-                    title: "Files"; subtitle: "Browse documents, audio and folders"
-                }
-                Rectangle { Layout.fillWidth: true; height: 1; color: drawer.isLight ? "#e5e7eb" : "#2a2f3a" }
-                OptionRow {
-                    objectName: "sourceGallery"
-                    glyph: "\ud83d\uddbc"; discColor: "#e6b400"
-                    title: "Gallery"; subtitle: "Send images or videos with a caption"
-                    mediaOnly: true
+    // The column takes the sheet's width only and keeps its own height.
+    contentItem: Item {
+        implicitHeight: body.implicitHeight
+        ColumnLayout {
+            id: body
+            width: parent.width
+            spacing: 12
+            Rectangle {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 8
+                width: 40; height: 4; radius: 2
+                color: "#c5cad3"
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.leftMargin: 14
+                Layout.rightMargin: 14
+                implicitHeight: options.implicitHeight + 8
+                radius: 18
+                color: drawer._card
+                ColumnLayout {
+                    id: options
+                    anchors.fill: parent
+                    anchors.margins: 4
+                    spacing: 0
+                    OptionRow {
+                        objectName: "sourceInternalStorage"
+                        glyph: "\ud83d\udcbe"; discColor: "#22a559"
+                        title: "Internal Storage"; subtitle: "Browse your file system"
+                    }
+                    Rectangle { Layout.fillWidth: true; height: 1; color: drawer.isLight ? "#e5e7eb" : "#2a2f3a" }
+                    OptionRow {
+                        objectName: "sourceFiles"
+                        glyph: "\ud83d\udcc1"; discColor: "#2f6fed"
+                        title: "Files"; subtitle: "Browse documents, audio and folders"
+                    }
+                    Rectangle { Layout.fillWidth: true; height: 1; color: drawer.isLight ? "#e5e7eb" : "#2a2f3a" }
+                    OptionRow {
+                        objectName: "sourceGallery"
+                        glyph: "\ud83d\uddbc"; discColor: "#e6b400"
+                        title: "Gallery"; subtitle: "Send images or videos with a caption"
+                        mediaOnly: true
+                    }
                 }
             }
-        }
-        Rectangle {
-            Layout.fillWidth: true
-            Layout.leftMargin: 14
-            Layout.rightMargin: 14
-            implicitHeight: chips.implicitHeight + 12
-            radius: 18
-            color: drawer._card
-            RowLayout {
-                id: chips
-                anchors.fill: parent
-                anchors.margins: 6
-                spacing: 8
-                ModeChip { objectName: "chipPhotos"; text: "Photos"; glyph: "\u25a6"; selected: true }
-                ModeChip { objectName: "chipVideos"; text: "Videos"; glyph: "\ud83c\udf9e" }
-            }
-        }
-        Rectangle {
-            Layout.fillWidth: true
-            Layout.leftMargin: 14
-            Layout.rightMargin: 14
-            Layout.bottomMargin: 16
-            implicitHeight: recentColumn.implicitHeight + 20
-            radius: 18
-            color: drawer._card
-            ColumnLayout {
-                id: recentColumn
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.top: parent.top
-                anchors.margins: 10
-                spacing: 6
-                Text { text: "Recent files"; font.bold: true; font.pixelSize: 14; color: drawer._text }
-                Text {
-                    objectName: "recentEmpty"
-                    visible: !drawer.recentFiles || drawer.recentFiles.shown.length === 0
-                    Layout.fillWidth: true
-                    text: "Recent selections will appear here after you pick files."
-                    wrapMode: Text.Wrap
-                    font.pixelSize: 12
-                    color: drawer._muted
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.leftMargin: 14
+                Layout.rightMargin: 14
+                implicitHeight: chips.implicitHeight + 12
+                radius: 18
+                color: drawer._card
+                RowLayout {
+                    id: chips
+                    anchors.fill: parent
+                    anchors.margins: 6
+                    spacing: 8
+                    ModeChip { objectName: "chipPhotos"; text: "Photos"; glyph: "\u25a6"; selected: true }
+                    ModeChip { objectName: "chipVideos"; text: "Videos"; glyph: "\ud83c\udf9e" }
                 }
-                Repeater {
-                    model: drawer.recentFiles ? drawer.recentFiles.shown : []
-                    delegate: ItemDelegate {
-                        id: recentRow
-                        required property var modelData
-                        objectName: "recentFile"
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.leftMargin: 14
+                Layout.rightMargin: 14
+                Layout.bottomMargin: 16
+                implicitHeight: recentColumn.implicitHeight + 20
+                radius: 18
+                color: drawer._card
+                ColumnLayout {
+                    id: recentColumn
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.margins: 10
+                    spacing: 6
+                    Text { text: "Recent files"; font.bold: true; font.pixelSize: 14; color: drawer._text }
+                    Text {
+                        objectName: "recentEmpty"
+                        visible: !drawer.recentFiles || drawer.recentFiles.shown.length === 0
                         Layout.fillWidth: true
-                        Accessible.name: modelData.name
-                        onClicked: drawer._finish([modelData.path])
-                        contentItem: RowLayout {
-                            spacing: 10
-                            Rectangle {
-                                readonly property color kindColor: recentRow.modelData.kind === "audio" ? "#f28c28"
-                                                                 : recentRow.modelData.kind === "video" ? "#2f6fed"
-                                                                 : "#22a559"
-                                implicitWidth: 46; implicitHeight: 46; radius: 8
-                                clip: true
-                                color: Qt.rgba(kindColor.r, kindColor.g, kindColor.b, 0.18)
-                                Text {
-                                    anchors.centerIn: parent
-                                    visible: thumb.status !== Image.Ready
-                                    text: recentRow.modelData.kind === "video" ? "\ud83c\udfac"
-                                        : recentRow.modelData.kind === "audio" ? "\ud83c\udfb5" : "\ud83d\udcc4"
-                                    font.pixelSize: 20
-                                    color: parent.kindColor
+                        text: "Recent selections will appear here after you pick files."
+                        wrapMode: Text.Wrap
+                        font.pixelSize: 12
+                        color: drawer._muted
+                    }
+                    Repeater {
+                        model: drawer.recentFiles ? drawer.recentFiles.shown : []
+                        delegate: ItemDelegate {
+                            id: recentRow
+                            required property var modelData
+                            objectName: "recentFile"
+                            Layout.fillWidth: true
+                            Accessible.name: modelData.name
+                            onClicked: drawer._finish([modelData.path])
+                            contentItem: RowLayout {
+                                spacing: 10
+                                Rectangle {
+                                    readonly property color kindColor: recentRow.modelData.kind === "audio" ? "#f28c28"
+                                                                     : recentRow.modelData.kind === "video" ? "#2f6fed"
+                                                                     : "#22a559"
+                                    implicitWidth: 46; implicitHeight: 46; radius: 8
+                                    clip: true
+                                    color: Qt.rgba(kindColor.r, kindColor.g, kindColor.b, 0.18)
+                                    Text {
+                                        anchors.centerIn: parent
+                                        visible: thumb.status !== Image.Ready
+                                        text: recentRow.modelData.kind === "video" ? "\ud83c\udfac"
+                                            : recentRow.modelData.kind === "audio" ? "\ud83c\udfb5" : "\ud83d\udcc4"
+                                        font.pixelSize: 20
+                                        color: parent.kindColor
+                                    }
+                                    Image {
+                                        id: thumb
+                                        anchors.fill: parent
+                                        visible: status === Image.Ready
+                                        source: recentRow.modelData.kind === "image" ? recentRow.modelData.url : ""
+                                        sourceSize: Qt.size(92, 92)
+                                        fillMode: Image.PreserveAspectCrop
+                                        asynchronous: true
+                                    }
                                 }
-                                Image {
-                                    id: thumb
-                                    anchors.fill: parent
-                                    visible: status === Image.Ready
-                                    source: recentRow.modelData.kind === "image" ? recentRow.modelData.url : ""
-                                    sourceSize: Qt.size(92, 92)
-                                    fillMode: Image.PreserveAspectCrop
-                                    asynchronous: true
-                                }
-                            }
-                            ColumnLayout {
-                                Layout.fillWidth: true
-                                spacing: 2
-                                Text {
+                                ColumnLayout {
                                     Layout.fillWidth: true
-                                    text: recentRow.modelData.name
-                                    elide: Text.ElideRight
-                                    maximumLineCount: 1
-                                    font.pixelSize: 13
-                                    color: drawer._text
-                                }
-                                Text {
-                                    text: drawer.recentFiles ? drawer.recentFiles.sizeText(recentRow.modelData.path) : ""
-                                    font.pixelSize: 11
-                                    color: drawer._muted
+                                    spacing: 2
+                                    Text {
+                                        Layout.fillWidth: true
+                                        text: recentRow.modelData.name
+                                        elide: Text.ElideRight
+                                        maximumLineCount: 1
+                                        font.pixelSize: 13
+                                        color: drawer._text
+                                    }
+                                    Text {
+                                        text: drawer.recentFiles ? drawer.recentFiles.sizeText(recentRow.modelData.path) : ""
+                                        font.pixelSize: 11
+                                        color: drawer._muted
+                                    }
                                 }
                             }
                         }

@@ -28,6 +28,8 @@ Popup {
     padding: 0
     width: parent ? Math.min(parent.width, 560) : 360
     x: parent ? (parent.width - width) / 2 : 0
+    // From the implicit height: a y that follows the height the positioner sets never settles.
+    height: Math.min(implicitHeight, parent ? parent.height : implicitHeight)
     y: parent ? parent.height - height : 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onAboutToShow: _answered = false
