@@ -4,7 +4,10 @@
 #include "screens/chat/chat_audio.h"
 #include "screens/chat/recent_files.h"
 
+#include <QAudioDevice>
 #include <QFile>
+#include <QMediaDevices>
+#include <QMediaFormat>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -367,6 +370,28 @@ private Q_SLOTS:
         QCoro::waitFor(voice.stopRecording());
         QVERIFY(!voice.confirming());
         QVERIFY(QDir(dir.path()).isEmpty());
+    }
+
+    // The real recorder, where the machine has an audio input and an AAC encoder: a short
+    // recording becomes an MPEG-4 audio file.
+    void qtRecorderWritesM4a()
+    {
+        if (QMediaDevices::defaultAudioInput().isNull())
+            QSKIP("this machine has no audio input to record from");
+        const QList<QMediaFormat::AudioCodec> encoders =
+            QMediaFormat(QMediaFormat::Mpeg4Audio).supportedAudioCodecs(QMediaFormat::Encode);
+        if (!encoders.contains(QMediaFormat::AudioCodec::AAC))
+            QSKIP("Qt Multimedia has no AAC encoder for .m4a files on this machine");
+        QTemporaryDir dir;
+        QtAudioRecorder recorder;
+        const QString path = dir.filePath(u"com_1.m4a"_s);
+        QCOMPARE(recorder.start(path), QString());
+        QTest::qWait(600); // the recording's length
+        const QString written = QCoro::waitFor(recorder.stop());
+        QVERIFY(!written.isEmpty());
+        QFile file(written);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(8).mid(4), QByteArray("ftyp"));
     }
 };
 
