@@ -176,6 +176,24 @@ private Q_SLOTS:
         QVERIFY(url.endsWith(u'|' + QString::number(test::tinyM4a().size())));
     }
 
+    // Closing the chat while the note uploads still stores it once; the recording goes.
+    void voiceNoteFinishesAfterTheChatCloses()
+    {
+        OpenChat sender = open(m_owner);
+        QTRY_VERIFY(sender.screen->permission()->canSendMessages());
+        const QString before = stored(u"message_type = 'voice_note'"_s, u"count(*)::text"_s);
+        VoiceNoteRecorder* voice = sender.screen->voice();
+        voice->startRecording();
+        voice->stopRecordingAndSend();
+        QTRY_VERIFY(voice->confirming());
+        const QString recording = sender.microphone->path;
+        voice->answer(true);
+        sender.screen.reset();
+        QTRY_VERIFY(!QFile::exists(recording));
+        QTRY_COMPARE(stored(u"message_type = 'voice_note'"_s, u"count(*)::text"_s),
+                     QString::number(before.toInt() + 1));
+    }
+
     // A voice note whose insert fails stays "not sent" with its recording; Retry stores it once.
     void failedVoiceNoteRetries()
     {

@@ -297,6 +297,11 @@ QCoro::Task<void> AttachmentSender::sendCommunityMediaBundle(QStringList paths, 
             u"%1 of %2 files could not be uploaded"_s.arg(skipped).arg(paths.size()), true);
 }
 
+AttachmentSender::SendContext AttachmentSender::sendContext() const
+{
+    return {m_deps.repository, m_deps.services, m_deps.push ? m_deps.push() : PushContext{}};
+}
+
 QCoro::Task<void> AttachmentSender::uploadAndSendRecording(QString path, QString replyToId,
                                                            int durationSeconds, qint64 sizeBytes)
 {
@@ -305,60 +310,59 @@ QCoro::Task<void> AttachmentSender::uploadAndSendRecording(QString path, QString
         qCWarning(lcChat) << "[VoiceNote] Cannot send voice message: user ID is null";
         co_return;
     }
+    // Everything the send needs after the upload: the chat may close meanwhile, and the note is
+    // still stored and announced then.
     QPointer<AttachmentSender> self(this);
+    const SendContext context = sendContext();
     const std::shared_ptr<ObjectStore> store = m_deps.store;
-    const ServicesContext services = m_deps.services;
     const QString communityId = m_communityId;
     setRunning(+1);
     const VoiceUpload upload = co_await uploadVoiceNote(
         store,
-        voiceNoteObjectPath(
-            communityId, me,
-            MessageSender::instance().nextLocalMicros(services.now().toMSecsSinceEpoch() * 1000)),
+        voiceNoteObjectPath(communityId, me,
+                            MessageSender::instance().nextLocalMicros(
+                                context.services.now().toMSecsSinceEpoch() * 1000)),
         path);
-    if (!self) {
-        removeFile(path);
-        co_return;
-    }
-    self->setRunning(-1);
+    if (self)
+        self->setRunning(-1);
     if (upload.url.isEmpty()) {
         const QString error = u"Exception: Voice upload failed across all storage buckets"_s;
         qCWarning(lcChat).noquote() << "[VoiceNote] Error sending voice message:" << error;
         removeFile(path);
-        if (self->shown())
+        if (self && self->shown())
             Q_EMIT self->snackRequested(u"Failed to send voice: "_s + error, true);
         co_return;
     }
     const VoiceSend send{communityId, me, upload.url, durationSeconds, sizeBytes, replyToId};
-    const QDateTime now = services.now();
+    const QDateTime now = context.services.now();
     const QVariantMap copy = pendingVoiceCopy(
         send, MessageSender::instance().nextLocalMicros(now.toMSecsSinceEpoch() * 1000),
         isoUtc(now));
     const QString localId = textOf(copy.value(u"id"_s));
-    if (self->shown()) {
+    if (self && self->shown()) {
         self->clearReply();
         self->showCopy(copy);
         if (self->m_deps.realtime)
             self->m_deps.realtime->broadcastNewMessage(copy);
     }
-    co_await self->insertVoice(send, localId, path);
+    co_await insertVoice(self, context, send, localId, path);
 }
 
-QCoro::Task<void> AttachmentSender::insertVoice(VoiceSend send, QString localId, QString path)
+QCoro::Task<void> AttachmentSender::insertVoice(QPointer<AttachmentSender> self,
+                                                SendContext context, VoiceSend send,
+                                                QString localId, QString path)
 {
-    QPointer<AttachmentSender> self(this);
-    const std::shared_ptr<ChatRepository> repository = m_deps.repository;
-    const PushContext push = m_deps.push ? m_deps.push() : PushContext{};
-    setRunning(+1);
+    if (self)
+        self->setRunning(+1);
     const auto inserted = co_await MessageSender::instance().insertRow(
-        repository, voiceInsertRow(send, isoUtc(m_deps.services.now())), u"*"_s);
+        context.repository, voiceInsertRow(send, isoUtc(context.services.now())), u"*"_s);
     if (self)
         self->setRunning(-1);
     if (inserted.ok()) {
         if (self)
             self->showRow(inserted.value(), localId);
         // The note is stored: its members hear of it also when the chat has closed.
-        MessageSender::instance().fanOut(repository, push, inserted.value());
+        MessageSender::instance().fanOut(context.repository, context.push, inserted.value());
         removeFile(path);
         co_return;
     }
@@ -380,7 +384,7 @@ void AttachmentSender::retryVoiceNote(const QString& localId)
         return;
     const FailedVoice failed = m_failedVoice.take(localId);
     markVoiceCopy(localId, false);
-    insertVoice(failed.send, localId, failed.path);
+    insertVoice(this, sendContext(), failed.send, localId, failed.path);
 }
 
 void AttachmentSender::deleteVoiceNote(const QString& localId)

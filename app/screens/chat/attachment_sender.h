@@ -113,7 +113,16 @@ private:
         VoiceSend send;
         QString path;
     };
-    QCoro::Task<void> insertVoice(VoiceSend send, QString localId, QString path);
+    // What a send keeps once it has started, so that it ends also after the chat closed.
+    struct SendContext
+    {
+        std::shared_ptr<ChatRepository> repository;
+        ServicesContext services;
+        PushContext push;
+    };
+    SendContext sendContext() const;
+    static QCoro::Task<void> insertVoice(QPointer<AttachmentSender> self, SendContext context,
+                                         VoiceSend send, QString localId, QString path);
     bool shown() const { return !m_closed; }
     void showRow(const QVariantMap& row, const QString& replaceLocalId = {});
     void showCopy(const QVariantMap& copy);
