@@ -258,6 +258,18 @@ private Q_SLOTS:
         QTRY_COMPARE(
             rowsWhere(*sender.screen->timeline(), u"message_text"_s, u"trip "_s + tag).size(), 1);
 
+        // A pick goes out whole also when the chat closes right after the send.
+        {
+            OpenChat closing = open(m_owner);
+            QTRY_VERIFY(closing.screen->permission()->canSendMessages());
+            closing.screen->attachments()->sendFiles(pictures, u"closing "_s + tag);
+            closing.screen.reset();
+            QTRY_COMPARE(
+                stored(u"attachment_metadata->'items'->0->>'filename' LIKE 'p%1%%'"_s.arg(tag),
+                       u"count(*)::text"_s),
+                u"4"_s);
+        }
+
         QSignalSpy snacks(sender.screen.get(), &CommunityMessagesScreenState::snackRequested);
         const QString name = u"reject-%1 notes.txt"_s.arg(m_suffix);
         sender.screen->attachments()->sendFiles({makeFile(name, "plain")}, {});

@@ -168,56 +168,63 @@ QCoro::Task<void> AttachmentSender::sendFilesNow(QStringList paths, QString capt
 {
     if (paths.isEmpty())
         co_return;
+    // Every file of the pick goes out, also when the chat closes on the way.
     QPointer<AttachmentSender> self(this);
+    const SendContext context = sendContext();
     if (paths.size() == 1) {
-        co_await sendCommunityFile(paths.first(), caption);
+        co_await sendFile(self, context, paths.first(), caption);
         co_return;
     }
     const SendPlan plan = planSends(paths);
     QString captionLeft = caption;
-    for (const QStringList& bundle : plan.bundles) {
-        if (!self)
-            co_return;
-        co_await self->sendCommunityMediaBundle(bundle, std::exchange(captionLeft, QString()));
-    }
-    for (const QString& path : plan.singles) {
-        if (!self)
-            co_return;
-        co_await self->sendCommunityFile(path, std::exchange(captionLeft, QString()));
-    }
+    for (const QStringList& bundle : plan.bundles)
+        co_await sendBundle(self, context, bundle, std::exchange(captionLeft, QString()));
+    for (const QString& path : plan.singles)
+        co_await sendFile(self, context, path, std::exchange(captionLeft, QString()));
 }
 
 QCoro::Task<void> AttachmentSender::sendCommunityFile(QString path, QString caption)
 {
-    const QString me = m_deps.me ? m_deps.me() : QString();
-    if (me.isEmpty())
+    return sendFile(this, sendContext(), std::move(path), std::move(caption));
+}
+
+QCoro::Task<void> AttachmentSender::sendCommunityMediaBundle(QStringList paths, QString caption)
+{
+    return sendBundle(this, sendContext(), std::move(paths), std::move(caption));
+}
+
+QCoro::Task<void> AttachmentSender::sendFile(QPointer<AttachmentSender> self, SendContext context,
+                                             QString path, QString caption)
+{
+    if (context.me.isEmpty())
         co_return;
     const QFileInfo file(path);
     if (!file.isFile()) {
         // The file went away after it was picked: nothing is shown or stored.
         qCWarning(lcChat).noquote() << "[CommunityMessages] send file failed: no file at" << path;
-        Q_EMIT snackRequested(u"File could not be sent"_s, true);
+        if (self && self->shown())
+            Q_EMIT self->snackRequested(u"File could not be sent"_s, true);
         co_return;
     }
-    FileSend send{m_communityId,
-                  me,
+    // The reply target goes with the first file that finds it; the chat forgets it then.
+    const bool shown = self && self->shown();
+    FileSend send{context.communityId,
+                  context.me,
                   path,
                   file.fileName(),
                   attachmentKindForFile(path),
                   file.size(),
                   caption.trimmed(),
-                  replyToId()};
-    const QDateTime now = m_deps.services.now();
+                  shown ? self->replyToId() : QString()};
+    const QDateTime now = context.services.now();
     const QString localId = localFileMessageId(send.messageType, now.toMSecsSinceEpoch(),
                                                int(QRandomGenerator::global()->bounded(9999)));
-    clearReply();
-    showCopy(pendingFileCopy(send, localId, isoUtc(now)));
-
-    QPointer<AttachmentSender> self(this);
-    const std::shared_ptr<ChatRepository> repository = m_deps.repository;
-    const PushContext push = m_deps.push ? m_deps.push() : PushContext{};
-    ChatMediaService media(m_deps.services);
-    setRunning(+1);
+    if (shown) {
+        self->clearReply();
+        self->showCopy(pendingFileCopy(send, localId, isoUtc(now)));
+        self->setRunning(+1);
+    }
+    ChatMediaService media(context.services);
     QString error;
     std::optional<QVariantMap> stored;
     const auto uploaded = co_await media.sendMedia(path);
@@ -225,13 +232,13 @@ QCoro::Task<void> AttachmentSender::sendCommunityFile(QString path, QString capt
         error = u"Upload failed"_s;
     } else {
         const auto inserted = co_await MessageSender::instance().insertRow(
-            repository, fileInsertRow(send, *uploaded), FileSendColumns);
+            context.repository, fileInsertRow(send, *uploaded), FileSendColumns);
         if (inserted.ok())
             stored = inserted.value();
         else
             error = inserted.error().toString();
     }
-    if (self)
+    if (shown && self)
         self->setRunning(-1);
     if (!stored) {
         qCWarning(lcChat).noquote() << "[CommunityMessages] send file failed:" << error;
@@ -244,20 +251,18 @@ QCoro::Task<void> AttachmentSender::sendCommunityFile(QString path, QString capt
     if (!self || !self->shown())
         co_return;
     self->showRow(*stored, localId);
-    MessageSender::instance().fanOut(repository, push, *stored);
+    MessageSender::instance().fanOut(context.repository, context.push, *stored);
 }
 
-QCoro::Task<void> AttachmentSender::sendCommunityMediaBundle(QStringList paths, QString caption)
+QCoro::Task<void> AttachmentSender::sendBundle(QPointer<AttachmentSender> self, SendContext context,
+                                               QStringList paths, QString caption)
 {
-    const QString me = m_deps.me ? m_deps.me() : QString();
-    if (me.isEmpty() || paths.isEmpty())
+    if (context.me.isEmpty() || paths.isEmpty())
         co_return;
-    QPointer<AttachmentSender> self(this);
-    const std::shared_ptr<ChatRepository> repository = m_deps.repository;
-    const QString communityId = m_communityId;
-    ChatMediaService media(m_deps.services);
+    ChatMediaService media(context.services);
+    if (self)
+        self->setRunning(+1);
     // planSends keeps bundles within MaxBundleItems; a longer list still sends all it holds.
-    setRunning(+1);
     QVariantList items;
     int skipped = 0;
     for (const QString& path : std::as_const(paths)) {
@@ -276,7 +281,8 @@ QCoro::Task<void> AttachmentSender::sendCommunityMediaBundle(QStringList paths, 
         error = u"Exception: No media files could be uploaded"_s;
     } else {
         const auto inserted = co_await MessageSender::instance().insertRow(
-            repository, bundleInsertRow(communityId, me, items, caption.trimmed()), u"*"_s);
+            context.repository,
+            bundleInsertRow(context.communityId, context.me, items, caption.trimmed()), u"*"_s);
         if (inserted.ok()) {
             if (self)
                 self->showRow(inserted.value());
@@ -299,7 +305,8 @@ QCoro::Task<void> AttachmentSender::sendCommunityMediaBundle(QStringList paths, 
 
 AttachmentSender::SendContext AttachmentSender::sendContext() const
 {
-    return {m_deps.repository, m_deps.services, m_deps.push ? m_deps.push() : PushContext{}};
+    return {m_deps.repository, m_deps.services, m_deps.push ? m_deps.push() : PushContext{},
+            m_communityId, m_deps.me ? m_deps.me() : QString()};
 }
 
 QCoro::Task<void> AttachmentSender::uploadAndSendRecording(QString path, QString replyToId,

@@ -119,8 +119,14 @@ private:
         std::shared_ptr<ChatRepository> repository;
         ServicesContext services;
         PushContext push;
+        QString communityId;
+        QString me;
     };
     SendContext sendContext() const;
+    static QCoro::Task<void> sendFile(QPointer<AttachmentSender> self, SendContext context,
+                                      QString path, QString caption);
+    static QCoro::Task<void> sendBundle(QPointer<AttachmentSender> self, SendContext context,
+                                        QStringList paths, QString caption);
     static QCoro::Task<void> insertVoice(QPointer<AttachmentSender> self, SendContext context,
                                          VoiceSend send, QString localId, QString path);
     bool shown() const { return !m_closed; }
