@@ -204,10 +204,13 @@ Rectangle {
                     anchors.fill: parent
                     anchors.leftMargin: 12
                     anchors.rightMargin: 12
+                    anchors.topMargin: 6
+                    anchors.bottomMargin: 6
                     TextArea {
                         id: caption
                         objectName: "preSendCaption"
                         placeholderText: "Add a caption..."
+                        placeholderTextColor: screen._secondary
                         Accessible.name: "Caption"
                         wrapMode: TextEdit.Wrap
                         background: null
