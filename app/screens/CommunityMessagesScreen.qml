@@ -165,6 +165,7 @@ Page {
             permission: screen._permission
             composer: chat.composer
             isLight: screen.isLight
+            attachments: attachmentFlows
             onSend: chat.sendMessage()
             onSnackRequested: (text, durationMs) => snackBar.show(text, false, durationMs)
         }
@@ -233,6 +234,12 @@ Page {
     MessageInfoDrawer { id: infoDrawer; chat: chat; isLight: screen.isLight }
     MessageLinksDrawer { id: linksDrawer; chat: chat; isLight: screen.isLight }
     BulkDeleteSheet { id: bulkDeleteSheet; chat: chat; isLight: screen.isLight }
+    AttachmentFlows {
+        id: attachmentFlows
+        chat: chat
+        isLight: screen.isLight
+        communityName: screen.communityName
+    }
 
     StackView {
         id: localPages

@@ -151,7 +151,10 @@ Item {
             onAddToMessage: addSheet.open()
             onAudio: audioDialog.open()
             cameraAvailable: state.cameraAvailable
-            onCamera: cameraSheet.open()
+            onCamera: {
+                cameraLoader.active = true;
+                cameraLoader.item.open();
+            }
         }
     }
 
@@ -207,11 +210,14 @@ Item {
         onAccepted: state.sendFile(selectedFile, "photo")
     }
 
-    CameraCaptureSheet {
-        id: cameraSheet
-        parent: Overlay.overlay
-        onCaptured: path => state.sendFile("file://" + encodeURI(path), "photo")
-        onFailed: message => snack.show(message)
+    // The camera pipeline is made only when a photo is wanted.
+    Loader {
+        id: cameraLoader
+        active: false
+        sourceComponent: CameraCaptureSheet {
+            parent: Overlay.overlay
+            onCaptured: path => state.sendFile("file://" + encodeURI(path), "photo")
+        }
     }
 
     FileDialog {

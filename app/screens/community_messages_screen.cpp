@@ -1,5 +1,7 @@
 #include "screens/community_messages_screen.h"
 
+#include "screens/chat/attachment_sender.h"
+#include "screens/chat/chat_audio.h"
 #include "screens/chat/chat_logging.h"
 #include "screens/chat/chat_realtime.h"
 #include "screens/chat/chat_repository.h"
@@ -11,12 +13,14 @@
 #include "screens/chat/message_sender.h"
 #include "screens/chat/pinned_messages.h"
 #include "screens/chat/reaction_store.h"
+#include "screens/chat/recent_files.h"
 #include "screens/chat/send_permission_loader.h"
 #include "screens/chat/sender_directory.h"
 #include "screens/chat/typing_indicator.h"
 #include "services/auth_service.h"
 #include "utils/row_values.h"
 
+#include <QFile>
 #include <supabase/client.h>
 
 using namespace Qt::StringLiterals;
@@ -132,6 +136,31 @@ void CommunityMessagesScreenState::start()
             &CommunityMessagesScreenState::selectionChanged);
     connect(m_actions, &chat::MessageActions::snackRequested, this,
             [this](const QString& text, bool isError) { Q_EMIT snackRequested(text, isError); });
+    m_attachments = new chat::AttachmentSender(
+        m_communityId,
+        {m_repository, services, nullptr, m_timeline, m_composer, m_realtime, meOf,
+         [this] {
+             return chat::PushContext{m_communityId, m_communityName, textValue(m_avatarUrl), me()};
+         }},
+        this);
+    m_voice = new chat::VoiceNoteRecorder(
+        {m_audioRecorder,
+         [composer = m_composer] { return chat::textOf(composer->replyingTo().value(u"id"_s)); },
+         {},
+         [services] { return services.now().toMSecsSinceEpoch(); },
+         [sender = QPointer(m_attachments)](QString path, QString replyTo, int seconds,
+                                            qint64 bytes) {
+             if (sender)
+                 sender->uploadAndSendRecording(path, replyTo, seconds, bytes);
+             else
+                 QFile::remove(path);
+         }},
+        this);
+    m_recentFiles = new chat::RecentFiles(this);
+    connect(m_attachments, &chat::AttachmentSender::snackRequested, this,
+            [this](const QString& text, bool isError) { Q_EMIT snackRequested(text, isError); });
+    connect(m_voice, &chat::VoiceNoteRecorder::snackRequested, this,
+            [this](const QString& text, bool isError) { Q_EMIT snackRequested(text, isError); });
     connect(m_composer, &chat::ComposerState::edited, m_typing,
             &chat::TypingIndicator::composerChanged);
     connect(m_senders, &chat::SenderDirectory::profilesChanged, m_typing,
@@ -193,6 +222,8 @@ void CommunityMessagesScreenState::close()
     if (m_tracker && m_presenceSet)
         m_tracker->clearActiveCommunityChat(m_communityId);
     m_actions->close();
+    m_voice->close();
+    m_attachments->close();
     m_realtime->close();
     m_reactions->close();
     m_pins->close();

@@ -16,6 +16,10 @@
 namespace korvantis {
 
 namespace chat {
+class AttachmentSender;
+class AudioRecorder;
+class RecentFiles;
+class VoiceNoteRecorder;
 class ChatRealtime;
 class ChatRepository;
 class ComposerState;
@@ -61,6 +65,10 @@ class CommunityMessagesScreenState : public QObject, public QQmlParserStatus
     Q_PROPERTY(korvantis::chat::ReactionStore* reactions READ reactions NOTIFY startedChanged)
     Q_PROPERTY(korvantis::chat::PinnedMessages* pins READ pins NOTIFY startedChanged)
     Q_PROPERTY(korvantis::chat::MessageActions* actions READ actions NOTIFY startedChanged)
+    Q_PROPERTY(
+        korvantis::chat::AttachmentSender* attachments READ attachments NOTIFY startedChanged)
+    Q_PROPERTY(korvantis::chat::VoiceNoteRecorder* voice READ voice NOTIFY startedChanged)
+    Q_PROPERTY(korvantis::chat::RecentFiles* recentFiles READ recentFiles NOTIFY startedChanged)
 
     // The app bar's second line: handle, " • ", the member count, " members".
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY subtitleChanged)
@@ -79,6 +87,11 @@ public:
     void setServices(ServicesContext services,
                      std::shared_ptr<chat::ChatRepository> repository = nullptr);
     void setTracker(NotificationVisibilityTracker* tracker) { m_tracker = tracker; }
+    // The microphone the voice notes use (Qt Multimedia's unless set before start).
+    void setAudioRecorder(std::shared_ptr<chat::AudioRecorder> recorder)
+    {
+        m_audioRecorder = std::move(recorder);
+    }
 
     void classBegin() override {}
     void componentComplete() override { start(); }
@@ -97,6 +110,9 @@ public:
     chat::ReactionStore* reactions() const { return m_reactions; }
     chat::PinnedMessages* pins() const { return m_pins; }
     chat::MessageActions* actions() const { return m_actions; }
+    chat::AttachmentSender* attachments() const { return m_attachments; }
+    chat::VoiceNoteRecorder* voice() const { return m_voice; }
+    chat::RecentFiles* recentFiles() const { return m_recentFiles; }
 
     // Sends the composer's text: the pending copy at once, its broadcast, then the insert in the
     // background (it finishes when the chat closes meanwhile).
@@ -154,6 +170,10 @@ private:
     chat::ReactionStore* m_reactions = nullptr;
     chat::PinnedMessages* m_pins = nullptr;
     chat::MessageActions* m_actions = nullptr;
+    chat::AttachmentSender* m_attachments = nullptr;
+    chat::VoiceNoteRecorder* m_voice = nullptr;
+    chat::RecentFiles* m_recentFiles = nullptr;
+    std::shared_ptr<chat::AudioRecorder> m_audioRecorder;
     QHash<QString, PendingSend> m_pendingSends; // by local id
     QTimer m_permissionRecheck;
     bool m_started = false;

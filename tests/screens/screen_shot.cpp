@@ -3,7 +3,8 @@
 //                        [--props JSON] [--light] [--hold-startup] File.qml
 // A screen (an Item) is pushed onto a route stack in a window like the root view's, so that
 // StackView.view, Ui scaling and Theme work as in the program; a window (VeltoApp.qml) is shown
-// as it is. The backend is the one the .env file names; the secure store lives in memory.
+// as it is; a popup is opened over an empty window of that kind. The backend is the one the .env
+// file names; the secure store lives in memory.
 
 #include "application.h"
 #include "test_platform.h"
@@ -74,6 +75,7 @@ bool render(const QString& file, const QVariantMap& properties, Size size, int w
     }
 
     std::unique_ptr<QObject> root;
+    std::unique_ptr<QObject> popup;
     QQuickWindow* window = nullptr;
     QQmlComponent frame(&engine);
     frame.setData(Frame, QUrl(u"qrc:/screenshot-frame.qml"_s));
@@ -85,6 +87,17 @@ bool render(const QString& file, const QVariantMap& properties, Size size, int w
     if (qobject_cast<QQuickWindow*>(made.get())) {
         root = std::move(made);
         window = qobject_cast<QQuickWindow*>(root.get());
+    } else if (made->inherits("QQuickPopup")) {
+        // A sheet or drawer: opened over the empty frame.
+        root.reset(frame.create());
+        window = qobject_cast<QQuickWindow*>(root.get());
+        if (!window) {
+            qCritical().noquote() << frame.errorString();
+            return false;
+        }
+        made->setProperty("parent", QVariant::fromValue<QObject*>(window->contentItem()));
+        QMetaObject::invokeMethod(made.get(), "open");
+        popup = std::move(made);
     } else {
         // A screen: the stack builds its own instance, as the program's routes do.
         made.reset();

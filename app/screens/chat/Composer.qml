@@ -9,6 +9,9 @@ ColumnLayout {
 
     required property var composer
     property bool isLight: true
+    // The chat's AttachmentFlows (drawer, camera, voice notes); none: those entries do nothing.
+    property var attachments: null
+    readonly property var _voice: attachments ? attachments.voice : null
 
     signal send()
     // A text for the chat's snack bar.
@@ -16,8 +19,6 @@ ColumnLayout {
 
     // What each "Add to messages" entry does; the flows not in this build say what they will do.
     readonly property var _plannedActions: ({
-        camera: "Camera quick send will take a photo and send it at once.",
-        browse: "Browse item will pick a photo, video or file to send.",
         link: "Add Link will send a link with its preview.",
         poll: "Poll will create a poll for this community.",
         location: "Location will share a place on the map.",
@@ -26,7 +27,13 @@ ColumnLayout {
     })
 
     function _runAction(key) {
-        if (key === "ai") {
+        if (key === "camera") {
+            if (root.attachments)
+                root.attachments.quickCapture();
+        } else if (key === "browse") {
+            if (root.attachments)
+                root.attachments.openDrawer();
+        } else if (key === "ai") {
             field.forceActiveFocus();
         } else if (key === "record") {
             field.forceActiveFocus();
@@ -57,6 +64,7 @@ ColumnLayout {
         id: actionsSheet
         parent: Overlay.overlay
         isLight: root.isLight
+        hasCamera: root.attachments !== null && root.attachments.hasCamera
         // Entries that open drawers wait for the sheet to be gone first.
         onChosen: key => {
             if (["poll", "location", "schedule", "events"].indexOf(key) >= 0) {
@@ -223,6 +231,17 @@ ColumnLayout {
                 anchors.rightMargin: 8
                 spacing: 6
 
+                RoundButton {
+                    objectName: "composerCamera"
+                    visible: root.attachments !== null && root.attachments.hasCamera
+                    implicitWidth: 36
+                    implicitHeight: 36
+                    text: "\ud83d\udcf7"
+                    Accessible.name: "Camera (quick send)"
+                    onClicked: root.attachments.quickCapture()
+                    background: Rectangle { radius: 18; color: "#2f6fed" }
+                }
+
                 ScrollView {
                     Layout.fillWidth: true
                     Layout.maximumHeight: 4 * 20 + 16
@@ -234,6 +253,7 @@ ColumnLayout {
                         wrapMode: TextEdit.Wrap
                         background: null
                         color: root.isLight ? "#111318" : "white"
+                        onActiveFocusChanged: if (activeFocus && root.attachments) root.attachments.probeCamera()
                         onTextChanged: root.composer.edit(text, cursorPosition)
                         onCursorPositionChanged: root.composer.edit(text, cursorPosition)
                         Keys.onPressed: event => {
@@ -246,12 +266,38 @@ ColumnLayout {
                     }
                 }
                 ToolButton {
+                    id: micButton
+                    objectName: "composerMic"
+                    readonly property bool recording: root._voice !== null && root._voice.isRecording
+                    visible: root._voice !== null
+                    text: recording ? "\u25a0" : "\ud83c\udf99"
+                    scale: recording ? 1.1 : 1
+                    Behavior on scale { NumberAnimation { duration: 120 } }
+                    palette.buttonText: recording ? "#e5484d" : (root.isLight ? "#111318" : "white")
+                    Accessible.name: recording ? "Stop recording" : "Record voice message"
+                    ToolTip.visible: hovered
+                    ToolTip.text: Accessible.name
+                    onClicked: recording ? root._voice.stopRecordingAndSend()
+                                         : root._voice.startRecording()
+                    background: Rectangle {
+                        implicitWidth: 36
+                        implicitHeight: 36
+                        radius: width / 2
+                        color: root.isLight ? "black" : "white"
+                        opacity: micButton.hovered ? 0.08 : 0
+                    }
+                }
+                ToolButton {
                     id: actionsButton
                     objectName: "composerActions"
                     visible: root.composer !== null && !root.composer.hasText && !root.composer.voiceActive
                     text: "\u2630"
                     Accessible.name: "Add to messages"
-                    onClicked: actionsSheet.open()
+                    onClicked: {
+                        if (root.attachments)
+                            root.attachments.probeCamera();
+                        actionsSheet.open();
+                    }
                     background: Rectangle {
                         implicitWidth: 36
                         implicitHeight: 36

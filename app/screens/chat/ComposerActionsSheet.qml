@@ -3,11 +3,14 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // "Add to messages": the ten entries of the composer's actions button. Every entry closes the
-// sheet first; entries whose flows are not in this build say what they will do.
+// sheet first; entries whose flows are not in this build say what they will do. The camera entry
+// shows only where a camera exists.
 Popup {
     id: sheet
 
     property bool isLight: true
+    // The camera entry shows only where a camera exists.
+    property bool hasCamera: false
 
     // An entry was chosen: its key ("camera", "browse", "link", "poll", "location", "schedule",
     // "events", "ai", "record", "more").
@@ -66,7 +69,7 @@ Popup {
         }
         Rectangle { Layout.fillWidth: true; height: 1; color: sheet.isLight ? "#eef0f3" : "#2a2f3a" }
         Repeater {
-            model: sheet.entries
+            model: sheet.entries.filter(entry => entry.key !== "camera" || sheet.hasCamera)
             delegate: ItemDelegate {
                 required property var modelData
                 objectName: "composerAction_" + modelData.key

@@ -9,6 +9,8 @@ Rectangle {
 
     required property var permission
     property var composer: null
+    // The chat's AttachmentFlows, handed to the writing face.
+    property var attachments: null
 
     signal send()
     signal snackRequested(string text, int durationMs)
@@ -83,6 +85,7 @@ Rectangle {
             Layout.fillWidth: true
             composer: face.composer
             isLight: face.isLight
+            attachments: face.attachments
             onSend: face.send()
             onSnackRequested: (text, durationMs) => face.snackRequested(text, durationMs)
         }

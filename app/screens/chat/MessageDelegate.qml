@@ -131,6 +131,7 @@ DelegateChooser {
             required property string messageText
             required property string look
             MediaBubble {
+                id: mediaBubble
                 isLight: chooser.isLight
                 row: mediaFrame.row
                 mediaUrl: mediaFrame.mediaUrl
@@ -142,6 +143,12 @@ DelegateChooser {
                 maximumWidth: mediaFrame.contentWidth
                 onMediaRequested: (urls, index) => chooser.mediaRequested(mediaFrame.row, urls,
                                                                           index)
+            }
+            SendFailedStrip {
+                y: mediaBubble.height + 4
+                visible: mediaFrame.row.__send_failed === true
+                sender: chooser.chat ? chooser.chat.attachments : null
+                localId: mediaFrame.messageId
             }
         }
     }

@@ -45,6 +45,16 @@ QCoro::Task<void> MessageSender::insertText(std::shared_ptr<ChatRepository> repo
     co_await fanOut(std::move(repository), std::move(push), stored.value());
 }
 
+QCoro::Task<supabase::Result<QVariantMap>>
+MessageSender::insertRow(std::shared_ptr<ChatRepository> repository, QVariantMap row,
+                         QString returning)
+{
+    ++m_inFlight;
+    auto stored = co_await repository->insertMessage(std::move(row), std::move(returning));
+    --m_inFlight;
+    co_return stored;
+}
+
 QCoro::Task<void> MessageSender::fanOut(std::shared_ptr<ChatRepository> repository,
                                         PushContext context, QVariantMap storedRow,
                                         std::function<QDateTime()> now)

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <supabase/error.h>
 
 namespace korvantis::chat {
 
@@ -32,6 +33,11 @@ public:
     // until the last push call answers.
     QCoro::Task<void> insertText(std::shared_ptr<ChatRepository> repository, TextSend send,
                                  QString localId, QString createdAtUtc, PushContext push);
+
+    // Inserts one row of any kind and answers the stored row with `returning` columns; counted in
+    // inFlight() while it runs.
+    QCoro::Task<supabase::Result<QVariantMap>> insertRow(std::shared_ptr<ChatRepository> repository,
+                                                         QVariantMap row, QString returning);
 
     // Tells the members who want it about `storedRow`: after PushDelay, everyone but those
     // whose presence shows this chat open gets one push-notification call (at most

@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// Under one's own voice note whose insert failed: "Not sent" with Retry and Delete.
+RowLayout {
+    id: strip
+
+    // The chat's AttachmentSender and the copy's local id.
+    property var sender: null
+    property string localId: ""
+
+    objectName: "sendFailedStrip"
+    spacing: 8
+    Text { text: "\u26a0 Not sent"; font.pixelSize: 12; color: "#e5484d" }
+    Button {
+        objectName: "sendFailedRetry"
+        flat: true
+        text: "Retry"
+        Accessible.name: "Retry sending"
+        onClicked: if (strip.sender) strip.sender.retryVoiceNote(strip.localId)
+    }
+    Button {
+        objectName: "sendFailedDelete"
+        flat: true
+        text: "Delete"
+        Accessible.name: "Delete unsent message"
+        onClicked: if (strip.sender) strip.sender.deleteVoiceNote(strip.localId)
+    }
+}

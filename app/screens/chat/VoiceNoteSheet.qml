@@ -1,0 +1,168 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtMultimedia
+
+// "Voice message / Ready to send": listen to the recording, then send or discard it. However the
+// sheet closes, the preview stops and the recorder hears the answer (closing without a button
+// discards).
+Popup {
+    id: sheet
+
+    property bool isLight: true
+    // The chat's VoiceNoteRecorder.
+    property var voice: null
+
+    property bool _answered: false
+
+    function _answer(send) {
+        player.stop();
+        sheet._answered = true;
+        sheet.close();
+        if (sheet.voice)
+            sheet.voice.answer(send);
+    }
+
+    objectName: "voiceNoteSheet"
+    modal: true
+    padding: 0
+    width: parent ? Math.min(parent.width, 560) : 360
+    x: parent ? (parent.width - width) / 2 : 0
+    // From the implicit height: a y that follows the height the positioner sets never settles.
+    height: Math.min(implicitHeight, parent ? parent.height : implicitHeight)
+    y: parent ? parent.height - height : 0
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    onAboutToShow: _answered = false
+    onClosed: {
+        player.stop();
+        if (!_answered && voice)
+            voice.answer(false);
+    }
+
+    // Made while the sheet is open: the audio output is opened only for a preview.
+    Loader {
+        id: playerLoader
+        active: sheet.visible
+        sourceComponent: MediaPlayer {
+            source: sheet.voice ? sheet.voice.recordingUrl : ""
+            audioOutput: AudioOutput {}
+        }
+    }
+    QtObject {
+        id: player
+        readonly property bool playing: playerLoader.item !== null
+                                        && playerLoader.item.playbackState === MediaPlayer.PlayingState
+        function play() {
+            if (playerLoader.item)
+                playerLoader.item.play();
+        }
+        function stop() {
+            if (playerLoader.item)
+                playerLoader.item.stop();
+        }
+    }
+
+    background: Rectangle {
+        color: sheet.isLight ? "white" : "#0f1a33"
+        radius: 26
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 26
+            color: parent.color
+        }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 14
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 8
+            width: 40; height: 4; radius: 2
+            color: "#c5cad3"
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 18
+            Layout.rightMargin: 18
+            spacing: 12
+            AbstractButton {
+                id: play
+                objectName: "voicePreviewPlay"
+                readonly property bool playing: player.playing
+                implicitWidth: 48
+                implicitHeight: 48
+                Accessible.name: playing ? "Stop preview" : "Play preview"
+                // Stopping (not pausing): the next play starts from the beginning.
+                onClicked: playing ? player.stop() : player.play()
+                contentItem: Text {
+                    text: play.playing ? "\u275a\u275a" : "\u25b6"
+                    color: "white"
+                    font.pixelSize: 18
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle { radius: 24; color: "#2f6fed" }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Text {
+                    text: "Voice message"
+                    font.bold: true
+                    font.pixelSize: 15
+                    color: sheet.isLight ? "#111318" : "white"
+                }
+                Text { text: "Ready to send"; font.pixelSize: 12; color: "#8a8f98" }
+            }
+            Rectangle {
+                implicitWidth: duration.implicitWidth + 16
+                implicitHeight: 26
+                radius: 13
+                color: sheet.isLight ? "#eef0f3" : "#1f2a44"
+                Text {
+                    id: duration
+                    objectName: "voiceDuration"
+                    anchors.centerIn: parent
+                    text: (sheet.voice ? sheet.voice.durationSeconds : 0) + "s"
+                    font.pixelSize: 12
+                    color: sheet.isLight ? "#111318" : "white"
+                }
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 18
+            Layout.rightMargin: 18
+            Layout.bottomMargin: 18
+            spacing: 12
+            Button {
+                objectName: "voiceDiscard"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                text: "Discard"
+                Accessible.name: "Discard"
+                onClicked: sheet._answer(false)
+                background: Rectangle {
+                    implicitHeight: 44
+                    radius: 22
+                    color: "transparent"
+                    border.width: 1
+                    border.color: sheet.isLight ? "#c5cad3" : "#3a4560"
+                }
+                palette.buttonText: sheet.isLight ? "#111318" : "white"
+            }
+            Button {
+                objectName: "voiceSend"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                text: "Send"
+                Accessible.name: "Send"
+                onClicked: sheet._answer(true)
+                background: Rectangle { implicitHeight: 44; radius: 22; color: "#2f6fed" }
+                palette.buttonText: "white"
+            }
+        }
+    }
+}

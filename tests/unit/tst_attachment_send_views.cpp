@@ -1,0 +1,101 @@
+#include "qml_scene.h"
+#include "screens/chat/recent_files.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
+
+using namespace Qt::StringLiterals;
+using namespace korvantis;
+using namespace korvantis::test;
+
+class TstAttachmentSendViews : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The count shows from two files on; send and the check mark give the trimmed caption, the
+    // back arrow gives nothing.
+    void preSendScreenAnswers()
+    {
+        QmlScene scene(R"(
+Item {
+    property var sent: []
+    property int closes: 0
+    AttachmentPreSendScreen {
+        objectName: "one"
+        anchors.fill: parent
+        files: ["/tmp/report.pdf"]
+        title: "Lounge"
+        onSendRequested: caption => parent.sent.push(caption)
+        onCloseRequested: parent.closes++
+    }
+}
+)");
+        QQuickItem* screen = scene.item(u"one"_s);
+        QVERIFY(screen);
+        QVERIFY(!scene.item(u"preSendCount"_s)->isVisible());
+        QQuickItem* caption = scene.item(u"preSendCaption"_s);
+        caption->setProperty("text", u"  see this \n"_s);
+        scene.click(scene.item(u"preSendSend"_s));
+        QCOMPARE(scene.root()->property("sent").toStringList(), QStringList{u"see this"_s});
+        caption->setProperty("text", u"   "_s);
+        scene.click(scene.item(u"preSendCheck"_s));
+        QCOMPARE(scene.root()->property("sent").toStringList(),
+                 (QStringList{u"see this"_s, QString()}));
+        scene.click(scene.item(u"preSendBack"_s));
+        QCOMPARE(scene.root()->property("sent").toStringList().size(), 2);
+        QCOMPARE(scene.root()->property("closes").toInt(), 3);
+
+        screen->setProperty("files", QStringList{u"/tmp/a.png"_s, u"/tmp/b.mp4"_s});
+        QTRY_VERIFY(scene.item(u"preSendCount"_s)->isVisible());
+        QVERIFY(scene.warnings().isEmpty());
+    }
+
+    // The drawer lists the first six remembered files; a tap on one closes it with that file.
+    void drawerOffersRecentFiles()
+    {
+        QmlScene scene(R"(
+Item {
+    property var picked: []
+    property alias recent: files
+    RecentFiles { id: files }
+    AttachmentSourceDrawer {
+        id: drawer
+        objectName: "drawer"
+        recentFiles: files
+        onPicked: paths => parent.picked = paths
+    }
+}
+)");
+        auto* recent = scene.root()->property("recent").value<chat::RecentFiles*>();
+        QVERIFY(recent);
+        QStringList paths;
+        for (int i = 0; i < 8; ++i)
+            paths.append(u"/tmp/f%1.pdf"_s.arg(i));
+        recent->remember(paths);
+        QObject* drawer = scene.find(u"drawer"_s);
+        QMetaObject::invokeMethod(drawer, "open");
+        QTRY_VERIFY(drawer->property("opened").toBool());
+        QQuickItem* overlay = scene.window().contentItem();
+        QVERIFY(!findItem(overlay, u"recentEmpty"_s)->isVisible());
+        QList<QQuickItem*> rows;
+        const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+            if (item->objectName() == u"recentFile"_s)
+                rows.append(item);
+            for (QQuickItem* child : item->childItems())
+                collect(child);
+        };
+        collect(overlay);
+        QCOMPARE(rows.size(), chat::RecentFiles::Shown);
+        scene.click(rows.at(1));
+        QCOMPARE(scene.root()->property("picked").toStringList(), QStringList{u"/tmp/f1.pdf"_s});
+        QTRY_VERIFY(!drawer->property("visible").toBool());
+        QVERIFY(scene.warnings().isEmpty());
+    }
+};
+
+QTEST_MAIN(TstAttachmentSendViews)
+#include "tst_attachment_send_views.moc"
