@@ -91,6 +91,7 @@ Page {
                 visible: screen._showList
                 chat: chat
                 isLight: screen.isLight
+                onSnackRequested: (text, isError) => snackBar.show(text, isError)
             }
         }
 

@@ -12,6 +12,9 @@ Item {
     required property var chat
     property bool isLight: true
 
+    // A text for the chat's snack bar.
+    signal snackRequested(string text, bool isError)
+
     readonly property var _timeline: chat.timeline
     readonly property bool _monetized: chat.permission !== null
                                        && chat.permission.inCommunityMonetizationEnabled
@@ -50,6 +53,12 @@ Item {
         if (initialPositioned && _timeline !== null && _timeline.hasMoreOlder
                 && !_timeline.loadingOlder && view.contentY - view.originY <= 140)
             _timeline.requestOlder();
+    }
+
+    ChatPolls {
+        id: chatPolls
+        voterId: list.chat.me
+        onSnackRequested: (text, isError) => list.snackRequested(text, isError)
     }
 
     Connections {
@@ -96,23 +105,23 @@ Item {
             color: list.isLight ? "#6b7280" : "#9ca3af"
         }
 
-        // The item takes the text's height so that the text's own layout never feeds back into it.
+        // The welcome card opens the history once its oldest row is loaded; the item takes the
+        // card's height so that the card's own layout never feeds back into it.
         header: Item {
             width: ListView.view.width - 36
             height: historyStart.visible ? historyStart.implicitHeight : 0
 
-            Text {
+            EmptyState {
                 id: historyStart
                 objectName: "historyStart"
                 width: parent.width
                 visible: list._timeline !== null && !list._timeline.hasMoreOlder
-                topPadding: 18
-                bottomPadding: 22
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: "The start of " + list.chat.communityName
-                font.pixelSize: 13
-                color: "#8a8f98"
+                isLight: list.isLight
+                communityName: list.chat.communityName
+                avatarUrl: list.chat.avatarUrl
+                cardAsset: list.chat.cardAsset
+                communityId: list.chat.communityId
+                onSnackRequested: (text) => list.snackRequested(text, false)
             }
         }
 
@@ -129,7 +138,7 @@ Item {
             }
         }
 
-        delegate: MessageDelegate { chat: list.chat; isLight: list.isLight }
+        delegate: MessageDelegate { chat: list.chat; isLight: list.isLight; polls: chatPolls }
     }
 
     RoundButton {
