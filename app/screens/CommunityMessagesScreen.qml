@@ -92,6 +92,7 @@ Page {
                 chat: chat
                 isLight: screen.isLight
                 onSnackRequested: (text, isError) => snackBar.show(text, isError)
+                onPageRequested: (page, properties) => screen.openPage(page, properties)
             }
         }
 

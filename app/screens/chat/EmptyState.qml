@@ -63,7 +63,7 @@ Item {
     component SoftButton: AbstractButton {
         id: soft
         property color accent
-        property string icon
+        property string glyph
         objectName: "softButton_" + text
         implicitHeight: 36
         leftPadding: 14
@@ -80,7 +80,7 @@ Item {
             spacing: 8
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: soft.icon
+                text: soft.glyph
                 color: soft.accent
                 font.pixelSize: 18
             }
@@ -141,6 +141,7 @@ Item {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
+            Layout.bottomMargin: 16
             text: card.communityName
             font.pixelSize: 20
             font.weight: Font.DemiBold
@@ -149,7 +150,6 @@ Item {
 
         Image {
             objectName: "cardPicture"
-            Layout.topMargin: 16
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 200
             Layout.preferredHeight: 120
@@ -195,19 +195,19 @@ Item {
                 id: changeName
                 text: "Change Name"
                 accent: "#FF6B9D"
-                icon: "\u25cf"
+                glyph: "\u25cf"
             }
             SoftButton {
                 id: changePhoto
                 text: "Change Photo"
                 accent: "#4ECDC4"
-                icon: "\u25a2"
+                glyph: "\u25a2"
             }
             SoftButton {
                 id: invite
                 text: "Invite Link"
                 accent: "#95E1D3"
-                icon: "\u25b2"
+                glyph: "\u25b2"
                 onClicked: inviteLink.request()
             }
         }

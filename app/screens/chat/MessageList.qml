@@ -14,6 +14,8 @@ Item {
 
     // A text for the chat's snack bar.
     signal snackRequested(string text, bool isError)
+    // A page to push over the chat.
+    signal pageRequested(url page, var properties)
 
     readonly property var _timeline: chat.timeline
     readonly property bool _monetized: chat.permission !== null
@@ -59,6 +61,14 @@ Item {
         id: chatPolls
         voterId: list.chat.me
         onSnackRequested: (text, isError) => list.snackRequested(text, isError)
+    }
+
+    MentionLookup {
+        id: mentions
+        onProfileFound: (profile) => list.pageRequested(
+            Qt.resolvedUrl("../OtherUsersProfileScreen.qml"),
+            { userId: profile.userId, username: profile.username, avatarUrl: profile.avatarUrl })
+        onFailed: (text) => list.snackRequested(text, true)
     }
 
     Connections {
@@ -138,7 +148,12 @@ Item {
             }
         }
 
-        delegate: MessageDelegate { chat: list.chat; isLight: list.isLight; polls: chatPolls }
+        delegate: MessageDelegate {
+            chat: list.chat
+            isLight: list.isLight
+            polls: chatPolls
+            onMentionTapped: (mention) => mentions._openProfileFromMention(mention)
+        }
     }
 
     RoundButton {
