@@ -113,6 +113,7 @@ DelegateChooser {
             LocationBubble {
                 isLight: chooser.isLight
                 row: locationFrame.row
+                windowWidth: locationFrame.Window.width > 0 ? locationFrame.Window.width : 390
                 onLocationRequested: (location) => {
                     locationFrame.openOverlay("../../widgets/location/LocationMapViewer.qml",
                                               { location: location });
