@@ -1,15 +1,21 @@
 #include "live_backend.h"
+#include "qml_scene.h"
 #include "screens/chat/chat_polls.h"
 #include "screens/chat/invite_link.h"
 #include "screens/chat/mention_lookup.h"
 #include "services/community_link_service.h"
 #include "services/community_poll_service.h"
+#include "test_platform.h"
 
 #include <QCoro/QCoroTask>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
 #include <supabase/client.h>
+
+Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
@@ -47,6 +53,7 @@ class TestChatBubblesLive : public QObject
     Q_OBJECT
 
     std::unique_ptr<LiveBackend> m_backend;
+    std::unique_ptr<TestApplication> m_app; // the views' theme
     std::unique_ptr<supabase::Client> m_signedIn;
     std::unique_ptr<supabase::Client> m_anon;
     QString m_userId;
@@ -67,6 +74,7 @@ private Q_SLOTS:
     {
         QStandardPaths::setTestModeEnabled(true);
         KORVANTIS_LIVE_BACKEND(m_backend);
+        m_app = std::make_unique<TestApplication>();
         m_signedIn = m_backend->makeClient();
         m_anon = m_backend->makeClient();
         m_userId = QCoro::waitFor(signIn(m_signedIn.get(), m_backend.get()));
@@ -152,6 +160,79 @@ private Q_SLOTS:
         polls.reload(missing);
         QCOMPARE(polls.pollState(missing).value(u"status"_s).toString(), u"loading"_s);
         QTRY_COMPARE(polls.pollState(missing).value(u"status"_s).toString(), u"failed"_s);
+    }
+
+    // The bubble follows its poll: a spinner box, then the loaded card whose sheet casts a vote;
+    // a poll that cannot be loaded shows the row's own card, whose sheet offers to load it again
+    // and takes no vote.
+    void pollBubbles()
+    {
+        const QString voter = m_backend->createProfileOrWarn();
+        CommunityPollService::Draft draft;
+        draft.question = u"Tea or coffee?"_s;
+        draft.options = {u"Tea"_s, u"Coffee"_s};
+        const CommunityPollService service{ServicesContext(m_signedIn.get())};
+        const auto created = awaitResult(service.createPoll(u"c-"_s + uniqueSuffix(), draft));
+        QVERIFY(created);
+        const QString pollId = created.value();
+
+        ChatPolls polls;
+        polls.setServices(ServicesContext(m_anon.get()));
+        polls.setProperty("voterId", voter);
+        test::QmlScene scene(QByteArray(R"(
+Column {
+    property var polls: null
+    PollBubble {
+        objectName: "loadedPoll"
+        polls: parent.polls
+        windowWidth: 420
+        messageText: ""
+        row: ({ id: "m1", message_type: "poll",
+                attachment_metadata: { poll_id: "POLL", question: "Tea or coffee?",
+                                       options: ["Tea", "Coffee"] } })
+    }
+    PollBubble {
+        objectName: "missingPoll"
+        polls: parent.polls
+        windowWidth: 420
+        messageText: ""
+        row: ({ id: "m2", message_type: "poll",
+                attachment_metadata: { poll_id: "p-missing", options: ["Yes", "No"] } })
+    }
+})")
+                                 .replace("POLL", pollId.toUtf8()),
+                             {420, 900});
+        scene.root()->setProperty("polls", QVariant::fromValue(static_cast<QObject*>(&polls)));
+        QQuickItem* loaded = scene.item(u"loadedPoll"_s);
+        QVERIFY(test::findItem(loaded, u"pollLoading"_s)->isVisible());
+        QTRY_VERIFY(test::findItem(loaded, u"pollCard"_s)->isVisible());
+        QQuickItem* top = scene.window().contentItem();
+        scene.click(test::findItem(loaded, u"pollOption1"_s));
+        QTRY_VERIFY(test::findItem(top, u"pollSheetOption1"_s));
+        QCOMPARE(test::findItem(top, u"pollSheetPercent"_s)->property("text").toString(),
+                 u"0.0%"_s);
+        scene.click(test::findItem(top, u"pollSheetOption1"_s));
+        QTRY_COMPARE(m_backend->sqlOrWarn(
+                         u"SELECT o.option_text FROM public.community_poll_votes v JOIN "
+                         "public.community_poll_options o ON o.id = v.option_id "
+                         "WHERE v.poll_id = '%1' AND v.user_id = '%2'"_s.arg(pollId, voter)),
+                     u"Coffee"_s);
+        QTRY_VERIFY(test::findItem(loaded, u"pollCard"_s)->isVisible());
+        QTRY_COMPARE(test::findItem(loaded, u"pollFooter"_s)->property("text").toString().left(6),
+                     u"1 vote"_s);
+
+        QQuickItem* missing = scene.item(u"missingPoll"_s);
+        QTRY_VERIFY(test::findItem(missing, u"pollCard"_s)->isVisible());
+        QCOMPARE(test::findItem(missing, u"pollQuestion"_s)->property("text").toString(),
+                 u"Poll"_s);
+        scene.click(test::findItem(missing, u"pollOption0"_s));
+        QTRY_VERIFY(test::findItem(top, u"pollLoadAgain"_s));
+        QVERIFY(test::findItem(top, u"pollLoadFailed"_s)->isVisible());
+        QVERIFY(!test::findItem(top, u"pollSheetOption0"_s));
+        scene.click(test::findItem(top, u"pollLoadAgain"_s));
+        QTRY_VERIFY(!test::findItem(top, u"pollLoadAgain"_s));
+        QTRY_VERIFY(test::findItem(missing, u"pollCard"_s)->isVisible());
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
     }
 
     // The name is matched without letter case but otherwise literally: an underscore matches
