@@ -30,7 +30,8 @@ Item {
         _state = polls && _pollId !== "" ? polls.pollState(_pollId) : ({ status: "failed" });
     }
     function _openSheet() {
-        if (_pollId === "")
+        // Without a poll id, or without the chat's polls, there is nothing to vote on or load.
+        if (_pollId === "" || !polls)
             return;
         sheetComponent.createObject(root.Overlay.overlay, {
             pollView: _loaded ? _state.view : _preview,
