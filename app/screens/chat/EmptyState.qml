@@ -181,30 +181,45 @@ Item {
             color: "#8a8f98"
         }
 
-        Flow {
+        // The three shortcuts on one centred line when they fit, else "Invite Link" centred on
+        // a line of its own.
+        Column {
             id: shortcuts
+            readonly property bool oneLine: changeName.implicitWidth + changePhoto.implicitWidth
+                                            + inviteInline.implicitWidth + 2 * spacing
+                                            <= column.width
             Layout.topMargin: 14
             Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: Math.min(implicitWidthHint, column.width)
             spacing: 9
-            // The buttons' width on one line, so that a short row stays centred.
-            readonly property real implicitWidthHint: changeName.implicitWidth
-                                                      + changePhoto.implicitWidth
-                                                      + invite.implicitWidth + 2 * spacing
-            SoftButton {
-                id: changeName
-                text: "Change Name"
-                accent: "#FF6B9D"
-                glyph: "\u25cf"
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 9
+                SoftButton {
+                    id: changeName
+                    text: "Change Name"
+                    accent: "#FF6B9D"
+                    glyph: "\u25cf"
+                }
+                SoftButton {
+                    id: changePhoto
+                    text: "Change Photo"
+                    accent: "#4ECDC4"
+                    glyph: "\u25a2"
+                }
+                SoftButton {
+                    id: inviteInline
+                    visible: shortcuts.oneLine
+                    objectName: shortcuts.oneLine ? "softButton_Invite Link" : ""
+                    text: "Invite Link"
+                    accent: "#95E1D3"
+                    glyph: "\u25b2"
+                    onClicked: inviteLink.request()
+                }
             }
             SoftButton {
-                id: changePhoto
-                text: "Change Photo"
-                accent: "#4ECDC4"
-                glyph: "\u25a2"
-            }
-            SoftButton {
-                id: invite
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: !shortcuts.oneLine
+                objectName: shortcuts.oneLine ? "" : "softButton_Invite Link"
                 text: "Invite Link"
                 accent: "#95E1D3"
                 glyph: "\u25b2"
