@@ -331,6 +331,12 @@ Item {
         QTRY_VERIFY(test::findItem(top, u"showInviteQr"_s));
         scene.click(test::findItem(top, u"showInviteQr"_s));
         QTRY_VERIFY(test::findItem(top, u"inviteQrCode"_s));
+        // A shot for a person to look at, when asked for.
+        const QString shots = qEnvironmentVariable("KORVANTIS_BUBBLE_SHOTS");
+        if (!shots.isEmpty()) {
+            QTest::qWait(200);
+            QVERIFY(scene.window().grabWindow().save(shots + u"/invite-qr.png"_s));
+        }
         QCOMPARE(test::findItem(top, u"inviteQrCode"_s)->property("text").toString(), Site + Own);
         QCOMPARE(test::findItem(top, u"inviteQrLink"_s)->property("text").toString(), Site + Own);
         scene.click(test::findItem(top, u"closeInviteQr"_s));

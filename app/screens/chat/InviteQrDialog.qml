@@ -57,6 +57,13 @@ Popup {
             Layout.alignment: Qt.AlignHCenter
             flat: true
             text: "Close"
+            contentItem: Text {
+                text: "Close"
+                color: "#8FA2FF"
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+                horizontalAlignment: Text.AlignHCenter
+            }
             onClicked: dialog.close()
         }
     }
