@@ -149,6 +149,12 @@ private Q_SLOTS:
         polls.vote(pollId, u"preview_0"_s);
         QCOMPARE(snacks.count(), 2);
         QVERIFY(snacks.at(1).at(1).toBool());
+        // An option the backend refuses reaches the reader as the error's text.
+        polls.vote(pollId, u"o-not-in-this-poll"_s);
+        QTRY_COMPARE(snacks.count(), 3);
+        QVERIFY2(snacks.at(2).at(0).toString().startsWith(u"Error voting: "_s),
+                 qPrintable(snacks.at(2).at(0).toString()));
+        QVERIFY(snacks.at(2).at(1).toBool());
         QCOMPARE(
             m_backend->sqlOrWarn(u"SELECT option_id FROM public.community_poll_votes "
                                  "WHERE poll_id = '%1' AND user_id = '%2'"_s.arg(pollId, voter)),
