@@ -149,6 +149,8 @@ Page {
                 onSelectionToggled: id => chat.actions.toggleSelection(id)
                 onJumpRequested: id => chat.actions.jumpTo(id)
                 onLinksRequested: links => linksDrawer.openFor(links)
+                onSnackRequested: (text, isError) => snackBar.show(text, isError)
+                onPageRequested: (page, properties) => screen.openPage(page, properties)
             }
         }
 

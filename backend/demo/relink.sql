@@ -21,6 +21,14 @@ SET media_url = regexp_replace(media_url, :'pattern', :'replacement'),
     file_url = regexp_replace(file_url, :'pattern', :'replacement')
 WHERE media_url ~ :'pattern' OR file_url ~ :'pattern';
 
+-- Moment thumbnails, and the pictures a bundle lists inside its metadata.
+\set inner_pattern 'http://127\\.0\\.0\\.1:[0-9]+/storage/v1/object/public/([a-z_-]+)/demo/'
+UPDATE public.community_messages
+SET thumbnail_url = regexp_replace(thumbnail_url, :'pattern', :'replacement'),
+    attachment_metadata = regexp_replace(attachment_metadata::text, :'inner_pattern',
+                                         :'replacement', 'g')::jsonb
+WHERE thumbnail_url ~ :'pattern' OR attachment_metadata::text ~ :'inner_pattern';
+
 UPDATE public.mini_chat_messages
 SET media_url = regexp_replace(media_url, :'pattern', :'replacement')
 WHERE media_url ~ :'pattern';

@@ -139,6 +139,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
+        // Map tiles go nowhere: no network in tests.
+        qputenv("MAP_TILE_HOST", "tiles.invalid");
         Application::prepareUiRuntime();
         m_app = std::make_unique<test::TestApplication>();
         // Stands in for the storage server: every picture is one of the program's own.

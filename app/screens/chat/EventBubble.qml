@@ -2,7 +2,9 @@ import QtQuick
 import QtQuick.Layouts
 import Korvantis
 
-// A community event: its title, description, place and start time.
+// A community event: a header strip, the title and description, the start, end, place and
+// coordinates, and, for an event with coordinates, a still map; a tap then opens the maps site's
+// search for the point. Without coordinates the card takes no tap.
 Rectangle {
     id: root
 
@@ -10,72 +12,175 @@ Rectangle {
     required property var row
     required property bool mine
 
-    readonly property var _meta: {
-        const meta = row.attachment_metadata;
-        if (meta && typeof meta === "object")
-            return meta;
-        try {
-            return typeof meta === "string" ? JSON.parse(meta) : ({});
-        } catch (e) {
-            return ({});
+    readonly property var _view: PlaceRules.eventView(row)
+    readonly property color _ink: isLight ? "#111318" : "white"
+    readonly property color _muted: isLight ? "#6B7280" : "#9CA3AF"
+    readonly property Gradient _headerGradient: Gradient {
+        orientation: Gradient.Horizontal
+        GradientStop { position: 0; color: "#4F46E5" }
+        GradientStop { position: 1; color: "#7C3AED" }
+    }
+
+    component InfoRow: RowLayout {
+        id: info
+        property string glyph
+        property string label
+        property string value
+        Layout.fillWidth: true
+        spacing: 10
+        Rectangle {
+            Layout.preferredWidth: 28
+            Layout.preferredHeight: 28
+            radius: 8
+            color: root.isLight ? "#EEF0FF" : "#262B45"
+            Text {
+                anchors.centerIn: parent
+                text: info.glyph
+                font.pixelSize: 15
+                color: "#4F46E5"
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 1
+            Text {
+                text: info.label.toUpperCase()
+                font.pixelSize: 10
+                font.bold: true
+                font.letterSpacing: 0.8
+                color: root._muted
+            }
+            Text {
+                objectName: "eventInfo_" + info.label
+                Layout.fillWidth: true
+                text: info.value
+                wrapMode: Text.Wrap
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: root._ink
+            }
         }
     }
-    readonly property string _title: {
-        const title = String(row.message_text || _meta.title || "").trim();
-        return title !== "" ? title : "Community Event";
-    }
-    readonly property date _start: new Date(String(_meta.start_at || ""))
 
-    implicitWidth: 270
-    implicitHeight: column.implicitHeight + 24
+    implicitWidth: 300
+    implicitHeight: column.implicitHeight
     radius: 16
-    color: isLight ? (mine ? "#eef0ff" : "white") : (mine ? "#2a2f57" : "#1a1d24")
-    border.width: isLight ? 1 : 0
-    border.color: "#e5e7eb"
-    Accessible.role: Accessible.StaticText
-    Accessible.name: "Event: " + _title
+    clip: true
+    color: mine ? (isLight ? "#EEF0FF" : "#23284A") : (isLight ? "white" : "#15171C")
+    border.width: 1
+    border.color: isLight ? "#E5E7EB" : "#2A2E36"
+    Accessible.role: _view.hasCoordinates ? Accessible.Button : Accessible.StaticText
+    Accessible.name: "Event: " + _view.title
 
     ColumnLayout {
         id: column
-        x: 12
-        y: 12
-        width: parent.width - 24
-        spacing: 4
-        Text {
-            text: "\u{1f4c5}  EVENT"
-            font.pixelSize: 11
-            font.bold: true
-            color: "#4e5cff"
-        }
-        Text {
+        width: parent.width
+        spacing: 0
+
+        Rectangle {
             Layout.fillWidth: true
-            text: root._title
-            wrapMode: Text.Wrap
-            font.pixelSize: 15
-            font.weight: Font.DemiBold
-            color: root.isLight ? "#111318" : "white"
+            Layout.preferredHeight: 40
+            radius: root.radius
+            gradient: root._headerGradient
+            // Square lower corners under the card's rounded upper ones.
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: parent.radius
+                gradient: root._headerGradient
+            }
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
+                spacing: 8
+                Rectangle {
+                    Layout.preferredWidth: 24
+                    Layout.preferredHeight: 24
+                    radius: 12
+                    color: Qt.rgba(1, 1, 1, 0.22)
+                    Text {
+                        anchors.centerIn: parent
+                        text: "\u{1f4c5}"
+                        font.pixelSize: 12
+                    }
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: "EVENT"
+                    font.family: "Oswald"
+                    font.bold: true
+                    font.letterSpacing: 2
+                    font.pixelSize: 13
+                    color: "white"
+                }
+                Text {
+                    text: "\u2197"
+                    font.pixelSize: 16
+                    color: "white"
+                }
+            }
         }
-        Text {
+
+        ColumnLayout {
             Layout.fillWidth: true
-            visible: text !== ""
-            text: String(root._meta.description || "").trim()
-            wrapMode: Text.Wrap
-            font.pixelSize: 13
-            color: root.isLight ? "#374151" : "#d1d5db"
+            Layout.margins: 14
+            spacing: 10
+            Text {
+                objectName: "eventTitle"
+                Layout.fillWidth: true
+                text: root._view.title
+                wrapMode: Text.Wrap
+                font.family: "Oswald"
+                font.bold: true
+                font.pixelSize: 19
+                color: root._ink
+            }
+            Text {
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: root._view.description
+                wrapMode: Text.Wrap
+                font.pixelSize: 13
+                color: root.isLight ? "#374151" : "#D1D5DB"
+            }
+            InfoRow { glyph: "\u{1f4c5}"; label: "Starts"; value: root._view.starts }
+            InfoRow {
+                visible: root._view.ends !== ""
+                glyph: "\u2705"
+                label: "Ends"
+                value: root._view.ends
+            }
+            InfoRow {
+                visible: root._view.placeText !== ""
+                glyph: "\u{1f4cd}"
+                label: "Location"
+                value: root._view.placeText
+            }
+            InfoRow {
+                visible: root._view.hasCoordinates
+                glyph: "\u{1f4cc}"
+                label: "Coordinates"
+                value: root._view.coordinates
+            }
+            Loader {
+                Layout.fillWidth: true
+                Layout.preferredHeight: active ? 140 : 0
+                active: root._view.hasCoordinates
+                sourceComponent: StaticMap {
+                    radius: 12
+                    latitude: root._view.latitude
+                    longitude: root._view.longitude
+                    markerSize: 36
+                    pinSize: 36
+                }
+            }
         }
-        Text {
-            visible: !isNaN(root._start.getTime())
-            text: isNaN(root._start.getTime()) ? "" : Qt.formatDateTime(root._start, "ddd d MMM, HH:mm")
-            font.pixelSize: 12
-            color: "#8a8f98"
-        }
-        Text {
-            Layout.fillWidth: true
-            visible: text !== ""
-            text: String(root._meta.location_text || "").trim()
-            elide: Text.ElideRight
-            font.pixelSize: 12
-            color: "#8a8f98"
-        }
+    }
+
+    TapHandler {
+        enabled: root._view.hasCoordinates
+        onTapped: PlaceRules.openMapsSearch(root._view.latitude, root._view.longitude)
     }
 }

@@ -2,89 +2,106 @@ import QtQuick
 import QtQuick.Layouts
 import Korvantis
 
-// A shared place: a pin, the place's name and address, and its coordinates. A tap asks for the
-// full-screen map.
+// A shared place: a small still map of the point (or "Map" without one), the place's name and
+// address, its coordinates and "Tap to open". A tap asks for the full-screen map when the row
+// has a position.
 Rectangle {
     id: root
 
     property bool isLight: true
     required property var row
+    property real windowWidth: 390
 
-    readonly property var _meta: {
-        const meta = row.attachment_metadata;
-        if (meta && typeof meta === "object")
-            return meta;
-        try {
-            return typeof meta === "string" ? JSON.parse(meta) : ({});
-        } catch (e) {
-            return ({});
-        }
-    }
-    readonly property var _latitude: typeof _meta.latitude === "number" ? _meta.latitude : null
-    readonly property var _longitude: typeof _meta.longitude === "number" ? _meta.longitude : null
-    readonly property string _name: String(_meta.placeName || _meta.place_name || "")
-    readonly property string _address: String(_meta.address || "")
+    readonly property var _view: PlaceRules.location(row)
+    readonly property color _muted: isLight ? "#6B7280" : "#9CA3AF"
 
     signal locationRequested(var location)
 
-    implicitWidth: 260
-    implicitHeight: column.implicitHeight + 20
-    radius: 16
-    color: isLight ? "white" : "#1a1d24"
-    border.width: isLight ? 1 : 0
-    border.color: "#e5e7eb"
+    // At most 400 on wide windows, else 72 % of the window.
+    implicitWidth: windowWidth >= 768 ? 400 : windowWidth * 0.72
+    implicitHeight: Math.max(72, texts.implicitHeight) + 20
+    radius: 14
+    color: isLight ? "#F3F4F6" : "#1F2329"
     Accessible.role: Accessible.Button
-    Accessible.name: "Location: " + (_name !== "" ? _name : _address)
+    Accessible.name: "Location: " + _view.title
 
-    ColumnLayout {
-        id: column
-        x: 10
-        y: 10
-        width: parent.width - 20
-        spacing: 4
-        Rectangle {
-            Layout.fillWidth: true
-            Layout.preferredHeight: 110
-            radius: 10
-            color: root.isLight ? "#e0ecf7" : "#12202e"
-            MapGlyph {
-                anchors.centerIn: parent
-                name: "pin"
-                size: 36
-                color: "#ef4444"
+    RowLayout {
+        anchors.fill: parent
+        anchors.margins: 10
+        spacing: 10
+
+        Item {
+            Layout.preferredWidth: 96
+            Layout.preferredHeight: 72
+            Layout.alignment: Qt.AlignTop
+            Rectangle {
+                anchors.fill: parent
+                visible: !root._view.hasPosition
+                radius: 10
+                color: root.isLight ? "#E5E7EB" : "#2A2F37"
+                Text {
+                    objectName: "locationNoMap"
+                    anchors.centerIn: parent
+                    text: "Map"
+                    font.pixelSize: 13
+                    color: root._muted
+                }
+            }
+            Loader {
+                anchors.fill: parent
+                active: root._view.hasPosition
+                sourceComponent: StaticMap {
+                    radius: 10
+                    latitude: root._view.latitude
+                    longitude: root._view.longitude
+                }
             }
         }
-        Text {
+
+        ColumnLayout {
+            id: texts
             Layout.fillWidth: true
-            visible: text !== ""
-            text: root._name
-            elide: Text.ElideRight
-            font.pixelSize: 14
-            font.weight: Font.DemiBold
-            color: root.isLight ? "#111318" : "white"
-        }
-        Text {
-            Layout.fillWidth: true
-            visible: text !== ""
-            text: root._address
-            wrapMode: Text.Wrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
-            font.pixelSize: 12
-            color: "#8a8f98"
-        }
-        Text {
-            visible: root._latitude !== null && root._longitude !== null
-            text: root._latitude !== null && root._longitude !== null
-                  ? root._latitude.toFixed(5) + ", " + root._longitude.toFixed(5) : ""
-            font.pixelSize: 11
-            color: "#8a8f98"
+            Layout.alignment: Qt.AlignTop
+            spacing: 2
+            Text {
+                objectName: "locationTitle"
+                Layout.fillWidth: true
+                text: root._view.title
+                elide: Text.ElideRight
+                font.pixelSize: 14
+                font.bold: true
+                color: root.isLight ? "#111318" : "white"
+            }
+            Text {
+                Layout.fillWidth: true
+                // An empty line keeps its place when there is no address.
+                text: root._view.address !== "" ? root._view.address : " "
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                font.pixelSize: 12
+                color: root.isLight ? "#374151" : "#D1D5DB"
+            }
+            Text {
+                objectName: "locationCoordinates"
+                Layout.fillWidth: true
+                text: root._view.coordinates
+                elide: Text.ElideRight
+                font.pixelSize: 11
+                color: root._muted
+            }
+            Text {
+                text: "Tap to open"
+                font.pixelSize: 11
+                color: root._muted
+            }
         }
     }
 
     TapHandler {
-        enabled: root._latitude !== null && root._longitude !== null
-        onTapped: root.locationRequested({ title: root._name, address: root._address,
-                                           latitude: root._latitude, longitude: root._longitude })
+        enabled: root._view.hasPosition
+        onTapped: root.locationRequested({ title: root._view.name, address: root._view.address,
+                                           latitude: root._view.latitude,
+                                           longitude: root._view.longitude })
     }
 }

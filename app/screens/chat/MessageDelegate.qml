@@ -12,6 +12,8 @@ DelegateChooser {
 
     property var chat: null
     property bool isLight: true
+    // The chat's polls (ChatPolls); none: poll rows show what the row itself says.
+    property var polls: null
 
     signal actionsRequested(var row)
     signal replyRequested(var row)
@@ -21,7 +23,6 @@ DelegateChooser {
     signal mentionTapped(string mention)
     signal mediaRequested(var row, var urls, int index)
     signal momentRequested(var row)
-    signal pollRequested(string pollId)
     signal locationRequested(var location)
     signal linksRequested(var links)
     signal threadRequested(var row)
@@ -72,7 +73,7 @@ DelegateChooser {
                 row: pollFrame.row
                 messageText: pollFrame.messageText
                 windowWidth: pollFrame.Window.width > 0 ? pollFrame.Window.width : 390
-                onPollRequested: (id) => chooser.pollRequested(id)
+                polls: chooser.polls
             }
         }
     }
@@ -115,6 +116,7 @@ DelegateChooser {
             LocationBubble {
                 isLight: chooser.isLight
                 row: locationFrame.row
+                windowWidth: locationFrame.Window.width > 0 ? locationFrame.Window.width : 390
                 onLocationRequested: (location) => {
                     locationFrame.openOverlay("../../widgets/location/LocationMapViewer.qml",
                                               { location: location });

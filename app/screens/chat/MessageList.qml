@@ -14,6 +14,10 @@ Item {
 
     signal threadRequested(var row)
     signal mediaRequested(var row, var urls, int index)
+    // A text for the chat's snack bar.
+    signal snackRequested(string text, bool isError)
+    // A page to push over the chat.
+    signal pageRequested(url page, var properties)
 
     readonly property var _timeline: chat.timeline
     readonly property bool _monetized: chat.permission !== null
@@ -99,6 +103,20 @@ Item {
         function onScrollToMessage(messageId) { list.bringIntoView(messageId) }
     }
 
+    ChatPolls {
+        id: chatPolls
+        voterId: list.chat.me
+        onSnackRequested: (text, isError) => list.snackRequested(text, isError)
+    }
+
+    MentionLookup {
+        id: mentions
+        onProfileFound: (profile) => list.pageRequested(
+            Qt.resolvedUrl("../OtherUsersProfileScreen.qml"),
+            { userId: profile.userId, username: profile.username, avatarUrl: profile.avatarUrl })
+        onFailed: (text) => list.snackRequested(text, true)
+    }
+
     Connections {
         target: list._timeline
         function onPositionAtNewestEnd() {
@@ -143,23 +161,23 @@ Item {
             color: list.isLight ? "#6b7280" : "#9ca3af"
         }
 
-        // The item takes the text's height so that the text's own layout never feeds back into it.
+        // The welcome card opens the history once its oldest row is loaded; the item takes the
+        // card's height so that the card's own layout never feeds back into it.
         header: Item {
             width: ListView.view.width - 36
             height: historyStart.visible ? historyStart.implicitHeight : 0
 
-            Text {
+            EmptyState {
                 id: historyStart
                 objectName: "historyStart"
                 width: parent.width
                 visible: list._timeline !== null && !list._timeline.hasMoreOlder
-                topPadding: 18
-                bottomPadding: 22
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: "The start of " + list.chat.communityName
-                font.pixelSize: 13
-                color: "#8a8f98"
+                isLight: list.isLight
+                communityName: list.chat.communityName
+                avatarUrl: list.chat.avatarUrl
+                cardAsset: list.chat.cardAsset
+                communityId: list.chat.communityId
+                onSnackRequested: (text) => list.snackRequested(text, false)
             }
         }
 
@@ -186,6 +204,8 @@ Item {
             onSelectionToggled: id => list.selectionToggled(id)
             onJumpRequested: id => list.jumpRequested(id)
             onLinksRequested: links => list.linksRequested(links)
+            polls: chatPolls
+            onMentionTapped: (mention) => mentions._openProfileFromMention(mention)
         }
     }
 

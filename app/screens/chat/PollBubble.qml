@@ -1,9 +1,13 @@
 import QtQuick
+import QtQuick.Controls
 import Korvantis
 
-// A poll in the timeline, drawn from the row's own question and options. Their option ids are
-// placeholders, so this card takes no vote: a tap asks the chat to load the poll. A row without
-// a whole poll reads as a text message.
+// A poll in the timeline. A poll with an id is loaded through the chat's polls (one load per
+// poll id, shared by its bubbles): a spinner box while it loads, then the card with the live
+// counts, whose tap opens the voting sheet. When the load fails the card shows what the row says
+// (its option ids are placeholders), and its tap offers to load the poll again instead of a
+// vote. A row without a poll id that holds a whole poll is a card that takes no tap; one that
+// does not reads as a text message.
 Item {
     id: root
 
@@ -11,15 +15,47 @@ Item {
     required property var row
     required property string messageText
     property real windowWidth: 390
+    // The chat's ChatPolls; none: the row's own poll only.
+    property var polls: null
 
     readonly property var _preview: BubbleRules.pollPreview(row)
+    readonly property string _pollId: _preview.poll.id
     // At most 450 on wide windows, else 85 % of the window.
     readonly property real _width: windowWidth >= 768 ? 450 : windowWidth * 0.85
+    property var _state: ({ status: "failed" })
+    readonly property bool _loading: _pollId !== "" && _state.status === "loading"
+    readonly property bool _loaded: _pollId !== "" && _state.status === "loaded"
 
-    signal pollRequested(string pollId)
+    function _readState() {
+        _state = polls && _pollId !== "" ? polls.pollState(_pollId) : ({ status: "failed" });
+    }
+    function _openSheet() {
+        // Without a poll id, or without the chat's polls, there is nothing to vote on or load.
+        if (_pollId === "" || !polls)
+            return;
+        sheetComponent.createObject(root.Overlay.overlay, {
+            pollView: _loaded ? _state.view : _preview,
+            failed: !_loaded,
+            isLight: root.isLight
+        }).open();
+    }
 
-    implicitWidth: _preview.shows_as_text ? text.implicitWidth : _width
-    implicitHeight: _preview.shows_as_text ? text.implicitHeight : card.implicitHeight
+    Component.onCompleted: _readState()
+    onPollsChanged: _readState()
+    on_PollIdChanged: _readState()
+
+    Connections {
+        target: root.polls
+        function onPollChanged(pollId) {
+            if (pollId === root._pollId)
+                root._readState();
+        }
+    }
+
+    implicitWidth: _preview.shows_as_text ? text.implicitWidth
+                                          : _loading ? loadingBox.width : _width
+    implicitHeight: _preview.shows_as_text ? text.implicitHeight
+                                           : _loading ? loadingBox.height : card.implicitHeight
 
     TextBubble {
         id: text
@@ -30,16 +66,38 @@ Item {
         maximumWidth: root.windowWidth * 0.76
     }
 
+    Rectangle {
+        id: loadingBox
+        objectName: "pollLoading"
+        visible: root._loading
+        width: root.windowWidth >= 768 ? 450 : Math.min(300, root.windowWidth * 0.85)
+        height: 100
+        radius: 16
+        color: root.isLight ? "#FAFAFC" : "#1E2129"
+        border.width: 1
+        border.color: root.isLight ? "#E3E5EA" : "#2E323C"
+        BusyIndicator {
+            anchors.centerIn: parent
+            running: root._loading
+            Accessible.name: "Loading poll"
+        }
+    }
+
     PollCard {
         id: card
         objectName: "pollCard"
-        visible: !root._preview.shows_as_text
+        visible: !root._preview.shows_as_text && !root._loading
         width: root._width
-        pollView: root._preview
+        pollView: root._loaded ? root._state.view : root._preview
         windowWidth: root.windowWidth
-        onTapped: {
-            if (root._preview.poll.id !== "")
-                root.pollRequested(root._preview.poll.id);
+        onTapped: root._openSheet()
+    }
+
+    Component {
+        id: sheetComponent
+        PollSheet {
+            onVoteRequested: (optionId) => root.polls.vote(root._pollId, optionId)
+            onReloadRequested: root.polls.reload(root._pollId)
         }
     }
 }

@@ -1,0 +1,230 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// The community's welcome card at the start of its history: its picture, name and card
+// picture, a welcome line and three shortcuts. "Invite Link" fetches the community's invite
+// link and offers to copy it or show it as a QR code; the other two carry no action yet.
+Item {
+    id: card
+
+    objectName: "chatEmptyState"
+
+    property bool isLight: true
+    property string communityName
+    property var avatarUrl: null
+    property var cardAsset: null
+    property string communityId
+    // The chat's base background colour (the invite sheet's).
+    property color baseColor: isLight ? "#f8f8f8" : "#0c0f14"
+
+    // A text for the chat's snack bar.
+    signal snackRequested(string text)
+
+    readonly property url _avatar: BubbleRules.loadable(String(avatarUrl ?? "").trim(), false)
+    readonly property string _cardArt: HomeImages.assetImage(cardAsset)
+    readonly property color _placeholder: isLight ? "#D1D5DB" : "#2C3138"
+    readonly property color _ink: isLight ? "#111318" : "white"
+
+    // Shows the link as a QR code; an empty link gets a note instead.
+    function showInviteQr(link) {
+        if (String(link).trim() === "") {
+            card.snackRequested("Invite link is not available yet.");
+            return;
+        }
+        qrDialog.createObject(card.Overlay.overlay, { link: link }).open();
+    }
+
+    implicitHeight: column.implicitHeight + 40 + 24
+
+    InviteLink {
+        id: inviteLink
+        communityId: card.communityId
+        onLinkReady: (link) => inviteSheet.createObject(card.Overlay.overlay, {
+            link: link, baseColor: card.baseColor }).open()
+    }
+
+    Component {
+        id: inviteSheet
+        InviteSheet {
+            onShareRequested: (link) => {
+                inviteLink.copyToClipboard(link);
+                card.snackRequested("Invite link copied to clipboard.");
+            }
+            onQrRequested: (link) => card.showInviteQr(link)
+        }
+    }
+    Component {
+        id: qrDialog
+        InviteQrDialog {}
+    }
+
+    component SoftButton: AbstractButton {
+        id: soft
+        property color accent
+        property string glyph
+        objectName: "softButton_" + text
+        implicitHeight: 36
+        leftPadding: 14
+        rightPadding: 14
+        Accessible.name: text
+        background: Rectangle {
+            radius: height / 2
+            color: card.isLight ? "#1F2937" : "#1A1E24"
+            border.width: 1
+            border.color: Qt.rgba(soft.accent.r, soft.accent.g, soft.accent.b, 0.55)
+            opacity: soft.down ? 0.8 : 1
+        }
+        contentItem: Row {
+            spacing: 8
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: soft.glyph
+                color: soft.accent
+                font.pixelSize: 18
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: soft.text
+                color: "white"
+                font.pixelSize: 12
+                font.bold: true
+            }
+        }
+    }
+
+    ColumnLayout {
+        id: column
+        x: 22
+        y: 40
+        width: parent.width - 44
+        spacing: 0
+
+        Rectangle {
+            objectName: "communityPicture"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 86
+            Layout.preferredHeight: 86
+            radius: 43
+            color: card._placeholder
+            border.width: 2
+            border.color: card.isLight ? "#E5E7EB" : "#1F1F24"
+            clip: true
+
+            Text {
+                objectName: "communityInitial"
+                anchors.centerIn: parent
+                visible: picture.status === Image.Null || picture.status === Image.Error
+                text: card.communityName.length > 0 ? card.communityName.charAt(0).toUpperCase()
+                                                    : "C"
+                font.family: "Oswald"
+                font.bold: true
+                font.pixelSize: 30
+                color: card._ink
+            }
+            Image {
+                id: picture
+                anchors.fill: parent
+                anchors.margins: 2
+                source: card._avatar
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+                sourceSize.width: 172
+                sourceSize.height: 172
+                visible: status === Image.Ready
+            }
+        }
+
+        Text {
+            Layout.topMargin: 14
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            Layout.bottomMargin: 16
+            text: card.communityName
+            font.pixelSize: 20
+            font.weight: Font.DemiBold
+            color: card._ink
+        }
+
+        Image {
+            objectName: "cardPicture"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 200
+            Layout.preferredHeight: 120
+            visible: card._cardArt !== "" && status !== Image.Error
+            source: card._cardArt
+            fillMode: Image.PreserveAspectCrop
+            sourceSize.width: 400
+            sourceSize.height: 240
+        }
+
+        Text {
+            Layout.topMargin: 26
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: "Welcome to the community"
+            font.family: "Oswald"
+            font.bold: true
+            font.pixelSize: 22
+            color: card._ink
+        }
+        Text {
+            Layout.topMargin: 5
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: "Group startup tools"
+            font.pixelSize: 13
+            font.weight: Font.Medium
+            color: "#8a8f98"
+        }
+
+        // The three shortcuts on one centred line when they fit, else "Invite Link" centred on
+        // a line of its own.
+        Column {
+            id: shortcuts
+            readonly property bool oneLine: changeName.implicitWidth + changePhoto.implicitWidth
+                                            + inviteInline.implicitWidth + 2 * spacing
+                                            <= column.width
+            Layout.topMargin: 14
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 9
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 9
+                SoftButton {
+                    id: changeName
+                    text: "Change Name"
+                    accent: "#FF6B9D"
+                    glyph: "\u25cf"
+                }
+                SoftButton {
+                    id: changePhoto
+                    text: "Change Photo"
+                    accent: "#4ECDC4"
+                    glyph: "\u25a2"
+                }
+                SoftButton {
+                    id: inviteInline
+                    visible: shortcuts.oneLine
+                    objectName: shortcuts.oneLine ? "softButton_Invite Link" : ""
+                    text: "Invite Link"
+                    accent: "#95E1D3"
+                    glyph: "\u25b2"
+                    onClicked: inviteLink.request()
+                }
+            }
+            SoftButton {
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: !shortcuts.oneLine
+                objectName: shortcuts.oneLine ? "" : "softButton_Invite Link"
+                text: "Invite Link"
+                accent: "#95E1D3"
+                glyph: "\u25b2"
+                onClicked: inviteLink.request()
+            }
+        }
+    }
+}

@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The invite sheet from the bottom of the chat: copy the link, or show it as a QR code. Either
+// choice closes the sheet first.
+Popup {
+    id: sheet
+
+    objectName: "inviteSheet"
+
+    required property string link
+    property color baseColor: "#0c0f14"
+
+    signal shareRequested(string link)
+    signal qrRequested(string link)
+
+    component Tile: AbstractButton {
+        id: tile
+        property string glyph
+        Layout.fillWidth: true
+        padding: 16
+        Accessible.name: text
+        background: Rectangle {
+            radius: 12
+            color: tile.down ? "#2f353d" : "#252A30"
+        }
+        contentItem: RowLayout {
+            spacing: 12
+            Text {
+                text: tile.glyph
+                color: "white"
+                font.pixelSize: 18
+            }
+            Text {
+                Layout.fillWidth: true
+                text: tile.text
+                color: "white"
+                font.pixelSize: 14
+            }
+        }
+    }
+
+    parent: Overlay.overlay
+    modal: true
+    width: parent ? parent.width : 0
+    y: parent ? parent.height - height : 0
+    padding: 24
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    background: Rectangle {
+        color: sheet.baseColor
+        radius: 24
+        // Square lower corners: only the top ones are rounded.
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: parent.radius
+            color: parent.color
+        }
+    }
+    onClosed: destroy()
+
+    contentItem: ColumnLayout {
+        spacing: 0
+        Text {
+            text: "Community invite"
+            color: "white"
+            font.pixelSize: 18
+            font.weight: Font.DemiBold
+        }
+        Tile {
+            objectName: "shareInviteLink"
+            Layout.topMargin: 16
+            glyph: "\u{1f517}"
+            text: "Share invite link"
+            onClicked: {
+                const link = sheet.link;
+                sheet.close();
+                sheet.shareRequested(link);
+            }
+        }
+        Tile {
+            objectName: "showInviteQr"
+            Layout.topMargin: 10
+            glyph: "\u25a6"
+            text: "Show QR code"
+            onClicked: {
+                const link = sheet.link;
+                sheet.close();
+                sheet.qrRequested(link);
+            }
+        }
+    }
+}

@@ -1,0 +1,97 @@
+#include "invite_link.h"
+
+#include "application.h"
+#include "services/community_link_service.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QPointer>
+#include <QUrl>
+#include <supabase/client.h>
+#include <supabase/query.h>
+
+using namespace Qt::StringLiterals;
+
+namespace korvantis::chat {
+
+const QString InviteLink::Procedure = u"community_get_or_create_invite_link"_s;
+
+InviteLink::InviteLink(QObject* parent)
+    : QObject(parent), m_services(ServicesContext::ofApplication())
+{
+}
+
+QString InviteLink::_normalizeCommunityInviteLink(const QString& link, const QString& communityId)
+{
+    const QUrl url(link, QUrl::StrictMode);
+    if (!url.isValid())
+        return CommunityLinkService::buildCommunityUrl(communityId);
+    if (const std::optional<QString> id = CommunityLinkService::extractCommunityId(url))
+        return CommunityLinkService::buildCommunityUrl(*id);
+
+    QStringList segments;
+    for (const QString& segment : url.path().split(u'/')) {
+        if (!segment.trimmed().isEmpty())
+            segments.append(segment);
+    }
+    if (segments.size() >= 2) {
+        const QString first = segments.first().toLower();
+        if (first == "c"_L1 || first == "community"_L1)
+            return CommunityLinkService::buildCommunityUrl(segments.at(1));
+    }
+    return CommunityLinkService::buildCommunityUrl(communityId);
+}
+
+QString InviteLink::linkFromAnswer(const QJsonValue& answer, const QString& communityId)
+{
+    if (answer.isObject()) {
+        const QJsonObject object = answer.toObject();
+        for (const QString& key : {u"invite_link"_s, u"link"_s, u"url"_s}) {
+            const QJsonValue value = object.value(key);
+            if (value.isUndefined() || value.isNull())
+                continue;
+            // The first key with a value decides, even when its text is empty.
+            const QString text = value.isString() ? value.toString() : value.toVariant().toString();
+            if (!text.isEmpty())
+                return _normalizeCommunityInviteLink(text, communityId);
+            break;
+        }
+    }
+    return CommunityLinkService::buildCommunityUrl(communityId);
+}
+
+QCoro::Task<QString> InviteLink::_getOrCreateInviteLink(ServicesContext services,
+                                                        QString communityId)
+{
+    QPointer<supabase::Client> client = services.backend();
+    if (!client)
+        co_return CommunityLinkService::buildCommunityUrl(communityId);
+    const QJsonObject arguments{{u"p_community_id"_s, communityId}};
+    const auto answer = co_await client->rpc(Procedure, arguments).maybeSingle().execute();
+    // A failure is not reported: the community's own link does.
+    co_return linkFromAnswer(answer ? answer.value().data : QJsonValue(), communityId);
+}
+
+void InviteLink::request()
+{
+    fetch(++m_generation);
+}
+
+QCoro::Task<void> InviteLink::fetch(int generation)
+{
+    QPointer<InviteLink> self(this);
+    const QString link = co_await _getOrCreateInviteLink(m_services, m_communityId);
+    if (self && generation == self->m_generation)
+        Q_EMIT self->linkReady(link);
+}
+
+void InviteLink::copyToClipboard(const QString& link)
+{
+    if (Application* application = Application::instance())
+        application->clipboard().setText(link);
+    else if (QGuiApplication::clipboard())
+        QGuiApplication::clipboard()->setText(link);
+}
+
+} // namespace korvantis::chat
