@@ -257,7 +257,7 @@ QList<ViewCase> viewCases()
         {u"screens/chat/CommunitySettingsScreen.qml"_s,
          {{u"communityId"_s, u"c1"_s}, {u"communityName"_s, u"Lounge"_s}}},
         {u"screens/chat/SavedCommunityResourcesScreen.qml"_s, {}},
-        {u"screens/chat/MomentWatchScreen.qml"_s,
+        {u"screens/moment/MomentWatchScreen.qml"_s,
          {{u"mediaUrl"_s, u"https://example.test/m.mp4"_s}, {u"senderName"_s, u"ava"_s}}},
         {u"screens/CommunityPreviewScreen.qml"_s, {{u"communityId"_s, u"c1"_s}}},
         {u"screens/InboxScreen.qml"_s, {{u"profileId"_s, u"p1"_s}}},

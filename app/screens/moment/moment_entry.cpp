@@ -1,0 +1,60 @@
+#include "moment_entry.h"
+
+#include "utils/row_values.h"
+
+using namespace Qt::StringLiterals;
+
+namespace korvantis::moment {
+
+MomentPlaybackEntry MomentPlaybackEntry::fromMap(const QVariantMap& map)
+{
+    MomentPlaybackEntry entry;
+    entry.mediaUrl = textOf(map, u"mediaUrl"_s);
+    entry.momentId = textOf(map, u"momentId"_s);
+    entry.viewerId = textOf(map, u"viewerId"_s);
+    entry.messageId = textOf(map, u"messageId"_s);
+    entry.senderId = textOf(map, u"senderId"_s);
+    entry.chatUserId = textOf(map, u"chatUserId"_s).trimmed();
+    entry.caption = textOf(map, u"caption"_s).trimmed();
+    entry.externalTitle = textOf(map, u"externalTitle"_s).trimmed();
+    entry.inDropTitle = textOf(map, u"inDropTitle"_s).trimmed();
+    entry.source = map.contains(u"source"_s) ? textOf(map, u"source"_s) : u"community"_s;
+    entry.metadata = map.value(u"metadata"_s).toMap();
+    return entry;
+}
+
+QString stableKeyFor(const MomentPlaybackEntry& entry, const QString& fallback)
+{
+    if (const QString id = entry.momentId.trimmed(); !id.isEmpty())
+        return id;
+    if (const QString url = entry.mediaUrl.trimmed(); !url.isEmpty())
+        return url;
+    return fallback;
+}
+
+QVariantMap ResolvedMomentData::toMap() const
+{
+    return {
+        {u"creatorId"_s, creatorId},
+        {u"mediaUrl"_s, mediaUrl},
+        {u"unlockRequiredCount"_s, unlockRequiredCount},
+        {u"unlockRemainingCount"_s, unlockRemainingCount},
+        {u"monetizeCount"_s, monetizeCount},
+        {u"isLocked"_s, isLocked},
+        {u"music"_s, music},
+        {u"overlays"_s, overlays},
+        {u"kind"_s, kind},
+        {u"caption"_s, caption},
+        {u"downloadsAllowed"_s, downloadsAllowed},
+        {u"externalTitle"_s, externalTitle},
+        {u"inDropTitle"_s, inDropTitle},
+        {u"creatorAvatarUrl"_s, creatorAvatarUrl},
+        {u"creatorName"_s, creatorName},
+        {u"creatorVerified"_s, creatorVerified},
+        {u"editorMetadata"_s, editorMetadata},
+        {u"metadata"_s, metadata},
+        {u"canvasBgColor"_s, canvasBgColor},
+    };
+}
+
+} // namespace korvantis::moment
