@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Korvantis
 
 // A text or link drop: its background gradient and a stage with the canvas's proportions,
@@ -16,14 +17,9 @@ Item {
     signal storyRequested(string body, string family, string title)
     signal linkRequested(var link)
 
-    Rectangle {
+    MomentBackdrop {
         anchors.fill: parent
-        readonly property int style: root.page.canvasBg || 1
-        gradient: Gradient {
-            GradientStop { position: 0; color: ["#20242E", "white", "#FF6B9C"][parent.style - 1] }
-            GradientStop { position: 0.5; color: ["#171B24", "#F8F9FC", "#7C5CFF"][parent.style - 1] }
-            GradientStop { position: 1; color: ["#0D111A", "#F0F3F8", "#20C8FF"][parent.style - 1] }
-        }
+        style: root.page.canvasBg || 1
     }
 
     Text {
@@ -51,6 +47,7 @@ Item {
             model: root.items
             delegate: Loader {
                 id: element
+                required property int index
                 required property var modelData
                 readonly property var item: modelData
                 sourceComponent: item.type === "drawing" ? drawingView

@@ -86,6 +86,7 @@ Item {
         anchors.margins: 12
         anchors.topMargin: 8
         ToolButton {
+            background: null
             objectName: "momentTopNext"
             Accessible.name: "Next"
             contentItem: Row {
@@ -102,6 +103,7 @@ Item {
         }
         Item { width: parent.width - 2 * 64 - 24; height: 1 }
         ToolButton {
+            background: null
             objectName: "momentTopClose"
             Accessible.name: "Close"
             contentItem: MomentIcon { name: "close" }
@@ -160,7 +162,7 @@ Item {
                 ContentIcon { name: "reply"; size: 16; anchors.verticalCenter: parent.verticalCenter }
                 ChromeText {
                     text: "Reply"
-                    font.pixelSize: 12.5
+                    font.pixelSize: 13
                     font.weight: Font.ExtraBold
                     anchors.verticalCenter: parent.verticalCenter
                 }

@@ -131,6 +131,7 @@ Item {
                     anchors.rightMargin: 16
                     spacing: 8
                     ToolButton {
+                        background: null
                         objectName: "momentReaderClose"
                         Accessible.name: "Close"
                         ToolTip.text: "Close"
@@ -147,6 +148,7 @@ Item {
                         font.weight: Font.Bold
                     }
                     ToolButton {
+                        background: null
                         objectName: "momentReaderCopy"
                         readonly property string label: reader.mode === "story" ? "Copy Story"
                                                                                  : "Copy Text"
@@ -200,6 +202,7 @@ Item {
                     font.pixelSize: 12
                 }
                 ToolButton {
+                    background: null
                     anchors.right: parent.right
                     anchors.rightMargin: 12
                     anchors.verticalCenter: parent.verticalCenter

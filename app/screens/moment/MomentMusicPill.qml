@@ -76,7 +76,7 @@ Rectangle {
             elide: Text.ElideRight
             color: "white"
             font.family: "Poppins"
-            font.pixelSize: 11.5
+            font.pixelSize: 12
             font.weight: Font.ExtraBold
         }
 

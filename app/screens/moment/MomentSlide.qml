@@ -29,17 +29,6 @@ Item {
         })[root.view]
     }
 
-    component Backdrop: Rectangle {
-        anchors.fill: parent
-        readonly property int style: root.page.canvasBg || 3
-        gradient: Gradient {
-            orientation: Gradient.Vertical
-            GradientStop { position: 0; color: ["#20242E", "white", "#FF6B9C"][parent.style - 1] }
-            GradientStop { position: 0.5; color: ["#171B24", "#F8F9FC", "#7C5CFF"][parent.style - 1] }
-            GradientStop { position: 1; color: ["#0D111A", "#F0F3F8", "#20C8FF"][parent.style - 1] }
-        }
-    }
-
     Component {
         id: audio
         Rectangle {
@@ -172,7 +161,10 @@ Item {
     Component {
         id: fileCard
         Item {
-            Backdrop {}
+            MomentBackdrop {
+                anchors.fill: parent
+                style: root.page.canvasBg || 3
+            }
             FileMessageState {
                 id: file
                 message: ({})
@@ -239,14 +231,14 @@ Item {
                         Layout.fillWidth: true
                         spacing: 12
                         FileActionButton {
-                            icon: "eye"
+                            iconName: "eye"
                             label: "View"
                             busy: file.opening
                             onClicked: file.open()
                         }
                         FileActionButton {
                             visible: root.page.downloadsAllowed !== false
-                            icon: "download"
+                            iconName: "download"
                             label: "Download"
                             busy: file.saving
                             onClicked: file.save()
@@ -259,7 +251,7 @@ Item {
 
     component FileActionButton: AbstractButton {
         id: button
-        property string icon
+        property string iconName
         property string label
         property bool busy: false
         Layout.fillWidth: true
@@ -274,8 +266,8 @@ Item {
                 width: 21
                 height: 21
                 anchors.verticalCenter: parent.verticalCenter
-                MomentIcon { visible: button.icon === "eye"; name: "eye"; size: 21; color: "black" }
-                ContentIcon { visible: button.icon !== "eye"; name: button.icon; size: 21; color: "black" }
+                MomentIcon { visible: button.iconName === "eye"; name: "eye"; size: 21; color: "black" }
+                ContentIcon { visible: button.iconName !== "eye"; name: button.iconName; size: 21; color: "black" }
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter

@@ -6,7 +6,7 @@ import Korvantis
 // as horizontal pages. Opened from a drop card with its entries; closing answers the unlock
 // states by stable key (`result`).
 Page {
-    id: page
+    id: screen
 
     objectName: "momentWatchScreen"
 
@@ -36,16 +36,16 @@ Page {
 
     MomentWatchController {
         id: controller
-        mediaUrl: page.mediaUrl
-        initialIndex: page.initialIndex
-        viewerProfileId: page.viewerProfileId
-        senderAvatarUrl: page.senderAvatarUrl
-        entries: page.entries
+        mediaUrl: screen.mediaUrl
+        initialIndex: screen.initialIndex
+        viewerProfileId: screen.viewerProfileId
+        senderAvatarUrl: screen.senderAvatarUrl
+        entries: screen.entries
         onGoToIndexRequested: (index) => pager.animateTo(index)
         onCloseRequested: (answer) => {
-            page.result = answer;
-            if (page.StackView.view)
-                page.StackView.view.pop();
+            screen.result = answer;
+            if (screen.StackView.view)
+                screen.StackView.view.pop();
         }
         onSnackRequested: (text) => snack.show(text)
     }
@@ -73,9 +73,9 @@ Page {
             GradientStop { position: 1; color: "#131313" }
         }
 
-        readonly property bool pending: page.current.pending === true
-        readonly property bool locked: page.current.locked === true
-        readonly property bool textOrLink: page.current.textOrLink === true
+        readonly property bool pending: screen.current.pending === true
+        readonly property bool locked: screen.current.locked === true
+        readonly property bool textOrLink: screen.current.textOrLink === true
 
         // Layer a: one page per entry.
         ListView {
@@ -103,12 +103,10 @@ Page {
                 required property int index
                 width: pager.width
                 height: pager.height
-                controller: page.controller
+                controller: screen.controller
                 pageIndex: index
                 onCloseRequested: controller.requestClose()
                 onFlung: (velocity) => controller.flingEnded(velocity)
-                onViewRequested: (url, name) => drawers.openFile(url, name, false)
-                onDownloadRequested: (url, name) => drawers.openFile(url, name, true)
                 onStoryRequested: (body, family, title) => drawers.showStory(body, family, title)
                 onLinkRequested: (link) => drawers.showLink(link)
             }
@@ -153,8 +151,8 @@ Page {
         MomentOverlays {
             anchors.fill: parent
             visible: !player.pending && !player.textOrLink && !player.locked
-            overlays: page.current.overlays || []
-            controller: page.controller
+            overlays: screen.current.overlays || []
+            controller: screen.controller
             onStoryRequested: (body, family, title) => drawers.showStory(body, family, title)
             onFullTextRequested: (family, text) => drawers.showFullText(family, text)
             onLinkRequested: (link) => drawers.showLink(link)
@@ -165,12 +163,12 @@ Page {
             x: 24
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 26
-            visible: !player.pending && !player.locked && page.current.hasMusic === true
-                     && page.current.musicHidden !== true
-            title: page.current.musicTitle || ""
-            cover: page.current.musicCover || ""
-            preview: page.current.musicPreview || ""
-            playing: page.current.musicPlaying === true
+            visible: !player.pending && !player.locked && screen.current.hasMusic === true
+                     && screen.current.musicHidden !== true
+            title: screen.current.musicTitle || ""
+            cover: screen.current.musicCover || ""
+            preview: screen.current.musicPreview || ""
+            playing: screen.current.musicPlaying === true
             onToggled: controller.toggleMusic()
             onClosed: controller.hideMusic()
         }
@@ -179,9 +177,9 @@ Page {
         MomentChrome {
             anchors.fill: parent
             visible: !player.pending && !player.locked
-            controller: page.controller
-            current: page.current
-            onCaptionRequested: drawers.showCaption(page.current.inDropTitle || "")
+            controller: screen.controller
+            current: screen.current
+            onCaptionRequested: drawers.showCaption(screen.current.inDropTitle || "")
             onLinkRequested: (link) => drawers.showLink(link)
             onReplyRequested: {
                 controller.toggleReply();
@@ -192,8 +190,8 @@ Page {
         // Layer g: the locked overlay of the unlock service.
         Loader {
             anchors.fill: parent
-            active: !player.pending && player.locked && page.lockedOverlay !== null
-            sourceComponent: page.lockedOverlay
+            active: !player.pending && player.locked && screen.lockedOverlay !== null
+            sourceComponent: screen.lockedOverlay
         }
 
         // Layer h: the reply bar of text and link drops.
@@ -250,7 +248,7 @@ Page {
     MomentDrawers {
         id: drawers
         anchors.fill: parent
-        controller: page.controller
+        controller: screen.controller
         onSnackRequested: (text) => snack.show(text)
     }
 }
