@@ -19,10 +19,16 @@ Page {
     // Entries: {mediaUrl, momentId, messageId, senderId, chatUserId, caption, externalTitle,
     // inDropTitle, source, metadata}.
     property var entries: []
+    // Or the chat's drop message itself (with the chat's user id), when no entries are given.
+    property var chatRow: ({})
+    property string chatUserId
     // The unlock service's locked overlay goes here; it is shown over a locked drop.
     property Component lockedOverlay: null
     // Stable key -> unlock state, set when the viewer closes.
     property var result: ({})
+
+    // The viewer is done; a page over the chat closes its overlay on this.
+    signal closeRequested()
 
     readonly property MomentWatchController controller: controller
     readonly property var current: controller.current
@@ -41,11 +47,14 @@ Page {
         viewerProfileId: screen.viewerProfileId
         senderAvatarUrl: screen.senderAvatarUrl
         entries: screen.entries
+        chatRow: screen.chatRow
+        chatUserId: screen.chatUserId
         onGoToIndexRequested: (index) => pager.animateTo(index)
         onCloseRequested: (answer) => {
             screen.result = answer;
             if (screen.StackView.view)
                 screen.StackView.view.pop();
+            screen.closeRequested();
         }
         onSnackRequested: (text) => snack.show(text)
     }

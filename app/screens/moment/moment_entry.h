@@ -26,6 +26,9 @@ struct MomentPlaybackEntry
 
     // The opener's map ({mediaUrl, momentId, messageId, senderId, chatUserId, caption, ...}).
     static MomentPlaybackEntry fromMap(const QVariantMap& map);
+    // The entry the chat makes of a drop message: its locator (with the lock marker when the
+    // row names an unlock limit), ids, caption, titles and attachment metadata.
+    static MomentPlaybackEntry fromChatRow(const QVariantMap& row, const QString& chatUserId);
     QString trimmedMomentId() const { return momentId.trimmed(); }
 };
 

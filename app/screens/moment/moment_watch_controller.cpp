@@ -76,11 +76,16 @@ void MomentWatchController::buildEntries()
     m_entries.clear();
     const QString viewer = textValue(m_viewerProfileId).trimmed();
     const qint64 made = QDateTime::currentMSecsSinceEpoch() * 1000;
-    QVariantList maps = m_entryMaps;
-    if (maps.isEmpty())
-        maps.append(QVariantMap{{u"mediaUrl"_s, m_mediaUrl}, {u"source"_s, QString()}});
-    for (qsizetype i = 0; i < maps.size(); ++i) {
-        MomentPlaybackEntry entry = MomentPlaybackEntry::fromMap(maps.at(i).toMap());
+    QList<MomentPlaybackEntry> given;
+    for (const QVariant& map : std::as_const(m_entryMaps))
+        given.append(MomentPlaybackEntry::fromMap(map.toMap()));
+    if (given.isEmpty() && !m_chatRow.isEmpty())
+        given.append(MomentPlaybackEntry::fromChatRow(m_chatRow, m_chatUserId));
+    if (given.isEmpty())
+        given.append(
+            MomentPlaybackEntry::fromMap({{u"mediaUrl"_s, m_mediaUrl}, {u"source"_s, QString()}}));
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        MomentPlaybackEntry entry = given.at(i);
         entry.mediaUrl = normalizeLocator(entry.mediaUrl);
         entry.viewerId = viewer;
         entry.key = stableKeyFor(entry, u"entry-%1-%2"_s.arg(made).arg(i));

@@ -44,6 +44,9 @@ class MomentWatchController : public QObject
     Q_PROPERTY(QVariant viewerProfileId MEMBER m_viewerProfileId)
     Q_PROPERTY(QVariant senderAvatarUrl MEMBER m_senderAvatarUrl)
     Q_PROPERTY(QVariantList entries MEMBER m_entryMaps)
+    // A chat's drop message: the one entry when no entries are given.
+    Q_PROPERTY(QVariantMap chatRow MEMBER m_chatRow)
+    Q_PROPERTY(QString chatUserId MEMBER m_chatUserId)
     // Set true by the unlock service when it supplies the unlock states; until then a drop's
     // lock comes from its resolved details.
     Q_PROPERTY(bool unlockStatesSupplied MEMBER m_unlockStatesSupplied)
@@ -168,6 +171,8 @@ private:
     QVariant m_viewerProfileId;
     QVariant m_senderAvatarUrl;
     QVariantList m_entryMaps;
+    QVariantMap m_chatRow;
+    QString m_chatUserId;
     bool m_unlockStatesSupplied = false;
 
     QList<MomentPlaybackEntry> m_entries;
