@@ -4,6 +4,7 @@
 #include "screens/moment/moment_playback.h"
 #include "screens/moment/moment_watch_controller.h"
 
+#include <QJSEngine>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -210,6 +211,46 @@ private Q_SLOTS:
         QVERIFY(viewer.controller.replyOpen());
         viewer.controller.settle(1);
         QVERIFY(!viewer.controller.replyOpen());
+    }
+
+    void strokesFromScript()
+    {
+        // Stroke lists come back from QML as script values.
+        QJSEngine engine;
+        const QJSValue strokes =
+            engine.evaluate(u"[{points: [[0, 0], [1, 1]], color: 'FF0000', width: 4}]"_s);
+        Viewer viewer({entry(u"https://x.test/a.png"_s)});
+        const QVariantList painted = viewer.controller.strokes(QVariant::fromValue(strokes), 2);
+        QCOMPARE(painted.size(), 1);
+        QCOMPARE(painted.first().toMap().value(u"width"_s).toDouble(), 8.0);
+    }
+
+    void chatRowEntry()
+    {
+        const QVariantMap row{
+            {u"id"_s, u"msg1"_s},
+            {u"sender_id"_s, u"s1"_s},
+            {u"moment_id"_s, u"m1"_s},
+            {u"message_text"_s, u""_s},
+            {u"media_url"_s, u"https://x.test/a.png?sig=1"_s},
+            {u"monetize_to_watch_limit"_s, 3},
+            {u"in_drop_title"_s, u"row title"_s},
+            {u"attachment_metadata"_s, u"{\"caption\":\" hi \",\"external_title\":\"Meta\"}"_s}};
+        const MomentPlaybackEntry entry = MomentPlaybackEntry::fromChatRow(row, u" me "_s);
+        QCOMPARE(entry.mediaUrl, u"https://x.test/a.png?sig=1&mock_locked=true&limit=3"_s);
+        QCOMPARE(entry.caption, u"hi"_s);
+        QCOMPARE(entry.externalTitle, u"Meta"_s);
+        QCOMPARE(entry.inDropTitle, u"row title"_s);
+        QCOMPARE(entry.chatUserId, u"me"_s);
+        QCOMPARE(entry.messageId, u"msg1"_s);
+
+        // The viewer opened with the row alone plays that drop, locked by its marker.
+        MomentWatchController controller{ServicesContext(), nullptr, [] { return qint64(0); }};
+        controller.setProperty("chatRow", row);
+        controller.start();
+        QCOMPARE(controller.count(), 1);
+        QCOMPARE(controller.current().value(u"locked"_s).toBool(), true);
+        controller.close();
     }
 
     void music()

@@ -10,10 +10,8 @@ Item {
 
     required property MomentWatchController controller
     required property int pageIndex
-    readonly property var page: {
-        controller.revision;
-        return controller.pageAt(pageIndex);
-    }
+    // The revision is passed so that the binding follows every change of the details.
+    readonly property var page: controller.pageAt(pageIndex, controller.revision)
     readonly property bool dark: Theme.isDark
 
     signal closeRequested()

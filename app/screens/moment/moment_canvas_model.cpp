@@ -270,8 +270,12 @@ QVariantList paintableStrokes(const QVariant& strokes, double factor)
         const QVariant width = isMissing(stroke.value(u"stroke_width"_s))
                                    ? stroke.value(u"width"_s)
                                    : stroke.value(u"stroke_width"_s);
+        const QColor colour = colorFromText(stroke.value(u"color"_s));
         painted.append(QVariantMap{
-            {u"color"_s, colorFromText(stroke.value(u"color"_s))},
+            {u"color"_s, u"rgba(%1, %2, %3, %4)"_s.arg(colour.red())
+                             .arg(colour.green())
+                             .arg(colour.blue())
+                             .arg(colour.alphaF())},
             {u"width"_s, std::clamp(numberOr(width, 6) * factor, 1.0, 24.0)},
             {u"points"_s, flat},
         });

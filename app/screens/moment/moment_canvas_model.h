@@ -29,8 +29,8 @@ inline constexpr int OverlayTextLimit = 280;
 // View items of a media drop's overlays, in list order.
 QVariantList overlayItems(const QVariantList& overlays);
 
-// Strokes ready to paint: {color, width, points: [x0, y0, x1, y1, ...]} with points clamped to
-// 0..1 and the width (times the factor) clamped to 1..24; unusable strokes dropped.
+// Strokes ready to paint: {color (CSS rgba text), width, points: [x0, y0, x1, y1, ...]} with points
+// clamped to 0..1 and the width (times the factor) clamped to 1..24; unusable strokes dropped.
 QVariantList paintableStrokes(const QVariant& strokes, double factor);
 
 // A link a drop offers, as it may be opened: http or https with a host, else "". With

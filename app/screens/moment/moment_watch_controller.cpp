@@ -7,6 +7,7 @@
 #include "utils/row_values.h"
 
 #include <QDateTime>
+#include <QJSValue>
 #include <QUrl>
 #include <supabase/auth.h>
 #include <supabase/client.h>
@@ -399,6 +400,9 @@ void MomentWatchController::setUnlockPending(const QString& key)
 
 QVariantList MomentWatchController::strokes(const QVariant& strokes, double factor) const
 {
+    // A list handed back from QML arrives as a script value.
+    if (strokes.metaType() == QMetaType::fromType<QJSValue>())
+        return paintableStrokes(strokes.value<QJSValue>().toVariant(), factor);
     return paintableStrokes(strokes, factor);
 }
 
@@ -491,8 +495,9 @@ QVariantMap slideOf(const QString& kind, const QString& title, const QString& ur
 
 } // namespace
 
-QVariantMap MomentWatchController::pageAt(int index) const
+QVariantMap MomentWatchController::pageAt(int index, int revision) const
 {
+    Q_UNUSED(revision)
     if (index < 0 || index >= count())
         return {};
     const MomentPlaybackEntry& entry = m_entries.at(index);

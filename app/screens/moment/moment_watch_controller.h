@@ -92,8 +92,8 @@ public:
     Q_INVOKABLE void start();
     // The screen is gone: everything stops, late answers are dropped.
     Q_INVOKABLE void close();
-    // What page i shows.
-    Q_INVOKABLE QVariantMap pageAt(int index) const;
+    // What page i shows. Views pass the revision they show so that their binding follows it.
+    Q_INVOKABLE QVariantMap pageAt(int index, int revision = 0) const;
     // The pager settled on page i.
     Q_INVOKABLE void settle(int index);
     // A tap released at x of a player width wide: "rewind", "advance" or "pause".
