@@ -6,6 +6,8 @@
 #include "screens/moment/moment_music.h"
 #include "screens/moment/moment_watch_controller.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <supabase/client.h>
@@ -51,9 +53,19 @@ private Q_SLOTS:
     {
         KORVANTIS_LIVE_BACKEND(m_backend);
         m_client = m_backend->makeClient();
-        if (m_backend->sql(u"select count(*) from moments where id like 'moment-demo-%'"_s)
-                .value() != u"7"_s)
-            QSKIP("the local backend holds no demo drops (started without --demo)");
+        // The demo drops and their assets (not their Lounge cards: the test backend has no
+        // Lounge); the seed is idempotent, so a backend started with --demo is left as it is.
+        QFile seed(u"" KORVANTIS_SQL_DIR "/seed_demo_moments.sql"_s);
+        QVERIFY(seed.open(QIODevice::ReadOnly));
+        QString statements = QString::fromUtf8(seed.readAll());
+        statements = statements.left(statements.indexOf(u"-- The drop cards in the Lounge"_s));
+        statements.remove(
+            QRegularExpression(u"^\\\\set [^\n]*$"_s, QRegularExpression::MultilineOption));
+        statements.replace(
+            u":'base'"_s,
+            u"'http://127.0.0.1:0/storage/v1/object/public/attachments/demo/moments'"_s);
+        const auto applied = m_backend->sql(statements);
+        QVERIFY2(applied.ok(), qPrintable(applied.ok() ? QString() : applied.error().toString()));
     }
 
     void demoDrops_data()
@@ -104,10 +116,18 @@ private Q_SLOTS:
                  u"https://example.org/lake-birds"_s);
         QCOMPARE(resolve(u"moment-demo-text"_s).canvasBgColor, 3);
 
+        // The creator's profile: name, else username, and either verified flag.
+        const QString creatorId = u"moment-creator-"_s + uniqueSuffix();
+        QVERIFY(m_backend
+                    ->sql(u"INSERT INTO profiles (id, username, display_name, is_verified_max) "
+                          "VALUES ('%1', 'maker_%1', NULL, true)"_s.arg(creatorId))
+                    .ok());
         MomentDetailResolver resolver{ServicesContext(m_client.get())};
-        const auto creator = awaitResult(resolver.creatorProfile(picture.creatorId));
+        const auto creator = awaitResult(resolver.creatorProfile(creatorId));
         QVERIFY(creator);
-        QVERIFY(!creator->name.isEmpty());
+        QCOMPARE(creator->name, u"maker_"_s + creatorId);
+        QVERIFY(creator->verified);
+        QVERIFY(!awaitResult(resolver.creatorProfile(u"nobody-"_s + uniqueSuffix())));
     }
 
     void missingRowFallsBack()
@@ -124,22 +144,25 @@ private Q_SLOTS:
         QCOMPARE(open.mediaUrl, u"https://x.test/a.png"_s);
     }
 
-    void viewerOpensLoungeDrops()
+    // The viewer opened as the chat opens it, with a drop card's row.
+    void viewerOpensDropCards()
     {
-        const auto rows = awaitResult(m_client->from(u"community_messages"_s)
-                                          .select()
-                                          .like(u"moment_id"_s, u"moment-demo-%"_s)
-                                          .order(u"id"_s)
-                                          .execute());
-        QVERIFY2(rows.ok(), qPrintable(rows.ok() ? QString() : rows.error().toString()));
-        const QVariantList cards = rows.value().data.toVariant().toList();
-        QCOMPARE(cards.size(), 7);
+        const QStringList kinds{u"picture"_s, u"video"_s, u"audio"_s, u"document"_s,
+                                u"text"_s,    u"link"_s,  u"items"_s};
         const QStringList views{u"image"_s,  u"video"_s,  u"audio"_s, u"document"_s,
                                 u"canvas"_s, u"canvas"_s, QString()};
-        for (qsizetype i = 0; i < cards.size(); ++i) {
+        for (qsizetype i = 0; i < kinds.size(); ++i) {
+            const QString id = u"moment-demo-"_s + kinds.at(i);
+            const auto mediaUrl =
+                m_backend->sql(u"select media_url from moments where id = '%1'"_s.arg(id));
+            QVERIFY(mediaUrl.ok());
+            const QVariantMap card{{u"id"_s, QString(u"card-"_s + kinds.at(i))},
+                                   {u"message_type"_s, u"moment"_s},
+                                   {u"moment_id"_s, id},
+                                   {u"media_url"_s, mediaUrl.value()}};
             SilentOutput output;
             MomentWatchController viewer(ServicesContext(m_client.get()), &output, {});
-            viewer.setProperty("chatRow", cards.at(i).toMap());
+            viewer.setProperty("chatRow", card);
             viewer.start();
             QTRY_VERIFY(viewer.current().value(u"hasDetails"_s).toBool());
             const QVariantMap page = viewer.pageAt(0);
