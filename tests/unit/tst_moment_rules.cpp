@@ -491,8 +491,6 @@ private Q_SLOTS:
         QCOMPARE(MomentPlayback::window(0, 1), QList<int>{0});
         QCOMPARE(MomentPlayback::window(5, 20), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
         QCOMPARE(MomentPlayback::window(18, 20), (QList<int>{14, 15, 16, 17, 18, 19}));
-        QCOMPARE(MomentPlayback::prepared(0, 3), (QList<int>{0, 1}));
-        QCOMPARE(MomentPlayback::prepared(0, 1), QList<int>{0});
     }
 };
 

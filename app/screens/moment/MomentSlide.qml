@@ -70,6 +70,7 @@ Item {
     Component {
         id: video
         Rectangle {
+            id: video_
             color: "black"
             readonly property bool live: root.page.current === true && !root.page.pending
                                          && root.controller.current.locked !== true
@@ -82,15 +83,26 @@ Item {
                     url: root.url
                 }
             }
-            // Pause and resume with the viewer (long press, middle tap, reply bar, lock).
+            // Pause and resume with the viewer (long press, middle tap, reply bar, lock), also
+            // when the viewer was paused before the video started.
+            function follow() {
+                const state = videoLoader.item ? videoLoader.item.playerState : null;
+                if (state && root.controller.videoShouldPlay !== state.playing && !state.buffering
+                        && !state.error)
+                    state.togglePlayPause();
+            }
             Connections {
                 target: root.controller
-                enabled: videoLoader.item !== null
-                function onPlaybackChanged() {
-                    const state = videoLoader.item.playerState;
-                    if (root.controller.videoShouldPlay !== state.playing && !state.buffering
-                            && !state.error)
-                        state.togglePlayPause();
+                function onPlaybackChanged() { video_.follow() }
+            }
+            Connections {
+                target: videoLoader.item ? videoLoader.item.playerState : null
+                property bool started: false
+                function onStateChanged() {
+                    if (!started && videoLoader.item.playerState.playing) {
+                        started = true;
+                        video_.follow();
+                    }
                 }
             }
             MomentIcon {

@@ -62,13 +62,6 @@ Page {
     Component.onCompleted: controller.start()
     Component.onDestruction: controller.close()
 
-    // The mouse's back button closes the viewer too.
-    MouseArea {
-        anchors.fill: parent
-        acceptedButtons: Qt.BackButton
-        onClicked: controller.requestClose()
-    }
-
     Rectangle {
         id: player
         objectName: "momentPlayer"
@@ -96,7 +89,8 @@ Page {
             highlightRangeMode: ListView.StrictlyEnforceRange
             boundsBehavior: Flickable.StopAtBounds
             highlightMoveDuration: 230
-            cacheBuffer: width * 2
+            // The pages next to the current one are built ahead: details, pictures, cards.
+            cacheBuffer: width
             model: controller.count
             currentIndex: controller.currentIndex
             interactive: !controller.closing
@@ -252,6 +246,13 @@ Page {
                 onTriggered: snack.visible = false
             }
         }
+    }
+
+    // The mouse's back button closes the viewer too; other buttons pass through.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.BackButton
+        onClicked: controller.requestClose()
     }
 
     MomentDrawers {

@@ -37,15 +37,6 @@ QList<int> MomentPlayback::window(int current, int count)
     return indexes;
 }
 
-QList<int> MomentPlayback::prepared(int current, int count)
-{
-    QList<int> indexes;
-    for (int i = std::max(0, current - PreparedReach);
-         i <= std::min(count - 1, current + PreparedReach); ++i)
-        indexes.append(i);
-    return indexes;
-}
-
 qint64 MomentPlayback::now() const
 {
     return m_clock ? m_clock() : processClock().elapsed();

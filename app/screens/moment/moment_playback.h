@@ -9,8 +9,9 @@ namespace korvantis::moment {
 
 // What plays while the viewer shows an entry: the entry's progress (15 s for pictures, audio
 // and other media; a video's is 8 s and held at 0), whether the current video may play, and
-// which pages around the current one are resolved and warmed (±4) or built ready to play (±1).
-// The page's video view is the one player of a video; nothing plays hidden beside it.
+// which entries around the current one are resolved ahead (±4). The pager builds the pages next
+// to the current one ahead of time (±1); the page's video view is the one player of a video, so
+// nothing plays hidden beside it.
 class MomentPlayback : public QObject
 {
     Q_OBJECT
@@ -22,14 +23,11 @@ public:
     static constexpr qint64 ProgressMs = 15000;
     static constexpr qint64 VideoProgressMs = 8000;
     static constexpr int WindowReach = 4;
-    static constexpr int PreparedReach = 1;
 
     explicit MomentPlayback(Clock clock = {}, QObject* parent = nullptr);
 
     // The indexes resolved and warmed around current, in order.
     static QList<int> window(int current, int count);
-    // The indexes whose pages are built ready to play.
-    static QList<int> prepared(int current, int count);
 
     // A new current entry: the progress restarts from 0 unless it must wait, is paused or
     // locked.

@@ -509,7 +509,6 @@ QVariantMap MomentWatchController::pageAt(int index, int revision) const
         {u"key"_s, entry.key},
         {u"itemKey"_s, entry.momentId},
         {u"pending"_s, isPending(index)},
-        {u"prepared"_s, std::abs(index - m_currentIndex) <= MomentPlayback::PreparedReach},
         {u"current"_s, index == m_currentIndex},
         {u"title"_s, title},
         {u"kind"_s, kind},
