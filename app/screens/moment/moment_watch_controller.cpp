@@ -191,8 +191,11 @@ QCoro::Task<void> MomentWatchController::resolveEntry(MomentDetailResolver resol
     if (!still.shown())
         co_return;
     m_resolving.remove(id);
-    if (!m_resolved.contains(id))
+    if (!m_resolved.contains(id)) {
         storeDetails(id, details);
+        if (still.current())
+            loadCurrentMedia();
+    }
     if (!fetchCreator || details.creatorId.isEmpty())
         co_return;
     const auto creator = co_await resolver.creatorProfile(details.creatorId);
@@ -214,8 +217,6 @@ void MomentWatchController::storeDetails(const QString& id, const ResolvedMoment
                 m_unlockLocked.insert(entry.key, details.isLocked);
     }
     bump();
-    if (!m_entries.isEmpty() && m_entries.at(m_currentIndex).trimmedMomentId() == id)
-        loadCurrentMedia();
 }
 
 void MomentWatchController::loadCurrentMedia()
