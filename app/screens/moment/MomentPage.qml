@@ -177,6 +177,7 @@ Item {
                     required property var modelData
                     width: items_.width
                     height: items_.height
+                    visible: x + width > items_.contentX && x < items_.contentX + items_.width
                     slide: modelData
                     page: root.page
                     controller: root.controller

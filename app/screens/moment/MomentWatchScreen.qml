@@ -106,6 +106,9 @@ Page {
                 required property int index
                 width: pager.width
                 height: pager.height
+                // Pages built ahead stay hidden until they scroll in (not every renderer clips
+                // vector icons to the player).
+                visible: x + width > pager.contentX && x < pager.contentX + pager.width
                 controller: screen.controller
                 pageIndex: index
                 onCloseRequested: controller.requestClose()
