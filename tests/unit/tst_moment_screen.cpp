@@ -47,6 +47,41 @@ private Q_SLOTS:
         QTest::keyClick(&scene.window(), Qt::Key_Escape);
         QCOMPARE(closed.size(), 1);
     }
+
+    void drawers()
+    {
+        test::QmlScene scene(R"(MomentDrawers {
+            id: drawers
+            property string snack
+            controller: MomentWatchController {}
+            onSnackRequested: (text) => snack = text
+        })",
+                             {400, 800});
+        QObject* drawers = scene.root();
+
+        // A link stored without a scheme is not opened, and says so.
+        const QVariant link =
+            QVariantMap{{u"url"_s, u"example.test/x"_s}, {u"title"_s, u"Example"_s}};
+        QMetaObject::invokeMethod(drawers, "showLink", Q_ARG(QVariant, link));
+        QQuickItem* open = test::findItem(scene.window().contentItem(), u"momentLinkOpen"_s);
+        QTRY_VERIFY(open && open->isVisible());
+        scene.click(open);
+        QTRY_COMPARE(drawers->property("snack").toString(),
+                     u"Could not open link: example.test/x"_s);
+
+        // The story reader with an empty story; the full text counts without separators.
+        QMetaObject::invokeMethod(drawers, "showStory", Q_ARG(QVariant, QString()),
+                                  Q_ARG(QVariant, QString()), Q_ARG(QVariant, QString()));
+        QQuickItem* body = test::findItem(scene.window().contentItem(), u"momentReaderBody"_s);
+        QTRY_VERIFY(body && body->isVisible());
+        QCOMPARE(body->property("text").toString(), u"This story is empty."_s);
+        QMetaObject::invokeMethod(drawers, "showFullText", Q_ARG(QVariant, QString()),
+                                  Q_ARG(QVariant, QString(120000, u'a')));
+        QTRY_COMPARE(test::findItem(scene.window().contentItem(), u"momentReaderCount"_s)
+                         ->property("text")
+                         .toString(),
+                     u"120000 / 50,000 characters"_s);
+    }
 };
 
 QTEST_MAIN(TestMomentScreen)
