@@ -41,7 +41,9 @@ WHERE sender_avatar ~ :'pattern' OR community_avatar ~ :'pattern';
 UPDATE public.moments
 SET media_url = regexp_replace(media_url, :'anywhere', :'replacement', 'g'),
     moment_overlays = regexp_replace(moment_overlays::text, :'anywhere', :'replacement', 'g')::jsonb,
-    moment_music = regexp_replace(moment_music::text, :'anywhere', :'replacement', 'g')::jsonb
+    moment_music = regexp_replace(moment_music::text, :'anywhere', :'replacement', 'g')::jsonb,
+    editor_metadata =
+      regexp_replace(editor_metadata::text, :'anywhere', :'replacement', 'g')::jsonb
 WHERE id LIKE 'moment-demo-%';
 
 UPDATE public.moment_assets

@@ -16,9 +16,9 @@ VALUES
    jsonb_build_array(
      jsonb_build_object('type', 'text', 'text', 'Look up tonight', 'x', 0.5, 'y', 0.3,
                         'color', 'FFFFFF', 'fontSize', 24),
-     jsonb_build_object('type', 'link', 'x', 0.5, 'y', 0.62, 'text', 'example.org/aurora',
-                        'linkMetadata', jsonb_build_object('url', 'https://example.org/aurora',
-                          'title', 'Aurora forecast', 'domain', 'example.org')),
+     jsonb_build_object('type', 'link', 'x', 0.5, 'y', 0.62, 'text', 'Sky watching guide',
+                        'linkMetadata', jsonb_build_object('url', :'base' || '/field-guide.pdf',
+                          'title', 'Sky watching guide', 'domain', 'demo files')),
      jsonb_build_object('type', 'drawing', 'strokes', jsonb_build_array(
        jsonb_build_object('color', 'FFE066', 'stroke_width', 5,
                           'points', '[[0.15,0.8],[0.3,0.75],[0.45,0.82],[0.6,0.76]]'::jsonb)))),
@@ -61,16 +61,16 @@ VALUES
    jsonb_build_object(
      'is_link', true,
      'canvas_bg_color', 1,
-     'link_data', jsonb_build_object('url', 'https://example.org/lake-birds',
+     'link_data', jsonb_build_object('url', :'base' || '/field-guide.pdf',
                                      'title', 'Lake birds, a short guide',
                                      'description', 'Which birds you will meet on the shore.'),
      'elements', jsonb_build_array(
        jsonb_build_object('id', 'l1', 'type', 'link', 'x', 0.5, 'y', 0.45,
-                          'data', jsonb_build_object('text', 'https://example.org/lake-birds',
+                          'data', jsonb_build_object('text', 'Lake birds, a short guide',
                             'linkMetadata', jsonb_build_object(
-                              'url', 'https://example.org/lake-birds',
+                              'url', :'base' || '/field-guide.pdf',
                               'title', 'Lake birds, a short guide',
-                              'domain', 'example.org',
+                              'domain', 'demo files',
                               'description', 'Which birds you will meet on the shore.'))),
        jsonb_build_object('id', 'l2', 'type', 'text', 'x', 0.5, 'y', 0.2,
                           'data', jsonb_build_object('text', 'Worth ten minutes', 'size', 24,

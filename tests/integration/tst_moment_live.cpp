@@ -112,8 +112,11 @@ private Q_SLOTS:
         const ResolvedMomentData link = resolve(u"moment-demo-link"_s);
         const QVariantMap editor = link.editorMetadata.toMap();
         QCOMPARE(editor.value(u"is_link"_s).toBool(), true);
-        QCOMPARE(editor.value(u"link_data"_s).toMap().value(u"url"_s).toString(),
-                 u"https://example.org/lake-birds"_s);
+        QVERIFY(editor.value(u"link_data"_s)
+                    .toMap()
+                    .value(u"url"_s)
+                    .toString()
+                    .endsWith(u"/field-guide.pdf"_s));
         QCOMPARE(resolve(u"moment-demo-text"_s).canvasBgColor, 3);
 
         // The creator's profile: name, else username, and either verified flag.
