@@ -48,3 +48,23 @@ UPDATE public.notifications
 SET sender_avatar = regexp_replace(sender_avatar, :'pattern', :'replacement'),
     community_avatar = regexp_replace(community_avatar, :'pattern', :'replacement')
 WHERE sender_avatar ~ :'pattern' OR community_avatar ~ :'pattern';
+
+-- The demo drops keep their addresses inside their rows and JSON payloads too.
+\set anywhere 'http://127\\.0\\.0\\.1:[0-9]+/storage/v1/object/public/([a-z_-]+)/demo/'
+
+UPDATE public.moments
+SET media_url = regexp_replace(media_url, :'anywhere', :'replacement', 'g'),
+    moment_overlays = regexp_replace(moment_overlays::text, :'anywhere', :'replacement', 'g')::jsonb,
+    moment_music = regexp_replace(moment_music::text, :'anywhere', :'replacement', 'g')::jsonb,
+    editor_metadata =
+      regexp_replace(editor_metadata::text, :'anywhere', :'replacement', 'g')::jsonb
+WHERE id LIKE 'moment-demo-%';
+
+UPDATE public.moment_assets
+SET metadata = regexp_replace(metadata::text, :'anywhere', :'replacement', 'g')::jsonb
+WHERE moment_id LIKE 'moment-demo-%';
+
+UPDATE public.community_messages
+SET attachment_metadata =
+      regexp_replace(attachment_metadata::text, :'anywhere', :'replacement', 'g')::jsonb
+WHERE moment_id LIKE 'moment-demo-%';

@@ -3,9 +3,11 @@
 #include "message_collector.h"
 #include "qml_scene.h"
 #include "screens/community_messages_screen.h"
+#include "screens/moment/moment_watch_controller.h"
 #include "test_platform.h"
 #include "widgets/login/privacy_policy.h"
 
+#include <QColor>
 #include <QDirIterator>
 #include <QPointer>
 #include <QQmlComponent>
@@ -41,6 +43,67 @@ HomeShellState* homeShellState()
     if (!state)
         state = new HomeShellState(QCoreApplication::instance());
     return state;
+}
+
+// A moment viewer's state over two drops (nothing to reach), for the viewer's pieces.
+moment::MomentWatchController* momentController()
+{
+    static QPointer<moment::MomentWatchController> controller;
+    if (!controller) {
+        controller = new moment::MomentWatchController(QCoreApplication::instance());
+        controller->setProperty(
+            "entries", QVariantList{QVariantMap{{u"mediaUrl"_s, QString()}},
+                                    QVariantMap{{u"mediaUrl"_s, u"https://example.test/b.mp4"_s}}});
+        controller->start();
+    }
+    return controller;
+}
+
+// A text drop's page as the viewer hands it to its canvas.
+QVariantMap momentCanvasPage()
+{
+    const QVariantList items{
+        QVariantMap{{u"type"_s, u"text"_s},
+                    {u"x"_s, 0.5},
+                    {u"y"_s, 0.3},
+                    {u"scale"_s, 1},
+                    {u"rotation"_s, 0},
+                    {u"text"_s, u"Hello"_s},
+                    {u"fontFamily"_s, u"Poppins"_s},
+                    {u"fontSize"_s, 26},
+                    {u"bold"_s, true},
+                    {u"color"_s, QColor(Qt::white)},
+                    {u"story"_s, false}},
+        QVariantMap{{u"type"_s, u"link"_s},
+                    {u"x"_s, 0.5},
+                    {u"y"_s, 0.6},
+                    {u"scale"_s, 1},
+                    {u"rotation"_s, 10},
+                    {u"text"_s, u"example.test"_s},
+                    {u"fontFamily"_s, u"Poppins"_s},
+                    {u"fontSize"_s, 26},
+                    {u"story"_s, false},
+                    {u"linkTitle"_s, u"Example"_s},
+                    {u"linkDomain"_s, u"example.test"_s},
+                    {u"linkDescription"_s, u"A page"_s},
+                    {u"linkUrl"_s, u"https://example.test"_s},
+                    {u"showLinkBg"_s, true}},
+        QVariantMap{{u"type"_s, u"text"_s},
+                    {u"x"_s, 0.5},
+                    {u"y"_s, 0.8},
+                    {u"scale"_s, 1},
+                    {u"rotation"_s, 0},
+                    {u"text"_s, u"Tale"_s},
+                    {u"fontFamily"_s, u"Poppins"_s},
+                    {u"story"_s, true},
+                    {u"storyTitle"_s, u"Read"_s},
+                    {u"storyBody"_s, u"Once"_s}},
+        QVariantMap{{u"type"_s, u"drawing"_s}, {u"strokes"_s, QVariantList{}}},
+    };
+    return {{u"canvasItems"_s, items},
+            {u"canvasWidth"_s, 360},
+            {u"canvasHeight"_s, 500},
+            {u"canvasBg"_s, 3}};
 }
 
 // A chat state that is never started (nothing to reach), for the chat's pieces.
@@ -285,8 +348,6 @@ QList<ViewCase> viewCases()
         {u"screens/chat/SavedCommunityResourcesScreen.qml"_s, {}},
         {u"screens/chat/ThreadDrawer.qml"_s, {{u"chat"_s, QVariant::fromValue(chatState())}}},
         {u"screens/chat/ReportSheet.qml"_s, {{u"chat"_s, QVariant::fromValue(chatState())}}},
-        {u"screens/chat/MomentWatchScreen.qml"_s,
-         {{u"mediaUrl"_s, u"https://example.test/m.mp4"_s}, {u"senderName"_s, u"ava"_s}}},
         // Sending files and voice notes.
         {u"screens/chat/AttachmentSourceDrawer.qml"_s, {}},
         {u"screens/chat/AttachmentPreSendScreen.qml"_s,
@@ -296,6 +357,77 @@ QList<ViewCase> viewCases()
         {u"screens/chat/VoiceNoteSheet.qml"_s, {}},
         {u"screens/chat/CameraCaptureSheet.qml"_s, {}},
         {u"screens/chat/SendFailedStrip.qml"_s, {{u"localId"_s, u"voice_1"_s}}},
+        // A drop without a locator: the viewer with its loading page (a video here would reach
+        // for the sound server).
+        {u"screens/moment/MomentWatchScreen.qml"_s,
+         {{u"mediaUrl"_s, QString()}, {u"senderName"_s, u"ava"_s}}},
+        // The moment viewer's pieces.
+        {u"screens/moment/MomentPage.qml"_s,
+         {{u"controller"_s, QVariant::fromValue(momentController())}, {u"pageIndex"_s, 0}}},
+        {u"screens/moment/MomentSlide.qml"_s,
+         {{u"controller"_s, QVariant::fromValue(momentController())},
+          {u"page"_s, QVariantMap{{u"canvasBg"_s, 1}, {u"downloadsAllowed"_s, true}}},
+          {u"slide"_s, QVariantMap{{u"view"_s, u"file"_s},
+                                   {u"url"_s, u"https://example.test/a.psd"_s},
+                                   {u"fileName"_s, u"a.psd"_s},
+                                   {u"fileLabel"_s, u"File"_s},
+                                   {u"fileIcon"_s, u"file"_s},
+                                   {u"fileCaption"_s, u"Layers"_s}}}}},
+        {u"screens/moment/MomentCanvas.qml"_s,
+         {{u"controller"_s, QVariant::fromValue(momentController())},
+          {u"page"_s, momentCanvasPage()}}},
+        {u"screens/moment/MomentOverlays.qml"_s,
+         {{u"controller"_s, QVariant::fromValue(momentController())},
+          {u"overlays"_s, QVariantList{QVariantMap{{u"type"_s, u"text"_s},
+                                                   {u"x"_s, 0.5},
+                                                   {u"y"_s, 0.34},
+                                                   {u"scale"_s, 1},
+                                                   {u"rotation"_s, 0},
+                                                   {u"shownText"_s, u"Hi..."_s},
+                                                   {u"fullText"_s, u"Hi there"_s},
+                                                   {u"isLong"_s, true},
+                                                   {u"color"_s, QColor(Qt::white)},
+                                                   {u"bold"_s, true},
+                                                   {u"fontSize"_s, 26},
+                                                   {u"fontFamily"_s, u"Poppins"_s},
+                                                   {u"showLinkBg"_s, true}},
+                                       QVariantMap{{u"type"_s, u"link"_s},
+                                                   {u"x"_s, 0.5},
+                                                   {u"y"_s, 0.6},
+                                                   {u"scale"_s, 1},
+                                                   {u"rotation"_s, 0},
+                                                   {u"url"_s, u"https://example.test"_s},
+                                                   {u"customName"_s, QString()},
+                                                   {u"title"_s, u"Example"_s},
+                                                   {u"domain"_s, u"example.test"_s},
+                                                   {u"description"_s, u"A page"_s},
+                                                   {u"showLinkBg"_s, true}},
+                                       QVariantMap{{u"type"_s, u"story"_s},
+                                                   {u"x"_s, 0.5},
+                                                   {u"y"_s, 0.8},
+                                                   {u"scale"_s, 1},
+                                                   {u"rotation"_s, 0},
+                                                   {u"title"_s, QString()},
+                                                   {u"body"_s, u"Once"_s},
+                                                   {u"fontFamily"_s, u"Poppins"_s}}}}}},
+        {u"screens/moment/MomentStrokes.qml"_s,
+         {{u"strokes"_s, QVariantList{QVariantMap{{u"color"_s, QColor(Qt::red)},
+                                                  {u"width"_s, 6},
+                                                  {u"points"_s, QVariantList{0, 0, 1, 1}}}}}}},
+        {u"screens/moment/MomentChrome.qml"_s,
+         {{u"controller"_s, QVariant::fromValue(momentController())},
+          {u"current"_s, QVariantMap{{u"simpleChrome"_s, false},
+                                     {u"inDropTitle"_s, u"Title"_s},
+                                     {u"isLink"_s, true},
+                                     {u"linkData"_s, QVariantMap{{u"title"_s, u"Site"_s}}}}}}},
+        {u"screens/moment/MomentReplyBar.qml"_s, {{u"open"_s, true}}},
+        {u"screens/moment/MomentMusicPill.qml"_s,
+         {{u"title"_s, u"Song"_s}, {u"preview"_s, u"https://example.test/s.mp3"_s}}},
+        {u"screens/moment/MomentDrawers.qml"_s,
+         {{u"controller"_s, QVariant::fromValue(momentController())}}},
+        {u"screens/moment/MomentThreeDots.qml"_s, {}},
+        {u"screens/moment/MomentIcon.qml"_s, {{u"name"_s, u"close"_s}}},
+        {u"screens/moment/MomentBackdrop.qml"_s, {{u"style"_s, 3}}},
         {u"screens/CommunityPreviewScreen.qml"_s, {{u"communityId"_s, u"c1"_s}}},
         {u"screens/InboxScreen.qml"_s, {{u"profileId"_s, u"p1"_s}}},
         {u"screens/MiniChatScreen.qml"_s, {{u"otherUserId"_s, u"p2"_s}}},

@@ -97,7 +97,15 @@ DelegateChooser {
                 mine: momentFrame.isMine
                 messageText: momentFrame.messageText
                 ownPendingCopy: momentFrame.isPending && momentFrame.isMine
-                onMomentRequested: (row) => chooser.momentRequested(row)
+                onMomentRequested: (row) => {
+                    momentFrame.openOverlay("../moment/MomentWatchScreen.qml", {
+                        chatRow: row,
+                        chatUserId: chooser.chat ? chooser.chat.me : "",
+                        senderName: chooser.chat ? chooser.chat.communityName : "",
+                        viewerProfileId: chooser.chat ? chooser.chat.profileId : null
+                    });
+                    chooser.momentRequested(row);
+                }
                 onLinksRequested: (links) => chooser.linksRequested(links)
             }
         }

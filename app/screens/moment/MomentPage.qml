@@ -1,0 +1,227 @@
+import QtQuick
+import QtQuick.Controls
+import Korvantis
+
+// One page of the viewer: the sheet frame (grab handle, close button, entrance, downward fling)
+// around the drop's content: the three-dot surface while it resolves, else its slide, or the
+// item pager of a multi-item drop.
+Item {
+    id: root
+
+    required property MomentWatchController controller
+    required property int pageIndex
+    // The revision is passed so that the binding follows every change of the details.
+    readonly property var page: controller.pageAt(pageIndex, controller.revision)
+    readonly property bool dark: Theme.isDark
+
+    signal closeRequested()
+    signal flung(real velocity)
+    signal storyRequested(string body, string family, string title)
+    signal linkRequested(var link)
+
+    Rectangle {
+        id: sheet
+        objectName: "momentSheet"
+        property real entrance: 1
+        NumberAnimation on entrance { from: 1; to: 0; duration: 320; easing.type: Easing.OutCubic }
+
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: -34 * entrance
+        opacity: 1 - 0.18 * entrance
+        height: Math.min(parent.height, 0.94 * (root.Window.height > 0 ? root.Window.height
+                                                                        : parent.height))
+        color: root.dark ? "#151923" : "white"
+        radius: 32
+        // Square bottom corners.
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 32
+            color: parent.color
+        }
+
+        DragHandler {
+            target: null
+            xAxis.enabled: false
+            onActiveChanged: {
+                if (!active)
+                    root.flung(centroid.velocity.y);
+            }
+        }
+
+        Column {
+            anchors.fill: parent
+            anchors.margins: 10
+            spacing: 2
+
+            Item {
+                width: parent.width
+                height: 34
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 46
+                    height: 5
+                    radius: 2.5
+                    color: root.dark ? Qt.rgba(1, 1, 1, 0.2) : Qt.rgba(0, 0, 0, 0.16)
+                }
+            }
+
+            Rectangle {
+                id: content
+                width: parent.width
+                height: parent.height - 36
+                radius: 26
+                clip: true
+                color: "transparent"
+                border.width: 0.7
+                border.color: root.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.08)
+
+                Loader {
+                    anchors.fill: parent
+                    anchors.margins: 0.7
+                    sourceComponent: root.page.pending ? resolving
+                                   : root.page.items ? itemPager
+                                   : root.page.loading ? loadingBox
+                                   : single
+                }
+            }
+        }
+
+        ToolButton {
+            objectName: "momentSheetClose"
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.topMargin: 42
+            anchors.rightMargin: 16
+            width: 38
+            height: 38
+            Accessible.name: "Close"
+            background: null
+            contentItem: MomentIcon {
+                name: "close"
+                size: 26
+                color: root.controller.current.closeIconDark ? Qt.rgba(0, 0, 0, 0.82) : "white"
+            }
+            onClicked: root.closeRequested()
+        }
+    }
+
+    Component {
+        id: resolving
+        Rectangle {
+            objectName: "momentResolving"
+            color: root.dark ? "#151923" : "white"
+            MomentThreeDots {
+                anchors.centerIn: parent
+                color: root.dark ? Qt.rgba(1, 1, 1, 0.72) : Qt.rgba(0, 0, 0, 0.54)
+            }
+        }
+    }
+
+    Component {
+        id: loadingBox
+        Rectangle {
+            color: "#090B10"
+            BusyIndicator {
+                anchors.centerIn: parent
+                running: true
+            }
+        }
+    }
+
+    Component {
+        id: single
+        MomentSlide {
+            slide: root.page.slide || ({})
+            page: root.page
+            controller: root.controller
+            onStoryRequested: (body, family, title) => root.storyRequested(body, family, title)
+            onLinkRequested: (link) => root.linkRequested(link)
+        }
+    }
+
+    Component {
+        id: itemPager
+        Item {
+            readonly property var items: root.page.items || []
+            readonly property int shown: root.page.itemShown || 0
+
+            Component.onCompleted: root.controller.setItemCount(root.page.itemKey, items.length)
+            onItemsChanged: root.controller.setItemCount(root.page.itemKey, items.length)
+
+            Connections {
+                target: root.controller
+                function onItemIndexRequested(itemKey, index) {
+                    if (itemKey === root.page.itemKey && root.page.current)
+                        items_.currentIndex = index;
+                }
+            }
+
+            ListView {
+                id: items_
+                objectName: "momentItemPager"
+                anchors.fill: parent
+                orientation: ListView.Horizontal
+                snapMode: ListView.SnapOneItem
+                highlightRangeMode: ListView.StrictlyEnforceRange
+                highlightMoveDuration: 230
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                model: parent.items
+                currentIndex: parent.shown
+                onCurrentIndexChanged: root.controller.setItemShown(root.page.itemKey, currentIndex)
+                delegate: MomentSlide {
+                    required property var modelData
+                    width: items_.width
+                    height: items_.height
+                    visible: x + width > items_.contentX && x < items_.contentX + items_.width
+                    slide: modelData
+                    page: root.page
+                    controller: root.controller
+                    onStoryRequested: (body, family, title) => root.storyRequested(body, family, title)
+                    onLinkRequested: (link) => root.linkRequested(link)
+                }
+            }
+
+            Rectangle {
+                objectName: "momentItemPill"
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 14
+                width: pillText.implicitWidth + 24
+                height: pillText.implicitHeight + 8
+                radius: 12
+                color: Qt.rgba(0, 0, 0, 0.65)
+                border.width: 0.5
+                border.color: Qt.rgba(1, 1, 1, 0.24)
+                Text {
+                    id: pillText
+                    anchors.centerIn: parent
+                    text: (items_.currentIndex + 1) + " / " + parent.parent.items.length
+                    color: "white"
+                    font.family: "Poppins"
+                    font.pixelSize: 12
+                    font.weight: Font.Bold
+                }
+            }
+
+            RoundButton {
+                objectName: "momentNextItem"
+                visible: items_.currentIndex < parent.items.length - 1
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                width: 36
+                height: 36
+                Accessible.name: "Next item"
+                ToolTip.text: "Next item"
+                ToolTip.visible: hovered
+                background: Rectangle { radius: 18; color: Qt.rgba(0, 0, 0, 0.54) }
+                contentItem: MomentIcon { name: "chevron_right"; color: "white" }
+                onClicked: items_.currentIndex = items_.currentIndex + 1
+            }
+        }
+    }
+}

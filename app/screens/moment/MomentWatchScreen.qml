@@ -1,0 +1,267 @@
+import QtQuick
+import QtQuick.Controls
+import Korvantis
+
+// The moment viewer: a phone-sized player, centred in the window, that plays one or more drops
+// as horizontal pages. Opened from a drop card with its entries; closing answers the unlock
+// states by stable key (`result`).
+Page {
+    id: screen
+
+    objectName: "momentWatchScreen"
+
+    property string mediaUrl
+    property int initialIndex: 0
+    property string senderName
+    property var senderAvatarUrl: null
+    property int displaySeconds: 15
+    property var viewerProfileId: null
+    // Entries: {mediaUrl, momentId, messageId, senderId, chatUserId, caption, externalTitle,
+    // inDropTitle, source, metadata}.
+    property var entries: []
+    // Or the chat's drop message itself (with the chat's user id), when no entries are given.
+    property var chatRow: ({})
+    property string chatUserId
+    // The unlock service's locked overlay goes here; it is shown over a locked drop.
+    property Component lockedOverlay: null
+    // Stable key -> unlock state, set when the viewer closes.
+    property var result: ({})
+
+    // The viewer is done; a page over the chat closes its overlay on this.
+    signal closeRequested()
+
+    readonly property MomentWatchController controller: controller
+    readonly property var current: controller.current
+
+    background: Rectangle { color: "black" }
+    focus: true
+    Accessible.name: "Moment viewer"
+
+    Keys.onEscapePressed: controller.requestClose()
+    Keys.onBackPressed: controller.requestClose()
+
+    MomentWatchController {
+        id: controller
+        mediaUrl: screen.mediaUrl
+        initialIndex: screen.initialIndex
+        viewerProfileId: screen.viewerProfileId
+        senderAvatarUrl: screen.senderAvatarUrl
+        entries: screen.entries
+        chatRow: screen.chatRow
+        chatUserId: screen.chatUserId
+        onGoToIndexRequested: (index) => pager.animateTo(index)
+        onCloseRequested: (answer) => {
+            screen.result = answer;
+            if (screen.StackView.view)
+                screen.StackView.view.pop();
+            screen.closeRequested();
+        }
+        onSnackRequested: (text) => snack.show(text)
+    }
+
+    Component.onCompleted: controller.start()
+    Component.onDestruction: controller.close()
+
+    Rectangle {
+        id: player
+        objectName: "momentPlayer"
+        anchors.centerIn: parent
+        width: Math.min(parent.width, 360)
+        height: Math.min(parent.height, 500)
+        radius: 24
+        clip: true
+        gradient: Gradient {
+            GradientStop { position: 0; color: "#050505" }
+            GradientStop { position: 1; color: "#131313" }
+        }
+
+        readonly property bool pending: screen.current.pending === true
+        readonly property bool locked: screen.current.locked === true
+        readonly property bool textOrLink: screen.current.textOrLink === true
+
+        // Layer a: one page per entry.
+        ListView {
+            id: pager
+            objectName: "momentPager"
+            anchors.fill: parent
+            orientation: ListView.Horizontal
+            snapMode: ListView.SnapOneItem
+            highlightRangeMode: ListView.StrictlyEnforceRange
+            boundsBehavior: Flickable.StopAtBounds
+            highlightMoveDuration: 230
+            // The pages next to the current one are built ahead: details, pictures, cards.
+            cacheBuffer: width
+            model: controller.count
+            currentIndex: controller.currentIndex
+            interactive: !controller.closing
+
+            function animateTo(index) {
+                if (index < 0 || index >= count || index === controller.currentIndex)
+                    return;
+                currentIndex = index;
+            }
+            onCurrentIndexChanged: controller.settle(currentIndex)
+
+            delegate: MomentPage {
+                required property int index
+                width: pager.width
+                height: pager.height
+                // Pages built ahead stay hidden until they scroll in (not every renderer clips
+                // vector icons to the player).
+                visible: x + width > pager.contentX && x < pager.contentX + pager.width
+                controller: screen.controller
+                pageIndex: index
+                onCloseRequested: controller.requestClose()
+                onFlung: (velocity) => controller.flingEnded(velocity)
+                onStoryRequested: (body, family, title) => drawers.showStory(body, family, title)
+                onLinkRequested: (link) => drawers.showLink(link)
+            }
+        }
+
+        // Taps and long presses anywhere over the pages; drags still move the pager.
+        Item {
+            objectName: "momentGestureArea"
+            anchors.fill: parent
+
+            TapHandler {
+                id: taps
+                property bool held: false
+                gesturePolicy: TapHandler.ReleaseWithinBounds
+                longPressThreshold: 0.5
+                onTapped: (point) => controller.tapAt(point.position.x, player.width)
+                onLongPressed: {
+                    held = true;
+                    controller.longPress(true);
+                }
+                onPressedChanged: {
+                    if (!pressed && held) {
+                        held = false;
+                        controller.longPress(false);
+                    }
+                }
+            }
+        }
+
+        // Layer b: the shade over media drops.
+        Rectangle {
+            anchors.fill: parent
+            visible: !player.pending && !player.textOrLink
+            gradient: Gradient {
+                GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.52) }
+                GradientStop { position: 0.5; color: "transparent" }
+                GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.54) }
+            }
+        }
+
+        // Layer c: the creator's overlays.
+        MomentOverlays {
+            anchors.fill: parent
+            visible: !player.pending && !player.textOrLink && !player.locked
+            overlays: screen.current.overlays || []
+            controller: screen.controller
+            onStoryRequested: (body, family, title) => drawers.showStory(body, family, title)
+            onFullTextRequested: (family, text) => drawers.showFullText(family, text)
+            onLinkRequested: (link) => drawers.showLink(link)
+        }
+
+        // Layer d: the drop's song.
+        MomentMusicPill {
+            x: 24
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 26
+            visible: !player.pending && !player.locked && screen.current.hasMusic === true
+                     && screen.current.musicHidden !== true
+            title: screen.current.musicTitle || ""
+            cover: screen.current.musicCover || ""
+            preview: screen.current.musicPreview || ""
+            playing: screen.current.musicPlaying === true
+            onToggled: controller.toggleMusic()
+            onClosed: controller.hideMusic()
+        }
+
+        // Layers e and e': the chrome for the drop's kind.
+        MomentChrome {
+            anchors.fill: parent
+            visible: !player.pending && !player.locked
+            controller: screen.controller
+            current: screen.current
+            onCaptionRequested: drawers.showCaption(screen.current.inDropTitle || "")
+            onLinkRequested: (link) => drawers.showLink(link)
+            onReplyRequested: {
+                controller.toggleReply();
+                replyBar.focusField();
+            }
+        }
+
+        // Layer g: the locked overlay of the unlock service.
+        Loader {
+            anchors.fill: parent
+            active: !player.pending && player.locked && screen.lockedOverlay !== null
+            sourceComponent: screen.lockedOverlay
+        }
+
+        // Layer h: the reply bar of text and link drops.
+        MomentReplyBar {
+            id: replyBar
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 14
+            visible: !player.pending && player.textOrLink && !player.locked && controller.replyOpen
+            open: controller.replyOpen
+            onSendRequested: (text) => controller.sendReply(text)
+        }
+
+        // Snack bars over the viewer.
+        Rectangle {
+            id: snack
+            objectName: "momentSnack"
+            property alias text: snackText.text
+            function show(message) {
+                snackText.text = message;
+                visible = true;
+                snackTimer.restart();
+            }
+            visible: false
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.leftMargin: 14
+            anchors.rightMargin: 14
+            anchors.bottomMargin: 18
+            height: snackText.implicitHeight + 28
+            radius: 18
+            color: "#10131A"
+            Text {
+                id: snackText
+                anchors.fill: parent
+                anchors.margins: 14
+                verticalAlignment: Text.AlignVCenter
+                wrapMode: Text.Wrap
+                color: "white"
+                font.family: "Poppins"
+                font.pixelSize: 14
+                font.weight: Font.Bold
+            }
+            Timer {
+                id: snackTimer
+                interval: 4000
+                onTriggered: snack.visible = false
+            }
+        }
+    }
+
+    // The mouse's back button closes the viewer too; other buttons pass through.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.BackButton
+        onClicked: controller.requestClose()
+    }
+
+    MomentDrawers {
+        id: drawers
+        anchors.fill: parent
+        controller: screen.controller
+        onSnackRequested: (text) => snack.show(text)
+    }
+}

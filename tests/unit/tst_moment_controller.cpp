@@ -1,0 +1,291 @@
+// The moment viewer's controller with a fake clock and a fake sound output: gestures, closing,
+// entries, progress, pause and lock, "Next" through items, the reply bar and the music.
+#include "screens/moment/moment_music.h"
+#include "screens/moment/moment_playback.h"
+#include "screens/moment/moment_watch_controller.h"
+
+#include <QJSEngine>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace korvantis;
+using namespace korvantis::moment;
+
+namespace {
+
+class FakeOutput : public MusicOutput
+{
+public:
+    void play(const QString& url) override
+    {
+        calls << u"play "_s + url;
+        loaded = url;
+        playing = true;
+    }
+    void pause() override
+    {
+        calls << u"pause"_s;
+        playing = false;
+    }
+    void stop() override
+    {
+        calls << u"stop"_s;
+        playing = false;
+    }
+    bool isPlaying() const override { return playing; }
+
+    QStringList calls;
+    QString loaded;
+    bool playing = false;
+};
+
+struct Viewer
+{
+    qint64 clock = 0;
+    FakeOutput output;
+    // No backend: every drop with a moment id falls back to the details of its entry.
+    MomentWatchController controller{ServicesContext(), &output, [this] { return clock; }};
+
+    explicit Viewer(const QVariantList& entries, int initialIndex = 0)
+    {
+        controller.setProperty("entries", entries);
+        controller.setProperty("initialIndex", initialIndex);
+        controller.start();
+    }
+};
+
+QVariantMap entry(const QString& url, const QString& momentId = {})
+{
+    return {{u"mediaUrl"_s, url}, {u"momentId"_s, momentId}};
+}
+
+} // namespace
+
+class TestMomentController : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void tapZones_data()
+    {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("left third") << 10.0 << u"rewind"_s << false;
+        QTest::newRow("exactly 0.33") << 0.33 * 300 << u"pause"_s << false;
+        QTest::newRow("middle") << 150.0 << u"pause"_s << false;
+        QTest::newRow("exactly 0.67") << 0.67 * 300 << u"pause"_s << false;
+        QTest::newRow("right third on the last entry") << 290.0 << u"advance"_s << true;
+    }
+    void tapZones()
+    {
+        QFETCH(double, x);
+        QFETCH(QString, action);
+        QFETCH(bool, closes);
+        Viewer viewer({entry(u"https://x.test/a.png"_s)});
+        QSignalSpy closed(&viewer.controller, &MomentWatchController::closeRequested);
+        QSignalSpy moved(&viewer.controller, &MomentWatchController::goToIndexRequested);
+        QCOMPARE(viewer.controller.tapAt(x, 300), action);
+        QCOMPARE(closed.size(), closes ? 1 : 0);
+        QCOMPARE(moved.size(), 0);
+        QCOMPARE(viewer.controller.paused(), action == u"pause");
+    }
+
+    void flingAndSingleClose()
+    {
+        Viewer viewer({entry(u"https://x.test/a.png"_s), entry(u"https://x.test/b.png"_s)});
+        QSignalSpy closed(&viewer.controller, &MomentWatchController::closeRequested);
+        QVERIFY(!viewer.controller.flingEnded(520));
+        QCOMPARE(closed.size(), 0);
+        QVERIFY(viewer.controller.flingEnded(521));
+        viewer.controller.requestClose(); // a back request right after
+        QCOMPARE(closed.size(), 1);
+        QVERIFY(viewer.controller.closing());
+    }
+
+    void entriesAndStart()
+    {
+        QVariantMap given = entry(u"moments-media/a.png"_s);
+        given.insert(u"caption"_s, u"  hello "_s);
+        given.insert(u"metadata"_s, QVariantMap{{u"k"_s, 1}});
+        Viewer viewer({given, entry({}), entry({})}, 5);
+        QCOMPARE(viewer.controller.currentIndex(), 2);
+        const MomentPlaybackEntry& first = viewer.controller.entryList().first();
+        QCOMPARE(first.mediaUrl, u"https://moments-media/a.png"_s);
+        QCOMPARE(first.caption, u"hello"_s);
+        QCOMPARE(first.source, u"community"_s);
+        QCOMPARE(first.metadata.value(u"k"_s).toInt(), 1);
+        // Entries without id and locator: one key each, kept for the viewer's life.
+        const QString key = viewer.controller.entryList().at(1).key;
+        QVERIFY(key.startsWith(u"entry-"_s));
+        QVERIFY(key != viewer.controller.entryList().at(2).key);
+        QCOMPARE(viewer.controller.current().value(u"key"_s).toString(),
+                 viewer.controller.entryList().at(2).key);
+
+        Viewer before({entry({}), entry({})}, -1);
+        QCOMPARE(before.controller.currentIndex(), 0);
+        Viewer none({});
+        QCOMPARE(none.controller.count(), 1);
+    }
+
+    void progressPauseAndVideo()
+    {
+        Viewer viewer({entry(u"https://x.test/a.png"_s), entry(u"https://x.test/b.mp4"_s)});
+        viewer.clock += 7500;
+        QCOMPARE(viewer.controller.progress(), 0.5);
+        viewer.controller.longPress(true);
+        viewer.clock += 5000;
+        QCOMPARE(viewer.controller.progress(), 0.5);
+        viewer.controller.longPress(false);
+        viewer.clock += 30000;
+        QCOMPARE(viewer.controller.progress(), 1.0);
+
+        viewer.controller.settle(1);
+        QCOMPARE(viewer.controller.playback().durationMs(), MomentPlayback::VideoProgressMs);
+        QVERIFY(viewer.controller.videoShouldPlay());
+        viewer.clock += 4000;
+        QCOMPARE(viewer.controller.progress(), 0.0);
+        viewer.controller.tapAt(150, 300);
+        QVERIFY(!viewer.controller.videoShouldPlay());
+        QVERIFY(viewer.controller.paused());
+    }
+
+    void fallbackDetailsAndLock()
+    {
+        // Without a readable row: an entry carrying the lock marker is locked; its page is
+        // no longer resolving, nothing plays and nothing counts.
+        Viewer viewer({entry(u"https://x.test/a.mp4?mock_locked=true&limit=2"_s, u"m1"_s),
+                       entry(u"https://x.test/b.png"_s, u"m2"_s)});
+        const QVariantMap current = viewer.controller.current();
+        QCOMPARE(current.value(u"pending"_s).toBool(), false);
+        QCOMPARE(current.value(u"locked"_s).toBool(), true);
+        QCOMPARE(current.value(u"kind"_s).toString(), u"image"_s);
+        QVERIFY(!viewer.controller.videoShouldPlay());
+        viewer.clock += 5000;
+        QCOMPARE(viewer.controller.progress(), 0.0);
+        QCOMPARE(viewer.controller.result().value(u"m1"_s).toMap().value(u"isLocked"_s).toBool(),
+                 true);
+
+        // The unlock service's answer releases it.
+        viewer.controller.setUnlockState(u"m1"_s, false);
+        QVERIFY(viewer.controller.videoShouldPlay());
+        viewer.controller.setUnlockPending(u"m2"_s);
+        QCOMPARE(viewer.controller.pageAt(1).value(u"pending"_s).toBool(), false);
+    }
+
+    void nextThroughItems()
+    {
+        Viewer viewer(
+            {entry(u"https://x.test/a.png"_s, u"m1"_s), entry(u"https://x.test/b.png"_s)});
+        QSignalSpy items(&viewer.controller, &MomentWatchController::itemIndexRequested);
+        QSignalSpy pages(&viewer.controller, &MomentWatchController::goToIndexRequested);
+        // No item pager yet: the next drop.
+        viewer.controller.next();
+        QCOMPARE(pages.size(), 1);
+        viewer.controller.setItemCount(u"m1"_s, 3);
+        viewer.controller.next();
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first().at(1).toInt(), 1);
+        viewer.controller.setItemShown(u"m1"_s, 2);
+        viewer.controller.next();
+        QCOMPARE(pages.size(), 2);
+        QCOMPARE(items.size(), 1);
+        // The last item of the last drop closes.
+        viewer.controller.settle(1);
+        QSignalSpy closed(&viewer.controller, &MomentWatchController::closeRequested);
+        viewer.controller.next();
+        QCOMPARE(closed.size(), 1);
+    }
+
+    void replyBar()
+    {
+        Viewer viewer({entry(u"https://x.test/a.png"_s), entry(u"https://x.test/b.png"_s)});
+        QSignalSpy snack(&viewer.controller, &MomentWatchController::snackRequested);
+        viewer.controller.toggleReply();
+        viewer.controller.toggleReply();
+        QVERIFY(viewer.controller.replyOpen());
+        QVERIFY(viewer.controller.paused());
+        viewer.controller.sendReply(u"hi"_s);
+        QCOMPARE(snack.size(), 1);
+        QVERIFY(viewer.controller.replyOpen());
+        viewer.controller.settle(1);
+        QVERIFY(!viewer.controller.replyOpen());
+    }
+
+    void strokesFromScript()
+    {
+        // Stroke lists come back from QML as script values.
+        QJSEngine engine;
+        const QJSValue strokes =
+            engine.evaluate(u"[{points: [[0, 0], [1, 1]], color: 'FF0000', width: 4}]"_s);
+        Viewer viewer({entry(u"https://x.test/a.png"_s)});
+        const QVariantList painted = viewer.controller.strokes(QVariant::fromValue(strokes), 2);
+        QCOMPARE(painted.size(), 1);
+        QCOMPARE(painted.first().toMap().value(u"width"_s).toDouble(), 8.0);
+    }
+
+    void chatRowEntry()
+    {
+        const QVariantMap row{
+            {u"id"_s, u"msg1"_s},
+            {u"sender_id"_s, u"s1"_s},
+            {u"moment_id"_s, u"m1"_s},
+            {u"message_text"_s, u""_s},
+            {u"media_url"_s, u"https://x.test/a.png?sig=1"_s},
+            {u"monetize_to_watch_limit"_s, 3},
+            {u"in_drop_title"_s, u"row title"_s},
+            {u"attachment_metadata"_s, u"{\"caption\":\" hi \",\"external_title\":\"Meta\"}"_s}};
+        const MomentPlaybackEntry entry = MomentPlaybackEntry::fromChatRow(row, u" me "_s);
+        QCOMPARE(entry.mediaUrl, u"https://x.test/a.png?sig=1&mock_locked=true&limit=3"_s);
+        QCOMPARE(entry.caption, u"hi"_s);
+        QCOMPARE(entry.externalTitle, u"Meta"_s);
+        QCOMPARE(entry.inDropTitle, u"row title"_s);
+        QCOMPARE(entry.chatUserId, u"me"_s);
+        QCOMPARE(entry.messageId, u"msg1"_s);
+
+        // The viewer opened with the row alone plays that drop, locked by its marker.
+        MomentWatchController controller{ServicesContext(), nullptr, [] { return qint64(0); }};
+        controller.setProperty("chatRow", row);
+        controller.start();
+        QCOMPARE(controller.count(), 1);
+        QCOMPARE(controller.current().value(u"locked"_s).toBool(), true);
+        controller.close();
+    }
+
+    void music()
+    {
+        FakeOutput output;
+        MomentMusic music(&output);
+        const QVariantMap song{{u"title"_s, u"Song"_s},
+                               {u"preview_url"_s, u"https://m.test/s.mp3"_s}};
+        music.sync(u"a"_s, song, false, false);
+        QCOMPARE(output.calls, (QStringList{u"stop"_s, u"play https://m.test/s.mp3"_s}));
+        QVERIFY(music.isPlaying(u"https://m.test/s.mp3"_s));
+        // The same song on the next entry: nothing restarts; paused, it resumes.
+        output.calls.clear();
+        music.sync(u"b"_s, song, false, false);
+        QVERIFY(output.calls.isEmpty());
+        music.sync(u"b"_s, song, true, false);
+        QCOMPARE(output.calls, QStringList{u"pause"_s});
+        music.sync(u"b"_s, song, false, false);
+        QCOMPARE(output.calls.last(), u"play https://m.test/s.mp3"_s);
+        // A closed pill stays closed and silent for its entry.
+        music.hide(u"b"_s, song);
+        QVERIFY(!output.playing);
+        music.sync(u"b"_s, song, false, false);
+        QVERIFY(!output.playing);
+        QVERIFY(music.isHidden(u"b"_s));
+        // The pill's toggle: blank does nothing; pause when playing, else play.
+        output.calls.clear();
+        music.toggle(u"  "_s);
+        QVERIFY(output.calls.isEmpty());
+        music.toggle(u"https://m.test/s.mp3"_s);
+        QVERIFY(output.playing);
+        music.toggle(u"https://m.test/s.mp3"_s);
+        QVERIFY(!output.playing);
+    }
+};
+
+QTEST_MAIN(TestMomentController)
+#include "tst_moment_controller.moc"

@@ -1,0 +1,88 @@
+// The moment viewer's screen in a window: the tap zones over the pages, the middle tap's
+// pause, and Esc closing with the result.
+#include "qml_scene.h"
+#include "screens/moment/moment_watch_controller.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
+
+using namespace Qt::StringLiterals;
+using namespace korvantis;
+
+class TestMomentScreen : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void tapsAndEscape()
+    {
+        // Two drops without a locator: loading pages, nothing to fetch.
+        test::QmlScene scene(R"(MomentWatchScreen { entries: [{mediaUrl: ""}, {mediaUrl: ""}] })",
+                             {400, 800});
+        auto* controller =
+            scene.root()->property("controller").value<moment::MomentWatchController*>();
+        QVERIFY(controller);
+        QQuickItem* player = scene.item(u"momentPlayer"_s);
+        QVERIFY(player);
+        const QPointF origin = player->mapToScene({0, 0});
+        const auto at = [&](double fraction) {
+            return QPoint(int(origin.x() + fraction * player->width()),
+                          int(origin.y() + 0.6 * player->height()));
+        };
+
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, at(0.9));
+        QTRY_COMPARE(controller->currentIndex(), 1);
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, at(0.5));
+        QTRY_VERIFY(controller->paused());
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, at(0.1));
+        QTRY_COMPARE(controller->currentIndex(), 0);
+
+        QSignalSpy closed(scene.root(), SIGNAL(closeRequested()));
+        scene.root()->forceActiveFocus();
+        QTest::keyClick(&scene.window(), Qt::Key_Escape);
+        QTRY_COMPARE(closed.size(), 1);
+        QTest::keyClick(&scene.window(), Qt::Key_Escape);
+        QCOMPARE(closed.size(), 1);
+    }
+
+    void drawers()
+    {
+        test::QmlScene scene(R"(MomentDrawers {
+            id: drawers
+            property string snack
+            controller: MomentWatchController {}
+            onSnackRequested: (text) => snack = text
+        })",
+                             {400, 800});
+        QObject* drawers = scene.root();
+
+        // A link stored without a scheme is not opened, and says so.
+        const QVariant link =
+            QVariantMap{{u"url"_s, u"example.test/x"_s}, {u"title"_s, u"Example"_s}};
+        QMetaObject::invokeMethod(drawers, "showLink", Q_ARG(QVariant, link));
+        QQuickItem* open = test::findItem(scene.window().contentItem(), u"momentLinkOpen"_s);
+        QTRY_VERIFY(open && open->isVisible());
+        scene.click(open);
+        QTRY_COMPARE(drawers->property("snack").toString(),
+                     u"Could not open link: example.test/x"_s);
+
+        // The story reader with an empty story; the full text counts without separators.
+        QMetaObject::invokeMethod(drawers, "showStory", Q_ARG(QVariant, QString()),
+                                  Q_ARG(QVariant, QString()), Q_ARG(QVariant, QString()));
+        QQuickItem* body = test::findItem(scene.window().contentItem(), u"momentReaderBody"_s);
+        QTRY_VERIFY(body && body->isVisible());
+        QCOMPARE(body->property("text").toString(), u"This story is empty."_s);
+        QMetaObject::invokeMethod(drawers, "showFullText", Q_ARG(QVariant, QString()),
+                                  Q_ARG(QVariant, QString(120000, u'a')));
+        QTRY_COMPARE(test::findItem(scene.window().contentItem(), u"momentReaderCount"_s)
+                         ->property("text")
+                         .toString(),
+                     u"120000 / 50,000 characters"_s);
+    }
+};
+
+QTEST_MAIN(TestMomentScreen)
+#include "tst_moment_screen.moc"
