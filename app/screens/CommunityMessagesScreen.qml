@@ -108,7 +108,14 @@ Page {
             isLight: screen.isLight
             onSend: chat.sendMessage()
             onSnackRequested: text => snackBar.show(text, false)
+            onFlowRequested: key => flows.open(key)
         }
+    }
+
+    ChatFlows {
+        id: flows
+        chat: chat
+        communityId: screen.communityId
     }
 
     ChatSnackBar {

@@ -18,6 +18,9 @@ namespace korvantis {
 namespace chat {
 class ChatRealtime;
 class ChatRepository;
+class ChatSoundPlayers;
+class DropOnboarding;
+class RichSends;
 class ComposerState;
 class ChatTimeline;
 class ChatTimelineModel;
@@ -55,6 +58,10 @@ class CommunityMessagesScreenState : public QObject, public QQmlParserStatus
         korvantis::chat::SendPermissionLoader* permission READ permission NOTIFY startedChanged)
     Q_PROPERTY(korvantis::chat::ComposerState* composer READ composer NOTIFY startedChanged)
     Q_PROPERTY(korvantis::chat::TypingIndicator* typing READ typing NOTIFY startedChanged)
+    Q_PROPERTY(korvantis::chat::ChatSoundPlayers* players READ players NOTIFY startedChanged)
+    Q_PROPERTY(korvantis::chat::RichSends* sends READ sends NOTIFY startedChanged)
+    Q_PROPERTY(
+        korvantis::chat::DropOnboarding* dropOnboarding READ dropOnboarding NOTIFY startedChanged)
 
     // The app bar's second line: handle, " • ", the member count, " members".
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY subtitleChanged)
@@ -88,6 +95,9 @@ public:
     chat::ComposerState* composer() const { return m_composer; }
     chat::ChatRealtime* realtime() const { return m_realtime; }
     chat::TypingIndicator* typing() const { return m_typing; }
+    chat::ChatSoundPlayers* players() const { return m_players; }
+    chat::RichSends* sends() const { return m_sends; }
+    chat::DropOnboarding* dropOnboarding() const { return m_dropOnboarding; }
 
     // Sends the composer's text: the pending copy at once, its broadcast, then the insert in the
     // background (it finishes when the chat closes meanwhile).
@@ -141,6 +151,9 @@ private:
     chat::ComposerState* m_composer = nullptr;
     chat::ChatRealtime* m_realtime = nullptr;
     chat::TypingIndicator* m_typing = nullptr;
+    chat::ChatSoundPlayers* m_players = nullptr;
+    chat::RichSends* m_sends = nullptr;
+    chat::DropOnboarding* m_dropOnboarding = nullptr;
     QHash<QString, PendingSend> m_pendingSends; // by local id
     QTimer m_permissionRecheck;
     bool m_started = false;

@@ -12,6 +12,7 @@ Rectangle {
 
     signal send()
     signal snackRequested(string text)
+    signal flowRequested(string key)
     property bool isLight: true
 
     readonly property bool _checked: permission !== null && permission.checked
@@ -82,6 +83,7 @@ Rectangle {
             isLight: face.isLight
             onSend: face.send()
             onSnackRequested: text => face.snackRequested(text)
+            onFlowRequested: key => face.flowRequested(key)
         }
     }
 }

@@ -137,6 +137,7 @@ DelegateChooser {
                 showAsMine: mediaFrame.showAsMine
                 ownPendingCopy: mediaFrame.isPending && mediaFrame.isMine
                 maximumWidth: mediaFrame.contentWidth
+                players: chooser.chat ? chooser.chat.players : null
                 onMediaRequested: (urls, index) => {
                     mediaFrame.openOverlay("../ChatMediaViewerScreen.qml",
                                            { urls: urls, initialIndex: index });
