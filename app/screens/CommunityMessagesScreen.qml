@@ -32,9 +32,8 @@ Page {
     function openPage(url, properties) {
         const view = screen.StackView.view;
         if (view)
-            view.push(url, properties);
-        else
-            localPages.push(url, properties);
+            return view.push(url, properties);
+        return localPages.push(url, properties);
     }
 
     CommunityMessagesScreenState {
@@ -116,6 +115,20 @@ Page {
         id: flows
         chat: chat
         communityId: screen.communityId
+    }
+
+    DropEntry {
+        anchors.fill: parent
+        chat: chat
+        isLight: screen.isLight
+        canSendDrops: screen._showList && screen._permission.canSendDrops
+        listScrolling: messageList.scrolling
+        openPage: (url, properties) => screen.openPage(url, properties)
+    }
+
+    DropOnboardingDialog {
+        onboarding: chat.dropOnboarding
+        isLight: screen.isLight
     }
 
     ChatSnackBar {

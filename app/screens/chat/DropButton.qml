@@ -1,0 +1,74 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+
+// The drop tab on the chat's right edge: a rounded card with a tilted "+", dragged up and down
+// between its limits, tucked away and dimmed while the list scrolls. Placed by its parent: it
+// sets its own x and y from the parent's size.
+Item {
+    id: tab
+
+    property bool isLight: true
+    // True while the message list scrolls.
+    property bool tucked: false
+    // Vertical drag offset in logical pixels, -60 to 250 (up is positive).
+    property real offset: 0
+
+    signal tapped()
+
+    function clampOffset(value) { return Math.max(-60, Math.min(250, value)); }
+
+    objectName: "dropButton"
+    width: 92
+    height: 144
+    x: parent ? parent.width - width + 36 + (tucked ? width * 0.16 : 0) : 0
+    y: parent ? parent.height - height - Math.max(20, Math.min(350, offset + 82)) : 0
+    opacity: tucked ? 0.55 : 0.92
+    Accessible.role: Accessible.Button
+    Accessible.name: "Add a drop"
+    Accessible.onPressAction: tapped()
+
+    Behavior on x { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
+    Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
+
+    // Rounded 38 at the top left and 52 at the bottom left, square on the right: two rounded
+    // shapes joined, and a square block over the right side.
+    Item {
+        id: card
+        anchors.fill: parent
+        layer.enabled: true
+        layer.effect: DropShadow {
+            color: Qt.rgba(0, 0, 0, 0.25)
+            radius: 12
+            samples: 25
+            verticalOffset: 4
+        }
+        readonly property color fillColor: tab.isLight ? "#F2F3F5" : "#23262E"
+        Rectangle { x: 0; y: 0; width: parent.width; height: parent.height / 2 + 40; radius: 38; color: card.fillColor }
+        Rectangle { x: 0; y: parent.height / 2 - 40; width: parent.width; height: parent.height / 2 + 40; radius: 52; color: card.fillColor }
+        Rectangle { x: parent.width / 2; y: 0; width: parent.width / 2; height: parent.height; color: card.fillColor }
+        Text {
+            // Left of centre (alignment -0.54, 0.02), turned by -0.14 rad.
+            x: (parent.width - width) / 2 * (1 - 0.54)
+            y: (parent.height - height) / 2 * (1 + 0.02)
+            rotation: -0.14 * 180 / Math.PI
+            text: "+"
+            font.pixelSize: 46 * 1.3
+            font.weight: Font.Light
+            color: tab.isLight ? "black" : "white"
+        }
+    }
+
+    TapHandler { onTapped: tab.tapped() }
+    DragHandler {
+        id: drag
+        target: null
+        xAxis.enabled: false
+        property real _last: 0
+        onActiveChanged: _last = 0
+        onTranslationChanged: {
+            const dy = translation.y - _last;
+            _last = translation.y;
+            tab.offset = tab.clampOffset(tab.offset - dy);
+        }
+    }
+}
