@@ -248,10 +248,11 @@ def falling_shapes():
             outline = rect([size, size], size / 5)
         else:
             outline = polygon([(0, -size / 2), (size / 2, size / 2), (-size / 2, size / 2)])
-        start = -20 - (k * 53) % 120
+        # Spread over the height at the loop's start so that the first frame is not empty.
+        start = -40 + (k * 71) % 300
         shapes.append(group([outline, fill(colour)],
                             position=((0, [x, start]), (frames, [x + (k % 5 - 2) * 8,
-                                                                 start + 440])),
+                                                                 start + 340])),
                             rotation=((0, 0), (frames, 180 if k % 2 else -180)),
                             opacity=70))
     return animation("Falling_Shapes", 400, 300, frames,

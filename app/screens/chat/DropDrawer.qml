@@ -49,15 +49,18 @@ Item {
         // Taps on the panel stay on the panel.
         TapHandler {}
 
-        LottieAnimation {
+        // The animations are made (and play) only while the drawer shows.
+        Loader {
             anchors.horizontalCenter: parent.horizontalCenter
             y: 0
             width: drawer.width * 1.28
             height: Math.min(width * 0.75, drawer.height * 0.62)
             opacity: 0.38
-            // Loaded (and played) only while the drawer shows.
-            source: drawer.visible ? "qrc:/korvantis/assets/animations/Falling_Shapes.json" : ""
-            loops: LottieAnimation.Infinite
+            active: drawer.visible
+            sourceComponent: LottieAnimation {
+                source: "qrc:/korvantis/assets/animations/Falling_Shapes.json"
+                loops: LottieAnimation.Infinite
+            }
         }
 
         ColumnLayout {
@@ -76,12 +79,15 @@ Item {
                 radius: 2
                 color: Qt.rgba(1, 1, 1, 0.3)
             }
-            LottieAnimation {
+            Loader {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: 232
                 Layout.preferredHeight: 126
-                source: drawer.visible ? "qrc:/korvantis/assets/animations/Kaleidoscope.json" : ""
-                loops: LottieAnimation.Infinite
+                active: drawer.visible
+                sourceComponent: LottieAnimation {
+                    source: "qrc:/korvantis/assets/animations/Kaleidoscope.json"
+                    loops: LottieAnimation.Infinite
+                }
             }
             Text {
                 Layout.fillWidth: true

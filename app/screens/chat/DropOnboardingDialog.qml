@@ -185,6 +185,7 @@ Popup {
                 }
             }
             ListView {
+                objectName: "dropOnboardingLanguageList"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 clip: true

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
 
 // "Choose canvas": the base style of a text or link drop. A tap on an option emits chosen(value)
 // (1, 2 or 3) and closes the sheet; dismissing it emits nothing.
@@ -26,8 +27,8 @@ Popup {
     objectName: "textDropCanvasPicker"
     parent: Overlay.overlay
     modal: true
-    x: 10
-    width: parent ? parent.width - 20 : 360
+    width: parent ? Math.min(parent.width - 20, 560) : 360
+    x: parent ? (parent.width - width) / 2 : 10
     y: parent ? parent.height - height - 10 : 0
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -84,11 +85,19 @@ Popup {
                     Rectangle {
                         Layout.preferredWidth: 82
                         Layout.preferredHeight: 112
+                        id: preview
                         radius: 18
                         clip: true
                         color: "transparent"
-                        border.width: 1
-                        border.color: Qt.rgba(picker._text.r, picker._text.g, picker._text.b, 0.12)
+                        // Rounded corners: the turned gradient is masked by the box's shape.
+                        layer.enabled: true
+                        layer.effect: OpacityMask {
+                            maskSource: Rectangle {
+                                width: preview.width
+                                height: preview.height
+                                radius: preview.radius
+                            }
+                        }
                         // Top left to bottom right: a vertical gradient turned by 45 degrees over
                         // a square large enough to cover the box.
                         Rectangle {
@@ -96,7 +105,6 @@ Popup {
                             width: 160
                             height: 160
                             rotation: -45
-                            z: -1
                             gradient: Gradient {
                                 GradientStop { position: 0; color: modelData.colours[0] }
                                 GradientStop {
