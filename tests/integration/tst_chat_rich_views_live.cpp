@@ -87,9 +87,9 @@ QQuickItem* visibleItem(QmlScene& scene, const QString& name)
 
 } // namespace
 
-// The drop entry points and the drop onboarding in the chat as the program shows it, on a
-// signed-in application against the local backend.
-class TestChatDropsViewsLive : public QObject
+// The composer's link and library flows, the drop entry points and the drop onboarding in the
+// chat as the program shows it, on a signed-in application against the local backend.
+class TestChatRichViewsLive : public QObject
 {
     Q_OBJECT
 
@@ -220,6 +220,42 @@ private Q_SLOTS:
         QVERIFY(!seen(closed));
     }
 
+    // "Add Link" from the composer's sheet: a blank URL keeps the dialog open, a URL sends one
+    // link row and closes it. "More" opens the library sheet.
+    void composerFlows()
+    {
+        const QString id = community(true);
+        m_app->app().preferences().setValue(DropOnboarding::flagKey(id), true);
+        QmlScene scene(chatScene(id, m_userId), Sizes[0]);
+        QQuickItem* actions = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((actions = visibleItem(scene, u"composerActions"_s)), 10000);
+
+        scene.click(actions);
+        QQuickItem* linkEntry = nullptr;
+        QTRY_VERIFY((linkEntry = visibleItem(scene, u"composerAction_link"_s)));
+        scene.click(linkEntry);
+        QObject* dialog = named(scene, u"linkDialog"_s);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QQuickItem* url = visibleItem(scene, u"linkUrlField"_s);
+        url->setProperty("text", u"   "_s);
+        scene.click(visibleItem(scene, u"linkAdd"_s));
+        QVERIFY(dialog->property("visible").toBool());
+
+        const QString link = u"https://docs.example/"_s + uniqueSuffix();
+        url->setProperty("text", link);
+        scene.click(visibleItem(scene, u"linkAdd"_s));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(sql(u"SELECT count(*) || ' ' || min(message_text) FROM "
+                     "public.community_messages WHERE link_url = '%1'"_s.arg(link)),
+                 u"1 "_s + link);
+
+        scene.click(actions);
+        QQuickItem* more = nullptr;
+        QTRY_VERIFY((more = visibleItem(scene, u"composerAction_more"_s)));
+        scene.click(more);
+        QTRY_VERIFY(visibleItem(scene, u"librarySheet"_s));
+    }
+
     // The tab drags within its limits and opens the drawer; BROWSE pushes the share screen and
     // leaves the drawer open; TEXT OR LINK closes it and asks for a canvas, which opens the
     // editor with that canvas; dismissing the picker opens nothing.
@@ -270,7 +306,8 @@ private Q_SLOTS:
             QObject* picker = named(scene, u"textDropCanvasPicker"_s);
             QTRY_VERIFY(picker->property("opened").toBool());
             shoot(scene, u"TextDropCanvasPicker"_s);
-            QMetaObject::invokeMethod(picker, "close");
+            // Dismissed by a press above it.
+            QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, QPoint(size.width() / 2, 20));
             QTRY_VERIFY(!picker->property("visible").toBool());
             QVERIFY(!named(scene, u"textDropEditorSheet"_s)->property("visible").toBool());
 
@@ -292,5 +329,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestChatDropsViewsLive)
-#include "tst_chat_drops_views_live.moc"
+QTEST_MAIN(TestChatRichViewsLive)
+#include "tst_chat_rich_views_live.moc"
