@@ -58,17 +58,24 @@ Item {
         }
     }
 
-    TapHandler { onTapped: tab.tapped() }
-    DragHandler {
-        id: drag
-        target: null
-        xAxis.enabled: false
-        property real _last: 0
-        onActiveChanged: _last = 0
-        onTranslationChanged: {
-            const dy = translation.y - _last;
-            _last = translation.y;
-            tab.offset = tab.clampOffset(tab.offset - dy);
+    // One area for both gestures: a press that moves past the drag threshold drags the tab,
+    // any other press and release is a tap.
+    MouseArea {
+        anchors.fill: parent
+        property real _lastY: 0
+        property bool _dragging: false
+        onPressed: mouse => {
+            _lastY = mouse.y + tab.y;
+            _dragging = false;
         }
+        onPositionChanged: mouse => {
+            const sceneY = mouse.y + tab.y;
+            if (!_dragging && Math.abs(sceneY - _lastY) < Qt.styleHints.startDragDistance)
+                return;
+            _dragging = true;
+            tab.offset = tab.clampOffset(tab.offset - (sceneY - _lastY));
+            _lastY = sceneY;
+        }
+        onReleased: if (!_dragging) tab.tapped()
     }
 }
