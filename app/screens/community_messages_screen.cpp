@@ -147,6 +147,10 @@ void CommunityMessagesScreenState::start()
         this);
     connect(m_sends, &chat::RichSends::snackRequested, this,
             &CommunityMessagesScreenState::snackRequested);
+    connect(m_realtime, &chat::ChatRealtime::memeArrived, m_players, [this](const QString& source) {
+        if (m_permission->result().memeAutoplayEnabled.value_or(true))
+            m_players->autoplayMeme(source);
+    });
     m_dropOnboarding =
         new chat::DropOnboarding(m_communityId, services.preferences(), m_permission, this);
     Q_EMIT startedChanged();

@@ -110,6 +110,26 @@ private Q_SLOTS:
                  u"1 gif GIF {} "_s + replyTarget.value(u"id"_s).toString());
     }
 
+    // A meme is stored with its file name as the text, and its arrival is announced to both
+    // chats (which play it when autoplay is on).
+    void memeArrivesLive()
+    {
+        OpenChat sender = open(m_owner);
+        OpenChat reader = open(m_member);
+        QTRY_VERIFY(sender.screen->realtime()->isJoined());
+        QTRY_VERIFY(reader.screen->realtime()->isJoined());
+        QTRY_VERIFY(sender.screen->permission()->canSendMessages());
+        QSignalSpy heard(reader.screen->realtime(), &ChatRealtime::memeArrived);
+        QSignalSpy ownHeard(sender.screen->realtime(), &ChatRealtime::memeArrived);
+        const QString path = u"assets/meme-call-soundboard/live-"_s + m_suffix + u".mp3"_s;
+        sender.screen->sends()->sendMeme(path);
+        QTRY_COMPARE(heard.size(), 1);
+        QCOMPARE(heard.at(0).at(0).toString(), path);
+        QTRY_COMPARE(ownHeard.size(), 1);
+        QTRY_COMPARE(rowsWith(*sender.screen->timeline(), u"media_url"_s, path, true), 1);
+        QCOMPARE(rowsWith(*sender.screen->timeline(), u"message_text"_s, u"live-"_s + m_suffix), 1);
+    }
+
     // A failed insert takes the copy away and names the kind in the error snack bar.
     void failedGifIsRemoved()
     {
