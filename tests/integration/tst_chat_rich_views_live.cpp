@@ -281,6 +281,7 @@ private Q_SLOTS:
                 QTest::mouseMove(&scene.window(), high + QPoint(0, dy));
             QTest::mouseRelease(&scene.window(), Qt::LeftButton, {}, high + QPoint(0, 400));
             QCOMPARE(tab->property("offset").toReal(), -60.0);
+            shoot(scene, u"DropTab"_s);
 
             scene.click(tab);
             QQuickItem* drawer = nullptr;

@@ -29,7 +29,7 @@ Item {
         };
     }
 
-    onListScrollingChanged: if (listScrolling) _tucked = true; else _tucked = false
+    onListScrollingChanged: _tucked = listScrolling
 
     function _merge(rows, clearReply) {
         if (Array.isArray(rows) && _sends !== null)
