@@ -373,6 +373,7 @@ QList<ViewCase> viewCases()
         {u"screens/chat/TextDropCanvasPicker.qml"_s, {}},
         {u"screens/chat/DropEntry.qml"_s, {{u"chat"_s, QVariant::fromValue(chatState())}}},
         {u"screens/chat/DropOnboardingDialog.qml"_s, {}},
+        {u"screens/chat/DiagonalGradient.qml"_s, {}},
         {u"screens/drops/CommunityMomentShareScreen.qml"_s, {}},
         {u"screens/drops/TextDropEditorScreen.qml"_s, {}},
     };

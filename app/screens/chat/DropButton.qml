@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 
 // The drop tab on the chat's right edge: a rounded card with a tilted "+", dragged up and down
 // between its limits, tucked away and dimmed while the list scrolls. Placed by its parent: it
@@ -20,32 +19,28 @@ Item {
     objectName: "dropButton"
     width: 92
     height: 144
-    x: parent ? parent.width - width + 36 + (tucked ? width * 0.16 : 0) : 0
+    // Only the tuck slides; a new window width moves the tab at once.
+    property real _shift: tucked ? width * 0.16 : 0
+    x: parent ? parent.width - width + 36 + _shift : 0
     y: parent ? parent.height - height - Math.max(20, Math.min(350, offset + 82)) : 0
     opacity: tucked ? 0.55 : 0.92
     Accessible.role: Accessible.Button
     Accessible.name: "Add a drop"
     Accessible.onPressAction: tapped()
 
-    Behavior on x { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
+    Behavior on _shift { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
     Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
 
-    // Rounded 38 at the top left and 52 at the bottom left, square on the right: two rounded
-    // shapes joined, and a square block over the right side.
+    // Rounded 38 at the top left and 52 at the bottom left, square on the right: a shape rounded
+    // 38 down to where one rounded 52 takes over (its larger bottom corner covers the smaller
+    // one), and a square block over the right side.
     Item {
         id: card
         anchors.fill: parent
-        layer.enabled: true
-        layer.effect: DropShadow {
-            color: Qt.rgba(0, 0, 0, 0.25)
-            radius: 12
-            samples: 25
-            verticalOffset: 4
-        }
-        readonly property color fillColor: tab.isLight ? "#F2F3F5" : "#23262E"
-        Rectangle { x: 0; y: 0; width: parent.width; height: parent.height / 2 + 40; radius: 38; color: card.fillColor }
-        Rectangle { x: 0; y: parent.height / 2 - 40; width: parent.width; height: parent.height / 2 + 40; radius: 52; color: card.fillColor }
-        Rectangle { x: parent.width / 2; y: 0; width: parent.width / 2; height: parent.height; color: card.fillColor }
+        readonly property color fillColor: tab.isLight ? "#F2F3F5" : "#2A2E37"
+        Rectangle { width: parent.width; height: parent.height - 14; radius: 38; color: card.fillColor }
+        Rectangle { y: parent.height - 104; width: parent.width; height: 104; radius: 52; color: card.fillColor }
+        Rectangle { x: parent.width / 2; width: parent.width / 2; height: parent.height; color: card.fillColor }
         Text {
             // Left of centre (alignment -0.54, 0.02), turned by -0.14 rad.
             x: (parent.width - width) / 2 * (1 - 0.54)

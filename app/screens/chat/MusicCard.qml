@@ -27,16 +27,19 @@ Item {
 
     Component.onCompleted: if (players && _cover === "") players.requestCover(messageId, messageText)
 
+    DiagonalGradient {
+        anchors.fill: parent
+        radius: 18
+        start: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.7)
+        end: Qt.rgba(Theme.secondary.r, Theme.secondary.g, Theme.secondary.b, 0.7)
+    }
+
     Rectangle {
         id: frame
         anchors.fill: parent
         radius: 18
         clip: true
-        gradient: Gradient {
-            orientation: Gradient.Vertical
-            GradientStop { position: 0; color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.7) }
-            GradientStop { position: 1; color: Qt.rgba(Theme.secondary.r, Theme.secondary.g, Theme.secondary.b, 0.7) }
-        }
+        color: "transparent"
 
         Image {
             anchors.fill: parent

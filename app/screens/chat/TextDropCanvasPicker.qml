@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 
 // "Choose canvas": the base style of a text or link drop. A tap on an option emits chosen(value)
 // (1, 2 or 3) and closes the sheet; dismissing it emits nothing.
@@ -17,9 +16,9 @@ Popup {
     readonly property color _muted: Qt.rgba(_text.r, _text.g, _text.b, 0.62)
     readonly property var options: [
         { value: 1, title: "Premium dark grey", subtitle: "Deep app-surface canvas for rich text drops.",
-          colours: ["#20242E", "#0D111A"] },
+          colours: ["#20242E", "#171B24", "#0D111A"] },
         { value: 2, title: "Soft clean white", subtitle: "Minimal bright canvas that follows light UI.",
-          colours: ["#FFFFFF", "#F0F3F8"] },
+          colours: ["#FFFFFF", "#F8F9FC", "#F0F3F8"] },
         { value: 3, title: "Colorful gradient", subtitle: "Vibrant gradient canvas for expressive drops.",
           colours: ["#FF6B9C", "#7C5CFF", "#20C8FF"] }
     ]
@@ -82,41 +81,13 @@ Popup {
                 }
                 contentItem: RowLayout {
                     spacing: 14
-                    Rectangle {
+                    DiagonalGradient {
                         Layout.preferredWidth: 82
                         Layout.preferredHeight: 112
-                        id: preview
                         radius: 18
-                        clip: true
-                        color: "transparent"
-                        // Rounded corners: the turned gradient is masked by the box's shape.
-                        layer.enabled: true
-                        layer.effect: OpacityMask {
-                            maskSource: Rectangle {
-                                width: preview.width
-                                height: preview.height
-                                radius: preview.radius
-                            }
-                        }
-                        // Top left to bottom right: a vertical gradient turned by 45 degrees over
-                        // a square large enough to cover the box.
-                        Rectangle {
-                            anchors.centerIn: parent
-                            width: 160
-                            height: 160
-                            rotation: -45
-                            gradient: Gradient {
-                                GradientStop { position: 0; color: modelData.colours[0] }
-                                GradientStop {
-                                    position: modelData.colours.length > 2 ? 0.5 : 1
-                                    color: modelData.colours[1]
-                                }
-                                GradientStop {
-                                    position: 1
-                                    color: modelData.colours[modelData.colours.length - 1]
-                                }
-                            }
-                        }
+                        start: modelData.colours[0]
+                        end: modelData.colours[2]
+                        middle: modelData.colours[1]
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
