@@ -200,6 +200,8 @@ private Q_SLOTS:
             QObject* dialog = named(scene, u"dropOnboardingDialog"_s);
             QTRY_VERIFY_WITH_TIMEOUT(dialog->property("opened").toBool(), 10000);
             shoot(scene, u"DropOnboarding-en"_s);
+            dialog->property("onboarding").value<QObject*>()->setProperty("language", u"ar"_s);
+            shoot(scene, u"DropOnboarding-ar"_s);
             QMetaObject::invokeMethod(dialog, "close");
             QTRY_VERIFY(!dialog->property("visible").toBool());
             QVERIFY(!seen(second));

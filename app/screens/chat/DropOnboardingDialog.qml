@@ -175,6 +175,13 @@ Popup {
                     text: "\u2715"
                     Accessible.name: "Close"
                     onClicked: languageDrawer.close()
+                    contentItem: Text {
+                        text: closeLanguages.text
+                        color: dialog._text
+                        font.pixelSize: 15
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
                     background: Rectangle {
                         implicitWidth: 32
                         implicitHeight: 32
