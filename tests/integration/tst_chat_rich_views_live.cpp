@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
+#include <algorithm>
 #include <supabase/client.h>
 
 Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
@@ -162,6 +163,19 @@ private Q_SLOTS:
             QObject* drawer = named(scene, u"dropOnboardingLanguageDrawer"_s);
             QTRY_VERIFY(drawer->property("opened").toBool());
             shoot(scene, u"DropOnboarding-languages"_s);
+            // Its handle sizes it between 36 % and 86 % of the window.
+            for (const int dy : {-700, 700}) {
+                QPoint at = scene.centre(visibleItem(scene, u"dropOnboardingLanguageHandle"_s));
+                QTest::mousePress(&scene.window(), Qt::LeftButton, {}, at);
+                const int steps = 40;
+                for (int i = 1; i <= steps; ++i) {
+                    const QPoint next(at.x(), std::clamp(at.y() + dy * i / steps, 1, 843));
+                    QTest::mouseMove(&scene.window(), next);
+                }
+                QTest::mouseRelease(&scene.window(), Qt::LeftButton, {},
+                                    QPoint(at.x(), std::clamp(at.y() + dy, 1, 843)));
+                QCOMPARE(drawer->property("share").toReal(), dy < 0 ? 0.86 : 0.36);
+            }
             scene.click(visibleItem(scene, u"dropOnboardingLanguageClose"_s));
             QTRY_VERIFY(!drawer->property("visible").toBool());
             QCOMPARE(title->property("text").toString(), u"Add your first Drop"_s);

@@ -143,9 +143,16 @@ Popup {
         objectName: "dropOnboardingLanguageDrawer"
         parent: Overlay.overlay
         edge: Qt.BottomEdge
+        // Share of the window's height: 0.58 at each opening, dragged by the handle between
+        // 0.36 and 0.86.
+        property real share: 0.58
+        onAboutToShow: share = 0.58
         width: parent ? parent.width : 0
-        height: parent ? parent.height * 0.58 : 0
+        height: parent ? parent.height * share : 0
+        // The handle sizes the sheet; the close button and a tap outside close it.
+        interactive: false
         modal: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         Overlay.modal: Rectangle { color: "transparent" }
         background: Rectangle { radius: 24; color: dialog.isLight ? "white" : "#15171d" }
 
@@ -153,12 +160,29 @@ Popup {
             anchors.fill: parent
             anchors.margins: 12
             spacing: 6
-            Rectangle {
-                Layout.alignment: Qt.AlignHCenter
-                width: 42
-                height: 4
-                radius: 2
-                color: "#c5cad3"
+            Item {
+                objectName: "dropOnboardingLanguageHandle"
+                Layout.fillWidth: true
+                implicitHeight: 16
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 42
+                    height: 4
+                    radius: 2
+                    color: "#c5cad3"
+                }
+                DragHandler {
+                    id: handleDrag
+                    target: null
+                    xAxis.enabled: false
+                    property real _startShare: 0
+                    onActiveChanged: if (active) _startShare = languageDrawer.share
+                    onTranslationChanged: {
+                        const parentHeight = languageDrawer.parent ? languageDrawer.parent.height : 1;
+                        languageDrawer.share = Math.max(0.36, Math.min(0.86,
+                            _startShare - translation.y / parentHeight));
+                    }
+                }
             }
             RowLayout {
                 Layout.fillWidth: true
