@@ -232,6 +232,49 @@ def typing():
     return animation("typing", 70, 36, frames, [layer(0, "dots", dots, frames)])
 
 
+def falling_shapes():
+    """400 x 300, 4 s loop: soft circles, squares and triangles in warm and cool colours that
+    fall slowly and turn, behind the drop drawer."""
+    frames = 4 * FPS
+    colours = ["#ffb15c", "#7c5cff", "#20c8ff", "#ff6b9c", "#ffffff"]
+    shapes = []
+    for k in range(12):
+        x = 20 + (k * 97) % 370
+        size = 14 + (k * 7) % 18
+        colour = rgba(colours[k % len(colours)])
+        if k % 3 == 0:
+            outline = ellipse([size, size])
+        elif k % 3 == 1:
+            outline = rect([size, size], size / 5)
+        else:
+            outline = polygon([(0, -size / 2), (size / 2, size / 2), (-size / 2, size / 2)])
+        # Spread over the height at the loop's start so that the first frame is not empty.
+        start = -40 + (k * 71) % 300
+        shapes.append(group([outline, fill(colour)],
+                            position=((0, [x, start]), (frames, [x + (k % 5 - 2) * 8,
+                                                                 start + 340])),
+                            rotation=((0, 0), (frames, 180 if k % 2 else -180)),
+                            opacity=70))
+    return animation("Falling_Shapes", 400, 300, frames,
+                     [layer(0, "shapes", shapes, frames)])
+
+
+def kaleidoscope():
+    """232 x 126, 3 s loop: six translucent petals turning around a bright centre, breathing
+    in and out."""
+    frames = 3 * FPS
+    petals = []
+    colours = ["#ffb15c", "#ff6b9c", "#7c5cff", "#20c8ff", "#5cffb1", "#ffe15c"]
+    for k, colour in enumerate(colours):
+        petals.append(group([ellipse([22, 58], (0, -30)), fill(rgba(colour), 75)],
+                            rotation=k * 60))
+    flower = group(petals + [group([ellipse([22, 22]), fill(rgba("#ffffff"))])],
+                   position=(116, 63),
+                   rotation=((0, 0), (frames, 360)),
+                   scale=((0, [88, 88]), (frames // 2, [104, 104]), (frames, [88, 88])))
+    return animation("Kaleidoscope", 232, 126, frames, [layer(0, "flower", [flower], frames)])
+
+
 def write(path_name, data):
     with open(path_name, "w", encoding="utf-8") as out:
         json.dump(data, out, separators=(",", ":"))
@@ -246,6 +289,8 @@ def main():
     write(os.path.join(folder, "login.json"), login_header())
     write(os.path.join(folder, "Money.json"), money())
     write(os.path.join(folder, "typing.json"), typing())
+    write(os.path.join(folder, "Falling_Shapes.json"), falling_shapes())
+    write(os.path.join(folder, "Kaleidoscope.json"), kaleidoscope())
 
 
 if __name__ == "__main__":

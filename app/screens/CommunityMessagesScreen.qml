@@ -71,9 +71,8 @@ Page {
     function openPage(url, properties) {
         const view = screen.StackView.view;
         if (view)
-            view.push(url, properties);
-        else
-            localPages.push(url, properties);
+            return view.push(url, properties);
+        return localPages.push(url, properties);
     }
 
     CommunityMessagesScreenState {
@@ -170,7 +169,28 @@ Page {
             attachments: attachmentFlows
             onSend: chat.sendMessage()
             onSnackRequested: (text, durationMs) => snackBar.show(text, false, durationMs)
+            onFlowRequested: key => flows.open(key)
         }
+    }
+
+    ChatFlows {
+        id: flows
+        chat: chat
+        communityId: screen.communityId
+    }
+
+    DropEntry {
+        anchors.fill: parent
+        chat: chat
+        isLight: screen.isLight
+        canSendDrops: screen._showList && screen._permission.canSendDrops
+        listScrolling: messageList.scrolling
+        openPage: (url, properties) => screen.openPage(url, properties)
+    }
+
+    DropOnboardingDialog {
+        onboarding: chat.dropOnboarding
+        isLight: screen.isLight
     }
 
     ChatSnackBar {

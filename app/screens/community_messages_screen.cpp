@@ -6,14 +6,17 @@
 #include "screens/chat/chat_realtime.h"
 #include "screens/chat/chat_repository.h"
 #include "screens/chat/chat_rows.h"
+#include "screens/chat/chat_sound_players.h"
 #include "screens/chat/chat_timeline.h"
 #include "screens/chat/composer_state.h"
+#include "screens/chat/drop_onboarding.h"
 #include "screens/chat/message_actions.h"
 #include "screens/chat/message_actions_repository.h"
 #include "screens/chat/message_sender.h"
 #include "screens/chat/pinned_messages.h"
 #include "screens/chat/reaction_store.h"
 #include "screens/chat/recent_files.h"
+#include "screens/chat/rich_sends.h"
 #include "screens/chat/send_permission_loader.h"
 #include "screens/chat/sender_directory.h"
 #include "screens/chat/typing_indicator.h"
@@ -185,6 +188,28 @@ void CommunityMessagesScreenState::start()
                                        [services] { return services.now(); }},
                                       this);
     connectReactionsAndPins();
+    m_players = new chat::ChatSoundPlayers({}, this);
+    connect(m_players, &chat::ChatSoundPlayers::playFailed, this,
+            [this](const QString& text) { Q_EMIT snackRequested(text, true); });
+    m_sends = new chat::RichSends(
+        m_communityId,
+        {m_repository, m_timeline, m_composer, m_players, meOf,
+         [this] {
+             return chat::PushContext{m_communityId, m_communityName, textValue(m_avatarUrl), me()};
+         },
+         [permission = m_permission] {
+             return permission->result().memeAutoplayEnabled.value_or(true);
+         },
+         [services] { return services.now(); }},
+        this);
+    connect(m_sends, &chat::RichSends::snackRequested, this,
+            [this](const QString& text, bool isError) { Q_EMIT snackRequested(text, isError); });
+    connect(m_realtime, &chat::ChatRealtime::memeArrived, m_players, [this](const QString& source) {
+        if (m_permission->result().memeAutoplayEnabled.value_or(true))
+            m_players->autoplayMeme(source);
+    });
+    m_dropOnboarding =
+        new chat::DropOnboarding(m_communityId, services.preferences(), m_permission, this);
     Q_EMIT startedChanged();
 
     if (!m_repository->hasBackend()) {
@@ -199,6 +224,7 @@ void CommunityMessagesScreenState::start()
     m_senders->preloadMembers();
     m_permission->check();
     m_permissionRecheck.start();
+    m_dropOnboarding->check();
     m_senders->loadMemberCount(m_memberCount);
     m_senders->loadVerification();
     m_timeline->paintCached();
@@ -228,6 +254,9 @@ void CommunityMessagesScreenState::close()
     m_reactions->close();
     m_pins->close();
     m_typing->close();
+    m_players->close();
+    m_sends->close();
+    m_dropOnboarding->close();
     m_composer->close();
     m_timeline->close();
     m_permissionRecheck.stop();

@@ -22,6 +22,9 @@ class RecentFiles;
 class VoiceNoteRecorder;
 class ChatRealtime;
 class ChatRepository;
+class ChatSoundPlayers;
+class DropOnboarding;
+class RichSends;
 class ComposerState;
 class ChatTimeline;
 class ChatTimelineModel;
@@ -69,6 +72,10 @@ class CommunityMessagesScreenState : public QObject, public QQmlParserStatus
         korvantis::chat::AttachmentSender* attachments READ attachments NOTIFY startedChanged)
     Q_PROPERTY(korvantis::chat::VoiceNoteRecorder* voice READ voice NOTIFY startedChanged)
     Q_PROPERTY(korvantis::chat::RecentFiles* recentFiles READ recentFiles NOTIFY startedChanged)
+    Q_PROPERTY(korvantis::chat::ChatSoundPlayers* players READ players NOTIFY startedChanged)
+    Q_PROPERTY(korvantis::chat::RichSends* sends READ sends NOTIFY startedChanged)
+    Q_PROPERTY(
+        korvantis::chat::DropOnboarding* dropOnboarding READ dropOnboarding NOTIFY startedChanged)
 
     // The app bar's second line: handle, " • ", the member count, " members".
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY subtitleChanged)
@@ -113,6 +120,9 @@ public:
     chat::AttachmentSender* attachments() const { return m_attachments; }
     chat::VoiceNoteRecorder* voice() const { return m_voice; }
     chat::RecentFiles* recentFiles() const { return m_recentFiles; }
+    chat::ChatSoundPlayers* players() const { return m_players; }
+    chat::RichSends* sends() const { return m_sends; }
+    chat::DropOnboarding* dropOnboarding() const { return m_dropOnboarding; }
 
     // Sends the composer's text: the pending copy at once, its broadcast, then the insert in the
     // background (it finishes when the chat closes meanwhile).
@@ -174,6 +184,9 @@ private:
     chat::VoiceNoteRecorder* m_voice = nullptr;
     chat::RecentFiles* m_recentFiles = nullptr;
     std::shared_ptr<chat::AudioRecorder> m_audioRecorder;
+    chat::ChatSoundPlayers* m_players = nullptr;
+    chat::RichSends* m_sends = nullptr;
+    chat::DropOnboarding* m_dropOnboarding = nullptr;
     QHash<QString, PendingSend> m_pendingSends; // by local id
     QTimer m_permissionRecheck;
     bool m_started = false;

@@ -405,6 +405,12 @@ private Q_SLOTS:
         STEP(waitForPage(u"communityMessagesScreen"_s));
         STEP(checkAlive(page()));
         STEP(checkText(page(), u"Road Runners"_s));
+        // The first visit explains drops once; "Get started" puts it away.
+        QQuickItem* start = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((start = shown(u"dropOnboardingStart"_s)), 10000);
+        shot(u"08-community-drop-onboarding"_s);
+        STEP(click(start));
+        QTRY_VERIFY(!shown(u"dropOnboardingStart"_s));
         shot(u"08-community"_s);
         // One text from the composer: Enter sends it, it shows in the chat and is stored once.
         const QString greeting = u"Hello road"_s;

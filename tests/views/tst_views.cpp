@@ -538,6 +538,24 @@ QList<ViewCase> viewCases()
         {u"screens/chat/ReactionDetailsSheet.qml"_s, {}},
         {u"screens/chat/PinnedCarousel.qml"_s, {}},
         {u"screens/chat/PinnedDrawer.qml"_s, {}},
+        // Library attachments, structured sends and the drop entry points.
+        {u"screens/chat/MemePill.qml"_s,
+         {{u"source"_s, u"assets/meme-call-soundboard/bruh%20sound.mp3"_s}}},
+        {u"screens/chat/MusicCard.qml"_s,
+         {{u"messageId"_s, u"m1"_s},
+          {u"previewUrl"_s, u"https://p.example/a.m4a"_s},
+          {u"messageText"_s, u"Song by Ann"_s}}},
+        {u"screens/chat/LinkDialog.qml"_s, {}},
+        {u"screens/chat/ChatFlows.qml"_s,
+         {{u"chat"_s, QVariant::fromValue(chatState())}, {u"communityId"_s, u"c1"_s}}},
+        {u"screens/chat/DropButton.qml"_s, {}},
+        {u"screens/chat/DropDrawer.qml"_s, {}},
+        {u"screens/chat/TextDropCanvasPicker.qml"_s, {}},
+        {u"screens/chat/DropEntry.qml"_s, {{u"chat"_s, QVariant::fromValue(chatState())}}},
+        {u"screens/chat/DropOnboardingDialog.qml"_s, {}},
+        {u"screens/chat/DiagonalGradient.qml"_s, {}},
+        {u"screens/drops/CommunityMomentShareScreen.qml"_s, {}},
+        {u"screens/drops/TextDropEditorScreen.qml"_s, {}},
     };
 }
 

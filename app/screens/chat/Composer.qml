@@ -16,15 +16,10 @@ ColumnLayout {
     signal send()
     // A text for the chat's snack bar.
     signal snackRequested(string text, int durationMs)
-
-    // What each "Add to messages" entry does; the flows not in this build say what they will do.
-    readonly property var _plannedActions: ({
-        link: "Add Link will send a link with its preview.",
-        poll: "Poll will create a poll for this community.",
-        location: "Location will share a place on the map.",
-        events: "Events will create a community event.",
-        more: "More will open the GIFs, stickers, memes and music."
-    })
+    // An "Add to messages" entry whose flow the chat screen opens ("link", "poll", "location",
+    // "events", "more").
+    signal flowRequested(string key)
+    readonly property var _screenFlows: ["link", "poll", "location", "events", "more"]
 
     function _runAction(key) {
         if (key === "camera") {
@@ -41,8 +36,8 @@ ColumnLayout {
             root.snackRequested("Hold the mic icon to record your message", 4000);
         } else if (key === "schedule") {
             // Closing the sheet is all it does.
-        } else if (root._plannedActions[key] !== undefined) {
-            root.snackRequested(root._plannedActions[key], 3000);
+        } else if (root._screenFlows.indexOf(key) >= 0) {
+            root.flowRequested(key);
         }
     }
 

@@ -16,6 +16,7 @@ Rectangle {
     signal snackRequested(string text, int durationMs)
     // The writing face's field takes the focus (a reply chosen elsewhere).
     function focusField() { writer.focusField(); }
+    signal flowRequested(string key)
     property bool isLight: true
 
     readonly property bool _checked: permission !== null && permission.checked
@@ -88,6 +89,7 @@ Rectangle {
             attachments: face.attachments
             onSend: face.send()
             onSnackRequested: (text, durationMs) => face.snackRequested(text, durationMs)
+            onFlowRequested: key => face.flowRequested(key)
         }
     }
 }

@@ -18,6 +18,8 @@ Item {
     // The user's own copy still being sent: its local file may be shown.
     property bool ownPendingCopy: false
     property real maximumWidth: 300
+    // The chat's sound players, for meme and music rows.
+    property var players: null
 
     readonly property string _kind: messageType.toLowerCase()
     readonly property var _urls: BubbleRules.mediaUrls(row, mediaUrl)
@@ -48,7 +50,28 @@ Item {
     Loader {
         id: loader
         sourceComponent: root.look === "gallery" ? gallery
-                       : root.look === "voice" ? voice : captioned
+                       : root.look === "voice" ? voice
+                       : root.look === "meme" ? meme
+                       : root.look === "music" && root.mediaUrl.trim() !== "" ? music : captioned
+    }
+
+    Component {
+        id: meme
+        MemePill {
+            isLight: root.isLight
+            source: root.mediaUrl !== "" ? root.mediaUrl : String(root.row.file_url ?? "")
+            players: root.players
+        }
+    }
+
+    Component {
+        id: music
+        MusicCard {
+            messageId: String(root.row.id ?? "")
+            previewUrl: root.mediaUrl
+            messageText: root.messageText
+            players: root.players
+        }
     }
 
     Component {

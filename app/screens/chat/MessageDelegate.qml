@@ -151,6 +151,7 @@ DelegateChooser {
                 showAsMine: mediaFrame.showAsMine
                 ownPendingCopy: mediaFrame.isPending && mediaFrame.isMine
                 maximumWidth: mediaFrame.contentWidth
+                players: chooser.chat ? chooser.chat.players : null
                 onMediaRequested: (urls, index) => chooser.mediaRequested(mediaFrame.row, urls,
                                                                           index)
             }

@@ -129,6 +129,10 @@ Item {
         function onNewestRowsAdded() { list.scrollToBottom(false) }
     }
 
+    // True from the first scroll movement until 520 ms after the last one.
+    readonly property alias scrolling: scrollIdle.running
+    Timer { id: scrollIdle; interval: 520 }
+
     ListView {
         id: view
         objectName: "messageList"
@@ -141,7 +145,11 @@ Item {
         reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
-        onContentYChanged: list._onMoved()
+        onContentYChanged: {
+            list._onMoved();
+            if (list.initialPositioned)
+                scrollIdle.restart();
+        }
         onContentHeightChanged: {
             if (list._stickToEnd)
                 Qt.callLater(() => view.positionViewAtEnd());

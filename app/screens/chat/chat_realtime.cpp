@@ -172,6 +172,14 @@ void ChatRealtime::handleMessageChange(const supabase::ChangeEvent& event)
         if (isDeletedForMe(row, me()))
             return;
         timeline.appendOrReplace(shownForm(row));
+        if (!isDeletedForEveryone(row) &&
+            textOf(row.value(u"message_type"_s)).toLower() == u"meme"_s) {
+            const QVariant media = row.value(u"media_url"_s);
+            const QString source =
+                textOf(media.isNull() ? row.value(u"file_url"_s) : media).trimmed();
+            if (!source.isEmpty())
+                Q_EMIT memeArrived(source);
+        }
         Q_EMIT reactionsChanged(textOf(row.value(u"id"_s)));
         Q_EMIT pinsChanged();
         Q_EMIT timeline.newestRowsAdded();

@@ -72,6 +72,8 @@ Q_SIGNALS:
     void statusChanged(const QString& status);
     // A deleted-for-everyone hint was checked against the stored row; for tests.
     void deleteHintChecked(const QString& messageId);
+    // A meme row arrived live (not deleted for everyone): its sound, media_url else file_url.
+    void memeArrived(const QString& source);
 
 private:
     QVariantMap shownForm(const QVariantMap& row) const;

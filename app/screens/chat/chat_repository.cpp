@@ -374,4 +374,23 @@ QCoro::Task<supabase::Result<QVariantList>> ChatRepository::memberRows(QString c
     co_return rowsFrom(co_await query.execute());
 }
 
+QCoro::Task<supabase::Result<void>> ChatRepository::insertMessageRow(QVariantMap row)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return doneFrom(
+        co_await client->from(MessagesTable).insert(QJsonObject::fromVariantMap(row)).execute());
+}
+
+QCoro::Task<supabase::Result<void>> ChatRepository::insertCommunityEvent(QVariantMap row)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return doneFrom(co_await client->from(u"community_events"_s)
+                           .insert(QJsonObject::fromVariantMap(row))
+                           .execute());
+}
+
 } // namespace korvantis::chat

@@ -107,6 +107,11 @@ public:
     // the joined profile id.
     QCoro::Task<supabase::Result<QVariantList>> memberRows(QString communityId, QStringList ids);
 
+    // Inserts one message row without asking it back (the row arrives by its insert event).
+    virtual QCoro::Task<supabase::Result<void>> insertMessageRow(QVariantMap row);
+    // Inserts one community_events row.
+    virtual QCoro::Task<supabase::Result<void>> insertCommunityEvent(QVariantMap row);
+
 private:
     ServicesContext m_services;
 };

@@ -53,4 +53,58 @@ QSet<QString> suppressedRecipients(const QVariantList& presenceRows, const QStri
 QJsonObject pushBody(const PushContext& context, const QString& toUserId,
                      const QVariantMap& storedRow);
 
+// --- Library attachments ---------------------------------------------------------------------
+
+// A GIF, sticker, meme or music pick on its way into the chat.
+struct AttachmentSend
+{
+    QString communityId;
+    QString senderId;
+    QString mediaUrl;
+    QString type; // "gif", "sticker", "meme" or "music"
+    QString text;
+    QVariantMap metadata;
+    QString replyToId; // "" for none
+};
+
+// The columns an attachment send asks back: SentMessageColumns with `metadata`.
+extern const QString AttachmentColumns;
+
+AttachmentSend gifAttachment(const QString& communityId, const QString& senderId,
+                             const QString& replyToId, const QString& url);
+AttachmentSend stickerAttachment(const QString& communityId, const QString& senderId,
+                                 const QString& replyToId, const QString& url);
+// The text is the path's last segment with every ".mp3" removed (other cases stay).
+AttachmentSend memeAttachment(const QString& communityId, const QString& senderId,
+                              const QString& replyToId, const QString& assetPath);
+// The text is the name, followed by " by " and the artist unless the name holds " by " already;
+// the preview URL is trimmed and the artist kept in the metadata.
+AttachmentSend musicAttachment(const QString& communityId, const QString& senderId,
+                               const QString& replyToId, const QString& name,
+                               const QString& previewUrl, const QString& artist);
+
+// The copy shown while the insert runs: id "<type>_<micros>", `__pending` true.
+QVariantMap pendingAttachmentCopy(const AttachmentSend& send, qint64 micros,
+                                  const QString& createdAtUtc);
+// The row to insert (the backend stamps created_at); reply_to_message_id only when replying.
+QVariantMap attachmentInsertRow(const AttachmentSend& send);
+
+// --- Polls, events, locations and links ------------------------------------------------------
+
+// A poll row from the poll sheet's answer (poll_id, else id; question; options).
+QVariantMap pollInsertRow(const QString& communityId, const QString& senderId,
+                          const QVariantMap& poll);
+// An event row; the submitted map goes unchanged into attachment_metadata.
+QVariantMap eventInsertRow(const QString& communityId, const QString& senderId,
+                           const QVariantMap& event);
+// The community_events row of a submitted event; keys the map lacks are null.
+QVariantMap communityEventRow(const QString& communityId, const QString& creatorId,
+                              const QVariantMap& event);
+// A location row; the submitted map goes unchanged into attachment_metadata.
+QVariantMap locationInsertRow(const QString& communityId, const QString& senderId,
+                              const QVariantMap& place);
+// A link row: the title (else the URL) as message_text and link_title.
+QVariantMap linkInsertRow(const QString& communityId, const QString& senderId, const QString& url,
+                          const QString& title, const QString& createdAtUtc);
+
 } // namespace korvantis::chat

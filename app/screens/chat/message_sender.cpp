@@ -138,4 +138,57 @@ QCoro::Task<void> MessageSender::fanOut(std::shared_ptr<ChatRepository> reposito
     finish();
 }
 
+QCoro::Task<void> MessageSender::insertAttachment(std::shared_ptr<ChatRepository> repository,
+                                                  AttachmentSend send, QString localId,
+                                                  PushContext push)
+{
+    ++m_inFlight;
+    const auto stored =
+        co_await repository->insertMessage(attachmentInsertRow(send), AttachmentColumns);
+    --m_inFlight;
+    if (!stored.ok()) {
+        const QString error = stored.error().toString();
+        qCWarning(lcChat).noquote() << "[CommunityMessages] Attachment send failed:" << error;
+        Q_EMIT attachmentFailed(send.communityId, localId, send.type, error);
+        co_return;
+    }
+    Q_EMIT attachmentStored(send.communityId, localId, stored.value());
+    co_await fanOut(std::move(repository), std::move(push), stored.value());
+}
+
+QCoro::Task<void> MessageSender::insertStructured(std::shared_ptr<ChatRepository> repository,
+                                                  Structured kind, QVariantMap row,
+                                                  QVariantMap eventRow, quint64 ticket)
+{
+    ++m_inFlight;
+    const auto stored = co_await repository->insertMessageRow(row);
+    if (stored.ok() && kind == Structured::Event) {
+        // The message is what members see; a missing calendar row is only logged.
+        const auto event = co_await repository->insertCommunityEvent(eventRow);
+        if (!event.ok())
+            qCWarning(lcChat).noquote() << "[CommunityMessages] community_events insert failed:"
+                                        << event.error().toString();
+    }
+    --m_inFlight;
+    if (!stored.ok())
+        qCWarning(lcChat).noquote()
+            << "[CommunityMessages] Structured send failed:" << stored.error().toString();
+    Q_EMIT structuredFinished(ticket, stored.ok() ? QString() : stored.error().toString());
+}
+
+QCoro::Task<void> MessageSender::insertLink(std::shared_ptr<ChatRepository> repository,
+                                            QVariantMap row, quint64 ticket)
+{
+    ++m_inFlight;
+    const auto stored = co_await repository->insertMessage(row, u"*"_s);
+    --m_inFlight;
+    if (!stored.ok()) {
+        const QString error = stored.error().toString();
+        qCWarning(lcChat).noquote() << "[CommunityMessages] Error sending link message:" << error;
+        Q_EMIT linkFailed(ticket, error);
+        co_return;
+    }
+    Q_EMIT linkStored(ticket, stored.value());
+}
+
 } // namespace korvantis::chat

@@ -49,6 +49,23 @@ public:
     // two sends in the same millisecond keep apart.
     qint64 nextLocalMicros(qint64 nowMicros);
 
+    // Inserts the attachment row `send`, announces the stored row (or the failure) under
+    // `localId`, then pushes it to the members.
+    QCoro::Task<void> insertAttachment(std::shared_ptr<ChatRepository> repository,
+                                       AttachmentSend send, QString localId, PushContext push);
+
+    // The kinds of structured send: each inserts its row without asking it back.
+    enum class Structured { Poll, Event, Location };
+    // Inserts `row` (and for an event then `eventRow`, whose failure is only logged) and
+    // announces the outcome under `ticket`.
+    QCoro::Task<void> insertStructured(std::shared_ptr<ChatRepository> repository, Structured kind,
+                                       QVariantMap row, QVariantMap eventRow, quint64 ticket);
+    // Inserts a link row asking back every column and announces it (or the failure).
+    QCoro::Task<void> insertLink(std::shared_ptr<ChatRepository> repository, QVariantMap row,
+                                 quint64 ticket);
+    // A new ticket for insertStructured and insertLink.
+    quint64 nextTicket() { return ++m_lastTicket; }
+
     // Inserts still waiting for their answer.
     int inFlight() const { return m_inFlight; }
     // Fan-outs not yet finished (their pushes included).
@@ -58,11 +75,20 @@ Q_SIGNALS:
     void textStored(const QString& communityId, const QString& localId, const QVariantMap& row);
     void textFailed(const QString& communityId, const QString& localId, const QString& error);
     void fanOutFinished(const QString& communityId, int pushed);
+    void attachmentStored(const QString& communityId, const QString& localId,
+                          const QVariantMap& row);
+    void attachmentFailed(const QString& communityId, const QString& localId, const QString& type,
+                          const QString& error);
+    // error is "" when the row was stored.
+    void structuredFinished(quint64 ticket, const QString& error);
+    void linkStored(quint64 ticket, const QVariantMap& row);
+    void linkFailed(quint64 ticket, const QString& error);
 
 private:
     int m_inFlight = 0;
     int m_fanOuts = 0;
     qint64 m_lastMicros = 0;
+    quint64 m_lastTicket = 0;
 };
 
 } // namespace korvantis::chat

@@ -1,0 +1,159 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Qt.labs.lottieqt
+
+// "DROP. LOCK. EARN.": the drawer the drop tab opens over the whole chat. A tap on the dimmed
+// area closes it; "BROWSE" and "TEXT OR LINK" are the two ways into a drop.
+Item {
+    id: drawer
+
+    signal dismissed()
+    signal browse()
+    signal textOrLink()
+
+    objectName: "dropDrawer"
+
+    Rectangle {
+        anchors.fill: parent
+        color: Qt.rgba(0, 0, 0, 0.62)
+        TapHandler { onTapped: drawer.dismissed() }
+    }
+
+    Rectangle {
+        id: panel
+        objectName: "dropDrawerPanel"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: Math.max(drawer.height * 0.54, content.implicitHeight + 40)
+        color: "#0D0F14"
+        radius: 28
+        clip: true
+        // Square bottom corners.
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 28
+            color: parent.color
+        }
+        // A faint top border.
+        Rectangle {
+            anchors.fill: parent
+            radius: 28
+            color: "transparent"
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.08)
+        }
+        // Taps on the panel stay on the panel.
+        TapHandler {}
+
+        // The animations are made (and play) only while the drawer shows.
+        Loader {
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 0
+            width: drawer.width * 1.28
+            height: Math.min(width * 0.75, drawer.height * 0.62)
+            opacity: 0.38
+            active: drawer.visible
+            sourceComponent: LottieAnimation {
+                source: "qrc:/korvantis/assets/animations/Falling_Shapes.json"
+                loops: LottieAnimation.Infinite
+            }
+        }
+
+        ColumnLayout {
+            id: content
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 20
+            anchors.topMargin: 10
+            spacing: 12
+
+            Rectangle {
+                Layout.alignment: Qt.AlignHCenter
+                width: 42
+                height: 4
+                radius: 2
+                color: Qt.rgba(1, 1, 1, 0.3)
+            }
+            Loader {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredWidth: 232
+                Layout.preferredHeight: 126
+                active: drawer.visible
+                sourceComponent: LottieAnimation {
+                    source: "qrc:/korvantis/assets/animations/Kaleidoscope.json"
+                    loops: LottieAnimation.Infinite
+                }
+            }
+            Text {
+                Layout.fillWidth: true
+                text: "DROP. LOCK. EARN."
+                horizontalAlignment: Text.AlignHCenter
+                font.family: "Oswald"
+                font.bold: true
+                font.pixelSize: 29
+                color: "white"
+            }
+            Text {
+                Layout.fillWidth: true
+                text: "Drop any file into this community and turn it into a locked earning moment."
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                font.pixelSize: 14
+                color: Qt.rgba(1, 1, 1, 0.75)
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 6
+                spacing: 12
+                Button {
+                    id: browseButton
+                    objectName: "dropBrowse"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    implicitHeight: 50
+                    text: "BROWSE"
+                    Accessible.name: "BROWSE"
+                    onClicked: drawer.browse()
+                    background: Rectangle { radius: 14; color: "#FFB15C" }
+                    contentItem: Text {
+                        text: browseButton.text
+                        font.bold: true
+                        font.pixelSize: 15
+                        color: "black"
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                }
+                Button {
+                    id: textButton
+                    objectName: "dropTextOrLink"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    implicitHeight: 50
+                    text: "TEXT OR LINK"
+                    Accessible.name: "TEXT OR LINK"
+                    onClicked: drawer.textOrLink()
+                    background: Rectangle {
+                        radius: 14
+                        color: "transparent"
+                        border.width: 1.5
+                        border.color: "white"
+                    }
+                    contentItem: Text {
+                        text: textButton.text
+                        font.bold: true
+                        font.pixelSize: 15
+                        color: "white"
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                }
+            }
+        }
+    }
+}

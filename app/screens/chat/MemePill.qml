@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// A meme message: a pill with a round yellow play button, a waveform figure and the meme's
+// name under "MEME". Only the button reacts to taps.
+Rectangle {
+    id: pill
+
+    property bool isLight: true
+    required property string source
+    // The chat's sound players (null: the button does nothing).
+    property var players: null
+
+    readonly property color _text: isLight ? "#111318" : "white"
+
+    objectName: "memePill"
+    implicitWidth: row.implicitWidth + 20
+    implicitHeight: row.implicitHeight + 14
+    radius: height / 2
+    color: "transparent"
+    border.width: 1
+    border.color: Qt.rgba(_text.r, _text.g, _text.b, 0.28)
+
+    RowLayout {
+        id: row
+        anchors.centerIn: parent
+        spacing: 10
+
+        RoundButton {
+            objectName: "memePlay"
+            Accessible.name: "Play meme " + nameText.text
+            implicitWidth: 34
+            implicitHeight: 34
+            onClicked: if (pill.players) pill.players.playMeme(pill.source)
+            background: Rectangle { radius: width / 2; color: "#FFD60A" }
+            contentItem: Text {
+                text: "\u25b6"
+                color: "black"
+                font.pixelSize: 14
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+        WaveformPainter {
+            Layout.preferredWidth: 88
+            Layout.preferredHeight: 24
+            color: Qt.rgba(pill._text.r, pill._text.g, pill._text.b, 0.7)
+        }
+        ColumnLayout {
+            spacing: 1
+            Layout.maximumWidth: 140
+            Text {
+                text: "MEME"
+                font.pixelSize: 9
+                font.bold: true
+                font.letterSpacing: 1.6
+                color: "#FFC400"
+            }
+            Text {
+                id: nameText
+                objectName: "memeName"
+                Layout.fillWidth: true
+                text: pill.players ? pill.players.memeName(pill.source) : pill.source
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: 13
+                color: pill._text
+            }
+        }
+    }
+}

@@ -1,0 +1,115 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// "Choose canvas": the base style of a text or link drop. A tap on an option emits chosen(value)
+// (1, 2 or 3) and closes the sheet; dismissing it emits nothing.
+Popup {
+    id: picker
+
+    property bool isLight: true
+
+    signal chosen(int value)
+
+    readonly property color _panel: isLight ? "white" : "#10131C"
+    readonly property color _text: isLight ? "#10131C" : "white"
+    readonly property color _muted: Qt.rgba(_text.r, _text.g, _text.b, 0.62)
+    readonly property var options: [
+        { value: 1, title: "Premium dark grey", subtitle: "Deep app-surface canvas for rich text drops.",
+          colours: ["#20242E", "#171B24", "#0D111A"] },
+        { value: 2, title: "Soft clean white", subtitle: "Minimal bright canvas that follows light UI.",
+          colours: ["#FFFFFF", "#F8F9FC", "#F0F3F8"] },
+        { value: 3, title: "Colorful gradient", subtitle: "Vibrant gradient canvas for expressive drops.",
+          colours: ["#FF6B9C", "#7C5CFF", "#20C8FF"] }
+    ]
+
+    objectName: "textDropCanvasPicker"
+    parent: Overlay.overlay
+    modal: true
+    width: parent ? Math.min(parent.width - 20, 560) : 360
+    x: parent ? (parent.width - width) / 2 : 10
+    y: parent ? parent.height - height - 10 : 0
+    padding: 0
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.48) }
+
+    background: Rectangle { color: picker._panel; radius: 32 }
+
+    contentItem: ColumnLayout {
+        spacing: 10
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 10
+            width: 42
+            height: 5
+            radius: 2.5
+            color: Qt.rgba(picker._text.r, picker._text.g, picker._text.b, 0.25)
+        }
+        Text {
+            Layout.leftMargin: 20
+            text: "Choose canvas"
+            font.pixelSize: 20
+            font.bold: true
+            color: picker._text
+        }
+        Text {
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            Layout.fillWidth: true
+            text: "Pick the base style for this text or link drop."
+            wrapMode: Text.Wrap
+            font.pixelSize: 13
+            color: picker._muted
+        }
+        Repeater {
+            model: picker.options
+            delegate: ItemDelegate {
+                required property var modelData
+                objectName: "canvasOption" + modelData.value
+                Layout.fillWidth: true
+                Layout.leftMargin: 10
+                Layout.rightMargin: 10
+                Accessible.name: modelData.title
+                onClicked: {
+                    picker.close();
+                    picker.chosen(modelData.value);
+                }
+                background: Rectangle {
+                    radius: 20
+                    color: parent.hovered ? Qt.rgba(picker._text.r, picker._text.g, picker._text.b, 0.06)
+                                          : "transparent"
+                }
+                contentItem: RowLayout {
+                    spacing: 14
+                    DiagonalGradient {
+                        Layout.preferredWidth: 82
+                        Layout.preferredHeight: 112
+                        radius: 18
+                        start: modelData.colours[0]
+                        end: modelData.colours[2]
+                        middle: modelData.colours[1]
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 4
+                        Text {
+                            text: modelData.title
+                            font.pixelSize: 15
+                            font.bold: true
+                            color: picker._text
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: modelData.subtitle
+                            wrapMode: Text.Wrap
+                            font.pixelSize: 12
+                            color: picker._muted
+                        }
+                    }
+                    Text { text: "\u203a"; font.pixelSize: 24; color: picker._muted }
+                }
+            }
+        }
+        Item { implicitHeight: 12 }
+    }
+}
