@@ -336,6 +336,8 @@ void CommunityMessagesScreenState::connectReactionsAndPins()
             [pins = m_pins] { pins->scheduleRefresh(); });
     connect(m_realtime, &chat::ChatRealtime::reactionsChanged, m_reactions,
             [reactions = m_reactions](const QString& id) { reactions->requestLoad({id}); });
+    connect(m_realtime, &chat::ChatRealtime::reactionRowRemoved, m_reactions,
+            &chat::ReactionStore::reactionRowRemoved);
     connect(m_realtime, &chat::ChatRealtime::pinsChanged, m_pins,
             [pins = m_pins] { pins->scheduleRefresh(); });
     connect(m_pins, &chat::PinnedMessages::snackRequested, this,

@@ -117,7 +117,10 @@ private Q_SLOTS:
         QCoro::waitFor(member.reactions().toggleReaction(id, Heart));
         QCOMPARE(usersOf(member.reactions(), id, Heart), QStringList{m_owner});
         QCOMPARE(usersOf(member.reactions(), id, Fire), QStringList{m_member});
-        QTRY_COMPARE(usersOf(owner.reactions(), id, Heart), QStringList{m_owner});
+        // A removal reaches the other chat through the channel (its event names only the
+        // reaction's id), well before the 5 s sync would bring it.
+        QTRY_COMPARE_WITH_TIMEOUT(usersOf(owner.reactions(), id, Heart), QStringList{m_owner},
+                                  4000);
         QTRY_COMPARE(usersOf(owner.reactions(), id, Fire), QStringList{m_member});
 
         // Two taps before the first reload: both decide to add; the unique key keeps one.

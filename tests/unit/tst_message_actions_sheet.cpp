@@ -52,6 +52,9 @@ Rectangle {
         id: chat
         property string me: "me"
         property string communityName: "Lounge"
+        property string communityId: "c1"
+        property var avatarUrl: null
+        property var cardAsset: null
         property var senders: null
         property var permission: null
         property bool selectionMode: false

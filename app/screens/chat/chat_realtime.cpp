@@ -205,6 +205,12 @@ void ChatRealtime::handleReactionChange(const supabase::ChangeEvent& event)
         return;
     const QJsonObject row = event.newRecord.isEmpty() ? event.oldRecord : event.newRecord;
     const QString messageId = textOf(row.value(u"message_id"_s).toVariant());
+    if (messageId.isEmpty() && event.newRecord.isEmpty()) {
+        const QString reactionId = textOf(row.value(u"id"_s).toVariant());
+        if (!reactionId.isEmpty())
+            Q_EMIT reactionRowRemoved(reactionId);
+        return;
+    }
     // Every community's reactions arrive here: only this timeline's messages count.
     if (!messageId.isEmpty() && m_deps.timeline->rows().indexOfId(messageId) >= 0)
         Q_EMIT reactionsChanged(messageId);

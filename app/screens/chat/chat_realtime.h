@@ -67,6 +67,8 @@ public:
 Q_SIGNALS:
     // The reaction counts of this message want reloading.
     void reactionsChanged(const QString& messageId);
+    // A reaction row removed whose event carries only the row's id (row security).
+    void reactionRowRemoved(const QString& reactionId);
     // The pinned messages want refreshing.
     void pinsChanged();
     void statusChanged(const QString& status);

@@ -169,7 +169,7 @@ QCoro::Task<supabase::Result<QVariantList>> ChatRepository::reactionsOf(QStringL
     if (!client)
         co_return noBackendError();
     co_return rowsFrom(co_await client->from(ReactionsTable)
-                           .select(u"message_id, emoji, user_id"_s)
+                           .select(u"id, message_id, emoji, user_id"_s)
                            .in(u"message_id"_s, listOf(messageIds))
                            .execute());
 }

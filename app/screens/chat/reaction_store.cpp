@@ -197,6 +197,12 @@ QCoro::Task<void> ReactionStore::load(QStringList messageIds)
             << u"[CommunityMessages] Reaction count load failed: "_s + answer.error().toString();
         co_return;
     }
+    for (const QVariant& value : answer.value()) {
+        const QVariantMap row = value.toMap();
+        const QString reactionId = textOf(row.value(u"id"_s));
+        if (!reactionId.isEmpty())
+            m_messageOfReaction.insert(reactionId, textOf(row.value(u"message_id"_s)));
+    }
     const QHash<QString, MessageReactions> folded = foldReactions(answer.value());
     QStringList changed;
     for (const QString& id : std::as_const(ids)) {
@@ -209,6 +215,13 @@ QCoro::Task<void> ReactionStore::load(QStringList messageIds)
     }
     if (!changed.isEmpty())
         Q_EMIT reactionsChanged(changed);
+}
+
+void ReactionStore::reactionRowRemoved(const QString& reactionId)
+{
+    const QString messageId = m_messageOfReaction.take(reactionId);
+    if (!messageId.isEmpty())
+        requestLoad({messageId});
 }
 
 void ReactionStore::requestLoad(const QStringList& messageIds)

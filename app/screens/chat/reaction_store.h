@@ -82,6 +82,9 @@ public:
     QCoro::Task<void> load(QStringList messageIds);
     // Gathers ids asked for in the same turn of the event loop into one load.
     void requestLoad(const QStringList& messageIds);
+    // A reaction row removed live: under row security the event names only the row's id, so
+    // its message is found among the rows this store has read.
+    void reactionRowRemoved(const QString& reactionId);
     // Adds or takes back the current user's reaction with this emoji, then reloads the message.
     QCoro::Task<void> toggleReaction(QString messageId, QString emoji);
 
@@ -114,6 +117,7 @@ private:
 
     Dependencies m_deps;
     QHash<QString, MessageReactions> m_reactions;
+    QHash<QString, QString> m_messageOfReaction; // reaction row id -> message id
     QStringList m_requested;
     QSet<QString> m_requestedSet;
     QTimer m_flush;
