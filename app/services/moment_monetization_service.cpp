@@ -77,8 +77,9 @@ QCoro::Task<supabase::Result<QString>> MomentViewerIdentity::resolve(QString pre
     co_return co_await m_installation();
 }
 
-MomentMonetizationService::MomentMonetizationService(MomentViewerIdentity identity)
-    : m_identity(std::move(identity))
+MomentMonetizationService::MomentMonetizationService(MomentViewerIdentity identity,
+                                                     QString procedure)
+    : m_identity(std::move(identity)), m_procedure(std::move(procedure))
 {
 }
 
@@ -234,7 +235,7 @@ MomentMonetizationService::recordMonetize(MomentEntryRef entry) const
         {u"p_sender_id"_s, senderId},
         {u"p_required_count"_s, required},
     };
-    const auto counted = co_await client->rpc(MonetizeProcedure, arguments).execute();
+    const auto counted = co_await client->rpc(m_procedure, arguments).execute();
     if (!counted && !isMissingProcedure(counted.error()))
         co_return fail(counted.error());
     if (!counted) {

@@ -51,7 +51,10 @@ public:
     // The cap of counted rewards shown when the drop requires none.
     static constexpr int DefaultMaxCount = 5;
 
-    explicit MomentMonetizationService(MomentViewerIdentity identity = MomentViewerIdentity());
+    // `procedure` is the increment's backend procedure (tests name a missing one to take the
+    // read-then-write road).
+    explicit MomentMonetizationService(MomentViewerIdentity identity = MomentViewerIdentity(),
+                                       QString procedure = MonetizeProcedure);
     // The process-wide service on the running application.
     static MomentMonetizationService& instance();
 
@@ -83,6 +86,7 @@ public:
 
 private:
     MomentViewerIdentity m_identity;
+    QString m_procedure;
 };
 
 } // namespace korvantis
