@@ -61,6 +61,10 @@ Rectangle {
             ToolButton {
                 objectName: "fileViewerBack"
                 Accessible.name: qsTr("Back")
+                background: Rectangle {
+                    radius: width / 2
+                    color: parent.hovered ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
+                }
                 contentItem: Label {
                     text: "\u2190"
                     color: "white"

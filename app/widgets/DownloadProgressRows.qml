@@ -60,6 +60,7 @@ ColumnLayout {
                         text: "\u2715"
                         Accessible.name: qsTr("Dismiss")
                         palette.buttonText: "white"
+                        background: Item {}
                         onClicked: rows.service.dismissRow(row.modelData.id)
                     }
                 }

@@ -358,6 +358,9 @@ QList<ViewCase> viewCases()
           {u"picture"_s, u""_s},
           {u"platform"_s, u"Korvantis + Communities"_s},
           {u"age"_s, u"2h"_s}}},
+        // Drop downloads and the file viewer.
+        {u"screens/FileViewerScreen.qml"_s, {{u"fileName"_s, u"deck.ppt"_s}}},
+        {u"widgets/DownloadProgressRows.qml"_s, {}},
     };
 }
 
