@@ -328,8 +328,14 @@ Rectangle {
                     Button {
                         objectName: "pdfBack"
                         text: qsTr("Back")
-                        flat: true
                         Accessible.name: text
+                        palette.buttonText: "white"
+                        background: Rectangle {
+                            radius: 16
+                            color: "transparent"
+                            border.width: 1
+                            border.color: Qt.rgba(1, 1, 1, 0.24)
+                        }
                         onClicked: screen.close()
                     }
                 }
