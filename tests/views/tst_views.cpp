@@ -556,6 +556,9 @@ QList<ViewCase> viewCases()
         {u"screens/chat/DiagonalGradient.qml"_s, {}},
         {u"screens/drops/CommunityMomentShareScreen.qml"_s, {}},
         {u"screens/drops/TextDropEditorScreen.qml"_s, {}},
+        // Drop downloads and the file viewer.
+        {u"screens/FileViewerScreen.qml"_s, {{u"fileName"_s, u"deck.ppt"_s}}},
+        {u"widgets/DownloadProgressRows.qml"_s, {}},
     };
 }
 

@@ -1,0 +1,423 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Pdf
+import Korvantis
+
+// A drop's file shown full screen from its local copy, by extension: PDF pages, a zoomable
+// picture, text and source, Markdown, the text of a DOCX document, a ZIP entry list; notices for
+// video and audio; every other type offers to open the file in another application.
+Rectangle {
+    id: screen
+
+    property string filePath
+    property string fileName
+
+    signal closeRequested()
+
+    readonly property FileViewerState viewerState: fileState
+
+    color: "black"
+
+    FileViewerState {
+        id: fileState
+        filePath: screen.filePath
+        fileName: screen.fileName
+    }
+
+    // Reading starts once the page is laid out, like the first frame of the page.
+    Component.onCompleted: Qt.callLater(fileState.reload)
+
+    function close() {
+        closeRequested();
+        if (StackView.view)
+            StackView.view.pop();
+    }
+
+    function openExternally(fromPdfPanel) {
+        const outcome = fileState.openExternally();
+        if (outcome === "opened")
+            return;
+        if (outcome === "notAllowed")
+            snackBar.show(qsTr("This file type is not opened from the app."), "", "", 4000);
+        else if (fromPdfPanel)
+            snackBar.show(qsTr("External open failed: %1").arg(screen.fileName), "", "", 4000);
+        else
+            snackBar.show(qsTr("Unable to open file externally"), "", "", 4000);
+    }
+
+    Rectangle {
+        id: topBar
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: 56
+        color: "black"
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 4
+            anchors.rightMargin: 16
+            spacing: 8
+
+            ToolButton {
+                objectName: "fileViewerBack"
+                Accessible.name: qsTr("Back")
+                background: Rectangle {
+                    radius: width / 2
+                    color: parent.hovered ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
+                }
+                contentItem: Label {
+                    text: "\u2190"
+                    color: "white"
+                    font.pixelSize: 22
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                onClicked: screen.close()
+            }
+            Label {
+                objectName: "fileViewerTitle"
+                Layout.fillWidth: true
+                text: screen.fileName
+                color: "white"
+                font.family: "Poppins"
+                font.pixelSize: 16
+                font.weight: Font.DemiBold
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+        }
+    }
+
+    Loader {
+        id: body
+        objectName: "fileViewerBody"
+        anchors { left: parent.left; right: parent.right; top: topBar.bottom; bottom: parent.bottom }
+        sourceComponent: {
+            if (fileState.loading)
+                return progress;
+            switch (fileState.bodyKind) {
+            case "pdf": return pdfBody;
+            case "image": return imageBody;
+            case "video": return notice;
+            case "audio": return notice;
+            case "text":
+            case "docx": return fileState.error !== "" ? failure : textBody;
+            case "zip": return fileState.error !== "" ? failure : zipBody;
+            case "markdown": return fileState.error !== "" ? failure : markdownBody;
+            default: return externalOpen;
+            }
+        }
+    }
+
+    Component {
+        id: progress
+        Item {
+            BusyIndicator {
+                objectName: "fileViewerProgress"
+                anchors.centerIn: parent
+                running: true
+                palette.dark: "white"
+            }
+        }
+    }
+
+    Component {
+        id: failure
+        Item {
+            Label {
+                objectName: "fileViewerError"
+                anchors.centerIn: parent
+                width: parent.width - 32
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: fileState.error
+                color: "white"
+            }
+        }
+    }
+
+    Component {
+        id: notice
+        Item {
+            Label {
+                objectName: "fileViewerNotice"
+                anchors.centerIn: parent
+                text: fileState.bodyKind === "video"
+                      ? qsTr("Video player integration can be enabled next.")
+                      : qsTr("Audio player integration can be enabled next.")
+                color: "white"
+            }
+        }
+    }
+
+    Component {
+        id: textBody
+        ScrollView {
+            objectName: "fileViewerText"
+            contentWidth: availableWidth
+            TextEdit {
+                width: parent.width
+                padding: 16
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.Wrap
+                text: fileState.text
+                color: "white"
+                selectionColor: "#3A6EA5"
+                font.pixelSize: 14
+                Accessible.name: screen.fileName
+            }
+        }
+    }
+
+    Component {
+        id: markdownBody
+        ScrollView {
+            objectName: "fileViewerMarkdown"
+            contentWidth: availableWidth
+            Text {
+                width: parent.width
+                padding: 16
+                wrapMode: Text.Wrap
+                textFormat: Text.MarkdownText
+                text: fileState.text
+                color: "white"
+                linkColor: "#81D4FA"
+                font.pixelSize: 15
+                lineHeight: 1.5
+                Accessible.name: screen.fileName
+            }
+        }
+    }
+
+    Component {
+        id: zipBody
+        ListView {
+            objectName: "fileViewerEntries"
+            clip: true
+            spacing: 8
+            topMargin: 16
+            bottomMargin: 16
+            model: fileState.entries
+            delegate: Rectangle {
+                required property string modelData
+                x: 16
+                width: ListView.view.width - 32
+                height: entryName.implicitHeight + 24
+                radius: 12
+                color: Qt.rgba(1, 1, 1, 0.08)
+                Label {
+                    id: entryName
+                    anchors { fill: parent; margins: 12 }
+                    text: modelData
+                    color: "white"
+                    wrapMode: Text.WrapAnywhere
+                }
+            }
+        }
+    }
+
+    Component {
+        id: imageBody
+        Item {
+            clip: true
+            Image {
+                id: picture
+                objectName: "fileViewerImage"
+                anchors.centerIn: parent
+                width: parent.width
+                height: parent.height
+                source: fileState.filePath !== "" ? "file://" + fileState.filePath : ""
+                fillMode: Image.PreserveAspectFit
+                asynchronous: true
+                Accessible.name: screen.fileName
+
+                PinchHandler {
+                    minimumScale: 1.0
+                    maximumScale: 4.0
+                    minimumRotation: 0
+                    maximumRotation: 0
+                }
+                DragHandler {
+                    enabled: picture.scale > 1.0
+                }
+                WheelHandler {
+                    acceptedModifiers: Qt.NoModifier
+                    onWheel: event => picture.scale = Math.max(1.0, Math.min(4.0,
+                        picture.scale * (event.angleDelta.y > 0 ? 1.1 : 1 / 1.1)))
+                }
+            }
+            ToolButton {
+                objectName: "fileViewerReply"
+                anchors { right: parent.right; bottom: parent.bottom; rightMargin: 12; bottomMargin: 18 }
+                width: 38
+                height: 38
+                Accessible.name: qsTr("Reply")
+                contentItem: ContentIcon { name: "reply"; color: "white"; size: 30 }
+                background: Item {}
+                onClicked: snackBar.show(qsTr("Reply composer is unavailable in the file viewer."),
+                                         "", "", 4000)
+            }
+        }
+    }
+
+    Component {
+        id: pdfBody
+        Item {
+            PdfDocument {
+                id: document
+                source: fileState.filePath !== "" ? "file://" + fileState.filePath : ""
+                onStatusChanged: {
+                    if (document.status === PdfDocument.Error)
+                        console.warn("PDF controller init failed:", error, "for", fileState.filePath);
+                }
+            }
+            BusyIndicator {
+                anchors.centerIn: parent
+                running: document.status === PdfDocument.Loading || document.status === PdfDocument.Null
+                visible: running
+                palette.dark: "white"
+            }
+            PdfMultiPageView {
+                objectName: "fileViewerPdf"
+                anchors.fill: parent
+                visible: document.status === PdfDocument.Ready
+                document: document
+            }
+            ColumnLayout {
+                objectName: "fileViewerPdfFailed"
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 40, 420)
+                visible: document.status === PdfDocument.Error
+                spacing: 0
+                ContentIcon {
+                    Layout.alignment: Qt.AlignHCenter
+                    name: "pdf"
+                    color: Qt.rgba(1, 1, 1, 0.24)
+                    size: 72
+                }
+                Item { implicitHeight: 16 }
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: qsTr("PDF preview failed")
+                    color: "white"
+                    font.family: "Space Grotesk"
+                    font.pixelSize: 20
+                    font.weight: Font.ExtraBold
+                }
+                Item { implicitHeight: 8 }
+                // A short reason only; the details go to the log.
+                Label {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: qsTr("Rendering error: %1").arg(qsTr("the file is not a readable PDF"))
+                    color: Qt.rgba(1, 1, 1, 0.7)
+                    font.pixelSize: 12
+                }
+                Item { implicitHeight: 12 }
+                RowLayout {
+                    Layout.alignment: Qt.AlignHCenter
+                    spacing: 12
+                    Button {
+                        objectName: "pdfOpenExternally"
+                        text: qsTr("Open externally")
+                        Accessible.name: text
+                        onClicked: screen.openExternally(true)
+                    }
+                    Button {
+                        objectName: "pdfBack"
+                        text: qsTr("Back")
+                        Accessible.name: text
+                        palette.buttonText: "white"
+                        background: Rectangle {
+                            radius: 16
+                            color: "transparent"
+                            border.width: 1
+                            border.color: Qt.rgba(1, 1, 1, 0.24)
+                        }
+                        onClicked: screen.close()
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: externalOpen
+        Item {
+            ColumnLayout {
+                objectName: "fileViewerExternal"
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 48, 460)
+                spacing: 0
+                ContentIcon {
+                    objectName: "fileViewerExternalIcon"
+                    Layout.alignment: Qt.AlignHCenter
+                    name: fileState.iconName
+                    color: "white"
+                    size: 64
+                }
+                Item { implicitHeight: 24 }
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: qsTr("Open file")
+                    color: "white"
+                    font.family: "Space Grotesk"
+                    font.pixelSize: 24
+                    font.weight: Font.Bold
+                }
+                Item { implicitHeight: 12 }
+                Label {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: qsTr("This file type is not rendered in-app yet. You can still open it in another app or try the system picker.")
+                    color: Qt.rgba(1, 1, 1, 0.7)
+                    font.pixelSize: 14
+                    font.weight: Font.Medium
+                    lineHeight: 1.5
+                }
+                Item { implicitHeight: 24 }
+                RowLayout {
+                    Layout.alignment: Qt.AlignHCenter
+                    spacing: 12
+                    Button {
+                        objectName: "externalOpenButton"
+                        text: qsTr("Open externally")
+                        Accessible.name: text
+                        leftPadding: 24
+                        rightPadding: 24
+                        topPadding: 16
+                        bottomPadding: 16
+                        palette.buttonText: "black"
+                        background: Rectangle { radius: 16; color: "white" }
+                        onClicked: screen.openExternally(false)
+                    }
+                    Button {
+                        objectName: "externalBackButton"
+                        text: qsTr("Back")
+                        Accessible.name: text
+                        leftPadding: 20
+                        rightPadding: 20
+                        topPadding: 16
+                        bottomPadding: 16
+                        palette.buttonText: "white"
+                        background: Rectangle {
+                            radius: 16
+                            color: "transparent"
+                            border.width: 1
+                            border.color: Qt.rgba(1, 1, 1, 0.24)
+                        }
+                        onClicked: screen.close()
+                    }
+                }
+            }
+        }
+    }
+
+    AttachmentSnackBar {
+        id: snackBar
+        objectName: "fileViewerSnackBar"
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "services/services_context.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QtQmlIntegration>
+
+namespace korvantis {
+
+// The file viewer page's state: which body renders the local copy, and the text or entry list
+// read for the text, Markdown, DOCX and ZIP bodies (off the UI thread; an answer for a file no
+// longer shown is dropped).
+class FileViewerState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QString filePath READ filePath WRITE setFilePath NOTIFY fileChanged)
+    Q_PROPERTY(QString fileName READ fileName WRITE setFileName NOTIFY fileChanged)
+    Q_PROPERTY(QString extension READ extension NOTIFY fileChanged)
+    // "pdf", "image", "video", "audio", "text", "docx", "zip", "markdown" or "other".
+    Q_PROPERTY(QString bodyKind READ bodyKind NOTIFY fileChanged)
+    Q_PROPERTY(QString iconName READ iconName NOTIFY fileChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY contentChanged)
+    Q_PROPERTY(QString text READ text NOTIFY contentChanged)
+    Q_PROPERTY(QStringList entries READ entries NOTIFY contentChanged)
+    Q_PROPERTY(QString error READ error NOTIFY contentChanged)
+
+public:
+    explicit FileViewerState(QObject* parent = nullptr);
+    FileViewerState(ServicesContext services, QObject* parent = nullptr);
+
+    QString filePath() const { return m_filePath; }
+    void setFilePath(const QString& path);
+    QString fileName() const { return m_fileName; }
+    void setFileName(const QString& name);
+    QString extension() const;
+    QString bodyKind() const;
+    QString iconName() const;
+    bool loading() const { return m_loading; }
+    QString text() const { return m_text; }
+    QStringList entries() const { return m_entries; }
+    QString error() const { return m_error; }
+
+    // Reads the file again for its body (text, Markdown, DOCX, ZIP); others need no reading.
+    Q_INVOKABLE void reload();
+    // Opens the file with its default program: "opened", "notAllowed" (not a document,
+    // picture, audio or video) or "failed".
+    Q_INVOKABLE QString openExternally();
+
+    // The running read (tests await it).
+    QCoro::Task<void> reloadTask();
+
+Q_SIGNALS:
+    void fileChanged();
+    void contentChanged();
+
+private:
+    ServicesContext m_services;
+    QString m_filePath;
+    QString m_fileName;
+    bool m_loading = true;
+    QString m_text;
+    QStringList m_entries;
+    QString m_error;
+    quint64 m_serial = 0;
+};
+
+} // namespace korvantis

@@ -1,0 +1,268 @@
+#include "services/moment_download_service.h"
+
+#include "platform/desktop_notifications.h"
+#include "widgets/attachment_download.h"
+#include "widgets/attachment_opener.h"
+
+#include <QCoroNetworkReply>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace korvantis {
+
+namespace {
+
+// Log lines are written outside the coroutines: the logging macros' function names do not
+// survive GCC's coroutine transform.
+void logLine(const QString& text)
+{
+    qInfo().noquote() << text;
+}
+
+} // namespace
+
+std::optional<int> DownloadProgressSteps::add(qint64 chunkBytes)
+{
+    m_received += chunkBytes;
+    if (m_total < 1)
+        return std::nullopt;
+    const int percent = int(std::floor(double(m_received) / double(m_total) * 100.0));
+    if (percent == m_last || percent % 5 != 0)
+        return std::nullopt;
+    m_last = percent;
+    return percent;
+}
+
+namespace moment_downloads {
+
+QString safeFileName(const QString& name)
+{
+    QString safe = name.trimmed();
+    for (QChar& c : safe) {
+        if (c.unicode() < 32 || QStringView(u"<>:\"/\\|?*").contains(c))
+            c = u'_';
+    }
+    // No way out of the folder and no hidden file.
+    while (safe.contains(u".."_s))
+        safe.remove(u".."_s);
+    while (safe.startsWith(u'.'))
+        safe.remove(0, 1);
+    safe = safe.trimmed();
+    return safe.isEmpty() ? u"file"_s : safe;
+}
+
+int notificationId(const QString& safeName)
+{
+    return int(qHash(safeName, 0) % 100000u);
+}
+
+QString downloadsFolder()
+{
+    const QString folder = AttachmentDownloads::defaultFolder();
+    return folder.isEmpty() ? QDir::homePath() : folder;
+}
+
+QCoro::Task<FetchedBytes> downloadBytesWithProgress(QUrl url, std::function<void(int)> onProgress)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http"_s && scheme != u"https"_s))
+        co_return FetchedBytes{{}, u"Invalid download URL"_s};
+
+    // The coroutine resumes inside the reply's finished() signal: the manager and its reply go
+    // later, never while that signal runs.
+    auto* network = new QNetworkAccessManager;
+    const auto release = qScopeGuard([network] { network->deleteLater(); });
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = network->get(request);
+    QByteArray body;
+    std::optional<DownloadProgressSteps> steps;
+    const auto report = [&](const QByteArray& chunk) {
+        // An error page is neither the file nor progress.
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status < 200 || status > 299)
+            return;
+        if (!steps)
+            steps.emplace(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+        body.append(chunk);
+        if (const auto percent = steps->add(chunk.size()); percent && onProgress)
+            onProgress(*percent);
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] { report(reply->readAll()); });
+    co_await reply;
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 0 && (status < 200 || status > 299))
+        co_return FetchedBytes{{}, u"Failed to download file"_s};
+    if (reply->error() != QNetworkReply::NoError)
+        co_return FetchedBytes{{}, reply->errorString()};
+    const QByteArray rest = reply->readAll();
+    if (!rest.isEmpty())
+        report(rest);
+    if (onProgress)
+        onProgress(100);
+    co_return FetchedBytes{body, {}};
+}
+
+std::variant<SavedDownload, QString> saveBytes(const QByteArray& bytes, const QString& name,
+                                               const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        return u"Cannot create the folder "_s + folder;
+    const QDir dir(folder);
+    // NewOnly: a file that appeared since the free name was chosen is never overwritten.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString path = dir.filePath(AttachmentDownloads::freeName(folder, name));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (QFileInfo::exists(path))
+                continue;
+            return file.errorString();
+        }
+        if (file.write(bytes) != bytes.size() || !file.flush()) {
+            const QString error = file.errorString();
+            file.remove();
+            return error;
+        }
+        return SavedDownload{path, path};
+    }
+    return u"No free file name for "_s + name;
+}
+
+} // namespace moment_downloads
+
+using namespace moment_downloads;
+
+MomentDownloadService::MomentDownloadService(QObject* parent)
+    : MomentDownloadService(ServicesContext::ofApplication(), sharedNotifications(), {}, parent)
+{
+}
+
+MomentDownloadService::MomentDownloadService(ServicesContext services,
+                                             DesktopNotifications* notifications, QString folder,
+                                             QObject* parent)
+    : QObject(parent), m_services(std::move(services)), m_notifications(notifications),
+      m_folder(std::move(folder))
+{
+}
+
+DesktopNotifications* MomentDownloadService::sharedNotifications()
+{
+    static QPointer<DesktopNotifications> shared;
+    if (!shared) {
+        shared = new FreedesktopNotifications(qApp);
+        QObject::connect(
+            shared, &DesktopNotifications::openRequested, shared, [](const QString& target) {
+                AttachmentOpener::open(ServicesContext::ofApplication().urlOpener(), target);
+            });
+    }
+    return shared;
+}
+
+void MomentDownloadService::showRow(const FileNotification& notification)
+{
+    const QVariantMap row{
+        {u"id"_s, notification.id},
+        {u"title"_s, notification.title},
+        {u"body"_s, notification.body},
+        {u"inProgress"_s, notification.inProgress},
+        {u"progress"_s, notification.progress},
+        {u"openTarget"_s, notification.openTarget},
+    };
+    const auto same = std::find_if(m_rows.begin(), m_rows.end(), [&](const QVariant& entry) {
+        return entry.toMap().value(u"id"_s).toInt() == notification.id;
+    });
+    if (same != m_rows.end())
+        m_rows.erase(same);
+    m_rows.append(row);
+    Q_EMIT progressRowsChanged();
+}
+
+void MomentDownloadService::dismissRow(int id)
+{
+    const auto kept = std::remove_if(m_rows.begin(), m_rows.end(), [id](const QVariant& entry) {
+        return entry.toMap().value(u"id"_s).toInt() == id;
+    });
+    if (kept == m_rows.end())
+        return;
+    m_rows.erase(kept, m_rows.end());
+    Q_EMIT progressRowsChanged();
+}
+
+void MomentDownloadService::download(const QString& url, const QString& fileName)
+{
+    downloadTask(url, fileName);
+}
+
+QCoro::Task<void> MomentDownloadService::downloadTask(QString url, QString fileName)
+{
+    // Carried by value: the download and its notifications go on when the view that started it
+    // closes; only the in-app rows and the signals need this object.
+    QPointer<MomentDownloadService> self(this);
+    QPointer<DesktopNotifications> notifications = m_notifications;
+    const QString name = safeFileName(fileName);
+    const int id = notificationId(name);
+    const QString folder = m_folder.isEmpty() ? downloadsFolder() : m_folder;
+    const auto notify = [self, notifications, id, name](const QString& body, bool inProgress,
+                                                        int progress, const QString& target = {}) {
+        const FileNotification notification{id,    name, body, inProgress, qBound(0, progress, 100),
+                                            target};
+        if (notifications && notifications->isAvailable())
+            notifications->show(notification);
+        else if (self)
+            self->showRow(notification);
+    };
+    notify(u"Starting download"_s, true, 0);
+
+    // Named before the await: GCC destroys temporaries of a co_await expression twice.
+    const QUrl source(url.trimmed());
+    std::function<void(int)> onProgress = [notify](int percent) {
+        notify(u"Downloading %1%"_s.arg(qBound(0, percent, 100)), true, percent);
+    };
+    const FetchedBytes fetched = co_await downloadBytesWithProgress(source, onProgress);
+    std::variant<SavedDownload, QString> saved = fetched.error;
+    if (fetched.ok())
+        saved = saveBytes(fetched.bytes, name, folder);
+    if (const QString* error = std::get_if<QString>(&saved)) {
+        logLine(u"Download error: "_s + *error);
+        notify(u"Download failed"_s, false, 0);
+        if (self)
+            Q_EMIT self->failed(u"Error: "_s + *error);
+        co_return;
+    }
+    const SavedDownload& file = std::get<SavedDownload>(saved);
+    const QString shown = file.displayPath.isEmpty() ? u"Downloads/"_s + name : file.displayPath;
+    notify(u"Saved to "_s + shown, false, 100, file.openTarget);
+    if (self)
+        Q_EMIT self->saved(u"Saved to "_s + shown, file.openTarget);
+}
+
+QString MomentDownloadService::openFile(const QString& path)
+{
+    switch (AttachmentOpener::open(m_services.urlOpener(), path)) {
+    case AttachmentOpener::Outcome::Opened:
+        return u"opened"_s;
+    case AttachmentOpener::Outcome::NotAllowed:
+        return u"notAllowed"_s;
+    case AttachmentOpener::Outcome::Failed:
+        break;
+    }
+    logLine(u"Open downloaded file failed: "_s + path);
+    return u"failed"_s;
+}
+
+bool MomentDownloadService::showInFolder(const QString& path)
+{
+    return AttachmentOpener::showInFolder(m_services.urlOpener(), path);
+}
+
+} // namespace korvantis

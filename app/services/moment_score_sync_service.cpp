@@ -1,0 +1,20 @@
+#include "services/moment_score_sync_service.h"
+
+namespace korvantis {
+
+MomentScoreSyncService::MomentScoreSyncService(QObject* parent) : QObject(parent) {}
+
+MomentScoreSyncService& MomentScoreSyncService::instance()
+{
+    static MomentScoreSyncService service;
+    return service;
+}
+
+int MomentScoreSyncService::notifyUpdated()
+{
+    const int before = m_revision++;
+    Q_EMIT revisionChanged(m_revision);
+    return before;
+}
+
+} // namespace korvantis

@@ -1,0 +1,106 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// What a view shows of its drop downloads: the snack bars when a file is saved (with "Open") or
+// fails, and, where the desktop has no notification server, one progress row per file.
+ColumnLayout {
+    id: rows
+
+    property MomentDownloadService service
+
+    spacing: 8
+
+    function open(path: string) {
+        if (!service || path === "")
+            return;
+        if (service.openFile(path) === "notAllowed")
+            unsafeDialog.warn(path);
+    }
+
+    Repeater {
+        model: rows.service ? rows.service.progressRows : []
+
+        delegate: Rectangle {
+            id: row
+            required property var modelData
+            objectName: "downloadRow"
+            Layout.fillWidth: true
+            implicitHeight: rowContent.implicitHeight + 20
+            radius: 12
+            color: "#1C1C2E"
+
+            ColumnLayout {
+                id: rowContent
+                anchors { fill: parent; margins: 10 }
+                spacing: 6
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    Label {
+                        Layout.fillWidth: true
+                        text: row.modelData.title
+                        color: "white"
+                        font.weight: Font.DemiBold
+                        elide: Text.ElideMiddle
+                    }
+                    Button {
+                        objectName: "downloadRowOpen"
+                        visible: row.modelData.openTarget !== ""
+                        flat: true
+                        text: qsTr("Open")
+                        Accessible.name: qsTr("Open %1").arg(row.modelData.title)
+                        palette.buttonText: "#64B5F6"
+                        onClicked: rows.open(row.modelData.openTarget)
+                    }
+                    ToolButton {
+                        objectName: "downloadRowDismiss"
+                        visible: !row.modelData.inProgress
+                        text: "\u2715"
+                        Accessible.name: qsTr("Dismiss")
+                        palette.buttonText: "white"
+                        background: Item {}
+                        onClicked: rows.service.dismissRow(row.modelData.id)
+                    }
+                }
+                Label {
+                    objectName: "downloadRowStatus"
+                    Layout.fillWidth: true
+                    text: row.modelData.body
+                    color: Qt.rgba(1, 1, 1, 0.7)
+                    elide: Text.ElideMiddle
+                }
+                ProgressBar {
+                    Layout.fillWidth: true
+                    visible: row.modelData.inProgress
+                    from: 0
+                    to: 100
+                    value: row.modelData.progress
+                    Accessible.name: qsTr("Download progress")
+                }
+            }
+        }
+    }
+
+    Connections {
+        target: rows.service
+        function onSaved(message, openTarget) {
+            snackBar.show(message, openTarget !== "" ? qsTr("Open") : "", openTarget, 4000);
+        }
+        function onFailed(message) {
+            snackBar.show(message, "", "", 4000);
+        }
+    }
+
+    AttachmentSnackBar {
+        id: snackBar
+        objectName: "downloadSnackBar"
+        onActionTriggered: value => rows.open(value)
+    }
+
+    UnsafeFileDialog {
+        id: unsafeDialog
+        onShowInFolderRequested: path => rows.service.showInFolder(path)
+    }
+}

@@ -1,0 +1,238 @@
+#include "fake_http_server.h"
+#include "file_previewer.h"
+#include "file_viewer_rules.h"
+#include "file_viewer_state.h"
+#include "live_backend.h"
+#include "qml_scene.h"
+#include "test_platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+#include <quazip.h>
+#include <quazipfile.h>
+
+Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
+
+using namespace Qt::StringLiterals;
+using namespace korvantis;
+
+namespace {
+
+// A ZIP archive at path with these entries, in order.
+bool writeZip(const QString& path, const QList<std::pair<QString, QByteArray>>& entries)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    for (const auto& [name, bytes] : entries) {
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)) ||
+            file.write(bytes) != bytes.size())
+            return false;
+        file.close();
+    }
+    zip.close();
+    return zip.getZipError() == 0;
+}
+
+void runTask(QCoro::Task<void>&& task)
+{
+    test::awaitResult([](QCoro::Task<void> inner) -> QCoro::Task<bool> {
+        co_await inner;
+        co_return true;
+    }(std::move(task)));
+}
+
+// A document.xml with runs split across a table, tabs and entities.
+const QByteArray DocumentXml =
+    R"(<?xml version="1.0" encoding="UTF-8"?><w:document xmlns:w="x"><w:body>)"
+    R"(<w:p><w:r><w:t>Hello</w:t></w:r><w:r><w:tab/><w:t xml:space="preserve"> world </w:t></w:r></w:p>)"
+    R"(<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Cell &lt;1&gt; &amp; &quot;2&quot; &#39;3&#39;</w:t></w:r></w:p></w:tc></w:tr></w:tbl>)"
+    R"(<w:p><w:r><w:t>   </w:t></w:r><w:r><w:t>Café
+line</w:t></w:r></w:p></w:body></w:document>)";
+
+} // namespace
+
+class TestFileViewer : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<test::TestApplication> m_app;
+
+    QString path(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Application::prepareUiRuntime();
+        m_app = std::make_unique<test::TestApplication>();
+    }
+    void cleanupTestCase() { m_app.reset(); }
+
+    void kinds_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("upper-case pdf") << u"Report.PDF"_s << u"docs"_s << u"pdf"_s << u"pdf"_s;
+        QTest::newRow("picture") << u"a.heic"_s << u"images"_s << u"image"_s << u"file"_s;
+        QTest::newRow("video") << u"clip.webm"_s << u"videos"_s << u"video"_s << u"file"_s;
+        QTest::newRow("audio") << u"song.flac"_s << u"audio"_s << u"audio"_s << u"file"_s;
+        QTest::newRow("source") << u"main.kt"_s << u"others"_s << u"text"_s << u"file"_s;
+        QTest::newRow("docx") << u"cv.docx"_s << u"docs"_s << u"docx"_s << u"doc"_s;
+        QTest::newRow("doc") << u"old.doc"_s << u"docs"_s << u"other"_s << u"doc"_s;
+        QTest::newRow("xlsx") << u"t.xlsx"_s << u"docs"_s << u"other"_s << u"table"_s;
+        QTest::newRow("zip") << u"b.zip"_s << u"others"_s << u"zip"_s << u"archive"_s;
+        QTest::newRow("rar") << u"b.rar"_s << u"others"_s << u"other"_s << u"archive"_s;
+        QTest::newRow("apk") << u"app.apk"_s << u"others"_s << u"other"_s << u"android"_s;
+        QTest::newRow("markdown") << u"README.markdown"_s << u"others"_s << u"markdown"_s
+                                  << u"file"_s;
+        QTest::newRow("no extension") << u"Makefile"_s << u"others"_s << u"other"_s << u"file"_s;
+        QTest::newRow("ppt") << u"deck.ppt"_s << u"others"_s << u"other"_s << u"file"_s;
+    }
+
+    void kinds()
+    {
+        QFETCH(QString, fileName);
+        const QString extension = FileViewerRules::extensionOf(fileName);
+        QTEST(FileViewerRules::cacheFolderFor(fileName), "folder");
+        QTEST(FileViewerRules::bodyKind(extension), "body");
+        QTEST(FileViewerRules::iconFor(extension), "icon");
+    }
+
+    void docxText()
+    {
+        QCOMPARE(FileViewerRules::docxTextFromXml(QString::fromUtf8(DocumentXml)),
+                 u"Hello\nworld\nCell <1> & \"2\" '3'\nCafé\nline"_s);
+
+        QVERIFY(writeZip(path(u"doc.docx"_s), {{u"[Content_Types].xml"_s, "<Types/>"},
+                                               {u"word/document.xml"_s, DocumentXml}}));
+        const auto text = FileViewerRules::readDocxText(path(u"doc.docx"_s));
+        QCOMPARE(text.index(), 0u);
+        QVERIFY(std::get<0>(text).startsWith(u"Hello\nworld"_s));
+
+        QVERIFY(writeZip(path(u"empty.docx"_s), {{u"word/other.xml"_s, "<x/>"}}));
+        const auto missing = FileViewerRules::readDocxText(path(u"empty.docx"_s));
+        QCOMPARE(std::get<0>(missing), u"This DOCX file could not be parsed."_s);
+
+        QVERIFY(writeZip(path(u"bad.docx"_s), {{u"word/document.xml"_s, "<w:t>\xff\xfe</w:t>"}}));
+        QCOMPARE(FileViewerRules::readDocxText(path(u"bad.docx"_s)).index(), 1u);
+
+        QFile notZip(path(u"plain.docx"_s));
+        QVERIFY(notZip.open(QIODevice::WriteOnly));
+        notZip.write("not an archive");
+        notZip.close();
+        QCOMPARE(FileViewerRules::readDocxText(path(u"plain.docx"_s)).index(), 1u);
+    }
+
+    // The page's state reads each body kind off the UI thread.
+    void stateReadsBodies()
+    {
+        QVERIFY(writeZip(path(u"bundle.zip"_s),
+                         {{u"z/last.txt"_s, "1"}, {u"a/first.txt"_s, "2"}, {u"m.md"_s, "3"}}));
+        FileViewerState state;
+        state.setFilePath(path(u"bundle.zip"_s));
+        state.setFileName(u"bundle.zip"_s);
+        runTask(state.reloadTask());
+        QVERIFY(!state.loading());
+        QCOMPARE(state.entries(), (QStringList{u"z/last.txt"_s, u"a/first.txt"_s, u"m.md"_s}));
+
+        QFile text(path(u"notes.md"_s));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("# Title\n\nSome *text*.");
+        text.close();
+        state.setFilePath(text.fileName());
+        state.setFileName(u"notes.md"_s);
+        QCOMPARE(state.bodyKind(), u"markdown"_s);
+        runTask(state.reloadTask());
+        QCOMPARE(state.text(), u"# Title\n\nSome *text*."_s);
+        QVERIFY(state.error().isEmpty());
+
+        state.setFilePath(path(u"gone.txt"_s));
+        state.setFileName(u"gone.txt"_s);
+        runTask(state.reloadTask());
+        QVERIFY(!state.error().isEmpty());
+    }
+
+    // The fetched copy lands in the kind folder of the preview cache under its safe name and
+    // replaces an earlier one; a failed fetch writes nothing.
+    void previewCachesTheFile()
+    {
+        test::FakeHttpServer server([n = 0](const test::FakeHttpServer::Request&) mutable {
+            return test::FakeHttpServer::Reply{200, "body " + QByteArray::number(++n), 0,
+                                               "application/pdf"};
+        });
+        FilePreviewer previewer;
+        QSignalSpy ready(&previewer, &FilePreviewer::ready);
+        QSignalSpy failed(&previewer, &FilePreviewer::failed);
+        for (int i = 0; i < 2; ++i)
+            runTask(previewer.previewTask(server.origin() + u"/r"_s, u"q:report.pdf"_s));
+        QCOMPARE(ready.count(), 2);
+        const QString cached = ready.last().at(0).toString();
+        QCOMPARE(cached, QDir(QDir::tempPath()).filePath(u"korvantis_cache/docs/q_report.pdf"_s));
+        QCOMPARE(ready.last().at(1).toString(), u"q_report.pdf"_s);
+        QFile file(cached);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), "body 2");
+
+        runTask(previewer.previewTask(server.origin() + u"/r"_s, QString()));
+        QCOMPARE(ready.last().at(1).toString(), u"document"_s);
+
+        runTask(previewer.previewTask(QString(), u"x.pdf"_s));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().toString(), u"Preview error: Invalid download URL"_s);
+    }
+
+    // The page renders a small PDF, a broken one as the failure panel, and an unknown type as
+    // the external-open panel with the icon of its extension.
+    void pageBodies()
+    {
+        {
+            QPdfWriter writer(path(u"one.pdf"_s));
+            QPainter painter(&writer);
+            painter.drawText(QPointF(100, 100), u"Hello PDF"_s);
+        }
+        QFile broken(path(u"broken.pdf"_s));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("%PDF-1.4 truncated");
+        broken.close();
+
+        const auto scene = [&](const QString& file, const QString& name) {
+            return std::make_unique<test::QmlScene>(
+                u"FileViewerScreen { anchors.fill: parent; filePath: \"%1\"; fileName: \"%2\" }"_s
+                    .arg(file, name)
+                    .toUtf8());
+        };
+        const auto pdf = scene(path(u"one.pdf"_s), u"one.pdf"_s);
+        QTRY_VERIFY(test::findItem(pdf->root(), u"fileViewerPdf"_s) &&
+                    test::findItem(pdf->root(), u"fileViewerPdf"_s)->isVisible());
+
+        const auto failed = scene(path(u"broken.pdf"_s), u"broken.pdf"_s);
+        QTRY_VERIFY(test::findItem(failed->root(), u"fileViewerPdfFailed"_s) &&
+                    test::findItem(failed->root(), u"fileViewerPdfFailed"_s)->isVisible());
+
+        const auto other = scene(path(u"app.apk"_s), u"app.apk"_s);
+        QQuickItem* icon = nullptr;
+        QTRY_VERIFY((icon = test::findItem(other->root(), u"fileViewerExternalIcon"_s)));
+        QCOMPARE(icon->property("name").toString(), u"android"_s);
+
+        const auto notice = scene(path(u"v.mov"_s), u"v.mov"_s);
+        QQuickItem* label = nullptr;
+        QTRY_VERIFY((label = test::findItem(notice->root(), u"fileViewerNotice"_s)));
+        QCOMPARE(label->property("text").toString(),
+                 u"Video player integration can be enabled next."_s);
+    }
+};
+
+QTEST_MAIN(TestFileViewer)
+#include "tst_file_viewer.moc"
