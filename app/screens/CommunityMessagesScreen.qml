@@ -170,6 +170,7 @@ Page {
             onSend: chat.sendMessage()
             onSnackRequested: (text, durationMs) => snackBar.show(text, false, durationMs)
             onFlowRequested: key => flows.open(key)
+            onReplyJumpRequested: messageId => chat.actions.jumpTo(messageId)
         }
     }
 
