@@ -962,6 +962,23 @@ private Q_SLOTS:
                  qPrintable(contact));
     }
 
+    // The composer's actions sheet opens at the window's foot, as tall as its entries, and its
+    // position settles (no binding loop between its place and its height).
+    void composerActionsSheetSitsAtTheFoot()
+    {
+        test::MessageCollector warnings(QtWarningMsg);
+        test::QmlScene scene("Item { ComposerActionsSheet { objectName: \"sheet\" } }", {400, 800},
+                             &warnings);
+        QObject* sheet = scene.find(u"sheet"_s);
+        QVERIFY(sheet);
+        QMetaObject::invokeMethod(sheet, "open");
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        const qreal height = sheet->property("height").toReal();
+        QVERIFY(height > 100 && height < 800);
+        QCOMPARE(sheet->property("y").toReal() + height, 800.0);
+        QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
+    }
+
     // The privacy sheet's list shares drags with the sheet: up grows the sheet to its top stop
     // before the list scrolls; down brings the list back to its top before the sheet shrinks,
     // and past the lowest stop closes the sheet.
