@@ -297,8 +297,10 @@ Composer {
 })");
         scene.root()->setProperty("composer", QVariant::fromValue<QObject*>(&composer));
         QQuickItem* preview = scene.item(u"replyPreview"_s);
-        QTRY_VERIFY(preview->isVisible());
-        scene.click(scene.item(u"replyLabel"_s));
+        QQuickItem* label = scene.item(u"replyLabel"_s);
+        // Wait for the layout to place the preview once it shows.
+        QTRY_VERIFY(preview->isVisible() && label->width() > 0 && preview->width() > 0);
+        scene.click(label);
         QCOMPARE(scene.root()->property("jumps").toStringList(), QStringList{u"m7"_s});
         scene.click(scene.item(u"replyClose"_s));
         QTRY_VERIFY(!preview->isVisible());
