@@ -49,6 +49,11 @@ Page {
                 title: "",
                 replyCallback: _ => chat.composer.setReplyingTo(row),
                 saveCallback: pageUrl => mediaActions.save(pageUrl),
+                // The forward page opens under the viewer: the viewer goes first.
+                forwardCallback: _ => {
+                    viewer.close();
+                    screen.openForward(chat.actions.forwardPayload(row));
+                },
                 pins: pins !== null && mediaActions.pinAllowed(row, chat.me, role) ? pins : null,
                 pinMessageId: String(row.id || ""),
                 mediaActions: mediaActions
@@ -170,6 +175,7 @@ Page {
             onSend: chat.sendMessage()
             onSnackRequested: (text, durationMs) => snackBar.show(text, false, durationMs)
             onFlowRequested: key => flows.open(key)
+            onReplyJumpRequested: messageId => chat.actions.jumpTo(messageId)
         }
     }
 

@@ -1,5 +1,6 @@
 #include "application.h"
 #include "qml_scene.h"
+#include "screens/chat/composer_state.h"
 #include "screens/chat/invite_link.h"
 #include "screens/chat/mention_lookup.h"
 #include "screens/chat/place_rules.h"
@@ -280,6 +281,30 @@ Column {
         const QVariantMap located = scene.root()->property("located").toMap();
         QCOMPARE(located.value(u"title"_s).toString(), u"Pier"_s);
         QCOMPARE(located.value(u"latitude"_s).toDouble(), 48.0);
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+    }
+
+    // A tap on the reply preview asks for the replied message; its close button only cancels.
+    void replyPreviewTap()
+    {
+        ComposerState composer(u"c1"_s, nullptr);
+        composer.setReplyingTo({{u"id"_s, u"m7"_s}, {u"message_text"_s, u"Original"_s}});
+        test::QmlScene scene(R"(
+Composer {
+    property var jumps: []
+    composer: null
+    onReplyJumpRequested: messageId => jumps = jumps.concat([messageId])
+})");
+        scene.root()->setProperty("composer", QVariant::fromValue<QObject*>(&composer));
+        QQuickItem* preview = scene.item(u"replyPreview"_s);
+        QQuickItem* label = scene.item(u"replyLabel"_s);
+        // Wait for the layout to place the preview once it shows.
+        QTRY_VERIFY(preview->isVisible() && label->width() > 0 && preview->width() > 0);
+        scene.click(label);
+        QCOMPARE(scene.root()->property("jumps").toStringList(), QStringList{u"m7"_s});
+        scene.click(scene.item(u"replyClose"_s));
+        QTRY_VERIFY(!preview->isVisible());
+        QCOMPARE(scene.root()->property("jumps").toStringList(), QStringList{u"m7"_s});
         QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
     }
 

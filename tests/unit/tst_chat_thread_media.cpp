@@ -204,35 +204,6 @@ private Q_SLOTS:
         QCOMPARE(opensInMediaViewer({{u"message_type"_s, type}}, url), viewer);
     }
 
-    void mimeTypes_data()
-    {
-        QTest::addColumn<QVariantMap>("row");
-        QTest::addColumn<QString>("url");
-        QTest::addColumn<QString>("mime");
-        QTest::newRow("video, no extension") << QVariantMap{{u"message_type"_s, u"video"_s}}
-                                             << u"https://h.test/v"_s << u"video/mp4"_s;
-        QTest::newRow("file .PNG") << QVariantMap{{u"message_type"_s, u"file"_s}}
-                                   << u"https://h.test/a.PNG"_s << u"image/*"_s;
-        QTest::newRow("file .pdf") << QVariantMap{{u"message_type"_s, u"file"_s}}
-                                   << u"https://h.test/a.pdf"_s << u"application/octet-stream"_s;
-        QTest::newRow("attachment_type image") << QVariantMap{{u"attachment_type"_s, u"image"_s}}
-                                               << u"https://h.test/x"_s << u"image/*"_s;
-        // An empty message_type is still the row's kind.
-        QTest::newRow("empty type beats attachment_type")
-            << QVariantMap{{u"message_type"_s, u""_s}, {u"attachment_type"_s, u"image"_s}}
-            << u"https://h.test/x"_s << u"application/octet-stream"_s;
-        QTest::newRow("m3u8") << QVariantMap{} << u"https://h.test/live.M3U8"_s << u"video/mp4"_s;
-        QTest::newRow("query defeats the ending")
-            << QVariantMap{} << u"https://h.test/a.jpg?w=1"_s << u"application/octet-stream"_s;
-    }
-    void mimeTypes()
-    {
-        QFETCH(QVariantMap, row);
-        QFETCH(QString, url);
-        QFETCH(QString, mime);
-        QCOMPARE(mimeTypeForCommunityMedia(row, url), mime);
-    }
-
     void pinRule()
     {
         QVERIFY(ChatMediaActions::pinAllowed({{u"sender_id"_s, u"ME"_s}}, u"me"_s, u"member"_s));

@@ -163,8 +163,9 @@ private Q_SLOTS:
     }
 
     // A tapped picture opens the viewer over the chat with reply (which sets the composer's reply
-    // target) and save; without the chat's pins there is no Pin. A picture row without a locator
-    // opens nothing.
+    // target), save and forward (which closes the viewer for the forward page with the row's
+    // payload); without the chat's pins there is no Pin. A picture row without a locator opens
+    // nothing.
     void chatOpensTheViewer()
     {
         test::QmlScene scene("CommunityMessagesScreen { communityId: \"c1\" }");
@@ -187,7 +188,16 @@ private Q_SLOTS:
         auto* chat = scene.root()->findChild<CommunityMessagesScreenState*>();
         QVERIFY(chat && chat->composer());
         QCOMPARE(chat->composer()->replyingTo().value(u"id"_s).toString(), u"m1"_s);
-        QVERIFY(scene.warnings().isEmpty());
+
+        scene.click(test::findItem(top, u"mediaActionForward"_s));
+        QTRY_VERIFY(!test::findItem(top, u"mediaPager"_s));
+        QQuickItem* forward = nullptr;
+        QTRY_VERIFY((forward = test::findItem(top, u"messageForwardScreen"_s)));
+        const QVariantMap payload = forward->property("payload").toMap();
+        QCOMPARE(payload.value(u"files"_s).toStringList(),
+                 QStringList{u"qrc:/korvantis/assets/3.png"_s});
+        QCOMPARE(payload.value(u"mimeType"_s).toString(), u"image/*"_s);
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
     }
 
     // The viewer's Pin toggles the message through the chat's pins.

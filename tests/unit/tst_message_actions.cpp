@@ -407,6 +407,12 @@ private Q_SLOTS:
         QTest::newRow("a query defeats the extension")
             << QVariantMap{{u"message_type"_s, u""_s}, {u"attachment_type"_s, u"image"_s}}
             << u"https://x/a.mp4?t=1"_s << u"application/octet-stream"_s;
+        QTest::newRow("null message type falls back to the attachment type")
+            << QVariantMap{{u"message_type"_s, QVariant::fromValue(nullptr)},
+                           {u"attachment_type"_s, u"video"_s}}
+            << u"https://x/a"_s << u"video/mp4"_s;
+        QTest::newRow("stream playlist ending .M3U8")
+            << QVariantMap{} << u"https://x/live.M3U8"_s << u"video/mp4"_s;
     }
     void mimeTypes()
     {

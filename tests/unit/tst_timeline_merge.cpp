@@ -112,6 +112,9 @@ private Q_SLOTS:
             << QList{a, r(u"s"_s, Ben, u"Voice message"_s, 95)}
             << r(u"voice_7"_s, Ben, u"Voice message"_s, 100) << QString()
             << QStringList{u"a=one"_s, u"s=Voice message"_s};
+        QTest::newRow("copy after an older stored row of equal text is added")
+            << QList{a, r(u"s"_s, Ben, u"hi"_s, 200)} << copy1 << QString()
+            << QStringList{u"a=one"_s, u"s=hi"_s, u"local_1=hi"_s};
         QTest::newRow("broadcast copy is added once")
             << QList{a, copy1} << copy1 << QString() << QStringList{u"a=one"_s, u"local_1=hi"_s};
         QTest::newRow("broadcast copy without a stored row is added")

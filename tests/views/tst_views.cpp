@@ -965,6 +965,41 @@ private Q_SLOTS:
                  qPrintable(contact));
     }
 
+    // The composer's actions sheet sits at the window's foot, as tall as its entries or the
+    // window when they do not fit, and stays there when the window or its entries change (its
+    // place follows its height without a loop between the two).
+    void composerActionsSheetSitsAtTheFoot_data()
+    {
+        QTest::addColumn<int>("windowHeight");
+        QTest::newRow("entries fit") << 800;
+        QTest::newRow("short window") << 300;
+    }
+    void composerActionsSheetSitsAtTheFoot()
+    {
+        QFETCH(int, windowHeight);
+        test::MessageCollector warnings(QtWarningMsg);
+        test::QmlScene scene(
+            "Item { ComposerActionsSheet { objectName: \"sheet\"; parent: Overlay.overlay } }",
+            {400, windowHeight}, &warnings);
+        QObject* sheet = scene.find(u"sheet"_s);
+        QVERIFY(sheet);
+        const auto bottom = [sheet] {
+            return sheet->property("y").toReal() + sheet->property("height").toReal();
+        };
+        QMetaObject::invokeMethod(sheet, "open");
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        const qreal height = sheet->property("height").toReal();
+        QVERIFY(height > 100 && height <= windowHeight);
+        QCOMPARE(bottom(), qreal(windowHeight));
+
+        sheet->setProperty("hasCamera", true);
+        QTRY_COMPARE(bottom(), qreal(windowHeight));
+        scene.window().resize(400, windowHeight - 50);
+        QTRY_COMPARE(bottom(), qreal(windowHeight - 50));
+        QVERIFY(sheet->property("y").toReal() >= 0);
+        QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
+    }
+
     // The privacy sheet's list shares drags with the sheet: up grows the sheet to its top stop
     // before the list scrolls; down brings the list back to its top before the sheet shrinks,
     // and past the lowest stop closes the sheet.

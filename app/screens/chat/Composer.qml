@@ -19,6 +19,8 @@ ColumnLayout {
     // An "Add to messages" entry whose flow the chat screen opens ("link", "poll", "location",
     // "events", "more").
     signal flowRequested(string key)
+    // The reply preview was tapped: the chat shows the message being replied to.
+    signal replyJumpRequested(string messageId)
     readonly property var _screenFlows: ["link", "poll", "location", "events", "more"]
 
     function _runAction(key) {
@@ -77,14 +79,33 @@ ColumnLayout {
         onTriggered: root._runAction(key)
     }
 
-    // Reply preview.
+    // Reply preview; a tap shows the replied message.
     Rectangle {
+        id: replyPreview
         objectName: "replyPreview"
+        readonly property string messageId: root.composer !== null
+                                            ? String(root.composer.replyingTo.id ?? "") : ""
+        function jump() {
+            if (messageId !== "")
+                root.replyJumpRequested(messageId);
+        }
         visible: root.composer !== null && root.composer.replyLabel !== ""
         Layout.fillWidth: true
         implicitHeight: replyRow.implicitHeight + 12
         radius: 10
         color: root.isLight ? "#f1f3f6" : "#1b1f27"
+        Accessible.role: Accessible.Button
+        Accessible.name: "Show the message you are replying to"
+        Accessible.description: root.composer !== null ? root.composer.replyLabel : ""
+        Accessible.onPressAction: jump()
+
+        // Under the row, so that the close button keeps its own clicks.
+        MouseArea {
+            objectName: "replyPreviewArea"
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: replyPreview.jump()
+        }
 
         RowLayout {
             id: replyRow

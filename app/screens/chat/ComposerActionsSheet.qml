@@ -34,6 +34,8 @@ Popup {
     padding: 0
     width: parent ? parent.width : 360
     x: 0
+    // From the implicit height: a y that follows the height the positioner sets never settles.
+    height: Math.min(implicitHeight, parent ? parent.height : implicitHeight)
     y: parent ? parent.height - height : 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 

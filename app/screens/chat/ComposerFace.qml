@@ -17,6 +17,7 @@ Rectangle {
     // The writing face's field takes the focus (a reply chosen elsewhere).
     function focusField() { writer.focusField(); }
     signal flowRequested(string key)
+    signal replyJumpRequested(string messageId)
     property bool isLight: true
 
     readonly property bool _checked: permission !== null && permission.checked
@@ -90,6 +91,7 @@ Rectangle {
             onSend: face.send()
             onSnackRequested: (text, durationMs) => face.snackRequested(text, durationMs)
             onFlowRequested: key => face.flowRequested(key)
+            onReplyJumpRequested: messageId => face.replyJumpRequested(messageId)
         }
     }
 }

@@ -29,15 +29,6 @@ bool hasExtension(const QString& url, std::initializer_list<const char*> extensi
     return false;
 }
 
-bool endsWithAny(const QString& text, std::initializer_list<const char*> endings)
-{
-    for (const char* ending : endings) {
-        if (text.endsWith(QLatin1String(ending)))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 QString mediaUrlExtension(const QString& url)
@@ -64,19 +55,6 @@ bool opensInMediaViewer(const QVariantMap& row, const QString& url)
 {
     const QString kind = textOf(row.value(u"message_type"_s)).toLower();
     return isCommunityVideo(kind, url) || isCommunityPicture(kind, url);
-}
-
-QString mimeTypeForCommunityMedia(const QVariantMap& row, const QString& url)
-{
-    const QString kind = (row.contains(u"message_type"_s) ? textOf(row.value(u"message_type"_s))
-                                                          : textOf(row.value(u"attachment_type"_s)))
-                             .toLower();
-    const QString lower = url.toLower();
-    if (kind.contains(u"video"_s) || endsWithAny(lower, {".mp4", ".mov", ".webm", ".m3u8"}))
-        return u"video/mp4"_s;
-    if (kind.contains(u"image"_s) || endsWithAny(lower, {".jpg", ".jpeg", ".png", ".webp", ".gif"}))
-        return u"image/*"_s;
-    return u"application/octet-stream"_s;
 }
 
 QString mediaSaveName(const QUrl& url, qint64 nowMs)

@@ -23,9 +23,6 @@ bool isCommunityVideo(const QString& kind, const QString& url);
 bool isCommunityPicture(const QString& kind, const QString& url);
 // Pictures and clips open in the viewer; anything else with a URL is a document.
 bool opensInMediaViewer(const QVariantMap& row, const QString& url);
-// The MIME type forwarding gives a message with media: video/mp4, image/* or
-// application/octet-stream, by its kind (message_type, else attachment_type) and URL ending.
-QString mimeTypeForCommunityMedia(const QVariantMap& row, const QString& url);
 // The name a saved file gets: the last segment of the URL's path as the URL writes it, else
 // "community-media-<ms>"; then made safe (no separators, never "", "." or "..", length cap).
 QString mediaSaveName(const QUrl& url, qint64 nowMs);
@@ -59,10 +56,6 @@ public:
     Q_INVOKABLE static bool opensInViewer(const QVariantMap& row, const QString& url)
     {
         return opensInMediaViewer(row, url);
-    }
-    Q_INVOKABLE static QString mimeTypeFor(const QVariantMap& row, const QString& url)
-    {
-        return mimeTypeForCommunityMedia(row, url);
     }
     // The pin rule the viewer's Pin follows: one's own message, or an admin or the owner.
     Q_INVOKABLE static bool pinAllowed(const QVariantMap& row, const QString& me,

@@ -122,7 +122,9 @@ QString saverId(const QString& sessionUserId, const QString& me);
 QJsonObject savedRow(const QVariantMap& row, const QString& userId, const CommunityFacts& facts,
                      const QString& nowIso);
 
-// The MIME type a forward announces for a row's media locator.
+// The MIME type a forward announces for a row's media locator: video/mp4, image/* or
+// application/octet-stream, by its kind (message_type, else attachment_type when that is missing
+// or null) and the locator's ending.
 QString forwardMimeType(const QVariantMap& row, const QString& mediaUrl);
 // The forward screen's payload for one message; empty when it has neither text nor media.
 QVariantMap forwardPayload(const QVariantMap& row);

@@ -69,9 +69,14 @@ int TimelineRows::firstLocalCopy(const QString& senderId, const QString& text) c
     return first;
 }
 
-bool TimelineRows::hasServerRowWith(const QString& senderId, const QString& text) const
+bool TimelineRows::hasServerRowWith(const QString& senderId, const QString& text,
+                                    const TimeKey& notBefore) const
 {
-    return m_serverContent.value(contentKey(senderId, text)) > 0;
+    const auto found = m_serverIdsByContent.constFind(contentKey(senderId, text));
+    if (found == m_serverIdsByContent.cend())
+        return false;
+    return std::any_of(found->cbegin(), found->cend(),
+                       [&](const QString& id) { return !(m_keyById.value(id) < notBefore); });
 }
 
 void TimelineRows::track(const TimelineEntry& entry)
@@ -81,10 +86,8 @@ void TimelineRows::track(const TimelineEntry& entry)
         return;
     }
     m_keyById.insert(entry.id, entry.key);
-    if (isBroadcastLocalId(entry.id))
-        m_localIdsByContent[contentKeyOf(entry.row)].insert(entry.id);
-    else
-        ++m_serverContent[contentKeyOf(entry.row)];
+    auto& byContent = isBroadcastLocalId(entry.id) ? m_localIdsByContent : m_serverIdsByContent;
+    byContent[contentKeyOf(entry.row)].insert(entry.id);
 }
 
 void TimelineRows::untrack(const TimelineEntry& entry)
@@ -94,16 +97,12 @@ void TimelineRows::untrack(const TimelineEntry& entry)
         return;
     }
     m_keyById.remove(entry.id);
-    const QString content = contentKeyOf(entry.row);
-    if (isBroadcastLocalId(entry.id)) {
-        auto it = m_localIdsByContent.find(content);
-        if (it != m_localIdsByContent.end()) {
-            it->remove(entry.id);
-            if (it->isEmpty())
-                m_localIdsByContent.erase(it);
-        }
-    } else if (--m_serverContent[content] <= 0) {
-        m_serverContent.remove(content);
+    auto& byContent = isBroadcastLocalId(entry.id) ? m_localIdsByContent : m_serverIdsByContent;
+    auto it = byContent.find(contentKeyOf(entry.row));
+    if (it != byContent.end()) {
+        it->remove(entry.id);
+        if (it->isEmpty())
+            byContent.erase(it);
     }
 }
 
@@ -247,7 +246,7 @@ MergeResult appendOrReplaceMessage(TimelineRows rows, const QVariantMap& row,
         const int same = rows.indexOfId(id);
         replaceOrInsert(same >= 0 ? same : rows.firstLocalCopy(sender, text));
     } else if (!id.isEmpty()) {
-        if (!rows.hasServerRowWith(sender, text))
+        if (!rows.hasServerRowWith(sender, text, timeKeyOf(row, clock)))
             replaceOrInsert(rows.indexOfId(id));
     } else {
         replaceOrInsert(rows.firstIdlessIndex());

@@ -56,9 +56,11 @@ public:
     bool hasIdlessRows() const { return m_idlessCount > 0; }
     // The first pending broadcast copy ("local_"/"voice_" id) with this sender and text.
     int firstLocalCopy(const QString& senderId, const QString& text) const;
-    // Whether a confirmed row (an id that is neither empty nor a broadcast copy's) has this
-    // sender and text.
-    bool hasServerRowWith(const QString& senderId, const QString& text) const;
+    // Whether a confirmed row (an id that is neither empty nor a broadcast copy's) with this
+    // sender and text sorts at or after `notBefore`: a copy's own row is stored after the copy
+    // was made, so an older row of equal text is another message.
+    bool hasServerRowWith(const QString& senderId, const QString& text,
+                          const TimeKey& notBefore) const;
 
     // Changes that keep the order and the indexes; each appends its edit to `edits`.
     void insertSorted(TimelineEntry entry, QList<TimelineEdit>& edits);
@@ -77,7 +79,7 @@ private:
 
     QList<TimelineEntry> m_entries;
     QHash<QString, TimeKey> m_keyById;
-    QHash<QString, int> m_serverContent;
+    QHash<QString, QSet<QString>> m_serverIdsByContent;
     QHash<QString, QSet<QString>> m_localIdsByContent;
     int m_idlessCount = 0;
 };
@@ -97,7 +99,8 @@ struct MergeResult
 
 // One row from the realtime channel, a send or a drop flow. With `replaceLocalId` the row takes
 // the place of that pending copy; a confirmed row also replaces the first pending broadcast copy
-// with its sender and text; a broadcast copy whose confirmed row is already shown is dropped.
+// with its sender and text; a broadcast copy whose confirmed row is already shown (same sender and
+// text, not older than the copy) is dropped.
 MergeResult appendOrReplaceMessage(TimelineRows rows, const QVariantMap& row,
                                    const QString& replaceLocalId, const ChatClock& clock);
 
