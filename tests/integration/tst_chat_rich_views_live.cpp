@@ -131,12 +131,8 @@ private Q_SLOTS:
         QCoro::waitFor(m_app->app()._initializeCoreServices());
         supabase::Client* client = m_app->app().backend();
         QVERIFY(client);
-        const QString email = uniqueEmail();
-        QVERIFY(QCoro::waitFor(client->auth().signInWithOtp(email)).ok());
-        const auto session = awaitResult(
-            client->auth().verifyOtp(email, m_backend->lastOtp(email), supabase::OtpType::Email));
-        QVERIFY(session.ok());
-        m_userId = session.value().user.id;
+        m_userId = m_backend->signInNewUser(*client);
+        QVERIFY(!m_userId.isEmpty());
         sql(u"INSERT INTO public.profiles (id, username) VALUES ('%1', 'ava_%2')"_s.arg(
             m_userId, uniqueSuffix()));
     }
