@@ -70,7 +70,7 @@ OpenChat openCommunityChat(const LiveBackend& backend, const QString& communityI
 QString createCommunity(const LiveBackend& backend, const QString& ownerId,
                         const QStringList& memberIds, const QString& name)
 {
-    const QString quotedName = QString(name).replace(u'\''_s, u"''"_s);
+    const QString quotedName = QString(name).replace(u'\'', u"''"_s);
     const QString slug = name.toLower().replace(u' ', u'-').remove(u'\'') + u"-"_s + uniqueSuffix();
     const QString id = backend.sqlOrWarn(
         u"INSERT INTO public.communities (owner_id, name, slug, is_public) "

@@ -53,7 +53,7 @@ struct OpenChat
 
 struct OpenChatOptions
 {
-    QString communityName;       // the screen's `communityName`; left unset when empty
+    QString communityName = {};  // the screen's `communityName`; left unset when empty
     bool fakeMicrophone = false; // records through OpenChat::microphone
 };
 
