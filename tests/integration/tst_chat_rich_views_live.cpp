@@ -1,5 +1,6 @@
 #include "application.h"
 #include "live_backend.h"
+#include "live_chat.h"
 #include "platform/preferences_store.h"
 #include "qml_scene.h"
 #include "screens/chat/drop_onboarding.h"
@@ -104,15 +105,10 @@ private:
     // A community of `owner` that the user joins as a member; drops on or off for members.
     QString community(bool membersCanSendDrops)
     {
-        const QString owner = m_backend->createProfileOrWarn();
-        const QString id =
-            sql(u"INSERT INTO public.communities (owner_id, name, slug, is_public, "
-                "members_can_send_drops) VALUES ('%1', 'Drop lab', 'drops-%2', true, %3) "
-                "RETURNING id"_s.arg(owner, uniqueSuffix(),
-                                     membersCanSendDrops ? u"true"_s : u"false"_s));
-        sql(u"INSERT INTO public.community_members (community_id, user_id, role) VALUES "
-            "('%1', '%2', 'owner'), ('%1', '%3', 'member'); SELECT 'ok'"_s.arg(id, owner,
-                                                                               m_userId));
+        const QString id = createCommunity(*m_backend, m_backend->createProfileOrWarn(), {m_userId},
+                                           u"Drop lab"_s);
+        sql(u"UPDATE public.communities SET members_can_send_drops = %1 WHERE id = '%2'; "
+            "SELECT 'ok'"_s.arg(membersCanSendDrops ? u"true"_s : u"false"_s, id));
         return id;
     }
 

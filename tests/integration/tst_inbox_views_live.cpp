@@ -1,5 +1,6 @@
 #include "application.h"
 #include "live_backend.h"
+#include "live_chat.h"
 #include "message_collector.h"
 #include "qml_scene.h"
 #include "test_platform.h"
@@ -228,12 +229,7 @@ private Q_SLOTS:
         const QString owner = m_backend->createProfileOrWarn();
         QStringList ids;
         for (const QString& name : {u"Night Owls"_s, u"Korvantis Lounge"_s, u"Design Circle"_s}) {
-            const QString id =
-                sql(u"INSERT INTO public.communities (name, slug, owner_id, is_public) VALUES "
-                    "('%1', '%2', '%3', true) RETURNING id"_s.arg(
-                        name, name.toLower().replace(u' ', u'-') + u"-"_s + uniqueSuffix(), owner));
-            sql(u"INSERT INTO public.community_members (community_id, user_id) "
-                "VALUES ('%1', '%2')"_s.arg(id, m_userId));
+            const QString id = createCommunity(*m_backend, owner, {m_userId}, name);
             ids.append(id);
         }
         const QString payload =
