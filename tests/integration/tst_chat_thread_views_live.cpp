@@ -1,11 +1,10 @@
 #include "application.h"
+#include "live_app.h"
 #include "live_backend.h"
 #include "qml_scene.h"
 #include "test_platform.h"
 
-#include <QCoro/QCoroTask>
 #include <QDir>
-#include <QStandardPaths>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -63,11 +62,8 @@ Item {
 private Q_SLOTS:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
         KORVANTIS_LIVE_BACKEND(m_backend);
-        Application::prepareUiRuntime();
-        m_app = std::make_unique<TestApplication>(m_backend->appEnvFile());
-        QCoro::waitFor(m_app->app()._initializeCoreServices());
+        m_app = startLiveApp(*m_backend);
         QVERIFY(m_app->app().backend());
         QString ownerName;
         QString memberName;

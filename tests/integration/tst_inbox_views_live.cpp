@@ -1,13 +1,12 @@
 #include "application.h"
+#include "live_app.h"
 #include "live_backend.h"
 #include "live_chat.h"
 #include "message_collector.h"
 #include "qml_scene.h"
 #include "test_platform.h"
 
-#include <QCoro/QCoroTask>
 #include <QDir>
-#include <QStandardPaths>
 #include <QTest>
 #include <supabase/client.h>
 
@@ -103,17 +102,10 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
         KORVANTIS_LIVE_BACKEND(m_backend);
-        Application::prepareUiRuntime();
-        m_app = std::make_unique<TestApplication>(m_backend->appEnvFile());
-        QCoro::waitFor(m_app->app()._initializeCoreServices());
-        supabase::Client* client = m_app->app().backend();
-        QVERIFY(client);
-        m_userId = m_backend->signInNewUser(*client);
+        m_app = startLiveApp(*m_backend);
+        m_userId = signInNewProfile(*m_backend, m_app->app());
         QVERIFY(!m_userId.isEmpty());
-        sql(u"INSERT INTO public.profiles (id, username) VALUES ('%1', 'ava_%2')"_s.arg(
-            m_userId, uniqueSuffix()));
     }
 
     void cleanupTestCase() { m_app.reset(); }
