@@ -59,28 +59,23 @@ private Q_SLOTS:
         QVERIFY(!m_community.isEmpty());
         // Rows whose text starts with "reject-<suffix>", and voice notes while the flag row
         // exists, fail in the database.
-        QVERIFY(
-            !m_backend
-                 ->sqlOrWarn(
-                     u"CREATE TABLE public.reject_voice_%1 (on_ boolean); "
-                     "CREATE FUNCTION public.reject_%1() RETURNS trigger LANGUAGE plpgsql SECURITY "
-                     "DEFINER "
-                     "AS $$ BEGIN IF NEW.message_text LIKE 'reject-%1%%' OR (NEW.message_type = "
-                     "'voice_note' AND EXISTS (SELECT 1 FROM public.reject_voice_%1)) THEN "
-                     "RAISE EXCEPTION 'rejected for the test'; END IF; RETURN NEW; END $$; "
-                     "CREATE TRIGGER reject_%1 BEFORE INSERT ON public.community_messages "
-                     "FOR EACH ROW EXECUTE FUNCTION public.reject_%1(); SELECT 'ok'"_s.arg(
-                         m_suffix))
-                 .isEmpty());
+        QVERIFY(!m_backend
+                     ->sqlOrWarn(u"CREATE TABLE public.reject_voice_%1 (on_ boolean); "
+                                 "SELECT 'ok'"_s.arg(m_suffix))
+                     .isEmpty());
+        QVERIFY(test::refuseRows(
+            *m_backend, u"reject_"_s + m_suffix, u"community_messages"_s, u"INSERT"_s,
+            u"NEW.message_text LIKE 'reject-%1%%' OR (NEW.message_type = 'voice_note' AND "
+            "EXISTS (SELECT 1 FROM public.reject_voice_%1))"_s.arg(m_suffix)));
     }
 
     void cleanupTestCase()
     {
-        if (m_backend && !m_suffix.isEmpty())
+        if (m_backend && !m_suffix.isEmpty()) {
+            test::dropRefusal(*m_backend, u"reject_"_s + m_suffix, u"community_messages"_s);
             m_backend->sqlOrWarn(
-                u"DROP TRIGGER IF EXISTS reject_%1 ON public.community_messages; "
-                "DROP FUNCTION IF EXISTS public.reject_%1(); "
-                "DROP TABLE IF EXISTS public.reject_voice_%1; SELECT 'ok'"_s.arg(m_suffix));
+                u"DROP TABLE IF EXISTS public.reject_voice_%1; SELECT 'ok'"_s.arg(m_suffix));
+        }
     }
 
     // A document sent alone: its pending copy at once, then one stored row in both chats, named

@@ -48,23 +48,15 @@ private Q_SLOTS:
         m_community = test::createCommunity(*m_backend, m_owner, {m_member}, u"Rich sends"_s);
         QVERIFY(!m_community.isEmpty());
         // Inserts whose media_url starts with "https://reject-<suffix>" fail in the database.
-        QVERIFY(
-            !m_backend
-                 ->sqlOrWarn(u"CREATE FUNCTION public.reject_%1() RETURNS trigger LANGUAGE plpgsql "
-                             "AS $$ BEGIN IF NEW.media_url LIKE 'https://reject-%1%%' THEN "
-                             "RAISE EXCEPTION 'rejected for the test'; END IF; RETURN NEW; END $$; "
-                             "CREATE TRIGGER reject_%1 BEFORE INSERT ON public.community_messages "
-                             "FOR EACH ROW EXECUTE FUNCTION public.reject_%1(); SELECT 'ok'"_s.arg(
-                                 m_suffix))
-                 .isEmpty());
+        QVERIFY(test::refuseRows(*m_backend, u"reject_"_s + m_suffix, u"community_messages"_s,
+                                 u"INSERT"_s,
+                                 u"NEW.media_url LIKE 'https://reject-%1%%'"_s.arg(m_suffix)));
     }
 
     void cleanupTestCase()
     {
         if (m_backend && !m_suffix.isEmpty())
-            m_backend->sqlOrWarn(
-                u"DROP TRIGGER IF EXISTS reject_%1 ON public.community_messages; "
-                "DROP FUNCTION IF EXISTS public.reject_%1(); SELECT 'ok'"_s.arg(m_suffix));
+            test::dropRefusal(*m_backend, u"reject_"_s + m_suffix, u"community_messages"_s);
     }
 
     // A GIF shows its pending copy at once, which the stored row replaces; the other chat sees

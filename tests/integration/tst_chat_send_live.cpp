@@ -55,23 +55,15 @@ private Q_SLOTS:
                                      m_community, m_muted))
                      .isEmpty());
         // Inserts of texts starting with "reject-<suffix>" fail in the database.
-        QVERIFY(
-            !m_backend
-                 ->sqlOrWarn(u"CREATE FUNCTION public.reject_%1() RETURNS trigger LANGUAGE plpgsql "
-                             "AS $$ BEGIN IF NEW.message_text LIKE 'reject-%1%%' THEN "
-                             "RAISE EXCEPTION 'rejected for the test'; END IF; RETURN NEW; END $$; "
-                             "CREATE TRIGGER reject_%1 BEFORE INSERT ON public.community_messages "
-                             "FOR EACH ROW EXECUTE FUNCTION public.reject_%1(); SELECT 'ok'"_s.arg(
-                                 m_suffix))
-                 .isEmpty());
+        QVERIFY(test::refuseRows(*m_backend, u"reject_"_s + m_suffix, u"community_messages"_s,
+                                 u"INSERT"_s,
+                                 u"NEW.message_text LIKE 'reject-%1%%'"_s.arg(m_suffix)));
     }
 
     void cleanupTestCase()
     {
         if (m_backend && !m_suffix.isEmpty())
-            m_backend->sqlOrWarn(
-                u"DROP TRIGGER IF EXISTS reject_%1 ON public.community_messages; "
-                "DROP FUNCTION IF EXISTS public.reject_%1(); SELECT 'ok'"_s.arg(m_suffix));
+            test::dropRefusal(*m_backend, u"reject_"_s + m_suffix, u"community_messages"_s);
     }
 
     // A text sent by one person shows once in the other's open chat: the broadcast copy, if it

@@ -52,23 +52,16 @@ private Q_SLOTS:
                                      m_community, m_owner, QString::number(HistorySize)))
                      .isEmpty());
         // Saves of texts starting with "reject-<suffix>" fail in the database.
-        QVERIFY(
-            !m_backend
-                 ->sqlOrWarn(u"CREATE FUNCTION public.reject_save_%1() RETURNS trigger "
-                             "LANGUAGE plpgsql AS $$ BEGIN IF NEW.message_text LIKE 'reject-%1%%' "
-                             "THEN RAISE EXCEPTION 'rejected for the test'; END IF; RETURN NEW; "
-                             "END $$; CREATE TRIGGER reject_save_%1 BEFORE INSERT OR UPDATE ON "
-                             "public.saved_community_resources FOR EACH ROW EXECUTE FUNCTION "
-                             "public.reject_save_%1(); SELECT 'ok'"_s.arg(m_suffix))
-                 .isEmpty());
+        QVERIFY(test::refuseRows(*m_backend, u"reject_save_"_s + m_suffix,
+                                 u"saved_community_resources"_s, u"INSERT OR UPDATE"_s,
+                                 u"NEW.message_text LIKE 'reject-%1%%'"_s.arg(m_suffix)));
     }
 
     void cleanupTestCase()
     {
         if (m_backend && !m_suffix.isEmpty())
-            m_backend->sqlOrWarn(
-                u"DROP TRIGGER IF EXISTS reject_save_%1 ON public.saved_community_resources; "
-                "DROP FUNCTION IF EXISTS public.reject_save_%1(); SELECT 'ok'"_s.arg(m_suffix));
+            test::dropRefusal(*m_backend, u"reject_save_"_s + m_suffix,
+                              u"saved_community_resources"_s);
     }
 
     // The owner deletes a member's drop message: the row becomes the admin placeholder, the drop

@@ -56,23 +56,15 @@ private Q_SLOTS:
             test::createCommunity(*m_backend, m_owner, {m_member}, u"Reactions and pins"_s);
         QVERIFY(!m_community.isEmpty());
         // Updates of messages whose text starts with "nopin-<suffix>" fail in the database.
-        QVERIFY(
-            !m_backend
-                 ->sqlOrWarn(
-                     u"CREATE FUNCTION public.nopin_%1() RETURNS trigger LANGUAGE plpgsql "
-                     "AS $$ BEGIN IF NEW.message_text LIKE 'nopin-%1%%' THEN "
-                     "RAISE EXCEPTION 'refused for the test'; END IF; RETURN NEW; END $$; "
-                     "CREATE TRIGGER nopin_%1 BEFORE UPDATE ON public.community_messages "
-                     "FOR EACH ROW EXECUTE FUNCTION public.nopin_%1(); SELECT 'ok'"_s.arg(m_suffix))
-                 .isEmpty());
+        QVERIFY(test::refuseRows(*m_backend, u"nopin_"_s + m_suffix, u"community_messages"_s,
+                                 u"UPDATE"_s,
+                                 u"NEW.message_text LIKE 'nopin-%1%%'"_s.arg(m_suffix)));
     }
 
     void cleanupTestCase()
     {
         if (m_backend && !m_suffix.isEmpty())
-            m_backend->sqlOrWarn(
-                u"DROP TRIGGER IF EXISTS nopin_%1 ON public.community_messages; "
-                "DROP FUNCTION IF EXISTS public.nopin_%1(); SELECT 'ok'"_s.arg(m_suffix));
+            test::dropRefusal(*m_backend, u"nopin_"_s + m_suffix, u"community_messages"_s);
     }
 
     // A toggle shows what the backend then holds; the other open chat follows through the live

@@ -86,4 +86,24 @@ QString createCommunity(const LiveBackend& backend, const QString& ownerId,
     return added.isEmpty() ? QString() : id;
 }
 
+bool refuseRows(const LiveBackend& backend, const QString& name, const QString& table,
+                const QString& events, const QString& condition)
+{
+    // Security definer: the condition may read tables the client's role cannot.
+    return !backend
+                .sqlOrWarn(u"CREATE FUNCTION public.%1() RETURNS trigger LANGUAGE plpgsql "
+                           "SECURITY DEFINER AS $$ BEGIN IF %2 THEN RAISE EXCEPTION "
+                           "'rejected for the test'; END IF; RETURN NEW; END $$; "
+                           "CREATE TRIGGER %1 BEFORE %3 ON public.%4 FOR EACH ROW "
+                           "EXECUTE FUNCTION public.%1(); SELECT 'ok'"_s.arg(name, condition,
+                                                                             events, table))
+                .isEmpty();
+}
+
+void dropRefusal(const LiveBackend& backend, const QString& name, const QString& table)
+{
+    backend.sqlOrWarn(u"DROP TRIGGER IF EXISTS %1 ON public.%2; "
+                      "DROP FUNCTION IF EXISTS public.%1(); SELECT 'ok'"_s.arg(name, table));
+}
+
 } // namespace korvantis::test

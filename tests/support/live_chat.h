@@ -66,4 +66,12 @@ OpenChat openCommunityChat(const LiveBackend& backend, const QString& communityI
 QString createCommunity(const LiveBackend& backend, const QString& ownerId,
                         const QStringList& memberIds, const QString& name);
 
+// Makes the database refuse rows for a test: the trigger `name` (unique per run) raises
+// "rejected for the test" before `events` ("INSERT", "UPDATE", "INSERT OR UPDATE") on
+// public.`table` for the rows where `condition` (SQL over NEW) holds. False after a warning.
+bool refuseRows(const LiveBackend& backend, const QString& name, const QString& table,
+                const QString& events, const QString& condition);
+// Takes refuseRows()' trigger and its function away.
+void dropRefusal(const LiveBackend& backend, const QString& name, const QString& table);
+
 } // namespace korvantis::test
