@@ -7,7 +7,6 @@
 #include "screens/chat/drop_onboarding.h"
 #include "test_platform.h"
 
-#include <QDir>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 #include <algorithm>
@@ -46,18 +45,6 @@ Item {
 }
 )"_s.arg(communityId, profileId)
         .toUtf8();
-}
-
-// Saves the window into $KORVANTIS_SCREENS_DIR when set (for looking at the screens).
-void shoot(QmlScene& scene, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("KORVANTIS_SCREENS_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    const QSize size = scene.window().size();
-    scene.window().grabWindow().save(
-        QDir(dir).filePath(u"%1-%2x%3.png"_s.arg(name).arg(size.width()).arg(size.height())));
 }
 
 // The object of the scene (popups included) with the object name.
@@ -140,13 +127,13 @@ private Q_SLOTS:
             auto* title = visibleItem(scene, u"dropOnboardingTitle"_s);
             QVERIFY(title);
             QCOMPARE(title->property("text").toString(), u"Add your first Drop"_s);
-            shoot(scene, u"DropOnboarding-en"_s);
+            scene.shoot(u"DropOnboarding-en"_s);
 
             // The language drawer: its close button keeps the language, an entry changes it.
             scene.click(visibleItem(scene, u"dropOnboardingLanguage"_s));
             QObject* drawer = named(scene, u"dropOnboardingLanguageDrawer"_s);
             QTRY_VERIFY(drawer->property("opened").toBool());
-            shoot(scene, u"DropOnboarding-languages"_s);
+            scene.shoot(u"DropOnboarding-languages"_s);
             // Its handle sizes it between 36 % and 86 % of the window.
             for (const int dy : {-700, 700}) {
                 QPoint at = scene.centre(visibleItem(scene, u"dropOnboardingLanguageHandle"_s));
@@ -174,7 +161,7 @@ private Q_SLOTS:
             scene.click(arabic);
             QTRY_COMPARE(title->property("text").toString(), u"أضف أول Drop لك"_s);
             QTRY_VERIFY(!drawer->property("visible").toBool());
-            shoot(scene, u"DropOnboarding-ar"_s);
+            scene.shoot(u"DropOnboarding-ar"_s);
 
             QVERIFY(!seen(first));
             scene.click(visibleItem(scene, u"dropOnboardingStart"_s));
@@ -197,9 +184,9 @@ private Q_SLOTS:
             QmlScene scene(chatScene(second, m_userId), Sizes[1]);
             QObject* dialog = named(scene, u"dropOnboardingDialog"_s);
             QTRY_VERIFY_WITH_TIMEOUT(dialog->property("opened").toBool(), 10000);
-            shoot(scene, u"DropOnboarding-en"_s);
+            scene.shoot(u"DropOnboarding-en"_s);
             dialog->property("onboarding").value<QObject*>()->setProperty("language", u"ar"_s);
-            shoot(scene, u"DropOnboarding-ar"_s);
+            scene.shoot(u"DropOnboarding-ar"_s);
             QMetaObject::invokeMethod(dialog, "close");
             QTRY_VERIFY(!dialog->property("visible").toBool());
             QVERIFY(!seen(second));
@@ -281,12 +268,12 @@ private Q_SLOTS:
                 QTest::mouseMove(&scene.window(), high + QPoint(0, dy));
             QTest::mouseRelease(&scene.window(), Qt::LeftButton, {}, high + QPoint(0, 400));
             QCOMPARE(tab->property("offset").toReal(), -60.0);
-            shoot(scene, u"DropTab"_s);
+            scene.shoot(u"DropTab"_s);
 
             scene.click(tab);
             QQuickItem* drawer = nullptr;
             QTRY_VERIFY((drawer = visibleItem(scene, u"dropDrawer"_s)));
-            shoot(scene, u"DropDrawer"_s);
+            scene.shoot(u"DropDrawer"_s);
 
             scene.click(visibleItem(scene, u"dropBrowse"_s));
             auto* stack = scene.item(u"stack"_s);
@@ -306,7 +293,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!drawer->isVisible());
             QObject* picker = named(scene, u"textDropCanvasPicker"_s);
             QTRY_VERIFY(picker->property("opened").toBool());
-            shoot(scene, u"TextDropCanvasPicker"_s);
+            scene.shoot(u"TextDropCanvasPicker"_s);
             // Dismissed by a press above it.
             QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, QPoint(size.width() / 2, 20));
             QTRY_VERIFY(!picker->property("visible").toBool());

@@ -6,7 +6,6 @@
 #include "qml_scene.h"
 #include "test_platform.h"
 
-#include <QDir>
 #include <QTest>
 #include <supabase/client.h>
 
@@ -35,18 +34,6 @@ Item {
 }
 )"_s.arg(url, properties)
         .toUtf8();
-}
-
-// Saves the window into $KORVANTIS_SCREENS_DIR when set (for looking at the screens).
-void shoot(QmlScene& scene, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("KORVANTIS_SCREENS_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    const QSize size = scene.window().size();
-    scene.window().grabWindow().save(
-        QDir(dir).filePath(u"%1-%2x%3.png"_s.arg(name).arg(size.width()).arg(size.height())));
 }
 
 // The visible item below `from` with the object name.
@@ -145,7 +132,7 @@ private Q_SLOTS:
             QTRY_COMPARE(list->property("count").toInt(), 6);
             QTRY_VERIFY(itemWithText(list, u"Accept"_s));
             QTest::qWait(200); // pictures and layout settle for the picture
-            shoot(scene, u"InboxScreen"_s);
+            scene.shoot(u"InboxScreen"_s);
             QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
         }
 
@@ -236,7 +223,7 @@ private Q_SLOTS:
             QQuickItem* tile = itemWithText(scene.item(u"forwardCommunityList"_s), u"Night Owls"_s);
             scene.click(tile);
             QTest::qWait(400); // the bottom bar grows
-            shoot(scene, u"MessageForwardScreen"_s);
+            scene.shoot(u"MessageForwardScreen"_s);
             QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
         }
 

@@ -2,6 +2,7 @@
 
 #include "message_collector.h"
 
+#include <QDir>
 #include <QQmlComponent>
 #include <QTest>
 
@@ -74,6 +75,17 @@ QPoint QmlScene::centre(const QQuickItem* item) const
 void QmlScene::click(const QQuickItem* item)
 {
     QTest::mouseClick(&m_window, Qt::LeftButton, {}, centre(item));
+}
+
+void QmlScene::shoot(const QString& name)
+{
+    const QString dir = qEnvironmentVariable("KORVANTIS_SCREENS_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    const QSize size = m_window.size();
+    m_window.grabWindow().save(
+        QDir(dir).filePath(u"%1-%2x%3.png"_s.arg(name).arg(size.width()).arg(size.height())));
 }
 
 QQuickItem* findItem(QQuickItem* item, const QString& name)

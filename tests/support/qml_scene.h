@@ -43,6 +43,9 @@ public:
     // The centre of an item in window coordinates.
     QPoint centre(const QQuickItem* item) const;
     void click(const QQuickItem* item);
+    // Saves the window as <name>-<width>x<height>.png into $KORVANTIS_SCREENS_DIR when that is
+    // set (for looking at the screens).
+    void shoot(const QString& name);
 
 private:
     QStringList m_warnings;
