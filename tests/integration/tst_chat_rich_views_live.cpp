@@ -26,25 +26,9 @@ const QList<QSize> Sizes{{390, 844}, {1280, 800}};
 // The chat under a route stack that feeds Ui the window's size, as the program's window does.
 QByteArray chatScene(const QString& communityId, const QString& profileId)
 {
-    return uR"(
-import QtQuick
-import QtQuick.Controls
-import Korvantis
-Item {
-    id: root
-    Binding { target: Ui; property: "windowWidth"; value: root.width }
-    Binding { target: Ui; property: "windowHeight"; value: root.height }
-    StackView {
-        id: stack
-        objectName: "stack"
-        anchors.fill: parent
-        initialItem: Item {}
-        Component.onCompleted: stack.push("qrc:/qt/qml/Korvantis/screens/CommunityMessagesScreen.qml",
-            { communityId: "%1", profileId: "%2", communityName: "Drop lab" }, StackView.Immediate)
-    }
-}
-)"_s.arg(communityId, profileId)
-        .toUtf8();
+    return routeScene(u"screens/CommunityMessagesScreen.qml"_s,
+                      uR"({ communityId: "%1", profileId: "%2", communityName: "Drop lab" })"_s.arg(
+                          communityId, profileId));
 }
 
 // The object of the scene (popups included) with the object name.

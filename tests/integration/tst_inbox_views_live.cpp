@@ -15,27 +15,6 @@ using namespace korvantis::test;
 
 namespace {
 
-// A route stack under a window-sized root that feeds Ui its size, as the program's window does;
-// `url` is pushed over a blank first page so that the screen can close itself.
-QByteArray sceneFor(const QString& url, const QString& properties)
-{
-    return uR"(
-Item {
-    id: root
-    Binding { target: Ui; property: "windowWidth"; value: root.width }
-    Binding { target: Ui; property: "windowHeight"; value: root.height }
-    StackView {
-        id: stack
-        objectName: "stack"
-        anchors.fill: parent
-        initialItem: Item {}
-        Component.onCompleted: stack.push("qrc:/qt/qml/Korvantis/%1", %2, StackView.Immediate)
-    }
-}
-)"_s.arg(url, properties)
-        .toUtf8();
-}
-
 // The visible item below `from` with the object name.
 QQuickItem* visibleNamed(QQuickItem* from, const QString& name)
 {
@@ -125,7 +104,7 @@ private Q_SLOTS:
 
         for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
             MessageCollector warnings(QtWarningMsg);
-            QmlScene scene(sceneFor(u"screens/InboxScreen.qml"_s, u"{}"_s), size, &warnings);
+            QmlScene scene(routeScene(u"screens/InboxScreen.qml"_s, u"{}"_s), size, &warnings);
             QTRY_VERIFY_WITH_TIMEOUT(
                 scene.item(u"inboxList"_s) && scene.item(u"inboxList"_s)->isVisible(), 10000);
             auto* list = scene.item(u"inboxList"_s);
@@ -137,7 +116,7 @@ private Q_SLOTS:
         }
 
         MessageCollector warnings(QtWarningMsg);
-        QmlScene scene(sceneFor(u"screens/InboxScreen.qml"_s, u"{}"_s), {390, 844}, &warnings);
+        QmlScene scene(routeScene(u"screens/InboxScreen.qml"_s, u"{}"_s), {390, 844}, &warnings);
         QTRY_VERIFY_WITH_TIMEOUT(
             scene.item(u"inboxList"_s) && scene.item(u"inboxList"_s)->isVisible(), 10000);
         auto* list = scene.item(u"inboxList"_s);
@@ -215,7 +194,8 @@ private Q_SLOTS:
             uR"({ payload: { messageText: "See you all at the meetup on Friday!", files: [], mimeType: "text/plain" } })"_s;
 
         for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
-            QmlScene scene(sceneFor(u"screens/forward/MessageForwardScreen.qml"_s, payload), size);
+            QmlScene scene(routeScene(u"screens/forward/MessageForwardScreen.qml"_s, payload),
+                           size);
             QTRY_VERIFY_WITH_TIMEOUT(scene.item(u"forwardCommunityList"_s) &&
                                          scene.item(u"forwardCommunityList"_s)->isVisible(),
                                      10000);
@@ -227,7 +207,7 @@ private Q_SLOTS:
             QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
         }
 
-        QmlScene scene(sceneFor(u"screens/forward/MessageForwardScreen.qml"_s, payload));
+        QmlScene scene(routeScene(u"screens/forward/MessageForwardScreen.qml"_s, payload));
         QTRY_VERIFY_WITH_TIMEOUT(scene.item(u"forwardCommunityList"_s) &&
                                      scene.item(u"forwardCommunityList"_s)->isVisible(),
                                  10000);

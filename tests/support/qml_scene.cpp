@@ -21,6 +21,25 @@ void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& found)
 }
 } // namespace
 
+QByteArray routeScene(const QString& page, const QString& properties)
+{
+    return uR"(
+Item {
+    id: root
+    Binding { target: Ui; property: "windowWidth"; value: root.width }
+    Binding { target: Ui; property: "windowHeight"; value: root.height }
+    StackView {
+        id: stack
+        objectName: "stack"
+        anchors.fill: parent
+        initialItem: Item {}
+        Component.onCompleted: stack.push("qrc:/qt/qml/Korvantis/%1", %2, StackView.Immediate)
+    }
+}
+)"_s.arg(page, properties)
+        .toUtf8();
+}
+
 QmlScene::QmlScene(const QByteArray& qml, QSize size, MessageCollector* collector)
 {
     m_engine.addImportPath(u"qrc:/qt/qml"_s);

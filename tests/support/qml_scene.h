@@ -13,6 +13,11 @@
 
 namespace korvantis::test {
 
+// A route stack under a window-sized root that feeds Ui its size, as the program's window does;
+// `page` (a path below qrc:/qt/qml/Korvantis/) is pushed with `properties` (a QML object
+// literal) over a blank first page so that the screen can close itself.
+QByteArray routeScene(const QString& page, const QString& properties);
+
 class MessageCollector;
 
 // A QML snippet (written after the QtQuick, QtQuick.Controls and Korvantis imports) whose root
