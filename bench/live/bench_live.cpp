@@ -5,7 +5,7 @@
 // unchanged rows changes in its model.
 #include "home/community_list_model.h"
 #include "live_backend.h"
-#include "notifications/notification_visibility_tracker.h"
+#include "live_chat.h"
 #include "screens/chat/chat_realtime.h"
 #include "screens/chat/chat_repository.h"
 #include "screens/chat/chat_timeline.h"
@@ -60,29 +60,6 @@ void report(const QString& what, QList<double> ms)
     out.flush();
 }
 
-struct OpenChat
-{
-    std::unique_ptr<supabase::Client> client;
-    std::unique_ptr<NotificationVisibilityTracker> tracker;
-    std::unique_ptr<CommunityMessagesScreenState> screen;
-};
-
-OpenChat openChat(const test::LiveBackend& backend, const QString& community,
-                  const QString& profile)
-{
-    OpenChat chat;
-    chat.client = backend.makeClient();
-    chat.tracker = std::make_unique<NotificationVisibilityTracker>(
-        NotificationVisibilityTracker::Dependencies{ServicesContext(chat.client.get()), {}, {}});
-    chat.screen = std::make_unique<CommunityMessagesScreenState>();
-    chat.screen->setProperty("communityId", community);
-    chat.screen->setProperty("profileId", profile);
-    chat.screen->setServices(ServicesContext(chat.client.get()));
-    chat.screen->setTracker(chat.tracker.get());
-    chat.screen->start();
-    return chat;
-}
-
 bool hasStored(const ChatTimeline& timeline, const QString& text)
 {
     const auto& entries = timeline.rows().entries();
@@ -98,15 +75,10 @@ void communityChat(const test::LiveBackend& backend)
     const QString owner = backend.createProfileOrWarn();
     const QString member = backend.createProfileOrWarn();
     const QString suffix = test::uniqueSuffix();
-    const QString community = backend.sqlOrWarn(
-        u"INSERT INTO public.communities (owner_id, name, slug, is_public) "
-        "VALUES ('%1', 'Bench', 'bench-%2', true) RETURNING id"_s.arg(owner, suffix));
-    backend.sqlOrWarn(u"INSERT INTO public.community_members (community_id, user_id, role) "
-                      "VALUES ('%1', '%2', 'owner'), ('%1', '%3', 'member'); SELECT 'ok'"_s.arg(
-                          community, owner, member));
+    const QString community = test::createCommunity(backend, owner, {member}, u"Bench"_s);
 
-    OpenChat writer = openChat(backend, community, owner);
-    OpenChat reader = openChat(backend, community, member);
+    test::OpenChat writer = test::openCommunityChat(backend, community, owner);
+    test::OpenChat reader = test::openCommunityChat(backend, community, member);
     if (!waitUntil([&] {
             return writer.screen->realtime()->isJoined() && reader.screen->realtime()->isJoined() &&
                    writer.screen->permission()->canSendMessages();

@@ -1,6 +1,6 @@
 #include "fake_audio_recorder.h"
 #include "live_backend.h"
-#include "notifications/notification_visibility_tracker.h"
+#include "live_chat.h"
 #include "screens/chat/attachment_sender.h"
 #include "screens/chat/chat_audio.h"
 #include "screens/chat/chat_realtime.h"
@@ -22,16 +22,9 @@
 using namespace Qt::StringLiterals;
 using namespace korvantis;
 using namespace korvantis::chat;
+using korvantis::test::OpenChat;
 
 namespace {
-
-struct OpenChat
-{
-    std::unique_ptr<supabase::Client> client;
-    std::unique_ptr<NotificationVisibilityTracker> tracker;
-    std::shared_ptr<test::FakeAudioRecorder> microphone;
-    std::unique_ptr<CommunityMessagesScreenState> screen;
-};
 
 // The timeline's rows whose `column` holds `value`; `storedOnly`: rows with a stored id only.
 QList<QVariantMap> rowsWhere(const ChatTimeline& timeline, const QString& column,
@@ -62,40 +55,27 @@ private Q_SLOTS:
         m_owner = m_backend->createProfileOrWarn();
         m_member = m_backend->createProfileOrWarn();
         m_suffix = test::uniqueSuffix();
-        m_community = m_backend->sqlOrWarn(
-            u"INSERT INTO public.communities (owner_id, name, slug, is_public) "
-            "VALUES ('%1', 'Attachments', 'files-%2', true) RETURNING id"_s.arg(m_owner, m_suffix));
+        m_community = test::createCommunity(*m_backend, m_owner, {m_member}, u"Attachments"_s);
         QVERIFY(!m_community.isEmpty());
-        QVERIFY(!m_backend
-                     ->sqlOrWarn(u"INSERT INTO public.community_members (community_id, user_id, "
-                                 "role, muted) VALUES ('%1', '%2', 'owner', false), "
-                                 "('%1', '%3', 'member', false); SELECT 'ok'"_s.arg(
-                                     m_community, m_owner, m_member))
-                     .isEmpty());
         // Rows whose text starts with "reject-<suffix>", and voice notes while the flag row
         // exists, fail in the database.
-        QVERIFY(
-            !m_backend
-                 ->sqlOrWarn(
-                     u"CREATE TABLE public.reject_voice_%1 (on_ boolean); "
-                     "CREATE FUNCTION public.reject_%1() RETURNS trigger LANGUAGE plpgsql SECURITY "
-                     "DEFINER "
-                     "AS $$ BEGIN IF NEW.message_text LIKE 'reject-%1%%' OR (NEW.message_type = "
-                     "'voice_note' AND EXISTS (SELECT 1 FROM public.reject_voice_%1)) THEN "
-                     "RAISE EXCEPTION 'rejected for the test'; END IF; RETURN NEW; END $$; "
-                     "CREATE TRIGGER reject_%1 BEFORE INSERT ON public.community_messages "
-                     "FOR EACH ROW EXECUTE FUNCTION public.reject_%1(); SELECT 'ok'"_s.arg(
-                         m_suffix))
-                 .isEmpty());
+        QVERIFY(!m_backend
+                     ->sqlOrWarn(u"CREATE TABLE public.reject_voice_%1 (on_ boolean); "
+                                 "SELECT 'ok'"_s.arg(m_suffix))
+                     .isEmpty());
+        QVERIFY(test::refuseRows(
+            *m_backend, u"reject_"_s + m_suffix, u"community_messages"_s, u"INSERT"_s,
+            u"NEW.message_text LIKE 'reject-%1%%' OR (NEW.message_type = 'voice_note' AND "
+            "EXISTS (SELECT 1 FROM public.reject_voice_%1))"_s.arg(m_suffix)));
     }
 
     void cleanupTestCase()
     {
-        if (m_backend && !m_suffix.isEmpty())
+        if (m_backend && !m_suffix.isEmpty()) {
+            test::dropRefusal(*m_backend, u"reject_"_s + m_suffix, u"community_messages"_s);
             m_backend->sqlOrWarn(
-                u"DROP TRIGGER IF EXISTS reject_%1 ON public.community_messages; "
-                "DROP FUNCTION IF EXISTS public.reject_%1(); "
-                "DROP TABLE IF EXISTS public.reject_voice_%1; SELECT 'ok'"_s.arg(m_suffix));
+                u"DROP TABLE IF EXISTS public.reject_voice_%1; SELECT 'ok'"_s.arg(m_suffix));
+        }
     }
 
     // A document sent alone: its pending copy at once, then one stored row in both chats, named
@@ -297,22 +277,10 @@ private:
                                     "community_id = '%2' AND %3"_s.arg(what, m_community, where));
     }
 
-    OpenChat open(const QString& profileId)
+    OpenChat open(const QString& profileId) const
     {
-        OpenChat chat;
-        chat.client = m_backend->makeClient();
-        chat.tracker = std::make_unique<NotificationVisibilityTracker>(
-            NotificationVisibilityTracker::Dependencies{
-                ServicesContext(chat.client.get()), {}, {}});
-        chat.microphone = std::make_shared<test::FakeAudioRecorder>();
-        chat.screen = std::make_unique<CommunityMessagesScreenState>();
-        chat.screen->setProperty("communityId", m_community);
-        chat.screen->setProperty("profileId", profileId);
-        chat.screen->setServices(ServicesContext(chat.client.get()));
-        chat.screen->setTracker(chat.tracker.get());
-        chat.screen->setAudioRecorder(chat.microphone);
-        chat.screen->start();
-        return chat;
+        return test::openCommunityChat(*m_backend, m_community, profileId,
+                                       {.fakeMicrophone = true});
     }
 
     std::unique_ptr<test::LiveBackend> m_backend;

@@ -1,13 +1,12 @@
 #include "application.h"
+#include "live_app.h"
 #include "live_backend.h"
+#include "live_chat.h"
 #include "platform/preferences_store.h"
 #include "qml_scene.h"
 #include "screens/chat/drop_onboarding.h"
 #include "test_platform.h"
 
-#include <QCoro/QCoroTask>
-#include <QDir>
-#include <QStandardPaths>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 #include <algorithm>
@@ -27,37 +26,9 @@ const QList<QSize> Sizes{{390, 844}, {1280, 800}};
 // The chat under a route stack that feeds Ui the window's size, as the program's window does.
 QByteArray chatScene(const QString& communityId, const QString& profileId)
 {
-    return uR"(
-import QtQuick
-import QtQuick.Controls
-import Korvantis
-Item {
-    id: root
-    Binding { target: Ui; property: "windowWidth"; value: root.width }
-    Binding { target: Ui; property: "windowHeight"; value: root.height }
-    StackView {
-        id: stack
-        objectName: "stack"
-        anchors.fill: parent
-        initialItem: Item {}
-        Component.onCompleted: stack.push("qrc:/qt/qml/Korvantis/screens/CommunityMessagesScreen.qml",
-            { communityId: "%1", profileId: "%2", communityName: "Drop lab" }, StackView.Immediate)
-    }
-}
-)"_s.arg(communityId, profileId)
-        .toUtf8();
-}
-
-// Saves the window into $KORVANTIS_SCREENS_DIR when set (for looking at the screens).
-void shoot(QmlScene& scene, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("KORVANTIS_SCREENS_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    const QSize size = scene.window().size();
-    scene.window().grabWindow().save(
-        QDir(dir).filePath(u"%1-%2x%3.png"_s.arg(name).arg(size.width()).arg(size.height())));
+    return routeScene(u"screens/CommunityMessagesScreen.qml"_s,
+                      uR"({ communityId: "%1", profileId: "%2", communityName: "Drop lab" })"_s.arg(
+                          communityId, profileId));
 }
 
 // The object of the scene (popups included) with the object name.
@@ -104,15 +75,10 @@ private:
     // A community of `owner` that the user joins as a member; drops on or off for members.
     QString community(bool membersCanSendDrops)
     {
-        const QString owner = m_backend->createProfileOrWarn();
-        const QString id =
-            sql(u"INSERT INTO public.communities (owner_id, name, slug, is_public, "
-                "members_can_send_drops) VALUES ('%1', 'Drop lab', 'drops-%2', true, %3) "
-                "RETURNING id"_s.arg(owner, uniqueSuffix(),
-                                     membersCanSendDrops ? u"true"_s : u"false"_s));
-        sql(u"INSERT INTO public.community_members (community_id, user_id, role) VALUES "
-            "('%1', '%2', 'owner'), ('%1', '%3', 'member'); SELECT 'ok'"_s.arg(id, owner,
-                                                                               m_userId));
+        const QString id = createCommunity(*m_backend, m_backend->createProfileOrWarn(), {m_userId},
+                                           u"Drop lab"_s);
+        sql(u"UPDATE public.communities SET members_can_send_drops = %1 WHERE id = '%2'; "
+            "SELECT 'ok'"_s.arg(membersCanSendDrops ? u"true"_s : u"false"_s, id));
         return id;
     }
 
@@ -124,21 +90,10 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
         KORVANTIS_LIVE_BACKEND(m_backend);
-        Application::prepareUiRuntime();
-        m_app = std::make_unique<TestApplication>(m_backend->appEnvFile());
-        QCoro::waitFor(m_app->app()._initializeCoreServices());
-        supabase::Client* client = m_app->app().backend();
-        QVERIFY(client);
-        const QString email = uniqueEmail();
-        QVERIFY(QCoro::waitFor(client->auth().signInWithOtp(email)).ok());
-        const auto session = awaitResult(
-            client->auth().verifyOtp(email, m_backend->lastOtp(email), supabase::OtpType::Email));
-        QVERIFY(session.ok());
-        m_userId = session.value().user.id;
-        sql(u"INSERT INTO public.profiles (id, username) VALUES ('%1', 'ava_%2')"_s.arg(
-            m_userId, uniqueSuffix()));
+        m_app = startLiveApp(*m_backend);
+        m_userId = signInNewProfile(*m_backend, m_app->app());
+        QVERIFY(!m_userId.isEmpty());
     }
 
     void cleanupTestCase() { m_app.reset(); }
@@ -156,13 +111,13 @@ private Q_SLOTS:
             auto* title = visibleItem(scene, u"dropOnboardingTitle"_s);
             QVERIFY(title);
             QCOMPARE(title->property("text").toString(), u"Add your first Drop"_s);
-            shoot(scene, u"DropOnboarding-en"_s);
+            scene.shoot(u"DropOnboarding-en"_s);
 
             // The language drawer: its close button keeps the language, an entry changes it.
             scene.click(visibleItem(scene, u"dropOnboardingLanguage"_s));
             QObject* drawer = named(scene, u"dropOnboardingLanguageDrawer"_s);
             QTRY_VERIFY(drawer->property("opened").toBool());
-            shoot(scene, u"DropOnboarding-languages"_s);
+            scene.shoot(u"DropOnboarding-languages"_s);
             // Its handle sizes it between 36 % and 86 % of the window.
             for (const int dy : {-700, 700}) {
                 QPoint at = scene.centre(visibleItem(scene, u"dropOnboardingLanguageHandle"_s));
@@ -190,7 +145,7 @@ private Q_SLOTS:
             scene.click(arabic);
             QTRY_COMPARE(title->property("text").toString(), u"أضف أول Drop لك"_s);
             QTRY_VERIFY(!drawer->property("visible").toBool());
-            shoot(scene, u"DropOnboarding-ar"_s);
+            scene.shoot(u"DropOnboarding-ar"_s);
 
             QVERIFY(!seen(first));
             scene.click(visibleItem(scene, u"dropOnboardingStart"_s));
@@ -213,9 +168,9 @@ private Q_SLOTS:
             QmlScene scene(chatScene(second, m_userId), Sizes[1]);
             QObject* dialog = named(scene, u"dropOnboardingDialog"_s);
             QTRY_VERIFY_WITH_TIMEOUT(dialog->property("opened").toBool(), 10000);
-            shoot(scene, u"DropOnboarding-en"_s);
+            scene.shoot(u"DropOnboarding-en"_s);
             dialog->property("onboarding").value<QObject*>()->setProperty("language", u"ar"_s);
-            shoot(scene, u"DropOnboarding-ar"_s);
+            scene.shoot(u"DropOnboarding-ar"_s);
             QMetaObject::invokeMethod(dialog, "close");
             QTRY_VERIFY(!dialog->property("visible").toBool());
             QVERIFY(!seen(second));
@@ -297,12 +252,12 @@ private Q_SLOTS:
                 QTest::mouseMove(&scene.window(), high + QPoint(0, dy));
             QTest::mouseRelease(&scene.window(), Qt::LeftButton, {}, high + QPoint(0, 400));
             QCOMPARE(tab->property("offset").toReal(), -60.0);
-            shoot(scene, u"DropTab"_s);
+            scene.shoot(u"DropTab"_s);
 
             scene.click(tab);
             QQuickItem* drawer = nullptr;
             QTRY_VERIFY((drawer = visibleItem(scene, u"dropDrawer"_s)));
-            shoot(scene, u"DropDrawer"_s);
+            scene.shoot(u"DropDrawer"_s);
 
             scene.click(visibleItem(scene, u"dropBrowse"_s));
             auto* stack = scene.item(u"stack"_s);
@@ -322,7 +277,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!drawer->isVisible());
             QObject* picker = named(scene, u"textDropCanvasPicker"_s);
             QTRY_VERIFY(picker->property("opened").toBool());
-            shoot(scene, u"TextDropCanvasPicker"_s);
+            scene.shoot(u"TextDropCanvasPicker"_s);
             // Dismissed by a press above it.
             QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, QPoint(size.width() / 2, 20));
             QTRY_VERIFY(!picker->property("visible").toBool());

@@ -1,5 +1,5 @@
 #include "live_backend.h"
-#include "notifications/notification_visibility_tracker.h"
+#include "live_chat.h"
 #include "screens/chat/chat_realtime.h"
 #include "screens/chat/chat_timeline.h"
 #include "screens/chat/composer_state.h"
@@ -15,16 +15,9 @@
 using namespace Qt::StringLiterals;
 using namespace korvantis;
 using namespace korvantis::chat;
+using korvantis::test::OpenChat;
 
 namespace {
-
-// One person's open chat on a client of its own.
-struct OpenChat
-{
-    std::unique_ptr<supabase::Client> client;
-    std::unique_ptr<NotificationVisibilityTracker> tracker;
-    std::unique_ptr<CommunityMessagesScreenState> screen;
-};
 
 int rowsWithText(const ChatTimeline& timeline, const QString& text, bool storedOnly = false)
 {
@@ -53,36 +46,24 @@ private Q_SLOTS:
         m_watching = m_backend->createProfileOrWarn();
         m_stale = m_backend->createProfileOrWarn();
         m_suffix = test::uniqueSuffix();
-        m_community = m_backend->sqlOrWarn(
-            u"INSERT INTO public.communities (owner_id, name, slug, is_public) "
-            "VALUES ('%1', 'Chat send', 'send-%2', true) RETURNING id"_s.arg(m_owner, m_suffix));
+        m_community = test::createCommunity(
+            *m_backend, m_owner, {m_member, m_muted, m_watching, m_stale}, u"Chat send"_s);
         QVERIFY(!m_community.isEmpty());
         QVERIFY(!m_backend
-                     ->sqlOrWarn(u"INSERT INTO public.community_members (community_id, user_id, "
-                                 "role, muted) VALUES ('%1', '%2', 'owner', false), "
-                                 "('%1', '%3', 'member', false), ('%1', '%4', 'member', true), "
-                                 "('%1', '%5', 'member', false), ('%1', '%6', 'member', false);"
-                                 "SELECT 'ok'"_s.arg(m_community, m_owner, m_member, m_muted,
-                                                     m_watching, m_stale))
+                     ->sqlOrWarn(u"UPDATE public.community_members SET muted = true WHERE "
+                                 "community_id = '%1' AND user_id = '%2'; SELECT 'ok'"_s.arg(
+                                     m_community, m_muted))
                      .isEmpty());
         // Inserts of texts starting with "reject-<suffix>" fail in the database.
-        QVERIFY(
-            !m_backend
-                 ->sqlOrWarn(u"CREATE FUNCTION public.reject_%1() RETURNS trigger LANGUAGE plpgsql "
-                             "AS $$ BEGIN IF NEW.message_text LIKE 'reject-%1%%' THEN "
-                             "RAISE EXCEPTION 'rejected for the test'; END IF; RETURN NEW; END $$; "
-                             "CREATE TRIGGER reject_%1 BEFORE INSERT ON public.community_messages "
-                             "FOR EACH ROW EXECUTE FUNCTION public.reject_%1(); SELECT 'ok'"_s.arg(
-                                 m_suffix))
-                 .isEmpty());
+        QVERIFY(test::refuseRows(*m_backend, u"reject_"_s + m_suffix, u"community_messages"_s,
+                                 u"INSERT"_s,
+                                 u"NEW.message_text LIKE 'reject-%1%%'"_s.arg(m_suffix)));
     }
 
     void cleanupTestCase()
     {
         if (m_backend && !m_suffix.isEmpty())
-            m_backend->sqlOrWarn(
-                u"DROP TRIGGER IF EXISTS reject_%1 ON public.community_messages; "
-                "DROP FUNCTION IF EXISTS public.reject_%1(); SELECT 'ok'"_s.arg(m_suffix));
+            test::dropRefusal(*m_backend, u"reject_"_s + m_suffix, u"community_messages"_s);
     }
 
     // A text sent by one person shows once in the other's open chat: the broadcast copy, if it
@@ -200,20 +181,9 @@ private Q_SLOTS:
     }
 
 private:
-    OpenChat open(const QString& profileId)
+    OpenChat open(const QString& profileId) const
     {
-        OpenChat chat;
-        chat.client = m_backend->makeClient();
-        chat.tracker = std::make_unique<NotificationVisibilityTracker>(
-            NotificationVisibilityTracker::Dependencies{
-                ServicesContext(chat.client.get()), {}, {}});
-        chat.screen = std::make_unique<CommunityMessagesScreenState>();
-        chat.screen->setProperty("communityId", m_community);
-        chat.screen->setProperty("profileId", profileId);
-        chat.screen->setServices(ServicesContext(chat.client.get()));
-        chat.screen->setTracker(chat.tracker.get());
-        chat.screen->start();
-        return chat;
+        return test::openCommunityChat(*m_backend, m_community, profileId);
     }
 
     std::unique_ptr<test::LiveBackend> m_backend;

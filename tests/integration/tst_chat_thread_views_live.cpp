@@ -1,11 +1,9 @@
 #include "application.h"
+#include "live_app.h"
 #include "live_backend.h"
 #include "qml_scene.h"
 #include "test_platform.h"
 
-#include <QCoro/QCoroTask>
-#include <QDir>
-#include <QStandardPaths>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -13,18 +11,6 @@ using namespace korvantis;
 using namespace korvantis::test;
 
 namespace {
-
-// Saves the window into $KORVANTIS_SCREENS_DIR when set (for looking at the screens).
-void shoot(QmlScene& scene, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("KORVANTIS_SCREENS_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    const QSize size = scene.window().size();
-    scene.window().grabWindow().save(
-        QDir(dir).filePath(u"%1-%2x%3.png"_s.arg(name).arg(size.width()).arg(size.height())));
-}
 
 QQuickItem* inWindow(QmlScene& scene, const QString& name)
 {
@@ -63,11 +49,8 @@ Item {
 private Q_SLOTS:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
         KORVANTIS_LIVE_BACKEND(m_backend);
-        Application::prepareUiRuntime();
-        m_app = std::make_unique<TestApplication>(m_backend->appEnvFile());
-        QCoro::waitFor(m_app->app()._initializeCoreServices());
+        m_app = startLiveApp(*m_backend);
         QVERIFY(m_app->app().backend());
         QString ownerName;
         QString memberName;
@@ -107,7 +90,7 @@ private Q_SLOTS:
         QTRY_COMPARE(thread->property("comments").toList().size(), 2);
         QTRY_VERIFY(inWindow(view, u"threadComments"_s)->property("count").toInt() == 2);
         QTest::qWait(400); // the drawer's slide-in
-        shoot(view, u"ThreadDrawer"_s);
+        view.shoot(u"ThreadDrawer"_s);
 
         QQuickItem* field = inWindow(view, u"threadField"_s);
         const QString text = u"Bringing snacks "_s + uniqueSuffix();
@@ -132,7 +115,7 @@ private Q_SLOTS:
         QTRY_VERIFY(sheet->property("opened").toBool());
         view.click(inWindow(view, u"reportReason_spam"_s));
         QTest::qWait(400);
-        shoot(view, u"ReportSheet"_s);
+        view.shoot(u"ReportSheet"_s);
         view.click(inWindow(view, u"reportSubmit"_s));
         QTRY_VERIFY(!sheet->property("visible").toBool());
         QCOMPARE(sql(u"SELECT category FROM public.user_reports WHERE content_id = '%1' AND "
@@ -157,7 +140,7 @@ ChatMediaViewerScreen {
         QCOMPARE(view.item(u"mediaHeading"_s)->property("text").toString(), u"1 / 2"_s);
         QVERIFY(view.item(u"mediaActionPin"_s)->isVisible());
         QTest::qWait(300);
-        shoot(view, u"ChatMediaViewerScreen"_s);
+        view.shoot(u"ChatMediaViewerScreen"_s);
     }
 };
 

@@ -1,12 +1,11 @@
 #include "application.h"
+#include "live_app.h"
 #include "live_backend.h"
+#include "live_chat.h"
 #include "message_collector.h"
 #include "qml_scene.h"
 #include "test_platform.h"
 
-#include <QCoro/QCoroTask>
-#include <QDir>
-#include <QStandardPaths>
 #include <QTest>
 #include <supabase/client.h>
 
@@ -15,39 +14,6 @@ using namespace korvantis;
 using namespace korvantis::test;
 
 namespace {
-
-// A route stack under a window-sized root that feeds Ui its size, as the program's window does;
-// `url` is pushed over a blank first page so that the screen can close itself.
-QByteArray sceneFor(const QString& url, const QString& properties)
-{
-    return uR"(
-Item {
-    id: root
-    Binding { target: Ui; property: "windowWidth"; value: root.width }
-    Binding { target: Ui; property: "windowHeight"; value: root.height }
-    StackView {
-        id: stack
-        objectName: "stack"
-        anchors.fill: parent
-        initialItem: Item {}
-        Component.onCompleted: stack.push("qrc:/qt/qml/Korvantis/%1", %2, StackView.Immediate)
-    }
-}
-)"_s.arg(url, properties)
-        .toUtf8();
-}
-
-// Saves the window into $KORVANTIS_SCREENS_DIR when set (for looking at the screens).
-void shoot(QmlScene& scene, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("KORVANTIS_SCREENS_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    const QSize size = scene.window().size();
-    scene.window().grabWindow().save(
-        QDir(dir).filePath(u"%1-%2x%3.png"_s.arg(name).arg(size.width()).arg(size.height())));
-}
 
 // The visible item below `from` with the object name.
 QQuickItem* visibleNamed(QQuickItem* from, const QString& name)
@@ -102,21 +68,10 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
         KORVANTIS_LIVE_BACKEND(m_backend);
-        Application::prepareUiRuntime();
-        m_app = std::make_unique<TestApplication>(m_backend->appEnvFile());
-        QCoro::waitFor(m_app->app()._initializeCoreServices());
-        supabase::Client* client = m_app->app().backend();
-        QVERIFY(client);
-        const QString email = uniqueEmail();
-        QVERIFY(QCoro::waitFor(client->auth().signInWithOtp(email)).ok());
-        const auto session = awaitResult(
-            client->auth().verifyOtp(email, m_backend->lastOtp(email), supabase::OtpType::Email));
-        QVERIFY(session.ok());
-        m_userId = session.value().user.id;
-        sql(u"INSERT INTO public.profiles (id, username) VALUES ('%1', 'ava_%2')"_s.arg(
-            m_userId, uniqueSuffix()));
+        m_app = startLiveApp(*m_backend);
+        m_userId = signInNewProfile(*m_backend, m_app->app());
+        QVERIFY(!m_userId.isEmpty());
     }
 
     void cleanupTestCase() { m_app.reset(); }
@@ -149,19 +104,19 @@ private Q_SLOTS:
 
         for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
             MessageCollector warnings(QtWarningMsg);
-            QmlScene scene(sceneFor(u"screens/InboxScreen.qml"_s, u"{}"_s), size, &warnings);
+            QmlScene scene(routeScene(u"screens/InboxScreen.qml"_s, u"{}"_s), size, &warnings);
             QTRY_VERIFY_WITH_TIMEOUT(
                 scene.item(u"inboxList"_s) && scene.item(u"inboxList"_s)->isVisible(), 10000);
             auto* list = scene.item(u"inboxList"_s);
             QTRY_COMPARE(list->property("count").toInt(), 6);
             QTRY_VERIFY(itemWithText(list, u"Accept"_s));
             QTest::qWait(200); // pictures and layout settle for the picture
-            shoot(scene, u"InboxScreen"_s);
+            scene.shoot(u"InboxScreen"_s);
             QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
         }
 
         MessageCollector warnings(QtWarningMsg);
-        QmlScene scene(sceneFor(u"screens/InboxScreen.qml"_s, u"{}"_s), {390, 844}, &warnings);
+        QmlScene scene(routeScene(u"screens/InboxScreen.qml"_s, u"{}"_s), {390, 844}, &warnings);
         QTRY_VERIFY_WITH_TIMEOUT(
             scene.item(u"inboxList"_s) && scene.item(u"inboxList"_s)->isVisible(), 10000);
         auto* list = scene.item(u"inboxList"_s);
@@ -232,19 +187,15 @@ private Q_SLOTS:
         const QString owner = m_backend->createProfileOrWarn();
         QStringList ids;
         for (const QString& name : {u"Night Owls"_s, u"Korvantis Lounge"_s, u"Design Circle"_s}) {
-            const QString id =
-                sql(u"INSERT INTO public.communities (name, slug, owner_id, is_public) VALUES "
-                    "('%1', '%2', '%3', true) RETURNING id"_s.arg(
-                        name, name.toLower().replace(u' ', u'-') + u"-"_s + uniqueSuffix(), owner));
-            sql(u"INSERT INTO public.community_members (community_id, user_id) "
-                "VALUES ('%1', '%2')"_s.arg(id, m_userId));
+            const QString id = createCommunity(*m_backend, owner, {m_userId}, name);
             ids.append(id);
         }
         const QString payload =
             uR"({ payload: { messageText: "See you all at the meetup on Friday!", files: [], mimeType: "text/plain" } })"_s;
 
         for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
-            QmlScene scene(sceneFor(u"screens/forward/MessageForwardScreen.qml"_s, payload), size);
+            QmlScene scene(routeScene(u"screens/forward/MessageForwardScreen.qml"_s, payload),
+                           size);
             QTRY_VERIFY_WITH_TIMEOUT(scene.item(u"forwardCommunityList"_s) &&
                                          scene.item(u"forwardCommunityList"_s)->isVisible(),
                                      10000);
@@ -252,11 +203,11 @@ private Q_SLOTS:
             QQuickItem* tile = itemWithText(scene.item(u"forwardCommunityList"_s), u"Night Owls"_s);
             scene.click(tile);
             QTest::qWait(400); // the bottom bar grows
-            shoot(scene, u"MessageForwardScreen"_s);
+            scene.shoot(u"MessageForwardScreen"_s);
             QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
         }
 
-        QmlScene scene(sceneFor(u"screens/forward/MessageForwardScreen.qml"_s, payload));
+        QmlScene scene(routeScene(u"screens/forward/MessageForwardScreen.qml"_s, payload));
         QTRY_VERIFY_WITH_TIMEOUT(scene.item(u"forwardCommunityList"_s) &&
                                      scene.item(u"forwardCommunityList"_s)->isVisible(),
                                  10000);

@@ -1,5 +1,5 @@
 #include "live_backend.h"
-#include "notifications/notification_visibility_tracker.h"
+#include "live_chat.h"
 #include "screens/chat/chat_realtime.h"
 #include "screens/chat/chat_timeline.h"
 #include "screens/chat/message_actions.h"
@@ -13,39 +13,11 @@
 using namespace Qt::StringLiterals;
 using namespace korvantis;
 using namespace korvantis::chat;
+using korvantis::test::OpenChat;
 
 namespace {
 
 constexpr int HistorySize = 130;
-
-// One person's open chat on a client of its own.
-struct OpenChat
-{
-    std::unique_ptr<supabase::Client> client;
-    std::unique_ptr<NotificationVisibilityTracker> tracker;
-    std::unique_ptr<CommunityMessagesScreenState> screen;
-
-    MessageActions& actions() const { return *screen->actions(); }
-    ChatTimeline& timeline() const { return *screen->timeline(); }
-    std::optional<QVariantMap> row(const QString& id) const
-    {
-        const int index = timeline().rows().indexOfId(id);
-        if (index < 0)
-            return std::nullopt;
-        return timeline().rows().at(index).row;
-    }
-};
-
-// Signs the client in by e-mail code; the auth user id, empty on failure.
-QCoro::Task<QString> signIn(supabase::Client* client, const test::LiveBackend* backend)
-{
-    const QString email = test::uniqueEmail();
-    if (!(co_await client->auth().signInWithOtp(email)).ok())
-        co_return QString();
-    const auto session =
-        co_await client->auth().verifyOtp(email, backend->lastOtp(email), supabase::OtpType::Email);
-    co_return session.ok() ? session.value().user.id : QString();
-}
 
 QString lastSnack(const QSignalSpy& snacks)
 {
@@ -69,40 +41,27 @@ private Q_SLOTS:
         m_member = m_backend->createProfileOrWarn();
         m_other = m_backend->createProfileOrWarn();
         m_suffix = test::uniqueSuffix();
-        m_community = m_backend->sqlOrWarn(
-            u"INSERT INTO public.communities (owner_id, name, slug, is_public) "
-            "VALUES ('%1', 'Actions', 'actions-%2', true) RETURNING id"_s.arg(m_owner, m_suffix));
+        m_community = test::createCommunity(*m_backend, m_owner, {m_member, m_other}, u"Actions"_s);
         QVERIFY(!m_community.isEmpty());
         QVERIFY(!m_backend
-                     ->sqlOrWarn(
-                         u"INSERT INTO public.community_members (community_id, user_id, "
-                         "role) VALUES ('%1', '%2', 'owner'), ('%1', '%3', 'member'), "
-                         "('%1', '%4', 'member');"
-                         "INSERT INTO public.community_messages (community_id, sender_id, "
-                         "message_text, message_type, created_at) "
-                         "SELECT '%1', '%2', 'history ' || n, 'text', "
-                         "now() - interval '1 day' - n * interval '1 minute' "
-                         "FROM generate_series(1, %5) AS n; SELECT 'ok'"_s.arg(
-                             m_community, m_owner, m_member, m_other, QString::number(HistorySize)))
+                     ->sqlOrWarn(u"INSERT INTO public.community_messages (community_id, sender_id, "
+                                 "message_text, message_type, created_at) "
+                                 "SELECT '%1', '%2', 'history ' || n, 'text', "
+                                 "now() - interval '1 day' - n * interval '1 minute' "
+                                 "FROM generate_series(1, %3) AS n; SELECT 'ok'"_s.arg(
+                                     m_community, m_owner, QString::number(HistorySize)))
                      .isEmpty());
         // Saves of texts starting with "reject-<suffix>" fail in the database.
-        QVERIFY(
-            !m_backend
-                 ->sqlOrWarn(u"CREATE FUNCTION public.reject_save_%1() RETURNS trigger "
-                             "LANGUAGE plpgsql AS $$ BEGIN IF NEW.message_text LIKE 'reject-%1%%' "
-                             "THEN RAISE EXCEPTION 'rejected for the test'; END IF; RETURN NEW; "
-                             "END $$; CREATE TRIGGER reject_save_%1 BEFORE INSERT OR UPDATE ON "
-                             "public.saved_community_resources FOR EACH ROW EXECUTE FUNCTION "
-                             "public.reject_save_%1(); SELECT 'ok'"_s.arg(m_suffix))
-                 .isEmpty());
+        QVERIFY(test::refuseRows(*m_backend, u"reject_save_"_s + m_suffix,
+                                 u"saved_community_resources"_s, u"INSERT OR UPDATE"_s,
+                                 u"NEW.message_text LIKE 'reject-%1%%'"_s.arg(m_suffix)));
     }
 
     void cleanupTestCase()
     {
         if (m_backend && !m_suffix.isEmpty())
-            m_backend->sqlOrWarn(
-                u"DROP TRIGGER IF EXISTS reject_save_%1 ON public.saved_community_resources; "
-                "DROP FUNCTION IF EXISTS public.reject_save_%1(); SELECT 'ok'"_s.arg(m_suffix));
+            test::dropRefusal(*m_backend, u"reject_save_"_s + m_suffix,
+                              u"saved_community_resources"_s);
     }
 
     // The owner deletes a member's drop message: the row becomes the admin placeholder, the drop
@@ -243,7 +202,7 @@ private Q_SLOTS:
 
         // With a session the row goes under the auth user, not the opener's profile.
         OpenChat signedIn = open(m_other);
-        const QString authUser = QCoro::waitFor(signIn(signedIn.client.get(), m_backend.get()));
+        const QString authUser = m_backend->signInNewUser(*signedIn.client);
         QVERIFY(!authUser.isEmpty());
         QTRY_VERIFY(signedIn.row(id));
         QCoro::waitFor(signedIn.actions().saveTask(*signedIn.row(id)));
@@ -284,21 +243,10 @@ private Q_SLOTS:
     }
 
 private:
-    OpenChat open(const QString& profileId)
+    OpenChat open(const QString& profileId) const
     {
-        OpenChat chat;
-        chat.client = m_backend->makeClient();
-        chat.tracker = std::make_unique<NotificationVisibilityTracker>(
-            NotificationVisibilityTracker::Dependencies{
-                ServicesContext(chat.client.get()), {}, {}});
-        chat.screen = std::make_unique<CommunityMessagesScreenState>();
-        chat.screen->setProperty("communityId", m_community);
-        chat.screen->setProperty("communityName", u"Actions"_s);
-        chat.screen->setProperty("profileId", profileId);
-        chat.screen->setServices(ServicesContext(chat.client.get()));
-        chat.screen->setTracker(chat.tracker.get());
-        chat.screen->start();
-        return chat;
+        return test::openCommunityChat(*m_backend, m_community, profileId,
+                                       {.communityName = u"Actions"_s});
     }
 
     // A new message of the community (newest); its id. `media` and `drop` are SQL values.

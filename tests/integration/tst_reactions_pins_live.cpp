@@ -1,5 +1,5 @@
 #include "live_backend.h"
-#include "notifications/notification_visibility_tracker.h"
+#include "live_chat.h"
 #include "screens/chat/chat_realtime.h"
 #include "screens/chat/chat_timeline.h"
 #include "screens/chat/pinned_messages.h"
@@ -14,23 +14,13 @@
 using namespace Qt::StringLiterals;
 using namespace korvantis;
 using namespace korvantis::chat;
+using korvantis::test::OpenChat;
 
 namespace {
 
 const QString Heart = u"\u2764\uFE0F"_s;
 const QString Fire = u"🔥"_s;
 const QString Laugh = u"😂"_s;
-
-// One person's open chat on a client of its own.
-struct OpenChat
-{
-    std::unique_ptr<supabase::Client> client;
-    std::unique_ptr<NotificationVisibilityTracker> tracker;
-    std::unique_ptr<CommunityMessagesScreenState> screen;
-
-    ReactionStore& reactions() const { return *screen->reactions(); }
-    PinnedMessages& pins() const { return *screen->pins(); }
-};
 
 QStringList usersOf(const ReactionStore& store, const QString& messageId, const QString& emoji)
 {
@@ -62,34 +52,19 @@ private Q_SLOTS:
         m_owner = m_backend->createProfileOrWarn();
         m_member = m_backend->createProfileOrWarn();
         m_suffix = test::uniqueSuffix();
-        m_community = m_backend->sqlOrWarn(
-            u"INSERT INTO public.communities (owner_id, name, slug, is_public) "
-            "VALUES ('%1', 'Reactions and pins', 'rp-%2', true) RETURNING id"_s.arg(m_owner,
-                                                                                    m_suffix));
+        m_community =
+            test::createCommunity(*m_backend, m_owner, {m_member}, u"Reactions and pins"_s);
         QVERIFY(!m_community.isEmpty());
-        QVERIFY(!m_backend
-                     ->sqlOrWarn(u"INSERT INTO public.community_members (community_id, user_id, "
-                                 "role) VALUES ('%1', '%2', 'owner'), ('%1', '%3', 'member'); "
-                                 "SELECT 'ok'"_s.arg(m_community, m_owner, m_member))
-                     .isEmpty());
         // Updates of messages whose text starts with "nopin-<suffix>" fail in the database.
-        QVERIFY(
-            !m_backend
-                 ->sqlOrWarn(
-                     u"CREATE FUNCTION public.nopin_%1() RETURNS trigger LANGUAGE plpgsql "
-                     "AS $$ BEGIN IF NEW.message_text LIKE 'nopin-%1%%' THEN "
-                     "RAISE EXCEPTION 'refused for the test'; END IF; RETURN NEW; END $$; "
-                     "CREATE TRIGGER nopin_%1 BEFORE UPDATE ON public.community_messages "
-                     "FOR EACH ROW EXECUTE FUNCTION public.nopin_%1(); SELECT 'ok'"_s.arg(m_suffix))
-                 .isEmpty());
+        QVERIFY(test::refuseRows(*m_backend, u"nopin_"_s + m_suffix, u"community_messages"_s,
+                                 u"UPDATE"_s,
+                                 u"NEW.message_text LIKE 'nopin-%1%%'"_s.arg(m_suffix)));
     }
 
     void cleanupTestCase()
     {
         if (m_backend && !m_suffix.isEmpty())
-            m_backend->sqlOrWarn(
-                u"DROP TRIGGER IF EXISTS nopin_%1 ON public.community_messages; "
-                "DROP FUNCTION IF EXISTS public.nopin_%1(); SELECT 'ok'"_s.arg(m_suffix));
+            test::dropRefusal(*m_backend, u"nopin_"_s + m_suffix, u"community_messages"_s);
     }
 
     // A toggle shows what the backend then holds; the other open chat follows through the live
@@ -206,20 +181,9 @@ private Q_SLOTS:
     }
 
 private:
-    OpenChat open(const QString& profileId)
+    OpenChat open(const QString& profileId) const
     {
-        OpenChat chat;
-        chat.client = m_backend->makeClient();
-        chat.tracker = std::make_unique<NotificationVisibilityTracker>(
-            NotificationVisibilityTracker::Dependencies{
-                ServicesContext(chat.client.get()), {}, {}});
-        chat.screen = std::make_unique<CommunityMessagesScreenState>();
-        chat.screen->setProperty("communityId", m_community);
-        chat.screen->setProperty("profileId", profileId);
-        chat.screen->setServices(ServicesContext(chat.client.get()));
-        chat.screen->setTracker(chat.tracker.get());
-        chat.screen->start();
-        return chat;
+        return test::openCommunityChat(*m_backend, m_community, profileId);
     }
 
     QString insertMessage(const QString& sender, const QString& text)

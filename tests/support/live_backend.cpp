@@ -168,6 +168,16 @@ QString LiveBackend::createProfileOrWarn(QString* username) const
     return valueOrWarn(createProfile(username));
 }
 
+QString LiveBackend::signInNewUser(supabase::Client& client) const
+{
+    const QString email = uniqueEmail();
+    if (!awaitResult(client.auth().signInWithOtp(email)).ok())
+        return {};
+    const auto session =
+        awaitResult(client.auth().verifyOtp(email, lastOtp(email), supabase::OtpType::Email));
+    return session.ok() ? session.value().user.id : QString();
+}
+
 QString uniqueSuffix()
 {
     return QUuid::createUuid().toString(QUuid::Id128).left(12);

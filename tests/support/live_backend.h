@@ -67,6 +67,10 @@ public:
     // comes back through *username when given.
     supabase::Result<QString> createProfile(QString* username = nullptr) const;
 
+    // Signs the client in as a new auth user (a unique address and its mailed code): the auth
+    // user id, or "" on failure. No profile is made.
+    QString signInNewUser(supabase::Client& client) const;
+
     // sql() and createProfile() for arranging rows: the value, or "" after a warning with the
     // error (the test's own checks then fail on the missing rows).
     QString sqlOrWarn(const QString& statements) const;

@@ -2,6 +2,7 @@
 
 #include "message_collector.h"
 
+#include <QDir>
 #include <QQmlComponent>
 #include <QTest>
 
@@ -19,6 +20,25 @@ void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& found)
         collect(child, name, found);
 }
 } // namespace
+
+QByteArray routeScene(const QString& page, const QString& properties)
+{
+    return uR"(
+Item {
+    id: root
+    Binding { target: Ui; property: "windowWidth"; value: root.width }
+    Binding { target: Ui; property: "windowHeight"; value: root.height }
+    StackView {
+        id: stack
+        objectName: "stack"
+        anchors.fill: parent
+        initialItem: Item {}
+        Component.onCompleted: stack.push("qrc:/qt/qml/Korvantis/%1", %2, StackView.Immediate)
+    }
+}
+)"_s.arg(page, properties)
+        .toUtf8();
+}
 
 QmlScene::QmlScene(const QByteArray& qml, QSize size, MessageCollector* collector)
 {
@@ -74,6 +94,17 @@ QPoint QmlScene::centre(const QQuickItem* item) const
 void QmlScene::click(const QQuickItem* item)
 {
     QTest::mouseClick(&m_window, Qt::LeftButton, {}, centre(item));
+}
+
+void QmlScene::shoot(const QString& name)
+{
+    const QString dir = qEnvironmentVariable("KORVANTIS_SCREENS_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    const QSize size = m_window.size();
+    m_window.grabWindow().save(
+        QDir(dir).filePath(u"%1-%2x%3.png"_s.arg(name).arg(size.width()).arg(size.height())));
 }
 
 QQuickItem* findItem(QQuickItem* item, const QString& name)

@@ -13,6 +13,11 @@
 
 namespace korvantis::test {
 
+// A route stack under a window-sized root that feeds Ui its size, as the program's window does;
+// `page` (a path below qrc:/qt/qml/Korvantis/) is pushed with `properties` (a QML object
+// literal) over a blank first page so that the screen can close itself.
+QByteArray routeScene(const QString& page, const QString& properties);
+
 class MessageCollector;
 
 // A QML snippet (written after the QtQuick, QtQuick.Controls and Korvantis imports) whose root
@@ -43,6 +48,9 @@ public:
     // The centre of an item in window coordinates.
     QPoint centre(const QQuickItem* item) const;
     void click(const QQuickItem* item);
+    // Saves the window as <name>-<width>x<height>.png into $KORVANTIS_SCREENS_DIR when that is
+    // set (for looking at the screens).
+    void shoot(const QString& name);
 
 private:
     QStringList m_warnings;

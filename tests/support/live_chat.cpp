@@ -1,0 +1,109 @@
+#include "live_chat.h"
+
+#include "fake_audio_recorder.h"
+#include "notifications/notification_visibility_tracker.h"
+#include "screens/chat/chat_timeline.h"
+#include "screens/chat/message_actions.h"
+#include "screens/chat/pinned_messages.h"
+#include "screens/chat/reaction_store.h"
+#include "screens/community_messages_screen.h"
+
+using namespace Qt::StringLiterals;
+
+namespace korvantis::test {
+
+OpenChat::OpenChat() = default;
+OpenChat::OpenChat(OpenChat&&) noexcept = default;
+OpenChat& OpenChat::operator=(OpenChat&&) noexcept = default;
+OpenChat::~OpenChat() = default;
+
+chat::ChatTimeline& OpenChat::timeline() const
+{
+    return *screen->timeline();
+}
+
+chat::MessageActions& OpenChat::actions() const
+{
+    return *screen->actions();
+}
+
+chat::ReactionStore& OpenChat::reactions() const
+{
+    return *screen->reactions();
+}
+
+chat::PinnedMessages& OpenChat::pins() const
+{
+    return *screen->pins();
+}
+
+std::optional<QVariantMap> OpenChat::row(const QString& id) const
+{
+    const int index = timeline().rows().indexOfId(id);
+    if (index < 0)
+        return std::nullopt;
+    return timeline().rows().at(index).row;
+}
+
+OpenChat openCommunityChat(const LiveBackend& backend, const QString& communityId,
+                           const QString& profileId, const OpenChatOptions& options)
+{
+    OpenChat chat;
+    chat.client = backend.makeClient();
+    chat.tracker = std::make_unique<NotificationVisibilityTracker>(
+        NotificationVisibilityTracker::Dependencies{ServicesContext(chat.client.get()), {}, {}});
+    chat.screen = std::make_unique<CommunityMessagesScreenState>();
+    chat.screen->setProperty("communityId", communityId);
+    if (!options.communityName.isEmpty())
+        chat.screen->setProperty("communityName", options.communityName);
+    chat.screen->setProperty("profileId", profileId);
+    chat.screen->setServices(ServicesContext(chat.client.get()));
+    chat.screen->setTracker(chat.tracker.get());
+    if (options.fakeMicrophone) {
+        chat.microphone = std::make_shared<FakeAudioRecorder>();
+        chat.screen->setAudioRecorder(chat.microphone);
+    }
+    chat.screen->start();
+    return chat;
+}
+
+QString createCommunity(const LiveBackend& backend, const QString& ownerId,
+                        const QStringList& memberIds, const QString& name)
+{
+    const QString quotedName = QString(name).replace(u'\'', u"''"_s);
+    const QString slug = name.toLower().replace(u' ', u'-').remove(u'\'') + u"-"_s + uniqueSuffix();
+    const QString id = backend.sqlOrWarn(
+        u"INSERT INTO public.communities (owner_id, name, slug, is_public) "
+        "VALUES ('%1', '%2', '%3', true) RETURNING id"_s.arg(ownerId, quotedName, slug));
+    if (id.isEmpty())
+        return {};
+    QStringList rows{u"('%1', '%2', 'owner')"_s.arg(id, ownerId)};
+    for (const QString& member : memberIds)
+        rows.append(u"('%1', '%2', 'member')"_s.arg(id, member));
+    const QString added =
+        backend.sqlOrWarn(u"INSERT INTO public.community_members (community_id, user_id, role) "
+                          "VALUES %1; SELECT 'ok'"_s.arg(rows.join(u", "_s)));
+    return added.isEmpty() ? QString() : id;
+}
+
+bool refuseRows(const LiveBackend& backend, const QString& name, const QString& table,
+                const QString& events, const QString& condition)
+{
+    // Security definer: the condition may read tables the client's role cannot.
+    return !backend
+                .sqlOrWarn(u"CREATE FUNCTION public.%1() RETURNS trigger LANGUAGE plpgsql "
+                           "SECURITY DEFINER AS $$ BEGIN IF %2 THEN RAISE EXCEPTION "
+                           "'rejected for the test'; END IF; RETURN NEW; END $$; "
+                           "CREATE TRIGGER %1 BEFORE %3 ON public.%4 FOR EACH ROW "
+                           "EXECUTE FUNCTION public.%1(); SELECT 'ok'"_s.arg(name, condition,
+                                                                             events, table))
+                .isEmpty();
+}
+
+void dropRefusal(const LiveBackend& backend, const QString& name, const QString& table)
+{
+    backend.sqlOrWarn(u"DROP TRIGGER IF EXISTS %1 ON public.%2; "
+                      "DROP FUNCTION IF EXISTS public.%1(); SELECT 'ok'"_s.arg(name, table));
+}
+
+} // namespace korvantis::test
