@@ -207,7 +207,9 @@ private Q_SLOTS:
         MomentRewardedAdPool pool(std::move(loader), std::chrono::milliseconds(300),
                                   std::chrono::milliseconds(100));
         QVERIFY(!await(pool.takeWhenReady()));
-        QCOMPARE(fake->loads, 3);
+        // Real timers only fire late: over the 300 ms wait a load starts at 0, 100 and 200 ms,
+        // and one due at 300 ms may still start before the wait's own timer.
+        QVERIFY2(fake->loads >= 3 && fake->loads <= 4, qPrintable(QString::number(fake->loads)));
         QCOMPARE(pool.lastLoadError(), u"no fill"_s);
     }
 
