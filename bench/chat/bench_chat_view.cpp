@@ -3,8 +3,8 @@
 // system events, assistant answers, withdrawn messages) in the chat's real delegate inside a
 // ListView, flicked from the newest row to the oldest under the software renderer. Reports
 // each frame's time (the scroll step, the delegates it makes and the paint) as p50, p95 and the
-// worst, the frames over 16 ms, and the peak resident memory. Pictures come from a local HTTP
-// server, so their decoding and caching count.
+// worst, the frames over 16 ms, the pictures fetched, and the peak resident memory. Pictures come
+// from a local HTTP server, so their decoding and caching count.
 //
 //   bench_chat_view [--rows N] [--step PX] [--width W] [--height H]
 #include "application.h"
@@ -228,7 +228,11 @@ int main(int argc, char** argv)
     for (int n = 0; n < 50; ++n)
         pictures.append(pictureBytes(n));
     QHttpServer server;
-    server.route(u"/p<arg>.png"_s, [&pictures](int n) {
+    // Each request is a picture the cache did not hold: a decode on the loader's thread and a
+    // new texture on the GUI thread.
+    int pictureRequests = 0;
+    server.route(u"/p<arg>.png"_s, [&pictures, &pictureRequests](int n) {
+        ++pictureRequests;
         return QHttpServerResponse("image/png", pictures.value(n % 50));
     });
     const quint16 port = server.listen(QHostAddress::LocalHost);
@@ -304,6 +308,7 @@ int main(int argc, char** argv)
     std::printf("chat_view.frame_worst_ms %.2f\n",
                 frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end()));
     std::printf("chat_view.frames_over_16ms %ld\n", long(over));
+    std::printf("chat_view.picture_requests %d\n", pictureRequests);
     std::printf("chat_view.peak_rss_mb %.1f\n", usage.ru_maxrss / 1024.0);
     return 0;
 }

@@ -21,10 +21,12 @@ Rectangle {
     readonly property bool _clip: kind.indexOf("video") >= 0
     readonly property url _source: BubbleRules.loadable(locator, ownPendingCopy)
     readonly property string _name: BubbleRules.fileName(row, locator)
+    readonly property int _widest: 280
+    readonly property int _pictureHeight: 270
 
     signal tapped()
 
-    implicitWidth: Math.min(maximumWidth, 280)
+    implicitWidth: Math.min(maximumWidth, _widest)
     implicitHeight: column.implicitHeight
     radius: 16
     color: isLight ? "white" : (showAsMine ? "#1e2a3d" : "#1f2126")
@@ -52,7 +54,7 @@ Rectangle {
         Item {
             visible: root._picture
             Layout.fillWidth: true
-            Layout.preferredHeight: 270
+            Layout.preferredHeight: root._pictureHeight
             Rectangle {
                 objectName: "attachmentPlaceholder"
                 anchors.fill: parent
@@ -69,7 +71,9 @@ Rectangle {
                 id: picture
                 anchors.fill: parent
                 source: root._picture ? root._source : ""
-                sourceSize: Qt.size(width, 270)
+                // The frame's widest size, not the live width: a width that is still
+                // settling would decode the picture again at every step.
+                sourceSize: Qt.size(root._widest, root._pictureHeight)
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
                 cache: true

@@ -22,6 +22,7 @@ Item {
     property var players: null
 
     readonly property string _kind: messageType.toLowerCase()
+    readonly property int _galleryTile: 93
     readonly property var _urls: BubbleRules.mediaUrls(row, mediaUrl)
     readonly property string _caption: {
         const meta = row.attachment_metadata;
@@ -109,7 +110,7 @@ Item {
                         Rectangle {
                             required property string modelData
                             required property int index
-                            width: Math.min(93, (galleryColumn.width - 3) / 2)
+                            width: Math.min(root._galleryTile, (galleryColumn.width - 3) / 2)
                             height: width
                             radius: 8
                             clip: true
@@ -117,9 +118,13 @@ Item {
                             Image {
                                 anchors.fill: parent
                                 source: BubbleRules.loadable(parent.modelData, root.ownPendingCopy)
-                                sourceSize: Qt.size(width * 2, height * 2)
+                                // The tile's largest size, not its live one: a width that is
+                                // still settling would decode the picture again at every step.
+                                // Image scales sourceSize by the screen's pixel ratio itself.
+                                sourceSize: Qt.size(root._galleryTile, root._galleryTile)
                                 fillMode: Image.PreserveAspectCrop
                                 asynchronous: true
+                                cache: true
                             }
                             Rectangle {
                                 anchors.fill: parent
