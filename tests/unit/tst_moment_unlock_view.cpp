@@ -96,12 +96,12 @@ private Q_SLOTS:
         const std::optional<MomentZapState> none;
         QTest::newRow("3 with 2 counted unlocks")
             << std::optional(lockedState(2, 3, 1)) << 0 << 3 << 3 << 0 << false;
-        QTest::newRow("3 with 0 counted") << std::optional(lockedState(0, 3, 3)) << 0 << 1 << 3
-                                          << 2 << true;
+        QTest::newRow("3 with 0 counted")
+            << std::optional(lockedState(0, 3, 3)) << 0 << 1 << 3 << 2 << true;
         QTest::newRow("no prior: current required") << none << 2 << 1 << 2 << 1 << true;
         QTest::newRow("no prior, nothing required: 1") << none << 0 << 1 << 1 << 0 << false;
-        QTest::newRow("cap above 5 clamps") << std::optional(lockedState(0, 9, 9)) << 0 << 1 << 5
-                                            << 4 << true;
+        QTest::newRow("cap above 5 clamps")
+            << std::optional(lockedState(0, 9, 9)) << 0 << 1 << 5 << 4 << true;
         QTest::newRow("count stays at the cap")
             << std::optional(lockedState(3, 3, 0, false)) << 0 << 3 << 3 << 0 << false;
     }
