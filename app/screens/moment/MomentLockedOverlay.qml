@@ -207,7 +207,7 @@ Rectangle {
                     visible: overlay.info.viewMore === true
                     text: "View more"
                     color: "#3B82F6"
-                    font.pixelSize: 12.5
+                    font.pixelSize: 13
                     font.bold: true
                     Accessible.role: Accessible.Link
                     Accessible.name: text
@@ -225,7 +225,7 @@ Rectangle {
             height: 50
             Accessible.role: Accessible.Button
             Accessible.name: overlay.monetizing ? "Preparing..." : "Monetize"
-            Accessible.onPressAction: tap.tapped(null, Qt.LeftButton)
+            Accessible.onPressAction: overlay.activate()
 
             Rectangle {
                 anchors.fill: parent
@@ -272,24 +272,32 @@ Rectangle {
             }
             TapHandler {
                 id: tap
-                onTapped: {
-                    if (overlay.monetizing || !overlay.unlock)
-                        return;
-                    overlay.playTapSound();
-                    overlay.unlock.monetize();
-                }
+                onTapped: overlay.activate()
             }
         }
     }
 
-    // The tap sound: loaded on the first tap; a sound that cannot play is skipped.
-    MediaPlayer {
-        id: tapSound
-        audioOutput: AudioOutput {}
+    // The tap sound: its player is made on the first tap; a sound that cannot play is skipped.
+    property MediaPlayer tapSound: null
+    Component {
+        id: tapSoundPlayer
+        MediaPlayer {
+            source: "qrc:/korvantis/assets/sounds/default.mp3"
+            audioOutput: AudioOutput {}
+        }
+    }
+    // "Monetize": ignored while an ad is being prepared.
+    function activate() {
+        if (monetizing || !unlock)
+            return;
+        playTapSound();
+        unlock.monetize();
     }
     function playTapSound() {
-        if (tapSound.source.toString() === "")
-            tapSound.source = "qrc:/korvantis/assets/sounds/default.mp3";
+        if (!tapSound)
+            tapSound = tapSoundPlayer.createObject(overlay);
+        if (!tapSound)
+            return;
         tapSound.position = 0;
         tapSound.play();
     }
@@ -356,7 +364,7 @@ Rectangle {
                     text: overlay.info.title || ""
                     wrapMode: Text.Wrap
                     color: overlay.ink
-                    font.pixelSize: 14.5
+                    font.pixelSize: 15
                     lineHeight: 1.5
                 }
             }
