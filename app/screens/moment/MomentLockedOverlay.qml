@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtMultimedia
+import QtQuick.Shapes
+import Qt5Compat.GraphicalEffects as Effects
 import Qt.labs.lottieqt
 import Korvantis
 
@@ -119,7 +121,6 @@ Rectangle {
                 anchors.fill: parent
                 anchors.margins: 9
                 radius: width / 2
-                clip: true
                 color: Qt.rgba(overlay.ink.r, overlay.ink.g, overlay.ink.b, 0.08)
                 Text {
                     objectName: "lockAvatarLetter"
@@ -137,8 +138,21 @@ Rectangle {
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
                     cache: true
-                    visible: status === Image.Ready
-                    layer.enabled: visible
+                    // The software renderer has no masks: the picture is shown square there.
+                    visible: status === Image.Ready && GraphicsInfo.api === GraphicsInfo.Software
+                }
+                Rectangle {
+                    id: avatarMask
+                    anchors.fill: parent
+                    radius: width / 2
+                    visible: false
+                }
+                Effects.OpacityMask {
+                    anchors.fill: parent
+                    source: avatar
+                    maskSource: avatarMask
+                    visible: avatar.status === Image.Ready && !avatar.visible
+                    Accessible.role: Accessible.Graphic
                     Accessible.name: "Creator picture"
                 }
             }
@@ -227,15 +241,22 @@ Rectangle {
             Accessible.name: overlay.monetizing ? "Preparing..." : "Monetize"
             Accessible.onPressAction: overlay.activate()
 
-            Rectangle {
+            // A sweep of violet-blue, pink, orange and violet-blue again.
+            Shape {
                 anchors.fill: parent
-                radius: 18
-                clip: true
-                color: "transparent"
-                ConicalGradientRing {
-                    anchors.centerIn: parent
-                    size: Math.max(parent.width, parent.height) * 1.5
-                    rotation: overlay.progress * 360
+                antialiasing: true
+                ShapePath {
+                    strokeWidth: -1
+                    fillGradient: ConicalGradient {
+                        centerX: button.width / 2
+                        centerY: button.height / 2
+                        angle: overlay.progress * 360
+                        GradientStop { position: 0; color: "#7C8CFF" }
+                        GradientStop { position: 0.35; color: "#FF5DA2" }
+                        GradientStop { position: 0.7; color: "#FF9F43" }
+                        GradientStop { position: 1; color: "#7C8CFF" }
+                    }
+                    PathSvg { path: overlay.roundedRect(button.width, button.height, 18) }
                 }
             }
             Rectangle {
@@ -371,18 +392,10 @@ Rectangle {
         }
     }
 
-    // A sweep of violet-blue, pink, orange and violet-blue again.
-    component ConicalGradientRing: Rectangle {
-        property real size: 100
-        width: size
-        height: size
-        radius: size / 2
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: "#7C8CFF" }
-            GradientStop { position: 0.35; color: "#FF5DA2" }
-            GradientStop { position: 0.7; color: "#FF9F43" }
-            GradientStop { position: 1; color: "#7C8CFF" }
-        }
+    function roundedRect(w, h, r) {
+        return "M" + r + " 0H" + (w - r) + "A" + r + " " + r + " 0 0 1 " + w + " " + r
+               + "V" + (h - r) + "A" + r + " " + r + " 0 0 1 " + (w - r) + " " + h
+               + "H" + r + "A" + r + " " + r + " 0 0 1 0 " + (h - r)
+               + "V" + r + "A" + r + " " + r + " 0 0 1 " + r + " 0Z";
     }
 }
