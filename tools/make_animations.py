@@ -275,6 +275,28 @@ def kaleidoscope():
     return animation("Kaleidoscope", 232, 126, frames, [layer(0, "flower", [flower], frames)])
 
 
+def lock():
+    """92 x 92, 2.4 s loop: a violet padlock on a breathing halo that sways while its shackle
+    lifts and drops back shut (the locked drop's card)."""
+    frames = round(2.4 * FPS)
+    body_colour, shackle_colour = rgba("#7c8cff"), rgba("#c7ceff")
+    shackle = group([path([(33, 46), (33, 32), (38, 23), (46, 20), (54, 23), (59, 32), (59, 46)]),
+                     stroke(shackle_colour, 7)],
+                    position=((0, [0, 0]), (12, [0, 0]), (22, [0, -6]), (34, [0, -6]),
+                              (42, [0, 0]), (frames, [0, 0])))
+    keyhole = group([ellipse([9, 9], (46, 58)), rect([4, 12], 2, (46, 64)),
+                     fill(rgba("#151923"))])
+    body = group([rect([44, 36], 9, (46, 61)), fill(body_colour)])
+    lock_shape = group([keyhole, body, shackle], anchor=(46, 61), position=(46, 61),
+                       rotation=((0, 0), (18, -6), (36, 6), (54, 0), (frames, 0)))
+    halo = group([ellipse([70, 70], (46, 50)), fill(rgba("#7c8cff"))],
+                 anchor=(46, 50), position=(46, 50),
+                 scale=((0, [86, 86]), (frames // 2, [104, 104]), (frames, [86, 86])),
+                 opacity=16)
+    return animation("lock", 92, 92, frames,
+                     [layer(0, "halo", [halo], frames), layer(0, "lock", [lock_shape], frames)])
+
+
 def write(path_name, data):
     with open(path_name, "w", encoding="utf-8") as out:
         json.dump(data, out, separators=(",", ":"))
@@ -291,6 +313,7 @@ def main():
     write(os.path.join(folder, "typing.json"), typing())
     write(os.path.join(folder, "Falling_Shapes.json"), falling_shapes())
     write(os.path.join(folder, "Kaleidoscope.json"), kaleidoscope())
+    write(os.path.join(folder, "lock.json"), lock())
 
 
 if __name__ == "__main__":

@@ -559,6 +559,8 @@ QList<ViewCase> viewCases()
         // Drop downloads and the file viewer.
         {u"screens/FileViewerScreen.qml"_s, {{u"fileName"_s, u"deck.ppt"_s}}},
         {u"widgets/DownloadProgressRows.qml"_s, {}},
+        {u"screens/moment/MomentLockedOverlay.qml"_s, {}},
+        {u"screens/moment/MomentUnlockDialogs.qml"_s, {}},
     };
 }
 

@@ -22,8 +22,14 @@ Page {
     // Or the chat's drop message itself (with the chat's user id), when no entries are given.
     property var chatRow: ({})
     property string chatUserId
-    // The unlock service's locked overlay goes here; it is shown over a locked drop.
-    property Component lockedOverlay: null
+    // The card shown over a locked drop.
+    property Component lockedOverlay: Component {
+        MomentLockedOverlay {
+            unlock: unlocks
+            dark: Theme.isDark
+            progress: controller.progress
+        }
+    }
     // Stable key -> unlock state, set when the viewer closes.
     property var result: ({})
 
@@ -46,17 +52,25 @@ Page {
         initialIndex: screen.initialIndex
         viewerProfileId: screen.viewerProfileId
         senderAvatarUrl: screen.senderAvatarUrl
+        senderName: screen.senderName
         entries: screen.entries
         chatRow: screen.chatRow
         chatUserId: screen.chatUserId
         onGoToIndexRequested: (index) => pager.animateTo(index)
         onCloseRequested: (answer) => {
-            screen.result = answer;
+            screen.result = Object.assign(answer, unlocks.states());
             if (screen.StackView.view)
                 screen.StackView.view.pop();
             screen.closeRequested();
         }
         onSnackRequested: (text) => snack.show(text)
+    }
+
+    // The unlock state of every drop and the rewarded unlock.
+    MomentUnlockController {
+        id: unlocks
+        viewer: controller
+        onPlainSnackRequested: (text) => snack.show(text)
     }
 
     Component.onCompleted: controller.start()
@@ -256,6 +270,11 @@ Page {
         anchors.fill: parent
         acceptedButtons: Qt.BackButton
         onClicked: controller.requestClose()
+    }
+
+    MomentUnlockDialogs {
+        anchors.fill: player
+        unlock: unlocks
     }
 
     MomentDrawers {

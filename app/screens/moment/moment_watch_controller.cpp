@@ -399,6 +399,17 @@ void MomentWatchController::setUnlockPending(const QString& key)
     bump();
 }
 
+void MomentWatchController::clearUnlockPending(const QString& key)
+{
+    if (m_pendingStateKeys.remove(key))
+        bump();
+}
+
+QString MomentWatchController::senderAvatar() const
+{
+    return textValue(m_senderAvatarUrl);
+}
+
 QVariantList MomentWatchController::strokes(const QVariant& strokes, double factor) const
 {
     // A list handed back from QML arrives as a script value.

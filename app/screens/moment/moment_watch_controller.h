@@ -43,6 +43,7 @@ class MomentWatchController : public QObject
     Q_PROPERTY(int initialIndex MEMBER m_initialIndex)
     Q_PROPERTY(QVariant viewerProfileId MEMBER m_viewerProfileId)
     Q_PROPERTY(QVariant senderAvatarUrl MEMBER m_senderAvatarUrl)
+    Q_PROPERTY(QString senderName MEMBER m_senderName)
     Q_PROPERTY(QVariantList entries MEMBER m_entryMaps)
     // A chat's drop message: the one entry when no entries are given.
     Q_PROPERTY(QVariantMap chatRow MEMBER m_chatRow)
@@ -87,6 +88,11 @@ public:
     bool isShown() const { return m_started && !m_closed; }
     MomentPlayback& playback() { return m_playback; }
     MomentMusic& music() { return m_music; }
+    QString senderName() const { return m_senderName; }
+    QString senderAvatar() const;
+    // The viewer the screen was opened for, else the session's user; empty without both.
+    QString effectiveViewerId() const { return viewerId(); }
+    void setUnlockStatesSupplied(bool supplied) { m_unlockStatesSupplied = supplied; }
 
     // The screen opened: builds the entries and starts the opening sequence.
     Q_INVOKABLE void start();
@@ -118,6 +124,8 @@ public:
     // The unlock state of a drop (by stable key): where the unlock service plugs in.
     Q_INVOKABLE void setUnlockState(const QString& key, bool locked);
     Q_INVOKABLE void setUnlockPending(const QString& key);
+    // A state request ended without a state.
+    void clearUnlockPending(const QString& key);
     // Strokes ready to paint at a stroke factor.
     Q_INVOKABLE QVariantList strokes(const QVariant& strokes, double factor) const;
     Q_INVOKABLE QString openableLink(const QString& target, bool addScheme) const;
@@ -170,6 +178,7 @@ private:
     int m_initialIndex = 0;
     QVariant m_viewerProfileId;
     QVariant m_senderAvatarUrl;
+    QString m_senderName;
     QVariantList m_entryMaps;
     QVariantMap m_chatRow;
     QString m_chatUserId;
