@@ -1,5 +1,6 @@
 // The moment viewer's screen in a window: the tap zones over the pages, the middle tap's
 // pause, and Esc closing with the result.
+#include "fake_http_server.h"
 #include "qml_scene.h"
 #include "screens/moment/moment_watch_controller.h"
 
@@ -46,6 +47,34 @@ private Q_SLOTS:
         QTRY_COMPARE(closed.size(), 1);
         QTest::keyClick(&scene.window(), Qt::Key_Escape);
         QCOMPARE(closed.size(), 1);
+    }
+
+    // A file drop's "View" fetches the file into the preview cache and shows it in the file
+    // viewer over the drop.
+    void fileCardViewOpensTheViewer()
+    {
+        test::FakeHttpServer server([](const test::FakeHttpServer::Request&) {
+            return test::FakeHttpServer::Reply{200, "Meetup notes\nBring snacks.", 0, "text/plain"};
+        });
+        moment::MomentWatchController controller;
+        test::QmlScene scene(
+            "Item { anchors.fill: parent; property var controller: null; MomentSlide { "
+            "anchors.fill: parent; controller: parent.controller; page: ({canvasBg: 1}); "
+            "slide: ({view: 'file', url: '" +
+                server.origin().toUtf8() +
+                "/notes.txt', fileName: 'notes.txt', fileLabel: 'Text', fileIcon: 'article'}) } }",
+            {400, 800});
+        scene.root()->setProperty("controller", QVariant::fromValue(&controller));
+        QQuickItem* view = nullptr;
+        QTRY_VERIFY((view = scene.item(u"momentFileView"_s)));
+        scene.click(view);
+        QObject* body = nullptr;
+        QTRY_VERIFY(
+            (body = scene.window().contentItem()->findChild<QObject*>(u"fileViewerBody"_s)));
+        QTRY_VERIFY(scene.window().contentItem()->findChild<QObject*>(u"fileViewerTitle"_s));
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(server.requests().first().url.path(), u"/notes.txt"_s);
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
     }
 
     void drawers()

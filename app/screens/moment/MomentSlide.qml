@@ -177,11 +177,32 @@ Item {
                 anchors.fill: parent
                 style: root.page.canvasBg || 3
             }
-            FileMessageState {
-                id: file
-                message: ({})
-                url: root.url
-                filename: root.slide.fileName || ""
+            // View: the file is fetched into the preview cache and shown by the file viewer;
+            // Download: saved with progress (desktop notifications, else rows over the card).
+            FilePreviewer {
+                id: previewer
+                onReady: (path, name) => {
+                    const overlay = fileViewerOverlay.createObject(root.Overlay.overlay, {
+                        source: Qt.resolvedUrl("../FileViewerScreen.qml"),
+                        pageProperties: { filePath: path, fileName: name }
+                    });
+                    overlay.open();
+                }
+                onFailed: message => root.controller.snackRequested(message)
+            }
+            MomentDownloadService {
+                id: downloads
+            }
+            Component {
+                id: fileViewerOverlay
+                ChatOverlay {}
+            }
+            DownloadProgressRows {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 16
+                service: downloads
             }
             Rectangle {
                 objectName: "momentFileCard"
@@ -243,17 +264,19 @@ Item {
                         Layout.fillWidth: true
                         spacing: 12
                         FileActionButton {
+                            objectName: "momentFileView"
                             iconName: "eye"
                             label: "View"
-                            busy: file.opening
-                            onClicked: file.open()
+                            busy: previewer.busy
+                            onClicked: previewer.preview(root.url, root.slide.fileName || "")
                         }
                         FileActionButton {
+                            objectName: "momentFileDownload"
                             visible: root.page.downloadsAllowed !== false
                             iconName: "download"
                             label: "Download"
-                            busy: file.saving
-                            onClicked: file.save()
+                            busy: downloads.progressRows.length > 0
+                            onClicked: downloads.download(root.url, root.slide.fileName || "")
                         }
                     }
                 }
