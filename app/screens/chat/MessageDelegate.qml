@@ -140,26 +140,29 @@ DelegateChooser {
             required property string mediaUrl
             required property string messageText
             required property string look
-            MediaBubble {
-                id: mediaBubble
-                isLight: chooser.isLight
-                row: mediaFrame.row
-                mediaUrl: mediaFrame.mediaUrl
-                messageText: mediaFrame.messageText
-                messageType: mediaFrame.messageType
-                look: mediaFrame.look
-                showAsMine: mediaFrame.showAsMine
-                ownPendingCopy: mediaFrame.isPending && mediaFrame.isMine
-                maximumWidth: mediaFrame.contentWidth
-                players: chooser.chat ? chooser.chat.players : null
-                onMediaRequested: (urls, index) => chooser.mediaRequested(mediaFrame.row, urls,
-                                                                          index)
-            }
-            SendFailedStrip {
-                y: mediaBubble.height + 4
-                visible: mediaFrame.row.__send_failed === true
-                sender: chooser.chat ? chooser.chat.attachments : null
-                localId: mediaFrame.messageId
+            // A column, so that the strip takes room only when shown.
+            Column {
+                spacing: 4
+                MediaBubble {
+                    id: mediaBubble
+                    isLight: chooser.isLight
+                    row: mediaFrame.row
+                    mediaUrl: mediaFrame.mediaUrl
+                    messageText: mediaFrame.messageText
+                    messageType: mediaFrame.messageType
+                    look: mediaFrame.look
+                    showAsMine: mediaFrame.showAsMine
+                    ownPendingCopy: mediaFrame.isPending && mediaFrame.isMine
+                    maximumWidth: mediaFrame.contentWidth
+                    players: chooser.chat ? chooser.chat.players : null
+                    onMediaRequested: (urls, index) => chooser.mediaRequested(mediaFrame.row, urls,
+                                                                              index)
+                }
+                SendFailedStrip {
+                    visible: mediaFrame.row.__send_failed === true
+                    sender: chooser.chat ? chooser.chat.attachments : null
+                    localId: mediaFrame.messageId
+                }
             }
         }
     }

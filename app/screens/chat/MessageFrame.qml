@@ -282,7 +282,8 @@ Item {
 
         ReactionBar {
             Layout.alignment: frame.showAsMine ? Qt.AlignRight : Qt.AlignLeft
-            Layout.maximumWidth: frame.contentWidth
+            // A Flow lays out within the width it is given: given none it stacks every pill.
+            Layout.preferredWidth: frame.contentWidth
             store: frame.chat !== null && frame.chat.reactions ? frame.chat.reactions : null
             messageId: frame.messageId
             mine: frame.showAsMine
