@@ -48,6 +48,16 @@ QString optionId(const QVariantMap& view, const QString& text)
 
 // The chat's bubbles against the local backend: the community's invite link, polls loaded once
 // and voted on, and mentions opening the profile they name.
+namespace {
+// Whether the item's centre lies inside the scene's window (a sheet still rising does not).
+bool inWindow(test::QmlScene& scene, const QQuickItem* item)
+{
+    const QPoint centre = scene.centre(item);
+    return centre.y() >= 0 && centre.y() < scene.window().height() && centre.x() >= 0 &&
+           centre.x() < scene.window().width();
+}
+} // namespace
+
 class TestChatBubblesLive : public QObject
 {
     Q_OBJECT
@@ -217,6 +227,7 @@ Column {
         QTRY_VERIFY(test::findItem(top, u"pollSheetOption1"_s));
         QCOMPARE(test::findItem(top, u"pollSheetPercent"_s)->property("text").toString(),
                  u"0.0%"_s);
+        QTRY_VERIFY(inWindow(scene, test::findItem(top, u"pollSheetOption1"_s)));
         scene.click(test::findItem(top, u"pollSheetOption1"_s));
         QTRY_COMPARE(m_backend->sqlOrWarn(
                          u"SELECT o.option_text FROM public.community_poll_votes v JOIN "
@@ -235,6 +246,8 @@ Column {
         QTRY_VERIFY(test::findItem(top, u"pollLoadAgain"_s));
         QVERIFY(test::findItem(top, u"pollLoadFailed"_s)->isVisible());
         QVERIFY(!test::findItem(top, u"pollSheetOption0"_s));
+        // The sheet rises from the bottom: click once it has come to rest inside the window.
+        QTRY_VERIFY(inWindow(scene, test::findItem(top, u"pollLoadAgain"_s)));
         scene.click(test::findItem(top, u"pollLoadAgain"_s));
         QTRY_VERIFY(!test::findItem(top, u"pollLoadAgain"_s));
         QTRY_VERIFY(test::findItem(missing, u"pollCard"_s)->isVisible());
