@@ -138,7 +138,7 @@ void CommunityMessagesScreenState::start()
     connect(m_actions, &chat::MessageActions::selectionChanged, this,
             &CommunityMessagesScreenState::selectionChanged);
     connect(m_actions, &chat::MessageActions::snackRequested, this,
-            [this](const QString& text, bool isError) { Q_EMIT snackRequested(text, isError); });
+            &CommunityMessagesScreenState::relaySnack);
     m_attachments = new chat::AttachmentSender(
         m_communityId,
         {m_repository, services, nullptr, m_timeline, m_composer, m_realtime, meOf,
@@ -161,9 +161,9 @@ void CommunityMessagesScreenState::start()
         this);
     m_recentFiles = new chat::RecentFiles(this);
     connect(m_attachments, &chat::AttachmentSender::snackRequested, this,
-            [this](const QString& text, bool isError) { Q_EMIT snackRequested(text, isError); });
+            &CommunityMessagesScreenState::relaySnack);
     connect(m_voice, &chat::VoiceNoteRecorder::snackRequested, this,
-            [this](const QString& text, bool isError) { Q_EMIT snackRequested(text, isError); });
+            &CommunityMessagesScreenState::relaySnack);
     connect(m_composer, &chat::ComposerState::edited, m_typing,
             &chat::TypingIndicator::composerChanged);
     connect(m_senders, &chat::SenderDirectory::profilesChanged, m_typing,
@@ -203,7 +203,7 @@ void CommunityMessagesScreenState::start()
          [services] { return services.now(); }},
         this);
     connect(m_sends, &chat::RichSends::snackRequested, this,
-            [this](const QString& text, bool isError) { Q_EMIT snackRequested(text, isError); });
+            &CommunityMessagesScreenState::relaySnack);
     connect(m_realtime, &chat::ChatRealtime::memeArrived, m_players, [this](const QString& source) {
         if (m_permission->result().memeAutoplayEnabled.value_or(true))
             m_players->autoplayMeme(source);
@@ -341,10 +341,15 @@ void CommunityMessagesScreenState::connectReactionsAndPins()
     connect(m_realtime, &chat::ChatRealtime::pinsChanged, m_pins,
             [pins = m_pins] { pins->scheduleRefresh(); });
     connect(m_pins, &chat::PinnedMessages::snackRequested, this,
-            [this](const QString& text, bool isError) { Q_EMIT snackRequested(text, isError); });
+            &CommunityMessagesScreenState::relaySnack);
     // A deleted message may have been pinned.
     connect(m_actions, &chat::MessageActions::pinsChanged, m_pins,
             [pins = m_pins] { pins->scheduleRefresh(); });
+}
+
+void CommunityMessagesScreenState::relaySnack(const QString& text, bool isError)
+{
+    Q_EMIT snackRequested(text, isError);
 }
 
 } // namespace korvantis

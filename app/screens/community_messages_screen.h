@@ -150,6 +150,8 @@ private:
     void connectReactionsAndPins();
     void onTextStored(const QString& communityId, const QString& localId, const QVariantMap& row);
     void onTextFailed(const QString& communityId, const QString& localId);
+    // The pieces' snack bars (text and error flag) shown for the default time.
+    void relaySnack(const QString& text, bool isError);
 
     // A send on its way: what goes back into the composer when its insert fails.
     struct PendingSend

@@ -1,4 +1,5 @@
 #include "live_backend.h"
+#include "live_chat.h"
 #include "screens/chat/chat_thread.h"
 #include "screens/chat/message_report.h"
 
@@ -32,32 +33,19 @@ private Q_SLOTS:
                                  "SELECT 'ok'"_s.arg(m_community, m_owner, m_member))
                      .isEmpty());
         // Comments and report notes starting with "reject-<suffix>" fail in the database.
-        QVERIFY(
-            !m_backend
-                 ->sqlOrWarn(
-                     u"CREATE FUNCTION public.reject_thread_%1() RETURNS trigger LANGUAGE "
-                     "plpgsql AS $$ BEGIN IF NEW.comment_text LIKE 'reject-%1%%' THEN RAISE "
-                     "EXCEPTION 'rejected for the test'; END IF; RETURN NEW; END $$; "
-                     "CREATE TRIGGER reject_thread_%1 BEFORE INSERT ON public.message_threads "
-                     "FOR EACH ROW EXECUTE FUNCTION public.reject_thread_%1(); "
-                     "CREATE FUNCTION public.reject_report_%1() RETURNS trigger LANGUAGE "
-                     "plpgsql AS $$ BEGIN IF NEW.custom_note LIKE 'reject-%1%%' THEN RAISE "
-                     "EXCEPTION 'rejected for the test'; END IF; RETURN NEW; END $$; "
-                     "CREATE TRIGGER reject_report_%1 BEFORE INSERT ON public.user_reports "
-                     "FOR EACH ROW EXECUTE FUNCTION public.reject_report_%1(); SELECT 'ok'"_s.arg(
-                         m_suffix))
-                 .isEmpty());
+        QVERIFY(refuseRows(*m_backend, u"reject_thread_"_s + m_suffix, u"message_threads"_s,
+                           u"INSERT"_s, u"NEW.comment_text LIKE 'reject-%1%%'"_s.arg(m_suffix)));
+        QVERIFY(refuseRows(*m_backend, u"reject_report_"_s + m_suffix, u"user_reports"_s,
+                           u"INSERT"_s, u"NEW.custom_note LIKE 'reject-%1%%'"_s.arg(m_suffix)));
         m_client = m_backend->makeClient();
     }
 
     void cleanupTestCase()
     {
-        if (m_backend && !m_suffix.isEmpty())
-            m_backend->sqlOrWarn(
-                u"DROP TRIGGER IF EXISTS reject_thread_%1 ON public.message_threads; "
-                "DROP FUNCTION IF EXISTS public.reject_thread_%1(); "
-                "DROP TRIGGER IF EXISTS reject_report_%1 ON public.user_reports; "
-                "DROP FUNCTION IF EXISTS public.reject_report_%1(); SELECT 'ok'"_s.arg(m_suffix));
+        if (m_backend && !m_suffix.isEmpty()) {
+            dropRefusal(*m_backend, u"reject_thread_"_s + m_suffix, u"message_threads"_s);
+            dropRefusal(*m_backend, u"reject_report_"_s + m_suffix, u"user_reports"_s);
+        }
     }
 
     // A comment is stored once, marks the parent with has_thread and shows with its author; an
