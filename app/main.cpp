@@ -3,9 +3,6 @@
 #include "platform/single_instance.h"
 
 #include <QGuiApplication>
-#include <QtQml/QQmlExtensionPlugin>
-
-Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
 
 int main(int argc, char* argv[])
 {

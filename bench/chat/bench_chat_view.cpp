@@ -26,12 +26,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtQml/QQmlExtensionPlugin>
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
-
-Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;

@@ -26,13 +26,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <QtQml/QQmlExtensionPlugin>
 #include <chrono>
 #include <cstdio>
 #include <optional>
 #include <unistd.h>
-
-Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
 
 using namespace Qt::StringLiterals;
 

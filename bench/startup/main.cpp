@@ -10,14 +10,11 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QtQml/QQmlExtensionPlugin>
 #include <chrono>
 #include <cstdio>
 #include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
-
-Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
 
 namespace {
 

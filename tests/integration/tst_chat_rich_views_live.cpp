@@ -8,11 +8,8 @@
 #include "test_platform.h"
 
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
 #include <algorithm>
 #include <supabase/client.h>
-
-Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;

@@ -15,11 +15,8 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
 #include <ctime>
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;

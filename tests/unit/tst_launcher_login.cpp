@@ -21,10 +21,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QUrlQuery>
-#include <QtQml/QQmlExtensionPlugin>
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;

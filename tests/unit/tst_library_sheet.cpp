@@ -20,11 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
-#include <QtQml/QQmlExtensionPlugin>
 #include <list>
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;

@@ -7,9 +7,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
-
-Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;

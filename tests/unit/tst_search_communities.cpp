@@ -10,10 +10,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QUrlQuery>
-#include <QtQml/QQmlExtensionPlugin>
 #include <supabase/client.h>
-
-Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;

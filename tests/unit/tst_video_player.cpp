@@ -19,10 +19,7 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QtEndian>
-#include <QtQml/QQmlExtensionPlugin>
 #include <cmath>
-
-Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;

@@ -18,10 +18,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
-#include <QtQml/QQmlExtensionPlugin>
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(KorvantisPlugin)
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
