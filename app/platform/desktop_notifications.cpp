@@ -49,6 +49,13 @@ bool FreedesktopNotifications::isAvailable()
 
 void FreedesktopNotifications::show(const FileNotification& notification)
 {
+    if (m_awaitingId.contains(notification.id)) {
+        m_held.insert(notification.id, notification);
+        return;
+    }
+    if (!m_serverIds.contains(notification.id))
+        m_awaitingId.insert(notification.id);
+
     QStringList actions;
     QVariantMap hints{
         {u"category"_s, notification.inProgress ? u"transfer"_s : u"transfer.complete"_s},
@@ -76,16 +83,18 @@ void FreedesktopNotifications::show(const FileNotification& notification)
             [this, watcher, id = notification.id, target = notification.openTarget, serial] {
                 watcher->deleteLater();
                 const QDBusPendingReply<uint> reply = *watcher;
-                if (reply.isError())
-                    return;
+                const bool wasAwaiting = m_awaitingId.remove(id);
                 // An older update answering after a newer one must not take over its id.
-                if (m_latestRequest.value(id) != serial && m_serverIds.contains(id))
-                    return;
-                m_serverIds.insert(id, reply.value());
-                if (target.isEmpty())
-                    m_targets.remove(reply.value());
-                else
-                    m_targets.insert(reply.value(), target);
+                if (!reply.isError() &&
+                    (m_latestRequest.value(id) == serial || !m_serverIds.contains(id))) {
+                    m_serverIds.insert(id, reply.value());
+                    if (target.isEmpty())
+                        m_targets.remove(reply.value());
+                    else
+                        m_targets.insert(reply.value(), target);
+                }
+                if (wasAwaiting && m_held.contains(id))
+                    show(m_held.take(id));
             });
 }
 

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -58,6 +59,10 @@ private:
     QHash<uint, QString> m_targets;      // the server's id -> what its "Open" opens
     QHash<int, quint64> m_latestRequest; // our id -> serial of its newest Notify call
     quint64 m_serial = 0;
+    // Until the server answers the first Notify with its id, later updates wait here (newest
+    // only): sent earlier they would carry no id to replace and open a second notification.
+    QSet<int> m_awaitingId;
+    QHash<int, FileNotification> m_held;
 };
 
 } // namespace korvantis

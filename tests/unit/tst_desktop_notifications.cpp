@@ -65,10 +65,29 @@ private Q_SLOTS:
         m_bus.waitForFinished(5000);
     }
 
+    // Updates sent before the server has answered the first Notify with its id replace that
+    // notification (the newest one wins) instead of opening more.
+    void updatesBeforeTheIdArrivesReplaceTheFirst()
+    {
+        m_server.calls.clear();
+        FreedesktopNotifications notifications;
+        QVERIFY(notifications.isAvailable());
+        notifications.show({3, u"b.pdf"_s, u"Starting download"_s, true, 0, {}});
+        notifications.show({3, u"b.pdf"_s, u"Downloading 5%"_s, true, 5, {}});
+        notifications.show({3, u"b.pdf"_s, u"Downloading 10%"_s, true, 10, {}});
+        QTRY_COMPARE(m_server.calls.size(), 2);
+        QCOMPARE(m_server.calls[0].replaces, 0u);
+        QCOMPARE(m_server.calls[1].replaces, m_server.nextId);
+        QCOMPARE(m_server.calls[1].body, u"Downloading 10%"_s);
+        QTest::qWait(50); // nothing else is on its way
+        QCOMPARE(m_server.calls.size(), 2);
+    }
+
     // Progress travels as the "value" hint and replaces the same notification; the finished
     // one carries "Open", and invoking it reports the saved file.
     void progressReplacesAndOpenReportsTheFile()
     {
+        m_server.calls.clear();
         FreedesktopNotifications notifications;
         QVERIFY(notifications.isAvailable());
         QSignalSpy opened(&notifications, &DesktopNotifications::openRequested);
