@@ -372,6 +372,15 @@ private:
         return item;
     }
 
+    // The opacity the item is drawn with: its own times its ancestors'.
+    static qreal shownOpacity(const QQuickItem* item)
+    {
+        qreal opacity = 1.0;
+        for (; item; item = item->parentItem())
+            opacity *= item->opacity();
+        return opacity;
+    }
+
     // The chat of the community, narrow, from the home list.
     void openChat()
     {
@@ -695,12 +704,15 @@ private Q_SLOTS:
         QQuickItem* chip = nullptr;
         QTRY_VERIFY((chip = inList(u"replyChip"_s)));
         STEP(checkText(chip, u"Hello road"_s));
-        shot(u"18-reply-sent"_s);
 
         // Delete for everyone: the bubble gives way to the placeholder, the row is marked. The
         // stored row has replaced the pending copy first (a copy has no row to delete yet).
-        QTRY_VERIFY(holderOf(inList(answer), "isPending"));
-        QTRY_VERIFY(!holderOf(inList(answer), "isPending")->property("isPending").toBool());
+        const auto answerStored = [&] {
+            const QQuickItem* frame = holderOf(inList(answer), "isPending");
+            return frame && !frame->property("isPending").toBool();
+        };
+        QTRY_VERIFY(answerStored());
+        shot(u"18-reply-sent"_s);
         sheet = openActions(answer);
         STEP(runAction(sheet, u"deleteForEveryone"_s));
         QTRY_VERIFY_WITH_TIMEOUT(!inList(answer), 10000);
@@ -806,6 +818,8 @@ private Q_SLOTS:
         QQuickItem* viewer = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((viewer = shown(u"momentWatchScreen"_s)), 5000);
         STEP(checkText(viewer, u"Meet at the pier"_s));
+        // The drop's page has faded in.
+        QTRY_COMPARE(shownOpacity(shownText(viewer, u"Meet at the pier"_s)), 1.0);
         shot(u"25-moment-viewer"_s);
         QTest::keyClick(window(), Qt::Key_Escape);
         QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
