@@ -10,6 +10,7 @@
 #include "live_backend.h"
 #include "screens/game_web_engine.h"
 
+#include <QClipboard>
 #include <QColor>
 #include <QDir>
 #include <QGuiApplication>
@@ -19,6 +20,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -84,6 +86,7 @@ private:
     QString m_communityId;
     QString m_newUsername; // the account made by the e-mail sign-up
     QString m_newUserId;
+    QString m_greetingId; // the text sent in the community
 
     QQuickWindow* window() const { return m_app ? m_app->rootWindow() : nullptr; }
     QQuickItem* routes() const
@@ -265,6 +268,175 @@ private:
 
     QString sql(const QString& statements) { return m_backend->sqlOrWarn(statements); }
 
+    QPoint centre(QQuickItem* item) const
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+
+    // A right click at the item's centre.
+    void rightClick(QQuickItem* item)
+    {
+        QVERIFY(item);
+        QTest::mouseClick(window(), Qt::RightButton, {}, centre(item));
+    }
+
+    // A press on the item held until `answered` says so, then released.
+    void longPress(QQuickItem* item, const std::function<bool()>& answered)
+    {
+        QVERIFY(item);
+        const QPoint at = centre(item);
+        QTest::mousePress(window(), Qt::LeftButton, {}, at);
+        const bool done = QTest::qWaitFor(answered, 5000);
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, at);
+        QVERIFY2(done, "the long press was not answered");
+    }
+
+    // The open popup (sheet, drawer, dialog) named `name`, wherever it was declared.
+    QObject* openPopup(const QString& name) const
+    {
+        if (!window())
+            return nullptr;
+        const QList<QObject*> found = window()->findChildren<QObject*>(name);
+        for (QObject* popup : found) {
+            if (popup->property("opened").toBool())
+                return popup;
+        }
+        return nullptr;
+    }
+
+    // The shown item named `name` at or below `root` whose `property` is `value`.
+    static QQuickItem* shownWith(QQuickItem* root, const QString& name, const char* property,
+                                 const QVariant& value)
+    {
+        if (!root || !root->isVisible())
+            return nullptr;
+        if (root->objectName() == name && root->property(property) == value)
+            return root;
+        const QList<QQuickItem*> children = root->childItems();
+        for (QQuickItem* child : children) {
+            if (QQuickItem* found = shownWith(child, name, property, value))
+                return found;
+        }
+        return nullptr;
+    }
+
+    // The message list's rows as it shows them now. Rows it keeps aside for reuse stay visible
+    // to isVisible() (the list only culls them), so messages are looked for here.
+    QList<QQuickItem*> listRows() const
+    {
+        QList<QQuickItem*> rows;
+        QQuickItem* list = page() ? shownItem(page(), u"messageList"_s) : nullptr;
+        const int count = list ? list->property("count").toInt() : 0;
+        for (int index = 0; index < count; ++index) {
+            QQuickItem* row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                                      Q_ARG(int, index));
+            if (row)
+                rows.append(row);
+        }
+        return rows;
+    }
+    // The shown message item (bubble text, reply chip, placeholder ...) named or reading `key`.
+    QQuickItem* inList(const QString& key) const
+    {
+        const QList<QQuickItem*> rows = listRows();
+        for (QQuickItem* row : rows) {
+            if (QQuickItem* found = shownText(row, key))
+                return found;
+            if (QQuickItem* found = shownItem(row, key))
+                return found;
+        }
+        return nullptr;
+    }
+
+    // The reaction pill of `emoji` under a shown message.
+    QQuickItem* pillFor(const QString& emoji) const
+    {
+        const QList<QQuickItem*> rows = listRows();
+        for (QQuickItem* row : rows) {
+            if (QQuickItem* found = shownWith(row, u"reactionPill"_s, "emoji", emoji))
+                return found;
+        }
+        return nullptr;
+    }
+
+    // The nearest item at or above `item` that has `property` (the message frame for
+    // "isPending").
+    static QQuickItem* holderOf(QQuickItem* item, const char* property)
+    {
+        while (item && !item->property(property).isValid())
+            item = item->parentItem();
+        return item;
+    }
+
+    // The opacity the item is drawn with: its own times its ancestors'.
+    static qreal shownOpacity(const QQuickItem* item)
+    {
+        qreal opacity = 1.0;
+        for (; item; item = item->parentItem())
+            opacity *= item->opacity();
+        return opacity;
+    }
+
+    // The chat of the community, narrow, from the home list.
+    void openChat()
+    {
+        QCOMPARE(pageName(), u"homeShell"_s);
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY((card = shown(u"communityCard_"_s + m_communityId)));
+        STEP(click(card));
+        STEP(waitForPage(u"communityMessagesScreen"_s));
+        QTRY_VERIFY(shownItem(page(), u"messageList"_s));
+    }
+
+    // Right click on the message showing `text` opens the actions sheet; answers it.
+    QObject* openActions(const QString& text)
+    {
+        QQuickItem* bubble = nullptr;
+        [&] { QTRY_VERIFY2((bubble = inList(text)), qPrintable(text)); }();
+        if (!bubble)
+            return nullptr;
+        rightClick(bubble);
+        QObject* sheet = nullptr;
+        [&] { QTRY_VERIFY((sheet = openPopup(u"messageActionsSheet"_s))); }();
+        return sheet;
+    }
+
+    // Turns the mouse wheel over the flickable holding `item` until the item is in its view.
+    void scrollTo(QQuickItem* item)
+    {
+        QVERIFY(item);
+        QQuickItem* view = item->parentItem();
+        while (view && !view->inherits("QQuickFlickable"))
+            view = view->parentItem();
+        QVERIFY(view);
+        const auto inView = [&] {
+            const QRectF box =
+                item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
+            return box.top() >= 0 && box.bottom() <= view->height();
+        };
+        for (int turn = 0; turn < 20 && !inView(); ++turn) {
+            const QPointF at = view->mapToScene(QPointF(view->width() / 2, view->height() / 2));
+            QWheelEvent wheel(at, window()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(window(), &wheel);
+            QTRY_VERIFY(!view->property("moving").toBool());
+        }
+        QVERIFY2(inView(), qPrintable(item->objectName() + u" cannot be scrolled into view"_s));
+    }
+
+    // Clicks the actions sheet's entry `key`; the sheet closes.
+    void runAction(QObject* sheet, const QString& key)
+    {
+        QVERIFY(sheet);
+        QQuickItem* entry = nullptr;
+        QTRY_VERIFY2((entry = shown(u"messageAction_"_s + key)), qPrintable(key));
+        STEP(scrollTo(entry));
+        STEP(checkSeen(entry));
+        STEP(click(entry));
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -442,6 +614,215 @@ private Q_SLOTS:
         QCOMPARE(pageName(), u"homeShell"_s);
         STEP(checkText(shown(u"tabScreenHost"_s), u"Road Runners"_s));
         shot(u"08-community-tab"_s);
+        window()->resize(390, 844);
+        QTRY_VERIFY(!shown(u"rightSide"_s));
+    }
+
+    // In the chat: a long press on the greeting opens the actions sheet; a quick reaction from
+    // its row puts a pill under the message and a row in the reactions table. A pill opens who
+    // reacted (it does not toggle); the own line there takes the reaction back.
+    void chatReactions()
+    {
+        STEP(openChat());
+        m_greetingId = sql(u"SELECT id FROM public.community_messages WHERE community_id = '%1' "
+                           "AND message_text = 'Hello road'"_s.arg(m_communityId));
+        QVERIFY(!m_greetingId.isEmpty());
+        const QString thumbsUp = u"\U0001F44D"_s;
+        const QString stored =
+            u"SELECT count(*) FROM public.community_message_reactions WHERE message_id = '%1' "
+            "AND user_id = '%2' AND emoji = '%3'"_s.arg(m_greetingId, m_profileId, thumbsUp);
+
+        QQuickItem* bubble = nullptr;
+        QTRY_VERIFY((bubble = inList(u"Hello road"_s)));
+        STEP(longPress(bubble, [&] { return openPopup(u"messageActionsSheet"_s) != nullptr; }));
+        QObject* sheet = openPopup(u"messageActionsSheet"_s);
+        QQuickItem* react = nullptr;
+        QTRY_VERIFY(
+            (react = shownWith(window()->contentItem(), u"quickReaction"_s, "text", thumbsUp)));
+        STEP(checkSeen(react));
+        shot(u"14-actions-sheet"_s);
+        STEP(click(react));
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+
+        QQuickItem* pill = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pill = pillFor(thumbsUp)), 10000);
+        QCOMPARE(sql(stored), u"1"_s);
+        QCOMPARE(pill->property("label").toString(), u"1"_s);
+        QVERIFY(pill->property("mine").toBool());
+        STEP(checkSeen(pill));
+        shot(u"15-reaction-pill"_s);
+
+        STEP(click(pill));
+        QObject* details = nullptr;
+        QTRY_VERIFY((details = openPopup(u"reactionDetailsSheet"_s)));
+        QQuickItem* own = nullptr;
+        QTRY_VERIFY((own = shown(u"reactionUser"_s)));
+        STEP(checkText(own, u"Tap to remove reaction"_s));
+        shot(u"16-reaction-details"_s);
+        STEP(click(own));
+        QTRY_VERIFY_WITH_TIMEOUT(!details->property("visible").toBool(), 10000);
+        QTRY_VERIFY(!pillFor(thumbsUp));
+        QCOMPARE(sql(stored), u"0"_s);
+        QVERIFY(!inList(u"reactionBar"_s));
+    }
+
+    // The actions sheet's Copy, Reply and Delete for everyone, each on the way a person takes.
+    void chatMessageActions()
+    {
+        QCOMPARE(pageName(), u"communityMessagesScreen"_s);
+        QVERIFY(!m_greetingId.isEmpty());
+
+        QGuiApplication::clipboard()->clear();
+        QObject* sheet = openActions(u"Hello road"_s);
+        STEP(runAction(sheet, u"copy"_s));
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"Hello road"_s);
+
+        // Reply: the preview stands over the composer, the reply is stored pointing back.
+        sheet = openActions(u"Hello road"_s);
+        STEP(runAction(sheet, u"reply"_s));
+        QQuickItem* preview = nullptr;
+        QTRY_VERIFY((preview = shownItem(page(), u"replyPreview"_s)));
+        STEP(checkText(preview, u"Hello road"_s));
+        QQuickItem* field = shownItem(page(), u"composerField"_s);
+        QTRY_VERIFY(field->hasActiveFocus());
+        const QString answer = u"Right back"_s;
+        typeKeys(answer);
+        QTRY_COMPARE(field->property("text").toString(), answer);
+        shot(u"17-reply-preview"_s);
+        QTest::keyClick(window(), Qt::Key_Return);
+        QTRY_VERIFY(!shownItem(page(), u"replyPreview"_s));
+        QTRY_COMPARE(sql(u"SELECT reply_to_message_id FROM public.community_messages WHERE "
+                         "community_id = '%1' AND sender_id = '%2' AND message_text = '%3'"_s.arg(
+                             m_communityId, m_profileId, answer)),
+                     m_greetingId);
+        const QString answerId =
+            sql(u"SELECT id FROM public.community_messages WHERE reply_to_message_id = '%1'"_s.arg(
+                m_greetingId));
+        QQuickItem* chip = nullptr;
+        QTRY_VERIFY((chip = inList(u"replyChip"_s)));
+        STEP(checkText(chip, u"Hello road"_s));
+
+        // Delete for everyone: the bubble gives way to the placeholder, the row is marked. The
+        // stored row has replaced the pending copy first (a copy has no row to delete yet).
+        const auto answerStored = [&] {
+            const QQuickItem* frame = holderOf(inList(answer), "isPending");
+            return frame && !frame->property("isPending").toBool();
+        };
+        QTRY_VERIFY(answerStored());
+        shot(u"18-reply-sent"_s);
+        sheet = openActions(answer);
+        STEP(runAction(sheet, u"deleteForEveryone"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(!inList(answer), 10000);
+        QQuickItem* placeholder = nullptr;
+        QTRY_VERIFY((placeholder = inList(u"deletedPill"_s)));
+        STEP(checkSeen(placeholder, false));
+        QCOMPARE(sql(u"SELECT is_deleted_for_everyone FROM public.community_messages WHERE "
+                     "id = '%1'"_s.arg(answerId)),
+                 u"t"_s);
+        shot(u"19-deleted"_s);
+    }
+
+    // The composer's "Add to messages", "Browse item": the source drawer; "Files": the file
+    // chooser (Qt Quick's own, as on a host without a native one), where a path typed in its
+    // location field (Ctrl+L) picks a picture; the pre-send screen sends it with a caption, and
+    // the bubble and the stored row carry its media URL.
+    void chatAttachment()
+    {
+        QCOMPARE(pageName(), u"communityMessagesScreen"_s);
+        const QString path = m_home.filePath(u"harbour.png"_s);
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(QColor(0x2f, 0x6f, 0xed));
+        QVERIFY(picture.save(path));
+
+        QQuickItem* actions = nullptr;
+        QTRY_VERIFY((actions = shownItem(page(), u"composerActions"_s)));
+        STEP(click(actions));
+        QTRY_VERIFY(openPopup(u"composerActionsSheet"_s));
+        STEP(click(shown(u"composerAction_browse"_s)));
+        QTRY_VERIFY(openPopup(u"attachmentSourceDrawer"_s));
+        QQuickItem* files = shown(u"sourceFiles"_s);
+        STEP(checkSeen(files));
+        shot(u"20-source-drawer"_s);
+        STEP(click(files));
+
+        QTRY_VERIFY(shown(u"fileDialogListView"_s));
+        QTest::keyClick(window(), Qt::Key_L, Qt::ControlModifier);
+        QQuickItem* location = nullptr;
+        QTRY_VERIFY((location = window()->activeFocusItem()) &&
+                    location->inherits("QQuickTextInput"));
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        typeKeys(path);
+        QTRY_COMPARE(location->property("text").toString(), path);
+        shot(u"21-file-chooser"_s);
+        QTest::keyClick(window(), Qt::Key_Return);
+
+        QQuickItem* preSend = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((preSend = shown(u"attachmentPreSendScreen"_s)), 5000);
+        QVERIFY(!shown(u"fileDialogListView"_s));
+        const QString caption = u"Harbour at noon"_s;
+        STEP(typeInto(shownItem(preSend, u"preSendCaption"_s), caption));
+        shot(u"22-pre-send"_s);
+        STEP(click(shownItem(preSend, u"preSendSend"_s)));
+        QTRY_VERIFY(!shown(u"attachmentPreSendScreen"_s));
+
+        const QString stored =
+            u"SELECT media_url FROM public.community_messages WHERE "
+            "community_id = '%1' AND sender_id = '%2' AND message_text = '%3' "
+            "AND message_type = 'image'"_s.arg(m_communityId, m_profileId, caption);
+        QString url;
+        QTRY_VERIFY_WITH_TIMEOUT(!(url = sql(stored)).isEmpty(), 10000);
+        QVERIFY2(url.startsWith(u"http"_s) && url.endsWith(u".png"_s), qPrintable(url));
+        // The bubble shows the stored row once it has replaced the pending copy.
+        QQuickItem* bubble = nullptr;
+        QTRY_VERIFY((bubble = inList(u"mediaBubble"_s)));
+        QTRY_COMPARE_WITH_TIMEOUT(bubble->property("mediaUrl").toString(), url, 10000);
+        STEP(checkSeen(bubble, false));
+        STEP(checkText(page(), caption));
+        shot(u"23-picture-sent"_s);
+    }
+
+    // Wide, in the community's tab: a drop card opens the moment viewer on its drop; Escape
+    // closes it back to the chat.
+    void chatMomentViewerWide()
+    {
+        STEP(click(shownItem(page(), u"chatBackButton"_s)));
+        STEP(waitForPage(u"homeShell"_s));
+        const QString dropId = u"road-drop-"_s + test::uniqueSuffix();
+        sql(u"INSERT INTO public.moments (id, user_id, drop_type, external_title, editor_metadata) "
+            "VALUES ('%1', '%2', 'text', 'Pier notes', jsonb_build_object('canvas_bg_color', 3, "
+            "'elements', jsonb_build_array(jsonb_build_object('id', 't1', 'type', 'text', 'x', "
+            "0.5, 'y', 0.4, 'z', 1, 'data', jsonb_build_object('text', 'Meet at the pier', "
+            "'size', 28, 'color', 'FFFFFF')))))"_s.arg(dropId, m_profileId));
+        const QString cardId = sql(
+            u"INSERT INTO public.community_messages (community_id, sender_id, message_text, "
+            "message_type, moment_id, attachment_metadata) VALUES ('%1', '%2', 'Pier notes', "
+            "'moment', '%3', '{}'::jsonb) RETURNING id"_s.arg(m_communityId, m_profileId, dropId));
+        QVERIFY(!cardId.isEmpty());
+
+        window()->resize(1280, 800);
+        QTRY_VERIFY(shown(u"rightSide"_s));
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY((card = shown(u"communityCard_"_s + m_communityId)));
+        STEP(click(card));
+        QQuickItem* tab = nullptr;
+        QTRY_VERIFY((tab = shown(u"tabScreenHost"_s)));
+        QQuickItem* drop = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((drop = shownItem(tab, u"momentCard"_s)), 10000);
+        STEP(checkSeen(drop));
+        shot(u"24-drop-card"_s);
+        STEP(click(drop));
+
+        QQuickItem* viewer = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((viewer = shown(u"momentWatchScreen"_s)), 5000);
+        STEP(checkText(viewer, u"Meet at the pier"_s));
+        // The drop's page has faded in.
+        QTRY_COMPARE(shownOpacity(shownText(viewer, u"Meet at the pier"_s)), 1.0);
+        shot(u"25-moment-viewer"_s);
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
+        QVERIFY(shown(u"tabScreenHost"_s));
+        STEP(checkSeen(shownItem(tab, u"momentCard"_s)));
+        shot(u"26-viewer-closed"_s);
         window()->resize(390, 844);
         QTRY_VERIFY(!shown(u"rightSide"_s));
     }

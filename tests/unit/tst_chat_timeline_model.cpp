@@ -109,7 +109,8 @@ private Q_SLOTS:
         QCOMPARE(h.model.indexOfId(demoId(104)), 3);
         QCOMPARE(h.model.roleNames().value(ChatTimelineModel::KindRole), QByteArray("kind"));
 
-        // A text edit names the text roles only; a withdrawal changes the kind too.
+        // A text edit names the text roles only; a withdrawal changes the kind, which the view
+        // chooses the delegate by when it makes it: the row is taken out and put back.
         QSignalSpy changed(&h.model, &QAbstractItemModel::dataChanged);
         QVariantMap edited = loungeRows().at(6);
         edited.insert(u"message_text"_s, u"Who is in?"_s);
@@ -119,9 +120,15 @@ private Q_SLOTS:
         const auto roles = changed.first().at(2).value<QList<int>>();
         QVERIFY(roles.contains(ChatTimelineModel::MessageTextRole));
         QVERIFY(!roles.contains(ChatTimelineModel::KindRole));
+        QSignalSpy removed(&h.model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(&h.model, &QAbstractItemModel::rowsInserted);
         h.apply(syncLatestMessages(h.rows, {formatDeletedForEveryoneMessage(edited)}, Clock));
-        QVERIFY(changed.last().at(2).value<QList<int>>().contains(ChatTimelineModel::KindRole));
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(removed.first().at(1).toInt(), 6);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 6);
         QCOMPARE(kindAt(6), u"deleted"_s);
+        QCOMPARE(h.modelIds(), h.timelineIds());
     }
 
     // Calendar minutes group a sender's rows; a row slipped in between regroups its follower.

@@ -18,6 +18,8 @@ Popup {
     height: parent ? parent.height : 0
     padding: 0
     modal: true
+    // Takes the keyboard from the chat, so that Escape reaches the page and then the overlay.
+    focus: true
     closePolicy: Popup.CloseOnEscape
     background: null
 

@@ -8,6 +8,8 @@ import Korvantis
 Item {
     id: root
 
+    objectName: "mediaBubble"
+
     property bool isLight: true
     required property var row
     required property string mediaUrl

@@ -187,6 +187,7 @@ PremiumSheetFrame {
                     model: sheet._quickEmojis
                     delegate: RoundButton {
                         required property string modelData
+                        objectName: "quickReaction"
                         Layout.fillWidth: true
                         Layout.preferredHeight: 44
                         text: modelData
@@ -201,6 +202,7 @@ PremiumSheetFrame {
                     }
                 }
                 RoundButton {
+                    objectName: "quickReactionMore"
                     Layout.preferredHeight: 44
                     text: "+"
                     font.pixelSize: 20

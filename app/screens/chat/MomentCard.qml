@@ -9,6 +9,8 @@ import Korvantis
 Rectangle {
     id: root
 
+    objectName: "momentCard"
+
     property bool isLight: true
     required property var row
     required property string look

@@ -159,6 +159,14 @@ QHash<int, QByteArray> ChatTimelineModel::roleNames() const
 
 void ChatTimelineModel::update(int index, const TimelineEdit& edit)
 {
+    // The view chooses a row's delegate by its kind once, when it makes it: a row that changes
+    // kind (a message deleted for everyone) is taken out and put back, so that it is made anew.
+    if (!edit.entries.isEmpty() &&
+        roleValue(m_rows.at(index), KindRole) != roleValue(edit.entries.first(), KindRole)) {
+        applyEdits({{TimelineEdit::Kind::Remove, index, 1, 0, {}},
+                    {TimelineEdit::Kind::Insert, index, 1, 0, edit.entries}});
+        return;
+    }
     const bool followerGrouped = groupedWithAbove(index + 1);
     QList<QVariant> before;
     for (int role = RowRole; role <= ReplyPreviewRole; ++role)
