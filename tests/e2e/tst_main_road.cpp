@@ -652,6 +652,17 @@ private Q_SLOTS:
         STEP(checkSeen(pill));
         shot(u"15-reaction-pill"_s);
 
+        // Reopened, the sheet's quick row marks the emoji the user gave.
+        sheet = openActions(u"Hello road"_s);
+        QTRY_VERIFY(
+            (react = shownWith(window()->contentItem(), u"quickReaction"_s, "text", thumbsUp)));
+        QTRY_VERIFY(react->property("checked").toBool());
+        QQuickItem* other =
+            shownWith(window()->contentItem(), u"quickReaction"_s, "text", u"\U0001F525"_s);
+        QVERIFY(other && !other->property("checked").toBool());
+        QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(window()->width() / 2, 20));
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+
         STEP(click(pill));
         QObject* details = nullptr;
         QTRY_VERIFY((details = openPopup(u"reactionDetailsSheet"_s)));

@@ -26,6 +26,7 @@ Rectangle {
         id: chat
         property string me: "me"
         property var senders: null
+        property var reactions: null
         property var actions: root.actions
         signal snackRequested(string text, bool isError)
     }

@@ -16,8 +16,6 @@ PremiumSheetFrame {
     readonly property var _actions: chat.actions
     readonly property string _senderId: row.sender_id !== undefined && row.sender_id !== null
                                         ? String(row.sender_id) : ""
-    readonly property var _quickEmojis: ["\u2764\ufe0f", "\ud83d\ude02", "\ud83d\ude2e",
-        "\ud83d\ude22", "\ud83d\udd25", "\ud83d\udc4d"]
     readonly property var _glyphs: ({
         reply: "\u21a9", copy: "\u2398", forward: "\u21aa", save: "\u2605", translate: "\u6587",
         select: "\u2611", info: "\u24d8", openMedia: "\ud83d\uddbc", download: "\u2b07",
@@ -177,41 +175,21 @@ PremiumSheetFrame {
                 }
             }
 
-            // Quick reactions.
-            RowLayout {
+            ReactionQuickRow {
                 Layout.fillWidth: true
                 Layout.leftMargin: 12
                 Layout.rightMargin: 12
                 Layout.bottomMargin: 6
-                Repeater {
-                    model: sheet._quickEmojis
-                    delegate: RoundButton {
-                        required property string modelData
-                        objectName: "quickReaction"
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: 44
-                        text: modelData
-                        font.pixelSize: 20
-                        flat: true
-                        Accessible.name: "React " + modelData
-                        onClicked: {
-                            const id = sheet._sheet.messageId;
-                            const emoji = modelData;
-                            sheet._closeAndRun(() => sheet.reactRequested(id, emoji), 60);
-                        }
-                    }
+                store: sheet.chat.reactions
+                messageId: sheet._sheet.messageId || ""
+                isLight: sheet.isLight
+                onPicked: emoji => {
+                    const id = sheet._sheet.messageId;
+                    sheet._closeAndRun(() => sheet.reactRequested(id, emoji), 60);
                 }
-                RoundButton {
-                    objectName: "quickReactionMore"
-                    Layout.preferredHeight: 44
-                    text: "+"
-                    font.pixelSize: 20
-                    flat: true
-                    Accessible.name: "More reactions"
-                    onClicked: {
-                        const id = sheet._sheet.messageId;
-                        sheet._closeAndRun(() => sheet.reactPickerRequested(id), 100);
-                    }
+                onMorePicked: {
+                    const id = sheet._sheet.messageId;
+                    sheet._closeAndRun(() => sheet.reactPickerRequested(id), 100);
                 }
             }
 

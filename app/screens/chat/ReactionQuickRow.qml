@@ -3,9 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // The six quick emojis and an add button, for the top of the message actions sheet. An emoji
-// toggles the current user's reaction and says `picked` (the sheet closes); the add button opens
-// the emoji picker and says `morePicked` (the sheet closes). An emoji the user already gave is
-// tinted with the accent colour.
+// says `picked`, the add button `morePicked`: the sheet closes first and then acts. An emoji the
+// user already gave is tinted with the accent colour.
 RowLayout {
     id: quickRow
 
@@ -45,6 +44,9 @@ RowLayout {
             implicitHeight: 48
             AbstractButton {
                 objectName: "quickReaction"
+                text: cell.modelData
+                // Says to assistive technology which emojis the user already gave.
+                checked: cell.reacted
                 anchors.centerIn: parent
                 width: 42
                 height: 42
@@ -63,12 +65,7 @@ RowLayout {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
-                onClicked: {
-                    const emoji = cell.modelData;
-                    quickRow.picked(emoji);
-                    if (quickRow.store)
-                        quickRow.store.toggle(quickRow.messageId, emoji);
-                }
+                onClicked: quickRow.picked(cell.modelData)
             }
         }
     }
@@ -95,11 +92,7 @@ RowLayout {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
-            onClicked: {
-                quickRow.morePicked();
-                if (quickRow.store)
-                    quickRow.store.showPicker(quickRow.messageId);
-            }
+            onClicked: quickRow.morePicked()
         }
     }
 }
