@@ -217,6 +217,20 @@ Item {
         }
     }
 
+    // One bubble of each kind (BubbleSamples), made once out of sight as the list opens and let
+    // go: the first of a kind met while scrolling then finds its types loaded and the fonts of
+    // its glyphs ready, and costs its frame no more than the next. The samples see no chat, so
+    // they ask the backend for nothing.
+    Item {
+        visible: false
+        Repeater {
+            id: bubbleWarmup
+            model: BubbleSamples {}
+            delegate: MessageDelegate { isLight: list.isLight }
+            Component.onCompleted: Qt.callLater(() => bubbleWarmup.model = null)
+        }
+    }
+
     RoundButton {
         objectName: "scrollToBottomButton"
         visible: list.showScrollToBottom
