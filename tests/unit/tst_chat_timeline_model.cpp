@@ -211,6 +211,10 @@ private Q_SLOTS:
     void bubbleSamplesCoverEveryKindAndLoadNothing()
     {
         BubbleSamples samples;
+        QCOMPARE(samples.rowCount(), 0);
+        QSignalSpy inserts(&samples, &QAbstractItemModel::rowsInserted);
+        while (samples.addNext())
+            QCOMPARE(samples.rowCount(), inserts.count());
         QSet<QString> kinds, looks;
         for (int i = 0; i < samples.rowCount(); ++i) {
             const QModelIndex index = samples.index(i);

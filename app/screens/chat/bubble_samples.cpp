@@ -67,9 +67,17 @@ QList<QVariantMap> sampleRows()
 
 } // namespace
 
-BubbleSamples::BubbleSamples(QObject* parent) : ChatTimelineModel(parent)
+BubbleSamples::BubbleSamples(QObject* parent) : ChatTimelineModel(parent), m_pending(sampleRows())
 {
-    applyEdits(replaceTimeline({}, sampleRows(), ChatClock::system()).edits);
+}
+
+bool BubbleSamples::addNext()
+{
+    if (m_pending.isEmpty())
+        return false;
+    applyEdits(
+        appendOrReplaceMessage(rows(), m_pending.takeFirst(), {}, ChatClock::system()).edits);
+    return true;
 }
 
 } // namespace korvantis::chat
