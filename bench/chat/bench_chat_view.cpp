@@ -4,9 +4,15 @@
 // ListView, flicked from the newest row to the oldest under the software renderer. Reports
 // each frame's time (the scroll step, the delegates it makes and the paint) as p50, p95 and the
 // worst, the frames over 16 ms, the pictures fetched, and the peak resident memory. Pictures come
-// from a local HTTP server, so their decoding and caching count.
+// from a local HTTP server, so their decoding and caching count. The same figures for the GUI
+// thread's processor time tell the frames that worked long from those that waited (on a shared
+// machine a thread can wake tens of ms late).
 //
-//   bench_chat_view [--rows N] [--step PX] [--width W] [--height H]
+//   bench_chat_view [--rows N] [--step PX] [--width W] [--height H] [--explain]
+//
+// --explain prints each frame over 16 ms: where its time went (the scroll step, which makes the
+// delegates, the polish and sync, the paint), the rows that came into view and whether the
+// script engine collected garbage during it.
 #include "application.h"
 #include "screens/chat/chat_timeline_model.h"
 #include "screens/chat/timeline_merge.h"
@@ -18,16 +24,20 @@
 #include <QGuiApplication>
 #include <QHttpServer>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
@@ -183,7 +193,59 @@ Rectangle {
         reuseItems: true
         delegate: MessageDelegate { chat: chat; isLight: false }
     }
+    // As the chat's list does: each kind of bubble made once as it opens.
+    Item {
+        visible: false
+        Repeater {
+            id: bubbleWarmup
+            model: BubbleSamples { id: bubbleSamples }
+            delegate: MessageDelegate { isLight: false }
+        }
+        // One sample a frame apart: the chat opens no slower for them.
+        Timer {
+            interval: 16
+            repeat: true
+            running: true
+            onTriggered: {
+                if (!bubbleSamples.addNext()) {
+                    running = false;
+                    bubbleWarmup.model = null;
+                }
+            }
+        }
+    }
 })";
+
+// Garbage collections of the script engine seen so far (its allocator's log, on with --explain).
+int collections = 0;
+QtMessageHandler previousHandler = nullptr;
+
+void countCollections(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (context.category && qstrncmp(context.category, "qt.qml.gc.", 10) == 0) {
+        if (text == u"========== GC =========="_s)
+            ++collections;
+        return;
+    }
+    previousHandler(type, context, text);
+}
+
+// The GUI thread's processor time in ms: a frame whose wall time is far above it waited (for the
+// processor, a page, a lock), it did not work.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// For lining a slow frame up with a profiler's samples (perf record -k CLOCK_MONOTONIC).
+double monotonicSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
 
 double percentile(std::vector<double> values, double share)
 {
@@ -208,7 +270,9 @@ int main(int argc, char** argv)
     parser.addOption({u"step"_s, u"Pixels scrolled per frame."_s, u"px"_s, u"120"_s});
     parser.addOption({u"width"_s, u"Window width."_s, u"px"_s, u"420"_s});
     parser.addOption({u"height"_s, u"Window height."_s, u"px"_s, u"800"_s});
+    parser.addOption({u"explain"_s, u"Print where each frame over 16 ms went."_s});
     parser.process(app);
+    const bool explain = parser.isSet(u"explain"_s);
     const int rowCount = parser.value(u"rows"_s).toInt();
     const int step = parser.value(u"step"_s).toInt();
 
@@ -243,6 +307,11 @@ int main(int argc, char** argv)
     ChatTimelineModel model;
     model.applyEdits(replaceTimeline({}, rows, clock).edits);
 
+    // The script engine reads its statistics switch when it is made.
+    if (explain) {
+        previousHandler = qInstallMessageHandler(countCollections);
+        QLoggingCategory::setFilterRules(u"qt.qml.gc.allocatorStats.debug=true"_s);
+    }
     QQmlEngine engine;
     engine.addImportPath(u"qrc:/qt/qml"_s);
     // Clips and files have no picture here; their failed loads are expected, not news.
@@ -264,6 +333,32 @@ int main(int argc, char** argv)
     auto* list = root->findChild<QQuickItem*>(u"list"_s);
 
     QElapsedTimer frameTimer;
+    // With --explain: when each phase of the frame began, in ms from the scroll step.
+    double synced = 0, rendering = 0, rendered = 0;
+    if (explain) {
+        QObject::connect(
+            &window, &QQuickWindow::beforeSynchronizing, &window,
+            [&]() { synced = frameTimer.nsecsElapsed() / 1e6; }, Qt::DirectConnection);
+        QObject::connect(
+            &window, &QQuickWindow::beforeRendering, &window,
+            [&]() { rendering = frameTimer.nsecsElapsed() / 1e6; }, Qt::DirectConnection);
+        QObject::connect(
+            &window, &QQuickWindow::afterRendering, &window,
+            [&]() { rendered = frameTimer.nsecsElapsed() / 1e6; }, Qt::DirectConnection);
+    }
+    const int kindRole = model.roleNames().key("kind");
+    // The message rows whose delegates stand in the list (in view or in its cache).
+    auto* content = list->property("contentItem").value<QQuickItem*>();
+    const auto liveRows = [content, &model]() {
+        QSet<int> rows;
+        for (QQuickItem* item : content->childItems()) {
+            // Message frames name their row (system rows and withdrawn ones do not).
+            const QVariant id = item->property("messageId");
+            if (item->isVisible() && id.isValid())
+                rows.insert(model.indexOfId(id.toString()));
+        }
+        return rows;
+    };
     QEventLoop frameLoop;
     QObject::connect(&window, &QQuickWindow::frameSwapped, &frameLoop, &QEventLoop::quit);
     const auto frame = [&]() {
@@ -275,19 +370,52 @@ int main(int argc, char** argv)
         frameLoop.exec();
     };
 
+    // The chat's first half second, in which the list makes its bubble samples.
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
-    for (int i = 0; i < 20; ++i)
+    QElapsedTimer settling;
+    settling.start();
+    for (int i = 0; i < 20 || settling.elapsed() < 500; ++i)
         frame();
 
     std::vector<double> frames;
+    std::vector<double> cpuFrames;
     const double top = list->property("originY").toDouble();
     double y = list->property("contentY").toDouble();
     while (y > top) {
         y = std::max(top, y - step);
+        const int collectionsBefore = collections;
+        const QSet<int> rowsBefore = explain ? liveRows() : QSet<int>();
+        const double cpuBefore = threadCpuMs();
+        rusage faultsBefore{};
+        if (explain)
+            getrusage(RUSAGE_THREAD, &faultsBefore);
         frameTimer.start();
         list->setProperty("contentY", y);
+        const double stepped = frameTimer.nsecsElapsed() / 1e6;
         frame();
-        frames.push_back(frameTimer.nsecsElapsed() / 1e6);
+        const double ms = frameTimer.nsecsElapsed() / 1e6;
+        frames.push_back(ms);
+        const double cpu = threadCpuMs() - cpuBefore;
+        cpuFrames.push_back(cpu);
+        if (explain && ms > 16) {
+            rusage faults{};
+            getrusage(RUSAGE_THREAD, &faults);
+            QList<int> made = (liveRows() - rowsBefore).values();
+            std::sort(made.begin(), made.end());
+            QStringList entered;
+            for (int index : std::as_const(made))
+                entered.append(
+                    u"%1:%2"_s.arg(index).arg(model.data(model.index(index), kindRole).toString()));
+            std::printf(
+                "slow frame %zu at %.3f s: %.1f ms, %.1f ms on the processor (step to %.1f, polish "
+                "to %.1f, sync to %.1f, paint to %.1f) gc %d, page faults %ld+%ld, "
+                "switches %ld+%ld, message rows in: %s\n",
+                frames.size() - 1, monotonicSeconds(), ms, cpu, stepped, synced, rendering,
+                rendered, collections - collectionsBefore,
+                faults.ru_minflt - faultsBefore.ru_minflt,
+                faults.ru_majflt - faultsBefore.ru_majflt, faults.ru_nvcsw - faultsBefore.ru_nvcsw,
+                faults.ru_nivcsw - faultsBefore.ru_nivcsw, qPrintable(entered.join(u' ')));
+        }
         // The list grows its estimate as it meets rows: read the top again.
         y = list->property("contentY").toDouble();
         if (y <= list->property("originY").toDouble() + 0.5)
@@ -296,16 +424,24 @@ int main(int argc, char** argv)
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const auto over =
-        std::count_if(frames.begin(), frames.end(), [](double ms) { return ms > 16; });
+    const auto overCount = [](const std::vector<double>& values) {
+        return long(std::count_if(values.begin(), values.end(), [](double ms) { return ms > 16; }));
+    };
+    const auto worst = [](const std::vector<double>& values) {
+        return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+    };
     std::printf("chat_view.rows %d\n", rowCount);
     std::printf("chat_view.frames %zu\n", frames.size());
     std::printf("chat_view.frame_p50_ms %.2f\n", percentile(frames, 0.50));
     std::printf("chat_view.frame_p95_ms %.2f\n", percentile(frames, 0.95));
-    std::printf("chat_view.frame_worst_ms %.2f\n",
-                frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end()));
-    std::printf("chat_view.frames_over_16ms %ld\n", long(over));
+    std::printf("chat_view.frame_worst_ms %.2f\n", worst(frames));
+    std::printf("chat_view.frames_over_16ms %ld\n", overCount(frames));
+    std::printf("chat_view.frame_cpu_p95_ms %.2f\n", percentile(cpuFrames, 0.95));
+    std::printf("chat_view.frame_cpu_worst_ms %.2f\n", worst(cpuFrames));
+    std::printf("chat_view.frames_over_16ms_cpu %ld\n", overCount(cpuFrames));
     std::printf("chat_view.picture_requests %d\n", pictureRequests);
     std::printf("chat_view.peak_rss_mb %.1f\n", usage.ru_maxrss / 1024.0);
+    if (explain)
+        std::printf("chat_view.collections %d\n", collections);
     return 0;
 }

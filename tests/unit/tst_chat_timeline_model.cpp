@@ -1,4 +1,6 @@
 #include "chat_demo_rows.h"
+#include "screens/chat/bubble_rules.h"
+#include "screens/chat/bubble_samples.h"
 #include "screens/chat/chat_timeline_model.h"
 
 #include <QAbstractItemModelTester>
@@ -210,6 +212,34 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 0);
         QCOMPARE(h.model.indexOfId(u"x"_s), 5001);
         QCOMPARE(h.model.indexOfId(u"m9999"_s), 10000);
+    }
+
+    // The list's warm-up makes every kind and look of bubble once, and loads nothing doing so.
+    void bubbleSamplesCoverEveryKindAndLoadNothing()
+    {
+        BubbleSamples samples;
+        QCOMPARE(samples.rowCount(), 0);
+        QSignalSpy inserts(&samples, &QAbstractItemModel::rowsInserted);
+        while (samples.addNext())
+            QCOMPARE(samples.rowCount(), inserts.count());
+        QSet<QString> kinds, looks;
+        for (int i = 0; i < samples.rowCount(); ++i) {
+            const QModelIndex index = samples.index(i);
+            const QString kind = samples.data(index, ChatTimelineModel::KindRole).toString();
+            kinds.insert(kind);
+            if (kind == u"media"_s)
+                looks.insert(samples.data(index, ChatTimelineModel::LookRole).toString());
+            const QVariantMap row = samples.data(index, ChatTimelineModel::RowRole).toMap();
+            const QString media = samples.data(index, ChatTimelineModel::MediaUrlRole).toString();
+            QStringList locators = communityMediaUrls(row, media);
+            locators << media << row.value(u"thumbnail_url"_s).toString();
+            for (const QString& locator : std::as_const(locators))
+                QVERIFY2(loadableLocator(locator, false).isEmpty(), qPrintable(locator));
+        }
+        // The kinds MessageDelegate chooses from.
+        QCOMPARE(kinds, (QSet<QString>{u"text"_s, u"media"_s, u"poll"_s, u"event"_s, u"moment"_s,
+                                       u"ai"_s, u"location"_s, u"system"_s, u"deleted"_s}));
+        QCOMPARE(looks, (QSet<QString>{u"captioned"_s, u"gallery"_s, u"voice"_s}));
     }
 };
 

@@ -217,6 +217,31 @@ Item {
         }
     }
 
+    // One bubble of each kind (BubbleSamples), made once out of sight in the list's first moments
+    // and let go: the first of a kind met while scrolling then finds its types loaded and the
+    // fonts of its glyphs ready, and costs its frame no more than the next. The samples see no
+    // chat, so they ask the backend for nothing.
+    Item {
+        visible: false
+        Repeater {
+            id: bubbleWarmup
+            model: BubbleSamples { id: bubbleSamples }
+            delegate: MessageDelegate { isLight: list.isLight }
+        }
+        // One sample a frame apart, rather than all in the frame that opens the chat.
+        Timer {
+            interval: 16
+            repeat: true
+            running: true
+            onTriggered: {
+                if (!bubbleSamples.addNext()) {
+                    running = false;
+                    bubbleWarmup.model = null;
+                }
+            }
+        }
+    }
+
     RoundButton {
         objectName: "scrollToBottomButton"
         visible: list.showScrollToBottom
