@@ -68,15 +68,24 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: Ui.r(4)
                 Label {
+                    id: displayName
                     objectName: "accountDisplayName"
                     Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
+                    // The name's natural width from its metrics: once a narrow first layout
+                    // elided it, the label's own implicit width no longer says it.
+                    Layout.maximumWidth: Math.ceil(nameMetrics.advanceWidth)
                     text: tile._displayName
                     font.bold: true
                     font.pixelSize: Ui.r(15)
                     color: tile.isDark ? "white" : "black"
                     elide: Text.ElideRight
                     maximumLineCount: 1
+
+                    TextMetrics {
+                        id: nameMetrics
+                        font: displayName.font
+                        text: displayName.text
+                    }
                 }
                 LoginIcon {
                     objectName: "verifiedMark"
