@@ -11,8 +11,11 @@
 //   bench_chat_view [--rows N] [--step PX] [--width W] [--height H] [--explain]
 //
 // --explain prints each frame over 16 ms: where its time went (the scroll step, which makes the
-// delegates, the polish and sync, the paint), the rows that came into view and whether the
-// script engine collected garbage during it.
+// delegates, the polish and sync, the paint), the rows that came into view, whether the script
+// engine collected garbage during it, and how long the GUI thread was runnable but not running
+// or asleep. Every frame sleeps about 5 ms before its polish: the platform window coalesces
+// update requests on a 5 ms timer. Sleep well past that, or a long wait to run, is the machine's
+// scheduler (on a virtual machine, also a processor the host did not run), not the chat's work.
 #include "application.h"
 #include "screens/chat/chat_timeline_model.h"
 #include "screens/chat/timeline_merge.h"
@@ -239,6 +242,20 @@ double threadCpuMs()
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
+// The GUI thread's time runnable but not running (its wait in the run queue), in ms: a frame
+// that waited there was the scheduler's, not the chat's.
+double runQueueMs()
+{
+    // /proc/thread-self/schedstat: time on the processor, time waiting to run (ns), slices.
+    unsigned long long onCpu = 0, waiting = 0;
+    if (std::FILE* file = std::fopen("/proc/thread-self/schedstat", "r")) {
+        if (std::fscanf(file, "%llu %llu", &onCpu, &waiting) != 2)
+            waiting = 0;
+        std::fclose(file);
+    }
+    return waiting / 1e6;
+}
+
 // For lining a slow frame up with a profiler's samples (perf record -k CLOCK_MONOTONIC).
 double monotonicSeconds()
 {
@@ -387,8 +404,11 @@ int main(int argc, char** argv)
         const QSet<int> rowsBefore = explain ? liveRows() : QSet<int>();
         const double cpuBefore = threadCpuMs();
         rusage faultsBefore{};
-        if (explain)
+        double runQueueBefore = 0;
+        if (explain) {
             getrusage(RUSAGE_THREAD, &faultsBefore);
+            runQueueBefore = runQueueMs();
+        }
         frameTimer.start();
         list->setProperty("contentY", y);
         const double stepped = frameTimer.nsecsElapsed() / 1e6;
@@ -400,6 +420,7 @@ int main(int argc, char** argv)
         if (explain && ms > 16) {
             rusage faults{};
             getrusage(RUSAGE_THREAD, &faults);
+            const double runQueue = runQueueMs() - runQueueBefore;
             QList<int> made = (liveRows() - rowsBefore).values();
             std::sort(made.begin(), made.end());
             QStringList entered;
@@ -409,12 +430,14 @@ int main(int argc, char** argv)
             std::printf(
                 "slow frame %zu at %.3f s: %.1f ms, %.1f ms on the processor (step to %.1f, polish "
                 "to %.1f, sync to %.1f, paint to %.1f) gc %d, page faults %ld+%ld, "
-                "switches %ld+%ld, message rows in: %s\n",
+                "switches %ld+%ld, runnable but not running %.1f ms, asleep %.1f ms (the "
+                "platform's update timer asks for 5), message rows in: %s\n",
                 frames.size() - 1, monotonicSeconds(), ms, cpu, stepped, synced, rendering,
                 rendered, collections - collectionsBefore,
                 faults.ru_minflt - faultsBefore.ru_minflt,
                 faults.ru_majflt - faultsBefore.ru_majflt, faults.ru_nvcsw - faultsBefore.ru_nvcsw,
-                faults.ru_nivcsw - faultsBefore.ru_nivcsw, qPrintable(entered.join(u' ')));
+                faults.ru_nivcsw - faultsBefore.ru_nivcsw, runQueue,
+                std::max(0.0, ms - cpu - runQueue), qPrintable(entered.join(u' ')));
         }
         // The list grows its estimate as it meets rows: read the top again.
         y = list->property("contentY").toDouble();
