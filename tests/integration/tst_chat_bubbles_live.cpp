@@ -21,17 +21,6 @@ using namespace korvantis::test;
 
 namespace {
 
-// Signs the client in by e-mail code; the auth user id, empty on failure.
-QCoro::Task<QString> signIn(supabase::Client* client, const LiveBackend* backend)
-{
-    const QString email = uniqueEmail();
-    if (!(co_await client->auth().signInWithOtp(email)).ok())
-        co_return QString();
-    const auto session =
-        co_await client->auth().verifyOtp(email, backend->lastOtp(email), supabase::OtpType::Email);
-    co_return session.ok() ? session.value().user.id : QString();
-}
-
 QString optionId(const QVariantMap& view, const QString& text)
 {
     for (const QVariant& entry : view.value(u"poll"_s).toMap().value(u"options"_s).toList()) {
@@ -84,7 +73,7 @@ private Q_SLOTS:
         m_app = std::make_unique<TestApplication>();
         m_signedIn = m_backend->makeClient();
         m_anon = m_backend->makeClient();
-        m_userId = QCoro::waitFor(signIn(m_signedIn.get(), m_backend.get()));
+        m_userId = m_backend->signInNewUser(*m_signedIn);
         QVERIFY(!m_userId.isEmpty());
     }
 

@@ -16,17 +16,6 @@ using namespace korvantis::test;
 
 namespace {
 
-// Signs the client in by e-mail code; the auth user id, empty on failure.
-QCoro::Task<QString> signIn(supabase::Client* client, const LiveBackend* backend)
-{
-    const QString email = uniqueEmail();
-    if (!(co_await client->auth().signInWithOtp(email)).ok())
-        co_return QString();
-    const auto session =
-        co_await client->auth().verifyOtp(email, backend->lastOtp(email), supabase::OtpType::Email);
-    co_return session.ok() ? session.value().user.id : QString();
-}
-
 QStringList idsOf(const QVariantList& rows)
 {
     QStringList ids;
@@ -110,7 +99,7 @@ private Q_SLOTS:
         KORVANTIS_LIVE_BACKEND(m_backend);
         m_client = m_backend->makeClient();
         m_reader = m_backend->makeClient();
-        m_userId = QCoro::waitFor(signIn(m_client.get(), m_backend.get()));
+        m_userId = m_backend->signInNewUser(*m_client);
         QVERIFY(!m_userId.isEmpty());
         m_backend->sqlOrWarn(
             u"INSERT INTO public.profiles (id, username) VALUES ('%1', '%2')"_s.arg(

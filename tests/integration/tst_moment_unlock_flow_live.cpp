@@ -20,16 +20,6 @@ using namespace korvantis::test;
 
 namespace {
 
-QCoro::Task<QString> signIn(supabase::Client* client, const LiveBackend* backend)
-{
-    const QString email = uniqueEmail();
-    if (!(co_await client->auth().signInWithOtp(email)).ok())
-        co_return QString();
-    const auto session =
-        co_await client->auth().verifyOtp(email, backend->lastOtp(email), supabase::OtpType::Email);
-    co_return session.ok() ? session.value().user.id : QString();
-}
-
 MomentViewerIdentity identityOf(supabase::Client* client)
 {
     return MomentViewerIdentity(
@@ -149,9 +139,9 @@ private Q_SLOTS:
         KORVANTIS_LIVE_BACKEND(m_backend);
         m_creator = m_backend->makeClient();
         m_viewer = m_backend->makeClient();
-        m_creatorId = QCoro::waitFor(signIn(m_creator.get(), m_backend.get()));
+        m_creatorId = m_backend->signInNewUser(*m_creator);
         QVERIFY(!m_creatorId.isEmpty());
-        QVERIFY(!QCoro::waitFor(signIn(m_viewer.get(), m_backend.get())).isEmpty());
+        QVERIFY(!m_backend->signInNewUser(*m_viewer).isEmpty());
     }
 
     // A drop of limit 2: two watched ads unlock it, each credits the creator once, the earnings

@@ -16,16 +16,6 @@ using namespace korvantis::test;
 
 namespace {
 
-QCoro::Task<QString> signIn(supabase::Client* client, const LiveBackend* backend)
-{
-    const QString email = uniqueEmail();
-    if (!(co_await client->auth().signInWithOtp(email)).ok())
-        co_return QString();
-    const auto session =
-        co_await client->auth().verifyOtp(email, backend->lastOtp(email), supabase::OtpType::Email);
-    co_return session.ok() ? session.value().user.id : QString();
-}
-
 // No saved accounts and a fixed installation: who the viewer is comes from the session.
 MomentViewerIdentity identityOf(supabase::Client* client, const QString& installation = {})
 {
@@ -100,8 +90,8 @@ private Q_SLOTS:
         KORVANTIS_LIVE_BACKEND(m_backend);
         m_creator = m_backend->makeClient();
         m_viewer = m_backend->makeClient();
-        m_creatorId = QCoro::waitFor(signIn(m_creator.get(), m_backend.get()));
-        m_viewerId = QCoro::waitFor(signIn(m_viewer.get(), m_backend.get()));
+        m_creatorId = m_backend->signInNewUser(*m_creator);
+        m_viewerId = m_backend->signInNewUser(*m_viewer);
         QVERIFY(!m_creatorId.isEmpty());
         QVERIFY(!m_viewerId.isEmpty());
     }

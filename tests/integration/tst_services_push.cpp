@@ -67,17 +67,6 @@ supabase::ClientOptions fakeOptions(const FakeHttpServer& server)
     return options;
 }
 
-// Signs the client in by e-mail code; the auth user id, empty on failure.
-QCoro::Task<QString> signIn(supabase::Client* client, const LiveBackend* backend)
-{
-    const QString email = uniqueEmail();
-    if (!(co_await client->auth().signInWithOtp(email)).ok())
-        co_return QString();
-    const auto session =
-        co_await client->auth().verifyOtp(email, backend->lastOtp(email), supabase::OtpType::Email);
-    co_return session.ok() ? session.value().user.id : QString();
-}
-
 // The backend, the test application's host channels and the clock a run talks to.
 ServicesContext hostServices(supabase::Client* backend, TestApplication& app,
                              ServicesContext::Clock clock = {})
@@ -153,7 +142,7 @@ private Q_SLOTS:
         TestApplication app;
         FakePermission permission;
         auto backend = m_backend->makeClient();
-        const QString authUserId = QCoro::waitFor(signIn(backend.get(), m_backend.get()));
+        const QString authUserId = m_backend->signInNewUser(*backend);
         QVERIFY(!authUserId.isEmpty());
         const QString profileId =
             m_backend
