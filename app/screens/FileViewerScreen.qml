@@ -227,7 +227,7 @@ Rectangle {
                 anchors.centerIn: parent
                 width: parent.width
                 height: parent.height
-                source: fileState.filePath !== "" ? "file://" + fileState.filePath : ""
+                source: fileState.fileUrl
                 fillMode: Image.PreserveAspectFit
                 asynchronous: true
                 Accessible.name: screen.fileName
@@ -266,7 +266,7 @@ Rectangle {
         Item {
             PdfDocument {
                 id: document
-                source: fileState.filePath !== "" ? "file://" + fileState.filePath : ""
+                source: fileState.fileUrl
                 onStatusChanged: {
                     if (document.status === PdfDocument.Error)
                         console.warn("PDF controller init failed:", error, "for", fileState.filePath);

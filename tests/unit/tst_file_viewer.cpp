@@ -161,6 +161,18 @@ private Q_SLOTS:
         QVERIFY(!state.error().isEmpty());
     }
 
+    // The viewers get the file as a URL that names it whole, "#" and "%" included.
+    void fileUrlKeepsTheWholeName()
+    {
+        FileViewerState state;
+        QCOMPARE(state.fileUrl(), QUrl());
+        const QString file = path(u"report #3 100%.pdf"_s);
+        state.setFilePath(file);
+        QVERIFY(state.fileUrl().isLocalFile());
+        QCOMPARE(state.fileUrl().toLocalFile(), file);
+        QCOMPARE(QUrl(state.fileUrl().toString()).toLocalFile(), file);
+    }
+
     // The fetched copy lands in the kind folder of the preview cache under its safe name and
     // replaces an earlier one; a failed fetch writes nothing.
     void previewCachesTheFile()

@@ -22,7 +22,6 @@ DelegateChooser {
     signal viewAllRequested(var row, string fullText)
     signal mentionTapped(string mention)
     signal mediaRequested(var row, var urls, int index)
-    signal momentRequested(var row)
     signal locationRequested(var location)
     signal linksRequested(var links)
     signal threadRequested(var row)
@@ -104,7 +103,6 @@ DelegateChooser {
                         senderName: chooser.chat ? chooser.chat.communityName : "",
                         viewerProfileId: chooser.chat ? chooser.chat.profileId : null
                     });
-                    chooser.momentRequested(row);
                 }
                 onLinksRequested: (links) => chooser.linksRequested(links)
             }

@@ -127,11 +127,7 @@ QJsonObject pushBody(const PushContext& context, const QString& toUserId,
 
 // --- Library attachments ---------------------------------------------------------------------
 
-const QString AttachmentColumns =
-    u"id, community_id, sender_id, message_text, message_type, media_url, file_url, moment_id, "
-    "attachment_type, storage_type, attachment_metadata, media_duration, media_size, "
-    "reply_to_message_id, metadata, is_pinned, is_edited, edited_at, original_text, "
-    "text_font_family, text_font_mode, text_style_metadata, deleted_for_user_ids, created_at"_s;
+const QString AttachmentColumns = SentMessageColumns + u", metadata"_s;
 
 AttachmentSend gifAttachment(const QString& communityId, const QString& senderId,
                              const QString& replyToId, const QString& url)

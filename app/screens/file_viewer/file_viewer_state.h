@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QtQmlIntegration>
 
 namespace korvantis {
@@ -19,6 +20,8 @@ class FileViewerState : public QObject
     QML_ELEMENT
 
     Q_PROPERTY(QString filePath READ filePath WRITE setFilePath NOTIFY fileChanged)
+    // The file as a URL for the viewers, its path encoded ("#" or "%" in a name stay the name).
+    Q_PROPERTY(QUrl fileUrl READ fileUrl NOTIFY fileChanged)
     Q_PROPERTY(QString fileName READ fileName WRITE setFileName NOTIFY fileChanged)
     Q_PROPERTY(QString extension READ extension NOTIFY fileChanged)
     // "pdf", "image", "video", "audio", "text", "docx", "zip", "markdown" or "other".
@@ -35,6 +38,7 @@ public:
 
     QString filePath() const { return m_filePath; }
     void setFilePath(const QString& path);
+    QUrl fileUrl() const { return m_filePath.isEmpty() ? QUrl() : QUrl::fromLocalFile(m_filePath); }
     QString fileName() const { return m_fileName; }
     void setFileName(const QString& name);
     QString extension() const;

@@ -14,7 +14,6 @@ Page {
     property int initialIndex: 0
     property string senderName
     property var senderAvatarUrl: null
-    property int displaySeconds: 15
     property var viewerProfileId: null
     // Entries: {mediaUrl, momentId, messageId, senderId, chatUserId, caption, externalTitle,
     // inDropTitle, source, metadata}.
@@ -22,14 +21,6 @@ Page {
     // Or the chat's drop message itself (with the chat's user id), when no entries are given.
     property var chatRow: ({})
     property string chatUserId
-    // The card shown over a locked drop.
-    property Component lockedOverlay: Component {
-        MomentLockedOverlay {
-            unlock: unlocks
-            dark: Theme.isDark
-            progress: controller.progress
-        }
-    }
     // Stable key -> unlock state, set when the viewer closes.
     property var result: ({})
 
@@ -210,8 +201,12 @@ Page {
         // Layer g: the locked overlay of the unlock service.
         Loader {
             anchors.fill: parent
-            active: !player.pending && player.locked && screen.lockedOverlay !== null
-            sourceComponent: screen.lockedOverlay
+            active: !player.pending && player.locked
+            sourceComponent: MomentLockedOverlay {
+                unlock: unlocks
+                dark: Theme.isDark
+                progress: controller.progress
+            }
         }
 
         // Layer h: the reply bar of text and link drops.

@@ -75,8 +75,6 @@ public:
     bool isPlaying(const QString& url) const;
     void stop();
 
-    QString activeUrl() const { return m_activeUrl; }
-
 Q_SIGNALS:
     void changed();
 

@@ -55,19 +55,6 @@ void MomentPlayback::load(Media media, bool waitingForState, bool locked)
     Q_EMIT stateChanged();
 }
 
-void MomentPlayback::setGate(bool waitingForState, bool locked)
-{
-    if (m_waiting == waitingForState && m_locked == locked)
-        return;
-    const bool wasWaiting = m_waiting;
-    m_waiting = waitingForState;
-    m_locked = locked;
-    if (wasWaiting && !m_waiting)
-        m_elapsedMs = 0;
-    sync();
-    Q_EMIT stateChanged();
-}
-
 void MomentPlayback::setPaused(bool paused)
 {
     if (m_paused == paused)

@@ -32,19 +32,13 @@ public:
     // A new current entry: the progress restarts from 0 unless it must wait, is paused or
     // locked.
     void load(Media media, bool waitingForState, bool locked);
-    // The unlock state of the current entry arrived or changed.
-    void setGate(bool waitingForState, bool locked);
     void setPaused(bool paused);
     // Everything stops (the screen closes).
     void stop();
 
-    Media media() const { return m_media; }
     bool paused() const { return m_paused; }
-    bool locked() const { return m_locked; }
-    bool waiting() const { return m_waiting; }
     // The current video may play now.
     bool videoShouldPlay() const;
-    bool progressRunning() const { return m_runningSince >= 0; }
     qint64 durationMs() const { return m_media == Media::Video ? VideoProgressMs : ProgressMs; }
     // 0..1; a video's stays 0.
     double progress() const;

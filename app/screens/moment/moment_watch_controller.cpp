@@ -4,12 +4,12 @@
 #include "moment_media.h"
 #include "moment_slides.h"
 #include "platform/url_opener.h"
+#include "services/saved_account_lookup.h"
 #include "utils/row_values.h"
 
 #include <QDateTime>
 #include <QJSValue>
 #include <QUrl>
-#include <supabase/auth.h>
 #include <supabase/client.h>
 
 using namespace Qt::StringLiterals;
@@ -66,10 +66,7 @@ QString MomentWatchController::viewerId() const
     const QString given = textValue(m_viewerProfileId).trimmed();
     if (!given.isEmpty())
         return given;
-    if (supabase::Client* client = m_services.backend())
-        if (const auto session = client->auth().currentSession())
-            return session->user.id.trimmed();
-    return {};
+    return sessionUserId(m_services.backend()).trimmed();
 }
 
 void MomentWatchController::buildEntries()
