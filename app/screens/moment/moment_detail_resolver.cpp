@@ -87,32 +87,7 @@ QCoro::Task<std::optional<QVariantMap>> MomentDetailResolver::fetchMomentRow(QSt
     co_return std::nullopt;
 }
 
-QCoro::Task<QString> MomentDetailResolver::fetchAssetMediaUrl(QString id)
-{
-    QPointer<supabase::Client> client = m_services.backend();
-    if (id.isEmpty() || !client)
-        co_return QString();
-    const auto rows = rowsFrom(co_await client->from(u"moment_assets"_s)
-                                   .select(u"r2_key, bucket, mime_type, metadata"_s)
-                                   .eq(u"moment_id"_s, id)
-                                   .order(u"layer_index"_s)
-                                   .limit(20)
-                                   .execute());
-    if (!rows.ok()) {
-        logMomentDebug(u"ASSETS"_s, u"moment_assets lookup failed"_s, id, {},
-                       rows.error().toString());
-        co_return QString();
-    }
-    logMomentDebug(u"ASSETS"_s, u"moment_assets query returned rows"_s, id,
-                   u"count="_s + QString::number(rows.value().size()));
-    const QString url = assetMediaUrl(rows.value(), cdnBase());
-    if (!url.isEmpty())
-        logMomentDebug(u"ASSETS"_s, u"using asset fallback URL"_s, id,
-                       u"url="_s + loggableUrl(url));
-    co_return url;
-}
-
-QCoro::Task<QVariantList> MomentDetailResolver::fetchAssetItems(QString id)
+QCoro::Task<QVariantList> MomentDetailResolver::fetchAssetRows(QString id)
 {
     QPointer<supabase::Client> client = m_services.backend();
     if (id.isEmpty() || !client)
@@ -124,15 +99,13 @@ QCoro::Task<QVariantList> MomentDetailResolver::fetchAssetItems(QString id)
                                    .limit(20)
                                    .execute());
     if (!rows.ok()) {
-        logMomentDebug(u"ASSETS"_s, u"failed to query moment_assets items"_s, id, {},
+        logMomentDebug(u"ASSETS"_s, u"moment_assets lookup failed"_s, id, {},
                        rows.error().toString());
         co_return QVariantList();
     }
-    QVariantList items;
-    const QString cdn = cdnBase();
-    for (const QVariant& row : rows.value())
-        items.append(assetItem(row.toMap(), cdn));
-    co_return items;
+    logMomentDebug(u"ASSETS"_s, u"moment_assets query returned rows"_s, id,
+                   u"count="_s + QString::number(rows.value().size()));
+    co_return rows.value();
 }
 
 QCoro::Task<ResolvedMomentData> MomentDetailResolver::resolve(MomentPlaybackEntry entry,
@@ -160,8 +133,14 @@ QCoro::Task<ResolvedMomentData> MomentDetailResolver::resolve(MomentPlaybackEntr
     input.row = *row;
     input.entry = entry;
     input.cdnBase = cdnBase();
-    input.assetMediaUrl = co_await fetchAssetMediaUrl(id);
-    input.items = co_await fetchAssetItems(id);
+    // One read of the assets gives both the fallback media URL and the item list.
+    const QVariantList assets = co_await fetchAssetRows(id);
+    input.assetMediaUrl = assetMediaUrl(assets, input.cdnBase);
+    if (!input.assetMediaUrl.isEmpty())
+        logMomentDebug(u"ASSETS"_s, u"using asset fallback URL"_s, id,
+                       u"url="_s + loggableUrl(input.assetMediaUrl));
+    for (const QVariant& asset : assets)
+        input.items.append(assetItem(asset.toMap(), input.cdnBase));
     const DetailsOutcome outcome = buildDetails(input);
     if (!outcome.details) {
         logMomentDebug(u"FETCH"_s, u"moment detail resolution failed"_s, id,

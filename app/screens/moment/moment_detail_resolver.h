@@ -40,8 +40,8 @@ public:
     QCoro::Task<std::optional<CreatorProfile>> creatorProfile(QString creatorId);
 
     QCoro::Task<std::optional<QVariantMap>> fetchMomentRow(QString id);
-    QCoro::Task<QString> fetchAssetMediaUrl(QString id);
-    QCoro::Task<QVariantList> fetchAssetItems(QString id);
+    // The drop's asset rows in layer order (up to 20); empty when the read fails.
+    QCoro::Task<QVariantList> fetchAssetRows(QString id);
 
     QString cdnBase() const;
 
