@@ -191,23 +191,25 @@ void CommunityMessagesScreenState::start()
     m_players = new chat::ChatSoundPlayers({}, this);
     connect(m_players, &chat::ChatSoundPlayers::playFailed, this,
             [this](const QString& text) { Q_EMIT snackRequested(text, true); });
+    // Meme sounds play by themselves after a send and on a live insert, while the member allows.
+    const auto memeAutoplay = [permission = m_permission] {
+        return permission->result().memeAutoplayEnabled.value_or(true);
+    };
     m_sends = new chat::RichSends(
         m_communityId,
         {m_repository, m_timeline, m_composer, m_players, meOf,
          [this] {
              return chat::PushContext{m_communityId, m_communityName, textValue(m_avatarUrl), me()};
          },
-         [permission = m_permission] {
-             return permission->result().memeAutoplayEnabled.value_or(true);
-         },
-         [services] { return services.now(); }},
+         memeAutoplay, [services] { return services.now(); }},
         this);
     connect(m_sends, &chat::RichSends::snackRequested, this,
             &CommunityMessagesScreenState::relaySnack);
-    connect(m_realtime, &chat::ChatRealtime::memeArrived, m_players, [this](const QString& source) {
-        if (m_permission->result().memeAutoplayEnabled.value_or(true))
-            m_players->autoplayMeme(source);
-    });
+    connect(m_realtime, &chat::ChatRealtime::memeArrived, m_players,
+            [this, memeAutoplay](const QString& source) {
+                if (memeAutoplay())
+                    m_players->autoplayMeme(source);
+            });
     m_dropOnboarding =
         new chat::DropOnboarding(m_communityId, services.preferences(), m_permission, this);
     Q_EMIT startedChanged();
