@@ -35,7 +35,7 @@ MomentWatchController::MomentWatchController(QObject* parent)
     : MomentWatchController(ServicesContext::ofApplication(), nullptr, {}, parent)
 {
     connect(AudioManager::instance(), &AudioManager::playingChanged, this,
-            &MomentWatchController::bump);
+            &MomentWatchController::currentChanged);
 }
 
 MomentWatchController::MomentWatchController(ServicesContext services, MusicOutput* music,
@@ -47,7 +47,7 @@ MomentWatchController::MomentWatchController(ServicesContext services, MusicOutp
             &MomentWatchController::playbackChanged);
     connect(&m_playback, &MomentPlayback::progressChanged, this,
             &MomentWatchController::progressChanged);
-    connect(&m_music, &MomentMusic::changed, this, &MomentWatchController::bump);
+    connect(&m_music, &MomentMusic::changed, this, &MomentWatchController::currentChanged);
 }
 
 MomentWatchController::~MomentWatchController()
@@ -59,6 +59,7 @@ void MomentWatchController::bump()
 {
     ++m_revision;
     Q_EMIT revisionChanged();
+    Q_EMIT currentChanged();
 }
 
 QString MomentWatchController::viewerId() const

@@ -58,7 +58,7 @@ class MomentWatchController : public QObject
     Q_PROPERTY(bool closing READ closing NOTIFY closingChanged)
     Q_PROPERTY(bool replyOpen READ replyOpen NOTIFY replyOpenChanged)
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
-    Q_PROPERTY(QVariantMap current READ current NOTIFY revisionChanged)
+    Q_PROPERTY(QVariantMap current READ current NOTIFY currentChanged)
     Q_PROPERTY(bool videoShouldPlay READ videoShouldPlay NOTIFY playbackChanged)
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
 
@@ -146,6 +146,9 @@ Q_SIGNALS:
     void closingChanged();
     void replyOpenChanged();
     void revisionChanged();
+    // The current entry's view changed: with every revision, and alone when only its music
+    // did (the pages show no music, so they are not rebuilt for it).
+    void currentChanged();
     // The pager should animate to page index.
     void goToIndexRequested(int index);
     // The item pager of a drop should show item index.
