@@ -521,10 +521,10 @@ private Q_SLOTS:
                  m_profileId);
         QTRY_VERIFY_WITH_TIMEOUT(shown(u"accountSwitcher"_s), 10000);
         STEP(checkText(page(), u"Choose Account"_s));
-        // A short name is shown whole, whatever width the sheet rose through.
+        // A short name ends shown whole, whatever width the sheet rose through.
         QQuickItem* name = nullptr;
         QTRY_VERIFY((name = shown(u"accountDisplayName"_s)));
-        QVERIFY(!name->property("truncated").toBool());
+        QTRY_VERIFY(!name->property("truncated").toBool());
         STEP(checkText(page(), u"@"_s + m_username));
         shot(u"05-accounts"_s);
 
