@@ -178,16 +178,22 @@ private Q_SLOTS:
 
         QVERIFY(QCoro::waitFor(actions.jumpTask(u"m3"_s)));
         QCOMPARE(actions.highlightedId(), u"m3"_s);
-        // The bubble of m3 is made and lies inside the list's view once the glide ends.
-        QTRY_VERIFY([&] {
-            for (QQuickItem* item : scene.items(u"highlightPill"_s)) {
-                if (!item->isVisible())
-                    continue;
-                const QPointF centre = item->mapToItem(view, {item->width() / 2, 0});
-                return centre.y() >= 0 && centre.y() <= view->height();
-            }
-            return false;
-        }());
+        // The bubble of m3 is made and lies inside the list's view once the glide ends. The
+        // bubble is looked up by its message rather than by the highlight, which fades after a
+        // few seconds: a slow machine may take that long to glide there.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                auto* content = view->property("contentItem").value<QQuickItem*>();
+                for (QQuickItem* item : content->childItems()) {
+                    if (!item->isVisible() || item->property("messageId").toString() != u"m3"_s)
+                        continue;
+                    const QPointF centre = item->mapToItem(view, {0, item->height() / 2});
+                    if (centre.y() >= 0 && centre.y() <= view->height())
+                        return true;
+                }
+                return false;
+            }(),
+            30000);
         QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
     }
 
