@@ -35,6 +35,7 @@ private:
     HttpResponse dispatch(HttpRequest request);
     HttpResponse testHook(const HttpRequest& request);
     HttpResponse realtimeHook(const HttpRequest& request);
+    void refuseConnection(QTcpSocket* socket); // 503 when the connection cap is reached
     void acceptWebSockets();
 
     Config m_config;
@@ -46,5 +47,7 @@ private:
     RealtimeServer* m_realtime = nullptr;
     QTcpServer m_listener;
     QWebSocketServer m_websockets;
+    BodyBudget m_bodyBudget;
+    int m_connections = 0; // open HTTP connections (not websockets)
     QThreadPool m_workers; // last: waits for running requests before the services go
 };
