@@ -8,6 +8,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -37,6 +40,11 @@ Gateway::Gateway(Config config, QObject* parent)
       m_bodyBudget(m_config.maxBufferedBodyBytes)
 {
     m_workers.setMaxThreadCount(kWorkers);
+    m_trimTimer.setSingleShot(true);
+    m_trimTimer.setInterval(1000);
+#if defined(__GLIBC__)
+    connect(&m_trimTimer, &QTimer::timeout, this, [] { malloc_trim(0); });
+#endif
 }
 
 Gateway::~Gateway()
@@ -80,7 +88,11 @@ void Gateway::acceptConnections()
         }
         auto* connection = new HttpConnection(socket, limits, &m_bodyBudget, kWebSocketPath, this);
         ++m_connections;
-        connect(connection, &QObject::destroyed, this, [this] { --m_connections; });
+        connect(connection, &QObject::destroyed, this, [this] {
+            --m_connections;
+            if (!m_trimTimer.isActive())
+                m_trimTimer.start();
+        });
         connect(connection, &HttpConnection::requestReady, this,
                 [this, connection](const HttpRequest& request) { serve(connection, request); });
         connect(connection, &HttpConnection::upgradeWanted, this, [this, connection] {

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QTcpServer>
 #include <QThreadPool>
+#include <QTimer>
 #include <QWebSocketServer>
 
 class HttpConnection;
@@ -49,5 +50,6 @@ private:
     QWebSocketServer m_websockets;
     BodyBudget m_bodyBudget;
     int m_connections = 0; // open HTTP connections (not websockets)
+    QTimer m_trimTimer;    // hands freed heap back a moment after connections close
     QThreadPool m_workers; // last: waits for running requests before the services go
 };

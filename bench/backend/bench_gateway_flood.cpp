@@ -3,6 +3,7 @@
 // before, at the peak of and after each flood, read from /proc/<gateway pid>/status.
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -257,7 +258,8 @@ int main(int argc, char** argv)
             ssize_t n = 0;
             while ((n = ::recv(fd, byte, sizeof byte, 0)) > 0) {
             }
-            closedByGateway += n == 0 ? 1 : 0;
+            // A reset also counts: the gateway drops a refused client that does not read.
+            closedByGateway += n == 0 || errno == ECONNRESET ? 1 : 0;
             ::close(fd);
         }
         return std::to_string(sockets.size()) + " opened, " + std::to_string(closedByGateway) +
