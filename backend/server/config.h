@@ -18,8 +18,14 @@ struct Config
     int accessTokenTtlSecs = 3600;
     QByteArray idTokenSecret; // HS256 secret of the accepted test ID-token issuer; empty = off
     qint64 maxBodyBytes = 50 * 1024 * 1024;
-    int otpSendLimit = 5;    // per address within rateWindowSecs
-    int otpVerifyLimit = 10; // per address within rateWindowSecs
+    qint64 maxBufferedBodyBytes = 128 * 1024 * 1024; // all connections' bodies at once
+    int maxConnections = 1024;                       // open HTTP connections; 503 beyond
+    int headerTimeoutMs = 10000;                     // a request head must arrive within this
+    int httpIdleTimeoutMs = 60000;                   // silent HTTP connections are closed
+    qint64 maxFunctionBodyBytes = 1024 * 1024;
+    int functionCallsKept = 1000; // recorded function calls; the oldest go first
+    int otpSendLimit = 5;         // per address within rateWindowSecs
+    int otpVerifyLimit = 10;      // per address within rateWindowSecs
     int rateWindowSecs = 600;
     int otpTtlSecs = 3600;
     int realtimeIdleTimeoutMs = 60000;

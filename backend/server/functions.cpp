@@ -1,5 +1,6 @@
 #include "functions.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -10,6 +11,47 @@ namespace {
 HttpResponse functionError(int status, const QString& code, const QString& message)
 {
     return HttpResponse::json(status, QJsonObject{{u"code"_s, code}, {u"message"_s, message}});
+}
+
+// A recorded payload stays small: long texts are cut, and a payload still too large is
+// replaced by a note of its size.
+constexpr qsizetype kMaxRecordBytes = 64 * 1024;
+constexpr qsizetype kMaxRecordedText = 1000;
+
+QJsonValue shortened(const QJsonValue& value)
+{
+    if (value.isString()) {
+        const QString text = value.toString();
+        return text.size() <= kMaxRecordedText ? value
+                                               : QJsonValue(text.left(kMaxRecordedText) + u'…');
+    }
+    if (value.isArray()) {
+        QJsonArray out;
+        for (const auto& item : value.toArray())
+            out.append(shortened(item));
+        return out;
+    }
+    if (value.isObject()) {
+        QJsonObject out;
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            out.insert(it.key(), shortened(it.value()));
+        return out;
+    }
+    return value;
+}
+
+QByteArray recordedPayload(const QJsonObject& payload)
+{
+    QByteArray json = QJsonDocument(payload).toJson(QJsonDocument::Compact);
+    if (json.size() <= kMaxRecordBytes)
+        return json;
+    const qsizetype original = json.size();
+    json = QJsonDocument(shortened(payload).toObject()).toJson(QJsonDocument::Compact);
+    if (json.size() <= kMaxRecordBytes)
+        return json;
+    return QJsonDocument(QJsonObject{{u"truncated"_s, true}, {u"bytes"_s, original}})
+        .toJson(QJsonDocument::Compact);
 }
 
 } // namespace
@@ -69,10 +111,14 @@ HttpResponse FunctionsService::record(const QString& name, const QJsonObject& pa
         lease->exec("INSERT INTO local_backend.function_calls (function_name, payload, "
                     "caller_role, caller_sub) "
                     "VALUES ($1, $2::jsonb, $3, $4)",
-                    {name.toUtf8(), QJsonDocument(payload).toJson(QJsonDocument::Compact),
-                     caller.role.toUtf8(), sub.isEmpty() ? db::Param() : db::Param(sub.toUtf8())});
+                    {name.toUtf8(), recordedPayload(payload), caller.role.toUtf8(),
+                     sub.isEmpty() ? db::Param() : db::Param(sub.toUtf8())});
     if (!result.ok())
         return functionError(500, u"INTERNAL"_s, u"Cannot record the call"_s);
+    // Only the latest calls are kept.
+    lease->exec("DELETE FROM local_backend.function_calls WHERE id <= (SELECT id FROM "
+                "local_backend.function_calls ORDER BY id DESC OFFSET $1 LIMIT 1)",
+                {QByteArray::number(m_config.functionCallsKept)});
     return HttpResponse::json(200, QJsonObject{});
 }
 

@@ -4,6 +4,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -28,6 +31,11 @@ std::optional<QByteArray> readSecret(const QString& path, QString* error)
 
 int main(int argc, char* argv[])
 {
+#if defined(__GLIBC__)
+    // Request and response bodies are large and short-lived: a fixed threshold keeps them in
+    // their own mappings, returned to the system when freed, instead of growing the heap.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"korvantis-localbackend"_s);
 
@@ -57,8 +65,25 @@ int main(int argc, char* argv[])
                                     u"600"_s);
     const QCommandLineOption idle(u"realtime-idle-timeout-ms"_s,
                                   u"Drop silent websockets after this long"_s, u"ms"_s, u"60000"_s);
+    const QCommandLineOption maxBuffered(u"max-buffered-body-bytes"_s,
+                                         u"Request body bytes held at once, all connections"_s,
+                                         u"n"_s, QString::number(128 * 1024 * 1024));
+    const QCommandLineOption maxConnections(u"max-connections"_s, u"Open HTTP connections"_s,
+                                            u"n"_s, u"1024"_s);
+    const QCommandLineOption headerTimeout(
+        u"header-timeout-ms"_s, u"Time a request head may take to arrive"_s, u"ms"_s, u"10000"_s);
+    const QCommandLineOption httpIdle(u"http-idle-timeout-ms"_s,
+                                      u"Close HTTP connections silent for this long"_s, u"ms"_s,
+                                      u"60000"_s);
+    const QCommandLineOption maxFunctionBody(u"max-function-body-bytes"_s,
+                                             u"Largest accepted edge-function body"_s, u"n"_s,
+                                             QString::number(1024 * 1024));
+    const QCommandLineOption callsKept(u"function-calls-kept"_s,
+                                       u"Recorded function calls kept (oldest dropped)"_s, u"n"_s,
+                                       u"1000"_s);
     parser.addOptions({port, portFile, pg, secretFile, dataDir, testHooks, ttl, idSecret, maxBody,
-                       sendLimit, verifyLimit, window, idle});
+                       sendLimit, verifyLimit, window, idle, maxBuffered, maxConnections,
+                       headerTimeout, httpIdle, maxFunctionBody, callsKept});
     parser.process(app);
 
     if (!parser.isSet(pg) || !parser.isSet(secretFile) || !parser.isSet(dataDir)) {
@@ -95,6 +120,12 @@ int main(int argc, char* argv[])
     config.otpVerifyLimit = static_cast<int>(number(verifyLimit));
     config.rateWindowSecs = static_cast<int>(number(window));
     config.realtimeIdleTimeoutMs = static_cast<int>(number(idle));
+    config.maxBufferedBodyBytes = number(maxBuffered);
+    config.maxConnections = static_cast<int>(number(maxConnections));
+    config.headerTimeoutMs = static_cast<int>(number(headerTimeout));
+    config.httpIdleTimeoutMs = static_cast<int>(number(httpIdle));
+    config.maxFunctionBodyBytes = number(maxFunctionBody);
+    config.functionCallsKept = static_cast<int>(number(callsKept));
     if (!ok || number(port) > 65535) {
         qCritical("numeric options must be non-negative integers (and a valid port)");
         return 2;

@@ -6,7 +6,11 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QWebSocket>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -32,14 +36,22 @@ Gateway::Gateway(Config config, QObject* parent)
     : QObject(parent), m_config(std::move(config)), m_pool(m_config.pgConnInfo, kWorkers),
       m_rest(m_config, m_pool), m_auth(m_config, m_pool), m_storage(m_config, m_pool),
       m_functions(m_config, m_pool, m_auth),
-      m_websockets(u"korvantis-localbackend"_s, QWebSocketServer::NonSecureMode)
+      m_websockets(u"korvantis-localbackend"_s, QWebSocketServer::NonSecureMode),
+      m_bodyBudget(m_config.maxBufferedBodyBytes)
 {
     m_workers.setMaxThreadCount(kWorkers);
+    m_trimTimer.setSingleShot(true);
+    m_trimTimer.setInterval(1000);
+#if defined(__GLIBC__)
+    connect(&m_trimTimer, &QTimer::timeout, this, [] { malloc_trim(0); });
+#endif
 }
 
 Gateway::~Gateway()
 {
     m_workers.waitForDone();
+    // Connections hand their body budget back, so they go before it does.
+    qDeleteAll(findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly));
 }
 
 quint16 Gateway::start(QString* error)
@@ -66,8 +78,21 @@ void Gateway::acceptConnections()
 {
     HttpLimits limits;
     limits.maxBodyBytes = m_config.maxBodyBytes;
+    limits.headerTimeoutMs = m_config.headerTimeoutMs;
+    limits.idleTimeoutMs = m_config.httpIdleTimeoutMs;
+    limits.serviceBodyBytes.insert(u"functions"_s, m_config.maxFunctionBodyBytes);
     while (QTcpSocket* socket = m_listener.nextPendingConnection()) {
-        auto* connection = new HttpConnection(socket, limits, kWebSocketPath, this);
+        if (m_connections >= m_config.maxConnections) {
+            refuseConnection(socket);
+            continue;
+        }
+        auto* connection = new HttpConnection(socket, limits, &m_bodyBudget, kWebSocketPath, this);
+        ++m_connections;
+        connect(connection, &QObject::destroyed, this, [this] {
+            --m_connections;
+            if (!m_trimTimer.isActive())
+                m_trimTimer.start();
+        });
         connect(connection, &HttpConnection::requestReady, this,
                 [this, connection](const HttpRequest& request) { serve(connection, request); });
         connect(connection, &HttpConnection::upgradeWanted, this, [this, connection] {
@@ -77,6 +102,18 @@ void Gateway::acceptConnections()
             Q_EMIT raw->readyRead();
         });
     }
+}
+
+void Gateway::refuseConnection(QTcpSocket* socket)
+{
+    const HttpResponse busy =
+        HttpResponse::json(503, QJsonObject{{u"message"_s, u"Too many connections"_s}})
+            .withHeader("Retry-After", "1");
+    socket->setParent(this);
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(5000, socket, &QTcpSocket::abort);
+    socket->write(serialiseResponse(busy, true));
+    socket->disconnectFromHost();
 }
 
 void Gateway::acceptWebSockets()
@@ -98,7 +135,16 @@ void Gateway::serve(HttpConnection* connection, const HttpRequest& request)
         return;
     }
     m_workers.start([this, request, connection = QPointer<HttpConnection>(connection), log] {
-        const HttpResponse response = dispatch(request);
+        HttpResponse response;
+        // An exception must not end the process (a pool thread would terminate it).
+        try {
+            response = dispatch(request);
+        } catch (const std::bad_alloc&) {
+            response = HttpResponse::json(503, QJsonObject{{u"message"_s, u"Out of memory"_s}});
+        } catch (const std::exception& e) {
+            qWarning("request failed: %s", e.what());
+            response = HttpResponse::json(500, QJsonObject{{u"message"_s, u"Internal error"_s}});
+        }
         log(request, response);
         // Back to the socket's thread; the connection may have gone meanwhile.
         QMetaObject::invokeMethod(

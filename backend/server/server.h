@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QTcpServer>
 #include <QThreadPool>
+#include <QTimer>
 #include <QWebSocketServer>
 
 class HttpConnection;
@@ -35,6 +36,7 @@ private:
     HttpResponse dispatch(HttpRequest request);
     HttpResponse testHook(const HttpRequest& request);
     HttpResponse realtimeHook(const HttpRequest& request);
+    void refuseConnection(QTcpSocket* socket); // 503 when the connection cap is reached
     void acceptWebSockets();
 
     Config m_config;
@@ -46,5 +48,8 @@ private:
     RealtimeServer* m_realtime = nullptr;
     QTcpServer m_listener;
     QWebSocketServer m_websockets;
+    BodyBudget m_bodyBudget;
+    int m_connections = 0; // open HTTP connections (not websockets)
+    QTimer m_trimTimer;    // hands freed heap back a moment after connections close
     QThreadPool m_workers; // last: waits for running requests before the services go
 };

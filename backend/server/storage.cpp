@@ -13,6 +13,8 @@
 #include <QSaveFile>
 #include <QUrl>
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -91,7 +93,7 @@ constexpr auto kObjectJson =
 
 struct UploadBody
 {
-    QByteArray bytes;
+    QByteArrayView bytes; // into the request's body, which outlives this
     QByteArray contentType;
     QByteArray cacheControl;
 };
@@ -137,10 +139,11 @@ std::optional<UploadBody> parseMultipart(const QByteArray& body, const QByteArra
             else if (l.toLower().startsWith("content-type:"))
                 partType = l.sliced(13).trimmed();
         }
-        const QByteArray content = body.sliced(headersEnd + 4, next - headersEnd - 4);
+        const QByteArrayView content =
+            QByteArrayView(body).sliced(headersEnd + 4, next - headersEnd - 4);
         const QByteArray name = headerParam(disposition, "name");
         if (name == "cacheControl") {
-            upload.cacheControl = content.trimmed();
+            upload.cacheControl = content.trimmed().toByteArray();
         } else if (!haveFile &&
                    (disposition.contains("filename=") || name.isEmpty() || name == "file")) {
             upload.bytes = content;
@@ -152,6 +155,21 @@ std::optional<UploadBody> parseMultipart(const QByteArray& body, const QByteArra
     if (!haveFile)
         return std::nullopt;
     return upload;
+}
+
+const QByteArray kDefaultCacheControl = "max-age=3600";
+
+// The Cache-Control to store for an upload's value: a bare number of seconds is a max-age,
+// anything else must be directives; nullopt when it is neither.
+std::optional<QByteArray> storedCacheControl(const QByteArray& given)
+{
+    if (given.isEmpty())
+        return kDefaultCacheControl;
+    if (parseHttpSize(given, 10))
+        return "max-age=" + given;
+    if (isValidCacheControl(given))
+        return given;
+    return std::nullopt;
 }
 
 } // namespace
@@ -363,9 +381,12 @@ HttpResponse StorageService::upload(const HttpRequest& request, const QString& b
     if (body.contentType.isEmpty())
         body.contentType =
             QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension).name().toUtf8();
-    QByteArray cacheControl = body.cacheControl.isEmpty() ? QByteArray("3600") : body.cacheControl;
-    if (!cacheControl.contains('='))
-        cacheControl = "max-age=" + cacheControl;
+    // Both are written back into download headers as stored.
+    if (!isSafeHeaderValue(body.contentType))
+        return storageError(400, u"InvalidRequest"_s, u"Invalid content type"_s);
+    const auto cacheControl = storedCacheControl(body.cacheControl);
+    if (!cacheControl)
+        return storageError(400, u"InvalidRequest"_s, u"Invalid cache-control"_s);
 
     HttpResponse refusal;
     auto lease = openBucket(bucket, false, &refusal);
@@ -375,7 +396,7 @@ HttpResponse StorageService::upload(const HttpRequest& request, const QString& b
     const db::Params params{bucket.toUtf8(),
                             name.toUtf8(),
                             body.contentType,
-                            cacheControl,
+                            *cacheControl,
                             QByteArray::number(body.bytes.size()),
                             writer.userId.isEmpty() ? db::Param() : writer.userId.toUtf8()};
     db::Result row = lease->exec(
@@ -402,8 +423,8 @@ HttpResponse StorageService::upload(const HttpRequest& request, const QString& b
         return databaseError();
     const QString id = row.text(0, 0);
     QSaveFile file(filePath(id));
-    if (!file.open(QIODevice::WriteOnly) || file.write(body.bytes) != body.bytes.size() ||
-        !file.commit())
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(body.bytes.data(), body.bytes.size()) != body.bytes.size() || !file.commit())
         return storageError(500, u"internal"_s, u"Cannot store the object"_s);
     if (!lease->exec("COMMIT").ok())
         return databaseError();
@@ -426,15 +447,23 @@ HttpResponse StorageService::download(const HttpRequest& request, const QString&
         return databaseError();
     if (row.rows() == 0)
         return objectNotFound();
-    QFile file(filePath(row.text(0, 0)));
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened here, so a replacement or removal meanwhile leaves these bytes intact.
+    const int fd =
+        ::open(QFile::encodeName(filePath(row.text(0, 0))).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return objectNotFound();
+    auto file = std::make_shared<FileBody>(fd, 0);
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0)
+        return objectNotFound();
+    file->size = info.st_size;
     HttpResponse response;
     response.status = 200;
     if (request.method != "HEAD")
-        response.body = file.readAll();
+        response.file = std::move(file);
     response.withHeader("Content-Type", row.value(0, 1))
-        .withHeader("Cache-Control", row.value(0, 2))
+        .withHeader("Cache-Control",
+                    storedCacheControl(row.value(0, 2)).value_or(kDefaultCacheControl))
         .withHeader("ETag", '"' + row.value(0, 0) + '"')
         .withHeader("Last-Modified", row.value(0, 4));
     if (request.hasQuery(u"download"_s)) {

@@ -119,6 +119,22 @@ QList<Reply> Backend::raw(const QByteArray& bytes, int responses, bool* closed,
     QList<Reply> out;
     QByteArray buffer;
     while (out.size() < responses) {
+        auto reply = readReply(socket, buffer);
+        if (!reply)
+            break;
+        out.append(*reply);
+    }
+    if (closed) {
+        if (waitForClose && socket.state() != QAbstractSocket::UnconnectedState)
+            socket.waitForDisconnected(5000);
+        *closed = socket.state() == QAbstractSocket::UnconnectedState;
+    }
+    return out;
+}
+
+std::optional<Reply> readReply(QTcpSocket& socket, QByteArray& buffer, int timeoutMs)
+{
+    while (true) {
         const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
         if (headEnd >= 0) {
             Reply reply;
@@ -133,22 +149,15 @@ QList<Reply> Backend::raw(const QByteArray& bytes, int responses, bool* closed,
             if (buffer.size() >= headEnd + 4 + length) {
                 reply.body = buffer.sliced(headEnd + 4, length);
                 buffer.remove(0, headEnd + 4 + length);
-                out.append(reply);
-                continue;
+                return reply;
             }
         }
-        const bool more = socket.waitForReadyRead(20000);
+        const bool more = socket.waitForReadyRead(timeoutMs);
         const QByteArray received = socket.readAll();
         if (!more && received.isEmpty())
-            break;
+            return std::nullopt;
         buffer += received;
     }
-    if (closed) {
-        if (waitForClose && socket.state() != QAbstractSocket::UnconnectedState)
-            socket.waitForDisconnected(5000);
-        *closed = socket.state() == QAbstractSocket::UnconnectedState;
-    }
-    return out;
 }
 
 QString uniqueName(const QString& prefix)

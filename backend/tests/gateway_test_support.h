@@ -8,6 +8,9 @@
 #include <QPair>
 #include <QString>
 #include <QUrl>
+#include <optional>
+
+class QTcpSocket;
 
 // Talks to the fixture's local backend ($KORVANTIS_LOCALBACKEND_DIR/client.env) over plain
 // HTTP and, for arranging rows, straight to its database as the owner.
@@ -52,6 +55,10 @@ struct Backend
     QList<Reply> raw(const QByteArray& bytes, int responses = 1, bool* closed = nullptr,
                      bool waitForClose = false) const;
 };
+
+// Reads one whole response (by Content-Length) from socket, keeping surplus bytes in buffer;
+// nullopt when none arrives within timeoutMs or the connection ends first.
+std::optional<Reply> readReply(QTcpSocket& socket, QByteArray& buffer, int timeoutMs = 20000);
 
 QString uniqueName(const QString& prefix); // prefix + random hex, safe in SQL and e-mails
 

@@ -583,6 +583,22 @@ void TestRest::oversizedRequests_data()
         << QByteArray("POST /rest/v1/gw_people HTTP/1.1\r\n" + key +
                       "Transfer-Encoding: chunked\r\n\r\n200000\r\n")
         << 413;
+    // 1 + 0x7fff... wraps a signed sum: the cap must still hold.
+    QTest::newRow("chunk size overflowing the sum")
+        << QByteArray("POST /rest/v1/gw_people HTTP/1.1\r\n" + key +
+                      "Transfer-Encoding: chunked\r\n\r\n1\r\na\r\n7fffffffffffffff\r\n")
+        << 413;
+    QTest::newRow("chunk size past 64 bits")
+        << QByteArray("POST /rest/v1/gw_people HTTP/1.1\r\n" + key +
+                      "Transfer-Encoding: chunked\r\n\r\n1\r\na\r\n1ffffffffffffffff\r\n")
+        << 400;
+    QTest::newRow("Content-Length past 64 bits")
+        << QByteArray("POST /rest/v1/gw_people HTTP/1.1\r\n" + key +
+                      "Content-Length: 99999999999999999999\r\n\r\n")
+        << 400;
+    QTest::newRow("CR inside a header value")
+        << QByteArray("GET /rest/v1/gw_people HTTP/1.1\r\n" + key + "x-a: b\rX-Injected: 1\r\n\r\n")
+        << 400;
     QTest::newRow("long URL") << QByteArray("GET /rest/v1/gw_people?name=eq." +
                                             QByteArray(40000, 'x') + " HTTP/1.1\r\n" + key + "\r\n")
                               << 414;

@@ -21,6 +21,7 @@ private Q_SLOTS:
     }
     void uploadDownloadAndUpsert();
     void multipartUpload();
+    void headerInjection();
     void signedUrls();
     void listAndRemove();
     void ownership();
@@ -108,6 +109,45 @@ void TestStorage::multipartUpload()
     reply = m_backend.send("GET", path);
     QCOMPARE(reply.body, QByteArray("\x01\x02\r\n\x03"));
     QCOMPARE(reply.headers.value("content-type"), "application/x-test");
+    QCOMPARE(reply.headers.value("cache-control"), "max-age=3600");
+}
+
+// A cache-control or content type carrying a line break never reaches a download's headers:
+// refused on upload, and left out if one is stored anyway.
+void TestStorage::headerInjection()
+{
+    const QByteArray path = "/storage/v1/object/note-media/" + objectPath(u"inject.txt"_s);
+    const auto multipart = [](const QByteArray& cacheControl,
+                              const QByteArray& type) -> QByteArray {
+        return "--XyZ\r\nContent-Disposition: form-data; name=\"cacheControl\"\r\n\r\n" +
+               cacheControl +
+               "\r\n--XyZ\r\nContent-Disposition: form-data; name=\"\"; filename=\"a\"\r\n"
+               "Content-Type: " +
+               type + "\r\n\r\nhi\r\n--XyZ--\r\n";
+    };
+    const QList<QPair<QByteArray, QByteArray>> multipartType{
+        {"Content-Type", "multipart/form-data; boundary=XyZ"}};
+    for (const QByteArray& body : {multipart("max-age=1\r\nX-Injected: yes", "text/plain"),
+                                   multipart("max-age=1\rX-Injected: yes", "text/plain"),
+                                   multipart("max-age=1, no:grammar", "text/plain"),
+                                   multipart("3600", "text/plain\rX-Injected: yes")}) {
+        const auto reply = m_backend.send("POST", path, body, multipartType);
+        QCOMPARE(reply.status, 400);
+    }
+    QCOMPARE(m_backend.send("GET", path).status, 404);
+
+    auto reply =
+        m_backend.send("POST", path, multipart("no-cache, max-age=0", "text/plain"), multipartType);
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(m_backend.send("GET", path).headers.value("cache-control"), "no-cache, max-age=0");
+
+    QCOMPARE(m_backend.sql(u"UPDATE local_backend.storage_objects SET cache_control = "
+                           "E'max-age=1\\r\\nX-Injected: yes' WHERE bucket_id = 'note-media' "
+                           "AND name = '%1/inject.txt'"_s.arg(m_dir)),
+             QString());
+    reply = m_backend.send("GET", path);
+    QCOMPARE(reply.status, 200);
+    QVERIFY(!reply.headers.contains("x-injected"));
     QCOMPARE(reply.headers.value("cache-control"), "max-age=3600");
 }
 

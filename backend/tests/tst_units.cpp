@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QTest>
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,6 +20,11 @@ private Q_SLOTS:
     void objectNames();
     void jsonNulEscapes_data();
     void jsonNulEscapes();
+    void cacheControlGrammar_data();
+    void cacheControlGrammar();
+    void wireSizes_data();
+    void wireSizes();
+    void unsafeResponseHeadersLeftOut();
 };
 
 void TestUnits::jwtRoundTrip()
@@ -99,6 +105,73 @@ void TestUnits::jsonNulEscapes()
     QFETCH(QByteArray, json);
     QFETCH(bool, hasNul);
     QCOMPARE(jsonHasNulEscape(json), hasNul);
+}
+
+void TestUnits::cacheControlGrammar_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("max-age") << QByteArray("max-age=3600") << true;
+    QTest::newRow("list") << QByteArray("public, max-age=60,no-transform") << true;
+    QTest::newRow("quoted") << QByteArray(R"(private="set-cookie, x", no-cache)") << true;
+    QTest::newRow("escaped quote") << QByteArray(R"(x="a\"b")") << true;
+    QTest::newRow("CRLF") << QByteArray("max-age=1\r\nX-Injected: yes") << false;
+    QTest::newRow("bare LF") << QByteArray("max-age=1\nX: y") << false;
+    QTest::newRow("LF in quotes") << QByteArray("x=\"a\nb\"") << false;
+    QTest::newRow("unterminated quote") << QByteArray(R"(x="abc)") << false;
+    QTest::newRow("colon") << QByteArray("max-age: 5") << false;
+    QTest::newRow("empty directive") << QByteArray("public,,private") << false;
+    QTest::newRow("trailing comma") << QByteArray("public,") << false;
+    QTest::newRow("empty value") << QByteArray("max-age=") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void TestUnits::cacheControlGrammar()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(bool, valid);
+    QCOMPARE(isValidCacheControl(value), valid);
+}
+
+void TestUnits::wireSizes_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("base");
+    QTest::addColumn<qint64>("expected"); // -1: refused
+    QTest::newRow("hex") << QByteArray("1aF") << 16 << qint64(0x1af);
+    QTest::newRow("largest hex") << QByteArray("7fffffffffffffff") << 16
+                                 << std::numeric_limits<qint64>::max();
+    QTest::newRow("hex past 63 bits") << QByteArray("8000000000000000") << 16 << qint64(-1);
+    QTest::newRow("hex past 64 bits") << QByteArray("10000000000000000") << 16 << qint64(-1);
+    QTest::newRow("decimal") << QByteArray("1048576") << 10 << qint64(1048576);
+    QTest::newRow("decimal overflow") << QByteArray("9223372036854775808") << 10 << qint64(-1);
+    QTest::newRow("sign") << QByteArray("+5") << 10 << qint64(-1);
+    QTest::newRow("negative") << QByteArray("-5") << 10 << qint64(-1);
+    QTest::newRow("0x prefix") << QByteArray("0x10") << 16 << qint64(-1);
+    QTest::newRow("hex as decimal") << QByteArray("1a") << 10 << qint64(-1);
+    QTest::newRow("blank inside") << QByteArray("1 0") << 10 << qint64(-1);
+    QTest::newRow("empty") << QByteArray() << 10 << qint64(-1);
+}
+
+void TestUnits::wireSizes()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, base);
+    QFETCH(qint64, expected);
+    QCOMPARE(parseHttpSize(text, base).value_or(-1), expected);
+}
+
+void TestUnits::unsafeResponseHeadersLeftOut()
+{
+    HttpResponse response = HttpResponse::empty(200);
+    response.withHeader("Cache-Control", "max-age=1\r\nX-Injected: yes")
+        .withHeader("X-Bad Name", "1")
+        .withHeader("ETag", "\"abc\"");
+    const QByteArray wire = serialiseResponse(response, false);
+    QVERIFY(!wire.contains("Injected"));
+    QVERIFY(!wire.contains("Bad Name"));
+    QVERIFY(wire.contains("\r\nETag: \"abc\"\r\n"));
+    QCOMPARE(wire.count("\r\n\r\n"), 1);
 }
 
 QTEST_GUILESS_MAIN(TestUnits)

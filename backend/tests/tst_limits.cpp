@@ -1,0 +1,230 @@
+// The gateway's own limits: time-outs, the connection cap, the shared body budget and the
+// edge-function caps. Each case starts a gateway of its own, with small limits, against the
+// fixture's database.
+#include "gateway_test_support.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+using gwtest::Backend;
+using gwtest::Reply;
+
+namespace {
+
+// One gateway process, stopped when this goes.
+class OwnGateway
+{
+public:
+    OwnGateway(const Backend& fixture, const QStringList& options)
+    {
+        QFile secret(m_dir.filePath(u"jwt_secret"_s));
+        if (!secret.open(QIODevice::WriteOnly) || secret.write(fixture.jwtSecret) < 0)
+            return;
+        secret.close();
+        const QString portFile = m_dir.filePath(u"port"_s);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start(QStringLiteral(KORVANTIS_LOCALBACKEND_BIN),
+                        QStringList{u"--pg"_s, QString::fromUtf8(fixture.pgConnInfo),
+                                    u"--jwt-secret-file"_s, secret.fileName(), u"--data-dir"_s,
+                                    m_dir.path(), u"--port"_s, u"0"_s, u"--port-file"_s, portFile} +
+                            options);
+        for (int i = 0; i < 300 && !QFile::exists(portFile); ++i)
+            QTest::qWait(100);
+        QFile port(portFile);
+        if (!port.open(QIODevice::ReadOnly))
+            return;
+        backend = fixture;
+        backend.url.setPort(port.readAll().trimmed().toInt());
+    }
+    ~OwnGateway()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+    }
+    bool running() const { return m_process.state() == QProcess::Running; }
+    bool started() const { return backend.url.port() > 0 && running(); }
+
+    Backend backend;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};
+
+std::unique_ptr<QTcpSocket> connectTo(const Backend& backend)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(backend.url.host(), static_cast<quint16>(backend.url.port()));
+    socket->waitForConnected(5000);
+    return socket;
+}
+
+bool waitClosed(QTcpSocket& socket, int timeoutMs = 20000)
+{
+    if (socket.state() != QAbstractSocket::UnconnectedState)
+        socket.waitForDisconnected(timeoutMs);
+    return socket.state() == QAbstractSocket::UnconnectedState;
+}
+
+QByteArray get(const Backend& backend)
+{
+    return "GET /rest/v1/nowhere HTTP/1.1\r\nHost: x\r\napikey: " + backend.anonKey + "\r\n\r\n";
+}
+
+QByteArray postHead(const Backend& backend, qint64 length, const QByteArray& extra = {})
+{
+    return "POST /rest/v1/nowhere HTTP/1.1\r\nHost: x\r\napikey: " + backend.anonKey +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(length) +
+           "\r\n" + extra + "\r\n";
+}
+
+} // namespace
+
+class TestLimits : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { m_fixture = Backend::load(); }
+    void slowAndSilentConnectionsAreClosed_data();
+    void slowAndSilentConnectionsAreClosed();
+    void connectionCap();
+    void bodyBudget();
+    void functionBodiesAndRecords();
+
+private:
+    Backend m_fixture;
+};
+
+void TestLimits::slowAndSilentConnectionsAreClosed_data()
+{
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<int>("status"); // 0: closed without an answer
+    QTest::newRow("idle") << QByteArray() << 0;
+    QTest::newRow("head never finished")
+        << QByteArray("GET /rest/v1/nowhere HTTP/1.1\r\nHost: x\r\n") << 408;
+    QTest::newRow("body never finished") << QByteArray("POST /rest/v1/nowhere HTTP/1.1\r\n"
+                                                       "Content-Length: 100\r\n\r\n{\"a\":")
+                                         << 408;
+}
+
+void TestLimits::slowAndSilentConnectionsAreClosed()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(int, status);
+    OwnGateway gateway(
+        m_fixture, {u"--header-timeout-ms"_s, u"1000"_s, u"--http-idle-timeout-ms"_s, u"1000"_s});
+    QVERIFY(gateway.started());
+    auto socket = connectTo(gateway.backend);
+    socket->write(sent);
+    QByteArray buffer;
+    const auto reply = gwtest::readReply(*socket, buffer);
+    QCOMPARE(reply ? reply->status : 0, status);
+    QVERIFY(waitClosed(*socket));
+    // The gateway goes on serving.
+    bool closed = false;
+    QCOMPARE(gateway.backend.raw(get(gateway.backend), 1, &closed).value(0).status, 404);
+}
+
+void TestLimits::connectionCap()
+{
+    OwnGateway gateway(m_fixture, {u"--max-connections"_s, u"3"_s});
+    QVERIFY(gateway.started());
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(connectTo(gateway.backend));
+        held.back()->write(get(gateway.backend)); // answered, so counted by the gateway
+        QByteArray buffer;
+        QCOMPARE(gwtest::readReply(*held.back(), buffer).value_or(Reply()).status, 404);
+    }
+    auto extra = connectTo(gateway.backend);
+    QByteArray buffer;
+    const auto refused = gwtest::readReply(*extra, buffer);
+    QCOMPARE(refused.value_or(Reply()).status, 503);
+    QVERIFY(waitClosed(*extra));
+
+    held.front()->disconnectFromHost();
+    held.erase(held.begin());
+    QTRY_COMPARE_WITH_TIMEOUT(gateway.backend.raw(get(gateway.backend)).value(0).status, 404,
+                              20000);
+}
+
+// Two bodies that together pass the shared budget: the second is refused at once, and the
+// budget is free again once the first is answered.
+void TestLimits::bodyBudget()
+{
+    OwnGateway gateway(m_fixture, {u"--max-body-bytes"_s, u"1000000"_s,
+                                   u"--max-buffered-body-bytes"_s, u"1500000"_s});
+    QVERIFY(gateway.started());
+    const Backend& backend = gateway.backend;
+    auto first = connectTo(backend);
+    first->write(postHead(backend, 1000000, "Expect: 100-continue\r\n"));
+    QByteArray firstBuffer;
+    QCOMPARE(gwtest::readReply(*first, firstBuffer).value_or(Reply()).status, 100);
+
+    bool closed = false;
+    const auto second = backend.raw(postHead(backend, 1000000), 1, &closed, true);
+    QCOMPARE(second.value(0).status, 503);
+    QVERIFY(closed);
+    // Small bodies still fit.
+    QCOMPARE(backend.raw(postHead(backend, 2) + "{}").value(0).status, 404);
+
+    first->write(QByteArray(1000000, ' '));
+    QCOMPARE(gwtest::readReply(*first, firstBuffer).value_or(Reply()).status, 404);
+    QCOMPARE(backend.raw(postHead(backend, 1000000) + QByteArray(1000000, ' ')).value(0).status,
+             404);
+}
+
+void TestLimits::functionBodiesAndRecords()
+{
+    OwnGateway gateway(m_fixture, {u"--max-function-body-bytes"_s, u"300000"_s,
+                                   u"--function-calls-kept"_s, u"3"_s});
+    QVERIFY(gateway.started());
+    const Backend& backend = gateway.backend;
+    const QByteArray path = "/functions/v1/push-notification";
+
+    // Over the cap: refused before it is read, whether announced or chunked.
+    bool closed = false;
+    const QByteArray head = "POST " + path + " HTTP/1.1\r\nHost: x\r\napikey: " + backend.anonKey +
+                            "\r\nAuthorization: Bearer " + backend.anonKey + "\r\n";
+    QCOMPARE(backend.raw(head + "Content-Length: 300001\r\n\r\n", 1, &closed, true).value(0).status,
+             413);
+    QCOMPARE(backend.raw(head + "Transfer-Encoding: chunked\r\n\r\n100000\r\n", 1, &closed, true)
+                 .value(0)
+                 .status,
+             413);
+
+    // A large payload is recorded shortened; the short fields stay as sent.
+    const QString marker = gwtest::uniqueName(u"fn"_s);
+    const QJsonObject large{
+        {u"type"_s, u"follow"_s}, {u"toUserId"_s, marker}, {u"body"_s, QString(200000, u'x')}};
+    QCOMPARE(backend.send("POST", path, QJsonDocument(large).toJson()).status, 200);
+    const QString recorded = backend.sqlValue(
+        u"SELECT payload::text FROM local_backend.function_calls WHERE payload->>'toUserId' = '%1'"_s
+            .arg(marker));
+    QVERIFY(!recorded.isEmpty());
+    QVERIFY2(recorded.size() < 64 * 1024, qPrintable(QString::number(recorded.size())));
+    QCOMPARE(QJsonDocument::fromJson(recorded.toUtf8())[u"type"_s].toString(), u"follow"_s);
+
+    // Only the latest calls are kept.
+    for (int i = 0; i < 5; ++i) {
+        const QJsonObject call{{u"type"_s, u"follow"_s},
+                               {u"toUserId"_s, QString(marker + QString::number(i))}};
+        QCOMPARE(backend.send("POST", path, QJsonDocument(call).toJson()).status, 200);
+    }
+    QCOMPARE(backend.sqlValue(u"SELECT count(*) FROM local_backend.function_calls"_s), u"3"_s);
+    QCOMPARE(backend.sqlValue(u"SELECT string_agg(payload->>'toUserId', ',' ORDER BY id) "
+                              "FROM local_backend.function_calls"_s),
+             QStringList({marker + u'2', marker + u'3', marker + u'4'}).join(u','));
+}
+
+QTEST_GUILESS_MAIN(TestLimits)
+#include "tst_limits.moc"
