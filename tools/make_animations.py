@@ -297,6 +297,49 @@ def lock():
                      [layer(0, "halo", [halo], frames), layer(0, "lock", [lock_shape], frames)])
 
 
+def fire():
+    """80 x 80, 1.2 s loop: a flame of three tongues (orange, amber, pale yellow) that sway and
+    breathe about their base while two embers rise and fade (the drop cards' flame)."""
+    frames = round(1.2 * FPS)
+    base = (40, 71)
+    tongue = [(40, 10), (50, 28), (58, 46), (55, 62), (40, 71), (25, 62), (22, 46), (30, 28)]
+
+    def flame(colour, size, phase):
+        third = frames // 3
+        scales = [[100, 100], [94, 107], [105, 96], [100, 100]]
+        turns = [0, -4, 3, 0]
+        if phase:
+            scales = [scales[0], scales[2], scales[1], scales[3]]
+            turns = [0, 3, -4, 0]
+        return group([path(tongue, closed=True), fill(colour)],
+                     anchor=base, position=base,
+                     scale=tuple((k * third if k < 3 else frames,
+                                  [round(v * size / 100, 1) for v in scales[k]])
+                                 for k in range(4)),
+                     rotation=tuple((k * third if k < 3 else frames, turns[k])
+                                    for k in range(4)))
+
+    def ember(x, delay):
+        rise = ((0, [x, 46]), (frames, [x - 6, 6]))
+        start = delay % frames
+        keys = sorted({0: 0, start: 100, min(frames, start + frames // 2): 0,
+                       frames: 0}.items())
+        return group([ellipse([5, 5]), fill(rgba("#ffd166"))], position=rise,
+                     opacity=tuple(keys))
+
+    glow = group([ellipse([54, 22], (40, 70)), fill(rgba("#ff7a1a"))], anchor=(40, 70),
+                 position=(40, 70),
+                 scale=((0, [92, 92]), (frames // 2, [106, 106]), (frames, [92, 92])),
+                 opacity=22)
+    return animation("Fire", 80, 80, frames, [
+        layer(0, "glow", [glow], frames),
+        layer(0, "outer", [flame(rgba("#ff5a1f"), 100, False)], frames),
+        layer(0, "middle", [flame(rgba("#ff9f1c"), 72, True)], frames),
+        layer(0, "core", [flame(rgba("#ffe08a"), 42, False)], frames),
+        layer(0, "embers", [ember(34, 0), ember(47, frames // 2)], frames),
+    ])
+
+
 def write(path_name, data):
     with open(path_name, "w", encoding="utf-8") as out:
         json.dump(data, out, separators=(",", ":"))
@@ -314,6 +357,7 @@ def main():
     write(os.path.join(folder, "Falling_Shapes.json"), falling_shapes())
     write(os.path.join(folder, "Kaleidoscope.json"), kaleidoscope())
     write(os.path.join(folder, "lock.json"), lock())
+    write(os.path.join(folder, "Fire.json"), fire())
 
 
 if __name__ == "__main__":

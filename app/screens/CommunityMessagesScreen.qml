@@ -29,12 +29,13 @@ Page {
                                       && _timeline !== null && !_timeline.loading
 
     // A tap on a message's picture or clip opens the viewer over the chat on that page; any
-    // other media is a document, opened in the browser. `urls` are the message's loadable
-    // locators as the bubble gives them.
+    // other media is a document, opened outside the program (a local file only while it is the
+    // user's own copy still being sent). `urls` are the message's loadable locators as the
+    // bubble gives them.
     function openMediaViewer(row, urls, index) {
         const url = urls[index] || "";
         if (url !== "" && !mediaActions.opensInViewer(row, url)) {
-            mediaActions.openDocument(url);
+            mediaActions.openMessageDocument(row, url, chat.me);
             return;
         }
         if (urls.length === 0)
@@ -47,7 +48,12 @@ Page {
                 urls: urls,
                 initialIndex: Math.max(0, index),
                 title: "",
-                replyCallback: _ => chat.composer.setReplyingTo(row),
+                // The viewer stays open: the composer takes the focus once it closes, so that
+                // the viewer keeps the keys meanwhile.
+                replyCallback: _ => {
+                    chat.composer.setReplyingTo(row);
+                    viewer.closed.connect(composerFace.focusField);
+                },
                 saveCallback: pageUrl => mediaActions.save(pageUrl),
                 // The forward page opens under the viewer: the viewer goes first.
                 forwardCallback: _ => {
@@ -153,7 +159,10 @@ Page {
                 onSelectionToggled: id => chat.actions.toggleSelection(id)
                 onJumpRequested: id => chat.actions.jumpTo(id)
                 onLinksRequested: links => linksDrawer.openFor(links)
-                onSnackRequested: (text, isError) => snackBar.show(text, isError)
+                // After the viewer has closed, so that the field keeps the focus it takes.
+                onEditRequested: row => Qt.callLater(() => chat.composer.editStoredText(row))
+                onSnackRequested: (text, isError, durationMs) => snackBar.show(text, isError,
+                                                                               durationMs)
                 onPageRequested: (page, properties) => screen.openPage(page, properties)
             }
         }

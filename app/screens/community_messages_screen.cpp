@@ -161,9 +161,9 @@ void CommunityMessagesScreenState::start()
         this);
     m_recentFiles = new chat::RecentFiles(this);
     connect(m_attachments, &chat::AttachmentSender::snackRequested, this,
-            &CommunityMessagesScreenState::relaySnack);
+            &CommunityMessagesScreenState::snackRequested);
     connect(m_voice, &chat::VoiceNoteRecorder::snackRequested, this,
-            &CommunityMessagesScreenState::relaySnack);
+            &CommunityMessagesScreenState::snackRequested);
     connect(m_composer, &chat::ComposerState::edited, m_typing,
             &chat::TypingIndicator::composerChanged);
     connect(m_senders, &chat::SenderDirectory::profilesChanged, m_typing,
@@ -190,7 +190,7 @@ void CommunityMessagesScreenState::start()
     connectReactionsAndPins();
     m_players = new chat::ChatSoundPlayers({}, this);
     connect(m_players, &chat::ChatSoundPlayers::playFailed, this,
-            [this](const QString& text) { Q_EMIT snackRequested(text, true); });
+            [this](const QString& text) { Q_EMIT snackRequested(text, true, 2000); });
     // Meme sounds play by themselves after a send and on a live insert, while the member allows.
     const auto memeAutoplay = [permission = m_permission] {
         return permission->result().memeAutoplayEnabled.value_or(true);
@@ -204,7 +204,7 @@ void CommunityMessagesScreenState::start()
          memeAutoplay, [services] { return services.now(); }},
         this);
     connect(m_sends, &chat::RichSends::snackRequested, this,
-            &CommunityMessagesScreenState::relaySnack);
+            &CommunityMessagesScreenState::snackRequested);
     connect(m_realtime, &chat::ChatRealtime::memeArrived, m_players,
             [this, memeAutoplay](const QString& source) {
                 if (memeAutoplay())

@@ -31,6 +31,9 @@ Item {
         "forward": "M14 9V5l7 7-7 7v-4.1c-5 0-8.5 1.6-11 5.1 1-5 4-10 11-11z",
         "pin": "M9 3h6v2l-1 1v5l3 3v2h-4v6h-2v-6H7v-2l3-3V6L9 5z",
         "back": "M20 11H7.8l5.6-5.6L12 4l-8 8 8 8 1.4-1.4L7.8 13H20z",
+        // A picture crossed out: a frame with a landscape and a slash through both.
+        "hide_image": "M3 5h18v14H3zM5 7v10h14V7zM7 15l3-4 2.5 3 1.5-2 3 3zM3.7 2.3l18 18-1.4 1.4-18-18z",
+        "flame": "M12 2c1 3 5 5.5 5 10.5A5 5 0 0 1 7 12.5c0-2 1-3.5 2-4.5 0 2 1 3 2 3.5C11 8 11.5 5 12 2zM12 14c-1 1.5-2 2.5-2 4a2 2 0 0 0 4 0c0-1.5-1-2.5-2-4z",
         "broken_image": "M3 3h18v8l-3-3-4 4-4-4-4 4-3-3zM3 14l3 3 4-4 4 4 4-4 3 3v4H3z",
         "videocam": "M3 6h12v12H3zM16 10l5-3v10l-5-3z",
         "error": "M12 2a10 10 0 1 0 .01 0zM11 7h2v6h-2zM11 15h2v2h-2z",

@@ -737,6 +737,62 @@ private Q_SLOTS:
         shot(u"19-deleted"_s);
     }
 
+    // One's own long message offers its whole text in the full-text viewer; "Edit Text" there
+    // puts the stored text in the composer, focused, and the changed text is sent as a new
+    // message beside the first, which stays as it was.
+    void chatEditThroughTextViewer()
+    {
+        QCOMPARE(pageName(), u"communityMessagesScreen"_s);
+        QString original = u"Route notes"_s;
+        while (original.size() <= 300)
+            original += u" lap"_s;
+        QQuickItem* field = shownItem(page(), u"composerField"_s);
+        QVERIFY(field);
+        STEP(typeInto(field, original));
+        QTest::keyClick(window(), Qt::Key_Return);
+        QTRY_VERIFY(field->property("text").toString().isEmpty());
+        const QString storedCount =
+            u"SELECT count(*) FROM public.community_messages WHERE community_id = '%1' AND "
+            "sender_id = '%2' AND message_text = '%3'"_s;
+        QTRY_COMPARE(sql(storedCount.arg(m_communityId, m_profileId, original)), u"1"_s);
+        // The stored row has replaced the pending copy.
+        const QString shownStart = original.left(280) + u"..."_s;
+        QTRY_VERIFY([&] {
+            const QQuickItem* frame = holderOf(inList(shownStart), "isPending");
+            return frame && !frame->property("isPending").toBool();
+        }());
+
+        QQuickItem* chip = nullptr;
+        QTRY_VERIFY((chip = inList(u"viewAllChip"_s)));
+        STEP(scrollTo(chip));
+        STEP(checkSeen(chip));
+        STEP(click(chip));
+        QQuickItem* edit = nullptr;
+        QTRY_VERIFY((edit = shown(u"viewerEdit"_s)));
+        QCOMPARE(shown(u"viewerText"_s)->property("text").toString(), original);
+        STEP(checkSeen(edit));
+        shot(u"19a-text-viewer"_s);
+        STEP(click(edit));
+        QTRY_VERIFY(!shown(u"viewerText"_s));
+
+        QTRY_COMPARE(field->property("text").toString(), original);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QCOMPARE(field->property("cursorPosition").toInt(), original.size());
+        const QString changed = u"Fixed "_s + original;
+        QTest::keyClick(window(), Qt::Key_Home, Qt::ControlModifier);
+        typeKeys(u"Fixed "_s);
+        QTRY_COMPARE(field->property("text").toString(), changed);
+        shot(u"19b-edit-in-composer"_s);
+        QTest::keyClick(window(), Qt::Key_Return);
+        QTRY_VERIFY(field->property("text").toString().isEmpty());
+        QTRY_COMPARE(sql(storedCount.arg(m_communityId, m_profileId, changed)), u"1"_s);
+        QCOMPARE(sql(storedCount.arg(m_communityId, m_profileId, original)), u"1"_s);
+        QQuickItem* bubble = nullptr;
+        QTRY_VERIFY((bubble = inList(changed.left(280) + u"..."_s)));
+        STEP(checkSeen(bubble, false));
+        shot(u"19c-edited-sent"_s);
+    }
+
     // The composer's "Add to messages", "Browse item": the source drawer; "Files": the file
     // chooser (Qt Quick's own, as on a host without a native one), where a path typed in its
     // location field (Ctrl+L) picks a picture; the pre-send screen sends it with a caption, and

@@ -256,6 +256,7 @@ private Q_SLOTS:
         QCOMPARE(rowsWhere(*sender.screen->timeline(), u"message_text"_s, name).size(), 1);
         QTRY_COMPARE(snacks.size(), 1);
         QCOMPARE(snacks.at(0).at(0), u"File could not be sent"_s);
+        QCOMPARE(snacks.at(0).at(2).toInt(), 4000);
         QCOMPARE(rowsWhere(*sender.screen->timeline(), u"message_text"_s, name).size(), 0);
     }
 

@@ -136,6 +136,7 @@ private Q_SLOTS:
         polls.vote(pollId, coffee);
         QTRY_COMPARE(snacks.count(), 1);
         QCOMPARE(snacks.at(0).at(0).toString(), u"Your vote has been recorded!"_s);
+        QCOMPARE(snacks.at(0).at(2).toInt(), 2000);
         QCOMPARE(polls.pollState(pollId).value(u"status"_s).toString(), u"loading"_s);
         QTRY_COMPARE(polls.pollState(pollId).value(u"status"_s).toString(), u"loaded"_s);
         state = polls.pollState(pollId);

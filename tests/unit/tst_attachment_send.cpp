@@ -362,7 +362,9 @@ private Q_SLOTS:
         QVERIFY(!voice.isRecording());
         QCOMPARE(snacks.size(), 2);
         QCOMPARE(snacks.at(0).at(0), u"Microphone permission denied"_s);
+        QCOMPARE(snacks.at(0).at(2).toInt(), 4000);
         QCOMPARE(snacks.at(1).at(0), u"Record error: No microphone found"_s);
+        QCOMPARE(snacks.at(1).at(2).toInt(), 3000);
         // A recorder that gives no file: nothing to confirm.
         fake->startError.clear();
         fake->writes = false;

@@ -1,8 +1,10 @@
 #include "qml_scene.h"
 #include "screens/chat/recent_files.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
@@ -91,6 +93,34 @@ Item {
         QCOMPARE(scene.root()->property("picked").toStringList(), QStringList{u"/tmp/f1.pdf"_s});
         QTRY_VERIFY(!drawer->property("visible").toBool());
         QVERIFY(scene.warnings().isEmpty());
+    }
+
+    // The media filter offers pictures and clips whatever the case of their extension, as the
+    // file dialogs match its patterns (case-sensitive wildcards), and nothing else.
+    void mediaFilterIgnoresCase()
+    {
+        QmlScene scene(R"(
+Item {
+    readonly property var filters: drawer._mediaFilter
+    AttachmentSourceDrawer { id: drawer }
+}
+)");
+        const QString filter = scene.root()->property("filters").toStringList().value(0);
+        const QRegularExpression group(u"\\(([^)]*)\\)$"_s);
+        const QStringList patterns = group.match(filter).captured(1).split(u' ');
+        QVERIFY2(patterns.size() > 5, qPrintable(filter));
+        const auto offered = [&](const QString& name) {
+            return std::any_of(patterns.cbegin(), patterns.cend(), [&](const QString& pattern) {
+                return QRegularExpression::fromWildcard(pattern, Qt::CaseSensitive)
+                    .match(name)
+                    .hasMatch();
+            });
+        };
+        for (const QString& name : {u"a.jpg"_s, u"PHOTO.JPG"_s, u"b.Jpeg"_s, u"c.webP"_s,
+                                    u"clip.Mov"_s, u"d.MP4"_s, u"e.WebM"_s})
+            QVERIFY2(offered(name), qPrintable(name));
+        for (const QString& name : {u"notes.txt"_s, u"a.jpg.exe"_s, u"movie.mp3"_s})
+            QVERIFY2(!offered(name), qPrintable(name));
     }
 };
 

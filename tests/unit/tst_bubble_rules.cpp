@@ -206,6 +206,86 @@ private Q_SLOTS:
         QTEST(momentCardLook(row), "look");
     }
 
+    // A portrait card shows the attachment's preview or thumbnail before its media address; the
+    // play disc follows the attachment kind.
+    void portraitCards_data()
+    {
+        QTest::addColumn<QVariantMap>("row");
+        QTest::addColumn<QString>("preview");
+        QTest::addColumn<bool>("video");
+        QTest::newRow("thumbnail only") << QVariantMap{{u"attachment_type"_s, u"image"_s},
+                                                       {u"thumbnail_url"_s, u" https://h/t.jpg "_s}}
+                                        << u"https://h/t.jpg"_s << false;
+        QTest::newRow("clip with a metadata preview")
+            << QVariantMap{{u"attachment_type"_s, u"video"_s},
+                           {u"media_url"_s, u"https://h/c.mp4"_s},
+                           {u"attachment_metadata"_s,
+                            QVariantMap{{u"preview_url"_s, u"https://h/c.jpg"_s}}}}
+            << u"https://h/c.jpg"_s << true;
+        QTest::newRow("picture without preview")
+            << QVariantMap{{u"message_type"_s, u"image"_s}, {u"file_url"_s, u"https://h/p.png"_s}}
+            << u"https://h/p.png"_s << false;
+        QTest::newRow("kind from metadata")
+            << QVariantMap{{u"message_type"_s, u"file"_s},
+                           {u"media_url"_s, u"https://h/c.mov"_s},
+                           {u"attachment_metadata"_s,
+                            QVariantMap{{u"attachment_type"_s, u"VIDEO"_s}}}}
+            << u"https://h/c.mov"_s << true;
+    }
+    void portraitCards()
+    {
+        QFETCH(QVariantMap, row);
+        const QVariantMap card = BubbleRules::portraitCard(row);
+        QTEST(card.value(u"preview"_s).toString(), "preview");
+        QTEST(card.value(u"video"_s).toBool(), "video");
+        QCOMPARE(momentCardLook(row), u"portrait"_s);
+    }
+
+    void opensMoment()
+    {
+        QVERIFY(momentOpensViewer({{u"moment_id"_s, u"m1"_s}}));
+        QVERIFY(momentOpensViewer({{u"file_url"_s, u"https://h/a.zip"_s}}));
+        QVERIFY(!momentOpensViewer({{u"message_type"_s, u"link"_s},
+                                    {u"message_text"_s, u"https://h/page"_s},
+                                    {u"media_url"_s, u""_s},
+                                    {u"moment_id"_s, QVariant()}}));
+    }
+
+    // Drops and attachments stand in the drop card with the poll they carry (options as texts
+    // or maps), the quote and the links; other rows get no card.
+    void dropDecorations()
+    {
+        const QVariantMap drop{
+            {u"moment_id"_s, u"m1"_s},
+            {u"message_text"_s, u"  Sunset  "_s},
+            {u"attachment_metadata"_s,
+             QVariantMap{{u"poll_question"_s, u"Again?"_s},
+                         {u"poll_options"_s,
+                          QVariantList{u"Yes"_s, QVariantMap{{u"option_text"_s, u"No"_s}}}},
+                         {u"quote_text"_s, u"Stay golden"_s},
+                         {u"links"_s, QVariantList{u"https://h/a"_s}}}}};
+        const DropDecorations decor = dropDecorationsOf(drop);
+        QVERIFY(decor.applies && decor.any());
+        QCOMPARE(decor.caption, u"Sunset"_s);
+        QCOMPARE(decor.pollQuestion, u"Again?"_s);
+        QCOMPARE(decor.pollOptions, (QStringList{u"Yes"_s, u"No"_s}));
+        QCOMPARE(decor.quote, u"Stay golden"_s);
+        QCOMPARE(decor.links.size(), 1);
+
+        // A poll message of its own is no drop: its poll bubble stands alone.
+        const QVariantMap poll{{u"message_type"_s, u"poll"_s},
+                               {u"poll_question"_s, u"Lunch?"_s},
+                               {u"poll_options"_s, QVariantList{u"A"_s, u"B"_s}}};
+        QVERIFY(!BubbleRules::dropDecorations(poll).value(u"shown"_s).toBool());
+        // Options without a question, or not a list, are not shown.
+        const DropDecorations bare = dropDecorationsOf({{u"moment_id"_s, u"m2"_s},
+                                                        {u"poll_options"_s, QVariantList{u"A"_s}},
+                                                        {u"links"_s, u"https://h/a"_s}});
+        QVERIFY(bare.pollOptions.isEmpty());
+        QVERIFY(bare.links.isEmpty());
+        QVERIFY(!bare.any());
+    }
+
     void mediaLooks_data()
     {
         QTest::addColumn<QVariantMap>("row");

@@ -312,6 +312,33 @@ private Q_SLOTS:
         QCOMPARE(opener.opened.size(), 1);
         QCOMPARE(snacks.size(), 3);
     }
+
+    // The user's own file still being sent opens from its local path; the same path on someone
+    // else's row, or on a stored row, does not.
+    void openOwnUnsentDocument()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"notes.pdf"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n%%EOF\n");
+        file.close();
+        test::FakeUrlOpener opener;
+        ChatMediaActions actions;
+        actions.setServices(ServicesContext(nullptr, nullptr, nullptr, &opener));
+        const QString me = u"u-me"_s;
+        const QVariantMap pending{
+            {u"id"_s, u"local_1"_s}, {u"sender_id"_s, me}, {u"__pending"_s, true}};
+        QVERIFY(actions.openMessageDocument(pending, QUrl::fromLocalFile(path).toString(), me));
+        QCOMPARE(opener.opened.size(), 1);
+        QCOMPARE(opener.opened.at(0).url, QUrl::fromLocalFile(path));
+
+        QVariantMap others = pending;
+        others.insert(u"sender_id"_s, u"u-other"_s);
+        QVERIFY(!actions.openMessageDocument(others, path, me));
+        QVERIFY(!actions.openMessageDocument({{u"id"_s, u"m1"_s}, {u"sender_id"_s, me}}, path, me));
+        QCOMPARE(opener.opened.size(), 1);
+    }
 };
 
 QTEST_MAIN(TstChatThreadMedia)

@@ -192,6 +192,80 @@ private Q_SLOTS:
         QVERIFY(!role(u"r1"_s, ChatTimelineModel::ThreadRowRole).toBool());
     }
 
+    // A day's divider reads the local date and time of the day's first loaded row, and follows
+    // an older page that brings an earlier row of that day.
+    void dateDividers()
+    {
+        const auto at = [](int day, int hour, int minute) {
+            return pgTime(QDateTime(QDate(2026, 3, day), QTime(hour, minute), Qt::LocalTime));
+        };
+        const auto rowAt = [](const QString& id, const QString& time) {
+            QVariantMap row = message(id, Ava, id, u"text"_s, 0);
+            row.insert(u"created_at"_s, time);
+            return row;
+        };
+        Harness h;
+        h.apply(replaceTimeline(h.rows,
+                                {rowAt(u"a"_s, at(13, 23, 59)), rowAt(u"b"_s, at(14, 9, 5)),
+                                 rowAt(u"c"_s, at(14, 10, 0))},
+                                Clock));
+        const auto dayKey = [&h](const QString& id) {
+            return h.model.data(h.model.index(h.model.indexOfId(id)), ChatTimelineModel::DayKeyRole)
+                .toString();
+        };
+        QCOMPARE(dayKey(u"b"_s), dayKey(u"c"_s));
+        QCOMPARE(h.model.dividerText(dayKey(u"a"_s)), u"MAR 13, 23:59"_s);
+        QCOMPARE(h.model.dividerText(dayKey(u"c"_s)), u"MAR 14, 09:05"_s);
+        QCOMPARE(h.model.dividerText(u"2026-3-15"_s), QString());
+        QCOMPARE(h.model.dividerText(QString()), QString());
+
+        QSignalSpy revisions(&h.model, &ChatTimelineModel::revisionChanged);
+        h.apply(addOlderPage(h.rows, {rowAt(u"d"_s, at(14, 0, 1))}, Clock));
+        QCOMPARE(revisions.count(), 1);
+        QCOMPARE(h.model.dividerText(dayKey(u"c"_s)), u"MAR 14, 00:01"_s);
+    }
+
+    // A reply's chip reads the quoted row when it is loaded: a page that brings it later, a change
+    // to it and its removal reach the reply's chip.
+    void replyChipFollowsTheQuotedRow()
+    {
+        Harness h;
+        const QVariantMap reply =
+            message(u"r"_s, Ben, u"Agreed"_s, u"text"_s, 60, {{u"reply_to_message_id"_s, u"q"_s}});
+        h.apply(replaceTimeline(h.rows, {reply}, Clock));
+        const auto chip = [&h] {
+            return h.model
+                .data(h.model.index(h.model.indexOfId(u"r"_s)), ChatTimelineModel::ReplyPreviewRole)
+                .toString();
+        };
+        QCOMPARE(chip(), u"Original message"_s);
+
+        QSignalSpy changed(&h.model, &QAbstractItemModel::dataChanged);
+        const auto chipChanged = [&] {
+            for (const QList<QVariant>& args : std::as_const(changed)) {
+                if (args.at(0).toModelIndex().row() == h.model.indexOfId(u"r"_s) &&
+                    args.at(2).value<QList<int>>().contains(ChatTimelineModel::ReplyPreviewRole))
+                    return true;
+            }
+            return false;
+        };
+        QVariantMap quoted = message(u"q"_s, Ava, u"Meet at ten"_s, u"text"_s, 3600);
+        h.apply(addOlderPage(h.rows, {quoted}, Clock));
+        QVERIFY(chipChanged());
+        QCOMPARE(chip(), u"Meet at ten"_s);
+
+        changed.clear();
+        quoted.insert(u"message_text"_s, u"Meet at eleven"_s);
+        h.apply(syncLatestMessages(h.rows, {quoted, reply}, Clock));
+        QVERIFY(chipChanged());
+        QCOMPARE(chip(), u"Meet at eleven"_s);
+
+        changed.clear();
+        h.apply(replaceTimeline(h.rows, {reply}, Clock));
+        QVERIFY(chipChanged());
+        QCOMPARE(chip(), u"Original message"_s);
+    }
+
     void tenThousandRowsOneInsertedInTheMiddle()
     {
         QList<QVariantMap> many;

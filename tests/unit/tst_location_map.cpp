@@ -226,6 +226,7 @@ private Q_SLOTS:
         map.setSize({300, 200});
         map.setServices(ServicesContext(nullptr, nullptr, nullptr, nullptr, nullptr, &config),
                         cache.path());
+        map.setApplicationId(u"com.korvantis.app"_s);
         map.loader()->network().setProxy(tiles.proxy());
         map.setLatitude(40.7128);
         map.setLongitude(-74.006);
@@ -247,6 +248,9 @@ private Q_SLOTS:
                              request.url.path());
         for (const QUrl& url : visible)
             QVERIFY2(requested.contains(url.toString()), qPrintable(url.toString()));
+        // The chat's maps name the app's package after the map's name.
+        QCOMPARE(tiles.tileRequests().constFirst().header("user-agent"),
+                 QByteArray("TestMap (com.korvantis.app)"));
         // Once arrived and faded in, the tiles are drawn.
         QTRY_COMPARE(window.grabWindow().pixelColor(150, 100), QColor(Qt::darkGreen));
         QTRY_COMPARE(window.grabWindow().pixelColor(5, 195), QColor(Qt::darkGreen));

@@ -54,6 +54,39 @@ Rectangle {
     }
 })";
 
+// The chat's list with a sender directory that knows Ben as a verified partner named "Ben B".
+const QByteArray DropScene = R"(
+Rectangle {
+    id: root
+    property var model: null
+    color: "#f7f7fb"
+    QtObject {
+        id: chat
+        property string me: "d0000000-0000-4000-8000-000000000001"
+        property string communityName: "Lounge"
+        property var profileId: null
+        property bool selectionMode: false
+        property var senders: QtObject {
+            property int revision: 0
+            function senderDisplayName(row, fallback) {
+                return row.sender_id === "d0000000-0000-4000-8000-000000000002" ? "Ben B" : fallback;
+            }
+            function senderAvatarUrl(row) { return ""; }
+            function isVerifiedPartner(id) { return id === "d0000000-0000-4000-8000-000000000002"; }
+        }
+    }
+    ListView {
+        objectName: "list"
+        anchors.fill: parent
+        anchors.leftMargin: 18
+        anchors.rightMargin: 18
+        spacing: 4
+        model: root.model
+        cacheBuffer: 20000
+        delegate: MessageDelegate { chat: chat }
+    }
+})";
+
 QVariantMap metaOf(std::initializer_list<std::pair<const QString, QVariant>> values)
 {
     return QVariantMap(values);
@@ -261,6 +294,93 @@ private Q_SLOTS:
         QTRY_VERIFY(
             scene.root()->property("requests").toStringList().constLast().startsWith(u"media "_s));
         QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+    }
+
+    // Drops and attachments as their cards show them: a portrait card shows the attachment's
+    // thumbnail (a play disc on a clip, the picture crossed out when it cannot load); a poll
+    // carried by a drop keeps the drop's caption and poll block; the verified partner's header has
+    // its badge; a drop opens the viewer under its sender's name, a link tile opens nothing.
+    void dropCardsAndHeaders()
+    {
+        const QString storage = m_storage->origin();
+        int n = 300;
+        const auto id = [&n] { return demoId(++n); };
+        ChatTimelineModel model;
+        model.applyEdits(
+            replaceTimeline(
+                {},
+                {message(id(), Ben, QString(), u"video"_s, 900,
+                         {{u"attachment_type"_s, u"video"_s},
+                          {u"thumbnail_url"_s, QString(storage + u"/poster.png"_s)}}),
+                 message(id(), Dan, QString(), u"image"_s, 800,
+                         {{u"attachment_type"_s, u"image"_s},
+                          {u"media_url"_s, u"http://127.0.0.1:1/gone.png"_s}}),
+                 message(id(), Ben, u"Which night?"_s, u"moment"_s, 700,
+                         {{u"moment_id"_s, u"m9"_s},
+                          {u"poll_question"_s, u"Which night?"_s},
+                          {u"poll_options"_s, QVariantList{u"Friday"_s, u"Saturday"_s}},
+                          {u"attachment_metadata"_s, metaOf({{u"caption"_s, u"Pier party"_s}})}}),
+                 message(id(), Ben, u"Sunset"_s, u"moment"_s, 650, {{u"moment_id"_s, u"m8"_s}}),
+                 message(id(), Chloe, u"https://h.invalid/page"_s, u"link"_s, 600)},
+                Clock)
+                .edits);
+        test::QmlScene scene(DropScene, {420, 2000});
+        scene.root()->setProperty("model", QVariant::fromValue(&model));
+        QQuickItem* list = scene.item(u"list"_s);
+        QTRY_COMPARE(list->property("count").toInt(), 5);
+
+        const auto cardsLooking = [&](const QString& look) {
+            QList<QQuickItem*> cards;
+            for (QQuickItem* card : scene.items(u"momentCard"_s)) {
+                if (card->property("look").toString() == look)
+                    cards.append(card);
+            }
+            return cards;
+        };
+        QList<QQuickItem*> portraits;
+        QTRY_COMPARE((portraits = cardsLooking(u"portrait"_s)).size(), 2);
+        QQuickItem* poster = test::findItem(portraits.at(0), u"momentPicture"_s);
+        QCOMPARE(poster->property("source").toUrl(), QUrl(storage + u"/poster.png"_s));
+        QTRY_COMPARE(poster->property("status").toInt(), 1); // Image.Ready
+        QVERIFY(test::findItem(portraits.at(0), u"playDisc"_s)->isVisible());
+        QVERIFY(!test::findItem(portraits.at(1), u"playDisc"_s)->isVisible());
+        QVERIFY(!test::findItem(portraits.at(0), u"pictureFailed"_s)->isVisible());
+        QTRY_VERIFY(test::findItem(portraits.at(1), u"pictureFailed"_s)->isVisible());
+
+        // The drop that carries a poll: its poll card, then the drop's caption and poll block.
+        QQuickItem* pollCard = scene.item(u"pollCard"_s);
+        QVERIFY(pollCard);
+        QQuickItem* dropCard = pollCard->parentItem();
+        while (dropCard && !dropCard->property("_decorated").isValid())
+            dropCard = dropCard->parentItem();
+        QVERIFY(dropCard && dropCard->property("_decorated").toBool());
+        QVERIFY(test::findItem(dropCard, u"dropPollBlock"_s)->isVisible());
+        QVERIFY(test::findItem(dropCard, u"captionText"_s)->isVisible());
+
+        int badges = 0;
+        for (QQuickItem* badge : scene.items(u"senderVerifiedBadge"_s))
+            badges += badge->isVisible() ? 1 : 0;
+        QCOMPARE(badges, 3); // Ben's three rows, none in the minute of the row above
+
+        QQuickItem* top = scene.window().contentItem();
+        QQuickItem* plain = cardsLooking(u"plain"_s).value(0);
+        QVERIFY(plain);
+        scene.click(plain);
+        QTest::qWait(50);
+        QVERIFY(!test::findItem(top, u"momentWatchScreen"_s));
+
+        QQuickItem* drop = cardsLooking(u"dropPlaceholder"_s).value(0);
+        QVERIFY(drop);
+        scene.click(drop);
+        QQuickItem* viewer = nullptr;
+        QTRY_VERIFY((viewer = test::findItem(top, u"momentWatchScreen"_s)));
+        QCOMPARE(viewer->property("senderName").toString(), u"Ben B"_s);
+        QVERIFY(viewer->property("senderAvatarUrl").isNull());
+        QTest::keyClick(&scene.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!test::findItem(top, u"momentWatchScreen"_s));
+        // The picture that fails to load is reported by the image itself; nothing else is.
+        for (const QString& warning : scene.warnings())
+            QVERIFY2(warning.contains(u"Connection refused"_s), qPrintable(warning));
     }
 };
 

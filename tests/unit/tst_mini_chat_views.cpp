@@ -1,4 +1,5 @@
 #include "application.h"
+#include "fake_http_server.h"
 #include "qml_scene.h"
 #include "test_platform.h"
 
@@ -170,6 +171,25 @@ private Q_SLOTS:
         }
         QVERIFY(labelled);
         QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+    }
+
+    // A tap on the song card shows the spinner while the preview is on its way and takes no
+    // second tap meanwhile.
+    void songCardBusyWhileLoading()
+    {
+        test::FakeHttpServer slow([](const test::FakeHttpServer::Request&) {
+            return test::FakeHttpServer::Reply{200, QByteArray(2048, '\0'), 60000, "audio/mpeg"};
+        });
+        test::QmlScene scene("MiniMusicBubble { title: 'Song'; previewUrl: '" +
+                                 (slow.origin() + u"/preview.mp3"_s).toUtf8() + "' }",
+                             PhoneWindow);
+        QQuickItem* toggle = scene.item(u"miniMusicToggle"_s);
+        QVERIFY(toggle && !shown(scene, u"miniMusicBusy"_s));
+        scene.click(toggle);
+        QTRY_VERIFY(shown(scene, u"miniMusicBusy"_s));
+        QVERIFY(toggle->property("text").toString().isEmpty());
+        scene.click(toggle);
+        QVERIFY(shown(scene, u"miniMusicBusy"_s));
     }
 
     // The caption words of media messages show no caption; any other text does.

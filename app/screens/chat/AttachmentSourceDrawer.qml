@@ -18,7 +18,14 @@ Popup {
     readonly property color _text: isLight ? "#111318" : "white"
     readonly property color _muted: "#8a8f98"
     readonly property color _card: isLight ? "#f3f4f6" : "#1b1f27"
-    readonly property var _mediaFilter: ["Images and videos (*.jpg *.jpeg *.png *.gif *.webp *.bmp *.mp4 *.mov *.avi *.mkv *.webm *.JPG *.JPEG *.PNG *.MP4 *.MOV)"]
+    // The dialogs match patterns case-sensitively: each letter of an extension takes both cases
+    // ("*.[jJ][pP][gG]"), so that PHOTO.JPG and clip.Mov are offered too.
+    readonly property var _mediaExtensions: ["jpg", "jpeg", "png", "gif", "webp", "bmp", "mp4",
+        "mov", "avi", "mkv", "webm"]
+    readonly property var _mediaFilter: ["Images and videos (" + _mediaExtensions.map(extension =>
+        "*." + extension.split("").map(c => c.toUpperCase() !== c
+                                        ? "[" + c + c.toUpperCase() + "]" : c).join("")).join(" ")
+        + ")"]
 
     function _pick(mediaOnly) {
         fileDialog.nameFilters = mediaOnly ? _mediaFilter : ["All files (*)"];

@@ -1,30 +1,28 @@
 import QtQuick
 import Korvantis
 
-// An attachment or drop with what the row says about it: the card, then the caption (folded),
-// the quote and the links chip, together in one card when any of them is there.
+// An attachment's or drop's content (its card, or the poll or event it carries) with what the
+// row says about it: the caption (folded), the poll it asks, the quote and the links chip,
+// together in one card when any of them is there; otherwise the content alone.
 Rectangle {
     id: root
 
     property bool isLight: true
     required property var row
-    required property string look
-    required property bool mine
-    required property string messageText
-    property bool ownPendingCopy: false
+    // The content view.
+    default property alias content: slot.data
 
     readonly property var _decor: BubbleRules.dropDecorations(row)
-    readonly property bool _decorated: _decor.caption !== "" || _decor.quote !== ""
-                                       || _decor.links.length > 0
+    readonly property bool _decorated: _decor.shown
+    readonly property color _text: isLight ? "#111318" : "white"
 
-    signal momentRequested(var row)
     signal linksRequested(var links)
 
-    // The card's width, at least room for a caption, at most 300.
-    readonly property real _innerWidth: Math.min(300, Math.max(card.implicitWidth, 220))
+    // The content's width, at least room for a caption.
+    readonly property real _innerWidth: Math.max(slot.implicitWidth, 220)
 
-    implicitWidth: _decorated ? _innerWidth + 20 : card.implicitWidth
-    implicitHeight: _decorated ? column.height + 20 : card.implicitHeight
+    implicitWidth: _decorated ? _innerWidth + 20 : slot.implicitWidth
+    implicitHeight: _decorated ? column.height + 20 : slot.implicitHeight
     radius: 18
     color: _decorated ? (isLight ? "white" : "#1a1d24") : "transparent"
     border.width: _decorated ? 1 : 0
@@ -37,27 +35,68 @@ Rectangle {
         width: root._innerWidth
         spacing: 8
 
-        AttachmentCard {
-            id: card
+        Item {
+            id: slot
+            implicitWidth: childrenRect.width
+            implicitHeight: childrenRect.height
             width: implicitWidth
             height: implicitHeight
-            isLight: root.isLight
-            row: root.row
-            look: root.look
-            mine: root.mine
-            ownPendingCopy: root.ownPendingCopy
-            onMomentRequested: (row) => root.momentRequested(row)
         }
 
         ExpandableCaption {
-            visible: root._decor.caption !== ""
+            visible: root._decorated && root._decor.caption !== ""
             width: parent.width
             text: root._decor.caption
-            color: root.isLight ? "#111318" : "white"
+            color: root._text
+        }
+
+        // The poll the drop carries, to read only: votes are cast on the poll itself.
+        Column {
+            objectName: "dropPollBlock"
+            visible: root._decorated && root._decor.pollQuestion !== ""
+                     && root._decor.pollOptions.length > 0
+            width: parent.width
+            spacing: 6
+            Row {
+                width: parent.width
+                spacing: 6
+                Text { id: pollIcon; text: "\u{1f4ca}"; font.pixelSize: 14 }
+                Text {
+                    width: parent.width - pollIcon.width - 6
+                    text: root._decor.pollQuestion
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 14
+                    font.bold: true
+                    color: root._text
+                }
+            }
+            Repeater {
+                model: root._decorated ? root._decor.pollOptions : []
+                Row {
+                    required property string modelData
+                    spacing: 8
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 14
+                        height: 14
+                        radius: 7
+                        color: "transparent"
+                        border.width: 1.5
+                        border.color: root.isLight ? "#9ca3af" : "#6b7280"
+                    }
+                    Text {
+                        width: column.width - 22
+                        text: parent.modelData
+                        wrapMode: Text.Wrap
+                        font.pixelSize: 13
+                        color: root._text
+                    }
+                }
+            }
         }
 
         Rectangle {
-            visible: root._decor.quote !== ""
+            visible: root._decorated && root._decor.quote !== ""
             width: parent.width
             height: quoteText.implicitHeight + 20
             radius: 8
@@ -79,12 +118,12 @@ Rectangle {
                 wrapMode: Text.Wrap
                 font.pixelSize: 13
                 font.italic: true
-                color: root.isLight ? "#111318" : "white"
+                color: root._text
             }
         }
 
         Rectangle {
-            visible: root._decor.links.length > 0
+            visible: root._decorated && root._decor.links.length > 0
             width: linksLabel.implicitWidth + 20
             height: linksLabel.implicitHeight + 10
             radius: height / 2

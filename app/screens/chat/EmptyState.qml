@@ -19,8 +19,8 @@ Item {
     // The chat's base background colour (the invite sheet's).
     property color baseColor: isLight ? "#f8f8f8" : "#0c0f14"
 
-    // A text for the chat's snack bar.
-    signal snackRequested(string text)
+    // A text for the chat's snack bar, shown for durationMs (0: the bar's own time).
+    signal snackRequested(string text, int durationMs)
 
     readonly property url _avatar: BubbleRules.loadable(String(avatarUrl ?? "").trim(), false)
     readonly property string _cardArt: HomeImages.assetImage(cardAsset)
@@ -30,7 +30,7 @@ Item {
     // Shows the link as a QR code; an empty link gets a note instead.
     function showInviteQr(link) {
         if (String(link).trim() === "") {
-            card.snackRequested("Invite link is not available yet.");
+            card.snackRequested("Invite link is not available yet.", 4000);
             return;
         }
         qrDialog.createObject(card.Overlay.overlay, { link: link }).open();
@@ -50,7 +50,7 @@ Item {
         InviteSheet {
             onShareRequested: (link) => {
                 inviteLink.copyToClipboard(link);
-                card.snackRequested("Invite link copied to clipboard.");
+                card.snackRequested("Invite link copied to clipboard.", 0);
             }
             onQrRequested: (link) => card.showInviteQr(link)
         }

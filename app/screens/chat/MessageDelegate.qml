@@ -54,6 +54,25 @@ DelegateChooser {
 
     property Component overlayComponent: Component { ChatOverlay {} }
 
+    // The moment viewer on the drop of `row`, with its sender as the chat knows them; a row with
+    // neither a media URL nor a moment id has nothing to play and opens nothing.
+    function openMoment(frame, row) {
+        if (!BubbleRules.opensMoment(row))
+            return;
+        const chat = chooser.chat;
+        const community = chat ? chat.communityName : "";
+        const senders = chat ? chat.senders : null;
+        const name = senders ? senders.senderDisplayName(row, community) : "";
+        const avatar = senders ? senders.senderAvatarUrl(row) : "";
+        frame.openOverlay("../moment/MomentWatchScreen.qml", {
+            chatRow: row,
+            chatUserId: chat ? chat.me : "",
+            senderName: name !== "" ? name : community,
+            senderAvatarUrl: avatar !== "" ? avatar : null,
+            viewerProfileId: chat ? chat.profileId : null
+        });
+    }
+
     DelegateChoice {
         roleValue: "system"
         SystemEventRow { isLight: chooser.isLight }
@@ -62,17 +81,24 @@ DelegateChooser {
         roleValue: "deleted"
         DeletedPlaceholder { isLight: chooser.isLight }
     }
+    // A poll or an event that a drop or attachment carries stands in the drop's card, with the
+    // drop's caption, quote and links.
     DelegateChoice {
         roleValue: "poll"
         Frame {
             id: pollFrame
             required property string messageText
-            PollBubble {
+            DropContent {
                 isLight: chooser.isLight
                 row: pollFrame.row
-                messageText: pollFrame.messageText
-                windowWidth: pollFrame.Window.width > 0 ? pollFrame.Window.width : 390
-                polls: chooser.polls
+                onLinksRequested: (links) => chooser.linksRequested(links)
+                PollBubble {
+                    isLight: chooser.isLight
+                    row: pollFrame.row
+                    messageText: pollFrame.messageText
+                    windowWidth: pollFrame.Window.width > 0 ? pollFrame.Window.width : 390
+                    polls: chooser.polls
+                }
             }
         }
     }
@@ -80,7 +106,12 @@ DelegateChooser {
         roleValue: "event"
         Frame {
             id: eventFrame
-            EventBubble { isLight: chooser.isLight; row: eventFrame.row; mine: eventFrame.isMine }
+            DropContent {
+                isLight: chooser.isLight
+                row: eventFrame.row
+                onLinksRequested: (links) => chooser.linksRequested(links)
+                EventBubble { isLight: chooser.isLight; row: eventFrame.row; mine: eventFrame.isMine }
+            }
         }
     }
     DelegateChoice {
@@ -88,23 +119,18 @@ DelegateChooser {
         Frame {
             id: momentFrame
             required property string look
-            required property string messageText
             DropContent {
                 isLight: chooser.isLight
                 row: momentFrame.row
-                look: momentFrame.look
-                mine: momentFrame.isMine
-                messageText: momentFrame.messageText
-                ownPendingCopy: momentFrame.isPending && momentFrame.isMine
-                onMomentRequested: (row) => {
-                    momentFrame.openOverlay("../moment/MomentWatchScreen.qml", {
-                        chatRow: row,
-                        chatUserId: chooser.chat ? chooser.chat.me : "",
-                        senderName: chooser.chat ? chooser.chat.communityName : "",
-                        viewerProfileId: chooser.chat ? chooser.chat.profileId : null
-                    });
-                }
                 onLinksRequested: (links) => chooser.linksRequested(links)
+                AttachmentCard {
+                    isLight: chooser.isLight
+                    row: momentFrame.row
+                    look: momentFrame.look
+                    mine: momentFrame.isMine
+                    ownPendingCopy: momentFrame.isPending && momentFrame.isMine
+                    onMomentRequested: (row) => chooser.openMoment(momentFrame, row)
+                }
             }
         }
     }

@@ -50,6 +50,13 @@ Item {
         senders.revision;
         return senders.senderAvatarUrl(row);
     }
+    readonly property bool senderVerified: {
+        const senders = chat !== null ? chat.senders : null;
+        if (showAsMine || senders === null || senders === undefined)
+            return false;
+        senders.revision;
+        return senders.isVerifiedPartner(senderId);
+    }
     readonly property real contentWidth: Math.max(120, width * 0.76)
     readonly property color _muted: isLight ? "#6b7280" : "#9ca3af"
 
@@ -132,12 +139,30 @@ Item {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, frame.contentWidth - 26)
+                width: Math.min(implicitWidth, frame.contentWidth - 46)
                 text: frame.senderName
                 elide: Text.ElideRight
                 font.pixelSize: 12
                 font.weight: Font.Medium
                 color: frame._muted
+            }
+            Rectangle {
+                objectName: "senderVerifiedBadge"
+                visible: frame.senderVerified
+                anchors.verticalCenter: parent.verticalCenter
+                width: 14
+                height: 14
+                radius: 7
+                color: "#007aff"
+                Accessible.role: Accessible.Graphic
+                Accessible.name: "Verified partner"
+                Text {
+                    anchors.centerIn: parent
+                    text: "\u2713"
+                    font.pixelSize: 9
+                    font.bold: true
+                    color: "white"
+                }
             }
         }
 

@@ -15,7 +15,7 @@ Item {
     signal threadRequested(var row)
     signal mediaRequested(var row, var urls, int index)
     // A text for the chat's snack bar.
-    signal snackRequested(string text, bool isError)
+    signal snackRequested(string text, bool isError, int durationMs)
     // A page to push over the chat.
     signal pageRequested(url page, var properties)
 
@@ -36,26 +36,36 @@ Item {
     signal selectionToggled(string messageId)
     signal jumpRequested(string messageId)
     signal linksRequested(var links)
+    // "Edit Text" in the full-text viewer of one's own message.
+    signal editRequested(var row)
 
-    readonly property var _months: ["JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP",
-        "OCT", "NOV", "DEC"]
-
-    function dividerText(dayKey) {
-        const parts = dayKey.split("-");
-        if (parts.length !== 3)
-            return "";
-        return _months[Number(parts[1]) - 1] + " " + parts[2];
-    }
     function distanceFromNewestEnd() {
         return view.contentHeight + view.originY - view.contentY - view.height;
     }
     function isNearBottom() {
         return distanceFromNewestEnd() <= 120;
     }
+    // After the next frame (a row just added is laid out by then): glides to the newest end in
+    // 220 ms, unless, without force, the reader is away from it.
     function scrollToBottom(force) {
-        if (!force && !isNearBottom())
+        Qt.callLater(() => {
+            if (!force && !isNearBottom())
+                return;
+            _glideToEnd();
+        });
+    }
+    function _glideToEnd() {
+        jumpAnimation.stop();
+        endAnimation.stop();
+        const from = view.contentY;
+        view.positionViewAtEnd();
+        const to = view.contentY;
+        if (Math.abs(to - from) < 1)
             return;
-        Qt.callLater(() => view.positionViewAtEnd());
+        view.contentY = from;
+        endAnimation.from = from;
+        endAnimation.to = to;
+        endAnimation.start();
     }
     function _onMoved() {
         const show = view.contentHeight > view.height && !isNearBottom();
@@ -73,6 +83,7 @@ Item {
             return;
         list._stickToEnd = false;
         jumpAnimation.stop();
+        endAnimation.stop();
         jumpAnimation.messageId = messageId;
         const from = view.contentY;
         view.positionViewAtIndex(index, ListView.Center);
@@ -98,6 +109,16 @@ Item {
         }
     }
 
+    NumberAnimation {
+        id: endAnimation
+        target: view
+        property: "contentY"
+        duration: 220
+        easing.type: Easing.OutCubic
+        // Rows made on the way may differ from the list's estimate: settle at the end.
+        onFinished: view.positionViewAtEnd()
+    }
+
     Connections {
         target: list.chat.actions
         function onScrollToMessage(messageId) { list.bringIntoView(messageId) }
@@ -106,7 +127,8 @@ Item {
     ChatPolls {
         id: chatPolls
         voterId: list.chat.me
-        onSnackRequested: (text, isError) => list.snackRequested(text, isError)
+        onSnackRequested: (text, isError, durationMs) => list.snackRequested(text, isError,
+                                                                             durationMs)
     }
 
     MentionLookup {
@@ -155,15 +177,23 @@ Item {
                 Qt.callLater(() => view.positionViewAtEnd());
             list._onMoved();
         }
-        onMovementStarted: list._stickToEnd = false
+        onMovementStarted: {
+            list._stickToEnd = false;
+            endAnimation.stop();
+        }
 
         section.property: "dayKey"
         section.delegate: Text {
             required property string section
+            objectName: "dateDivider"
             width: ListView.view.width - 36
             topPadding: 14
             bottomPadding: 14
-            text: list.dividerText(section)
+            // The day's first row changes as older pages and new rows arrive.
+            text: {
+                list.chat.messages.revision;
+                return list.chat.messages.dividerText(section);
+            }
             font.pixelSize: 12
             font.weight: Font.Medium
             color: list.isLight ? "#6b7280" : "#9ca3af"
@@ -185,7 +215,7 @@ Item {
                 avatarUrl: list.chat.avatarUrl
                 cardAsset: list.chat.cardAsset
                 communityId: list.chat.communityId
-                onSnackRequested: (text) => list.snackRequested(text, false)
+                onSnackRequested: (text, durationMs) => list.snackRequested(text, false, durationMs)
             }
         }
 
@@ -212,6 +242,7 @@ Item {
             onSelectionToggled: id => list.selectionToggled(id)
             onJumpRequested: id => list.jumpRequested(id)
             onLinksRequested: links => list.linksRequested(links)
+            onEditRequested: row => list.editRequested(row)
             polls: chatPolls
             onMentionTapped: (mention) => mentions._openProfileFromMention(mention)
         }
@@ -254,9 +285,7 @@ Item {
         Accessible.name: "scroll to bottom"
         palette.button: list.isLight ? Qt.rgba(1, 1, 1, 0.96) : Qt.rgba(0.047, 0.059, 0.078, 0.96)
         palette.buttonText: list.isLight ? "#111318" : "white"
-        onClicked: {
-            view.positionViewAtEnd();
-            list.showScrollToBottom = false;
-        }
+        // Stays until the list is near its newest end.
+        onClicked: list.scrollToBottom(true)
     }
 }

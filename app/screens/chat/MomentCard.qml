@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Layouts
+import Qt.labs.lottieqt
 import Korvantis
 
-// A drop in the chat: its picture card (thumbnail, size badge, "Tap to unlock" when it is paid
-// for), its placeholder card ("DROP"), a portrait picture card for picture and clip
-// attachments, or the plain attachment tile. A tap on a drop or the plain tile asks for the
-// moment viewer.
+// A drop in the chat: its picture card (thumbnail, size badge or flame, "Tap to unlock" when it
+// is paid for), its placeholder card ("DROP" and the flame), a portrait card showing a picture or
+// clip attachment's preview (a play disc on clips), or the plain attachment tile. A tap on a
+// drop or the plain tile asks for the moment viewer.
 Rectangle {
     id: root
 
@@ -35,7 +36,16 @@ Rectangle {
     readonly property bool _pending: row.__pending === true || _meta.uploading === true
     readonly property bool _portrait: look === "portrait"
     readonly property bool _dropPicture: look === "dropPicture"
-    readonly property string _picture: _dropPicture ? _thumbnail : _portrait ? _address : ""
+    readonly property var _portraitCard: _portrait ? BubbleRules.portraitCard(row)
+                                                   : ({ preview: "", video: false })
+    readonly property string _picture: _dropPicture ? _thumbnail
+                                     : _portrait ? _portraitCard.preview : ""
+    readonly property url _source: _picture !== "" ? BubbleRules.loadable(_picture, ownPendingCopy)
+                                                   : ""
+    // The picture could not be had: refused as a locator, or failed to load.
+    readonly property bool _pictureFailed: _picture !== ""
+                                           && (String(_source) === ""
+                                               || picture.status === Image.Error)
 
     signal openRequested()
 
@@ -51,12 +61,42 @@ Rectangle {
     Accessible.name: look === "plain" ? "Attachment" : "Drop"
 
     Image {
+        id: picture
+        objectName: "momentPicture"
         anchors.fill: parent
         visible: root._picture !== ""
-        source: root._picture !== "" ? BubbleRules.loadable(root._picture, root.ownPendingCopy) : ""
+        source: root._source
         sourceSize: Qt.size(root.implicitWidth, root.implicitHeight)
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
+    }
+
+    // A picture that cannot be shown: the card's box with the picture crossed out (faint on a
+    // drop's thumbnail).
+    ContentIcon {
+        objectName: "pictureFailed"
+        visible: root._pictureFailed
+        anchors.centerIn: parent
+        name: "hide_image"
+        size: root._portrait ? 40 : 30
+        color: root._dropPicture ? Qt.rgba(1, 1, 1, 0.3)
+             : root.mine ? "white" : (root.isLight ? "#6b7280" : "#9ca3af")
+    }
+
+    Rectangle {
+        objectName: "playDisc"
+        visible: root._portrait && root._portraitCard.video
+        anchors.centerIn: parent
+        width: 48
+        height: 48
+        radius: 24
+        color: "white"
+        ContentIcon {
+            anchors.centerIn: parent
+            name: "play"
+            size: 26
+            color: "black"
+        }
     }
 
     Text {
@@ -71,11 +111,61 @@ Rectangle {
         color: root.isLight ? "black" : "white"
     }
 
-    Text {
-        visible: root.look === "dropPlaceholder" || root.look === "plain"
+    // The drop's flame: large in the placeholder card, small on a picture without a size.
+    Item {
+        visible: root.look === "dropPlaceholder"
+                 || (root._dropPicture && root._sizeLabel === "")
+        anchors.centerIn: root._dropPicture ? undefined : parent
+        anchors.right: root._dropPicture ? parent.right : undefined
+        anchors.top: root._dropPicture ? parent.top : undefined
+        anchors.margins: 10
+        width: root._dropPicture ? 26 : 80
+        height: width
+        Rectangle {
+            anchors.fill: parent
+            visible: root._dropPicture
+            radius: width / 2
+            color: Qt.rgba(0, 0, 0, 0.45)
+        }
+        FireAnimation {
+            anchors.centerIn: parent
+            size: parent.width
+        }
+    }
+
+    // The plain tile: a dark disc with an orange flame.
+    Rectangle {
+        visible: root.look === "plain"
         anchors.centerIn: parent
-        text: "\u{1f525}"
-        font.pixelSize: root.look === "plain" ? 30 : 48
+        width: 64
+        height: 64
+        radius: 32
+        color: "#121418"
+        border.width: 1
+        border.color: Qt.rgba(0, 0, 0, 0.5)
+        ContentIcon {
+            anchors.centerIn: parent
+            name: "flame"
+            size: 30
+            color: "#f97316"
+        }
+    }
+
+    component FireAnimation: LottieAnimation {
+        id: fire
+        property real size: 80
+        // The file is 80 x 80: scale it into the box.
+        width: 80
+        height: 80
+        scale: size / 80
+        source: "qrc:/korvantis/assets/animations/Fire.json"
+        loops: LottieAnimation.Infinite
+        // Plays only while it can be seen.
+        autoPlay: false
+        readonly property bool playing: status === LottieAnimation.Ready && visible
+                                        && Window.visibility !== Window.Hidden
+                                        && Window.visibility !== Window.Minimized
+        onPlayingChanged: playing ? play() : pause()
     }
 
     Rectangle {

@@ -25,6 +25,8 @@ Rectangle {
         latitude: root.latitude
         longitude: root.longitude
         zoom: 14
+        // The chat's maps name the app's package in their tile requests.
+        applicationId: "com.korvantis.app"
         markerLatitude: root.latitude
         markerLongitude: root.longitude
     }

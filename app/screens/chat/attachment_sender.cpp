@@ -203,7 +203,7 @@ QCoro::Task<void> AttachmentSender::sendFile(QPointer<AttachmentSender> self, Se
         // The file went away after it was picked: nothing is shown or stored.
         qCWarning(lcChat).noquote() << "[CommunityMessages] send file failed: no file at" << path;
         if (self && self->shown())
-            Q_EMIT self->snackRequested(u"File could not be sent"_s, true);
+            Q_EMIT self->snackRequested(u"File could not be sent"_s, true, 4000);
         co_return;
     }
     // The reply target goes with the first file that finds it; the chat forgets it then.
@@ -244,7 +244,7 @@ QCoro::Task<void> AttachmentSender::sendFile(QPointer<AttachmentSender> self, Se
         qCWarning(lcChat).noquote() << "[CommunityMessages] send file failed:" << error;
         if (self && self->shown() && self->m_deps.timeline) {
             self->m_deps.timeline->removeMessage(localId);
-            Q_EMIT self->snackRequested(u"File could not be sent"_s, true);
+            Q_EMIT self->snackRequested(u"File could not be sent"_s, true, 4000);
         }
         co_return;
     }

@@ -104,7 +104,7 @@ public:
     void close();
 
 Q_SIGNALS:
-    void snackRequested(const QString& text, bool isError);
+    void snackRequested(const QString& text, bool isError, int durationMs = 3000);
     void runningChanged();
 
 private:

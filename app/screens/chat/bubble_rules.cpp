@@ -228,14 +228,36 @@ QString firstText(const QList<QVariant>& values)
 
 } // namespace
 
+QString momentCardKind(const QVariantMap& row)
+{
+    const QVariantMap meta = metadataFor(row);
+    const QString kind =
+        firstText({row.value(u"attachment_type"_s), meta.value(u"attachment_type"_s)}).toLower();
+    return kind.isEmpty() ? textOf(row.value(u"message_type"_s)).toLower() : kind;
+}
+
+QString momentPortraitPreview(const QVariantMap& row)
+{
+    const QString address = firstText({row.value(u"media_url"_s), row.value(u"file_url"_s)});
+    const QVariant fileUrl = row.value(u"file_url"_s);
+    return resolveMediaPreviewUrl(row, metadataFor(row),
+                                  fileUrl.isValid() && !fileUrl.isNull()
+                                      ? std::optional<QString>(textOf(fileUrl))
+                                      : std::nullopt,
+                                  address, address);
+}
+
+bool momentOpensViewer(const QVariantMap& row)
+{
+    return !firstText({row.value(u"media_url"_s), row.value(u"file_url"_s)}).isEmpty() ||
+           !textOf(row.value(u"moment_id"_s)).isEmpty();
+}
+
 QString momentCardLook(const QVariantMap& row)
 {
     const QVariantMap meta = metadataFor(row);
     const QString type = textOf(row.value(u"message_type"_s)).toLower();
-    QString kind =
-        firstText({row.value(u"attachment_type"_s), meta.value(u"attachment_type"_s)}).toLower();
-    if (kind.isEmpty())
-        kind = type;
+    const QString kind = momentCardKind(row);
     const QString name =
         firstText({meta.value(u"filename"_s), row.value(u"message_text"_s)}).trimmed().toLower();
     const QString address =
@@ -264,14 +286,7 @@ QString momentCardLook(const QVariantMap& row)
     }
     const bool pictureKind = kind.contains(u"image"_s) || kind.contains(u"video"_s) ||
                              type == u"image"_s || type == u"video"_s;
-    const QString rawAddress = firstText({row.value(u"media_url"_s), row.value(u"file_url"_s)});
-    const QVariant fileUrl = row.value(u"file_url"_s);
-    const QString preview = resolveMediaPreviewUrl(row, meta,
-                                                   fileUrl.isValid() && !fileUrl.isNull()
-                                                       ? std::optional<QString>(textOf(fileUrl))
-                                                       : std::nullopt,
-                                                   rawAddress, rawAddress);
-    if (pictureKind && !preview.isEmpty())
+    if (pictureKind && !momentPortraitPreview(row).isEmpty())
         return u"portrait"_s;
     return u"plain"_s;
 }
@@ -413,18 +428,62 @@ QString dropCaption(const QVariantMap& row)
     return textOf(meta.value(u"filename"_s)).trimmed();
 }
 
-QVariantMap BubbleRules::dropDecorations(const QVariantMap& row)
+bool DropDecorations::any() const
+{
+    return !caption.isEmpty() || !quote.isEmpty() || !pollQuestion.isEmpty() || !links.isEmpty();
+}
+
+DropDecorations dropDecorationsOf(const QVariantMap& row)
 {
     const QVariantMap meta = metadataFor(row);
-    const QString quote =
-        firstText({row.value(u"quote_text"_s), meta.value(u"quote_text"_s)}).trimmed();
-    QVariant links = row.value(u"links"_s);
-    if (links.typeId() != QMetaType::QVariantList)
-        links = meta.value(u"links"_s);
+    // The row's own value, else the metadata's.
+    const auto either = [&](const QString& key) {
+        const QVariant own = row.value(key);
+        return own.isValid() && !own.isNull() ? own : meta.value(key);
+    };
+    const auto listOrEmpty = [](const QVariant& value) {
+        return value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList
+                   ? value.toList()
+                   : QVariantList();
+    };
+    DropDecorations decor;
+    decor.applies = isMomentAttachmentMessage(row);
+    decor.caption = dropCaption(row);
+    decor.quote = firstText({row.value(u"quote_text"_s), meta.value(u"quote_text"_s)}).trimmed();
+    decor.pollQuestion =
+        firstText({row.value(u"poll_question"_s), meta.value(u"poll_question"_s)}).trimmed();
+    if (!decor.pollQuestion.isEmpty()) {
+        for (const QVariant& option : listOrEmpty(either(u"poll_options"_s))) {
+            const QVariantMap map = option.toMap();
+            decor.pollOptions.append(
+                option.typeId() == QMetaType::QVariantMap
+                    ? firstText({map.value(u"text"_s), map.value(u"option_text"_s)})
+                    : textOf(option));
+        }
+    }
+    decor.links = listOrEmpty(either(u"links"_s));
+    return decor;
+}
+
+QVariantMap BubbleRules::dropDecorations(const QVariantMap& row)
+{
+    const DropDecorations decor = dropDecorationsOf(row);
     return {
-        {u"caption"_s, dropCaption(row)},
-        {u"quote"_s, quote},
-        {u"links"_s, links.typeId() == QMetaType::QVariantList ? links.toList() : QVariantList()},
+        {u"applies"_s, decor.applies},
+        {u"shown"_s, decor.applies && decor.any()},
+        {u"caption"_s, decor.caption},
+        {u"quote"_s, decor.quote},
+        {u"pollQuestion"_s, decor.pollQuestion},
+        {u"pollOptions"_s, decor.pollOptions},
+        {u"links"_s, decor.links},
+    };
+}
+
+QVariantMap BubbleRules::portraitCard(const QVariantMap& row)
+{
+    return {
+        {u"preview"_s, momentPortraitPreview(row)},
+        {u"video"_s, isVideoMessageType(momentCardKind(row))},
     };
 }
 

@@ -73,6 +73,31 @@ QString mediaBubbleLook(const QVariantMap& row, const QString& mediaUrl);
 QString momentCardLook(const QVariantMap& row);
 // The drop's unlock limit: a whole number in text form, else 0.
 int momentUnlockLimit(const QVariantMap& row);
+// The kind an attachment card reads: attachment_type, else the metadata's, else message_type;
+// lower-cased.
+QString momentCardKind(const QVariantMap& row);
+// The picture a portrait card shows: the row's or the metadata's preview or thumbnail, else its
+// media or file URL.
+QString momentPortraitPreview(const QVariantMap& row);
+// A tap on a drop or plain card opens the moment viewer only for a row with a media or file URL
+// or a moment id.
+bool momentOpensViewer(const QVariantMap& row);
+
+// What a drop card adds under its content: the caption, the poll the row carries (question and
+// option texts; no options without a question), the quote and the links; `applies` for the rows
+// that get a drop card at all (attachments and drops).
+struct DropDecorations
+{
+    bool applies = false;
+    QString caption;
+    QString quote;
+    QString pollQuestion;
+    QStringList pollOptions;
+    QVariantList links;
+    // Anything to show: the content then stands in the drop card.
+    bool any() const;
+};
+DropDecorations dropDecorationsOf(const QVariantMap& row);
 
 // The poll a row carries itself: {poll: {question, options: [{id: "preview_<n>", text, votes: 0,
 // percentage: 0}]}, total_votes: 0, user_voted_option_id: null, is_preview: true,
@@ -140,8 +165,12 @@ public:
     Q_INVOKABLE static QVariantMap pollPreview(const QVariantMap& row);
     // {text, imageUrl, timeLabel} of an assistant row.
     Q_INVOKABLE static QVariantMap assistantReply(const QVariantMap& row);
-    // {caption, quote, links} of an attachment or drop row.
+    // {applies, shown, caption, quote, pollQuestion, pollOptions, links} of a row (see
+    // DropDecorations; `shown`: applies and anything to show).
     Q_INVOKABLE static QVariantMap dropDecorations(const QVariantMap& row);
+    // {preview, video} of a portrait card.
+    Q_INVOKABLE static QVariantMap portraitCard(const QVariantMap& row);
+    Q_INVOKABLE static bool opensMoment(const QVariantMap& row) { return momentOpensViewer(row); }
 };
 
 } // namespace korvantis::chat

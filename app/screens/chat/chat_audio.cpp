@@ -117,7 +117,7 @@ void VoiceNoteRecorder::startRecording()
     if (m_closed || m_isRecording || m_stopping || confirming())
         return;
     if (!m_deps.recorder->microphoneAllowed()) {
-        Q_EMIT snackRequested(u"Microphone permission denied"_s, true);
+        Q_EMIT snackRequested(u"Microphone permission denied"_s, true, 4000);
         return;
     }
     const QString folder = m_deps.folder ? m_deps.folder() : QDir::tempPath();

@@ -97,7 +97,7 @@ public:
 Q_SIGNALS:
     void isRecordingChanged();
     void confirmingChanged();
-    void snackRequested(const QString& text, bool isError);
+    void snackRequested(const QString& text, bool isError, int durationMs = 3000);
 
 private:
     void setRecording(bool recording);

@@ -5,6 +5,7 @@
 #include "screens/chat/chat_logging.h"
 #include "screens/chat/chat_rows.h"
 #include "widgets/attachment_download.h"
+#include "widgets/attachment_opener.h"
 
 #include <QPointer>
 
@@ -79,18 +80,29 @@ bool ChatMediaActions::pinAllowed(const QVariantMap& row, const QString& me, con
            myRole == u"owner"_s || myRole == u"admin"_s;
 }
 
-bool ChatMediaActions::openDocument(const QString& url)
+bool ChatMediaActions::openDocument(const QString& url, bool ownPendingCopy)
 {
     const QString trimmed = url.trimmed();
     if (trimmed.isEmpty())
         return false;
     QString problem;
-    // A row's locator opens only as a web address: a path from someone else's row never runs.
-    const QUrl address(trimmed, QUrl::StrictMode);
+    // A path from someone else's row never runs: only the user's own unsent file opens locally.
+    const QUrl address = loadableLocator(trimmed, ownPendingCopy);
     UrlOpener* opener = m_services.urlOpener();
-    if (!isWebAddress(trimmed) || !address.isValid() || address.host().isEmpty())
+    if (address.isEmpty() || (!address.isLocalFile() && !QUrl(trimmed, QUrl::StrictMode).isValid()))
         problem = u"only web addresses can be opened"_s;
-    else if (!opener || !opener->canOpen(address, UrlOpenMode::ExternalApplication))
+    else if (address.isLocalFile()) {
+        switch (AttachmentOpener::open(opener, address.toLocalFile())) {
+        case AttachmentOpener::Outcome::Opened:
+            break;
+        case AttachmentOpener::Outcome::NotAllowed:
+            problem = u"this kind of file is not opened here"_s;
+            break;
+        case AttachmentOpener::Outcome::Failed:
+            problem = u"no application opened the file"_s;
+            break;
+        }
+    } else if (!opener || !opener->canOpen(address, UrlOpenMode::ExternalApplication))
         problem = u"no application opens web addresses"_s;
     else if (!opener->open(address, UrlOpenMode::ExternalApplication))
         problem = u"the browser did not start"_s;
@@ -99,6 +111,14 @@ bool ChatMediaActions::openDocument(const QString& url)
     qCWarning(lcChat).noquote() << u"[CommunityMessages] open document failed: "_s + problem;
     Q_EMIT snackRequested(u"Could not open file: "_s + problem, true);
     return false;
+}
+
+bool ChatMediaActions::openMessageDocument(const QVariantMap& row, const QString& url,
+                                           const QString& me)
+{
+    const bool ownCopy = isClientMadeRow(row) && !me.isEmpty() &&
+                         isMineSender(textOf(row.value(u"sender_id"_s)), me);
+    return openDocument(url, ownCopy);
 }
 
 void ChatMediaActions::save(const QString& url)

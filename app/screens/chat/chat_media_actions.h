@@ -27,7 +27,8 @@ bool opensInMediaViewer(const QVariantMap& row, const QString& url);
 // "community-media-<ms>"; then made safe (no separators, never "", "." or "..", length cap).
 QString mediaSaveName(const QUrl& url, qint64 nowMs);
 
-// The chat's media actions: opening a document (only web addresses, in the browser) and saving
+// The chat's media actions: opening a document (web addresses in the browser, the user's own
+// unsent files with their program) and saving
 // a viewed picture or clip into the downloads folder (the documents folder when there is none)
 // under a safe name that never replaces a file, up to MaxSaveBytes, with progress. Results reach
 // the chat's snack bar through snackRequested.
@@ -60,8 +61,14 @@ public:
     // The pin rule the viewer's Pin follows: one's own message, or an admin or the owner.
     Q_INVOKABLE static bool pinAllowed(const QVariantMap& row, const QString& me,
                                        const QString& myRole);
-    // Opens a document's web address in the browser; anything else is refused with a snack bar.
-    Q_INVOKABLE bool openDocument(const QString& url);
+    // Opens a document: a web address in the browser; a local file with its default program
+    // only for the user's own copy not yet sent (`ownPendingCopy`) and only when the file is safe
+    // to open; anything else is refused with a snack bar.
+    Q_INVOKABLE bool openDocument(const QString& url, bool ownPendingCopy = false);
+    // openDocument() for a tapped message: its own pending copy when the row is a client-made
+    // copy sent by `me`.
+    Q_INVOKABLE bool openMessageDocument(const QVariantMap& row, const QString& url,
+                                         const QString& me);
     Q_INVOKABLE void save(const QString& url);
     // The work behind save(), for tests to await: the saved path, "" on failure.
     QCoro::Task<QString> saveMedia(QString url);

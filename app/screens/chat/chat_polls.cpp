@@ -88,13 +88,13 @@ QCoro::Task<void> ChatPolls::castVote(QString pollId, QString optionId)
     if (!self)
         co_return;
     if (!voted) {
-        Q_EMIT self->snackRequested(u"Error voting: "_s + voted.error().message, true);
+        Q_EMIT self->snackRequested(u"Error voting: "_s + voted.error().message, true, 2000);
         co_return;
     }
     // The poll is read afresh, with the reader's new choice.
     self->startLoad(pollId);
     Q_EMIT self->pollChanged(pollId);
-    Q_EMIT self->snackRequested(u"Your vote has been recorded!"_s, false);
+    Q_EMIT self->snackRequested(u"Your vote has been recorded!"_s, false, 2000);
 }
 
 } // namespace korvantis::chat

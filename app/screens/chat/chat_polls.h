@@ -45,7 +45,7 @@ Q_SIGNALS:
     void voterIdChanged();
     // The poll's state changed; bubbles of that poll read it again.
     void pollChanged(const QString& pollId);
-    void snackRequested(const QString& text, bool isError);
+    void snackRequested(const QString& text, bool isError, int durationMs = 3000);
 
 private:
     struct Entry

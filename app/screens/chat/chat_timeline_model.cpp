@@ -3,6 +3,8 @@
 #include "screens/chat/bubble_rules.h"
 
 #include <QDateTime>
+#include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -157,6 +159,61 @@ QHash<int, QByteArray> ChatTimelineModel::roleNames() const
     };
 }
 
+QString ChatTimelineModel::dividerText(const QString& dayKey) const
+{
+    const QDate day = QDate::fromString(dayKey, u"yyyy-M-d"_s);
+    if (!day.isValid())
+        return {};
+    const qint64 dayStart = day.startOfDay(Qt::LocalTime).toMSecsSinceEpoch() * 1000;
+    // Rows without a time come first, then the timed ones by time: the day's first row is found
+    // by bisection.
+    const QList<TimelineEntry>& entries = m_rows.entries();
+    const auto first =
+        std::partition_point(entries.cbegin(), entries.cend(), [dayStart](const TimelineEntry& e) {
+            return !e.key.hasTime() || e.key.micros < dayStart;
+        });
+    if (first == entries.cend())
+        return {};
+    const QDateTime local =
+        QDateTime::fromMSecsSinceEpoch(first->key.micros / 1000, Qt::UTC).toLocalTime();
+    if (local.date() != day)
+        return {};
+    static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    return u"%1 %2, %3"_s.arg(QLatin1String(months[day.month() - 1]))
+        .arg(day.day())
+        .arg(local.toString(u"HH:mm"_s));
+}
+
+void ChatTimelineModel::trackReply(const TimelineEntry& entry)
+{
+    const QString quoted = textOf(entry.row.value(u"reply_to_message_id"_s));
+    if (!quoted.isEmpty() && !entry.id.isEmpty())
+        m_repliesTo[quoted].insert(entry.id);
+}
+
+void ChatTimelineModel::untrackReply(const TimelineEntry& entry)
+{
+    const auto it = m_repliesTo.find(textOf(entry.row.value(u"reply_to_message_id"_s)));
+    if (it == m_repliesTo.end())
+        return;
+    it->remove(entry.id);
+    if (it->isEmpty())
+        m_repliesTo.erase(it);
+}
+
+void ChatTimelineModel::refreshReplies(const QSet<QString>& quotedIds)
+{
+    for (const QString& quoted : quotedIds) {
+        const QSet<QString> replies = m_repliesTo.value(quoted);
+        for (const QString& replyId : replies) {
+            const int index = m_rows.indexOfId(replyId);
+            if (index >= 0)
+                Q_EMIT dataChanged(this->index(index), this->index(index), {ReplyPreviewRole});
+        }
+    }
+}
+
 void ChatTimelineModel::update(int index, const TimelineEdit& edit)
 {
     // The view chooses a row's delegate by its kind once, when it makes it: a row that changes
@@ -171,7 +228,11 @@ void ChatTimelineModel::update(int index, const TimelineEdit& edit)
     QList<QVariant> before;
     for (int role = RowRole; role <= ReplyPreviewRole; ++role)
         before.append(neighbourRoleValue(index, role));
+    untrackReply(m_rows.at(index));
+    m_quotedTouched.insert(m_rows.at(index).id);
     m_rows.apply(edit);
+    trackReply(m_rows.at(index));
+    m_quotedTouched.insert(m_rows.at(index).id);
     QList<int> changed;
     for (int role = RowRole; role <= ReplyPreviewRole; ++role) {
         if (before.at(role - RowRole) != neighbourRoleValue(index, role))
@@ -192,11 +253,19 @@ void ChatTimelineModel::applyEdits(const QList<TimelineEdit>& edits)
             beginInsertRows({}, edit.index, edit.index + edit.count - 1);
             m_rows.apply(edit);
             endInsertRows();
+            for (const TimelineEntry& entry : edit.entries) {
+                trackReply(entry);
+                m_quotedTouched.insert(entry.id);
+            }
             regroup(edit.index + edit.count, followerGrouped);
             break;
         }
         case TimelineEdit::Kind::Remove: {
             const bool followerGrouped = groupedWithAbove(edit.index + edit.count);
+            for (int i = edit.index; i < edit.index + edit.count; ++i) {
+                untrackReply(m_rows.at(i));
+                m_quotedTouched.insert(m_rows.at(i).id);
+            }
             beginRemoveRows({}, edit.index, edit.index + edit.count - 1);
             m_rows.apply(edit);
             endRemoveRows();
@@ -220,8 +289,13 @@ void ChatTimelineModel::applyEdits(const QList<TimelineEdit>& edits)
             break;
         }
     }
+    // Chips that quote a row loaded, changed or gone in these edits read it again.
+    const QSet<QString> touched = std::exchange(m_quotedTouched, {});
+    refreshReplies(touched);
     if (count() != countBefore)
         Q_EMIT countChanged();
+    ++m_revision;
+    Q_EMIT revisionChanged();
 }
 
 } // namespace korvantis::chat

@@ -150,6 +150,12 @@ void ComposerState::mentionUser(const QVariantMap& row)
         replaceText(*text, int(text->size()));
 }
 
+void ComposerState::editStoredText(const QVariantMap& row)
+{
+    const QString text = textOf(row.value(u"message_text"_s));
+    replaceText(text, int(text.size()));
+}
+
 void ComposerState::activateVoice()
 {
     m_voiceTimer.start();

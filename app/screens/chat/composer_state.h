@@ -68,6 +68,9 @@ public:
     Q_INVOKABLE void applySuggestion(int index);
     // Appends "@" and the row's sender_name (else sender); the field takes the focus.
     Q_INVOKABLE void mentionUser(const QVariantMap& row);
+    // Puts the row's stored message_text in the field, cursor at its end, and the field takes the
+    // focus. The message itself is not changed: a send posts a new one.
+    Q_INVOKABLE void editStoredText(const QVariantMap& row);
     Q_INVOKABLE void activateVoice();
 
     // Empties the field and the reply target (a send took them).

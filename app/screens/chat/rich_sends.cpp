@@ -53,7 +53,7 @@ RichSends::RichSends(QString communityId, Dependencies dependencies, QObject* pa
                 if (m_closed)
                     return;
                 if (error.isEmpty())
-                    Q_EMIT snackRequested(texts.success, false);
+                    Q_EMIT snackRequested(texts.success, false, 2000);
                 else
                     Q_EMIT snackRequested(texts.failurePrefix + error, true);
             });

@@ -63,7 +63,7 @@ public:
     void close() { m_closed = true; }
 
 Q_SIGNALS:
-    void snackRequested(const QString& text, bool isError);
+    void snackRequested(const QString& text, bool isError, int durationMs = 3000);
     void linkSent();
     void linkFailed(const QString& error);
 

@@ -100,6 +100,11 @@ QString SenderDirectory::senderAvatarUrl(const QVariantMap& row)
     return senderId.isEmpty() ? QString() : avatarFor(senderId);
 }
 
+bool SenderDirectory::isVerifiedPartner(const QString& userId) const
+{
+    return m_profiles.value(userId.trimmed()).value(u"is_verified_partner"_s).toBool();
+}
+
 QCoro::Task<void> SenderDirectory::preloadMembers()
 {
     QPointer<SenderDirectory> self(this);

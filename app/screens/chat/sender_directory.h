@@ -49,6 +49,8 @@ public:
     // The sender's name or avatar as the row names it, else from the cache.
     Q_INVOKABLE QString senderDisplayName(const QVariantMap& row, const QString& fallback);
     Q_INVOKABLE QString senderAvatarUrl(const QVariantMap& row);
+    // The cached profile of the id is a verified partner's (the sender header's badge).
+    Q_INVOKABLE bool isVerifiedPartner(const QString& userId) const;
 
     QCoro::Task<void> preloadMembers();
     // The senders of rows that reached the timeline.

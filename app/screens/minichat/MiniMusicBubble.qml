@@ -16,6 +16,15 @@ Rectangle {
     property MediaPlayer player: null
     readonly property bool playing: player !== null
                                     && player.playbackState === MediaPlayer.PlayingState
+    // A play was asked for and the preview is still on its way (loading or buffering); a failure
+    // ends it.
+    property bool _starting: false
+    readonly property bool busy: _starting && player !== null && player.error === MediaPlayer.NoError
+                                 && (player.mediaStatus === MediaPlayer.NoMedia
+                                     || player.mediaStatus === MediaPlayer.LoadingMedia
+                                     || player.mediaStatus === MediaPlayer.LoadedMedia
+                                     || player.mediaStatus === MediaPlayer.BufferingMedia
+                                     || player.mediaStatus === MediaPlayer.StalledMedia)
 
     implicitWidth: 230
     implicitHeight: 230
@@ -24,12 +33,14 @@ Rectangle {
     clip: true
 
     function toggle() {
-        if (card.previewUrl === "")
+        if (card.previewUrl === "" || card.busy)
             return;
         if (card.playing) {
+            card._starting = false;
             card.player.pause();
             return;
         }
+        card._starting = true;
         if (!card.player)
             card.player = playerComponent.createObject(card, { source: card.previewUrl });
         const player = card.player;
@@ -77,9 +88,18 @@ Rectangle {
         width: 56
         height: 56
         enabled: card.previewUrl !== ""
-        text: card.playing ? "\u23F8" : "\u25B6"
+        text: card.busy ? "" : card.playing ? "\u23F8" : "\u25B6"
         font.pixelSize: 20
         onClicked: card.toggle()
+        BusyIndicator {
+            objectName: "miniMusicBusy"
+            anchors.centerIn: parent
+            width: 30
+            height: 30
+            visible: card.busy
+            running: visible
+            palette.dark: "white"
+        }
     }
 
     Column {

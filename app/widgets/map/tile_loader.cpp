@@ -27,9 +27,9 @@ TileLoader::TileLoader(const QString& cacheDirectory, QByteArray userAgent, QObj
     connect(&m_network, &QNetworkAccessManager::finished, this, &TileLoader::finish);
 }
 
-QByteArray TileLoader::userAgentFor(const QString& clientName)
+QByteArray TileLoader::userAgentFor(const QString& clientName, const QString& applicationId)
 {
-    return clientName.trimmed().toUtf8() + " (com.korvantis.communities)";
+    return clientName.trimmed().toUtf8() + " (" + applicationId.toUtf8() + ")";
 }
 
 QString TileLoader::defaultCacheDirectory()

@@ -19,8 +19,11 @@ public:
     // cacheDirectory: where the downloads are kept; userAgent: the whole header value.
     TileLoader(const QString& cacheDirectory, QByteArray userAgent, QObject* parent = nullptr);
 
-    // "<client name> (com.korvantis.communities)".
-    static QByteArray userAgentFor(const QString& clientName);
+    static constexpr QLatin1StringView DefaultApplicationId{"com.korvantis.communities"};
+    // "<client name> (<application id>)".
+    static QByteArray userAgentFor(const QString& clientName,
+                                   const QString& applicationId = DefaultApplicationId);
+    void setUserAgent(QByteArray userAgent) { m_userAgent = std::move(userAgent); }
     // The folder for tiles under the application's cache location.
     static QString defaultCacheDirectory();
 

@@ -29,7 +29,8 @@ double worldSize(double zoom)
 } // namespace
 
 TileMapItem::TileMapItem(QQuickItem* parent)
-    : QQuickPaintedItem(parent), m_services(ServicesContext::ofApplication())
+    : QQuickPaintedItem(parent), m_services(ServicesContext::ofApplication()),
+      m_applicationId(TileLoader::DefaultApplicationId)
 {
     setAcceptedMouseButtons(Qt::LeftButton);
     setAntialiasing(true);
@@ -52,6 +53,18 @@ void TileMapItem::setServices(ServicesContext services, const QString& cacheDire
     refresh();
 }
 
+void TileMapItem::setApplicationId(const QString& applicationId)
+{
+    if (m_applicationId == applicationId)
+        return;
+    m_applicationId = applicationId;
+    // Tiles already held stay valid: only later requests name the new identifier.
+    if (m_loader)
+        m_loader->setUserAgent(TileLoader::userAgentFor(
+            m_services.setting(settings::MapTileClientName), m_applicationId));
+    Q_EMIT applicationIdChanged();
+}
+
 void TileMapItem::refresh()
 {
     polish();
@@ -64,7 +77,8 @@ TileLoader* TileMapItem::loader()
         const QString directory =
             m_cacheDirectory.isEmpty() ? TileLoader::defaultCacheDirectory() : m_cacheDirectory;
         m_loader = std::make_unique<TileLoader>(
-            directory, TileLoader::userAgentFor(m_services.setting(settings::MapTileClientName)));
+            directory, TileLoader::userAgentFor(m_services.setting(settings::MapTileClientName),
+                                                m_applicationId));
         connect(m_loader.get(), &TileLoader::tileLoaded, this, &TileMapItem::onTileLoaded);
     }
     return m_loader.get();

@@ -38,6 +38,9 @@ class TileMapItem : public QQuickPaintedItem
         double markerLongitude READ markerLongitude WRITE setMarkerLongitude NOTIFY markerChanged)
     // Where the marker point lies in the item, for the view's pin.
     Q_PROPERTY(QPointF markerPosition READ markerPosition NOTIFY markerPositionChanged)
+    // The application identifier the tile requests' User-Agent names after the map's name.
+    Q_PROPERTY(
+        QString applicationId READ applicationId WRITE setApplicationId NOTIFY applicationIdChanged)
 
 public:
     static constexpr double WheelZoomPerNotch = 0.5;
@@ -63,6 +66,8 @@ public:
     double markerLongitude() const { return m_markerLongitude; }
     void setMarkerLongitude(double longitude);
     QPointF markerPosition() const { return itemPointOf(m_markerLatitude, m_markerLongitude); }
+    QString applicationId() const { return m_applicationId; }
+    void setApplicationId(const QString& applicationId);
 
     // Moves the map by a screen offset (the content follows the pointer).
     Q_INVOKABLE void panBy(double dx, double dy);
@@ -83,6 +88,7 @@ public:
 Q_SIGNALS:
     void viewChanged();
     void markerChanged();
+    void applicationIdChanged();
     void markerPositionChanged();
 
 protected:
@@ -120,6 +126,7 @@ private:
 
     ServicesContext m_services;
     QString m_cacheDirectory;
+    QString m_applicationId; // TileLoader::DefaultApplicationId unless set
     std::unique_ptr<TileLoader> m_loader;
     double m_latitude = 0;
     double m_longitude = 0;
