@@ -8,7 +8,8 @@
 //                      --screen NAME: the program, the screen replacing the route stack once the
 //                      splash has handed over, in a narrow (390 x 844) or wide (1400 x 900)
 //                      window; the chat, inbox and mini chat of the ids in --community and
-//                      --profile (the local backend's demo rows when it runs)
+//                      --profile and the demo drop's picture (the local backend's demo rows
+//                      when it runs)
 //  - login_minimised,
 //    home_minimised:   --screen login|home --minimised: the same, with the window minimised once
 //                      settled (nothing on screen can move)
@@ -48,6 +49,22 @@ struct Screen
     bool wide = false;
 };
 
+// The demo drop's picture on the backend the program's .env names; empty without one (the
+// viewer then rests on its loading page).
+QString demoPicture()
+{
+    QFile env(korvantis::Application::defaultEnvFilePath());
+    if (!env.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : env.readAll().split('\n')) {
+        if (line.startsWith("SUPABASE_URL=")) {
+            return QString::fromUtf8(line.mid(13).trimmed()) +
+                   u"/storage/v1/object/public/attachments/demo/moments/aurora.jpg"_s;
+        }
+    }
+    return {};
+}
+
 // The demo's second person, the other side of the mini chat.
 constexpr char Peer[] = "d0000000-0000-4000-8000-000000000002";
 
@@ -71,7 +88,7 @@ std::optional<Screen> screenNamed(const QString& name, const QString& community,
     }
     if (name == u"moment"_s) {
         return Screen{u"screens/moment/MomentWatchScreen.qml"_s,
-                      u"{ mediaUrl: \"\", senderName: \"ava\" }"_s};
+                      u"{ mediaUrl: \"%1\", senderName: \"ava\" }"_s.arg(demoPicture())};
     }
     if (name == u"inbox"_s)
         return Screen{u"screens/InboxScreen.qml"_s, homeProperties};
