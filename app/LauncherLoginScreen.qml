@@ -135,10 +135,12 @@ Page {
                 scale: Math.max(parent.width / width, parent.height / height)
                 source: "qrc:/korvantis/assets/animations/login.json"
                 loops: LottieAnimation.Infinite
-                // Plays only while it can be seen: a hidden or minimised animation would still render.
+                // Plays only while it can be seen and the program is in use: hidden, minimised or left
+                // alone, it stays still.
                 autoPlay: false
                 readonly property bool playing: status === LottieAnimation.Ready && visible
                                                 && Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
+                                                && !UserActivity.resting
                 onPlayingChanged: playing ? play() : pause()
             }
         }

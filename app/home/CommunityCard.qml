@@ -249,6 +249,7 @@ Item {
 
             NumberAnimation on turn {
                 running: unreadDot.visible && unreadDot.Window.visibility !== Window.Hidden && unreadDot.Window.visibility !== Window.Minimized
+                         && !UserActivity.resting
                 from: 0
                 to: 1
                 duration: 2000

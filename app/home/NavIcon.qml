@@ -1,5 +1,6 @@
 import QtQuick
 import Qt.labs.lottieqt
+import Korvantis
 
 // A navigation destination's icon: the looping animation when one is given, else the picture.
 Item {
@@ -28,10 +29,12 @@ Item {
         scale: Math.min(icon.width, icon.height) / 64
         source: icon.lottieAsset
         loops: LottieAnimation.Infinite
-        // Plays only while it can be seen: a hidden or minimised animation would still render.
+        // Plays only while it can be seen and the program is in use: hidden, minimised or left
+        // alone, it stays still.
         autoPlay: false
         readonly property bool playing: status === LottieAnimation.Ready && visible
                                         && Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
+                                        && !UserActivity.resting
         onPlayingChanged: playing ? play() : pause()
     }
 }

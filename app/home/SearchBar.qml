@@ -30,14 +30,16 @@ Item {
 
     readonly property bool _focused: field.activeFocus
     readonly property int _changeDuration: 240
-    // 0 to 1 every 2 s for the life of the bar; turns the frame's gradient.
+    // 0 to 1 every 2 s while the frame is drawn and someone is using the program; turns the
+    // frame's gradient.
     property real _turn: 0
 
     implicitWidth: 340
     implicitHeight: 50
 
     NumberAnimation on _turn {
-        running: bar.visible && bar.Window.visibility !== Window.Hidden && bar.Window.visibility !== Window.Minimized
+        running: glow.visible && bar.Window.visibility !== Window.Hidden && bar.Window.visibility !== Window.Minimized
+                 && !UserActivity.resting
         from: 0
         to: 1
         duration: 2000
@@ -113,10 +115,12 @@ Item {
                 scale: assistant.width / 64
                 source: "qrc:/korvantis/assets/VeltoAi.json"
                 loops: LottieAnimation.Infinite
-                // Plays only while it can be seen: a hidden or minimised animation would still render.
+                // Plays only while it can be seen and the program is in use: hidden, minimised or left
+                // alone, it stays still.
                 autoPlay: false
                 readonly property bool playing: status === LottieAnimation.Ready && visible
                                                 && Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
+                                                && !UserActivity.resting
                 onPlayingChanged: playing ? play() : pause()
             }
         }

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QSet>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -18,7 +19,7 @@ namespace {
 // The folder under :/korvantis/fonts of each family name the program asks for: the families'
 // own names, and the names the views use for families that are not freely licensed or are
 // spelled without the space the font files carry.
-QString bundleFolder(const QString& family)
+const QHash<QString, QString>& bundleFolders()
 {
     static const QHash<QString, QString> folders{
         {u"Poppins"_s, u"Poppins"_s},       {u"Oswald"_s, u"Oswald"_s},
@@ -27,7 +28,40 @@ QString bundleFolder(const QString& family)
         {u"LolytaScript"_s, u"Pacifico"_s}, {u"Billabong"_s, u"Pacifico"_s},
         {u"Fjalla One"_s, u"FjallaOne"_s},  {u"FjallaOne"_s, u"FjallaOne"_s},
     };
-    return folders.value(family);
+    return folders;
+}
+
+QString bundleFolder(const QString& family)
+{
+    return bundleFolders().value(family);
+}
+
+// The host's colour emoji family, empty when it has none.
+QString colourEmojiFamily()
+{
+    static const QString found = [] {
+        const QStringList installed = QFontDatabase::families();
+        for (const QString& family :
+             {u"Noto Color Emoji"_s, u"Segoe UI Emoji"_s, u"Apple Color Emoji"_s, u"Twemoji"_s}) {
+            if (installed.contains(family, Qt::CaseInsensitive))
+                return family;
+        }
+        return QString();
+    }();
+    return found;
+}
+
+// Makes the colour emoji family the first fallback of `family`, ahead of the host's own
+// fallbacks: those come first otherwise, and some carry monochrome emoji (DejaVu Sans, Noto
+// Sans Symbols2), which then draw in the text colour. Only for families that are present: a
+// missing family would take its first substitute, the emoji font, for every character.
+void preferColourEmoji(const QString& family)
+{
+    const QString emoji = colourEmojiFamily();
+    if (emoji.isEmpty() || family.compare(emoji, Qt::CaseInsensitive) == 0 ||
+        QFont::substitutes(family).contains(emoji, Qt::CaseInsensitive))
+        return;
+    QFont::insertSubstitution(family, emoji);
 }
 
 // Registers every file of one folder once; answers how many files that call loaded.
@@ -46,6 +80,11 @@ int loadFolder(const QString& folder)
         else
             ++files;
     }
+    // The names the views use for this folder; an alias keeps its bundled family first.
+    for (auto it = bundleFolders().cbegin(); it != bundleFolders().cend(); ++it) {
+        if (files > 0 && it.value() == folder)
+            preferColourEmoji(it.key());
+    }
     return files;
 }
 } // namespace
@@ -56,7 +95,11 @@ int loadStartupFonts()
     QFont::insertSubstitution(u"LolytaScript"_s, u"Pacifico"_s);
     QFont::insertSubstitution(u"Billabong"_s, u"Pacifico"_s);
     QFont::insertSubstitution(u"InstagramSans"_s, u"Inter"_s);
-    return loadFolder(u"Poppins"_s) + loadFolder(u"Oswald"_s);
+    const int files = loadFolder(u"Poppins"_s) + loadFolder(u"Oswald"_s);
+    const QStringList installed = QFontDatabase::families();
+    for (const QString& family : installed)
+        preferColourEmoji(family);
+    return files;
 }
 
 bool ensureBundledFont(const QString& family)

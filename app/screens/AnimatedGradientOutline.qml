@@ -1,5 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
+import Korvantis
 
 // A thin rainbow ring that turns once every 3 s around its content: a sweep gradient box with
 // an inner box of the page colour inset by `strokeWidth`. Frames the search fields of the music
@@ -18,6 +19,7 @@ Item {
 
     NumberAnimation on _turn {
         running: outline.visible && outline.Window.visibility !== Window.Hidden && outline.Window.visibility !== Window.Minimized
+                 && !UserActivity.resting
         from: 0
         to: 1
         duration: 3000

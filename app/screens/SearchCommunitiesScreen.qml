@@ -40,6 +40,7 @@ Page {
 
     NumberAnimation on _gradientTurn {
         running: screen.visible && screen.Window.visibility !== Window.Hidden && screen.Window.visibility !== Window.Minimized
+                 && !UserActivity.resting
         from: 0
         to: 1
         duration: 3000

@@ -4,17 +4,24 @@
 // --seconds (percent of one core, from /proc/<pid>/stat) and its resident memory at the end.
 //  - floor:            korvantis-idle-floor
 //  - login:            the real program as main() starts it; it rests on the sign-in screen
-//  - home:             this executable with --screen home: the program, the home shell replacing
-//                      the stack once the splash has handed over
+//  - login_wide, home, home_wide, chat, moment, inbox, minichat: this executable with
+//                      --screen NAME: the program, the screen replacing the route stack once the
+//                      splash has handed over, in a narrow (390 x 844) or wide (1400 x 900)
+//                      window; the chat, inbox and mini chat of the ids in --community and
+//                      --profile and the demo drop's picture (the local backend's demo rows
+//                      when it runs)
 //  - login_minimised,
-//    home_minimised:   this executable with --screen login|home --minimised: the same, with the
-//                      window minimised once settled (nothing on screen can move)
-// Renderers: software (QT_QUICK_BACKEND=software) and gl (the OpenGL RHI). Every process gets
-// its own HOME, TMPDIR and runtime directory, so a running program does not take its links.
-// Without DISPLAY the processes run offscreen; the minimised runs always do (a window can only
-// be minimised on a display with a window manager).
+//    home_minimised:   --screen login|home --minimised: the same, with the window minimised once
+//                      settled (nothing on screen can move)
+// The default warm-up outlasts the program's rest delay (decorative loops stop once nobody has
+// used it for a while), so the figures are those of a screen left alone. Renderers: software
+// (QT_QUICK_BACKEND=software) and gl (the OpenGL RHI). Every process gets its own HOME, TMPDIR
+// and runtime directory, so a running program does not take its links. Without DISPLAY the
+// processes run offscreen; the minimised runs always do (a window can only be minimised on a
+// display with a window manager). --only NAME measures one screen.
 
 #include "application.h"
+#include "utils/user_activity.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -35,9 +42,67 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The child: the program as main() starts it; for "home" the home shell then replaces the
-// whole route stack once the splash has handed over. --minimised minimises the window after 3 s.
-int runScreen(int argc, char* argv[], bool home, bool minimised)
+struct Screen
+{
+    QString page; // below qrc:/qt/qml/Korvantis/, empty for the sign-in screen main() shows
+    QString properties;
+    bool wide = false;
+};
+
+// The demo drop's picture on the backend the program's .env names; empty without one (the
+// viewer then rests on its loading page).
+QString demoPicture()
+{
+    QFile env(korvantis::Application::defaultEnvFilePath());
+    if (!env.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : env.readAll().split('\n')) {
+        if (line.startsWith("SUPABASE_URL=")) {
+            return QString::fromUtf8(line.mid(13).trimmed()) +
+                   u"/storage/v1/object/public/attachments/demo/moments/aurora.jpg"_s;
+        }
+    }
+    return {};
+}
+
+// The demo's second person, the other side of the mini chat.
+constexpr char Peer[] = "d0000000-0000-4000-8000-000000000002";
+
+std::optional<Screen> screenNamed(const QString& name, const QString& community,
+                                  const QString& profile)
+{
+    const QString home = u"HomeShell.qml"_s;
+    const QString homeProperties = u"{ profileId: \"%1\" }"_s.arg(profile);
+    if (name == u"login"_s)
+        return Screen{};
+    if (name == u"login_wide"_s)
+        return Screen{{}, {}, true};
+    if (name == u"home"_s)
+        return Screen{home, homeProperties};
+    if (name == u"home_wide"_s)
+        return Screen{home, homeProperties, true};
+    if (name == u"chat"_s) {
+        return Screen{u"screens/CommunityMessagesScreen.qml"_s,
+                      u"{ communityId: \"%1\", profileId: \"%2\" }"_s.arg(community, profile),
+                      true};
+    }
+    if (name == u"moment"_s) {
+        return Screen{u"screens/moment/MomentWatchScreen.qml"_s,
+                      u"{ mediaUrl: \"%1\", senderName: \"ava\" }"_s.arg(demoPicture())};
+    }
+    if (name == u"inbox"_s)
+        return Screen{u"screens/InboxScreen.qml"_s, homeProperties};
+    if (name == u"minichat"_s) {
+        return Screen{
+            u"screens/MiniChatScreen.qml"_s,
+            u"{ otherUserId: \"%1\", profileId: \"%2\" }"_s.arg(QLatin1String(Peer), profile)};
+    }
+    return std::nullopt;
+}
+
+// The child: the program as main() starts it; the screen then replaces the whole route stack
+// once the splash has handed over. --minimised minimises the window after 3 s.
+int runScreen(int argc, char* argv[], const Screen& screen, bool minimised)
 {
     QGuiApplication app(argc, argv);
     korvantis::Application::prepareUiRuntime();
@@ -45,8 +110,10 @@ int runScreen(int argc, char* argv[], bool home, bool minimised)
                                        korvantis::Platform::desktop());
     if (!application.start())
         return EXIT_FAILURE;
-    if (home) {
-        QTimer::singleShot(std::chrono::seconds(2), &app, [&application] {
+    const QSize size = screen.wide ? QSize(1400, 900) : QSize(390, 844);
+    application.rootWindow()->resize(size);
+    if (!screen.page.isEmpty()) {
+        QTimer::singleShot(std::chrono::seconds(2), &app, [&application, screen] {
             auto* routes = application.rootWindow()->findChild<QQuickItem*>(u"routes"_s);
             if (!routes) {
                 std::fprintf(stderr, "idle: no route stack\n");
@@ -54,8 +121,8 @@ int runScreen(int argc, char* argv[], bool home, bool minimised)
                 return;
             }
             QQmlExpression replace(qmlContext(routes), routes,
-                                   u"replace(null, \"qrc:/qt/qml/Korvantis/HomeShell.qml\", "
-                                   u"{ profileId: \"\" }, StackView.Immediate)"_s);
+                                   u"replace(null, \"qrc:/qt/qml/Korvantis/%1\", %2, "
+                                   u"StackView.Immediate)"_s.arg(screen.page, screen.properties));
             replace.evaluate();
             if (replace.hasError()) {
                 std::fprintf(stderr, "idle: %s\n", qPrintable(replace.error().toString()));
@@ -101,8 +168,11 @@ std::optional<ProcessSample> sample(qint64 pid)
 struct Options
 {
     int seconds = 10;
-    int warmup = 5;
+    int warmup = korvantis::UserActivity::DefaultRestAfterMs / 1000 + 5;
     QString client = QStringLiteral(KORVANTIS_CLIENT_PATH);
+    QString community = u"c0000000-0000-4000-8000-000000000001"_s;
+    QString profile = u"d0000000-0000-4000-8000-000000000001"_s;
+    QString only;
 };
 
 bool measure(const QString& screen, const QString& renderer, const QString& program,
@@ -163,11 +233,27 @@ bool measure(const QString& screen, const QString& renderer, const QString& prog
 int main(int argc, char* argv[])
 {
     bool minimised = false;
-    for (int i = 1; i < argc; ++i)
+    QString community = Options().community;
+    QString profile = Options().profile;
+    QString screen;
+    for (int i = 1; i < argc; ++i) {
         minimised |= qstrcmp(argv[i], "--minimised") == 0;
-    for (int i = 1; i + 1 < argc; ++i) {
+        if (i + 1 >= argc)
+            continue;
         if (qstrcmp(argv[i], "--screen") == 0)
-            return runScreen(argc, argv, qstrcmp(argv[i + 1], "home") == 0, minimised);
+            screen = QString::fromLocal8Bit(argv[i + 1]);
+        else if (qstrcmp(argv[i], "--community") == 0)
+            community = QString::fromLocal8Bit(argv[i + 1]);
+        else if (qstrcmp(argv[i], "--profile") == 0)
+            profile = QString::fromLocal8Bit(argv[i + 1]);
+    }
+    if (!screen.isEmpty()) {
+        const std::optional<Screen> known = screenNamed(screen, community, profile);
+        if (!known) {
+            std::fprintf(stderr, "idle: no screen %s\n", qPrintable(screen));
+            return EXIT_FAILURE;
+        }
+        return runScreen(argc, argv, *known, minimised);
     }
 
     QCoreApplication app(argc, argv);
@@ -180,19 +266,33 @@ int main(int argc, char* argv[])
             options.warmup = args.at(i + 1).toInt();
         else if (args.at(i) == u"--client"_s)
             options.client = args.at(i + 1);
+        else if (args.at(i) == u"--community"_s)
+            options.community = args.at(i + 1);
+        else if (args.at(i) == u"--profile"_s)
+            options.profile = args.at(i + 1);
+        else if (args.at(i) == u"--only"_s)
+            options.only = args.at(i + 1);
     }
     std::printf("idle.seconds %d\n", options.seconds);
+    std::printf("idle.warmup %d\n", options.warmup);
 
+    const QString self = QCoreApplication::applicationFilePath();
+    const QStringList ids{u"--community"_s, options.community, u"--profile"_s, options.profile};
     bool ok = true;
     for (const QString& renderer : {u"software"_s, u"gl"_s}) {
-        ok &= measure(u"floor"_s, renderer, QStringLiteral(KORVANTIS_FLOOR_PATH), {}, options);
-        ok &= measure(u"login"_s, renderer, options.client, {}, options);
-        const QString self = QCoreApplication::applicationFilePath();
-        ok &= measure(u"home"_s, renderer, self, {u"--screen"_s, u"home"_s}, options);
-        ok &= measure(u"login_minimised"_s, renderer, self,
-                      {u"--screen"_s, u"login"_s, u"--minimised"_s}, options);
-        ok &= measure(u"home_minimised"_s, renderer, self,
-                      {u"--screen"_s, u"home"_s, u"--minimised"_s}, options);
+        const auto run = [&](const QString& name, const QString& program,
+                             const QStringList& arguments) {
+            if (options.only.isEmpty() || options.only == name)
+                ok &= measure(name, renderer, program, arguments, options);
+        };
+        run(u"floor"_s, QStringLiteral(KORVANTIS_FLOOR_PATH), {});
+        run(u"login"_s, options.client, {});
+        for (const QString& screen : {u"login_wide"_s, u"home"_s, u"home_wide"_s, u"chat"_s,
+                                      u"moment"_s, u"inbox"_s, u"minichat"_s})
+            run(screen, self, QStringList{u"--screen"_s, screen} + ids);
+        run(u"login_minimised"_s, self, {u"--screen"_s, u"login"_s, u"--minimised"_s});
+        run(u"home_minimised"_s, self,
+            QStringList{u"--screen"_s, u"home"_s, u"--minimised"_s} + ids);
     }
     return ok ? EXIT_SUCCESS : EXIT_FAILURE;
 }

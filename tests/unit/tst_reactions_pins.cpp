@@ -5,10 +5,12 @@
 #include "screens/chat/reaction_store.h"
 #include "test_platform.h"
 
+#include <QImage>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
@@ -79,6 +81,41 @@ Item {
     ReactionDetailsSheet { objectName: "sheet"; store: root.store }
 }
 )";
+
+// The quick emojis and a pill of each on the dark theme's background.
+const QByteArray EmojiScene = R"(
+Rectangle {
+    id: root
+    property var store: null
+    color: "#0a0a0a"
+    Column {
+        ReactionQuickRow { width: 400; store: root.store }
+        Row {
+            Repeater {
+                model: root.store ? root.store.quickEmojis : []
+                ReactionPill { objectName: "emojiPill"; required property string modelData; emoji: modelData; label: "1" }
+            }
+        }
+    }
+}
+)";
+
+// Pixels of `area` in `image` that are clearly coloured, not a shade of grey.
+int colouredPixels(const QImage& image, const QRectF& area)
+{
+    int coloured = 0;
+    const QRect box = area.toAlignedRect().intersected(image.rect());
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const int high = std::max({pixel.red(), pixel.green(), pixel.blue()});
+            const int low = std::min({pixel.red(), pixel.green(), pixel.blue()});
+            if (high - low > 80)
+                ++coloured;
+        }
+    }
+    return coloured;
+}
 
 const QByteArray DrawerScene = R"(
 Item {
@@ -293,6 +330,27 @@ private Q_SLOTS:
         QTRY_VERIFY(sheet->property("opened").toBool());
         QCOMPARE(sheet->property("selected").toString(), six.at(0));
         QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+    }
+
+    // Emojis draw in colour, not as a monochrome fallback glyph (black on the dark theme): the
+    // quick emojis and the pills. The accent blue of a reacted one is absent here.
+    void emojisDrawInColour()
+    {
+        ReactionStore store({std::make_shared<ReactionRows>(), [] { return Ava; }});
+        test::QmlScene scene(EmojiScene, {420, 120});
+        scene.root()->setProperty("store", QVariant::fromValue(&store));
+        const QList<QQuickItem*> quick = scene.items(u"quickReaction"_s);
+        QTRY_COMPARE(scene.items(u"emojiPill"_s).size(), quickReactionEmojis().size());
+        QCOMPARE(quick.size(), quickReactionEmojis().size());
+        QList<QQuickItem*> cells = quick + scene.items(u"emojiPill"_s);
+        QTRY_VERIFY(cells.constLast()->x() > 0); // laid out
+        const QImage image = scene.window().grabWindow();
+        for (const QQuickItem* cell : std::as_const(cells)) {
+            const QRectF area = cell->mapRectToScene(QRectF(0, 0, cell->width(), cell->height()));
+            QVERIFY2(colouredPixels(image, area) > 10,
+                     qPrintable(cell->property("text").toString() +
+                                cell->property("emoji").toString() + u" is drawn grey"_s));
+        }
     }
 
     void pinRule_data()

@@ -1,8 +1,11 @@
 // Nothing animates that cannot be seen: looping animations, repeating timers, Lottie
-// animations and the games carousel run only while their item is visible and its window shown.
+// animations and the games carousel run only while their item is visible and its window shown;
+// decorative loops also stop once nobody has used the program for a while, so a screen left
+// alone draws no frames.
 
 #include "qml_scene.h"
 #include "test_platform.h"
+#include "utils/user_activity.h"
 
 #include <QStandardPaths>
 #include <QTest>
@@ -41,6 +44,34 @@ QStringList running(QObject* root)
     return found;
 }
 
+UserActivity* userActivity(test::QmlScene& scene)
+{
+    const int type = qmlTypeId("Korvantis", 1, 0, "UserActivity");
+    return qmlEngine(scene.root())->singletonInstance<UserActivity*>(type);
+}
+
+// Frames the window draws while the test waits `ms`.
+int framesWithin(QQuickWindow& window, int ms)
+{
+    int frames = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(&window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+    QTest::qWait(ms);
+    QObject::disconnect(counting);
+    return frames;
+}
+
+// True once the window has gone `ms` without drawing a frame: a still screen gets there at
+// once, a loop never does.
+bool settlesStill(QQuickWindow& window, int ms, int attempts)
+{
+    for (int i = 0; i < attempts; ++i) {
+        if (framesWithin(window, ms) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class TestIdleViews : public QObject
@@ -75,23 +106,34 @@ private Q_SLOTS:
 
     // Views with looping decorations: they loop while shown, and stop when the view is hidden
     // (a page the route stack covers), when the window is hidden and when it is minimised.
+    // Decorative loops also stop when the program is left alone (resting), and start again at
+    // the next input; the loading skeleton and the games carousel show work and do not rest.
     void hiddenViewRunsNothing_data()
     {
         QTest::addColumn<QByteArray>("qml");
         QTest::addColumn<QString>("how");
-        const QList<QByteArray> views{
-            "MorphSlider {}",
-            "SearchBar {}",
-            "CommunityHomeSkeleton {}",
-            "AnimatedGradientOutline {}",
-            "NavIcon { lottieAsset: \"qrc:/korvantis/assets/VeltoAi.json\" }",
-            "GamesCatalogSection {}",
+        struct View
+        {
+            const char* name;
+            QByteArray qml;
+            bool rests;
         };
-        for (const QByteArray& view : views) {
-            for (const QString& how : {u"item"_s, u"window"_s, u"minimised"_s}) {
-                QTest::addRow("%s %s", view.left(view.indexOf(' ')).constData(), qPrintable(how))
-                    << view << how;
-            }
+        const QList<View> views{
+            {"MorphSlider", "MorphSlider {}", true},
+            {"SearchBar", "SearchBar {}", true},
+            {"SearchBar glowing", "SearchBar { glowWhenFocused: true; autofocus: true }", true},
+            {"CommunityHomeSkeleton", "CommunityHomeSkeleton {}", false},
+            {"AnimatedGradientOutline", "AnimatedGradientOutline {}", true},
+            {"NavIcon", "NavIcon { lottieAsset: \"qrc:/korvantis/assets/VeltoAi.json\" }", true},
+            {"MiniChatEmpty", "MiniChatEmpty {}", true},
+            {"GamesCatalogSection", "GamesCatalogSection {}", false},
+        };
+        for (const View& view : views) {
+            QStringList hows{u"item"_s, u"window"_s, u"minimised"_s};
+            if (view.rests)
+                hows.append(u"resting"_s);
+            for (const QString& how : hows)
+                QTest::addRow("%s %s", view.name, qPrintable(how)) << view.qml << how;
         }
     }
     void hiddenViewRunsNothing()
@@ -105,13 +147,52 @@ private Q_SLOTS:
             scene.root()->setVisible(false);
         else if (how == u"window"_s)
             scene.window().hide();
-        else
+        else if (how == u"minimised"_s)
             scene.window().showMinimized();
+        else
+            userActivity(scene)->setRestAfter(100);
         QTRY_VERIFY2(running(scene.root()).isEmpty(),
                      qPrintable(running(scene.root()).join(u'\n')));
         scene.root()->setVisible(true);
         scene.window().showNormal();
+        userActivity(scene)->setRestAfter(UserActivity::DefaultRestAfterMs);
+        // Someone is back (a move to where the pointer already is brings no event).
+        QTest::mouseMove(&scene.window(), QPoint(5, 5));
+        QTest::mouseMove(&scene.window(), QPoint(9, 9));
+
         QTRY_VERIFY2(!running(scene.root()).isEmpty(), "does not loop again once shown");
+    }
+
+    // The main screens, left alone, stop every loop and then draw no frames at all. (Without a
+    // backend the chat's composer waits for its permission check for good, and a drop without a
+    // locator stays on its loading page: the idle bench measures those over the local backend.)
+    void stillScreenDrawsNothing_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("properties");
+        QTest::addColumn<QSize>("size");
+        const QSize narrow(390, 844);
+        const QSize wide(1400, 900);
+        QTest::newRow("login narrow") << u"LauncherLoginScreen.qml"_s << u"{}"_s << narrow;
+        QTest::newRow("login wide") << u"LauncherLoginScreen.qml"_s << u"{}"_s << wide;
+        QTest::newRow("home narrow") << u"HomeShell.qml"_s << u"{ profileId: \"p1\" }"_s << narrow;
+        QTest::newRow("home wide") << u"HomeShell.qml"_s << u"{ profileId: \"p1\" }"_s << wide;
+        QTest::newRow("inbox") << u"screens/InboxScreen.qml"_s << u"{ profileId: \"p1\" }"_s
+                               << narrow;
+        QTest::newRow("mini chat")
+            << u"screens/MiniChatScreen.qml"_s << u"{ otherUserId: \"p2\" }"_s << narrow;
+    }
+    void stillScreenDrawsNothing()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, properties);
+        QFETCH(QSize, size);
+        test::QmlScene scene(test::routeScene(page, properties), size);
+        QVERIFY(scene.root());
+        userActivity(scene)->setRestAfter(300);
+        QTRY_VERIFY2_WITH_TIMEOUT(running(scene.root()).isEmpty(),
+                                  qPrintable(running(scene.root()).join(u'\n')), 30000);
+        QVERIFY2(settlesStill(scene.window(), 500, 20), "the screen keeps drawing frames");
     }
 };
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Qt.labs.lottieqt
+import Korvantis
 
 // "DROP. LOCK. EARN.": the drawer the drop tab opens over the whole chat. A tap on the dimmed
 // area closes it; "BROWSE" and "TEXT OR LINK" are the two ways into a drop.
@@ -49,7 +50,7 @@ Item {
         // Taps on the panel stay on the panel.
         TapHandler {}
 
-        // The animations are made (and play) only while the drawer shows.
+        // The animations are made only while the drawer shows, and play while it is in use.
         Loader {
             anchors.horizontalCenter: parent.horizontalCenter
             y: 0
@@ -60,6 +61,10 @@ Item {
             sourceComponent: LottieAnimation {
                 source: "qrc:/korvantis/assets/animations/Falling_Shapes.json"
                 loops: LottieAnimation.Infinite
+                autoPlay: false
+                readonly property bool playing: status === LottieAnimation.Ready
+                                                && !UserActivity.resting
+                onPlayingChanged: playing ? play() : pause()
             }
         }
 
@@ -87,6 +92,10 @@ Item {
                 sourceComponent: LottieAnimation {
                     source: "qrc:/korvantis/assets/animations/Kaleidoscope.json"
                     loops: LottieAnimation.Infinite
+                    autoPlay: false
+                    readonly property bool playing: status === LottieAnimation.Ready
+                                                    && !UserActivity.resting
+                    onPlayingChanged: playing ? play() : pause()
                 }
             }
             Text {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Qt.labs.lottieqt
+import Korvantis
 
 // What an empty mini chat shows: the looping mini-chat animation, the title and a hint.
 Item {
@@ -27,7 +28,13 @@ Item {
                     scale: 210 / 80
                     source: "qrc:/korvantis/assets/animations/minichat.json"
                     loops: LottieAnimation.Infinite
-                    autoPlay: true
+                    // Still while the window is minimised or left alone.
+                    autoPlay: false
+                    readonly property bool playing: status === LottieAnimation.Ready
+                                                    && Window.visibility !== Window.Hidden
+                                                    && Window.visibility !== Window.Minimized
+                                                    && !UserActivity.resting
+                    onPlayingChanged: playing ? play() : pause()
                 }
             }
         }

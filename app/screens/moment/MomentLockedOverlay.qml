@@ -70,8 +70,14 @@ Rectangle {
         height: 92
         source: "qrc:/korvantis/assets/animations/lock.json"
         loops: LottieAnimation.Infinite
-        autoPlay: true
         visible: status === LottieAnimation.Ready
+        // Plays only while it can be seen and the program is in use.
+        autoPlay: false
+        readonly property bool playing: visible && overlay.visible
+                                        && Window.visibility !== Window.Hidden
+                                        && Window.visibility !== Window.Minimized
+                                        && !UserActivity.resting
+        onPlayingChanged: playing ? play() : pause()
     }
     MomentIcon {
         x: 24 + 22

@@ -7,7 +7,14 @@ Row {
     property color color: "white"
     property real phase: 0
 
-    NumberAnimation on phase { from: 0; to: 1; duration: 900; loops: Animation.Infinite }
+    NumberAnimation on phase {
+        running: loader.visible && loader.Window.visibility !== Window.Hidden
+                 && loader.Window.visibility !== Window.Minimized
+        from: 0
+        to: 1
+        duration: 900
+        loops: Animation.Infinite
+    }
 
     Repeater {
         model: 3

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Shapes
+import Korvantis
 
 // The dialog that blocks the login screen while the service is under maintenance. It has no
 // way out: no button, the barrier and the back action do not close it. Same dark look in both
@@ -194,6 +195,7 @@ Popup {
 
     SequentialAnimation on _glow {
         running: glowShape.visible && glowShape.Window.visibility !== Window.Hidden && glowShape.Window.visibility !== Window.Minimized
+                 && !UserActivity.resting
         loops: Animation.Infinite
         NumberAnimation { from: 0.6; to: 1.0; duration: 1800; easing.type: Easing.BezierSpline; easing.bezierCurve: overlay._easeInOut }
         NumberAnimation { from: 1.0; to: 0.6; duration: 1800; easing.type: Easing.BezierSpline; easing.bezierCurve: overlay._easeInOut }
@@ -203,6 +205,7 @@ Popup {
         interval: 600
         repeat: true
         running: glowShape.visible && glowShape.Window.visibility !== Window.Hidden && glowShape.Window.visibility !== Window.Minimized
+                 && !UserActivity.resting
         onTriggered: overlay._dots = overlay._dots % 3 + 1
     }
 }

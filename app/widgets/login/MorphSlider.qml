@@ -63,6 +63,7 @@ Item {
                         centerY: track.height / 2
                         RotationAnimation on angle {
                             running: track.visible && track.Window.visibility !== Window.Hidden && track.Window.visibility !== Window.Minimized
+                                     && !UserActivity.resting
                             from: 0
                             to: -360
                             duration: 4000
