@@ -9,6 +9,7 @@ Page {
     id: shell
 
     objectName: "homeShell"
+    Accessible.name: "Home"
 
     // The profile to make active first; empty for none.
     property string profileId
@@ -162,6 +163,8 @@ Page {
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.SplitHCursor
+                Accessible.role: Accessible.Grip
+                Accessible.name: "Resize the communities pane"
                 property real _lastX: 0
                 onPressed: mouse => _lastX = mapToItem(shell, mouse.x, 0).x
                 onPositionChanged: mouse => {

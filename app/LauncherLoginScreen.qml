@@ -12,6 +12,7 @@ Page {
     id: screen
 
     objectName: "launcherLoginScreen"
+    Accessible.name: "Sign in"
 
     property bool underMaintenance: false
     property string maintenanceTitle: "Under Maintenance"
@@ -99,6 +100,8 @@ Page {
             anchors.leftMargin: -4
             anchors.rightMargin: -4
             cursorShape: Qt.SizeHorCursor
+            Accessible.role: Accessible.Grip
+            Accessible.name: "Resize the panel"
             property real _lastX
             onPressed: mouse => _lastX = mapToItem(screen, mouse.x, 0).x
             onPositionChanged: mouse => {
@@ -194,6 +197,8 @@ Page {
                 width: 36
                 height: 36
                 flat: true
+                Accessible.name: loginState.isSheetExpanded ? "Shrink the sign-in sheet"
+                                                            : "Expand the sign-in sheet"
                 onClicked: loginState.isSheetExpanded = !loginState.isSheetExpanded
                 contentItem: LoginIcon {
                     name: loginState.isSheetExpanded ? "expand_more" : "open_in_full"
@@ -439,6 +444,9 @@ Page {
         height: snackText.implicitHeight + 28
         radius: 8
         color: "#323232"
+        // Read out by screen readers when it appears.
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: message
 
         function show(text, durationMs) {
             message = text;

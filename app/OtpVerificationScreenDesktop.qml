@@ -9,6 +9,7 @@ Page {
     id: screen
 
     objectName: "otpVerificationScreen"
+    Accessible.name: "Enter the e-mail code"
 
     // The trimmed address the code was sent to.
     required property string email
@@ -47,6 +48,7 @@ Page {
         ToolButton {
             id: backButton
             objectName: "backButton"
+            Accessible.name: "Back"
             // Clear at rest, a tint of the text colour when hovered or pressed.
             background: Rectangle {
                 implicitWidth: 40
@@ -131,6 +133,7 @@ Page {
                     focus: true
                     text: otpState.code
                     inputMethodHints: Qt.ImhDigitsOnly
+                    Accessible.name: "Verification code"
                     onTextEdited: otpState.code = text
                 }
 
@@ -155,6 +158,11 @@ Page {
 
                             width: boxes.boxWidth
                             height: codeEntry.height
+                            // A press puts the typing focus in the code, as a tap does.
+                            Accessible.role: Accessible.Button
+                            Accessible.name: "Code digit " + (index + 1)
+                                             + (isFilled ? ": " + otpState.code.charAt(index) : ", empty")
+                            Accessible.onPressAction: codeField.forceActiveFocus()
                             radius: 12
                             color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g,
                                            Theme.textOnSurface.b, 0.06)

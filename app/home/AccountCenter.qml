@@ -63,6 +63,9 @@ Item {
 
         ColumnLayout {
             objectName: "addAccountButton"
+            Accessible.role: Accessible.Button
+            Accessible.name: "Add account"
+            Accessible.onPressAction: center.addAccount()
             Layout.alignment: Qt.AlignHCenter
             Layout.bottomMargin: 12
             spacing: 2
@@ -100,6 +103,7 @@ Item {
         anchors.right: parent.right
         anchors.margins: 8
         text: "\u2715"
+        Accessible.name: "Close the Account Center"
         palette.buttonText: center._textColor
         onClicked: center.close()
     }

@@ -18,6 +18,9 @@ Item {
     readonly property url _picture: HomeLayout.accountPicture(row.account)
 
     implicitHeight: 68
+    Accessible.role: Accessible.Button
+    Accessible.name: "Switch to @" + (row.account.username ?? "") + (row.active ? ", active" : "")
+    Accessible.onPressAction: row.tapped()
 
     RowLayout {
         anchors.fill: parent

@@ -86,6 +86,7 @@ Item {
                 FlatNavTab {
                     required property int index
                     objectName: "flatTab" + index
+                    Accessible.name: index === 0 ? "Home" : "Earnings"
                     width: parent.width / 2
                     height: parent.height
                     imageAsset: index === 0 ? bar._homeImage : ""
@@ -125,6 +126,11 @@ Item {
                                                                           bar.pagePosition,
                                                                           bar.sheetValue)
                 objectName: "arcDestination" + index
+                Accessible.role: Accessible.PageTab
+                Accessible.name: index === 0 ? "Home" : "Earnings"
+                Accessible.checkable: true
+                Accessible.checked: bar._selected === index
+                Accessible.onPressAction: bar.tap(destination.index)
                 x: geometry.x - geometry.edge / 2
                 y: geometry.y - geometry.edge / 2
                 width: geometry.edge

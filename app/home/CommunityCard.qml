@@ -49,6 +49,10 @@ Item {
 
     implicitWidth: 390
     implicitHeight: 88
+    Accessible.role: Accessible.Button
+    Accessible.name: card._title + (card._hasUnread ? ", unread" : "")
+    Accessible.description: card._preview
+    Accessible.onPressAction: card._tap()
 
     Component.onCompleted: {
         card._isSaved = card._row.is_saved === true;
@@ -273,6 +277,10 @@ Item {
 
         Image {
             objectName: "cardSaveButton"
+            Accessible.role: Accessible.Button
+            Accessible.name: card._isSaved ? "Remove " + card._title + " from saved"
+                                           : "Save " + card._title
+            Accessible.onPressAction: card._tapSave()
             anchors.verticalCenter: parent.verticalCenter
             width: 24
             height: 24

@@ -46,6 +46,7 @@ Item {
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         text: "\u2039"
+        Accessible.name: "Scroll tabs left"
         font.pixelSize: 22
         palette.buttonText: strip._textColor
         onClicked: strip.scrollBy(-200)
@@ -75,6 +76,11 @@ Item {
             required property bool active
 
             objectName: "tab_" + tabId
+            Accessible.role: Accessible.PageTab
+            Accessible.name: title
+            Accessible.checkable: true
+            Accessible.checked: active
+            Accessible.onPressAction: strip.tabs.activate(entry.tabId)
             height: ListView.view.height
             width: Math.min(240, content.implicitWidth + 24)
             color: active ? (strip.isDark ? "#1c222b" : "white") : "transparent"
@@ -150,6 +156,7 @@ Item {
                     implicitWidth: 24
                     implicitHeight: 24
                     text: "\u2715"
+                    Accessible.name: "Close the tab " + entry.title
                     font.pixelSize: 11
                     palette.buttonText: strip._textColor
                     onClicked: strip.tabs.closeTab(entry.tabId)
@@ -172,6 +179,7 @@ Item {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         text: "\u203a"
+        Accessible.name: "Scroll tabs right"
         font.pixelSize: 22
         palette.buttonText: strip._textColor
         onClicked: strip.scrollBy(200)

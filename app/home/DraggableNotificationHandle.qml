@@ -45,6 +45,9 @@ Item {
     Rectangle {
         id: tab
         objectName: "handleTab"
+        Accessible.role: Accessible.Button
+        Accessible.name: "Notifications"
+        Accessible.onPressAction: handle.openInbox()
         width: parent.width
         height: parent.height
         y: handle.dragOffset

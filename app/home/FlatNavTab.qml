@@ -12,6 +12,12 @@ Item {
 
     signal tap()
 
+    // The owner names the destination in Accessible.name.
+    Accessible.role: Accessible.PageTab
+    Accessible.checkable: true
+    Accessible.checked: selected
+    Accessible.onPressAction: tab.tap()
+
     NavIcon {
         anchors.centerIn: parent
         width: tab.size

@@ -10,6 +10,9 @@ Item {
 
     implicitWidth: 40
     implicitHeight: 40
+    Accessible.role: Accessible.Button
+    Accessible.name: "Settings"
+    Accessible.onPressAction: menu.tapped()
 
     Column {
         anchors.left: parent.left

@@ -61,6 +61,9 @@ Item {
     Rectangle {
         id: card
         objectName: "bannerCard"
+        Accessible.role: Accessible.Button
+        Accessible.name: "Open notification: " + banner.content.title
+        Accessible.onPressAction: banner.tapped()
         width: parent.width
         height: row.implicitHeight + 24
         radius: 16
@@ -174,6 +177,7 @@ Item {
                 }
                 Layout.alignment: Qt.AlignTop
                 text: "\u2715"
+                Accessible.name: "Dismiss notification"
                 font.pixelSize: 12
                 palette.buttonText: banner._textColor
                 onClicked: banner.close()

@@ -115,6 +115,8 @@ Item {
             bottomPadding: layout.bottomInset + 100
             profileId: layout.shellState.activeProfileId.length > 0
                        ? layout.shellState.activeProfileId : null
+            username: layout.shellState.activeAccount && layout.shellState.activeAccount.username
+                      ? layout.shellState.activeAccount.username : ""
         }
     }
 

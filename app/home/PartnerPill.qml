@@ -13,6 +13,9 @@ Rectangle {
 
     height: 42
     width: collapsed ? 42 : 164
+    Accessible.role: Accessible.Button
+    Accessible.name: "Partnership status"
+    Accessible.onPressAction: pill.tapped()
     radius: 21
     color: isDark ? "#161a21" : "white"
     border.color: isDark ? Qt.rgba(1, 1, 1, 0.14) : Qt.rgba(0, 0, 0, 0.1)

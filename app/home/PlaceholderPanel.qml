@@ -33,6 +33,7 @@ Rectangle {
         x: 8
         y: 8
         text: "\u2190"
+        Accessible.name: "Back"
         font.pixelSize: 22
         palette.buttonText: panel.isDark ? "white" : "black"
         onClicked: panel.back()

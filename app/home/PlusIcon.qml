@@ -15,6 +15,9 @@ Item {
 
     implicitWidth: 34
     implicitHeight: 34
+    Accessible.role: Accessible.Button
+    Accessible.name: "Create a community"
+    Accessible.onPressAction: plus.tapped()
 
     function _animateTo(target: real) {
         pressAnimation.stop();

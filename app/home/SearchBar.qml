@@ -36,6 +36,10 @@ Item {
 
     implicitWidth: 340
     implicitHeight: 50
+    // Read-only, the whole bar is one button that opens the search.
+    Accessible.role: readOnly ? Accessible.Button : Accessible.Grouping
+    Accessible.name: readOnly ? "Search communities" : "Search"
+    Accessible.onPressAction: if (bar.readOnly) bar.tapped()
 
     NumberAnimation on _turn {
         running: glow.visible && bar.Window.visibility !== Window.Hidden && bar.Window.visibility !== Window.Minimized
@@ -135,6 +139,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             readOnly: bar.readOnly
             placeholderText: "Search Communities or Ask VeltoAI"
+            Accessible.name: "Search communities or ask VeltoAI"
             placeholderTextColor: bar.hintColor
             color: bar.textColor
             font.pixelSize: 15
@@ -152,6 +157,8 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: 32
             height: 32
+            Accessible.role: Accessible.Button
+            Accessible.name: "Clear search"
             visible: opacity > 0
             opacity: bar._focused ? 1 : 0
             Behavior on opacity {

@@ -44,6 +44,7 @@ ColumnLayout {
 
     ItemDelegate {
         objectName: "addAnotherAccount"
+        text: "Add another account"
         Layout.fillWidth: true
         onClicked: switcher.addAnotherAccount()
         contentItem: RowLayout {

@@ -23,6 +23,9 @@ Rectangle {
 
     implicitHeight: Ui.h(72)
     radius: Ui.r(18)
+    Accessible.role: Accessible.Button
+    Accessible.name: "Continue as " + _displayName + (_username ? " (@" + _username + ")" : "")
+    Accessible.onPressAction: tile.select(tile._text(tile.account.profile_id))
     color: isDark ? "#1c1c1e" : "#f2f2f7"
     border.color: isDark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.06)
 

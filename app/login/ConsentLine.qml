@@ -12,6 +12,8 @@ Label {
     horizontalAlignment: Text.AlignHCenter
     wrapMode: Text.WordWrap
     textFormat: Text.StyledText
+    // Read as plain words, not as the markup above.
+    Accessible.name: "By logging in you agree to our Privacy Policy and the terms of Korvantis."
     font.pixelSize: Ui.r(12)
     color: isDark ? Qt.rgba(1, 1, 1, 0.55) : Qt.rgba(0, 0, 0, 0.5)
     text: "By logging in you agree to our "
@@ -20,5 +22,9 @@ Label {
 
     TapHandler {
         onTapped: line.privacyRequested()
+    }
+    TapTarget {
+        Accessible.name: "Privacy Policy"
+        onActivated: line.privacyRequested()
     }
 }

@@ -114,5 +114,9 @@ ColumnLayout {
         TapHandler {
             onTapped: wait.cancel()
         }
+        TapTarget {
+            Accessible.name: "Cancel"
+            onActivated: wait.cancel()
+        }
     }
 }

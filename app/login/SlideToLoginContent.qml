@@ -60,6 +60,10 @@ ColumnLayout {
         TapHandler {
             onTapped: content.privacyRequested()
         }
+        TapTarget {
+            Accessible.name: "Accept privacy policy to continue"
+            onActivated: content.privacyRequested()
+        }
     }
 
     MorphSlider {
@@ -82,6 +86,10 @@ ColumnLayout {
         color: content._secondaryText
         TapHandler {
             onTapped: content.tryAnotherWay()
+        }
+        TapTarget {
+            Accessible.name: "Try another way"
+            onActivated: content.tryAnotherWay()
         }
     }
 
@@ -118,6 +126,7 @@ ColumnLayout {
             objectName: "emailField"
             Layout.fillWidth: true
             placeholderText: "Enter your email address"
+            Accessible.name: "Email address"
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
             color: content._primaryText
             placeholderTextColor: content._secondaryText
@@ -136,6 +145,7 @@ ColumnLayout {
         Button {
             id: getOtpButton
             objectName: "getOtpButton"
+            text: "Get OTP"
             Layout.fillWidth: true
             enabled: !content.isSendingOtp
             onClicked: content.getOtp(emailField.text)

@@ -9,6 +9,7 @@ Page {
     id: screen
 
     objectName: "addProfilePhotoScreen"
+    Accessible.name: "Add a profile photo"
 
     readonly property color accent: "#4ca6ff"
     readonly property color fill: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g,
@@ -40,6 +41,7 @@ Page {
         ToolButton {
             id: backButton
             objectName: "backButton"
+            Accessible.name: "Back"
             // Clear at rest, a tint of the text colour when hovered or pressed.
             background: Rectangle {
                 implicitWidth: 40
@@ -95,6 +97,9 @@ Page {
                 readonly property real diameter: Ui.w(176)
 
                 objectName: "photoCircle"
+                Accessible.role: Accessible.Button
+                Accessible.name: photoState.hasPhoto ? "Change profile photo" : "Add profile photo"
+                Accessible.onPressAction: photoState.handlePhotoSelection()
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: Ui.h(24)
                 Layout.bottomMargin: Ui.h(24)

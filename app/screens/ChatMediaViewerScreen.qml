@@ -173,6 +173,8 @@ Rectangle {
                 onErrorOccurred: videoItem.failed = true
             }
             Component.onDestruction: media.stop()
+            Accessible.role: Accessible.Button
+            Accessible.name: media.playbackState === MediaPlayer.PlayingState ? "Pause video" : "Play video"
 
             VideoOutput {
                 id: output

@@ -8,6 +8,7 @@ Page {
     id: screen
 
     objectName: "chooseUsernameScreen"
+    Accessible.name: "Choose a username"
 
     readonly property color accent: "#4ca6ff"
     readonly property color secondaryText: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g,
@@ -31,6 +32,7 @@ Page {
         ToolButton {
             id: backButton
             objectName: "backButton"
+            Accessible.name: "Back"
             // Clear at rest, a tint of the text colour when hovered or pressed.
             background: Rectangle {
                 implicitWidth: 40
@@ -81,6 +83,7 @@ Page {
             Layout.topMargin: Ui.h(16)
             Layout.preferredHeight: Ui.h(52)
             placeholderText: "Enter a unique username"
+            Accessible.name: "Username"
             placeholderTextColor: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g,
                                           Theme.textOnSurface.b, 0.4)
             color: Theme.textOnSurface

@@ -425,6 +425,11 @@ Item {
         implicitWidth: chipRow.implicitWidth + 16
         implicitHeight: 44
         radius: height / 2
+        Accessible.role: Accessible.Button
+        Accessible.name: page.account && page.account.username
+                         ? "Switch account, signed in as @" + page.account.username
+                         : "Switch account"
+        Accessible.onPressAction: page.openAccountSheet()
         color: page.isDark ? "#161A21" : "#EBEBEB"
 
         Row {
@@ -499,6 +504,7 @@ Item {
             }
             ToolButton {
                 objectName: "miniChatToggle"
+                Accessible.name: ToolTip.text
                 implicitWidth: 36
                 implicitHeight: 36
                 ToolTip.visible: hovered
@@ -590,6 +596,11 @@ Item {
                 readonly property color ink: selected ? (page.isDark ? "black" : "white")
                                                       : page._main
                 objectName: "chip_" + modelData.key
+                Accessible.role: Accessible.RadioButton
+                Accessible.name: modelData.label + " filter"
+                Accessible.checkable: true
+                Accessible.checked: selected
+                Accessible.onPressAction: pageState.filter = chip.modelData.key
                 width: chipContent.implicitWidth + 28
                 height: 36
                 radius: 18
@@ -633,6 +644,7 @@ Item {
 
         ToolButton {
             objectName: "sectionSearchButton"
+            Accessible.name: ToolTip.text
             Layout.rightMargin: 8
             implicitWidth: 40
             implicitHeight: 40
@@ -671,6 +683,7 @@ Item {
                 objectName: "sectionSearchField"
                 Layout.fillWidth: true
                 placeholderText: "Search this section"
+                Accessible.name: placeholderText
                 leftPadding: 36
                 color: page._main
                 placeholderTextColor: page.isDark ? "#707070" : "#9A9A9A"
@@ -690,6 +703,7 @@ Item {
             Button {
                 objectName: "sectionSearchClose"
                 text: "Close"
+                Accessible.name: "Close section search"
                 flat: true
                 palette.buttonText: page._main
                 onClicked: {

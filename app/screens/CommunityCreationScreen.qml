@@ -14,7 +14,7 @@ Page {
     PlaceholderPanel {
         anchors.fill: parent
         title: "Create a community"
-        lines: ["Owner: " + (screen.profileId ? screen.profileId : "the signed-in user")]
+        lines: ["You will own the community you create here."]
         canGoBack: screen.StackView.view !== null
         onBack: screen.StackView.view.pop()
     }

@@ -10,6 +10,7 @@ Page {
     id: screen
 
     objectName: "communityMessagesScreen"
+    Accessible.name: "Chat of " + communityName
 
     property string communityName: "Community"
     property int memberCount: 1

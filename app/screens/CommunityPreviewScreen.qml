@@ -61,7 +61,7 @@ Page {
         title: screen.communityName
         lines: [screen.description,
             screen.memberCount + " members \u00b7 " + (screen.isPublic ? "Public" : "Private"),
-            "Preview of community " + screen.communityId]
+            "Preview of " + (screen.communityName ? screen.communityName : "this community")]
         canGoBack: !screen.opensCommunityInShell && screen.StackView.view !== null
         onBack: screen.StackView.view.pop()
     }

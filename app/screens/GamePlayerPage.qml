@@ -89,6 +89,9 @@ Page {
 
     Rectangle {
         objectName: "closeButton"
+        Accessible.role: Accessible.Button
+        Accessible.name: "Close the game"
+        Accessible.onPressAction: player.closeTapped()
         x: Ui.w(16)
         y: Ui.h(16) // the desktop window has no safe-area inset
         width: Ui.r(40)

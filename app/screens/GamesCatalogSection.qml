@@ -91,6 +91,9 @@ Item {
 
         implicitHeight: 100
         radius: section.dp(16)
+        Accessible.role: Accessible.Button
+        Accessible.name: "Play " + tile.game.title
+        Accessible.onPressAction: tile.tapped()
         color: cardColor
         border.width: 1
         border.color: borderColor
@@ -247,6 +250,9 @@ Item {
                     color: section.cardColor
                     border.width: 1
                     border.color: section.borderColor
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Play " + page.modelData.title
+                    Accessible.onPressAction: section._play(page.modelData)
 
                     TapHandler {
                         onTapped: section._play(page.modelData)
@@ -370,6 +376,7 @@ Item {
                     objectName: "gamesSearchField"
                     Layout.fillWidth: true
                     placeholderText: "Search games..."
+                    Accessible.name: "Search games"
                     placeholderTextColor: section.secondaryText
                     color: section.mainText
                     background: null
@@ -379,6 +386,7 @@ Item {
                 ToolButton {
                     id: searchEndButton
                     objectName: "gamesSearchEndButton"
+                    Accessible.name: catalog.query.length > 0 ? "Clear search" : "Games Catalog"
                     // Clear at rest, a tint of the text colour when hovered or pressed.
                     background: Rectangle {
                         implicitWidth: 40
@@ -417,6 +425,11 @@ Item {
                 height: ListView.view.height
                 width: chipLabel.implicitWidth + section.dp(24)
                 radius: height / 2
+                Accessible.role: Accessible.RadioButton
+                Accessible.name: modelData
+                Accessible.checkable: true
+                Accessible.checked: chosen
+                Accessible.onPressAction: catalog.selectedCategory = chip.modelData
                 color: chosen ? (section.isDark ? section.accentBlue : "#0F172A") : section.cardColor
                 border.width: chosen ? 0 : 1
                 border.color: section.borderColor

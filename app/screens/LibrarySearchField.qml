@@ -35,6 +35,7 @@ Rectangle {
             objectName: "librarySearchInput"
             Layout.fillWidth: true
             placeholderText: field.hint
+            Accessible.name: field.hint
             placeholderTextColor: field.mutedColor
             color: field.textColor
             background: null

@@ -93,6 +93,7 @@ Item {
             }
             ToolButton {
                 objectName: "closeButton"
+                Accessible.name: "Close"
                 background: Rectangle {
                     implicitWidth: Ui.r(40)
                     implicitHeight: Ui.r(40)

@@ -48,6 +48,11 @@ Rectangle {
                 readonly property bool selected: index === bar.currentIndex
 
                 objectName: "tab_" + modelData
+                Accessible.role: Accessible.PageTab
+                Accessible.name: modelData
+                Accessible.checkable: true
+                Accessible.checked: selected
+                Accessible.onPressAction: if (!segment.selected) bar.tabTapped(segment.index)
                 width: bar._segmentWidth
                 height: parent.height
 

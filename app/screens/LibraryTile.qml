@@ -75,6 +75,7 @@ Rectangle {
         }
         TileButton {
             objectName: "playButton"
+            Accessible.name: (tile.playIcon === "pause" ? "Pause " : "Play ") + tile.title
             contentItem: MediaIcon {
                 name: tile.playIcon
                 color: tile.accentColor
@@ -84,6 +85,7 @@ Rectangle {
         }
         TileButton {
             objectName: "sendButton"
+            Accessible.name: "Send " + tile.title
             contentItem: LibraryIcon {
                 name: "send"
                 color: tile.accentColor

@@ -44,9 +44,13 @@ Item {
             id: cell
 
             required property string modelData
+            required property int index
 
             width: view.cellWidth
             height: view.cellHeight
+            Accessible.role: Accessible.Button
+            Accessible.name: "Picture " + (index + 1)
+            Accessible.onPressAction: grid.pick(cell.modelData)
 
             Item {
                 id: picture

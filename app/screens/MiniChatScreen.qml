@@ -229,6 +229,9 @@ Item {
     Rectangle {
         id: snack
         objectName: "miniChatSnack"
+        // Read out by screen readers when it appears.
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: snackText.text
         function show(message) {
             snackText.text = message;
             visible = true;

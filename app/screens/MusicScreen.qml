@@ -47,6 +47,7 @@ Page {
             anchors.fill: parent
 
             ToolButton {
+                Accessible.name: "Back"
                 id: backButton
                 // Clear at rest, a tint of the icon colour when hovered or pressed.
                 background: Rectangle {
@@ -72,6 +73,7 @@ Page {
                 font.bold: true
             }
             ToolButton {
+                Accessible.name: ToolTip.text
                 id: addButton
                 // Clear at rest, a tint of the icon colour when hovered or pressed.
                 background: Rectangle {
@@ -271,6 +273,7 @@ Page {
                         objectName: "musicSearchField"
                         Layout.fillWidth: true
                         placeholderText: "Search music..."
+                        Accessible.name: "Search music"
                         placeholderTextColor: screen.secondaryText
                         color: screen.mainText
                         background: null
@@ -278,6 +281,7 @@ Page {
                         onTextChanged: music.setQuery(text)
                     }
                     ToolButton {
+                        Accessible.name: ToolTip.text
                         id: voiceSearchButton
                         // Clear at rest, a tint of the icon colour when hovered or pressed.
                         background: Rectangle {
@@ -296,6 +300,7 @@ Page {
                         }
                     }
                     ToolButton {
+                        Accessible.name: ToolTip.text
                         id: humSearchButton
                         // Clear at rest, a tint of the icon colour when hovered or pressed.
                         background: Rectangle {
@@ -332,6 +337,11 @@ Page {
                     height: ListView.view.height
                     width: chipLabel.implicitWidth + Ui.w(24)
                     radius: height / 2
+                    Accessible.role: Accessible.RadioButton
+                    Accessible.name: modelData
+                    Accessible.checkable: true
+                    Accessible.checked: chosen
+                    Accessible.onPressAction: music.selectedGenre = chip.modelData
                     color: chosen ? screen.accent : screen.cardColor
                     Behavior on color { ColorAnimation { duration: 200 } }
 
@@ -399,6 +409,7 @@ Page {
                     }
                 }
                 ToolButton {
+                    Accessible.name: (row.playing ? "Pause " : "Play ") + row.modelData.title
                     id: playButton
                     // Clear at rest, a tint of the icon colour when hovered or pressed.
                     background: Rectangle {
@@ -417,6 +428,7 @@ Page {
                     onClicked: music.play(row.index)
                 }
                 ToolButton {
+                    Accessible.name: "Select " + row.modelData.title
                     id: selectButton
                     // Clear at rest, a tint of the icon colour when hovered or pressed.
                     background: Rectangle {
@@ -455,6 +467,9 @@ Page {
         id: snackBar
 
         objectName: "snackBar"
+        // Read out by screen readers when it appears.
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: snackText.text
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: Ui.h(24)

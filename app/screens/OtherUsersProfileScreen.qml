@@ -22,8 +22,7 @@ Page {
     PlaceholderPanel {
         anchors.fill: parent
         title: screen.username ? screen.username : "Profile"
-        lines: ["Profile " + screen.userId.trim(),
-            "Seen by " + (screen.currentProfileId ? screen.currentProfileId : "the signed-in user")]
+        lines: [screen.username ? "Profile of @" + screen.username : "A member's profile"]
         canGoBack: screen.StackView.view !== null
         onBack: screen.StackView.view.pop()
     }

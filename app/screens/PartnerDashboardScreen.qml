@@ -15,8 +15,7 @@ Page {
         anchors.fill: parent
         isDark: screen.isDark
         title: "Creator Dashboard"
-        lines: ["Partner hub of " + (screen.profileId.trim().length > 0 ? screen.profileId
-                                                                         : "the signed-in user")]
+        lines: ["Your partner hub"]
         canGoBack: screen.StackView.view !== null
         onBack: screen.StackView.view.pop()
     }

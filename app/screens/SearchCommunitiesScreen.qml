@@ -237,6 +237,9 @@ Page {
 
             Item {
                 objectName: "backButton"
+                Accessible.role: Accessible.Button
+                Accessible.name: "Back"
+                Accessible.onPressAction: screen.StackView.view.pop()
                 // Only a pushed page closes; the shell's tab stays until the tab bar closes it.
                 visible: screen.StackView.view !== null
                 implicitWidth: 40
@@ -304,6 +307,11 @@ Page {
                         required property int index
 
                         objectName: "section_" + index
+                        Accessible.role: Accessible.PageTab
+                        Accessible.name: modelData
+                        Accessible.checkable: true
+                        Accessible.checked: search.searchSection === index
+                        Accessible.onPressAction: search.searchSection = segment.index
                         width: parent.width / 2
                         height: parent.height
 
@@ -345,6 +353,9 @@ Page {
                 readonly property bool selected: search.platformFilter === modelData.value
 
                 objectName: "platform_" + modelData.value
+                Accessible.role: Accessible.RadioButton
+                Accessible.name: modelData.label
+                Accessible.onPressAction: search.selectPlatform(chip.modelData.value)
                 width: chipLabel.implicitWidth + 28
                 height: 34
                 radius: 17
@@ -452,6 +463,9 @@ Page {
                     Item {
                         id: mailLink
                         objectName: "supportMailLink"
+                        Accessible.role: Accessible.Link
+                        Accessible.name: "E-mail " + search.supportEmail
+                        Accessible.onPressAction: search.openSupportMail()
                         Layout.alignment: Qt.AlignHCenter
                         implicitWidth: mailText.implicitWidth
                         implicitHeight: mailText.implicitHeight
@@ -507,6 +521,9 @@ Page {
                             required property int index
 
                             objectName: "verifiedCard_" + index
+                            Accessible.role: Accessible.Button
+                            Accessible.name: search.communityName(modelData)
+                            Accessible.onPressAction: screen._openCommunity(verifiedCard.modelData)
                             Layout.fillWidth: true
                             implicitHeight: 68
                             radius: 14
@@ -588,6 +605,9 @@ Page {
 
                     delegate: Rectangle {
                         id: communityCard
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "View " + search.communityName(modelData)
+                        Accessible.onPressAction: screen._openCommunity(communityCard.modelData)
 
                         required property var modelData
                         readonly property bool isPublic: search.isPublic(modelData)
@@ -696,6 +716,9 @@ Page {
 
                     delegate: Item {
                         id: accountRow
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "View @" + username
+                        Accessible.onPressAction: screen._openAccount(accountRow.modelData)
 
                         required property var modelData
                         required property int index

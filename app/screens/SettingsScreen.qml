@@ -10,6 +10,7 @@ Page {
     id: screen
 
     objectName: "settingsScreen"
+    Accessible.name: "Settings"
 
     property bool isDark: Theme.isDark
     property var account: null

@@ -21,6 +21,9 @@ Popup {
     background: Rectangle {
         radius: 4
         color: "#323232"
+        // Read out by screen readers when it appears (a text item cannot take this role).
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text.text
     }
 
     contentItem: Label {

@@ -12,12 +12,14 @@ Item {
     // Free space under the content for the navigation bar.
     property real bottomPadding: 100
     property var profileId: null
+    // The signed-in account's username, said instead of its id.
+    property string username
 
     PlaceholderPanel {
         anchors.fill: parent
         anchors.bottomMargin: page.bottomPadding
         isDark: page.isDark
         title: "Earnings"
-        lines: ["Dashboard of " + (page.profileId ? page.profileId : "the signed-in user")]
+        lines: ["Dashboard of " + (page.username ? "@" + page.username : "the signed-in user")]
     }
 }

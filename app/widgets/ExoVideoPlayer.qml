@@ -71,6 +71,10 @@ Rectangle {
     TapHandler {
         onTapped: view.showControls()
     }
+    TapTarget {
+        Accessible.name: "Show video controls"
+        onActivated: view.showControls()
+    }
 
     VideoOutput {
         id: videoOutput

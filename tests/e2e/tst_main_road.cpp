@@ -7,6 +7,7 @@
 // (scripts/screens does this into build/screens/).
 
 #include "application.h"
+#include "control_names.h"
 #include "live_backend.h"
 #include "screens/game_web_engine.h"
 
@@ -232,6 +233,22 @@ private:
         QDir().mkpath(dir);
         const QString size = u"%1x%2"_s.arg(window()->width()).arg(window()->height());
         window()->grabWindow().save(QDir(dir).filePath(u"road-%1-%2.png"_s.arg(step, size)));
+    }
+
+    // Every control shown now has a role and a name a screen reader can say, and so has the page.
+    void checkControlsNamed(const QString& where)
+    {
+        QStringList faults;
+        const auto named = [&] {
+            int controls = 0;
+            faults = test::unnamedControls(window(), &controls);
+            if (controls == 0)
+                faults.append(u"no control was found at all"_s);
+            if (test::accessibleNameOf(page()).isEmpty())
+                faults.append(u"the page "_s + pageName() + u" has no name"_s);
+            return faults.isEmpty();
+        };
+        QTRY_VERIFY2(named(), qPrintable(where + u":\n  "_s + faults.join(u"\n  "_s)));
     }
 
     // The login screen after the splash, alive: a tap on the expand control grows the sheet.
@@ -464,7 +481,9 @@ private Q_SLOTS:
         QVERIFY(start(m_home.filePath(u"no-such.env"_s)));
         QCOMPARE(window()->title(), u"Korvantis Communities"_s);
         STEP(checkLoginScreenAnswers());
+        STEP(checkControlsNamed(u"login"_s));
         STEP(waitForPrivacySheet());
+        STEP(checkControlsNamed(u"privacy sheet"_s));
         QObject* sheet = privacySheet();
         shot(u"01-no-env"_s);
         QQuickItem* cancel = shown(u"cancelButton"_s);
@@ -489,6 +508,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!shown(u"acceptButton"_s));
         QTRY_VERIFY(shown(u"tryAnotherWay"_s));
         STEP(checkSeen(shown(u"tryAnotherWay"_s)));
+        STEP(checkControlsNamed(u"login, policy accepted"_s));
         QVERIFY(!shown(u"privacyGate"_s));
     }
 
@@ -511,10 +531,12 @@ private Q_SLOTS:
         QTRY_VERIFY((field = shown(u"usernameField"_s)));
         STEP(checkText(page(), u"Enter your username"_s));
         STEP(typeInto(field, m_username));
+        STEP(checkControlsNamed(u"username sign-in"_s));
         shot(u"03-username"_s);
         STEP(click(shown(u"next"_s)));
         QTRY_VERIFY_WITH_TIMEOUT(shown(u"notificationWait"_s), 5000);
         STEP(checkSeen(shown(u"notificationWait"_s)));
+        STEP(checkControlsNamed(u"waiting for approval"_s));
         shot(u"04-waiting"_s);
 
         QCOMPARE(sql(u"SELECT public.local_approve_launcher_request(NULL, '%1')"_s.arg(m_username)),
@@ -526,6 +548,7 @@ private Q_SLOTS:
         QTRY_VERIFY((name = shown(u"accountDisplayName"_s)));
         QTRY_VERIFY(!name->property("truncated").toBool());
         STEP(checkText(page(), u"@"_s + m_username));
+        STEP(checkControlsNamed(u"account list"_s));
         shot(u"05-accounts"_s);
 
         STEP(click(shownText(page(), u"@"_s + m_username)));
@@ -552,17 +575,20 @@ private Q_SLOTS:
         QQuickItem* upcoming = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((upcoming = shown(u"upcomingButton"_s)), 5000);
         STEP(checkSeen(upcoming));
+        STEP(checkControlsNamed(u"upcoming features"_s));
         shot(u"06-upcoming"_s);
         STEP(click(upcoming));
         QTRY_COMPARE(upcoming->property("text").toString(), u"Close"_s);
         STEP(click(upcoming));
         QTRY_VERIFY(!shown(u"upcomingButton"_s));
+        STEP(checkControlsNamed(u"home, narrow"_s));
 
         window()->resize(1280, 800);
         QTRY_VERIFY(shown(u"rightSide"_s));
         QTRY_VERIFY(shown(u"desktopPlaceholder"_s));
         QVERIFY(shown(u"narrowLayout"_s)->width() < 1280);
         STEP(checkText(page(), u"Road Runners"_s));
+        STEP(checkControlsNamed(u"home, wide"_s));
         shot(u"07-home"_s);
         window()->resize(390, 844);
         QTRY_VERIFY(!shown(u"rightSide"_s));
@@ -581,9 +607,11 @@ private Q_SLOTS:
         // The first visit explains drops once; "Get started" puts it away.
         QQuickItem* start = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((start = shown(u"dropOnboardingStart"_s)), 10000);
+        STEP(checkControlsNamed(u"drop onboarding"_s));
         shot(u"08-community-drop-onboarding"_s);
         STEP(click(start));
         QTRY_VERIFY(!shown(u"dropOnboardingStart"_s));
+        STEP(checkControlsNamed(u"chat"_s));
         shot(u"08-community"_s);
         // One text from the composer: Enter sends it, it shows in the chat and is stored once.
         const QString greeting = u"Hello road"_s;
@@ -605,6 +633,7 @@ private Q_SLOTS:
         STEP(click(shown(u"menuButton"_s)));
         STEP(checkEntrance(u"settingsScreen"_s, [](QQuickItem* p) { return p->x() < 0; }));
         STEP(checkText(page(), u"Settings"_s));
+        STEP(checkControlsNamed(u"settings"_s));
         STEP(click(shownItem(page(), u"backButton"_s)));
         STEP(waitForPage(u"homeShell"_s));
 
@@ -617,6 +646,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!shown(u"desktopPlaceholder"_s));
         QCOMPARE(pageName(), u"homeShell"_s);
         STEP(checkText(shown(u"tabScreenHost"_s), u"Road Runners"_s));
+        STEP(checkControlsNamed(u"chat tab, wide"_s));
         shot(u"08-community-tab"_s);
         window()->resize(390, 844);
         QTRY_VERIFY(!shown(u"rightSide"_s));
@@ -644,6 +674,7 @@ private Q_SLOTS:
         QTRY_VERIFY(
             (react = shownWith(window()->contentItem(), u"quickReaction"_s, "text", thumbsUp)));
         STEP(checkSeen(react));
+        STEP(checkControlsNamed(u"message actions"_s));
         shot(u"14-actions-sheet"_s);
         STEP(click(react));
         QTRY_VERIFY(!sheet->property("visible").toBool());
@@ -673,6 +704,7 @@ private Q_SLOTS:
         QQuickItem* own = nullptr;
         QTRY_VERIFY((own = shown(u"reactionUser"_s)));
         STEP(checkText(own, u"Tap to remove reaction"_s));
+        STEP(checkControlsNamed(u"reaction details"_s));
         shot(u"16-reaction-details"_s);
         STEP(click(own));
         QTRY_VERIFY_WITH_TIMEOUT(!details->property("visible").toBool(), 10000);
@@ -703,6 +735,7 @@ private Q_SLOTS:
         const QString answer = u"Right back"_s;
         typeKeys(answer);
         QTRY_COMPARE(field->property("text").toString(), answer);
+        STEP(checkControlsNamed(u"reply preview"_s));
         shot(u"17-reply-preview"_s);
         QTest::keyClick(window(), Qt::Key_Return);
         QTRY_VERIFY(!shownItem(page(), u"replyPreview"_s));
@@ -809,10 +842,12 @@ private Q_SLOTS:
         QTRY_VERIFY((actions = shownItem(page(), u"composerActions"_s)));
         STEP(click(actions));
         QTRY_VERIFY(openPopup(u"composerActionsSheet"_s));
+        STEP(checkControlsNamed(u"add to message"_s));
         STEP(click(shown(u"composerAction_browse"_s)));
         QTRY_VERIFY(openPopup(u"attachmentSourceDrawer"_s));
         QQuickItem* files = shown(u"sourceFiles"_s);
         STEP(checkSeen(files));
+        STEP(checkControlsNamed(u"attachment sources"_s));
         shot(u"20-source-drawer"_s);
         STEP(click(files));
 
@@ -832,6 +867,7 @@ private Q_SLOTS:
         QVERIFY(!shown(u"fileDialogListView"_s));
         const QString caption = u"Harbour at noon"_s;
         STEP(typeInto(shownItem(preSend, u"preSendCaption"_s), caption));
+        STEP(checkControlsNamed(u"before sending"_s));
         shot(u"22-pre-send"_s);
         STEP(click(shownItem(preSend, u"preSendSend"_s)));
         QTRY_VERIFY(!shown(u"attachmentPreSendScreen"_s));
@@ -888,6 +924,7 @@ private Q_SLOTS:
         STEP(checkText(viewer, u"Meet at the pier"_s));
         // The drop's page has faded in.
         QTRY_COMPARE(shownOpacity(shownText(viewer, u"Meet at the pier"_s)), 1.0);
+        STEP(checkControlsNamed(u"moment viewer"_s));
         shot(u"25-moment-viewer"_s);
         QTest::keyClick(window(), Qt::Key_Escape);
         QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
@@ -907,6 +944,7 @@ private Q_SLOTS:
         STEP(waitForPage(u"launcherLoginScreen"_s));
         QTRY_VERIFY_WITH_TIMEOUT(shown(u"accountSwitcher"_s), 10000);
         STEP(checkText(page(), u"@"_s + m_username));
+        STEP(checkControlsNamed(u"account list after restart"_s));
         STEP(click(shown(u"addAnotherAccount"_s)));
         // The privacy policy is accepted again in each run of the sign-in screen.
         QTRY_VERIFY(shown(u"privacyGate"_s));
@@ -915,6 +953,7 @@ private Q_SLOTS:
         STEP(waitForPrivacySheet());
         STEP(click(shown(u"acceptButton"_s)));
         QTRY_VERIFY(shown(u"emailField"_s));
+        STEP(checkControlsNamed(u"e-mail sign-in"_s));
 
         const QString email = test::uniqueEmail();
         STEP(typeInto(shown(u"emailField"_s), email));
@@ -922,6 +961,7 @@ private Q_SLOTS:
         STEP(waitForPage(u"otpVerificationScreen"_s));
         STEP(checkAlive(page()));
         STEP(checkText(page(), u"Check your email"_s));
+        STEP(checkControlsNamed(u"e-mail code"_s));
         shot(u"09-otp"_s);
         const QString code =
             sql(u"SELECT code FROM auth.one_time_codes WHERE lower(email) = lower('%1') "
@@ -937,6 +977,7 @@ private Q_SLOTS:
         STEP(checkText(page(), u"Choose a username"_s));
         m_newUsername = test::uniqueUsername();
         STEP(typeInto(shownItem(page(), u"usernameField"_s), m_newUsername));
+        STEP(checkControlsNamed(u"choose a username"_s));
         shot(u"10-choose-username"_s);
         STEP(click(shownItem(page(), u"continueButton"_s)));
 
@@ -944,6 +985,7 @@ private Q_SLOTS:
         STEP(checkAlive(page()));
         STEP(checkText(page(), u"Add Profile Photo"_s));
         STEP(checkSeen(shownItem(page(), u"skipButton"_s)));
+        STEP(checkControlsNamed(u"profile photo"_s));
         shot(u"11-photo"_s);
         STEP(click(shownItem(page(), u"skipButton"_s)));
 

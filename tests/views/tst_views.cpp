@@ -163,6 +163,7 @@ QList<ViewCase> viewCases()
         {u"widgets/login/PrivacyPolicySections.qml"_s, {}},
         {u"widgets/login/PrivacyPolicySheet.qml"_s, {}},
         {u"widgets/login/ThemeToggleButton.qml"_s, {}},
+        {u"widgets/TapTarget.qml"_s, {}},
         {u"OtpVerificationScreenDesktop.qml"_s, {{u"email"_s, u"someone@example.test"_s}}},
         {u"screens/AddProfilePhotoScreen.qml"_s, {}},
         {u"screens/ChooseUsernameScreen.qml"_s, {}},

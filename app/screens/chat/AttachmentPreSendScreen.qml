@@ -243,7 +243,10 @@ Rectangle {
                     model: ["\u27f3", "\ud83d\udd8c", "HD", "\u2699"]
                     Text {
                         required property string modelData
+                        required property int index
                         text: modelData
+                        // Words for the signs, for screen readers.
+                        Accessible.name: ["Rotate", "Draw", "HD quality", "Settings"][index]
                         color: "white"
                         font.pixelSize: 16
                         font.bold: true

@@ -17,6 +17,9 @@ Rectangle {
     property bool isError: false
 
     visible: false
+    // Read out by screen readers when it appears.
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: label.text
     implicitHeight: content.implicitHeight + 20
     radius: 18
     color: "#10131a"

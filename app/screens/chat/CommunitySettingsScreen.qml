@@ -18,10 +18,7 @@ Page {
     PlaceholderPanel {
         anchors.fill: parent
         title: "Community settings"
-        lines: ["The settings of " + page.communityName + " will be managed here.",
-            "Community " + (page.communityId || "(no id)")
-                + (page.communitySlug ? " (" + page.communitySlug + ")" : ""),
-            "Viewer: " + (page.profileId ? page.profileId : "the signed-in user")]
+        lines: ["The settings of " + page.communityName + " will be managed here."]
         canGoBack: page.StackView.view !== null
         onBack: page.StackView.view.pop()
     }

@@ -18,6 +18,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, 0.62)
+        Accessible.role: Accessible.Button
+        Accessible.name: "Close"
+        Accessible.onPressAction: drawer.dismissed()
         TapHandler { onTapped: drawer.dismissed() }
     }
 

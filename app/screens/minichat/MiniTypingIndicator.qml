@@ -8,6 +8,9 @@ Row {
     property color color: "gray"
 
     spacing: 8
+    // Said by screen readers as it appears.
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: indicator.username + qsTr(" is typing…")
 
     Rectangle {
         width: dots.implicitWidth + 16

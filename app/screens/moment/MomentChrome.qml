@@ -105,7 +105,7 @@ Item {
         ToolButton {
             background: null
             objectName: "momentTopClose"
-            Accessible.name: "Close"
+            Accessible.name: "Close the viewer"
             contentItem: MomentIcon { name: "close" }
             onClicked: root.controller.requestClose()
         }

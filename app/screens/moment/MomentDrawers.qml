@@ -133,7 +133,7 @@ Item {
                     ToolButton {
                         background: null
                         objectName: "momentReaderClose"
-                        Accessible.name: "Close"
+                        Accessible.name: "Close the reader"
                         ToolTip.text: "Close"
                         ToolTip.visible: hovered
                         contentItem: MomentIcon { name: "close" }

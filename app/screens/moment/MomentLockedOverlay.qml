@@ -376,7 +376,7 @@ Rectangle {
                     width: 36
                     height: 36
                     text: "×"
-                    Accessible.name: "Close"
+                    Accessible.name: "Close title and info"
                     onClicked: titleSheet.close()
                 }
             }

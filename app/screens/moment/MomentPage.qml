@@ -98,7 +98,7 @@ Item {
             anchors.rightMargin: 16
             width: 38
             height: 38
-            Accessible.name: "Close"
+            Accessible.name: "Close the drop"
             background: null
             contentItem: MomentIcon {
                 name: "close"

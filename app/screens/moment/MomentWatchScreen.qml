@@ -127,6 +127,10 @@ Page {
         Item {
             objectName: "momentGestureArea"
             anchors.fill: parent
+            // A tap on the right half moves on; a reader's press does the same.
+            Accessible.role: Accessible.Button
+            Accessible.name: "Next drop"
+            Accessible.onPressAction: controller.next()
 
             TapHandler {
                 id: taps
@@ -226,6 +230,9 @@ Page {
             id: snack
             objectName: "momentSnack"
             property alias text: snackText.text
+            // Read out by screen readers when it appears.
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: snackText.text
             function show(message) {
                 snackText.text = message;
                 visible = true;

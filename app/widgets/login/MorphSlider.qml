@@ -50,6 +50,10 @@ Item {
             objectName: "track"
             width: column.width
             height: 64
+            // A reader's press does what a full slide does.
+            Accessible.role: slider.mode === "slide" ? Accessible.Button : Accessible.Grouping
+            Accessible.name: slider.mode === "slide" ? "Slide to login" : "Korvantis username"
+            Accessible.onPressAction: if (slider.mode === "slide" && !logic.completed) glideToEnd.start()
 
             // The ring: a sweep gradient through the track's outline, one turn every 4 s.
             Shape {
@@ -143,6 +147,7 @@ Item {
                         background: null
                         color: slider._text
                         placeholderText: "enter your Korvantis username"
+                        Accessible.name: "Korvantis username"
                         placeholderTextColor: slider.isDark ? Qt.rgba(1, 1, 1, 0.45) : Qt.rgba(0, 0, 0, 0.45)
                         font.pixelSize: 16
                         onAccepted: slider._submitUsername()
@@ -187,6 +192,10 @@ Item {
                 color: slider.isDark ? Qt.rgba(1, 1, 1, 0.7) : Qt.rgba(0, 0, 0, 0.7)
                 font.pixelSize: 14
                 TapHandler { onTapped: slider.back() }
+                TapTarget {
+                    Accessible.name: "Previous"
+                    onActivated: slider.back()
+                }
             }
 
             Text {
@@ -199,6 +208,10 @@ Item {
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
                 TapHandler { onTapped: slider._submitUsername() }
+                TapTarget {
+                    Accessible.name: "Next"
+                    onActivated: slider._submitUsername()
+                }
             }
 
             BusyIndicator {

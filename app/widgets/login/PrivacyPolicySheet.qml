@@ -85,6 +85,8 @@ Popup {
             id: header
             width: parent.width
             topPadding: 10
+            Accessible.role: Accessible.Grip
+            Accessible.name: "Resize the privacy policy sheet"
             spacing: 14
 
             Rectangle {

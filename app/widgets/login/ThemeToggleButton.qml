@@ -14,6 +14,10 @@ Item {
     implicitWidth: 64
     implicitHeight: 34
 
+    Accessible.role: Accessible.Button
+    Accessible.name: isDark ? "Switch to the light theme" : "Switch to the dark theme"
+    Accessible.onPressAction: toggle()
+
     readonly property int _duration: 360
     readonly property var _easeInOut: [0.42, 0, 0.58, 1, 1, 1]
 

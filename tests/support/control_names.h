@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QQuickWindow>
+#include <QStringList>
+
+namespace korvantis::test {
+
+// The controls a person can use in the window right now that a screen reader could not name,
+// one line each saying which item it is and what is missing. Empty when all are named.
+//
+// A control is a button (any AbstractButton), an editable text field, a slider, dial, spin box
+// or combo box, or an item with an enabled MouseArea or TapHandler that answers a click or a
+// press. It counts when it is shown, enabled, has room on screen and is not covered by an open
+// modal popup (then only the open popups are looked at).
+//
+// What assistive technology reads is the control itself (a button, field or slider) or, for a
+// tap area, the nearest item at or above it that carries Accessible properties. That item must
+// have a control's role (button, link, list item, tab, field...) and a name that says something:
+// with a letter, digit or pictograph, without markup and without a raw id. A button with no
+// Accessible name is read by its text, as Qt Quick Controls do when accessibility is on.
+// `controls`, when given, receives how many controls were looked at.
+QStringList unnamedControls(QQuickWindow* window, int* controls = nullptr);
+
+// The name assistive technology reads for the item, as above ("" when it is not exposed).
+QString accessibleNameOf(QQuickItem* item);
+
+} // namespace korvantis::test

@@ -1,0 +1,114 @@
+// The rule the main road applies on every screen: each control a person can use is exposed to
+// screen readers with a control's role and a name that says something. Small scenes with one
+// control each, named well or badly.
+
+#include "control_names.h"
+#include "qml_scene.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace korvantis::test;
+
+class TestControlNames : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void controls_data()
+    {
+        QTest::addColumn<QByteArray>("control");
+        QTest::addColumn<QString>("fault"); // "" when the control is named well
+
+        QTest::newRow("button read by its text") << "Button { text: \"Send\" }"_ba << u""_s;
+        QTest::newRow("button with a sign for text")
+            << "Button { text: \"\\u2715\" }"_ba << u"a name of signs only"_s;
+        QTest::newRow("sign button named")
+            << "Button { text: \"\\u2039\"; Accessible.name: \"Scroll tabs left\" }"_ba << u""_s;
+        QTest::newRow("emoji button") << "Button { text: \"\\u{1F44D}\" }"_ba << u""_s;
+        QTest::newRow("icon button without name")
+            << "ToolButton { icon.name: \"close\"; width: 40; height: 40 }"_ba << u"no name"_s;
+        QTest::newRow("field without name")
+            << "TextField { placeholderText: \"Email\" }"_ba << u"no name"_s;
+        QTest::newRow("field named")
+            << "TextField { Accessible.name: \"Email address\" }"_ba << u""_s;
+        QTest::newRow("read-only field is no control")
+            << "TextField { readOnly: true }"_ba << u""_s;
+        QTest::newRow("slider without name") << "Slider {}"_ba << u"no name"_s;
+        QTest::newRow("tap area alone")
+            << "Rectangle {\n  MouseArea { anchors.fill: parent; onClicked: {} } }"_ba
+            << u"not exposed"_s;
+        QTest::newRow("tap area in a named button item")
+            << "Rectangle {\n  Accessible.role: Accessible.Button; Accessible.name: \"Open\"\n"
+               "  MouseArea { anchors.fill: parent; onClicked: {} } }"_ba
+            << u""_s;
+        QTest::newRow("tap area in a named pane")
+            << "Rectangle {\n  Accessible.role: Accessible.Pane; Accessible.name: \"Page\"\n"
+               "  MouseArea { anchors.fill: parent; onClicked: {} } }"_ba
+            << u"no control"_s;
+        QTest::newRow("hover-only area is no control")
+            << "Rectangle {\n  MouseArea { anchors.fill: parent; hoverEnabled: true } }"_ba
+            << u""_s;
+        QTest::newRow("right-click area is no control")
+            << "Rectangle {\n  MouseArea { anchors.fill: parent; acceptedButtons: Qt.RightButton\n"
+               "  onClicked: {} } }"_ba
+            << u""_s;
+        QTest::newRow("tappable text")
+            << "Text { text: \"cancel\"; TapHandler { onTapped: {} } }"_ba << u"not exposed"_s;
+        QTest::newRow("tappable text with a tap target")
+            << "Text { text: \"cancel\"; TapHandler { onTapped: {} }\n"
+               "  TapTarget { Accessible.name: \"Cancel\" } }"_ba
+            << u""_s;
+        QTest::newRow("markup in the name") << "Rectangle {\n  Accessible.role: Accessible.Link\n"
+                                               "  Accessible.name: \"our <b>Privacy Policy</b>\"\n"
+                                               "  TapHandler { onTapped: {} } }"_ba
+                                            << u"markup in the name"_s;
+        QTest::newRow("raw id in the name")
+            << "Button { text: \"Preview of c0000000-0000-4000-8000-000000000001\" }"_ba
+            << u"a raw id in the name"_s;
+        QTest::newRow("hidden button is not looked at") << "Button { visible: false }"_ba << u""_s;
+        QTest::newRow("disabled button is not looked at")
+            << "Button { enabled: false }"_ba << u""_s;
+    }
+    void controls()
+    {
+        QFETCH(QByteArray, control);
+        QFETCH(QString, fault);
+        // Plain rectangles get a size; controls and texts have their own.
+        control.replace("Rectangle {", "Rectangle { width: 120; height: 40");
+        QmlScene scene("Item { anchors.fill: parent\n"_ba + control + "\n}"_ba);
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+        const QStringList faults = unnamedControls(&scene.window());
+        if (fault.isEmpty()) {
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        } else {
+            QCOMPARE(faults.size(), 1);
+            QVERIFY2(faults.first().contains(fault), qPrintable(faults.first()));
+        }
+    }
+
+    // With a modal popup open only the popup is looked at: what it covers cannot be reached.
+    void modalPopupCoversTheRest()
+    {
+        QmlScene scene(R"(Item {
+            anchors.fill: parent
+            ToolButton { objectName: "covered"; width: 40; height: 40 }
+            Popup {
+                objectName: "popup"
+                modal: true
+                width: 200; height: 100
+                Button { objectName: "inside"; width: 40; height: 40 }
+            }
+        })"_ba);
+        QCOMPARE(unnamedControls(&scene.window()).size(), 1);
+        QObject* popup = scene.find(u"popup"_s);
+        QMetaObject::invokeMethod(popup, "open");
+        QTRY_VERIFY(popup->property("opened").toBool());
+        const QStringList faults = unnamedControls(&scene.window());
+        QCOMPARE(faults.size(), 1);
+        QVERIFY2(faults.first().contains(u"inside"_s), qPrintable(faults.first()));
+    }
+};
+
+QTEST_MAIN(TestControlNames)
+#include "tst_control_names.moc"
