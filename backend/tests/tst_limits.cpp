@@ -153,8 +153,12 @@ void TestLimits::connectionCap()
 
     held.front()->disconnectFromHost();
     held.erase(held.begin());
-    QTRY_COMPARE_WITH_TIMEOUT(gateway.backend.raw(get(gateway.backend)).value(0).status, 404,
-                              20000);
+    // Each try holds a slot until the gateway sees it close, so a success is kept rather than
+    // asked again (QTRY re-evaluates its expression once it holds).
+    bool served = false;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        served || (served = gateway.backend.raw(get(gateway.backend)).value(0).status == 404),
+        20000);
 }
 
 // Two bodies that together pass the shared budget: the second is refused at once, and the
