@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -17,9 +18,8 @@ namespace {
 constexpr int kPruneIntervalMs = 60000;
 constexpr auto kOutboxRetention = "10 minutes"_L1;
 
-// Rows in the order of the NOTIFYs, with whether anon and authenticated may read the table
-// and, for tables with row-level security, which of the subscriber identities in $2 may see
-// the row (0910_realtime_rls.sql).
+// Rows in the order of the NOTIFYs, with whether anon and authenticated may read the table,
+// and whether it has row-level security (0910_realtime_rls.sql).
 constexpr auto kFetchChangesSql = R"(
 SELECT o.schema_name, o.table_name, o.type, o.record, o.old_record, o.columns,
        to_char(o.commit_timestamp AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"'),
@@ -28,9 +28,13 @@ SELECT o.schema_name, o.table_name, o.type, o.record, o.old_record, o.columns,
        o.id, v.rls, v.primary_key, v.visible
   FROM unnest($1::bigint[]) WITH ORDINALITY AS u(id, ord)
   JOIN local_realtime.outbox o ON o.id = u.id
-  JOIN local_realtime.row_visibility($1::bigint[], $2::jsonb) v ON v.id = o.id
+  JOIN local_realtime.row_visibility($1::bigint[], '[]'::jsonb) v ON v.id = o.id
   CROSS JOIN LATERAL (SELECT to_regclass(format('%I.%I', o.schema_name, o.table_name)) AS rel) r
  ORDER BY u.ord)"_L1;
+
+// Which of the identities in $2 may see the row of outbox id $1.
+constexpr auto kRowVisibilitySql = R"(
+SELECT v.visible FROM local_realtime.row_visibility(ARRAY[$1::bigint], $2::jsonb) v)"_L1;
 
 // How many of the latest delivered outbox ids are remembered, to skip them when catching up.
 constexpr std::size_t kRememberedIds = 20000;
@@ -40,7 +44,7 @@ QJsonObject parseObject(const QString& json)
     return QJsonDocument::fromJson(json.toUtf8()).object();
 }
 
-Change changeFromRow(const QStringList& row, const QStringList& identities)
+Change changeFromRow(const QStringList& row)
 {
     Change change;
     change.schema = row.at(0);
@@ -70,11 +74,6 @@ Change changeFromRow(const QStringList& row, const QStringList& identities)
         change.restrictedData = change.data;
         change.restrictedData.insert("old_record"_L1,
                                      change.oldRecord.isEmpty() ? QJsonObject{} : primaryKey);
-        const QJsonArray visible = QJsonDocument::fromJson(row.at(12).toUtf8()).array();
-        for (qsizetype i = 0; i < visible.size() && i < identities.size(); ++i) {
-            if (visible.at(i).toBool())
-                change.visibleIdentities.insert(identities.at(i));
-        }
     }
     return change;
 }
@@ -173,7 +172,7 @@ bool Binding::matches(const Change& change) const
     return rowMatches(*filter, row, change.columnTypes.value(filter->column));
 }
 
-ChangeFeed::ChangeFeed(PgListener* pg, std::function<QStringList()> identities,
+ChangeFeed::ChangeFeed(PgListener* pg, std::function<QStringList(const Change&)> identities,
                        std::function<void(const Change&)> deliver, QObject* parent)
     : QObject(parent), m_pg(pg), m_identities(std::move(identities)), m_deliver(std::move(deliver))
 {
@@ -218,10 +217,8 @@ void ChangeFeed::fetch(const QList<qint64>& candidates)
     }
     if (ids.isEmpty())
         return;
-    const QStringList identities = m_identities();
-    m_pg->query(kFetchChangesSql,
-                {u'{' + ids.join(u',') + u'}', u'[' + identities.join(u',') + u']'},
-                [this, identities](const PgListener::Rows& rows, const QString& error) {
+    m_pg->query(kFetchChangesSql, {u'{' + ids.join(u',') + u'}'},
+                [this](const PgListener::Rows& rows, const QString& error) {
                     // A batch lost with the connection is read again by the catch-up.
                     if (!error.isEmpty()) {
                         qWarning().noquote() << "[Realtime] reading changes failed:" << error;
@@ -229,9 +226,52 @@ void ChangeFeed::fetch(const QList<qint64>& candidates)
                     }
                     for (const QStringList& row : rows) {
                         if (remember(row.at(9).toLongLong()))
-                            m_deliver(changeFromRow(row, identities));
+                            checkAndDeliver(row.at(9), changeFromRow(row));
                     }
                 });
+}
+
+// A change to a row under row-level security is checked for the subscribers it would reach
+// (their bindings match it) before delivery. Changes are delivered in order: one waiting for its
+// check holds back those read after it.
+void ChangeFeed::checkAndDeliver(const QString& outboxId, Change change)
+{
+    const bool needsCheck = change.rowSecurity && change.type != "DELETE"_L1;
+    const QStringList identities = needsCheck ? m_identities(change) : QStringList();
+    const quint64 serial = m_nextPendingSerial++;
+    m_pending.push_back(Pending{serial, std::move(change), identities.isEmpty()});
+    if (identities.isEmpty()) {
+        flush();
+        return;
+    }
+    m_pg->query(kRowVisibilitySql, {outboxId, u'[' + identities.join(u',') + u']'},
+                [this, serial, identities](const PgListener::Rows& rows, const QString& error) {
+                    if (!error.isEmpty())
+                        qWarning().noquote() << "[Realtime] checking a row failed:" << error;
+                    const auto it = std::find_if(
+                        m_pending.begin(), m_pending.end(),
+                        [serial](const Pending& pending) { return pending.serial == serial; });
+                    if (it == m_pending.end())
+                        return;
+                    const QJsonArray visible =
+                        rows.isEmpty() ? QJsonArray()
+                                       : QJsonDocument::fromJson(rows.at(0).at(0).toUtf8()).array();
+                    for (qsizetype i = 0; i < visible.size() && i < identities.size(); ++i) {
+                        if (visible.at(i).toBool())
+                            it->change.visibleIdentities.insert(identities.at(i));
+                    }
+                    it->ready = true;
+                    flush();
+                });
+}
+
+void ChangeFeed::flush()
+{
+    while (!m_pending.empty() && m_pending.front().ready) {
+        const Change change = std::move(m_pending.front().change);
+        m_pending.pop_front();
+        m_deliver(change);
+    }
 }
 
 // Records an outbox id as delivered; false when it already was.

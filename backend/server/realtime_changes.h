@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <set>
@@ -64,9 +65,9 @@ class ChangeFeed : public QObject
 {
     Q_OBJECT
 public:
-    // identities: the subscriber identities (role and claims as JSON) row-level security is
-    // checked for, asked anew for every batch.
-    ChangeFeed(PgListener* pg, std::function<QStringList()> identities,
+    // identities: the identities (role and claims as JSON) of the subscribers a change would
+    // reach, for which row-level security is checked; asked anew for every change.
+    ChangeFeed(PgListener* pg, std::function<QStringList(const Change&)> identities,
                std::function<void(const Change&)> deliver, QObject* parent = nullptr);
 
     void start();
@@ -74,18 +75,28 @@ public:
 private:
     void onNotified(const QStringList& payloads);
     void fetch(const QList<qint64>& candidates);
+    void checkAndDeliver(const QString& outboxId, Change change);
+    void flush();
     bool remember(qint64 id);
     void readCatchUpFloor();
     void catchUp();
     void prune();
 
     PgListener* m_pg;
-    std::function<QStringList()> m_identities;
+    std::function<QStringList(const Change&)> m_identities;
     std::function<void(const Change&)> m_deliver;
     std::set<qint64> m_delivered; // the latest outbox ids delivered, at most kRememberedIds
     qint64 m_catchUpFloor = -1;   // ids up to it count as seen; unknown until read
     bool m_catchingUp = false;
     QList<qint64> m_heldIds; // notified while catching up
+    struct Pending
+    {
+        quint64 serial = 0;
+        Change change;
+        bool ready = false; // checked (or needing no check)
+    };
+    std::deque<Pending> m_pending; // read, in order; the front ones are delivered once ready
+    quint64 m_nextPendingSerial = 0;
     QTimer m_pruneTimer;
 };
 

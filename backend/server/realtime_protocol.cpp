@@ -106,6 +106,36 @@ QString encodeFrame(Serializer serializer, const Frame& frame)
 
 namespace {
 
+QByteArray jsonScalar(const QJsonValue& value)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+} // namespace
+
+QString encodeFrame(Serializer serializer, const Frame& frame, const QByteArray& payloadJson)
+{
+    QByteArray text;
+    text.reserve(payloadJson.size() + frame.topic.size() + 96);
+    if (serializer == Serializer::V1) {
+        text.append("{\"topic\":").append(jsonScalar(frame.topic));
+        text.append(",\"event\":").append(jsonScalar(frame.event));
+        text.append(",\"payload\":").append(payloadJson);
+        text.append(",\"ref\":").append(jsonScalar(frame.ref));
+        text.append(",\"join_ref\":").append(jsonScalar(frame.joinRef)).append('}');
+    } else {
+        text.append('[').append(jsonScalar(frame.joinRef));
+        text.append(',').append(jsonScalar(frame.ref));
+        text.append(',').append(jsonScalar(frame.topic));
+        text.append(',').append(jsonScalar(frame.event));
+        text.append(',').append(payloadJson).append(']');
+    }
+    return QString::fromUtf8(text);
+}
+
+namespace {
+
 constexpr quint8 kUserBroadcastPush = 3;
 constexpr quint8 kUserBroadcast = 4;
 constexpr quint8 kBinaryEncoding = 0;

@@ -31,6 +31,9 @@ struct Frame
 bool decodeFrame(Serializer serializer, const QString& text, Frame* frame, QString* error);
 
 QString encodeFrame(Serializer serializer, const Frame& frame);
+// The same with the payload given as JSON object text (frame.payload is ignored), so that one
+// serialised payload serves every subscriber of an event.
+QString encodeFrame(Serializer serializer, const Frame& frame, const QByteArray& payloadJson);
 
 // A broadcast in the 2.0.0 binary form: a user event with its payload as bytes, either JSON
 // text or opaque binary, and optional JSON metadata.

@@ -15,6 +15,9 @@
 #include <QUuid>
 #include <QWebSocket>
 #include <limits>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <map>
 #include <optional>
 
@@ -36,6 +39,13 @@ constexpr quint64 kMaxMessageBytes = 1024 * 1024;
 constexpr std::size_t kMaxChannelsPerSocket = 100;
 constexpr double kJoinBurst = 50;
 constexpr double kJoinsPerSecond = 25;
+// A tracked presence record and its key are copied into every member's state and diffs.
+constexpr qsizetype kMaxPresenceBytes = 8 * 1024;
+constexpr qsizetype kMaxPresenceKeyChars = 256;
+// Frames queued for a socket that does not read; past this it is closed rather than buffered.
+constexpr qint64 kMaxPendingBytes = 8 * 1024 * 1024;
+// After sockets close, freed memory goes back to the system once things are quiet.
+constexpr int kTrimDelayMs = 1000;
 
 // For each {schema, table}: whether the table exists, and its column names.
 constexpr auto kDescribeTablesSql = R"(
@@ -76,6 +86,7 @@ struct Connection
     qint64 expiresAt = 0; // of the apikey, seconds since the epoch; 0 = never
     QTimer idleTimer;
     std::map<QString, std::unique_ptr<Channel>> channels; // by topic
+    bool overflowed = false; // its send buffer passed kMaxPendingBytes; closing
     double joinAllowance = kJoinBurst;
     qint64 joinAllowanceAt = 0; // ms since the epoch the allowance was last topped up
 
@@ -99,12 +110,18 @@ struct Token
     qint64 expiresAt = 0;
     QJsonObject claims;
 
-    // What row-level security sees of the subscriber.
+    // What row-level security sees of the subscriber: the role and the claims that name the
+    // user. Claims of one token (expiry, session, issue time) are left out, so that every
+    // socket of one user shares one row check.
     QString identity() const
     {
-        return QString::fromUtf8(
-            QJsonDocument(QJsonObject{{"role"_L1, role}, {"claims"_L1, claims}})
-                .toJson(QJsonDocument::Compact));
+        QJsonObject user;
+        for (const auto name : {"role"_L1, "sub"_L1, "email"_L1}) {
+            if (claims.contains(name))
+                user.insert(name, claims.value(name));
+        }
+        return QString::fromUtf8(QJsonDocument(QJsonObject{{"role"_L1, role}, {"claims"_L1, user}})
+                                     .toJson(QJsonDocument::Compact));
     }
 };
 
@@ -148,10 +165,54 @@ struct RealtimeServer::Private
     bool heartbeatPaused = false;
     QSet<QString> heartbeatPausedTopics;
     QTimer pruneTimer;
+    QTimer trimTimer;
 
     void send(Connection* connection, const Frame& frame)
     {
-        connection->socket->sendTextMessage(encodeFrame(connection->serializer, frame));
+        sendText(connection, encodeFrame(connection->serializer, frame));
+    }
+
+    void sendText(Connection* connection, const QString& text)
+    {
+        if (connection->overflowed)
+            return;
+        connection->socket->sendTextMessage(text);
+        checkBacklog(connection);
+    }
+
+    void sendBinary(Connection* connection, const QByteArray& data)
+    {
+        if (connection->overflowed)
+            return;
+        connection->socket->sendBinaryMessage(data);
+        checkBacklog(connection);
+    }
+
+    // A socket that does not read its frames is closed: its queue would otherwise grow with
+    // every event of its topics. Closing is queued, as the caller may be walking the channels.
+    void checkBacklog(Connection* connection)
+    {
+        if (connection->socket->bytesToWrite() <= kMaxPendingBytes)
+            return;
+        connection->overflowed = true;
+        const QPointer<QWebSocket> socket = connection->socket;
+        QMetaObject::invokeMethod(
+            q,
+            [this, socket] {
+                if (!socket)
+                    return;
+                qInfo().noquote() << "[Realtime] closing a socket that does not read";
+                removeConnection(socket);
+                socket->abort();
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Hands the heap freed by closed sockets back to the system.
+    void scheduleTrim()
+    {
+        if (!trimTimer.isActive())
+            trimTimer.start(kTrimDelayMs);
     }
 
     void reply(Connection* connection, const Frame& request, const QString& status,
@@ -170,6 +231,15 @@ struct RealtimeServer::Private
     {
         send(channel->connection,
              Frame{channel->joinRef, QJsonValue::Null, channel->topic, event, payload});
+    }
+
+    // A push whose payload is already serialised, for fan-out to many members.
+    void pushJson(Channel* channel, const QString& event, const QByteArray& payloadJson)
+    {
+        sendText(channel->connection,
+                 encodeFrame(channel->connection->serializer,
+                             Frame{channel->joinRef, QJsonValue::Null, channel->topic, event, {}},
+                             payloadJson));
     }
 
     void pushSystem(Channel* channel, const QString& extension, const QString& status,
@@ -276,6 +346,7 @@ struct RealtimeServer::Private
         while (!connection->channels.empty())
             removeChannel(connection->channels.begin()->second.get());
         connections.erase(it);
+        scheduleTrim();
     }
 
     void closeConnection(QWebSocket* socket, QWebSocketProtocol::CloseCode code,
@@ -394,7 +465,7 @@ struct RealtimeServer::Private
             token = *verified;
         }
         const QPointer<QWebSocket> socket = connection->socket;
-        checkSession(token, [this, socket, frame, token](const QString& error) {
+        authorize(token, frame.topic, [this, socket, frame, token](const QString& error) {
             const auto it = connections.find(socket.data());
             if (!socket || it == connections.end())
                 return;
@@ -402,6 +473,34 @@ struct RealtimeServer::Private
                 replyError(it->second.get(), frame, error);
             else
                 openChannel(it->second.get(), frame, token);
+        });
+    }
+
+    // The session check, then whether the subscriber may read what the topic carries
+    // (local_realtime.may_join_topic).
+    void authorize(const Token& token, const QString& topic,
+                   const std::function<void(const QString&)>& done)
+    {
+        checkSession(token, [this, token, topic, done](const QString& error) {
+            if (!error.isEmpty()) {
+                done(error);
+                return;
+            }
+            const QString name = topic.mid(kTopicPrefix.size());
+            const QString claims =
+                QString::fromUtf8(QJsonDocument(token.claims).toJson(QJsonDocument::Compact));
+            pg->query(u"SELECT local_realtime.may_join_topic($1, $2, $3::jsonb)"_s,
+                      {name, token.role, claims},
+                      [done, name](const realtime::PgListener::Rows& rows, const QString& error) {
+                          if (!error.isEmpty())
+                              done(u"Unable to check the topic's access"_s);
+                          else if (rows.isEmpty() || rows.at(0).at(0) != "t"_L1)
+                              done(u"Unauthorized: You do not have permissions to read from "
+                                   "this Channel topic: "_s +
+                                   name);
+                          else
+                              done({});
+                      });
         });
     }
 
@@ -435,6 +534,12 @@ struct RealtimeServer::Private
             replyError(connection, frame, error);
             return;
         }
+        const QJsonObject presenceConfig = config.value("presence"_L1).toObject();
+        if (presenceConfig.value("key"_L1).toString().size() > kMaxPresenceKeyChars) {
+            replyError(connection, frame,
+                       u"presence key is longer than %1 characters"_s.arg(kMaxPresenceKeyChars));
+            return;
+        }
         // A second join on a topic replaces the first, as after a rejoin.
         if (const auto it = connection->channels.find(frame.topic);
             it != connection->channels.end())
@@ -451,7 +556,6 @@ struct RealtimeServer::Private
         const QJsonObject broadcastConfig = config.value("broadcast"_L1).toObject();
         channel->broadcastSelf = broadcastConfig.value("self"_L1).toBool();
         channel->broadcastAck = broadcastConfig.value("ack"_L1).toBool();
-        const QJsonObject presenceConfig = config.value("presence"_L1).toObject();
         channel->presenceKey = presenceConfig.value("key"_L1).toString();
         if (channel->presenceKey.isEmpty())
             channel->presenceKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -573,6 +677,7 @@ struct RealtimeServer::Private
                         const realtime::UserBroadcast* binary)
     {
         std::optional<QByteArray> encoded;
+        std::optional<QByteArray> json;
         const QList<Channel*> members = topics.value(channel->topic);
         for (Channel* member : members) {
             if (member == channel && !channel->broadcastSelf)
@@ -580,9 +685,11 @@ struct RealtimeServer::Private
             if (binary && member->connection->serializer == Serializer::V2) {
                 if (!encoded)
                     encoded = realtime::encodeUserBroadcast(*binary);
-                member->connection->socket->sendBinaryMessage(*encoded);
+                sendBinary(member->connection, *encoded);
             } else if (payload) {
-                push(member, u"broadcast"_s, *payload);
+                if (!json)
+                    json = QJsonDocument(*payload).toJson(QJsonDocument::Compact);
+                pushJson(member, u"broadcast"_s, *json);
             }
         }
     }
@@ -592,6 +699,13 @@ struct RealtimeServer::Private
         const QString event = frame.payload.value("event"_L1).toString();
         if (event != "track"_L1 && event != "untrack"_L1) {
             replyError(channel->connection, frame, u"presence event must be track or untrack"_s);
+            return;
+        }
+        if (event == "track"_L1 && QJsonDocument(frame.payload.value("payload"_L1).toObject())
+                                           .toJson(QJsonDocument::Compact)
+                                           .size() > kMaxPresenceBytes) {
+            replyError(channel->connection, frame,
+                       u"presence payload is larger than %1 bytes"_s.arg(kMaxPresenceBytes));
             return;
         }
         reply(channel->connection, frame, u"ok"_s);
@@ -632,10 +746,12 @@ struct RealtimeServer::Private
     // Goes to the members that asked for presence (they have had a presence_state).
     void pushPresenceDiff(const QString& topic, const QJsonObject& joins, const QJsonObject& leaves)
     {
-        const QJsonObject diff{{"joins"_L1, joins}, {"leaves"_L1, leaves}};
+        const QByteArray diff =
+            QJsonDocument(QJsonObject{{"joins"_L1, joins}, {"leaves"_L1, leaves}})
+                .toJson(QJsonDocument::Compact);
         for (Channel* member : topics.value(topic)) {
             if (member->presenceStateSent)
-                push(member, u"presence_diff"_s, diff);
+                pushJson(member, u"presence_diff"_s, diff);
         }
     }
 
@@ -657,7 +773,7 @@ struct RealtimeServer::Private
         }
         const quint64 serial = channel->serial;
         const quint64 push = ++channel->tokenPushes;
-        checkSession(token, [this, serial, push, token](const QString& error) {
+        authorize(token, channel->topic, [this, serial, push, token](const QString& error) {
             Channel* channel = channels.value(serial);
             // A later push (checked sooner, as it named no session) has already decided.
             if (!channel || channel->tokenPushes != push)
@@ -672,20 +788,28 @@ struct RealtimeServer::Private
         });
     }
 
-    // The identities that row-level security is checked for: every subscriber but the
-    // service role, which bypasses it.
-    QStringList subscriberIdentities() const
+    // The identities that row-level security is checked for: those of the subscribers (but
+    // the service role, which bypasses it) with a binding the change matches, once each.
+    QStringList subscriberIdentities(const Change& change) const
     {
         QSet<QString> identities;
         for (const Channel* channel : std::as_const(channels)) {
-            if (!channel->bindings.isEmpty() && channel->role != "service_role"_L1)
-                identities.insert(channel->identity);
+            if (channel->role == "service_role"_L1 || identities.contains(channel->identity))
+                continue;
+            for (const Binding& binding : channel->bindings) {
+                if (binding.matches(change)) {
+                    identities.insert(channel->identity);
+                    break;
+                }
+            }
         }
         return identities.values();
     }
 
+    // The change's data is serialised once per form (whole or restricted), not per subscriber.
     void deliver(const Change& change)
     {
+        QHash<const QJsonObject*, QByteArray> serialised;
         for (Channel* channel : std::as_const(channels)) {
             if (channel->bindings.isEmpty() || !change.visibleTo(channel->role, channel->identity))
                 continue;
@@ -696,8 +820,13 @@ struct RealtimeServer::Private
             }
             if (ids.isEmpty())
                 continue;
-            push(channel, u"postgres_changes"_s,
-                 QJsonObject{{"ids"_L1, ids}, {"data"_L1, change.dataFor(channel->role)}});
+            const QJsonObject& data = change.dataFor(channel->role);
+            QByteArray& json = serialised[&data];
+            if (json.isEmpty())
+                json = QJsonDocument(data).toJson(QJsonDocument::Compact);
+            pushJson(channel, u"postgres_changes"_s,
+                     "{\"ids\":" + QJsonDocument(ids).toJson(QJsonDocument::Compact) +
+                         ",\"data\":" + json + '}');
         }
     }
 };
@@ -707,6 +836,12 @@ RealtimeServer::RealtimeServer(Options options, QObject* parent)
 {
     d->q = this;
     d->options = std::move(options);
+    d->trimTimer.setSingleShot(true);
+    connect(&d->trimTimer, &QTimer::timeout, this, [] {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    });
 }
 
 RealtimeServer::~RealtimeServer()
@@ -721,7 +856,7 @@ bool RealtimeServer::start(QString* error)
 {
     d->pg = std::make_unique<realtime::PgListener>(d->options.pgConnInfo, kNotifyChannel);
     d->feed = std::make_unique<realtime::ChangeFeed>(
-        d->pg.get(), [this] { return d->subscriberIdentities(); },
+        d->pg.get(), [this](const Change& change) { return d->subscriberIdentities(change); },
         [this](const Change& change) { d->deliver(change); });
     if (!d->pg->open(error))
         return false;

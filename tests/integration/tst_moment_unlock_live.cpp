@@ -83,6 +83,20 @@ private:
 
     QString sql(const QString& statement) const { return m_backend->sqlOrWarn(statement); }
 
+    // The viewer's reward for the drop, stored as the ad road stores it: what a count stands for.
+    bool rewarded(const MomentEntryRef& entry)
+    {
+        const MomentMonetizationMvpService rewards(identityOf(m_viewer.get()),
+                                                   [this] { return ++m_rewardClock; });
+        const auto saved = QCoro::waitFor(
+            rewards.recordRewardedCompletion(entry, rewards.buildRewardedAdId(entry)));
+        if (!saved.ok)
+            qWarning() << "reward not stored:" << saved.message;
+        return saved.ok;
+    }
+
+    qint64 m_rewardClock = 1765800000000000;
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -140,6 +154,7 @@ private Q_SLOTS:
         QCOMPARE(opened.value().viewerId, m_viewerId);
         QCOMPARE(opened.value().unlockRemainingCount, 2);
 
+        QVERIFY(rewarded(entry));
         const auto first = awaitResult(viewer.recordMonetize(entry));
         QVERIFY2(first.ok(), qPrintable(first.error().toString()));
         QCOMPARE(first.value().monetizeCount, 1);
@@ -148,6 +163,7 @@ private Q_SLOTS:
                      "WHERE moment_id = '%1'"_s.arg(momentId)),
                  u"t"_s);
 
+        QVERIFY(rewarded(entry));
         const auto second = awaitResult(viewer.recordMonetize(entry));
         QVERIFY(second.ok());
         QCOMPARE(second.value().monetizeCount, 2);
@@ -160,6 +176,7 @@ private Q_SLOTS:
         // counted reward that does not reach the new limit.
         const MomentMonetizationService creator(identityOf(m_creator.get()));
         QVERIFY(QCoro::waitFor(creator.setMomentUnlockLimit(momentId, 5)));
+        QVERIFY(rewarded(entry));
         const auto third = awaitResult(viewer.recordMonetize(entry));
         QVERIFY(third.ok());
         QCOMPARE(third.value().monetizeCount, 3);
@@ -176,6 +193,8 @@ private Q_SLOTS:
         const QString momentId = lockedDrop(3);
         const MomentMonetizationService viewer(identityOf(m_viewer.get()));
         const MomentEntryRef entry = entryOf(momentId, m_creatorId);
+        QVERIFY(rewarded(entry));
+        QVERIFY(rewarded(entry));
         auto a = viewer.recordMonetize(entry);
         auto b = viewer.recordMonetize(entry);
         QVERIFY(awaitResult(std::move(a)).ok());
@@ -185,6 +204,19 @@ private Q_SLOTS:
                  u"2"_s);
     }
 
+    // A count stands for a stored reward: without one nothing counts, however often it is asked.
+    void countNeedsAStoredReward()
+    {
+        const QString momentId = lockedDrop(2);
+        const MomentMonetizationService viewer(identityOf(m_viewer.get()));
+        const MomentEntryRef entry = entryOf(momentId, m_creatorId);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!awaitResult(viewer.recordMonetize(entry)).ok());
+        QCOMPARE(sql(u"SELECT count(*) FROM public.moment_viewer_unlocks "
+                     "WHERE moment_id = '%1'"_s.arg(momentId)),
+                 u"0"_s);
+    }
+
     // The chat's lock marker locks a drop without settings; the viewer's row keeps that limit.
     void urlLimitIsStoredWithTheViewer()
     {
@@ -192,6 +224,7 @@ private Q_SLOTS:
         MomentEntryRef entry = entryOf(momentId, m_creatorId);
         entry.mediaUrl = u"https://cdn.test/d.jpg?mock_locked=true&limit=3"_s;
         const MomentMonetizationService viewer(identityOf(m_viewer.get()));
+        QVERIFY(rewarded(entry));
         const auto state = awaitResult(viewer.recordMonetize(entry));
         QVERIFY(state.ok());
         QCOMPARE(state.value().unlockRemainingCount, 2);
@@ -250,12 +283,16 @@ private Q_SLOTS:
         QCOMPARE(awaitResult(viewer.fetchState(given)).value().viewerId, u"profile-given"_s);
     }
 
+    // The drop-unlock migrations apply again over themselves, in order, in one transaction.
     void migrationRunsTwice()
     {
-        QFile file(u"" KORVANTIS_SQL_DIR "/0960_moment_unlocks.sql"_s);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const auto applied =
-            m_backend->sql(u"BEGIN;\n"_s + QString::fromUtf8(file.readAll()) + u"\nCOMMIT;"_s);
+        QString script = u"BEGIN;\n"_s;
+        for (const auto name : {"/0960_moment_unlocks.sql", "/0981_reward_counts.sql"}) {
+            QFile file(u"" KORVANTIS_SQL_DIR ""_s + QLatin1StringView(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            script += QString::fromUtf8(file.readAll()) + u'\n';
+        }
+        const auto applied = m_backend->sql(script + u"COMMIT;"_s);
         QVERIFY2(applied.ok(), qPrintable(applied.error().toString()));
     }
 };

@@ -221,13 +221,17 @@ private Q_SLOTS:
             coffee);
     }
 
-    // The poll migration applies again over itself (a backend that already has it).
+    // The poll migrations apply again over themselves (a backend that already has them), in
+    // order, in one transaction.
     void migrationRunsTwice()
     {
-        QFile file(u"" KORVANTIS_SQL_DIR "/0500_polls.sql"_s);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const auto applied =
-            m_backend->sql(u"BEGIN;\n"_s + QString::fromUtf8(file.readAll()) + u"\nCOMMIT;"_s);
+        QString script = u"BEGIN;\n"_s;
+        for (const auto name : {"/0500_polls.sql", "/0982_private_rows.sql"}) {
+            QFile file(u"" KORVANTIS_SQL_DIR ""_s + QLatin1StringView(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            script += QString::fromUtf8(file.readAll()) + u'\n';
+        }
+        const auto applied = m_backend->sql(script + u"COMMIT;"_s);
         QVERIFY2(applied.ok(), qPrintable(applied.error().toString()));
     }
 

@@ -427,7 +427,7 @@ BEGIN
   VALUES (moment, ben, ava, 1, 2)
   ON CONFLICT (moment_id, viewer_id) DO UPDATE SET monetize_count = excluded.monetize_count;
   INSERT INTO public.zap_score_events (creator_id, actor_id, viewer_id, ad_network, reward_id, zap_delta)
-  VALUES (ava, ben, ben, 'admob', 'admob:' || moment, 1);
+  VALUES (ava, ben, ben, 'admob', 'admob:' || moment || ':1', 1);
 
   INSERT INTO public.community_polls (community_id, creator_id, question, description)
   VALUES (community, NULL, 'Q?', NULL) RETURNING id INTO poll;
@@ -490,7 +490,7 @@ $$;
 SELECT pg_temp.expect_error(format('INSERT INTO public.community_poll_votes (poll_id, option_id, user_id) VALUES (%L, %L, %L)',
                                    pg_temp.v('poll'), 'preview_0', pg_temp.v('eve')), '23503');
 SELECT pg_temp.expect_error(format('INSERT INTO public.zap_score_events (creator_id, actor_id, reward_id) VALUES (%L, %L, %L)',
-                                   pg_temp.v('ava'), pg_temp.v('ben'), 'admob:' || pg_temp.v('moment')), '23505');
+                                   pg_temp.v('ava'), pg_temp.v('ben'), 'admob:' || pg_temp.v('moment') || ':1'), '23505');
 SELECT pg_temp.expect_error(format('UPDATE public.user_accounts SET installation_id = %L WHERE profile_id = %L',
                                    'stolen', pg_temp.v('ava')), '42501');
 SELECT pg_temp.expect_error(format('INSERT INTO public.notifications (receiver_id, message) VALUES (%L, %L)',

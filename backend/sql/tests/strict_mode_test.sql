@@ -20,7 +20,7 @@ DECLARE
 BEGIN
   FOREACH v_name IN ARRAY ARRAY['ava', 'ben', 'cat', 'pub', 'priv', 'other', 'spare',
                                 'pending', 'banned', 'left', 'msg_ben', 'msg_ava', 'mo_ben',
-                                'mo_cat', 'follow']
+                                'mo_cat', 'follow', 'poll_priv', 'opt_priv', 'msg_priv']
   LOOP
     p_sql := replace(p_sql, ':' || v_name, quote_literal(pg_temp.v(v_name)));
   END LOOP;
@@ -70,7 +70,8 @@ $$;
 
 SELECT set_config('t.' || n, gen_random_uuid()::text, true)
 FROM unnest(ARRAY['ava', 'ben', 'cat', 'pub', 'priv', 'other', 'spare', 'pending', 'banned',
-                  'left', 'msg_ben', 'msg_ava', 'mo_ben', 'mo_cat', 'follow']) AS n;
+                  'left', 'msg_ben', 'msg_ava', 'mo_ben', 'mo_cat', 'follow', 'poll_priv',
+                  'opt_priv', 'msg_priv']) AS n;
 
 INSERT INTO public.profiles (id, username, is_private)
 VALUES (pg_temp.v('ava'), NULL, false), (pg_temp.v('ben'), NULL, false),
@@ -87,6 +88,12 @@ VALUES (pg_temp.v('pending'), pg_temp.v('priv'), pg_temp.v('ava'), 'member', 'pe
 INSERT INTO public.community_messages (id, community_id, sender_id, message_text)
 VALUES (pg_temp.v('msg_ben'), pg_temp.v('pub'), pg_temp.v('ben'), 'hello'),
        (pg_temp.v('msg_ava'), pg_temp.v('pub'), pg_temp.v('ava'), 'mine');
+INSERT INTO public.community_messages (id, community_id, sender_id, message_text)
+VALUES (pg_temp.v('msg_priv'), pg_temp.v('priv'), pg_temp.v('ben'), 'members only');
+INSERT INTO public.community_polls (id, community_id, question)
+VALUES (pg_temp.v('poll_priv'), pg_temp.v('priv'), 'Members only?');
+INSERT INTO public.community_poll_options (id, poll_id, option_text)
+VALUES (pg_temp.v('opt_priv'), pg_temp.v('poll_priv'), 'Yes');
 INSERT INTO public.moments (id, user_id) VALUES (pg_temp.v('mo_ben'), pg_temp.v('ben')),
                                                  (pg_temp.v('mo_cat'), pg_temp.v('cat'));
 INSERT INTO public.moment_unlock_settings (moment_id, owner_id, required_count)
@@ -112,8 +119,21 @@ SELECT pg_temp.check_writes('authenticated', pg_temp.v('ava'), ARRAY[
   ['UPDATE public.community_messages SET deleted_for_user_ids = jsonb_build_array(:ava::text) WHERE id = :msg_ben', ''],
   ['UPDATE public.community_messages SET is_pinned = true, pinned_by = :ava, pinned_at = now() WHERE id = :msg_ben', ''],
   ['UPDATE public.community_messages SET deleted_for_user_ids = ''[]'' WHERE id = :msg_ben', '42501'],
-  -- own message: edited in place
+  -- own message: edited in place, hidden only for oneself; others' hides stay
   ['UPDATE public.community_messages SET message_text = ''edited'' WHERE id = :msg_ava', ''],
+  ['UPDATE public.community_messages SET deleted_for_user_ids = jsonb_build_array(:ben::text) WHERE id = :msg_ava', '42501'],
+  ['UPDATE public.community_messages SET deleted_for_user_ids = jsonb_build_array(:ava::text) WHERE id = :msg_ava', ''],
+  ['UPDATE public.community_messages SET deleted_for_user_ids = ''[]'' WHERE id = :msg_ava', '42501'],
+  -- a private community she is not a member of: no polls, votes, options or reactions
+  ['INSERT INTO public.community_polls (community_id, creator_id, question) VALUES (:priv, :ava, ''Q'')', '42501'],
+  ['INSERT INTO public.community_poll_options (poll_id, option_text) VALUES (:poll_priv, ''No'')', '42501'],
+  ['INSERT INTO public.community_poll_votes (poll_id, option_id, user_id) VALUES (:poll_priv, :opt_priv, :ava)', '42501'],
+  ['SELECT public.replace_community_poll_vote(:poll_priv, :opt_priv, :ava)', '42501'],
+  ['INSERT INTO public.community_message_reactions (message_id, user_id, emoji) VALUES (:msg_priv, :ava, ''👍'')', '42501'],
+  ['INSERT INTO public.community_message_reactions (message_id, user_id, emoji) VALUES (:msg_ben, :ava, ''👍'')', ''],
+  -- reports name their own reporter
+  ['INSERT INTO public.community_reports (community_id, reporter_id, reason) VALUES (:pub, :ben, ''spam'')', '42501'],
+  ['INSERT INTO public.community_reports (community_id, reporter_id, reason) VALUES (:pub, :ava, ''spam'')', ''],
   ['UPDATE public.community_messages SET community_id = :other WHERE id = :msg_ava', '42501'],
   -- own profile: no self-verification, no counts
   ['UPDATE public.profiles SET is_verified = true WHERE id = :ava', '42501'],
@@ -144,6 +164,50 @@ SELECT pg_temp.check_writes('authenticated', pg_temp.v('ava'), ARRAY[
   ['UPDATE public.moment_viewer_unlocks SET monetize_count = 3, unlocked_at = now() WHERE moment_id = :mo_ben AND viewer_id = :ava', ''],
   ['UPDATE public.moment_viewer_unlocks SET monetize_count = 10 WHERE moment_id = :mo_ben AND viewer_id = :ava', '42501'],
   ['UPDATE public.moment_viewer_unlocks SET unlock_required_count = 1 WHERE moment_id = :mo_ben AND viewer_id = :ava', '42501']
+]);
+
+-- What a caller reads of a private community's polls, options, votes and reactions: members
+-- see them, a non-member and an anonymous caller do not.
+CREATE FUNCTION pg_temp.visible(p_role text, p_sub text) RETURNS text
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_result text;
+BEGIN
+  PERFORM set_config('request.jwt.claims',
+                     json_build_object('role', p_role, 'sub', p_sub)::text, true);
+  PERFORM set_config('role', p_role, true);
+  SELECT (SELECT count(*) FROM public.community_polls WHERE id = pg_temp.v('poll_priv')) || ','
+      || (SELECT count(*) FROM public.community_poll_options WHERE poll_id = pg_temp.v('poll_priv')) || ','
+      || (SELECT count(*) FROM public.community_poll_votes WHERE poll_id = pg_temp.v('poll_priv')) || ','
+      || (SELECT count(*) FROM public.community_message_reactions
+           WHERE message_id = pg_temp.v('msg_priv'))
+    INTO v_result;
+  PERFORM set_config('role', 'none', true);
+  RETURN v_result;
+END
+$$;
+
+INSERT INTO public.community_poll_votes (poll_id, option_id, user_id)
+VALUES (pg_temp.v('poll_priv'), pg_temp.v('opt_priv'), pg_temp.v('ben'));
+INSERT INTO public.community_message_reactions (message_id, user_id, emoji)
+VALUES (pg_temp.v('msg_priv'), pg_temp.v('ben'), '🎉');
+DO $$
+BEGIN
+  IF pg_temp.visible('authenticated', pg_temp.v('ben')) <> '1,1,1,1'
+     OR pg_temp.visible('authenticated', pg_temp.v('ava')) <> '0,0,0,0'
+     OR pg_temp.visible('anon', NULL) <> '0,0,0,0' THEN
+    RAISE EXCEPTION 'private community rows: member %, non-member %, anon %',
+      pg_temp.visible('authenticated', pg_temp.v('ben')),
+      pg_temp.visible('authenticated', pg_temp.v('ava')), pg_temp.visible('anon', NULL);
+  END IF;
+END
+$$;
+
+-- The sender cannot undo a hide of someone else, nor can an admin.
+SELECT pg_temp.check_writes('authenticated', pg_temp.v('ben'), ARRAY[
+  ['UPDATE public.community_messages SET deleted_for_user_ids = deleted_for_user_ids || jsonb_build_array(:ben::text) WHERE id = :msg_ava', ''],
+  ['UPDATE public.community_messages SET deleted_for_user_ids = jsonb_build_array(:ben::text) WHERE id = :msg_ava', '42501'],
+  ['UPDATE public.community_messages SET deleted_for_user_ids = ''[]'' WHERE id = :msg_ben', '42501']
 ]);
 
 -- The followed private profile accepts the request, and changes nothing else of it.

@@ -1,0 +1,224 @@
+// What one socket may make the realtime server hold: presence records and keys are capped, and
+// a socket that stops reading is closed instead of having its frames buffered without end.
+// Runs on a private server instance over the backend's database.
+#include "realtime_server.h"
+#include "realtime_test_support.h"
+
+#include <QJsonArray>
+#include <QTcpSocket>
+#include <QTest>
+#include <QUuid>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace realtime_test;
+
+namespace {
+
+QString status(const QJsonObject& reply)
+{
+    return reply[u"payload"_s][u"status"_s].toString();
+}
+
+// A websocket client over a bare TCP socket, so that it can stop reading.
+class StalledClient
+{
+public:
+    bool open(const QUrl& url)
+    {
+        m_socket.connectToHost(url.host(), quint16(url.port()));
+        // The server runs on this thread: wait with the event loop turning.
+        if (!waitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }))
+            return false;
+        m_socket.write("GET " + url.path(QUrl::FullyEncoded).toUtf8() + '?' +
+                       url.query(QUrl::FullyEncoded).toUtf8() +
+                       " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                       "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                       "Sec-WebSocket-Version: 13\r\n\r\n");
+        QByteArray head;
+        waitFor([&] {
+            head += m_socket.readAll();
+            return head.contains("\r\n\r\n");
+        });
+        return head.startsWith("HTTP/1.1 101");
+    }
+
+    // One masked text frame (a zero mask leaves the payload as it is).
+    void sendText(const QByteArray& text)
+    {
+        QByteArray frame(1, char(0x81));
+        if (text.size() < 126) {
+            frame.append(char(0x80 | text.size()));
+        } else {
+            frame.append(char(0x80 | 126));
+            frame.append(char(text.size() >> 8)).append(char(text.size() & 0xff));
+        }
+        frame.append(4, '\0').append(text);
+        m_socket.write(frame);
+        m_socket.flush();
+    }
+
+    // Reads until the server has answered something, then reads no more.
+    bool stallAfterReply()
+    {
+        if (!waitFor([this] { return m_socket.bytesAvailable() > 0; }))
+            return false;
+        m_socket.readAll();
+        m_socket.setReadBufferSize(1024);
+        return true;
+    }
+
+    // Reads again, throwing the data away; true once the server has closed the connection.
+    bool closedWhenDrained(int timeoutMs)
+    {
+        m_socket.setReadBufferSize(0);
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_socket,
+                         [this] { m_socket.readAll(); });
+        m_socket.readAll();
+        QDeadlineTimer deadline(timeoutMs);
+        while (m_socket.state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired())
+            QTest::qWait(20);
+        return m_socket.state() == QAbstractSocket::UnconnectedState;
+    }
+
+private:
+    template <typename Done> static bool waitFor(Done done)
+    {
+        QDeadlineTimer deadline(5000);
+        while (!done() && !deadline.hasExpired())
+            QTest::qWait(10);
+        return done();
+    }
+
+    QTcpSocket m_socket;
+};
+
+} // namespace
+
+class RealtimeLimitsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<PhoenixSocket> connectSocket();
+    QString uniqueTopic() const
+    {
+        return u"realtime:limits_"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    }
+
+    Backend m_backend;
+    LocalRealtime m_realtime;
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void presenceRecordsAreCapped_data();
+    void presenceRecordsAreCapped();
+    void longPresenceKeyIsRefused();
+    void socketThatStopsReadingIsClosed();
+};
+
+void RealtimeLimitsTest::initTestCase()
+{
+    QString error;
+    const auto backend = Backend::load(&error);
+    QVERIFY2(backend, qPrintable(error));
+    m_backend = *backend;
+    QVERIFY2(m_realtime.start(m_backend, 60000, &error), qPrintable(error));
+}
+
+void RealtimeLimitsTest::cleanupTestCase()
+{
+    m_realtime.stop();
+}
+
+std::unique_ptr<PhoenixSocket> RealtimeLimitsTest::connectSocket()
+{
+    auto socket = std::make_unique<PhoenixSocket>();
+    if (!socket->open(m_realtime.socketUrl(u"apikey=%1&vsn=1.0.0"_s.arg(m_backend.anonKey))))
+        return nullptr;
+    return socket;
+}
+
+void RealtimeLimitsTest::presenceRecordsAreCapped_data()
+{
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<bool>("tracked");
+    QTest::newRow("small") << 100 << true;
+    QTest::newRow("just under the cap") << 8000 << true;
+    QTest::newRow("over the cap") << 9000 << false;
+    QTest::newRow("a megabyte") << 1000000 << false;
+}
+
+void RealtimeLimitsTest::presenceRecordsAreCapped()
+{
+    QFETCH(int, bytes);
+    QFETCH(bool, tracked);
+    const QString topic = uniqueTopic();
+    const QJsonObject config{{u"presence"_s, QJsonObject{{u"enabled"_s, true}}}};
+    auto tracker = connectSocket();
+    auto watcher = connectSocket();
+    QVERIFY(tracker && watcher);
+    QCOMPARE(status(tracker->join(topic, config)), u"ok"_s);
+    QCOMPARE(status(watcher->join(topic, config)), u"ok"_s);
+    QVERIFY(watcher->takeEvent(topic, u"presence_state"_s));
+
+    const QString ref =
+        tracker->push(topic, u"presence"_s,
+                      QJsonObject{{u"type"_s, u"presence"_s},
+                                  {u"event"_s, u"track"_s},
+                                  {u"payload"_s, QJsonObject{{u"blob"_s, QString(bytes, u'x')}}}});
+    const auto reply = tracker->takeReply(ref);
+    QVERIFY(reply);
+    QCOMPARE(status(*reply), tracked ? u"ok"_s : u"error"_s);
+    const auto isDiff = [](const QJsonObject& frame) {
+        return frame[u"event"_s] == u"presence_diff"_s;
+    };
+    if (tracked)
+        QVERIFY(watcher->take(isDiff));
+    else
+        QVERIFY(watcher->staysQuiet(isDiff));
+}
+
+void RealtimeLimitsTest::longPresenceKeyIsRefused()
+{
+    auto socket = connectSocket();
+    QVERIFY(socket);
+    const auto config = [](int length) {
+        return QJsonObject{
+            {u"presence"_s, QJsonObject{{u"enabled"_s, true}, {u"key"_s, QString(length, u'k')}}}};
+    };
+    QCOMPARE(status(socket->join(uniqueTopic(), config(300))), u"error"_s);
+    QCOMPARE(status(socket->join(uniqueTopic(), config(200))), u"ok"_s);
+}
+
+// A member that stops reading while a topic floods is closed; the sender keeps its socket.
+void RealtimeLimitsTest::socketThatStopsReadingIsClosed()
+{
+    const QString topic = uniqueTopic();
+    StalledClient stalled;
+    QVERIFY(stalled.open(m_realtime.socketUrl(u"apikey=%1&vsn=1.0.0"_s.arg(m_backend.anonKey))));
+    stalled.sendText(R"({"topic":")" + topic.toUtf8() +
+                     R"(","event":"phx_join","payload":{"config":{}},"ref":"1","join_ref":"1"})");
+    QVERIFY(stalled.stallAfterReply());
+
+    auto sender = connectSocket();
+    QVERIFY(sender);
+    QCOMPARE(status(sender->join(topic, {})), u"ok"_s);
+    // 40 MB through a socket that reads 1 KB: far past what the server buffers for it.
+    const QString blob(500 * 1024, u'x');
+    for (int i = 0; i < 80; ++i) {
+        sender->push(topic, u"broadcast"_s,
+                     QJsonObject{{u"type"_s, u"broadcast"_s},
+                                 {u"event"_s, u"flood"_s},
+                                 {u"payload"_s, QJsonObject{{u"blob"_s, blob}}}});
+        QTest::qWait(1);
+    }
+    QVERIFY(stalled.closedWhenDrained(30000));
+    QVERIFY(sender->takeReply(sender->push(u"phoenix"_s, u"heartbeat"_s, {}), 10000));
+    QVERIFY(!sender->isClosed());
+}
+
+QTEST_GUILESS_MAIN(RealtimeLimitsTest)
+#include "tst_realtime_limits.moc"

@@ -1,0 +1,344 @@
+// Measures the realtime server under floods: the gateway's resident memory through presence
+// records on many channels and through sockets that never read (and after they close), and
+// the delay from an insert to its change event with 1,000 signed-in subscribers.
+// Usage: bench_realtime_floods <client.env> <gateway pid>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageAuthenticationCode>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUuid>
+#include <QWebSocket>
+#include <algorithm>
+#include <cstdio>
+#include <libpq-fe.h>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QHash<QString, QString> g_env;
+qint64 g_pid = 0;
+qint64 g_peakKb = 0;
+
+QHash<QString, QString> readEnv(const QString& path)
+{
+    QHash<QString, QString> env;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return env;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq > 0)
+            env.insert(line.left(eq), line.mid(eq + 1));
+    }
+    return env;
+}
+
+qint64 rssKb()
+{
+    QFile file(u"/proc/%1/status"_s.arg(g_pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+void pump(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+template <typename Done> bool pumpUntil(Done done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs)
+        pump(5);
+    return done();
+}
+
+QString token(const QString& role, const QString& sub)
+{
+    constexpr auto base64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+    const QJsonObject header{{u"alg"_s, u"HS256"_s}, {u"typ"_s, u"JWT"_s}};
+    const QJsonObject claims{
+        {u"role"_s, role}, {u"sub"_s, sub}, {u"exp"_s, QDateTime::currentSecsSinceEpoch() + 3600}};
+    const QByteArray input = QJsonDocument(header).toJson(QJsonDocument::Compact).toBase64(base64) +
+                             '.' +
+                             QJsonDocument(claims).toJson(QJsonDocument::Compact).toBase64(base64);
+    const QByteArray signature = QMessageAuthenticationCode::hash(
+        input, g_env.value(u"LOCALBACKEND_JWT_SECRET"_s).toUtf8(), QCryptographicHash::Sha256);
+    return QString::fromLatin1(input + '.' + signature.toBase64(base64));
+}
+
+QUrl socketUrl()
+{
+    QUrl url(g_env.value(u"SUPABASE_URL"_s));
+    url.setScheme(u"ws"_s);
+    url.setPath(u"/realtime/v1/websocket"_s);
+    url.setQuery(u"apikey=%1&vsn=1.0.0"_s.arg(g_env.value(u"SUPABASE_ANON_KEY"_s)));
+    return url;
+}
+
+QString frame(const QString& topic, const QString& event, const QJsonObject& payload, int ref)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{u"topic"_s, topic},
+                                                       {u"event"_s, event},
+                                                       {u"payload"_s, payload},
+                                                       {u"ref"_s, QString::number(ref)},
+                                                       {u"join_ref"_s, QString::number(ref)}})
+                                 .toJson(QJsonDocument::Compact));
+}
+
+// A socket that counts the frames it receives and remembers when the last change event came.
+struct Client
+{
+    QWebSocket socket;
+    int frames = 0;
+    qint64 lastChangeAt = 0;
+
+    bool open()
+    {
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString& text) {
+            ++frames;
+            if (text.contains(u"\"postgres_changes\""_s) && text.contains(u"\"ids\""_s))
+                lastChangeAt = QDateTime::currentMSecsSinceEpoch();
+        });
+        socket.open(socketUrl());
+        return pumpUntil([this] { return socket.state() == QAbstractSocket::ConnectedState; },
+                         10000);
+    }
+};
+
+// A websocket whose reads stop after the handshake and the join.
+struct Stalled
+{
+    QTcpSocket socket;
+
+    bool openAndJoin(const QString& topic)
+    {
+        const QUrl url = socketUrl();
+        socket.connectToHost(url.host(), quint16(url.port()));
+        if (!socket.waitForConnected(5000))
+            return false;
+        socket.write("GET " + url.path().toUtf8() + '?' + url.query(QUrl::FullyEncoded).toUtf8() +
+                     " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                     "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                     "Sec-WebSocket-Version: 13\r\n\r\n");
+        if (!socket.waitForReadyRead(5000))
+            return false;
+        socket.readAll();
+        const QByteArray join =
+            frame(topic, u"phx_join"_s, {{u"config"_s, QJsonObject{}}}, 1).toUtf8();
+        QByteArray bytes(1, char(0x81));
+        bytes.append(char(0x80 | 126))
+            .append(char(join.size() >> 8))
+            .append(char(join.size() & 0xff))
+            .append(4, '\0')
+            .append(join);
+        socket.write(bytes);
+        socket.waitForReadyRead(5000);
+        socket.readAll();
+        socket.setReadBufferSize(1024);
+        return true;
+    }
+};
+
+void sampleWhile(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        g_peakKb = std::max(g_peakKb, rssKb());
+        pump(20);
+    }
+}
+
+void report(const char* name, qint64 before)
+{
+    std::printf("%s: before %lld MB, peak %lld MB", name, before / 1024, g_peakKb / 1024);
+}
+
+// 3 sockets, 100 channels each, each tracking a 1 MB presence record.
+void presenceFlood()
+{
+    const qint64 before = rssKb();
+    g_peakKb = before;
+    std::vector<std::unique_ptr<Client>> clients;
+    const QString meta(1024 * 1024 - 200, u'p');
+    int accepted = 0;
+    for (int c = 0; c < 3; ++c) {
+        clients.push_back(std::make_unique<Client>());
+        Client& client = *clients.back();
+        if (!client.open())
+            return;
+        QObject::connect(
+            &client.socket, &QWebSocket::textMessageReceived, [&accepted](const QString& text) {
+                if (text.contains(u"\"status\":\"ok\""_s) && text.contains(u"\"ref\":\"t"_s))
+                    ++accepted;
+            });
+        for (int i = 0; i < 100; ++i) {
+            const QString topic = u"realtime:flood_presence_%1"_s.arg(i);
+            client.socket.sendTextMessage(frame(
+                topic, u"phx_join"_s,
+                {{u"config"_s, QJsonObject{{u"presence"_s, QJsonObject{{u"enabled"_s, true}}}}}},
+                i));
+            pump(45); // the join allowance: 25 a second
+            QJsonObject track{{u"type"_s, u"presence"_s},
+                              {u"event"_s, u"track"_s},
+                              {u"payload"_s, QJsonObject{{u"blob"_s, meta}}}};
+            QString text = frame(topic, u"presence"_s, track, 0);
+            text.replace(u"\"ref\":\"0\""_s, u"\"ref\":\"t%1\""_s.arg(i));
+            client.socket.sendTextMessage(text);
+            g_peakKb = std::max(g_peakKb, rssKb());
+        }
+    }
+    sampleWhile(3000);
+    report("presence 1 MB x 100 channels x 3 sockets", before);
+    std::printf(" (%d of 300 records accepted)", accepted);
+    clients.clear();
+    sampleWhile(3000);
+    std::printf(", after close %lld MB\n", rssKb() / 1024);
+}
+
+// Two sockets that never read, while a third floods their topic with 1 MB broadcasts.
+void slowReaderFlood()
+{
+    const qint64 before = rssKb();
+    g_peakKb = before;
+    const QString topic = u"realtime:flood_slow_"_s + QUuid::createUuid().toString();
+    Stalled first;
+    Stalled second;
+    if (!first.openAndJoin(topic) || !second.openAndJoin(topic))
+        return;
+    Client sender;
+    if (!sender.open())
+        return;
+    sender.socket.sendTextMessage(frame(topic, u"phx_join"_s, {{u"config"_s, QJsonObject{}}}, 1));
+    pump(200);
+    const QString blob(1000 * 1000, u'b');
+    const QString text = frame(topic, u"broadcast"_s,
+                               {{u"type"_s, u"broadcast"_s},
+                                {u"event"_s, u"flood"_s},
+                                {u"payload"_s, QJsonObject{{u"blob"_s, blob}}}},
+                               2);
+    for (int i = 0; i < 400; ++i) {
+        sender.socket.sendTextMessage(text);
+        sender.socket.flush();
+        pump(2);
+        g_peakKb = std::max(g_peakKb, rssKb());
+    }
+    sampleWhile(3000);
+    report("two sockets that never read, 400 x 1 MB broadcasts", before);
+    first.socket.abort();
+    second.socket.abort();
+    sender.socket.abort();
+    sampleWhile(3000);
+    std::printf(", after close %lld MB\n", rssKb() / 1024);
+}
+
+// 1,000 signed-in subscribers of community_messages; latency of one watcher's events.
+void manySubscribers(PGconn* db)
+{
+    const QString community = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString sender = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QByteArray setup =
+        u"INSERT INTO public.communities (id, owner_id, name, slug, is_public) "
+        "VALUES ('%1', '%2', 'Bench', '%1', true)"_s.arg(community, sender)
+            .toUtf8();
+    PQclear(PQexec(db, setup.constData()));
+    const QJsonObject binding{{u"event"_s, u"INSERT"_s},
+                              {u"schema"_s, u"public"_s},
+                              {u"table"_s, u"community_messages"_s},
+                              {u"filter"_s, QString(u"community_id=eq."_s + community)}};
+    for (int subscribers : {1, 1000}) {
+        std::vector<std::unique_ptr<Client>> clients;
+        const qint64 before = rssKb();
+        for (int i = 0; i < subscribers; ++i) {
+            clients.push_back(std::make_unique<Client>());
+            if (!clients.back()->open())
+                return;
+            const QString topic = u"realtime:bench_subscriber_%1"_s.arg(i);
+            clients.back()->socket.sendTextMessage(frame(
+                topic, u"phx_join"_s,
+                {{u"config"_s, QJsonObject{{u"postgres_changes"_s, QJsonArray{binding}}}},
+                 {u"access_token"_s,
+                  token(u"authenticated"_s, QUuid::createUuid().toString(QUuid::WithoutBraces))}},
+                1));
+            if (i % 50 == 0)
+                pump(10);
+        }
+        pump(3000);
+        std::vector<double> delays;
+        for (int n = 0; n < 30; ++n) {
+            Client& watcher = *clients.front();
+            const qint64 seen = watcher.lastChangeAt;
+            const qint64 start = QDateTime::currentMSecsSinceEpoch();
+            const QByteArray insert =
+                u"INSERT INTO public.community_messages (community_id, sender_id, message_type, "
+                "message_text) VALUES ('%1', '%2', 'text', 'bench %3')"_s.arg(community, sender)
+                    .arg(n)
+                    .toUtf8();
+            PQclear(PQexec(db, insert.constData()));
+            if (!pumpUntil([&] { return watcher.lastChangeAt != seen; }, 10000))
+                continue;
+            delays.push_back(double(watcher.lastChangeAt - start));
+            pump(50);
+        }
+        std::sort(delays.begin(), delays.end());
+        const double median = delays.empty() ? -1 : delays[delays.size() / 2];
+        const double p95 = delays.empty() ? -1 : delays[delays.size() * 95 / 100];
+        std::printf("insert to event with %d signed-in subscribers: median %.0f ms, p95 %.0f ms "
+                    "(%zu of 30 events), memory %lld -> %lld MB\n",
+                    subscribers, median, p95, delays.size(), before / 1024, rssKb() / 1024);
+        clients.clear();
+        pump(2000);
+    }
+    const QByteArray cleanup = u"DELETE FROM public.community_messages WHERE community_id = '%1'; "
+                               "DELETE FROM public.communities WHERE id = '%1'"_s.arg(community)
+                                   .toUtf8();
+    PQclear(PQexec(db, cleanup.constData()));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: bench_realtime_floods <client.env> <gateway pid>\n");
+        return 2;
+    }
+    g_env = readEnv(QString::fromLocal8Bit(argv[1]));
+    g_pid = QByteArray(argv[2]).toLongLong();
+    const QByteArray connInfo = u"host='%1' port='%2' dbname='%3' user='%4'"_s
+                                    .arg(g_env.value(u"PGHOST"_s), g_env.value(u"PGPORT"_s),
+                                         g_env.value(u"PGDATABASE"_s), g_env.value(u"PGUSER"_s))
+                                    .toUtf8();
+    PGconn* db = PQconnectdb(connInfo.constData());
+    if (PQstatus(db) != CONNECTION_OK || rssKb() < 0) {
+        std::fprintf(stderr, "cannot reach the database or the gateway process\n");
+        return 1;
+    }
+    std::printf("gateway at start: %lld MB\n", rssKb() / 1024);
+    presenceFlood();
+    slowReaderFlood();
+    manySubscribers(db);
+    PQfinish(db);
+    return 0;
+}
