@@ -22,6 +22,34 @@ Page {
     readonly property bool isDark: Theme.isDark
     readonly property color dividerColor: isDark ? "#22272e" : "#e3e3e3"
     property Item _banner: null
+    // The chat pushed over the home in the narrow layout, while it lives.
+    property Item _narrowChat: null
+    // The community whose chat is in front: the active tab when wide, the pushed chat when
+    // narrow. The home list reads its live messages instead of counting them as unread.
+    readonly property string readingCommunityId: {
+        if (wide) {
+            const tab = homeState.tabs.activeData;
+            return homeState.tabs.activeKind === "community" && tab.id !== undefined
+                   && tab.id !== null ? String(tab.id) : "";
+        }
+        return _narrowChat && _narrowChat.StackView.status === StackView.Active
+               ? _narrowChat.communityId : "";
+    }
+
+    // A chat opened narrow becomes a tab once the window is wide, unless a page covers it.
+    onWideChanged: {
+        const view = shell.StackView.view;
+        if (!wide || !_narrowChat || !view || view.currentItem !== _narrowChat)
+            return;
+        const chat = _narrowChat;
+        const row = {
+            id: chat.communityId, name: chat.communityName, member_count: chat.memberCount,
+            slug: chat.communitySlug, avatar_url: chat.avatarUrl, card_asset: chat.cardAsset
+        };
+        _narrowChat = null;
+        view.pop(shell, StackView.Immediate);
+        homeState.tabs.openCommunity(row);
+    }
 
     background: Rectangle {
         color: shell.isDark ? "#0c0f14" : "#f8f8f8"
@@ -31,8 +59,8 @@ Page {
         id: homeState
         profileId: shell.profileId
         windowWidth: shell.windowWidth
-        onCommunityPageRequested: values =>
-            shell._push(Qt.resolvedUrl("screens/CommunityMessagesScreen.qml"), values)
+        onCommunityPageRequested: values => shell._narrowChat = Routes.push(
+            shell.StackView.view, Qt.resolvedUrl("screens/CommunityMessagesScreen.qml"), values)
         onCommunityPreviewPageRequested: values =>
             shell._push(Qt.resolvedUrl("screens/CommunityPreviewScreen.qml"), values)
         onSettingsPageRequested: shell._pushSettings()
@@ -124,6 +152,7 @@ Page {
         shellState: homeState
         isDark: shell.isDark
         windowHeight: shell.windowHeight
+        readingCommunityId: shell.readingCommunityId
         onToggleTheme: shell.toggleTheme()
         onAddAccount: shell._addAccount()
         onOpenInbox: shell._openInbox()

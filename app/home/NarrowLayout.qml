@@ -11,6 +11,8 @@ Item {
     property bool isDark: true
     property real windowHeight: 844
     property real bottomInset: 0
+    // The community whose chat is in front, empty for none.
+    property string readingCommunityId
 
     signal toggleTheme()
     signal addAccount()
@@ -101,6 +103,7 @@ Item {
             isDark: layout.isDark
             bottomInset: layout.bottomInset + 100
             account: layout.shellState.activeAccount
+            readingCommunityId: layout.readingCommunityId
             onToggleTheme: layout.toggleTheme()
             onOpenAccountSheet: layout.openSheet()
             onOpenSettings: layout.shellState.openSettings()
@@ -123,6 +126,8 @@ Item {
     ArcNavBar {
         id: navBar
         objectName: "navBar"
+        // The pulled-up Account Center covers the pill and the notification handle.
+        z: layout.sheetValue > 0 ? 1 : 0
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

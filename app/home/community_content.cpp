@@ -449,6 +449,12 @@ void CommunityContentState::_subscribeToCommunityMessages()
                                        self->_applyIncomingCommunityMessage(
                                            event.newRecord.toVariantMap());
                                });
+    channel->onPostgresChanges(CommunityPageRepository::communityMessageUpdates(),
+                               [self](const supabase::ChangeEvent& event) {
+                                   if (self)
+                                       self->_applyCommunityMessageChange(
+                                           event.newRecord.toVariantMap());
+                               });
     // Back after a lost connection: rows may have changed meanwhile, and a load made during the
     // outage failed.
     connect(channel, &supabase::RealtimeChannel::rejoined, this,
@@ -511,7 +517,9 @@ void CommunityContentState::_applyIncomingCommunityMessage(const QVariantMap& me
         return;
     }
 
-    const bool isNew = textOf(message, u"sender_id"_s) != m_profileId;
+    const bool fromOther = textOf(message, u"sender_id"_s) != m_profileId;
+    const bool reading = communityId == m_readingCommunityId;
+    const bool isNew = fromOther && !reading;
     QVariantMap row = found->toMap();
     row.insert(u"last_message"_s, communityMessagePreview(message));
     const QVariant createdAt = message.value(u"created_at"_s);
@@ -525,6 +533,38 @@ void CommunityContentState::_applyIncomingCommunityMessage(const QVariantMap& me
     setLists(std::move(mine), std::nullopt, std::nullopt);
     if (isNew)
         Q_EMIT incomingMessageFeedback();
+    // The read mark follows, so that the next load does not count it either.
+    if (fromOther && reading)
+        _markRead(row);
+}
+
+void CommunityContentState::_applyCommunityMessageChange(const QVariantMap& message)
+{
+    if (m_profileId.isEmpty() || !(isTrue(message.value(u"is_deleted_for_everyone"_s)) ||
+                                   isTrue(message.value(u"is_deleted"_s))))
+        return;
+    const QString communityId = textOf(message, u"community_id"_s);
+    const bool listed =
+        std::any_of(m_myCommunities.cbegin(), m_myCommunities.cend(), [&](const QVariant& row) {
+            return textOf(row.toMap(), u"id"_s) == communityId;
+        });
+    if (listed)
+        _loadCommunities(false);
+}
+
+void CommunityContentState::setReadingCommunityId(const QString& id)
+{
+    if (id == m_readingCommunityId)
+        return;
+    m_readingCommunityId = id;
+    Q_EMIT readingCommunityIdChanged();
+    // A chat opened other than by its card (a tab brought back, a search) is read all the same.
+    const auto found =
+        std::find_if(m_myCommunities.cbegin(), m_myCommunities.cend(),
+                     [&](const QVariant& row) { return textOf(row.toMap(), u"id"_s) == id; });
+    if (!id.isEmpty() && found != m_myCommunities.cend() &&
+        countOf(found->toMap().value(u"unread_count"_s)) > 0)
+        _markRead(found->toMap());
 }
 
 void CommunityContentState::_applyIncomingMiniChatMessage(const QVariantMap& message)

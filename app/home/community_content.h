@@ -59,6 +59,10 @@ class CommunityContentState : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool hasMiniChats READ hasMiniChats NOTIFY listsChanged)
     // Chip key -> whether the chip shows the new dot.
     Q_PROPERTY(QVariantMap newDots READ newDots NOTIFY listsChanged)
+    // The community whose chat is in front (a shell tab or a page over the home), empty for
+    // none: its live messages are read as they arrive, not counted as unread.
+    Q_PROPERTY(QString readingCommunityId READ readingCommunityId WRITE setReadingCommunityId NOTIFY
+                   readingCommunityIdChanged)
 
 public:
     static constexpr std::chrono::milliseconds MiniChatRefreshInterval{4000};
@@ -90,6 +94,8 @@ public:
     KeyedRowModel* miniChats() { return &m_visibleMiniChats; }
     bool hasMiniChats() const { return !m_miniChats.isEmpty(); }
     QVariantMap newDots() const;
+    QString readingCommunityId() const { return m_readingCommunityId; }
+    void setReadingCommunityId(const QString& id);
 
     QVariantList myCommunities() const { return m_myCommunities; }
     QVariantList publicCommunities() const { return m_publicCommunities; }
@@ -130,6 +136,9 @@ public:
     void _subscribeToCommunityMessages();
     void _subscribeToMiniChats();
     void _applyIncomingCommunityMessage(const QVariantMap& message);
+    // A changed community_messages row: one deleted for everyone reloads the list, whose
+    // previews the backend computes from the messages still shown.
+    void _applyCommunityMessageChange(const QVariantMap& message);
     void _applyIncomingMiniChatMessage(const QVariantMap& message);
     // A mini_chats change: its new record, or the old one for a delete (which may hold only the
     // id).
@@ -146,6 +155,7 @@ public:
 
 Q_SIGNALS:
     void accountChanged();
+    void readingCommunityIdChanged();
     void loadingChanged();
     void filterChanged();
     void sectionQueryChanged();
@@ -190,6 +200,7 @@ private:
     QSet<QString> m_hiddenMiniChatIds;
     QString m_filter = QStringLiteral("all");
     QString m_sectionQuery;
+    QString m_readingCommunityId;
 
     bool m_loading = true;
     bool m_loadRunning = false;

@@ -246,6 +246,11 @@ supabase::PostgresChangesFilter CommunityPageRepository::communityMessageInserts
     return {u"INSERT"_s, u"public"_s, u"community_messages"_s, {}};
 }
 
+supabase::PostgresChangesFilter CommunityPageRepository::communityMessageUpdates()
+{
+    return {u"UPDATE"_s, u"public"_s, u"community_messages"_s, {}};
+}
+
 QList<supabase::PostgresChangesFilter>
 CommunityPageRepository::miniChatBindings(const QString& profileId)
 {

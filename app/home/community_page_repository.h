@@ -24,9 +24,10 @@ public:
     static constexpr int MiniChatLimit = 12;
     static const QString MiniChatMessagesTable;
 
-    // The page's realtime registrations: every new community message, and the mini-chat
-    // channel's for the profile (none without one).
+    // The page's realtime registrations: every new and every changed community message, and
+    // the mini-chat channel's for the profile (none without one).
     static supabase::PostgresChangesFilter communityMessageInserts();
+    static supabase::PostgresChangesFilter communityMessageUpdates();
     static QList<supabase::PostgresChangesFilter> miniChatBindings(const QString& profileId);
 
     explicit CommunityPageRepository(ServicesContext services = {})

@@ -23,7 +23,9 @@ Q_SIGNALS:
 };
 
 constexpr auto DialogQml = R"qml(import QtQuick.Dialogs
-FileDialog {
+import Korvantis
+FileChooser {
+    startIn: "pictures"
     title: "Choose a photo"
     fileMode: FileDialog.OpenFile
     nameFilters: ["Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.heic *.heif)", "All files (*)"]

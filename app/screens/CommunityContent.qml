@@ -18,6 +18,8 @@ Item {
     property real bottomInset: 100
     // The active saved-account map, or null.
     property var account: null
+    // The community whose chat is in front, empty for none.
+    property string readingCommunityId
 
     signal toggleTheme()
     signal openAccountSheet()
@@ -54,6 +56,7 @@ Item {
     CommunityContentState {
         id: pageState
         account: page.account
+        readingCommunityId: page.readingCommunityId
         onSnackRequested: text => snackBar.show(text)
         onLoadingChanged: {
             if (!loading)

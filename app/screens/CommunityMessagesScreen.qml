@@ -150,6 +150,8 @@ Page {
             MessageList {
                 id: messageList
                 anchors.fill: parent
+                // The drop tab rests on the right edge: messages end left of it.
+                anchors.rightMargin: dropEntry.tabVisible ? dropEntry.tabInset : 0
                 visible: screen._showList
                 chat: chat
                 isLight: screen.isLight
@@ -196,6 +198,7 @@ Page {
     }
 
     DropEntry {
+        id: dropEntry
         anchors.fill: parent
         chat: chat
         isLight: screen.isLight

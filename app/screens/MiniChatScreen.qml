@@ -203,8 +203,9 @@ Item {
         }
     }
 
-    FileDialog {
+    FileChooser {
         id: photoDialog
+        startIn: "pictures"
         title: qsTr("Choose a photo")
         nameFilters: [qsTr("Images (*.png *.jpg *.jpeg *.gif *.webp)")]
         onAccepted: state.sendFile(selectedFile, "photo")
@@ -220,8 +221,9 @@ Item {
         }
     }
 
-    FileDialog {
+    FileChooser {
         id: audioDialog
+        startIn: "music"
         title: qsTr("Choose an audio file")
         onAccepted: state.sendFile(selectedFile, "audio")
     }

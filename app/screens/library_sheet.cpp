@@ -10,6 +10,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -134,6 +135,9 @@ void LibrarySheetExt::showLibrarySheet(QQuickItem* caller, GiphyFeed* giphy,
     const QJSValue meme = callbacks.property(u"memeSelected"_s);
     const QJSValue sticker = callbacks.property(u"stickerSelected"_s);
     const QJSValue music = callbacks.property(u"musicSelected"_s);
+    // The sheet spans the window whatever pane the caller sits in; a sheet parented to a pane
+    // on the right would start there and run off the window's edge.
+    QQuickItem* sheetParent = caller->window() ? caller->window()->contentItem() : caller;
     QQmlComponent component(engine,
                             QUrl(u"qrc:/qt/qml/Korvantis/screens/LibrarySheetDrawer.qml"_s));
     QObject* drawer =
@@ -141,7 +145,7 @@ void LibrarySheetExt::showLibrarySheet(QQuickItem* caller, GiphyFeed* giphy,
                                                {u"handlesMeme"_s, meme.isCallable()},
                                                {u"handlesSticker"_s, sticker.isCallable()},
                                                {u"handlesMusic"_s, music.isCallable()},
-                                               {u"parent"_s, QVariant::fromValue(caller)}},
+                                               {u"parent"_s, QVariant::fromValue(sheetParent)}},
                                               qmlContext(caller));
     if (!drawer) {
         qCWarning(lcLibrary).noquote() << "[LibrarySheet]" << component.errorString();

@@ -360,6 +360,57 @@ private Q_SLOTS:
         QCOMPARE(m_client->realtime().channels().size(), 0);
     }
 
+    // A message deleted for everyone leaves the preview; the chat in front counts nothing as
+    // unread, now or after a reload, while the others still do.
+    void previewAndUnreadFollowTheChat()
+    {
+        const QString me = m_backend->createProfileOrWarn();
+        const QString ben = m_backend->createProfileOrWarn();
+        const QString lounge = createCommunity(ben, u"Lounge"_s);
+        const QString quiet = createCommunity(ben, u"Quiet"_s);
+        join(lounge, me);
+        join(quiet, me);
+        post(quiet, ben, u"hello"_s);
+        post(lounge, ben, u"first"_s);
+        post(lounge, ben, u"secret"_s);
+
+        auto state = makeState(me);
+        QSignalSpy finished(state.get(), &CommunityContentState::loadFinished);
+        state->start();
+        QTRY_COMPARE(finished.size(), 1);
+        QTRY_VERIFY(allJoined(*m_client));
+        QTRY_VERIFY(!state->loadRunning());
+        const auto lastMessage = [&] {
+            return rowOf(state->myCommunities(), lounge).value(u"last_message"_s).toString();
+        };
+        const auto unread = [&](const QString& id) {
+            return rowOf(state->myCommunities(), id).value(u"unread_count"_s).toInt();
+        };
+        QCOMPARE(lastMessage(), u"secret"_s);
+
+        m_backend->sqlOrWarn(
+            u"UPDATE public.community_messages SET is_deleted_for_everyone = true, is_deleted = "
+            "true, message_text = 'This message was deleted' WHERE community_id = '%1' AND "
+            "message_text = 'secret'"_s.arg(lounge));
+        QTRY_COMPARE(lastMessage(), u"first"_s);
+
+        state->setReadingCommunityId(lounge);
+        QTRY_COMPARE(unread(lounge), 0);
+        post(lounge, ben, u"live"_s);
+        post(quiet, ben, u"elsewhere"_s);
+        QTRY_COMPARE(unread(quiet), 2);
+        QTRY_COMPARE(lastMessage(), u"live"_s);
+        QCOMPARE(unread(lounge), 0);
+        QCOMPARE(rowOf(state->myCommunities(), lounge).value(u"is_new"_s), false);
+
+        QTRY_VERIFY(!state->loadRunning());
+        const qsizetype loads = finished.size();
+        state->reload();
+        QTRY_VERIFY(finished.size() > loads && !state->loadRunning());
+        QCOMPARE(unread(lounge), 0);
+        QCOMPARE(unread(quiet), 2);
+    }
+
     // The backend goes away and comes back: a pull-to-refresh meanwhile keeps the list and
     // says so; once realtime is back the page reads what changed during the outage.
     void outageKeepsListsAndRejoinReloads()

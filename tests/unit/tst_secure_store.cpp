@@ -25,6 +25,47 @@ QFileDevice::Permissions permissionsOf(const QString& path)
             QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
 }
 
+// A keyring that keeps values in memory and counts its calls. It can refuse writes (a session
+// without a default collection), lose what it was given, or fail reads.
+class FakeKeyring final : public Keyring
+{
+public:
+    enum class Mode { Works, WriteFails, Forgets, ReadFails };
+    explicit FakeKeyring(Mode mode) : m_mode(mode) {}
+
+    QCoro::Task<SecureStore::Reply> read(QString key, std::chrono::milliseconds) override
+    {
+        ++calls;
+        if (m_mode == Mode::ReadFails)
+            co_return SecureStore::failure(u"locked"_s);
+        if (!values.contains(key))
+            co_return SecureStore::Reply{};
+        co_return SecureStore::Reply{true, values.value(key), {}};
+    }
+    QCoro::Task<SecureStore::Reply> write(QString key, QString value,
+                                          std::chrono::milliseconds) override
+    {
+        ++calls;
+        if (m_mode == Mode::WriteFails)
+            co_return SecureStore::failure(u"No default collection"_s);
+        if (m_mode != Mode::Forgets)
+            values.insert(key, value);
+        co_return SecureStore::Reply{};
+    }
+    QCoro::Task<SecureStore::Reply> erase(QString key, std::chrono::milliseconds) override
+    {
+        ++calls;
+        values.remove(key);
+        co_return SecureStore::Reply{};
+    }
+
+    QHash<QString, QString> values;
+    int calls = 0;
+
+private:
+    Mode m_mode;
+};
+
 std::optional<QString> stored(SecureStore& store, const QString& key)
 {
     const SecureStore::Reply reply = QCoro::waitFor(store.get(key));
@@ -124,6 +165,50 @@ private Q_SLOTS:
         QCOMPARE(permissionsOf(path), OwnerReadWrite);
         FileSecureStore file(path);
         QCOMPARE(stored(file, u"b"_s), u"2"_s);
+    }
+
+    void keyringProbe_data()
+    {
+        QTest::addColumn<FakeKeyring::Mode>("mode");
+        QTest::addColumn<bool>("usesKeyring");
+        QTest::newRow("works") << FakeKeyring::Mode::Works << true;
+        QTest::newRow("cannot store") << FakeKeyring::Mode::WriteFails << false;
+        QTest::newRow("stores nothing") << FakeKeyring::Mode::Forgets << false;
+        QTest::newRow("cannot read") << FakeKeyring::Mode::ReadFails << false;
+    }
+
+    // The probe stores, reads back and deletes a value; a keyring that fails any step is
+    // left alone for the rest of the process, so no later call prompts again.
+    void keyringProbe()
+    {
+        QFETCH(FakeKeyring::Mode, mode);
+        QFETCH(bool, usesKeyring);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"secure-store.json"_s);
+        auto owned = std::make_unique<FakeKeyring>(mode);
+        FakeKeyring& keyring = *owned;
+        KeychainSecureStore store(std::move(owned), path);
+        test::MessageCollector warnings(QtWarningMsg, u"korvantis.securestore"_s);
+
+        QCOMPARE(stored(store, u"session"_s), std::nullopt);
+        QVERIFY(QCoro::waitFor(store.set(u"session"_s, u"s-1"_s)).ok);
+        QCOMPARE(stored(store, u"session"_s), u"s-1"_s);
+
+        QCOMPARE(store.usesFileFallback(), !usesKeyring);
+        QCOMPARE(warnings.messages().size(), usesKeyring ? 0 : 1);
+        QVERIFY(!keyring.values.contains(QString::fromLatin1(KeychainSecureStore::ProbeKey)));
+        if (usesKeyring) {
+            QCOMPARE(keyring.values, (QHash<QString, QString>{{u"session"_s, u"s-1"_s}}));
+            QVERIFY(!QFileInfo::exists(path));
+            return;
+        }
+        const int probeCalls = keyring.calls;
+        QVERIFY(QCoro::waitFor(store.set(u"session"_s, u"s-2"_s)).ok);
+        QVERIFY(QCoro::waitFor(store.remove(u"other"_s)).ok);
+        QCOMPARE(keyring.calls, probeCalls);
+        FileSecureStore file(path);
+        QCOMPARE(stored(file, u"session"_s), u"s-2"_s);
+        QCOMPARE(permissionsOf(path), OwnerReadWrite);
     }
 
     void sessionStoreKeepsSessionInSecureStore()

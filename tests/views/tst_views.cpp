@@ -503,6 +503,7 @@ QList<ViewCase> viewCases()
         {u"widgets/FileMessage.qml"_s,
          {{u"message"_s, QVariantMap{{u"media_size"_s, 1536}}}, {u"filename"_s, u"Report.PDF"_s}}},
         {u"widgets/UnsafeFileDialog.qml"_s, {}},
+        {u"widgets/FileChooser.qml"_s, {{u"startIn"_s, u"pictures"_s}}},
         {u"widgets/WaveformPainter.qml"_s, {}},
         // Inbox and the message forward screen.
         {u"screens/forward/MessageForwardScreen.qml"_s,

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
+import Korvantis
 
 // Where picked files come from: three sources, the photo and video chips, and the recent files
 // (the first six the chat remembers). Closes with the picked files, or with none.
@@ -64,7 +65,7 @@ Popup {
         }
     }
 
-    FileDialog {
+    FileChooser {
         id: fileDialog
         title: "Choose files"
         fileMode: FileDialog.OpenFiles

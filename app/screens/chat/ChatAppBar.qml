@@ -105,13 +105,16 @@ ToolBar {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 1
-                    RowLayout {
-                        spacing: 4
+                    // The name takes all the room the badge leaves; the badge follows it.
+                    Item {
                         Layout.fillWidth: true
+                        implicitHeight: name.implicitHeight
                         Text {
+                            id: name
                             objectName: "chatName"
-                            Layout.fillWidth: true
-                            Layout.maximumWidth: implicitWidth
+                            width: Math.min(implicitWidth, parent.width
+                                            - (badge.visible ? badge.width + 4 : 0))
+                            anchors.verticalCenter: parent.verticalCenter
                             text: bar._name
                             elide: Text.ElideRight
                             font.pixelSize: 16
@@ -119,10 +122,13 @@ ToolBar {
                             color: bar._text
                         }
                         Rectangle {
+                            id: badge
                             objectName: "verifiedBadge"
+                            x: name.width + 4
+                            anchors.verticalCenter: parent.verticalCenter
                             visible: bar.chat.senders !== null && bar.chat.senders.communityVerified
-                            implicitWidth: 17
-                            implicitHeight: 17
+                            width: 17
+                            height: 17
                             radius: 8.5
                             color: "#007aff"
                             Accessible.name: "Verified"
@@ -134,7 +140,6 @@ ToolBar {
                                 font.bold: true
                             }
                         }
-                        Item { Layout.fillWidth: true }
                     }
                     Text {
                         objectName: "chatSubtitle"

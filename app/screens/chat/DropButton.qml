@@ -19,9 +19,11 @@ Item {
     objectName: "dropButton"
     width: 92
     height: 144
+    // How far the resting tab reaches into its parent from the right edge.
+    readonly property real inset: width - 36
     // Only the tuck slides; a new window width moves the tab at once.
     property real _shift: tucked ? width * 0.16 : 0
-    x: parent ? parent.width - width + 36 + _shift : 0
+    x: parent ? parent.width - inset + _shift : 0
     y: parent ? parent.height - height - Math.max(20, Math.min(350, offset + 82)) : 0
     opacity: tucked ? 0.55 : 0.92
     Accessible.role: Accessible.Button

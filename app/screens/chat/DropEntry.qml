@@ -18,6 +18,9 @@ Item {
 
     property bool drawerOpen: false
     property bool _tucked: false
+    // Whether the drop tab shows, and how much of the right edge it takes at rest.
+    readonly property bool tabVisible: dropButton.visible
+    readonly property real tabInset: dropButton.inset + 4
 
     readonly property var _sends: chat.sends
     // What the drop screens are opened with.
@@ -58,6 +61,7 @@ Item {
     }
 
     DropButton {
+        id: dropButton
         visible: entry.canSendDrops
         isLight: entry.isLight
         tucked: entry._tucked

@@ -1,0 +1,26 @@
+import QtQuick
+import QtQuick.Dialogs
+import Korvantis
+
+// The program's file dialog: it opens in the folder of the last file chosen, or in the user's
+// folder for `startIn` ("pictures", "documents" or "music"), and remembers where a choice was
+// made. Its colours come from the window's palette.
+FileDialog {
+    id: chooser
+
+    property string startIn: "documents"
+
+    currentFolder: folders.folder
+    onAccepted: folders.remember(chooser.selectedFile)
+
+    // Each opening starts where the last choice was made, not where this dialog was left.
+    onVisibleChanged: {
+        if (visible)
+            currentFolder = folders.folder;
+    }
+
+    readonly property FileChooserFolder _folders: FileChooserFolder {
+        id: folders
+        kind: chooser.startIn
+    }
+}

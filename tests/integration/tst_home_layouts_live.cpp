@@ -1,0 +1,265 @@
+#include "home/community_content.h"
+#include "home/desktop_tab_model.h"
+#include "home_screen.h"
+#include "layout_faults.h"
+#include "live_app.h"
+#include "live_backend.h"
+#include "live_chat.h"
+#include "qml_scene.h"
+#include "screens/chat/drop_onboarding.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace korvantis;
+using namespace korvantis::test;
+using korvantis::chat::DropOnboarding;
+
+namespace {
+
+QRectF sceneRect(const QQuickItem* item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// The visible item with the object name below `from` (itself included).
+QQuickItem* visibleBelow(QQuickItem* from, const QString& name)
+{
+    if (!from || !from->isVisible())
+        return nullptr;
+    if (from->objectName() == name)
+        return from;
+    for (QQuickItem* child : from->childItems()) {
+        if (QQuickItem* found = visibleBelow(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Every visible text and control below `item` whose box meets `area`, by its text or name.
+void collectCovered(QQuickItem* item, const QRectF& area, QStringList& covered)
+{
+    if (!item->isVisible() || item->opacity() <= 0.01)
+        return;
+    const bool isText = isA(item, "QQuickText") || isA(item, "QQuickTextEdit");
+    if ((isText || isA(item, "QQuickControl")) && item->width() > 0 && item->height() > 0 &&
+        sceneRect(item).intersects(area)) {
+        const QString text = item->property("text").toString();
+        covered.append(QString::fromLatin1(item->metaObject()->className()) + u" '"_s +
+                       (text.isEmpty() ? item->objectName() : text.left(40)) + u'\'');
+    }
+    for (QQuickItem* child : item->childItems())
+        collectCovered(child, area, covered);
+}
+
+QStringList faultsIn(QQuickItem* item, QQuickWindow& window)
+{
+    QStringList faults;
+    collectLayoutFaults(item, window.contentItem(), QRectF(0, 0, window.width(), window.height()),
+                        false, {}, faults);
+    return faults;
+}
+
+// The first object below `root` made from the QML type `typeName`.
+QObject* ofQmlType(QObject* root, const QString& typeName)
+{
+    const QString prefix = typeName + u"_QMLTYPE_"_s;
+    for (QObject* object : root->findChildren<QObject*>()) {
+        if (QString::fromLatin1(object->metaObject()->className()).startsWith(prefix))
+            return object;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The home shell as the program shows it, on a signed-in application against the local backend:
+// the wide chat keeps its messages clear of the drop tab and its sheets inside the window, and
+// the narrow layouts hand over to the wide one.
+class TestHomeLayoutsLive : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LiveBackend> m_backend;
+    std::unique_ptr<TestApplication> m_app;
+    QString m_userId;
+    QString m_communityId;
+    const QString m_name = u"Layout lab of the evening"_s;
+
+    QByteArray shellScene() const
+    {
+        return routeScene(u"HomeShell.qml"_s, uR"({ profileId: "%1" })"_s.arg(m_userId));
+    }
+
+    QVariantMap communityRow() const
+    {
+        return {{u"id"_s, m_communityId}, {u"name"_s, m_name}, {u"member_count"_s, 2}};
+    }
+
+    static HomeShellState* shellState(QmlScene& scene)
+    {
+        return scene.root()->findChild<HomeShellState*>();
+    }
+
+    // Waits until the chat under `from` shows the newest own message; that screen.
+    static QQuickItem* shownChat(QmlScene& scene, QQuickItem* from)
+    {
+        QQuickItem* chat = nullptr;
+        const auto ownTextShown = [&] {
+            chat = visibleBelow(from, u"communityMessagesScreen"_s);
+            QQuickItem* text = chat ? visibleBelow(chat, u"messageText"_s) : nullptr;
+            return text != nullptr && visibleBelow(chat, u"dropButton"_s) != nullptr;
+        };
+        if (!QTest::qWaitFor(ownTextShown, 20000))
+            return nullptr;
+        QTest::qWait(100); // a few frames for the list's layout to settle
+        Q_UNUSED(scene);
+        return chat;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        KORVANTIS_LIVE_BACKEND(m_backend);
+        m_app = startLiveApp(*m_backend);
+        m_userId = signInNewProfile(*m_backend, m_app->app());
+        QVERIFY(!m_userId.isEmpty());
+        const QString other = m_backend->createProfileOrWarn();
+        m_communityId = createCommunity(*m_backend, other, {m_userId}, m_name);
+        QVERIFY(!m_communityId.isEmpty());
+        m_backend->sqlOrWarn(
+            u"UPDATE public.communities SET members_can_send_drops = true WHERE id = '%1'; "
+            "SELECT 'ok'"_s.arg(m_communityId));
+        const QString long_ = u"A message of mine long enough to run to the end of its bubble, "
+                              "so that its last words sit at the right edge of the chat where "
+                              "the drop tab rests"_s;
+        const QStringList rows{
+            u"('%1', '%2', 'Hello from the other side', now() - interval '3 minutes')"_s.arg(
+                m_communityId, other),
+            u"('%1', '%2', '%3', now() - interval '2 minutes')"_s.arg(m_communityId, m_userId,
+                                                                      long_),
+            u"('%1', '%2', 'short one', now() - interval '1 minute')"_s.arg(m_communityId,
+                                                                            m_userId)};
+        m_backend->sqlOrWarn(u"INSERT INTO public.community_messages (community_id, sender_id, "
+                             "message_text, created_at) VALUES "_s +
+                             rows.join(u", "_s) + u"; SELECT 'ok'"_s);
+        // The drop onboarding would cover the chat.
+        m_app->app().preferences().setValue(DropOnboarding::flagKey(m_communityId), true);
+    }
+
+    void cleanupTestCase() { m_app.reset(); }
+
+    void wideChat_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+
+    // In a chat tab: no text or control leaves the window, the drop tab covers none of the
+    // messages' texts and controls, the name shows whole, and the "Add to message" sheet lies
+    // inside the window.
+    void wideChat()
+    {
+        QFETCH(QSize, size);
+        QmlScene scene(shellScene(), size);
+        HomeShellState* shell = shellState(scene);
+        QVERIFY(shell);
+        QTRY_VERIFY_WITH_TIMEOUT(!shell->activeProfileId().isEmpty(), 10000);
+        shell->openCommunity(communityRow());
+        QCOMPARE(shell->tabs()->activeKind(), u"community"_s);
+        QQuickItem* chat = shownChat(scene, scene.item(u"tabScreenHost"_s));
+        QVERIFY(chat);
+        auto* content = scene.root()->findChild<CommunityContentState*>();
+        QVERIFY(content);
+        QCOMPARE(content->readingCommunityId(), m_communityId);
+        scene.shoot(u"WideChat"_s);
+
+        QQuickItem* list = visibleBelow(chat, u"messageList"_s);
+        QQuickItem* tab = visibleBelow(chat, u"dropButton"_s);
+        QVERIFY(list && tab);
+        // The drop tab alone hangs past the window's right edge, as it is drawn to.
+        const QRectF tabArea = sceneRect(tab);
+        tab->setOpacity(0);
+        QStringList faults = faultsIn(chat, scene.window());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        QStringList covered;
+        collectCovered(list, tabArea, covered);
+        QVERIFY2(covered.isEmpty(), qPrintable(covered.join(u'\n')));
+
+        QQuickItem* name = visibleBelow(chat, u"chatName"_s);
+        QVERIFY(name);
+        QCOMPARE(name->property("truncated").toBool(), false);
+
+        QObject* flows = ofQmlType(chat, u"ChatFlows"_s);
+        QVERIFY(flows);
+        QMetaObject::invokeMethod(flows, "open", Q_ARG(QVariant, u"more"_s));
+        QObject* drawer = nullptr;
+        QTRY_VERIFY((drawer = scene.root()->findChild<QObject*>(u"librarySheetDrawer"_s)) &&
+                    drawer->property("opened").toBool());
+        auto* sheet = drawer->property("contentItem").value<QQuickItem*>()->parentItem();
+        QVERIFY(sheet);
+        const QRectF window(0, 0, size.width(), size.height());
+        QVERIFY2(window.adjusted(-1, -1, 1, 1).contains(sceneRect(sheet)),
+                 qPrintable(u"%1,%2 %3x%4"_s.arg(sceneRect(sheet).x())
+                                .arg(sceneRect(sheet).y())
+                                .arg(sheet->width())
+                                .arg(sheet->height())));
+        scene.shoot(u"WideLibrarySheet"_s);
+        faults = faultsIn(sheet, scene.window());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
+    // A chat opened in the narrow layout moves into a tab once the window is wide.
+    void chatOpenedNarrowMovesToATab()
+    {
+        QmlScene scene(shellScene(), {390, 844});
+        HomeShellState* shell = shellState(scene);
+        QVERIFY(shell);
+        QTRY_VERIFY_WITH_TIMEOUT(!shell->activeProfileId().isEmpty(), 10000);
+        QQuickItem* stack = scene.item(u"stack"_s);
+        shell->openCommunity(communityRow());
+        QTRY_COMPARE(stack->property("depth").toInt(), 3);
+        QVERIFY(shownChat(scene, stack));
+
+        scene.window().resize(1280, 800);
+        QTRY_COMPARE(stack->property("depth").toInt(), 2);
+        QCOMPARE(shell->tabs()->activeKind(), u"community"_s);
+        QCOMPARE(shell->tabs()->activeData().value(u"id"_s).toString(), m_communityId);
+        QQuickItem* chat = shownChat(scene, scene.item(u"tabScreenHost"_s));
+        QVERIFY(chat);
+        QVERIFY(sceneRect(chat).left() > 0);
+        scene.shoot(u"WidenedChat"_s);
+    }
+
+    // The pulled-up Account Center is drawn over the notification handle: where the handle
+    // sits, the sheet's colour shows.
+    void accountCenterCoversTheHandle()
+    {
+        QmlScene scene(shellScene(), {390, 844});
+        HomeShellState* shell = shellState(scene);
+        QVERIFY(shell);
+        QTRY_VERIFY_WITH_TIMEOUT(!shell->activeProfileId().isEmpty(), 10000);
+        QQuickItem* narrow = scene.item(u"narrowLayout"_s);
+        QQuickItem* handle = scene.item(u"notificationHandle"_s);
+        QVERIFY(narrow && handle);
+        QMetaObject::invokeMethod(narrow, "openSheet");
+        QTRY_COMPARE(narrow->property("sheetValue").toReal(), 1.0);
+        QTest::qWait(50);
+        scene.shoot(u"AccountCenter"_s);
+
+        const QImage shot = scene.window().grabWindow();
+        const QRectF area = sceneRect(handle).intersected(QRectF(0, 0, 390, 844));
+        QVERIFY(!area.isEmpty());
+        const QColor sheet(shot.pixel(380, int(area.center().y())));
+        for (const QPointF& at :
+             {area.center(), area.topLeft() + QPointF(2, 2), area.bottomRight() - QPointF(2, 2)}) {
+            QCOMPARE(QColor(shot.pixel(at.toPoint())), sheet);
+        }
+    }
+};
+
+QTEST_MAIN(TestHomeLayoutsLive)
+#include "tst_home_layouts_live.moc"
