@@ -1,6 +1,7 @@
 #include "image_picker.h"
 
 #include "utils/logging.h"
+#include "widgets/file_chooser_folder.h"
 
 #include <QCoro/QCoroSignal>
 #include <QQmlComponent>
@@ -22,10 +23,10 @@ Q_SIGNALS:
     void closed();
 };
 
+// A plain FileDialog: this component is made outside the program's QML module, so it cannot
+// name the module's own chooser; the starting folder is set from C++ instead.
 constexpr auto DialogQml = R"qml(import QtQuick.Dialogs
-import Korvantis
-FileChooser {
-    startIn: "pictures"
+FileDialog {
     title: "Choose a photo"
     fileMode: FileDialog.OpenFile
     nameFilters: ["Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.heic *.heif)", "All files (*)"]
@@ -51,8 +52,14 @@ QCoro::Task<ImagePicker::Pick> DialogImagePicker::pickImage()
 
     QQmlComponent component(engine);
     component.setData(DialogQml, QUrl(u"qrc:/korvantis/image_picker.qml"_s));
-    std::unique_ptr<QObject> dialog(
-        component.createWithInitialProperties({{u"parentWindow"_s, QVariant::fromValue(window)}}));
+    // A component that did not compile must not be instantiated: Qt crashes on it.
+    FileChooserFolder folders;
+    folders.setKind(u"pictures"_s);
+    std::unique_ptr<QObject> dialog(component.isReady()
+                                        ? component.createWithInitialProperties(
+                                              {{u"parentWindow"_s, QVariant::fromValue(window)},
+                                               {u"currentFolder"_s, folders.folder()}})
+                                        : nullptr);
     if (!dialog) {
         qCWarning(lcImagePicker).noquote()
             << "the file dialog cannot be made:" << component.errorString();
@@ -74,7 +81,9 @@ QCoro::Task<ImagePicker::Pick> DialogImagePicker::pickImage()
     // result: 1 for accepted.
     if (dialog->property("result").toInt() != 1)
         co_return Pick{};
-    co_return Pick{dialog->property("selectedFile").toUrl().toLocalFile(), {}};
+    const QUrl chosen = dialog->property("selectedFile").toUrl();
+    folders.remember(chosen);
+    co_return Pick{chosen.toLocalFile(), {}};
 }
 
 } // namespace korvantis
