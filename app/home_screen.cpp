@@ -650,6 +650,16 @@ QUrl HomeLayout::safeImageProvider(const QString& reference)
     return home::safeImageSource(reference);
 }
 
+QString HomeLayout::signInKind(const QVariantMap& account)
+{
+    return home::signInKind(account);
+}
+
+QString HomeLayout::signInLabel(const QVariantMap& account)
+{
+    return home::signInLabel(account);
+}
+
 QUrl HomeLayout::accountPicture(const QVariantMap& account)
 {
     for (const QString& key : {u"profile_url"_s, u"avatar_url"_s}) {

@@ -214,6 +214,9 @@ public:
     Q_INVOKABLE static QUrl safeImageProvider(const QString& reference);
     // The picture of a saved account: profile_url, else avatar_url (non-empty), else none.
     Q_INVOKABLE static QUrl accountPicture(const QVariantMap& account);
+    // How a saved account signed in ("google", "email", "korvantis") and its list line.
+    Q_INVOKABLE static QString signInKind(const QVariantMap& account);
+    Q_INVOKABLE static QString signInLabel(const QVariantMap& account);
 };
 
 } // namespace korvantis

@@ -13,7 +13,7 @@ Item {
 
     signal tapped()
 
-    readonly property bool _google: row.account.login_type === "google"
+    readonly property bool _google: HomeLayout.signInKind(row.account) === "google"
     readonly property color _textColor: isDark ? "white" : "black"
     readonly property url _picture: HomeLayout.accountPicture(row.account)
 
@@ -105,7 +105,7 @@ Item {
 
             Label {
                 objectName: "accountKind"
-                text: row._google ? "Google account" : "Korvantis account"
+                text: HomeLayout.signInLabel(row.account)
                 font.pixelSize: 12
                 color: row._google ? "#4285f4" : row._textColor
                 opacity: row._google ? 1 : 0.55

@@ -41,6 +41,23 @@ QVariantMap fallbackAccount(const QVariantMap& profile)
     };
 }
 
+QString signInKind(const QVariantMap& account)
+{
+    if (text(account.value(u"login_type"_s)) != u"google"_s)
+        return u"korvantis"_s;
+    const QString authUser = text(account.value(u"auth_user_id"_s)).trimmed().toLower();
+    const QString profile = text(account.value(u"profile_id"_s)).trimmed().toLower();
+    return authUser.isEmpty() || authUser == profile ? u"email"_s : u"google"_s;
+}
+
+QString signInLabel(const QVariantMap& account)
+{
+    const QString kind = signInKind(account);
+    if (kind == u"google"_s)
+        return u"Google account"_s;
+    return kind == u"email"_s ? u"Email account"_s : u"Korvantis account"_s;
+}
+
 QString profileIdOf(const QVariant& account)
 {
     if (isMissing(account))

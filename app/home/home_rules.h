@@ -35,6 +35,14 @@ QVariantMap fallbackAccount(const QVariantMap& profile);
 QVariant chooseActiveAccount(const QVariantList& accounts, const QVariant& active,
                              bool preserveActive, const QString& requestedProfileId);
 
+// How a saved account signed in: "google" (login_type "google" with an auth user of its own),
+// "email" (an e-mail code: stored as "google" as well, but its profile id is its auth user id,
+// or it is the session's fallback account without one) or "korvantis" (approved by the mobile
+// app; any other or a missing login_type).
+QString signInKind(const QVariantMap& account);
+// The account list's line for it: "Google account", "Email account" or "Korvantis account".
+QString signInLabel(const QVariantMap& account);
+
 // The active profile id: the account's profile_id as text, empty for none.
 QString profileIdOf(const QVariant& account);
 

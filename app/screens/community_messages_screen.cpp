@@ -20,7 +20,6 @@
 #include "screens/chat/send_permission_loader.h"
 #include "screens/chat/sender_directory.h"
 #include "screens/chat/typing_indicator.h"
-#include "services/auth_service.h"
 #include "utils/row_values.h"
 
 #include <QFile>
@@ -108,15 +107,7 @@ void CommunityMessagesScreenState::start()
     m_timeline = new chat::ChatTimeline(
         m_communityId, {m_repository, services.preferences(), meOf, clockOf}, this);
     m_senders = new chat::SenderDirectory(m_communityId, m_repository, this);
-    m_permission =
-        new chat::SendPermissionLoader(m_communityId,
-                                       {m_repository, meOf,
-                                        [services]() -> QCoro::Task<QString> {
-                                            const auto id =
-                                                co_await AuthService::getInstallationId(services);
-                                            co_return id.ok() ? id.value() : QString();
-                                        }},
-                                       this);
+    m_permission = new chat::SendPermissionLoader(m_communityId, {m_repository, meOf}, this);
     m_composer = new chat::ComposerState(m_communityId, m_repository, this);
     m_realtime = new chat::ChatRealtime(m_communityId, {m_repository, m_timeline, meOf}, this);
     m_typing = new chat::TypingIndicator(

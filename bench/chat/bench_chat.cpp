@@ -2,9 +2,12 @@
 // into the timeline list and followed by the list model. Reports the time of one realtime row
 // (newest, and a late one that lands in the middle), a 40-row older page and an unchanged sync,
 // each with the model's change signals, a send's local echo and its replacement, and one
-// realtime row at ten times the size to show the growth.
+// realtime row at ten times the size to show the growth. Then the reaction fold of one message
+// flooded with 10,000 and 100,000 reactions (distinct users, a few emojis): its time must grow
+// in step with the rows, not with their square.
 #include "screens/chat/chat_timeline_model.h"
 #include "screens/chat/message_payloads.h"
+#include "screens/chat/reaction_store.h"
 #include "screens/chat/timeline_merge.h"
 
 #include <QCoreApplication>
@@ -182,5 +185,26 @@ int main(int argc, char** argv)
         out << "  model reset: " << (timeline.reset ? "yes" : "never") << "\n";
         out.flush();
     }
+
+    const QStringList emojis = quickReactionEmojis();
+    double perRow[2] = {0, 0};
+    int slot = 0;
+    for (const int size : {10000, 100000}) {
+        QVariantList reactions;
+        reactions.reserve(size);
+        for (int i = 0; i < size; ++i)
+            reactions.append(QVariantMap{{u"message_id"_s, u"m"_s},
+                                         {u"emoji"_s, emojis.at(i % emojis.size())},
+                                         {u"user_id"_s, u"u%1"_s.arg(i)}});
+        QElapsedTimer timer;
+        timer.start();
+        const auto folded = foldReactions(reactions);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        perRow[slot++] = ms * 1e3 / size;
+        out << "reaction fold of " << size << " rows on one message: " << ms << " ms ("
+            << folded.value(u"m"_s).size() << " emojis)\n";
+    }
+    out << "  time per row grows " << perRow[1] / perRow[0]
+        << "x from 10,000 to 100,000 rows (linear: about 1x)\n";
     return 0;
 }

@@ -180,6 +180,35 @@ private Q_SLOTS:
         QVERIFY(!m_store->contains(TimelineCache::cacheKey(m_community)));
     }
 
+    // Two accounts saved on one installation: "a" (signed in with an e-mail code, holding the
+    // backend session) owns a community; "b" (approved by the mobile app, no session) opens its
+    // chat and must not be taken for its owner, while "a" is.
+    void savedAccountsAreNotOneIdentity()
+    {
+        auto client = m_backend->makeClient();
+        const QString a = m_backend->signInNewUser(*client);
+        QVERIFY(!a.isEmpty());
+        const QString b = m_backend->createProfileOrWarn();
+        const QString installation = u"inst-"_s + test::uniqueSuffix();
+        const QString community = m_backend->sqlOrWarn(
+            u"INSERT INTO public.profiles (id, username) VALUES ('%1', 'email_%3');"
+            "INSERT INTO public.user_accounts (installation_id, profile_id, auth_user_id, "
+            "login_type) VALUES ('%4', '%1', '%1', 'google'), ('%4', '%2', NULL, 'korvantis');"
+            "INSERT INTO public.communities (owner_id, name, slug, is_public) VALUES ('%1', "
+            "'Owned by a', 'owned-%3', true) RETURNING id"_s.arg(a, b, test::uniqueSuffix(),
+                                                                 installation));
+        QVERIFY(!community.isEmpty());
+        const auto roleOf = [&](const QString& profileId) {
+            SendPermissionLoader loader(
+                community, {std::make_shared<ChatRepository>(ServicesContext(client.get())),
+                            [profileId] { return profileId; }});
+            QCoro::waitFor(loader.check());
+            return std::pair{loader.result().isOwner, loader.myRole()};
+        };
+        QCOMPARE(roleOf(b), std::pair(false, u"member"_s));
+        QCOMPARE(roleOf(a), std::pair(true, u"owner"_s));
+    }
+
 private:
     std::unique_ptr<test::LiveBackend> m_backend;
     std::unique_ptr<supabase::Client> m_client;

@@ -1,5 +1,6 @@
 #include "live_backend.h"
 #include "live_chat.h"
+#include "notifications/notification_visibility_tracker.h"
 #include "screens/chat/chat_realtime.h"
 #include "screens/chat/chat_timeline.h"
 #include "screens/chat/composer_state.h"
@@ -102,6 +103,33 @@ private Q_SLOTS:
                 u"SELECT count(*) FROM public.community_messages WHERE message_text = '%1'"_s.arg(
                     text)),
             u"1"_s);
+    }
+
+    // The shell makes a tab's chat again before the old one is gone, on the same client: once
+    // the old one closes, typing still passes both ways.
+    void typingSurvivesTheChatMadeAgain()
+    {
+        OpenChat sender = open(m_owner);
+        OpenChat reader = open(m_member);
+        QTRY_VERIFY(reader.screen->typing()->isJoined());
+        QTRY_VERIFY(reader.screen->realtime()->isJoined());
+        auto again = std::make_unique<CommunityMessagesScreenState>();
+        again->setProperty("communityId", m_community);
+        again->setProperty("profileId", m_member);
+        again->setServices(ServicesContext(reader.client.get()));
+        again->setTracker(reader.tracker.get());
+        again->start();
+        QTRY_VERIFY(again->typing()->isJoined());
+        QTRY_VERIFY(again->realtime()->isJoined());
+        reader.screen.reset();
+        QVERIFY(again->typing()->isJoined());
+        QVERIFY(again->realtime()->isJoined());
+
+        QTRY_VERIFY(sender.screen->typing()->isJoined());
+        sender.screen->composer()->edit(u"h"_s, 1);
+        QTRY_COMPARE(again->typing()->typingUserIds(), QStringList{m_owner});
+        again->composer()->edit(u"x"_s, 1);
+        QTRY_COMPARE(sender.screen->typing()->typingUserIds(), QStringList{m_member});
     }
 
     // A failed insert takes the pending copy away and gives the text and reply target back.

@@ -188,9 +188,48 @@ private Q_SLOTS:
             const QVariantMap row = rows.last().toMap();
             QCOMPARE(row.value(u"message_type"_s).toString(), u"file"_s);
             QCOMPARE(row.value(u"message_text"_s).toString(), u"One\n\nTwo"_s);
-            QCOMPARE(row.value(u"metadata"_s).toMap().value(u"file_name"_s).toString(),
+            QCOMPARE(row.value(u"attachment_metadata"_s).toMap().value(u"filename"_s).toString(),
                      u"minutes.pdf"_s);
         }
+    }
+
+    // An account approved by the mobile app has a profile and no backend session: the chat hands
+    // its profile id over, its communities are listed under it with the send rule, and the
+    // forwarded file shows under the name it had in the chat.
+    void accountWithoutSessionForwardsANamedFile()
+    {
+        auto anon = m_backend->makeClient();
+        const QString profile = m_backend->createProfileOrWarn();
+        const QString token = uniqueSuffix();
+        const auto joined = [&](const QString& name, const QString& status) {
+            const QString id = m_backend->sqlOrWarn(
+                u"INSERT INTO public.communities (name, slug, owner_id, is_public) VALUES "
+                "('%1', '%2', '%3', true) RETURNING id"_s.arg(name, u"s-"_s + uniqueSuffix(),
+                                                              m_owner));
+            m_backend->sqlOrWarn(
+                u"INSERT INTO public.community_members (community_id, user_id, status) "
+                "VALUES ('%1', '%2', '%3')"_s.arg(id, profile, status));
+            return id;
+        };
+        const QString open = joined(u"Open "_s + token, u"active"_s);
+        joined(u"Left "_s + token, u"left"_s);
+
+        MessageForwardScreenState state;
+        state.setServices(ServicesContext(anon.get()));
+        state.setPayload({{u"messageText"_s, QString()},
+                          {u"files"_s, QStringList{u"https://media.example/o/8c1e"_s}},
+                          {u"mimeType"_s, u"application/octet-stream"_s},
+                          {u"messageType"_s, u"file"_s},
+                          {u"fileName"_s, u"Budget 2026.xlsx"_s},
+                          {u"profileId"_s, profile}});
+        QCoro::waitFor(state._loadCommunities());
+        QCOMPARE(idsOf(state.communities()), QStringList{open});
+        state.toggle(open);
+        QCOMPARE(QCoro::waitFor(state._forward()), 1);
+        const QString stored = m_backend->sqlOrWarn(
+            u"SELECT sender_id || ' ' || (attachment_metadata->>'filename') FROM "
+            "public.community_messages WHERE community_id = '%1'"_s.arg(open));
+        QCOMPARE(stored, profile + u" Budget 2026.xlsx"_s);
     }
 
     // A forward that reaches some communities says how many; one that reaches none keeps the

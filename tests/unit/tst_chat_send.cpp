@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <supabase/client.h>
 #include <supabase/realtime.h>
 
 using namespace Qt::StringLiterals;
@@ -436,6 +437,72 @@ private Q_SLOTS:
         realtime.handleReactionChange(change(u"DELETE"_s, {}, {{u"message_id"_s, u"m-4"_s}}));
         QCOMPARE(reactions.size(), 1);
         QCOMPARE(reactions.at(0).at(0).toString(), u"m-4"_s);
+    }
+
+    // Anyone on the channel can send a copy: it only ever shows as a preview of its own.
+    void broadcastCopyIsOnlyAPreview()
+    {
+        auto repository = std::make_shared<FixedRepository>();
+        ChatTimeline timeline(Lounge,
+                              {repository, nullptr, [] { return Ava; }, [] { return Clock; }});
+        timeline.appendOrReplace(message(u"m-1"_s, Ben, u"stored"_s, u"text"_s, 120));
+        ChatRealtime realtime(
+            Lounge, {repository, &timeline, [] { return Ava; }, std::chrono::milliseconds(50)});
+        const auto textOfRow = [&](const QString& id) {
+            const int index = timeline.rows().indexOfId(id);
+            return index < 0 ? QString()
+                             : timeline.rows().at(index).row.value(u"message_text"_s).toString();
+        };
+
+        // A copy under a stored row's id never takes its place; one without a client-made id
+        // is not shown at all.
+        for (const QString& id : {u"m-1"_s, u"m-9"_s, QString()})
+            realtime.handleNewMessageBroadcast(
+                broadcast(message(id, Ben, u"forged"_s, u"text"_s, 1)));
+        QCOMPARE(idsOf(timeline), QStringList{u"m-1"_s});
+        QCOMPARE(textOfRow(u"m-1"_s), u"stored"_s);
+
+        // A second copy under the id of one already shown leaves the first as it is.
+        realtime.handleNewMessageBroadcast(
+            broadcast(message(u"local_7"_s, Ben, u"first copy"_s, u"text"_s, 2)));
+        realtime.handleNewMessageBroadcast(
+            broadcast(message(u"local_7"_s, Chloe, u"second copy"_s, u"text"_s, 1)));
+        QCOMPARE(textOfRow(u"local_7"_s), u"first copy"_s);
+        // Unconfirmed, it leaves.
+        QTRY_VERIFY(!idsOf(timeline).contains(u"local_7"_s));
+        QCOMPARE(idsOf(timeline), QStringList{u"m-1"_s});
+    }
+
+    // The channel hears the reactions of the newest stored messages only, named in its filter
+    // and following the timeline.
+    void reactionsHeardForTheNewestMessages()
+    {
+        QCOMPARE(ChatRepository::reactionChanges({u"m-1"_s, u"a,b"_s}).filter,
+                 u"message_id=in.(m-1,\"a,b\")"_s);
+        QCOMPARE(ChatRepository::reactionChanges({}).filter, u"message_id=in.()"_s);
+
+        auto repository = std::make_shared<FixedRepository>();
+        ChatTimeline timeline(Lounge,
+                              {repository, nullptr, [] { return Ava; }, [] { return Clock; }});
+        timeline.appendOrReplace(message(u"m-1"_s, Ben, u"one"_s, u"text"_s, 500));
+        timeline.appendOrReplace(message(u"local_1"_s, Ben, u"pending"_s, u"text"_s, 400));
+        ChatRealtime realtime(Lounge, {repository, &timeline, [] { return Ava; },
+                                       ChatRealtime::UnconfirmedCopyLifetime,
+                                       std::chrono::milliseconds(10)});
+        supabase::ClientOptions options;
+        options.url = QUrl(u"http://127.0.0.1:9"_s);
+        options.anonKey = u"anon"_s;
+        supabase::Client client(options);
+        realtime.subscribe(client.realtime());
+        QCOMPARE(realtime.watchedMessageIds(), QStringList{u"m-1"_s});
+
+        for (int i = 2; i <= 150; ++i)
+            timeline.appendOrReplace(message(u"m-%1"_s.arg(i), Ben, u"text"_s, u"text"_s, 500 - i));
+        Q_EMIT timeline.newestRowsAdded();
+        QTRY_COMPARE(realtime.watchedMessageIds().size(), ChatRealtime::ReactionWatchLimit);
+        QCOMPARE(realtime.watchedMessageIds().first(), u"m-150"_s);
+        QCOMPARE(realtime.watchedMessageIds().last(), u"m-51"_s);
+        realtime.close();
     }
 
     // The deleted-for-everyone broadcast is a hint: only the stored row decides.

@@ -292,6 +292,33 @@ private Q_SLOTS:
         QCOMPARE(fallback.value(u"login_type"_s).toString(), u"google"_s);
     }
 
+    // Each saved account is labelled by how it signed in.
+    void signInLabels_data()
+    {
+        QTest::addColumn<QVariantMap>("account");
+        QTest::addColumn<QString>("label");
+        const auto saved = [](const QVariant& loginType, const QVariant& authUser) {
+            return QVariantMap{{u"profile_id"_s, u"P1"_s},
+                               {u"login_type"_s, loginType},
+                               {u"auth_user_id"_s, authUser}};
+        };
+        QTest::newRow("mobile app") << saved(u"korvantis"_s, u"a9"_s) << u"Korvantis account"_s;
+        QTest::newRow("no login type") << saved(QVariant(), QVariant()) << u"Korvantis account"_s;
+        QTest::newRow("e-mail code: the profile is the auth user")
+            << saved(u"google"_s, u" p1"_s) << u"Email account"_s;
+        QTest::newRow("session fallback")
+            << home::fallbackAccount({{u"id"_s, u"u1"_s}}) << u"Email account"_s;
+        QTest::newRow("google: an auth user of its own")
+            << saved(u"google"_s, u"a9"_s) << u"Google account"_s;
+    }
+
+    void signInLabels()
+    {
+        QFETCH(QVariantMap, account);
+        QFETCH(QString, label);
+        QCOMPARE(home::signInLabel(account), label);
+    }
+
     void activeAccountChoice_data()
     {
         QTest::addColumn<QString>("active"); // profile id of the active account, "" for none

@@ -318,6 +318,9 @@ private Q_SLOTS:
             << with(u"audio/mpeg"_s, {u"https://x/v.m4a"_s}, u"voice_note"_s) << u"voice_note"_s
             << u""_s;
         QTest::newRow("no files") << with(u"video/mp4"_s, {}) << u"text"_s << u""_s;
+        QVariantMap named = with(u"application/pdf"_s, {u"https://x/objects/3f2a"_s}, u"file"_s);
+        named.insert(u"fileName"_s, u" Minutes May.pdf "_s);
+        QTest::newRow("the chat's own name wins") << named << u"file"_s << u"Minutes May.pdf"_s;
         QTest::newRow("empty first file")
             << with(u"video/mp4"_s, {u""_s, u"https://x/v"_s}) << u"text"_s << u""_s;
     }
@@ -336,7 +339,10 @@ private Q_SLOTS:
         QCOMPARE(row.value(u"message_text"_s).toString(), u"hi"_s);
         const QJsonObject metadata = row.value(u"metadata"_s).toObject();
         QCOMPARE(metadata.value(u"forwarded_label"_s).toString(), u"Forwarded message"_s);
-        QCOMPARE(metadata.value(u"file_name"_s).toString(), fileName);
+        // The name goes where the chat reads it.
+        QCOMPARE(row.value(u"attachment_metadata"_s).toObject().value(u"filename"_s).toString(),
+                 fileName);
+        QCOMPARE(row.contains(u"attachment_metadata"_s), !fileName.isEmpty());
         QCOMPARE(row.value(u"media_url"_s).isNull(), type == u"text"_s);
     }
 

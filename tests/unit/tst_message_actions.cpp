@@ -434,6 +434,13 @@ private Q_SLOTS:
         QCOMPARE(voice.value(u"messageType"_s), QVariant(u"voice_note"_s));
         QCOMPARE(voice.value(u"files"_s).toStringList(), QStringList{u"https://x/v.m4a"_s});
         QCOMPARE(voice.value(u"mimeType"_s), QVariant(u"application/octet-stream"_s));
+        // A file keeps the name the chat shows for it.
+        const QVariantMap file = forwardPayload(
+            {{u"message_type"_s, u"file"_s},
+             {u"file_url"_s, u"https://x/objects/77"_s},
+             {u"attachment_metadata"_s, QVariantMap{{u"filename"_s, u"a b.pdf"_s}}}});
+        QCOMPARE(file.value(u"fileName"_s), QVariant(u"a b.pdf"_s));
+        QVERIFY(!voice.contains(u"fileName"_s));
 
         const QVariantMap bulk = bulkForwardPayload(
             {{{u"message_text"_s, u"a"_s}},

@@ -1,4 +1,5 @@
 #include "chat_demo_rows.h"
+#include "gate.h"
 #include "qml_scene.h"
 #include "screens/chat/chat_timeline.h"
 #include "screens/chat/pinned_messages.h"
@@ -66,6 +67,20 @@ public:
     QCoro::Task<supabase::Result<QVariantList>> reactionsOf(QStringList) override
     {
         co_return rows;
+    }
+};
+
+// Holds each reaction read at a gate and counts the reads per message.
+class HeldReactionRows : public ReactionRows
+{
+public:
+    test::Gate gate;
+    QStringList asked;
+    QCoro::Task<supabase::Result<QVariantList>> reactionsOf(QStringList ids) override
+    {
+        asked += ids;
+        co_await gate.pass();
+        co_return QVariantList(rows); // a copy: every read answers the same rows
     }
 };
 
@@ -351,6 +366,31 @@ private Q_SLOTS:
                      qPrintable(cell->property("text").toString() +
                                 cell->property("emoji").toString() + u" is drawn grey"_s));
         }
+    }
+
+    // A flood of changes to one message while its read is on its way: one more read after it,
+    // not one per change; other messages are read at once.
+    void changesDuringAReadCoalesce()
+    {
+        auto repository = std::make_shared<HeldReactionRows>();
+        repository->gate.isOpen = false;
+        ReactionStore store({repository, [] { return Ava; }});
+        store.requestLoad({u"m1"_s});
+        QTRY_COMPARE(repository->asked, QStringList{u"m1"_s});
+        for (int i = 0; i < 50; ++i) {
+            store.requestLoad({u"m1"_s});
+            QCoreApplication::processEvents();
+        }
+        store.requestLoad({u"m2"_s});
+        QTRY_COMPARE(repository->asked, (QStringList{u"m1"_s, u"m2"_s}));
+        repository->rows.append(reaction(u"m1"_s, Heart, Ben));
+        QSignalSpy changed(&store, &ReactionStore::reactionsChanged);
+        repository->gate.open();
+        QTRY_COMPARE(repository->asked, (QStringList{u"m1"_s, u"m2"_s, u"m1"_s}));
+        QTRY_VERIFY(!changed.isEmpty());
+        QTest::qWait(50);
+        QCOMPARE(repository->asked.size(), 3);
+        QCOMPARE(store.reactionsOf(u"m1"_s).value(0).count, 1);
     }
 
     void pinRule_data()

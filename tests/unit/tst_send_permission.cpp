@@ -263,6 +263,52 @@ private Q_SLOTS:
         QVERIFY(!result.memeAutoplayEnabled.has_value());
         QCOMPARE(result.diagnostic, u"Permission error: "_s);
     }
+
+    // The identity set holds the person's own ids only. The installation also saved account
+    // "b" (profile pb, auth user ab), which holds the backend session while "a" is active.
+    void identitySet_data()
+    {
+        QTest::addColumn<QString>("me");
+        QTest::addColumn<QString>("session");
+        QTest::addColumn<QList<QVariantMap>>("linked");
+        QTest::addColumn<QList<QVariantMap>>("naming");
+        QTest::addColumn<QStringList>("expected");
+
+        const auto account = [](const QString& id, const QString& profile, const QString& auth,
+                                const QString& user) {
+            return QVariantMap{{u"id"_s, id},
+                               {u"profile_id"_s, profile},
+                               {u"auth_user_id"_s, auth},
+                               {u"user_id"_s, user}};
+        };
+        const QVariantMap a = account(u"ua"_s, u"PA "_s, u"aa"_s, u"xa"_s);
+        const QVariantMap b = account(u"ub"_s, u"pb"_s, u"ab"_s, u"xb"_s);
+        QTest::newRow("another account's session is not mine")
+            << u"pa"_s << u"ab"_s << QList<QVariantMap>{a, b} << QList<QVariantMap>{a}
+            << QStringList{u"pa"_s, u"aa"_s, u"xa"_s, u"ua"_s};
+        QTest::newRow("my own session, linked by a row")
+            << u"pa"_s << u"aa"_s << QList<QVariantMap>{a} << QList<QVariantMap>{}
+            << QStringList{u"pa"_s, u"aa"_s, u"xa"_s};
+        QTest::newRow("e-mail account: the session is the profile")
+            << u"pe"_s << u"PE"_s << QList<QVariantMap>{} << QList<QVariantMap>{}
+            << QStringList{u"pe"_s};
+        QTest::newRow("no profile given: the session's user and its links")
+            << QString() << u"aa"_s << QList<QVariantMap>{a} << QList<QVariantMap>{}
+            << QStringList{u"aa"_s, u"pa"_s};
+        QTest::newRow("an expansion row naming none of my ids adds nothing")
+            << u"pa"_s << QString() << QList<QVariantMap>{a} << QList<QVariantMap>{b}
+            << QStringList{u"pa"_s, u"aa"_s, u"xa"_s};
+    }
+
+    void identitySet()
+    {
+        QFETCH(QString, me);
+        QFETCH(QString, session);
+        QFETCH(QList<QVariantMap>, linked);
+        QFETCH(QList<QVariantMap>, naming);
+        QFETCH(QStringList, expected);
+        QCOMPARE(expandIdentityIds(ownIdentityIds(me, session, linked), naming), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstSendPermission)

@@ -16,6 +16,16 @@ namespace korvantis::chat {
 ChatRealtime::ChatRealtime(QString communityId, Dependencies dependencies, QObject* parent)
     : QObject(parent), m_communityId(std::move(communityId)), m_deps(std::move(dependencies))
 {
+    // The reaction filter follows the timeline's newest messages, at most once per interval.
+    m_reactionWatchTimer.setSingleShot(true);
+    m_reactionWatchTimer.setInterval(m_deps.reactionWatchInterval);
+    connect(&m_reactionWatchTimer, &QTimer::timeout, this, &ChatRealtime::updateReactionWatch);
+    if (m_deps.timeline) {
+        connect(m_deps.timeline, &ChatTimeline::rowsShown, this,
+                &ChatRealtime::scheduleReactionWatch);
+        connect(m_deps.timeline, &ChatTimeline::newestRowsAdded, this,
+                &ChatRealtime::scheduleReactionWatch);
+    }
 }
 
 ChatRealtime::~ChatRealtime()
@@ -50,7 +60,9 @@ void ChatRealtime::subscribe(supabase::Realtime& realtime)
                 self->handleMessageChange(event);
         });
     }
-    channel->onPostgresChanges(ChatRepository::reactionChanges(),
+    m_reactionBinding = ChatRepository::messageChanges(m_communityId).size();
+    m_watchedMessageIds = newestMessageIds();
+    channel->onPostgresChanges(ChatRepository::reactionChanges(m_watchedMessageIds),
                                [self](const supabase::ChangeEvent& event) {
                                    if (self)
                                        self->handleReactionChange(event);
@@ -71,9 +83,41 @@ void ChatRealtime::subscribe(supabase::Realtime& realtime)
     m_channel = channel;
 }
 
+QStringList ChatRealtime::newestMessageIds() const
+{
+    QStringList ids;
+    if (!m_deps.timeline)
+        return ids;
+    const QList<TimelineEntry>& entries = m_deps.timeline->rows().entries();
+    for (auto it = entries.crbegin(); it != entries.crend() && ids.size() < ReactionWatchLimit;
+         ++it) {
+        if (!it->id.isEmpty() && !isClientMadeId(it->id))
+            ids.append(it->id);
+    }
+    return ids;
+}
+
+void ChatRealtime::scheduleReactionWatch()
+{
+    if (!m_closed && m_channel && !m_reactionWatchTimer.isActive())
+        m_reactionWatchTimer.start();
+}
+
+void ChatRealtime::updateReactionWatch()
+{
+    if (m_closed || !m_channel)
+        return;
+    const QStringList ids = newestMessageIds();
+    if (ids == m_watchedMessageIds)
+        return;
+    m_watchedMessageIds = ids;
+    m_channel->setChangesFilter(m_reactionBinding, ChatRepository::reactionChanges(ids).filter);
+}
+
 void ChatRealtime::close()
 {
     m_closed = true;
+    m_reactionWatchTimer.stop();
     if (m_channel && m_realtime)
         m_realtime->removeChannel(m_channel);
     m_channel = nullptr;
@@ -116,13 +160,16 @@ void ChatRealtime::handleNewMessageBroadcast(const QJsonObject& message)
     // A person's own copies never come back into the own timeline.
     if (textOf(row->value(u"sender_id"_s)) == me())
         return;
+    // Anyone on the channel can send a copy: it is a preview under a client-made id, never put
+    // in place of a row already shown, and it leaves unless the stored row takes its place.
+    const QString id = textOf(row->value(u"id"_s));
+    if (!isClientMadeId(id) || m_deps.timeline->rows().indexOfId(id) >= 0) {
+        qCInfo(lcChat).noquote() << "[CommunityMessages] broadcast copy ignored:" << id;
+        return;
+    }
     m_deps.timeline->appendOrReplace(*row);
     Q_EMIT m_deps.timeline->newestRowsAdded();
-    const QString id = textOf(row->value(u"id"_s));
-    if (isClientMadeId(id)) {
-        QTimer::singleShot(m_deps.unconfirmedCopyLifetime, this,
-                           [this, id] { expireUnconfirmed(id); });
-    }
+    QTimer::singleShot(m_deps.unconfirmedCopyLifetime, this, [this, id] { expireUnconfirmed(id); });
 }
 
 void ChatRealtime::expireUnconfirmed(const QString& localId)

@@ -22,15 +22,20 @@ class ChatRepository;
 class ChatTimeline;
 
 // The chat's live channel "community_messages_<id>": the pending copies other chats broadcast,
-// the deleted-for-everyone hint, the changes of the community's message rows and of every
-// reaction, each folded into the timeline. A broadcast copy that no stored row confirms in time
-// leaves again; after a lost connection one sync catches up.
+// the deleted-for-everyone hint, the changes of the community's message rows and of the
+// reactions of its newest messages, each folded into the timeline. A broadcast copy is a
+// preview that no stored row's place is given to, and it leaves again unless a stored row
+// confirms it in time; after a lost connection one sync catches up.
 class ChatRealtime : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr std::chrono::milliseconds UnconfirmedCopyLifetime{15000};
+    // Reactions are heard for the newest messages the timeline holds (a filter of the channel,
+    // so that other communities' reactions never reach this chat), updated at most this often.
+    static constexpr qsizetype ReactionWatchLimit = 100;
+    static constexpr std::chrono::milliseconds ReactionWatchInterval{2000};
 
     struct Dependencies
     {
@@ -38,6 +43,7 @@ public:
         ChatTimeline* timeline = nullptr;
         std::function<QString()> me; // the chat's current user
         std::chrono::milliseconds unconfirmedCopyLifetime = UnconfirmedCopyLifetime;
+        std::chrono::milliseconds reactionWatchInterval = ReactionWatchInterval;
     };
 
     ChatRealtime(QString communityId, Dependencies dependencies, QObject* parent = nullptr);
@@ -50,6 +56,8 @@ public:
     // Leaves and drops the channel; later events are ignored.
     void close();
     bool isJoined() const;
+    // The messages whose reactions the channel hears now (newest first).
+    QStringList watchedMessageIds() const { return m_watchedMessageIds; }
 
     // Announces a pending copy ("new_message") when the channel is joined; never awaited, a
     // failure is ignored (the insert event or the sync brings the row to the others).
@@ -79,6 +87,9 @@ Q_SIGNALS:
 
 private:
     QVariantMap shownForm(const QVariantMap& row) const;
+    QStringList newestMessageIds() const;
+    void scheduleReactionWatch();
+    void updateReactionWatch();
     void expireUnconfirmed(const QString& localId);
     QString me() const { return m_deps.me ? m_deps.me() : QString(); }
 
@@ -87,6 +98,9 @@ private:
     QPointer<supabase::Realtime> m_realtime;
     QPointer<supabase::RealtimeChannel> m_channel;
     bool m_closed = false;
+    qsizetype m_reactionBinding = 0;
+    QStringList m_watchedMessageIds; // as last sent to the channel
+    QTimer m_reactionWatchTimer;
 };
 
 } // namespace korvantis::chat

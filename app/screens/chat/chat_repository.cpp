@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 #include <QPointer>
+#include <QRegularExpression>
 #include <supabase/client.h>
 
 using namespace Qt::StringLiterals;
@@ -158,9 +159,19 @@ QList<supabase::PostgresChangesFilter> ChatRepository::messageChanges(const QStr
     return out;
 }
 
-supabase::PostgresChangesFilter ChatRepository::reactionChanges()
+supabase::PostgresChangesFilter ChatRepository::reactionChanges(const QStringList& messageIds)
 {
-    return {u"*"_s, u"public"_s, ReactionsTable, {}};
+    // Plain ids go as they are; any other is quoted, so that no id can split the list.
+    static const QRegularExpression plain(u"^[A-Za-z0-9_.:-]+$"_s);
+    QStringList quoted;
+    quoted.reserve(messageIds.size());
+    for (QString id : messageIds) {
+        if (plain.match(id).hasMatch())
+            quoted.append(id);
+        else
+            quoted.append(u'"' + id.replace(u'\\', u"\\\\"_s).replace(u'"', u"\\\""_s) + u'"');
+    }
+    return {u"*"_s, u"public"_s, ReactionsTable, u"message_id=in.("_s + quoted.join(u',') + u')'};
 }
 
 QCoro::Task<supabase::Result<QVariantList>> ChatRepository::reactionsOf(QStringList messageIds)
@@ -168,9 +179,13 @@ QCoro::Task<supabase::Result<QVariantList>> ChatRepository::reactionsOf(QStringL
     supabase::Client* client = m_services.backend();
     if (!client)
         co_return noBackendError();
+    // Bounded: a message flooded with reactions costs one bounded read, oldest rows first.
     co_return rowsFrom(co_await client->from(ReactionsTable)
                            .select(u"id, message_id, emoji, user_id"_s)
                            .in(u"message_id"_s, listOf(messageIds))
+                           .order(u"created_at"_s)
+                           .order(u"id"_s)
+                           .limit(ReactionRowsPerMessage * messageIds.size())
                            .execute());
 }
 
@@ -303,23 +318,21 @@ QCoro::Task<supabase::Result<QVariant>> ChatRepository::communityVerified(QStrin
     co_return row.value() ? row.value()->value(u"is_verified"_s) : QVariant();
 }
 
-QCoro::Task<supabase::Result<QVariantList>>
-ChatRepository::accountsLinkedTo(QString profileId, QString authUserId, QString installationId)
+QCoro::Task<supabase::Result<QVariantList>> ChatRepository::accountsLinkedTo(QString profileId,
+                                                                             QString authUserId)
 {
     QList<supabase::Condition> either;
     if (!profileId.isEmpty())
         either.append({u"profile_id"_s, u"eq"_s, profileId});
     if (!authUserId.isEmpty())
         either.append({u"auth_user_id"_s, u"eq"_s, authUserId});
-    if (!installationId.isEmpty())
-        either.append({u"installation_id"_s, u"eq"_s, installationId});
     if (either.isEmpty())
         co_return QVariantList{};
     supabase::Client* client = m_services.backend();
     if (!client)
         co_return noBackendError();
     co_return rowsFrom(co_await client->from(u"user_accounts"_s)
-                           .select(AccountColumns + u", installation_id"_s)
+                           .select(AccountColumns)
                            .orFilter(either)
                            .execute());
 }

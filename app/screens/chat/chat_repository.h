@@ -70,11 +70,15 @@ public:
     // --- Live channel ------------------------------------------------------------------------
     // Inserts, deletes and updates of the community's message rows, in that order.
     static QList<supabase::PostgresChangesFilter> messageChanges(const QString& communityId);
-    // Every change of every message reaction (the table has no community column).
-    static supabase::PostgresChangesFilter reactionChanges();
+    // Every change of the reactions of these messages (the table has no community column, so
+    // the chat names its messages); no ids: none.
+    static supabase::PostgresChangesFilter reactionChanges(const QStringList& messageIds);
 
     // --- Reactions and pins --------------------------------------------------------------------
-    // message_id, emoji and user_id of every reaction of `messageIds`, in one request.
+    // A reaction read returns at most this many rows per message asked for.
+    static constexpr qsizetype ReactionRowsPerMessage = 500;
+    // id, message_id, emoji and user_id of the reactions of `messageIds`, oldest first, in one
+    // request of at most ReactionRowsPerMessage rows per message.
     virtual QCoro::Task<supabase::Result<QVariantList>> reactionsOf(QStringList messageIds);
     QCoro::Task<supabase::Result<void>> addReaction(QString messageId, QString userId,
                                                     QString emoji);
@@ -96,10 +100,10 @@ public:
 
     // --- Send permission ----------------------------------------------------------------------
     // user_accounts rows (id, profile_id, auth_user_id, user_id, installation_id) with
-    // profile_id = profileId, auth_user_id = authUserId or installation_id = installationId
-    // (empty values leave their condition out; all empty: no rows, no call).
-    QCoro::Task<supabase::Result<QVariantList>>
-    accountsLinkedTo(QString profileId, QString authUserId, QString installationId);
+    // profile_id = profileId or auth_user_id = authUserId (an empty value leaves its condition
+    // out; both empty: no rows, no call).
+    QCoro::Task<supabase::Result<QVariantList>> accountsLinkedTo(QString profileId,
+                                                                 QString authUserId);
     // user_accounts rows whose id, profile_id, auth_user_id or user_id is one of `ids`.
     QCoro::Task<supabase::Result<QVariantList>> accountsNaming(QStringList ids);
     QCoro::Task<supabase::Result<QVariantMap>> community(QString communityId);

@@ -344,10 +344,13 @@ QVariantMap forwardPayload(const QVariantMap& row)
         {u"messageText"_s, text},
         {u"files"_s, mediaUrl.isEmpty() ? QStringList() : QStringList{mediaUrl}},
     };
-    // The forward keeps voice notes, audio and files as what they are.
+    // The forward keeps voice notes, audio and files as what they are, under their own names.
     const QString type = textOf(row.value(u"message_type"_s)).trimmed();
     if (!type.isEmpty())
         payload.insert(u"messageType"_s, type);
+    const QString fileName = textOf(metadataFor(row).value(u"filename"_s)).trimmed();
+    if (!mediaUrl.isEmpty() && !fileName.isEmpty())
+        payload.insert(u"fileName"_s, fileName);
     return payload;
 }
 

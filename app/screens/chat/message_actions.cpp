@@ -341,7 +341,11 @@ QCoro::Task<void> MessageActions::saveTask(QVariantMap row)
 
 QVariantMap MessageActions::forwardPayload(const QVariantMap& row) const
 {
-    return chat::forwardPayload(row);
+    QVariantMap payload = chat::forwardPayload(row);
+    // Forwarded as the chat's own user, also for an account without a backend session.
+    if (!payload.isEmpty())
+        payload.insert(u"profileId"_s, me());
+    return payload;
 }
 
 void MessageActions::bulkCopy()
@@ -372,8 +376,9 @@ QVariantMap MessageActions::bulkForward()
 {
     if (m_selected.isEmpty())
         return {};
-    const QVariantMap payload = bulkForwardPayload(
+    QVariantMap payload = bulkForwardPayload(
         selectedRows(timelineRows(), QSet<QString>(m_selected.cbegin(), m_selected.cend())));
+    payload.insert(u"profileId"_s, me());
     endSelection();
     return payload;
 }

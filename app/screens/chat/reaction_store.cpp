@@ -46,25 +46,40 @@ QStringList pickerReactionEmojis()
 
 QHash<QString, MessageReactions> foldReactions(const QVariantList& rows)
 {
-    QHash<QString, MessageReactions> out;
+    // Linear in the rows: each emoji and each user is found through a hash, never a scan.
+    struct Folding
+    {
+        MessageReactions reactions;
+        QHash<QString, qsizetype> emojiIndex;
+        QList<QSet<QString>> usersSeen; // per emoji, beside reactions
+    };
+    QHash<QString, Folding> folding;
     for (const QVariant& value : rows) {
         const QVariantMap row = value.toMap();
         const QString messageId = textOf(row.value(u"message_id"_s));
         const QString emoji = textOf(row.value(u"emoji"_s));
         if (messageId.isEmpty() || emoji.isEmpty())
             continue;
-        MessageReactions& reactions = out[messageId];
-        auto entry = std::find_if(reactions.begin(), reactions.end(),
-                                  [&](const EmojiReactions& e) { return e.emoji == emoji; });
-        if (entry == reactions.end()) {
-            reactions.append({emoji, 0, {}});
-            entry = reactions.end() - 1;
+        Folding& message = folding[messageId];
+        qsizetype index = message.emojiIndex.value(emoji, -1);
+        if (index < 0) {
+            index = message.reactions.size();
+            message.emojiIndex.insert(emoji, index);
+            message.reactions.append({emoji, 0, {}});
+            message.usersSeen.append(QSet<QString>());
         }
-        ++entry->count;
+        EmojiReactions& entry = message.reactions[index];
+        ++entry.count;
         const QString userId = textOf(row.value(u"user_id"_s));
-        if (!userId.isEmpty() && !entry->users.contains(userId))
-            entry->users.append(userId);
+        if (!userId.isEmpty() && !message.usersSeen[index].contains(userId)) {
+            message.usersSeen[index].insert(userId);
+            entry.users.append(userId);
+        }
     }
+    QHash<QString, MessageReactions> out;
+    out.reserve(folding.size());
+    for (auto it = folding.begin(); it != folding.end(); ++it)
+        out.insert(it.key(), std::move(it->reactions));
     return out;
 }
 
@@ -189,8 +204,21 @@ QCoro::Task<void> ReactionStore::load(QStringList messageIds)
         co_return;
     QPointer<ReactionStore> self(this);
     std::shared_ptr<ChatRepository> repository = m_deps.repository;
+    for (const QString& id : std::as_const(ids))
+        m_inFlight.insert(id);
     const auto answer = co_await repository->reactionsOf(ids);
-    if (!self || m_closed)
+    if (!self)
+        co_return;
+    // Changes heard while this read was on its way are read once more, after it.
+    QStringList again;
+    for (const QString& id : std::as_const(ids)) {
+        m_inFlight.remove(id);
+        if (m_readAgain.remove(id))
+            again.append(id);
+    }
+    if (!again.isEmpty())
+        requestLoad(again);
+    if (m_closed)
         co_return;
     if (!answer.ok()) {
         qCWarning(lcChat).noquote()
@@ -241,9 +269,18 @@ void ReactionStore::requestLoad(const QStringList& messageIds)
 
 void ReactionStore::flushRequested()
 {
-    QStringList ids = std::exchange(m_requested, {});
+    // A message being read waits for that read: one read of it on its way at a time, so a
+    // flood of changes costs at most one more read per message.
+    QStringList ids;
+    for (const QString& id : std::exchange(m_requested, {})) {
+        if (m_inFlight.contains(id))
+            m_readAgain.insert(id);
+        else
+            ids.append(id);
+    }
     m_requestedSet.clear();
-    load(std::move(ids));
+    if (!ids.isEmpty())
+        load(std::move(ids));
 }
 
 QCoro::Task<void> ReactionStore::toggleReaction(QString messageId, QString emoji)

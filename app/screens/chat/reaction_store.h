@@ -80,7 +80,8 @@ public:
 
     // Reads the reactions of these messages in one request and replaces their entries.
     QCoro::Task<void> load(QStringList messageIds);
-    // Gathers ids asked for in the same turn of the event loop into one load.
+    // Gathers ids asked for in the same turn of the event loop into one load; a message whose
+    // read is on its way is read once more after it instead.
     void requestLoad(const QStringList& messageIds);
     // A reaction row removed live: under row security the event names only the row's id, so
     // its message is found among the rows this store has read.
@@ -118,6 +119,8 @@ private:
     Dependencies m_deps;
     QHash<QString, MessageReactions> m_reactions;
     QHash<QString, QString> m_messageOfReaction; // reaction row id -> message id
+    QSet<QString> m_inFlight;                    // messages whose read is on its way
+    QSet<QString> m_readAgain;                   // changed while being read
     QStringList m_requested;
     QSet<QString> m_requestedSet;
     QTimer m_flush;

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -251,6 +252,61 @@ QString permissionLogLine(const QString& communityId, const PermissionInputs& in
                     plain(result.chatEnabled))
                .arg(plain(result.onlyAdminsCanSend), plain(result.listedAdmin),
                     plain(result.privileged));
+}
+
+namespace {
+
+void addIdentityId(QStringList& ids, const QVariant& value)
+{
+    const QString id = normalId(value);
+    if (!id.isEmpty() && !ids.contains(id))
+        ids.append(id);
+}
+
+const QStringList AccountIdColumns{QStringLiteral("id"), QStringLiteral("profile_id"),
+                                   QStringLiteral("auth_user_id"), QStringLiteral("user_id")};
+
+} // namespace
+
+QStringList ownIdentityIds(const QString& me, const QString& sessionUserId,
+                           const QList<QVariantMap>& linkedRows)
+{
+    const QString mine = me.trimmed().toLower();
+    const QString session = sessionUserId.trimmed().toLower();
+    QStringList ids;
+    addIdentityId(ids, mine);
+    bool sessionIsMine = !session.isEmpty() && (mine.isEmpty() || session == mine);
+    for (const QVariantMap& row : linkedRows) {
+        if (!mine.isEmpty() && normalId(row.value(QStringLiteral("profile_id"))) == mine &&
+            !session.isEmpty() && normalId(row.value(QStringLiteral("auth_user_id"))) == session)
+            sessionIsMine = true;
+    }
+    if (sessionIsMine)
+        addIdentityId(ids, session);
+    for (const QVariantMap& row : linkedRows) {
+        if (!mine.isEmpty() && normalId(row.value(QStringLiteral("profile_id"))) == mine) {
+            for (const char* column : {"profile_id", "auth_user_id", "user_id"})
+                addIdentityId(ids, row.value(QString::fromLatin1(column)));
+        }
+        if (sessionIsMine && normalId(row.value(QStringLiteral("auth_user_id"))) == session)
+            addIdentityId(ids, row.value(QStringLiteral("profile_id")));
+    }
+    return ids;
+}
+
+QStringList expandIdentityIds(const QStringList& ids, const QList<QVariantMap>& rows)
+{
+    QStringList out = ids;
+    for (const QVariantMap& row : rows) {
+        const bool namesOne = std::any_of(
+            AccountIdColumns.cbegin(), AccountIdColumns.cend(),
+            [&](const QString& column) { return ids.contains(normalId(row.value(column))); });
+        if (!namesOne)
+            continue;
+        for (const QString& column : AccountIdColumns)
+            addIdentityId(out, row.value(column));
+    }
+    return out;
 }
 
 } // namespace korvantis::chat

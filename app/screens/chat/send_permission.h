@@ -59,6 +59,17 @@ struct PermissionResult
 
 PermissionResult decideSendPermission(const PermissionInputs& inputs);
 
+// The person's own ids from the user_accounts rows read for `me` (the chat's current user) and
+// the backend session's user: `me`; the session's user only when it is this person's (equal to
+// `me`, or linked to `me` by a row), since another saved account may hold the session; and the
+// ids the rows link to them. Other accounts saved on the same installation never count.
+// Trimmed, lower-cased, in the order found.
+QStringList ownIdentityIds(const QString& me, const QString& sessionUserId,
+                           const QList<QVariantMap>& linkedRows);
+// Adds the ids of the user_accounts rows that name one of `ids` (any of id, profile_id,
+// auth_user_id, user_id), one level deep.
+QStringList expandIdentityIds(const QStringList& ids, const QList<QVariantMap>& rows);
+
 // The role's rank: owner 4, admin 3, anything else 1.
 int roleRank(const QVariant& role);
 // Whether a list, JSON text of a list or comma-separated text names one of `ids` (lower-cased).

@@ -9,19 +9,6 @@ using namespace Qt::StringLiterals;
 
 namespace korvantis::chat {
 
-namespace {
-
-void addId(QStringList& ids, const QVariant& value)
-{
-    const QString id = textOf(value).trimmed().toLower();
-    if (!id.isEmpty() && !ids.contains(id))
-        ids.append(id);
-}
-
-const QStringList AccountIdColumns{u"id"_s, u"profile_id"_s, u"auth_user_id"_s, u"user_id"_s};
-
-} // namespace
-
 SendPermissionLoader::SendPermissionLoader(QString communityId, Dependencies dependencies,
                                            QObject* parent)
     : QObject(parent), m_communityId(std::move(communityId)), m_deps(std::move(dependencies))
@@ -39,49 +26,22 @@ QCoro::Task<QStringList> SendPermissionLoader::gatherIdentity(QString me)
     QPointer<SendPermissionLoader> self(this);
     std::shared_ptr<ChatRepository> repository = m_deps.repository;
     const QString authUserId = repository->sessionUserId();
-    QStringList ids;
-    addId(ids, me);
-    addId(ids, authUserId);
-
-    QString installationId;
-    if (m_deps.installationId)
-        installationId = co_await m_deps.installationId();
+    const auto rowsOf = [](const QVariantList& list) {
+        QList<QVariantMap> rows;
+        for (const QVariant& entry : list)
+            rows.append(entry.toMap());
+        return rows;
+    };
+    // Failed lookups are skipped: the run goes on with the ids it has.
+    const auto linked = co_await repository->accountsLinkedTo(me, authUserId);
     if (!self)
-        co_return ids;
-
-    // The three linked-account lookups in one query; each row adds what its own lookup would.
-    const auto linked = co_await repository->accountsLinkedTo(me, authUserId, installationId);
-    if (!self)
-        co_return ids;
-    if (linked.ok()) {
-        for (const QVariant& entry : linked.value()) {
-            const QVariantMap row = entry.toMap();
-            if (!me.isEmpty() && textOf(row.value(u"profile_id"_s)) == me) {
-                for (const QString& column : {u"profile_id"_s, u"auth_user_id"_s, u"user_id"_s})
-                    addId(ids, row.value(column));
-            }
-            if (!authUserId.isEmpty() && textOf(row.value(u"auth_user_id"_s)) == authUserId)
-                addId(ids, row.value(u"profile_id"_s));
-            if (!installationId.isEmpty() &&
-                textOf(row.value(u"installation_id"_s)) == installationId) {
-                for (const QString& column : AccountIdColumns)
-                    addId(ids, row.value(column));
-            }
-        }
-    }
-
-    // One level of expansion: every account naming one of the ids under any of its columns.
+        co_return QStringList{me.trimmed().toLower()};
+    QStringList ids =
+        ownIdentityIds(me, authUserId, linked.ok() ? rowsOf(linked.value()) : QList<QVariantMap>{});
     const auto expanded = co_await repository->accountsNaming(ids);
-    if (!self)
+    if (!self || !expanded.ok())
         co_return ids;
-    if (expanded.ok()) {
-        for (const QVariant& entry : expanded.value()) {
-            const QVariantMap row = entry.toMap();
-            for (const QString& column : AccountIdColumns)
-                addId(ids, row.value(column));
-        }
-    }
-    co_return ids;
+    co_return expandIdentityIds(ids, rowsOf(expanded.value()));
 }
 
 QCoro::Task<void> SendPermissionLoader::check()

@@ -37,8 +37,6 @@ public:
     {
         std::shared_ptr<ChatRepository> repository;
         std::function<QString()> me; // the chat's current user ("" for none)
-        // The installation id ("" when it cannot be read); none: not asked.
-        std::function<QCoro::Task<QString>()> installationId;
     };
 
     SendPermissionLoader(QString communityId, Dependencies dependencies, QObject* parent = nullptr);

@@ -31,9 +31,12 @@ QCoro::Task<supabase::Result<QVariantList>> ForwardRepository::memberships(QStri
     supabase::Client* client = m_services.backend();
     if (!client)
         co_return noBackendError();
+    // Built before the await: g++ 12 cannot keep an initializer list across one.
+    const QList<supabase::Condition> either{{u"user_id"_s, u"eq"_s, userId},
+                                            {u"profile_id"_s, u"eq"_s, userId}};
     co_return rowsFrom(co_await client->from(u"community_members"_s)
                            .select(MembershipColumns)
-                           .eq(u"profile_id"_s, userId)
+                           .orFilter(either)
                            .eq(u"is_banned"_s, false)
                            .execute());
 }

@@ -20,8 +20,9 @@ public:
     // The signed-in backend user's id, or "" without one.
     QString authUserId() const;
 
-    // The user's memberships that are not banned, each with its embedded `communities` row and
-    // the member columns the send-permission rule reads, in the backend's order.
+    // The memberships of `userId` (as the member row's user_id or profile_id) that are not banned,
+    // each with its embedded `communities` row and the member columns the send-permission rule
+    // reads, in the backend's order.
     QCoro::Task<supabase::Result<QVariantList>> memberships(QString userId);
     // Inserts one message row.
     QCoro::Task<supabase::Result<void>> insertMessage(QJsonObject row);

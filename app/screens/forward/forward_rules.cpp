@@ -35,6 +35,7 @@ IncomingSharePayload payloadFrom(const QVariantMap& map)
         payload.files.append(textValue(file));
     payload.messageType = textOf(map, u"messageType"_s).trimmed();
     payload.fileName = textOf(map, u"fileName"_s).trimmed();
+    payload.profileId = textOf(map, u"profileId"_s).trimmed();
     return payload;
 }
 
@@ -114,7 +115,8 @@ ForwardedKind forwardedKind(const IncomingSharePayload& payload)
             mime = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension).name();
         type = kindForMime(mime);
     }
-    return {type, type == u"file"_s ? name : QString()};
+    // A name the chat knows is kept for any kind; a file without one takes its locator's.
+    return {type, type == u"file"_s || !payload.fileName.isEmpty() ? name : QString()};
 }
 
 QJsonObject forwardedRow(const QString& communityId, const QString& senderId,
@@ -122,9 +124,6 @@ QJsonObject forwardedRow(const QString& communityId, const QString& senderId,
 {
     const ForwardedKind kind = forwardedKind(payload);
     const QString media = mediaOf(payload);
-    QJsonObject metadata{{u"forwarded_label"_s, u"Forwarded message"_s}};
-    if (!kind.fileName.isEmpty())
-        metadata.insert(u"file_name"_s, kind.fileName);
     QJsonObject row{
         {u"community_id"_s, communityId},
         {u"sender_id"_s, senderId},
@@ -132,8 +131,10 @@ QJsonObject forwardedRow(const QString& communityId, const QString& senderId,
         {u"message_type"_s, kind.messageType},
         {u"media_url"_s, kind.messageType == u"text"_s ? QJsonValue() : QJsonValue(media)},
         {u"is_forwarded"_s, true},
-        {u"metadata"_s, metadata},
+        {u"metadata"_s, QJsonObject{{u"forwarded_label"_s, u"Forwarded message"_s}}},
     };
+    if (!kind.fileName.isEmpty())
+        row.insert(u"attachment_metadata"_s, QJsonObject{{u"filename"_s, kind.fileName}});
     return row;
 }
 

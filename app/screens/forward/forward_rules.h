@@ -24,10 +24,12 @@ struct IncomingSharePayload
     QString messageType;
     // The attachment's shown name when the chat knows it.
     QString fileName;
+    // Who forwards: the chat's current user (a profile id); "" leaves it to the backend session.
+    QString profileId;
 };
 
-// The payload of a QML map: mimeType, messageText, files, and optionally messageType and
-// fileName.
+// The payload of a QML map: mimeType, messageText, files, and optionally messageType, fileName
+// and profileId.
 IncomingSharePayload payloadFrom(const QVariantMap& map);
 
 // The first file, or "" when there is none.
@@ -56,7 +58,8 @@ struct ForwardedKind
 // file's name when the payload has none).
 ForwardedKind forwardedKind(const IncomingSharePayload& payload);
 
-// The community_messages row forwarded to one community.
+// The community_messages row forwarded to one community; a file's name goes where the chat reads
+// it, attachment_metadata.filename.
 QJsonObject forwardedRow(const QString& communityId, const QString& senderId,
                          const IncomingSharePayload& payload);
 

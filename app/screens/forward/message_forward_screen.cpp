@@ -86,6 +86,12 @@ void MessageForwardScreenState::toggle(const QString& communityId)
     Q_EMIT selectionChanged();
 }
 
+QString MessageForwardScreenState::senderId() const
+{
+    // The chat's own user: an account approved by the mobile app has a profile and no session.
+    return m_payload.profileId.isEmpty() ? m_repository->authUserId() : m_payload.profileId;
+}
+
 void MessageForwardScreenState::forward()
 {
     _forward();
@@ -95,7 +101,7 @@ QCoro::Task<void> MessageForwardScreenState::_loadCommunities()
 {
     m_started = true;
     QPointer<MessageForwardScreenState> self(this);
-    const QString userId = m_repository->authUserId();
+    const QString userId = senderId();
     if (userId.isEmpty()) {
         setLoading(false);
         Q_EMIT loadFinished();
@@ -134,7 +140,7 @@ QCoro::Task<int> MessageForwardScreenState::_forward()
 {
     if (m_selectedIds.isEmpty() || m_isSending)
         co_return 0;
-    const QString userId = m_repository->authUserId();
+    const QString userId = senderId();
     if (userId.isEmpty())
         co_return 0;
     QPointer<MessageForwardScreenState> self(this);

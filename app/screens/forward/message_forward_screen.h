@@ -16,7 +16,7 @@
 
 namespace korvantis {
 
-// The state of MessageForwardScreen: the communities the signed-in user may post in, the search
+// The state of MessageForwardScreen: the communities the forwarding user may post in, the search
 // over them, the ticked ones in ticking order, and the forward that inserts one message row per
 // ticked community, one after another.
 //
@@ -98,6 +98,8 @@ Q_SIGNALS:
     void forwardFailed(const QString& text);
 
 private:
+    // Who forwards and whose memberships are listed.
+    QString senderId() const;
     void setLoading(bool loading);
     void setSending(bool sending);
 

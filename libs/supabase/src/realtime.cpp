@@ -73,6 +73,27 @@ RealtimeChannel* RealtimeChannel::onBroadcast(const QString& event, BroadcastCal
     return this;
 }
 
+void RealtimeChannel::setChangesFilter(qsizetype index, const QString& filter)
+{
+    if (index < 0 || index >= qsizetype(m_changes.size()) ||
+        m_changes[size_t(index)].filter.filter == filter)
+        return;
+    m_changes[size_t(index)].filter.filter = filter;
+    if (m_state == State::Joined && m_rebindRef.isEmpty())
+        sendRebind();
+    else if (m_state == State::Joined || m_state == State::Joining)
+        m_rebindWanted = true; // once the join or rebind on the way is answered
+}
+
+void RealtimeChannel::sendRebind()
+{
+    m_rebindWanted = false;
+    const QString ref = m_realtime->makeRef();
+    const QJsonObject payload = joinPayload();
+    if (m_realtime->send({topic(), phoenix::kJoin, payload, ref, ref}))
+        m_rebindRef = ref; // a lost socket joins again with the new bindings
+}
+
 void RealtimeChannel::subscribe(StatusCallback callback)
 {
     if (callback)
@@ -89,24 +110,33 @@ void RealtimeChannel::subscribe(StatusCallback callback)
 void RealtimeChannel::unsubscribe()
 {
     const bool wasActive = m_wanted || m_state == State::Joined || m_state == State::Joining;
+    const bool wasMember = m_state == State::Joined || m_state == State::Joining;
     m_wanted = false;
     m_joinTimer.stop();
     m_rejoinTimer.stop();
-    if ((m_state == State::Joined || m_state == State::Joining) && m_realtime->isConnected())
+    m_rebindRef.clear();
+    m_rebindWanted = false;
+    if (wasMember && m_realtime->isConnected())
         m_realtime->send({topic(), phoenix::kLeave, {}, m_realtime->makeRef(), m_joinRef});
     m_state = State::Closed;
     m_joinedOnce = false;
     m_presence = {};
     m_presenceSynced = false;
     m_pendingDiffs.clear();
+    QPointer<RealtimeChannel> self(this);
     if (wasActive)
         report(ChannelStatus::Closed);
+    // An older subscriber of the same topic, set aside while this one held it, takes it back.
+    if (self && wasMember)
+        m_realtime->resumeTopic(topic());
 }
 
-QJsonObject RealtimeChannel::joinPayload() const
+QJsonObject RealtimeChannel::joinPayload()
 {
     QJsonArray changes;
+    m_sentFilters.clear();
     for (const ChangeBinding& binding : m_changes) {
+        m_sentFilters.append(binding.filter);
         QJsonObject entry{{u"event"_s, binding.filter.event},
                           {u"schema"_s, binding.filter.schema},
                           {u"table"_s, binding.filter.table}};
@@ -127,7 +157,16 @@ QJsonObject RealtimeChannel::joinPayload() const
 void RealtimeChannel::sendJoin()
 {
     m_rejoinTimer.stop();
+    // A socket holds one membership per topic: the newest subscriber has it.
+    if (!m_realtime->isNewestSubscriber(this)) {
+        m_joinTimer.stop();
+        m_state = State::Closed;
+        return;
+    }
+    m_realtime->setAsideOthers(this);
     m_state = State::Joining;
+    m_rebindRef.clear();
+    m_rebindWanted = false;
     m_joinRef = m_realtime->makeRef();
     if (!m_realtime->send({topic(), phoenix::kJoin, joinPayload(), m_joinRef, m_joinRef})) {
         m_state = State::Errored; // the socket's reconnect joins again
@@ -148,6 +187,18 @@ void RealtimeChannel::report(ChannelStatus status, const QString& error)
         Q_EMIT statusChanged(status, error);
 }
 
+void RealtimeChannel::setAside()
+{
+    if (m_state != State::Joined && m_state != State::Joining)
+        return;
+    m_joinTimer.stop();
+    m_rejoinTimer.stop();
+    m_rebindRef.clear();
+    m_state = State::Closed; // still wanted: joins again once the newer subscriber leaves
+    m_presenceSynced = false;
+    report(ChannelStatus::Closed, u"replaced by a newer subscription to the topic"_s);
+}
+
 void RealtimeChannel::scheduleRejoin()
 {
     if (!m_wanted)
@@ -159,6 +210,7 @@ void RealtimeChannel::socketLost()
 {
     m_joinTimer.stop();
     m_rejoinTimer.stop();
+    m_rebindRef.clear();
     if (!m_wanted || m_state == State::Closed)
         return;
     const bool wasJoined = m_state == State::Joined || m_state == State::Joining;
@@ -174,11 +226,14 @@ void RealtimeChannel::handle(const phoenix::Message& message)
     if (event == phoenix::kReply) {
         if (m_state == State::Joining && message.ref == m_joinRef)
             handleJoinReply(message.payload);
+        else if (m_state == State::Joined && !m_rebindRef.isEmpty() && message.ref == m_rebindRef)
+            handleRebindReply(message.payload);
         else
             Q_EMIT replyReceived(message.ref, message.payload);
         return;
     }
-    if (!message.joinRef.isEmpty() && message.joinRef != m_joinRef)
+    if (!message.joinRef.isEmpty() && message.joinRef != m_joinRef &&
+        message.joinRef != m_rebindRef)
         return; // from an earlier membership
     if (event == phoenix::kError || event == phoenix::kClose) {
         if (!m_wanted || (m_state != State::Joined && m_state != State::Joining))
@@ -236,16 +291,7 @@ void RealtimeChannel::handleJoinReply(const QJsonObject& payload)
     }
     // The server answers the bindings in the order they were sent, each with its id.
     const QJsonArray server = response.value("postgres_changes"_L1).toArray();
-    bool matches = server.size() == qsizetype(m_changes.size());
-    for (qsizetype i = 0; matches && i < server.size(); ++i) {
-        const QJsonObject entry = server.at(i).toObject();
-        const PostgresChangesFilter& mine = m_changes[size_t(i)].filter;
-        matches = entry.value("event"_L1).toString() == mine.event &&
-                  entry.value("schema"_L1).toString() == mine.schema &&
-                  entry.value("table"_L1).toString() == mine.table &&
-                  entry.value("filter"_L1).toString() == mine.filter;
-    }
-    if (!matches) {
+    if (!bindingsMatch(server)) {
         m_realtime->send({topic(), phoenix::kLeave, {}, m_realtime->makeRef(), m_joinRef});
         m_wanted = false;
         m_state = State::Errored;
@@ -264,6 +310,46 @@ void RealtimeChannel::handleJoinReply(const QJsonObject& payload)
     report(ChannelStatus::Subscribed);
     if (self && rejoin)
         Q_EMIT rejoined();
+    if (self && m_rebindWanted && m_state == State::Joined)
+        sendRebind();
+}
+
+bool RealtimeChannel::bindingsMatch(const QJsonArray& server) const
+{
+    if (server.size() != m_sentFilters.size())
+        return false;
+    for (qsizetype i = 0; i < server.size(); ++i) {
+        const QJsonObject entry = server.at(i).toObject();
+        const PostgresChangesFilter& sent = m_sentFilters.at(i);
+        if (entry.value("event"_L1).toString() != sent.event ||
+            entry.value("schema"_L1).toString() != sent.schema ||
+            entry.value("table"_L1).toString() != sent.table ||
+            entry.value("filter"_L1).toString() != sent.filter)
+            return false;
+    }
+    return true;
+}
+
+void RealtimeChannel::handleRebindReply(const QJsonObject& payload)
+{
+    const QJsonObject response = payload.value("response"_L1).toObject();
+    const QJsonArray server = response.value("postgres_changes"_L1).toArray();
+    if (payload.value("status"_L1).toString() != "ok"_L1 || !bindingsMatch(server)) {
+        // The server kept the earlier membership: try again a little later.
+        qCInfo(lcRealtime).noquote()
+            << topic() << "rebinding refused:" << response.value("reason"_L1).toString();
+        m_rebindRef.clear();
+        QTimer::singleShot(m_realtime->backoff(1), this, [this] {
+            if (m_state == State::Joined && m_rebindRef.isEmpty())
+                sendRebind();
+        });
+        return;
+    }
+    m_joinRef = std::exchange(m_rebindRef, {});
+    for (qsizetype i = 0; i < server.size(); ++i)
+        m_changes[size_t(i)].serverId = server.at(i).toObject().value("id"_L1).toInteger(-1);
+    if (m_rebindWanted)
+        sendRebind();
 }
 
 void RealtimeChannel::handleChange(const QJsonObject& payload)
@@ -421,8 +507,10 @@ Realtime::~Realtime()
 
 RealtimeChannel* Realtime::channel(const QString& name, const ChannelOptions& options)
 {
+    // A subscribed channel belongs to whoever subscribed it: handing it to a second owner would
+    // let the first one's removal end the second one's subscription.
     for (RealtimeChannel* existing : std::as_const(m_channels)) {
-        if (existing->name() == name)
+        if (existing->name() == name && !existing->m_wanted)
             return existing;
     }
     auto* created = new RealtimeChannel(this, name, options);
@@ -450,6 +538,39 @@ void Realtime::removeAllChannels()
 QList<RealtimeChannel*> Realtime::channels() const
 {
     return m_channels;
+}
+
+bool Realtime::isNewestSubscriber(const RealtimeChannel* channel) const
+{
+    for (auto it = m_channels.crbegin(); it != m_channels.crend(); ++it) {
+        if ((*it)->topic() == channel->topic() && (*it)->m_wanted)
+            return *it == channel;
+    }
+    return true;
+}
+
+void Realtime::setAsideOthers(const RealtimeChannel* channel)
+{
+    const QList<RealtimeChannel*> all = m_channels;
+    for (RealtimeChannel* other : all) {
+        if (other != channel && other->topic() == channel->topic())
+            other->setAside();
+    }
+}
+
+void Realtime::resumeTopic(const QString& topic)
+{
+    if (!m_open)
+        return;
+    for (auto it = m_channels.crbegin(); it != m_channels.crend(); ++it) {
+        RealtimeChannel* candidate = *it;
+        if (candidate->topic() != topic || !candidate->m_wanted)
+            continue;
+        if (candidate->m_state != RealtimeChannel::State::Joined &&
+            candidate->m_state != RealtimeChannel::State::Joining)
+            candidate->sendJoin();
+        return;
+    }
 }
 
 void Realtime::setTiming(const Timing& timing)
@@ -616,11 +737,12 @@ void Realtime::onTextMessage(const QString& text)
             m_pendingHeartbeat.clear();
         return;
     }
-    for (RealtimeChannel* channel : std::as_const(m_channels)) {
-        if (channel->topic() == message->topic) {
+    // Several subscribers may share a topic; only the one holding the membership acts on it.
+    const QList<RealtimeChannel*> all = m_channels;
+    for (RealtimeChannel* channel : all) {
+        // A handler may have removed a channel (deleted later, so the pointer is still valid).
+        if (m_channels.contains(channel) && channel->topic() == message->topic)
             channel->handle(*message);
-            return;
-        }
     }
 }
 

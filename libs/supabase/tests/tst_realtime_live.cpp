@@ -23,6 +23,8 @@ private Q_SLOTS:
     void missedHeartbeatReconnects();
     void broadcastSkipsSender();
     void systemErrorReachesCallback();
+    void twoSubscribersOfOneTopic();
+    void filterChangedWhileJoined();
     void cleanupTestCase() { delete m_writer; }
 
 private:
@@ -237,6 +239,91 @@ void TestRealtimeLive::systemErrorReachesCallback()
     QCOMPARE(statuses[1].first, ChannelStatus::ChannelError);
     QCOMPARE(statuses[1].second, u"token expired"_s);
     QTRY_COMPARE(statuses.last().first, ChannelStatus::Subscribed); // joins again by itself
+}
+
+// A screen made again before the old one is gone subscribes the same topic on the same socket:
+// the old one's removal must not end the new one's subscription, and a page left on top hands
+// the topic back to the one beneath.
+void TestRealtimeLive::twoSubscribersOfOneTopic()
+{
+    const QString name = u"typing:community_"_s + createCommunity();
+    Client sender(m_backend->options());
+    Client reader(m_backend->options());
+    RealtimeChannel* out = sender.realtime().channel(name);
+    out->subscribe();
+    QTRY_VERIFY(out->isJoined());
+
+    int olderGot = 0, newerGot = 0;
+    QList<ChannelStatus> newerStatuses;
+    RealtimeChannel* older = reader.realtime().channel(name);
+    older->onBroadcast(u"typing"_s, [&](const QJsonObject&) { ++olderGot; })->subscribe();
+    QTRY_VERIFY(older->isJoined());
+    RealtimeChannel* newer = reader.realtime().channel(name);
+    QVERIFY(newer != older);
+    newer->onBroadcast(u"typing"_s, [&](const QJsonObject&) { ++newerGot; })
+        ->subscribe([&](ChannelStatus status, const QString&) { newerStatuses << status; });
+    QTRY_VERIFY(newer->isJoined());
+    QVERIFY(!older->isJoined());
+
+    // The older owner goes away: the newer keeps the topic and hears the others.
+    reader.realtime().removeChannel(older);
+    QTRY_VERIFY(newer->isJoined());
+    QCOMPARE(newerStatuses, QList<ChannelStatus>{ChannelStatus::Subscribed});
+    QVERIFY(await(out->sendBroadcast(u"typing"_s, {{u"user_id"_s, u"a"_s}})).ok());
+    QTRY_COMPARE(newerGot, 1);
+    QCOMPARE(olderGot, 0);
+
+    // A newer page on top leaves: the one beneath joins again and is told it may have missed
+    // events.
+    RealtimeChannel* top = reader.realtime().channel(name);
+    top->subscribe();
+    QTRY_VERIFY(top->isJoined());
+    QTRY_VERIFY(!newer->isJoined());
+    QSignalSpy rejoined(newer, &RealtimeChannel::rejoined);
+    reader.realtime().removeChannel(top);
+    QTRY_VERIFY(newer->isJoined());
+    QCOMPARE(rejoined.size(), 1);
+    QVERIFY(await(out->sendBroadcast(u"typing"_s, {{u"user_id"_s, u"b"_s}})).ok());
+    QTRY_COMPARE(newerGot, 2);
+}
+
+// A joined channel's filter changes: events follow the new filter at once, the status is not
+// reported again as a re-join, and the other bindings keep working.
+void TestRealtimeLive::filterChangedWhileJoined()
+{
+    const QString first = createCommunity();
+    const QString second = createCommunity();
+    Client client(m_backend->options());
+    QStringList texts;
+    QList<ChannelStatus> statuses;
+    RealtimeChannel* channel = client.realtime().channel(u"rebind_"_s + first);
+    QSignalSpy rejoined(channel, &RealtimeChannel::rejoined);
+    channel
+        ->onPostgresChanges(
+            {u"INSERT"_s, u"public"_s, u"community_messages"_s,
+             u"community_id=in.("_s + first + u')'},
+            [&](const ChangeEvent& e) { texts << e.newRecord.value("message_text"_L1).toString(); })
+        ->subscribe([&](ChannelStatus status, const QString&) { statuses << status; });
+    QTRY_COMPARE(statuses, QList<ChannelStatus>{ChannelStatus::Subscribed});
+    insertMessage(second, u"second before"_s);
+    insertMessage(first, u"first before"_s);
+    QTRY_COMPARE(texts, QStringList{u"first before"_s});
+
+    channel->setChangesFilter(0, u"community_id=in.("_s + second + u')');
+    channel->setChangesFilter(0, u"community_id=in.("_s + first + u',' + second + u')');
+    QTRY_VERIFY(channel->isJoined());
+    // The second change waits for the first answer. A probe in the second community is heard
+    // once the new filters hold; after that, one in the first once the last one holds.
+    const auto heard = [&](const QString& community, const QString& text) {
+        insertMessage(community, text);
+        return texts.contains(text);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(heard(second, u"probe 2"_s), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(heard(first, u"probe 1"_s), 10000);
+    insertMessage(second, u"second after"_s);
+    QTRY_VERIFY(texts.contains(u"second after"_s));
+    QCOMPARE(rejoined.size(), 0);
+    QCOMPARE(statuses, QList<ChannelStatus>{ChannelStatus::Subscribed});
 }
 
 QTEST_GUILESS_MAIN(TestRealtimeLive)

@@ -76,6 +76,11 @@ public:
                                        ChangeCallback callback);
     RealtimeChannel* onBroadcast(const QString& event, BroadcastCallback callback); // "*" = any
 
+    // Replaces the filter of the postgres_changes binding at `index` (in the order added). A
+    // joined channel sends its bindings again at once; events keep arriving meanwhile, under
+    // the old filter until the server has answered, and this is not reported as a re-join.
+    void setChangesFilter(qsizetype index, const QString& filter);
+
     // Joins now or once the socket is up. The callback reports every status, including
     // SUBSCRIBED again after each re-join.
     void subscribe(StatusCallback callback = {});
@@ -114,14 +119,20 @@ private:
     void sendJoin();
     void handle(const phoenix::Message& message);
     void handleJoinReply(const QJsonObject& payload);
+    void sendRebind();
+    void handleRebindReply(const QJsonObject& payload);
+    // Whether the server's answer lists the bindings as they were sent.
+    bool bindingsMatch(const QJsonArray& server) const;
     void handleChange(const QJsonObject& payload);
     void handlePresenceState(const QJsonObject& state);
     void handlePresenceDiff(const QJsonObject& diff);
     void socketLost();
     void scheduleRejoin();
+    // A newer subscriber of the same topic took the socket's membership.
+    void setAside();
     void report(ChannelStatus status, const QString& error = {});
     QCoro::Task<Result<void>> push(QString event, QJsonObject payload, bool awaitReply);
-    QJsonObject joinPayload() const;
+    QJsonObject joinPayload(); // remembers the bindings it sends
 
     Realtime* m_realtime;
     QString m_name;
@@ -133,6 +144,9 @@ private:
     bool m_wanted = false;     // subscribe() called and not unsubscribed
     bool m_joinedOnce = false; // a later join counts as a re-join
     QString m_joinRef;
+    QString m_rebindRef;                        // a join sent while joined, to change bindings
+    QList<PostgresChangesFilter> m_sentFilters; // the bindings of the last join sent
+    bool m_rebindWanted = false;
     QTimer m_joinTimer;
     QTimer m_rejoinTimer;
     int m_rejoinAttempt = 0;
@@ -161,7 +175,9 @@ public:
     explicit Realtime(Client* client);
     ~Realtime() override;
 
-    // Creates a channel (or returns the existing one of that name).
+    // Creates a channel, or returns the one of that name that nobody has subscribed yet. Two
+    // subscribed channels of one topic share the socket's single membership: the newest holds
+    // it, and an older one joins again (reporting SUBSCRIBED and rejoined()) when it is left.
     RealtimeChannel* channel(const QString& name, const ChannelOptions& options = {});
     // Leaves and deletes the channel; closes the socket when it was the last one.
     void removeChannel(RealtimeChannel* channel);
@@ -185,6 +201,9 @@ Q_SIGNALS:
 
 private:
     friend class RealtimeChannel;
+    bool isNewestSubscriber(const RealtimeChannel* channel) const;
+    void setAsideOthers(const RealtimeChannel* channel);
+    void resumeTopic(const QString& topic);
     QString makeRef();
     bool send(const phoenix::Message& message);
     QString currentToken() const;
