@@ -88,10 +88,25 @@ Rectangle {
         }
     }
 
+    // Only the start of a large file is read; the page says so.
+    Label {
+        id: partial
+        objectName: "fileViewerPartial"
+        anchors { left: parent.left; right: parent.right; top: topBar.bottom }
+        visible: !fileState.loading && fileState.notice !== ""
+        height: visible ? implicitHeight : 0
+        padding: 10
+        leftPadding: 16
+        text: fileState.notice
+        color: Qt.rgba(1, 1, 1, 0.7)
+        font.pixelSize: 13
+        background: Rectangle { color: Qt.rgba(1, 1, 1, 0.08) }
+    }
+
     Loader {
         id: body
         objectName: "fileViewerBody"
-        anchors { left: parent.left; right: parent.right; top: topBar.bottom; bottom: parent.bottom }
+        anchors { left: parent.left; right: parent.right; top: partial.bottom; bottom: parent.bottom }
         sourceComponent: {
             if (fileState.loading)
                 return progress;

@@ -70,11 +70,12 @@ QString downloadsFolder()
     return folder.isEmpty() ? QDir::homePath() : folder;
 }
 
-QCoro::Task<FetchedBytes> downloadBytesWithProgress(QUrl url, std::function<void(int)> onProgress)
+QCoro::Task<QString> downloadToDevice(QUrl url, QIODevice* sink, qint64 maxBytes,
+                                      std::function<void(int)> onProgress)
 {
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http"_s && scheme != u"https"_s))
-        co_return FetchedBytes{{}, u"Invalid download URL"_s};
+        co_return u"Invalid download URL"_s;
 
     // The coroutine resumes inside the reply's finished() signal: the manager and its reply go
     // later, never while that signal runs.
@@ -84,56 +85,73 @@ QCoro::Task<FetchedBytes> downloadBytesWithProgress(QUrl url, std::function<void
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = network->get(request);
-    QByteArray body;
     std::optional<DownloadProgressSteps> steps;
+    qint64 received = 0;
+    QString failure;
+    // Queued: aborting inside the reply's own signal would end this coroutine there.
+    const auto stop = [&](const QString& why) {
+        if (!failure.isEmpty())
+            return;
+        failure = why;
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    const QString tooLarge = maxBytes >= 1024 * 1024
+                                 ? u"The file is larger than %1 MB"_s.arg(maxBytes / (1024 * 1024))
+                                 : u"The file is larger than %1 bytes"_s.arg(maxBytes);
     const auto report = [&](const QByteArray& chunk) {
         // An error page is neither the file nor progress.
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status < 200 || status > 299)
+        if (status < 200 || status > 299 || !failure.isEmpty())
             return;
-        if (!steps)
-            steps.emplace(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
-        body.append(chunk);
+        if (!steps) {
+            const qint64 total = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (total > maxBytes)
+                return stop(tooLarge);
+            steps.emplace(total);
+        }
+        received += chunk.size();
+        if (received > maxBytes)
+            return stop(tooLarge);
+        if (sink->write(chunk) != chunk.size())
+            return stop(sink->errorString());
         if (const auto percent = steps->add(chunk.size()); percent && onProgress)
             onProgress(*percent);
     };
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] { report(reply->readAll()); });
     co_await reply;
 
+    if (!failure.isEmpty())
+        co_return failure;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 0 && (status < 200 || status > 299))
-        co_return FetchedBytes{{}, u"Failed to download file"_s};
+        co_return u"Failed to download file"_s;
     if (reply->error() != QNetworkReply::NoError)
-        co_return FetchedBytes{{}, reply->errorString()};
+        co_return reply->errorString();
     const QByteArray rest = reply->readAll();
     if (!rest.isEmpty())
         report(rest);
+    if (!failure.isEmpty())
+        co_return failure;
     if (onProgress)
         onProgress(100);
-    co_return FetchedBytes{body, {}};
+    co_return QString();
 }
 
-std::variant<SavedDownload, QString> saveBytes(const QByteArray& bytes, const QString& name,
-                                               const QString& folder)
+std::variant<SavedDownload, QString> saveFile(QTemporaryFile& file, const QString& name,
+                                              const QString& folder)
 {
-    if (!QDir().mkpath(folder))
-        return u"Cannot create the folder "_s + folder;
+    if (!file.flush())
+        return file.errorString();
     const QDir dir(folder);
-    // NewOnly: a file that appeared since the free name was chosen is never overwritten.
+    // rename() never replaces a file, also one that appeared since the free name was chosen.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString path = dir.filePath(AttachmentDownloads::freeName(folder, name));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (QFileInfo::exists(path))
-                continue;
+        if (file.rename(path)) {
+            file.setAutoRemove(false);
+            return SavedDownload{path, path};
+        }
+        if (!QFileInfo::exists(path))
             return file.errorString();
-        }
-        if (file.write(bytes) != bytes.size() || !file.flush()) {
-            const QString error = file.errorString();
-            file.remove();
-            return error;
-        }
-        return SavedDownload{path, path};
     }
     return u"No free file name for "_s + name;
 }
@@ -223,15 +241,21 @@ QCoro::Task<void> MomentDownloadService::downloadTask(QString url, QString fileN
     };
     notify(u"Starting download"_s, true, 0);
 
-    // Named before the await: GCC destroys temporaries of a co_await expression twice.
+    // Streamed into a hidden file beside the final name and moved there once whole: the body
+    // never sits in memory, and a cut download leaves no file under the name.
     const QUrl source(url.trimmed());
-    std::function<void(int)> onProgress = [notify](int percent) {
-        notify(u"Downloading %1%"_s.arg(qBound(0, percent, 100)), true, percent);
-    };
-    const FetchedBytes fetched = co_await downloadBytesWithProgress(source, onProgress);
-    std::variant<SavedDownload, QString> saved = fetched.error;
-    if (fetched.ok())
-        saved = saveBytes(fetched.bytes, name, folder);
+    std::variant<SavedDownload, QString> saved = QString();
+    QTemporaryFile part(QDir(folder).filePath(u".download-XXXXXX.part"_s));
+    if (!QDir().mkpath(folder) || !part.open()) {
+        saved = u"Cannot write into the folder "_s + folder;
+    } else {
+        // Named before the await: GCC destroys temporaries of a co_await expression twice.
+        std::function<void(int)> onProgress = [notify](int percent) {
+            notify(u"Downloading %1%"_s.arg(qBound(0, percent, 100)), true, percent);
+        };
+        const QString error = co_await downloadToDevice(source, &part, m_maxBytes, onProgress);
+        saved = error.isEmpty() ? saveFile(part, name, folder) : error;
+    }
     if (const QString* error = std::get_if<QString>(&saved)) {
         logLine(u"Download error: "_s + *error);
         notify(u"Download failed"_s, false, 0);

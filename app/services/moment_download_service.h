@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <QVariantList>
 #include <QtQmlIntegration>
@@ -35,14 +36,6 @@ private:
     int m_last = -1;
 };
 
-// A fetched body or the failure's text.
-struct FetchedBytes
-{
-    QByteArray bytes;
-    QString error; // empty on success
-    bool ok() const { return error.isEmpty(); }
-};
-
 // Where a saved file went: both the full path of the written file.
 struct SavedDownload
 {
@@ -57,13 +50,19 @@ namespace moment_downloads {
 QString safeFileName(const QString& name);
 // The notification id of a safe name: stable, in 0..99999.
 int notificationId(const QString& safeName);
-// A GET of an http(s) URL streamed into memory with progress steps and a final 100. Fails on a
-// status outside 200..299 with "Failed to download file", and on every transport failure.
-QCoro::Task<FetchedBytes> downloadBytesWithProgress(QUrl url, std::function<void(int)> onProgress);
-// Writes the bytes into the folder under the name, or under a free name beside it ("a (1).pdf")
-// when that is taken: no existing file is replaced. An error text on failure.
-std::variant<SavedDownload, QString> saveBytes(const QByteArray& bytes, const QString& name,
-                                               const QString& folder);
+// Downloads larger than this fail: a body is never held whole in memory, but the disk is not
+// endless either.
+constexpr qint64 MaxDownloadBytes = 4LL * 1024 * 1024 * 1024;
+// A GET of an http(s) URL streamed into `sink` with progress steps and a final 100. Fails (an
+// error text; empty on success) on a status outside 200..299 with "Failed to download file", on
+// a body over maxBytes (declared or received), on a write that fails and on every transport
+// failure.
+QCoro::Task<QString> downloadToDevice(QUrl url, QIODevice* sink, qint64 maxBytes,
+                                      std::function<void(int)> onProgress);
+// Moves a finished temporary file into the folder under the name, or under a free name beside
+// it ("a (1).pdf") when that is taken: no existing file is replaced. An error text on failure.
+std::variant<SavedDownload, QString> saveFile(QTemporaryFile& file, const QString& name,
+                                              const QString& folder);
 // The downloads folder, else the documents folder.
 QString downloadsFolder();
 
@@ -104,6 +103,8 @@ public:
 
     // The running download as a task (tests await it).
     QCoro::Task<void> downloadTask(QString url, QString fileName);
+    // The size over which a download fails (tests lower it).
+    void setMaxBytes(qint64 maxBytes) { m_maxBytes = maxBytes; }
 
     // The process-wide notifications; taps on a finished one open its file.
     static DesktopNotifications* sharedNotifications();
@@ -120,6 +121,7 @@ private:
     QPointer<DesktopNotifications> m_notifications;
     QString m_folder;
     QVariantList m_rows;
+    qint64 m_maxBytes = moment_downloads::MaxDownloadBytes;
 };
 
 } // namespace korvantis

@@ -70,6 +70,9 @@ QCoro::Task<std::unique_ptr<RewardedAd>> MomentRewardedAdPool::takeWhenReady()
             co_return ad;
         }
         prime();
+        // No load here can ever succeed: waiting would only keep the viewer busy.
+        if (!m_isLoading && m_lastLoadError == UnsupportedRewardedAdLoader::Unsupported)
+            break;
         const auto remaining = std::chrono::milliseconds(deadline.remainingTime());
         if (remaining <= std::chrono::milliseconds::zero())
             break;

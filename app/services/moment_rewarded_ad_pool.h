@@ -61,7 +61,8 @@ public:
 
     // Starts loading when no ad is held and no load runs; does not wait for it.
     void prime();
-    // The held ad, else the next one loaded within the wait; null when none came.
+    // The held ad, else the next one loaded within the wait; null when none came, at once when
+    // the loader says this host has no ads.
     QCoro::Task<std::unique_ptr<RewardedAd>> takeWhenReady();
 
     bool hasReadyAd() const { return bool(m_readyAd); }

@@ -19,8 +19,20 @@ Popup {
 
     property string _actionLabel
     property string _actionValue
+    // The error form: a red accent with an error mark.
+    property bool isError: false
 
     function show(message: string, actionLabel: string, actionValue: string, durationMs: int) {
+        isError = false;
+        _present(message, actionLabel, actionValue, durationMs);
+    }
+
+    function showError(message: string, durationMs: int) {
+        isError = true;
+        _present(message, "", "", durationMs);
+    }
+
+    function _present(message: string, actionLabel: string, actionValue: string, durationMs: int) {
         text.text = message;
         _actionLabel = actionLabel;
         _actionValue = actionValue;
@@ -39,15 +51,37 @@ Popup {
         // Read out by screen readers when it appears (a text item cannot take this role).
         Accessible.role: Accessible.AlertMessage
         Accessible.name: text.text
+        border.width: snackBar.isError ? 1 : 0
+        border.color: "#FF5D73"
     }
 
     contentItem: Row {
         spacing: 8
 
+        Rectangle {
+            id: errorMark
+            objectName: "attachmentSnackError"
+            visible: snackBar.isError
+            width: 22
+            height: 22
+            radius: 11
+            anchors.verticalCenter: parent.verticalCenter
+            color: Qt.rgba(1, 0.365, 0.451, 0.14)
+            Accessible.ignored: true
+            Text {
+                anchors.centerIn: parent
+                text: "!"
+                color: "#FF5D73"
+                font.pixelSize: 14
+                font.weight: Font.Bold
+            }
+        }
+
         Label {
             id: text
             objectName: "attachmentSnackText"
             width: parent.width - (action.visible ? action.width + 8 : 0) - (dismiss.width + 8)
+                   - (errorMark.visible ? errorMark.width + 8 : 0)
             anchors.verticalCenter: parent.verticalCenter
             color: "white"
             wrapMode: Text.Wrap
@@ -68,6 +102,7 @@ Popup {
         }
         Button {
             id: dismiss
+            objectName: "attachmentSnackDismiss"
             flat: true
             text: "✕"
             Accessible.name: qsTr("Dismiss")

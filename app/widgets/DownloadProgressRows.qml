@@ -9,6 +9,9 @@ ColumnLayout {
     id: rows
 
     property MomentDownloadService service
+    // A download of this view is still running (its row shows progress).
+    readonly property bool running: service !== null
+                                    && service.progressRows.some(row => row.inProgress)
 
     spacing: 8
 
@@ -85,11 +88,12 @@ ColumnLayout {
 
     Connections {
         target: rows.service
+        // With "Open" the snack bar stays until it is used or dismissed.
         function onSaved(message, openTarget) {
             snackBar.show(message, openTarget !== "" ? qsTr("Open") : "", openTarget, 4000);
         }
         function onFailed(message) {
-            snackBar.show(message, "", "", 4000);
+            snackBar.showError(message, 4000);
         }
     }
 

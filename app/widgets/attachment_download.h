@@ -45,8 +45,10 @@ public:
     static QString defaultFolder();
 
     QString folder() const;
-    // Downloads larger than this many bytes fail (0: no limit).
+    // Downloads larger than this many bytes fail; DefaultMaxBytes unless set.
+    static constexpr qint64 DefaultMaxBytes = 4LL * 1024 * 1024 * 1024;
     void setMaxBytes(qint64 maxBytes) { m_maxBytes = maxBytes; }
+    qint64 maxBytes() const { return m_maxBytes; }
     // The saved copy of the URL when it is complete (same size as when written); else empty.
     QString reusablePath(const QUrl& url) const;
 
@@ -60,7 +62,7 @@ private:
 
     QString m_folder;
     QString m_indexPath;
-    qint64 m_maxBytes = 0;
+    qint64 m_maxBytes = DefaultMaxBytes;
 };
 
 } // namespace korvantis

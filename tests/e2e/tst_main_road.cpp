@@ -11,9 +11,12 @@
 #include "live_backend.h"
 #include "screens/game_web_engine.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QColor>
+#include <QDataStream>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlContext>
@@ -22,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+#include <cmath>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -933,6 +937,215 @@ private Q_SLOTS:
         shot(u"26-viewer-closed"_s);
         window()->resize(390, 844);
         QTRY_VERIFY(!shown(u"rightSide"_s));
+    }
+
+    // Narrow, from the chat: the controls of a drop page answer the mouse. A file drop's "View"
+    // shows the file in the file viewer and "Download" saves it; the audio card plays; a
+    // multi-item drop moves by "Next item", and a tap on the right third still
+    // advances (closing on the last drop); a locked drop closes with its sheet's close button.
+    void chatMomentPageControls()
+    {
+        QCOMPARE(pageName(), u"homeShell"_s);
+        const QString suffix = test::uniqueSuffix();
+        const QString downloads = m_home.filePath(u"downloads"_s);
+        QVERIFY(QDir().mkpath(downloads));
+        {
+            QFile dirs(m_home.filePath(u"config/user-dirs.dirs"_s));
+            QVERIFY(QDir().mkpath(m_home.filePath(u"config"_s)));
+            QVERIFY(dirs.open(QIODevice::WriteOnly));
+            dirs.write("XDG_DOWNLOAD_DIR=\"" + downloads.toUtf8() + "\"\n");
+        }
+        // A file in the public bucket, kept as the storage service keeps it; its URL.
+        const auto store = [&](const QString& name, const QByteArray& bytes,
+                               const QString& type) -> QString {
+            const QString id = sql(
+                u"INSERT INTO local_backend.storage_objects (bucket_id, name, content_type, size) "
+                "VALUES ('attachments', '%1', '%2', %3) RETURNING id"_s.arg(name, type)
+                    .arg(bytes.size()));
+            QFile file(qEnvironmentVariable("KORVANTIS_LOCALBACKEND_DIR") + u"/storage/"_s + id);
+            if (id.isEmpty() || !file.open(QIODevice::WriteOnly) ||
+                file.write(bytes) != bytes.size())
+                return QString();
+            QString base = m_backend->url().toString();
+            while (base.endsWith(u'/'))
+                base.chop(1);
+            return base + u"/storage/v1/object/public/attachments/"_s + name;
+        };
+        const auto picture = [](QColor colour) {
+            QImage image(120, 160, QImage::Format_RGB32);
+            image.fill(colour);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "JPG");
+            return bytes;
+        };
+        // Two seconds of a 440 Hz tone as 8 kHz 16-bit mono PCM.
+        const auto tone = [] {
+            const quint32 samples = 16000;
+            QByteArray bytes;
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out.setByteOrder(QDataStream::LittleEndian);
+            out.writeRawData("RIFF", 4);
+            out << quint32(36 + samples * 2);
+            out.writeRawData("WAVEfmt ", 8);
+            out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(16000)
+                << quint16(2) << quint16(16);
+            out.writeRawData("data", 4);
+            out << quint32(samples * 2);
+            for (quint32 i = 0; i < samples; ++i)
+                out << qint16(8000 * std::sin(2 * M_PI * 440 * i / 8000.0));
+            return bytes;
+        };
+        const QByteArray notes = "Tide at six, meet at the pier.";
+        const QString notesName = u"road-notes-%1.txt"_s.arg(suffix);
+        const QString notesUrl = store(notesName, notes, u"text/plain"_s);
+        const QString chimeUrl = store(u"road-bell-%1.wav"_s.arg(suffix), tone(), u"audio/wav"_s);
+        const QString duskUrl = store(u"road-dusk-%1.jpg"_s.arg(suffix),
+                                      picture(QColor(0xe0, 0x7a, 0x3c)), u"image/jpeg"_s);
+        const QString auroraUrl = store(u"road-aurora-%1.jpg"_s.arg(suffix),
+                                        picture(QColor(0x2c, 0xb5, 0x8e)), u"image/jpeg"_s);
+        QVERIFY(!notesUrl.isEmpty() && !chimeUrl.isEmpty() && !duskUrl.isEmpty() &&
+                !auroraUrl.isEmpty());
+        const QString creator = m_backend->createProfileOrWarn();
+        QVERIFY(!creator.isEmpty());
+
+        const QString id = u"road-%1-"_s + suffix;
+        sql(u"INSERT INTO public.moments (id, user_id, media_url, media_type, external_title, "
+            "downloads_allowed, monetize_to_watch_limit) VALUES "
+            "('%1', '%5', '%2', NULL, 'Pier log', true, 0), "
+            "('%3', '%5', '%4', 'audio', 'Harbour bell', true, 0)"_s.arg(
+                id.arg(u"file"_s), notesUrl, id.arg(u"audio"_s), chimeUrl, m_profileId));
+        sql(u"INSERT INTO public.moments (id, user_id, media_type, external_title, "
+            "monetize_to_watch_limit) VALUES ('%1', '%2', 'image', 'Two views', 0)"_s.arg(
+                id.arg(u"items"_s), m_profileId));
+        sql(u"INSERT INTO public.moment_assets (id, moment_id, user_id, asset_type, r2_key, "
+            "bucket, mime_type, layer_index, metadata) VALUES "
+            "('%1-1', '%1', '%2', 'image', 'a', 'attachments', 'image/jpeg', 0, "
+            "jsonb_build_object('url', '%3', 'filename', 'dusk.jpg')), "
+            "('%1-2', '%1', '%2', 'image', 'b', 'attachments', 'image/jpeg', 1, "
+            "jsonb_build_object('url', '%4', 'filename', 'aurora.jpg'))"_s.arg(
+                id.arg(u"items"_s), m_profileId, duskUrl, auroraUrl));
+        sql(u"INSERT INTO public.moments (id, user_id, media_url, media_type, external_title, "
+            "monetize_to_watch_limit) VALUES ('%1', '%2', '%3', 'image', 'Sealed note', 2)"_s.arg(
+                id.arg(u"locked"_s), creator, auroraUrl));
+        sql(u"INSERT INTO public.moment_unlock_settings (moment_id, owner_id, required_count, "
+            "max_required_count, unlock_mode) VALUES ('%1', '%2', 2, 2, 'monetize')"_s.arg(
+                id.arg(u"locked"_s), creator));
+        QQuickItem* viewer = nullptr;
+        // Posts the drop's card and opens the chat anew: the card is the newest, at the bottom.
+        const auto openDrop = [&](const QString& kind, const QString& title) {
+            const QString row = sql(
+                u"INSERT INTO public.community_messages (community_id, sender_id, message_text, "
+                "message_type, moment_id, attachment_metadata) SELECT '%1', m.user_id, "
+                "m.external_title, 'moment', m.id, '{}'::jsonb FROM public.moments m "
+                "WHERE m.id = '%2' RETURNING id"_s.arg(m_communityId, id.arg(kind)));
+            QVERIFY2(!row.isEmpty(), qPrintable(kind));
+            if (pageName() == u"communityMessagesScreen"_s) {
+                STEP(click(shownItem(page(), u"chatBackButton"_s)));
+                STEP(waitForPage(u"homeShell"_s));
+            }
+            STEP(openChat());
+            // The drop card of the row that reads the title.
+            const auto cardOf = [&]() -> QQuickItem* {
+                const QList<QQuickItem*> rows = listRows();
+                for (QQuickItem* row : rows) {
+                    if (shownText(row, title))
+                        return shownItem(row, u"momentCard"_s);
+                }
+                return nullptr;
+            };
+            QQuickItem* card = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((card = cardOf()), 10000);
+            STEP(scrollTo(card));
+            STEP(click(card));
+            QTRY_VERIFY_WITH_TIMEOUT((viewer = shown(u"momentWatchScreen"_s)), 5000);
+            // The page has slid in.
+            QQuickItem* sheet = nullptr;
+            QTRY_VERIFY((sheet = shownItem(viewer, u"momentSheet"_s)));
+            QTRY_COMPARE(sheet->opacity(), 1.0);
+        };
+        const auto waitShown = [&](const QString& name) {
+            QQuickItem* item = nullptr;
+            [&] {
+                QTRY_VERIFY2_WITH_TIMEOUT((item = shownItem(viewer, name)), qPrintable(name),
+                                          10000);
+            }();
+            return item;
+        };
+
+        // The file drop: "View" opens the file viewer on the file, "Download" saves it.
+        STEP(openDrop(u"file"_s, u"Pier log"_s));
+        QQuickItem* view = waitShown(u"momentFileView"_s);
+        STEP(checkSeen(view));
+        shot(u"27-file-drop"_s);
+        STEP(click(view));
+        QQuickItem* fileText = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((fileText = shown(u"fileViewerText"_s)), 10000);
+        STEP(checkText(fileText, QString::fromUtf8(notes)));
+        QTRY_COMPARE(shown(u"fileViewerTitle"_s)->property("text").toString(), notesName);
+        shot(u"28-file-viewer"_s);
+        STEP(click(shown(u"fileViewerBack"_s)));
+        QTRY_VERIFY(!shown(u"fileViewerText"_s));
+        QVERIFY(shown(u"momentWatchScreen"_s));
+
+        QQuickItem* download = waitShown(u"momentFileDownload"_s);
+        STEP(click(download));
+        const QString saved = QDir(downloads).filePath(notesName);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(saved).size() == notes.size(), 10000);
+        QQuickItem* snack = nullptr;
+        QTRY_VERIFY((snack = shown(u"attachmentSnackText"_s)));
+        QTRY_COMPARE(snack->property("text").toString(), u"Saved to "_s + saved);
+        STEP(checkSeen(shown(u"attachmentSnackAction"_s)));
+        // The file is saved: the button can be used again.
+        QTRY_VERIFY(download->isEnabled());
+        shot(u"29-file-downloaded"_s);
+        STEP(click(shown(u"attachmentSnackDismiss"_s)));
+        QTRY_VERIFY(!shown(u"attachmentSnackText"_s));
+        // The sheet's close button closes the viewer (it does not advance).
+        STEP(click(shownItem(viewer, u"momentSheetClose"_s)));
+        QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
+
+        // The audio drop plays from its card.
+        STEP(openDrop(u"audio"_s, u"Harbour bell"_s));
+        QQuickItem* play = waitShown(u"audioPlayButton"_s);
+        STEP(checkSeen(play));
+        QObject* audio =
+            qvariant_cast<QObject*>(play->parentItem()->parentItem()->property("audioState"));
+        QVERIFY(audio);
+        STEP(click(play));
+        QTRY_VERIFY_WITH_TIMEOUT(audio->property("playing").toBool(), 10000);
+        QVERIFY(shown(u"momentWatchScreen"_s));
+        shot(u"30-audio-drop"_s);
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
+
+        // Two items: "Next item" moves to the second item, not to another drop.
+        STEP(openDrop(u"items"_s, u"Two views"_s));
+        STEP(checkText(viewer, u"1 / 2"_s));
+        STEP(click(waitShown(u"momentNextItem"_s)));
+        STEP(checkText(viewer, u"2 / 2"_s));
+        QVERIFY(shown(u"momentWatchScreen"_s));
+        shot(u"31-items-drop"_s);
+        // A tap on the right third advances; past the only drop the viewer closes.
+        QQuickItem* player = waitShown(u"momentPlayer"_s);
+        QTest::mouseClick(
+            window(), Qt::LeftButton, {},
+            player->mapToScene(QPointF(player->width() * 0.85, player->height() * 0.3)).toPoint());
+        QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
+
+        // The locked drop sits in its sheet: grab handle and close button, which closes.
+        STEP(openDrop(u"locked"_s, u"Sealed note"_s));
+        QQuickItem* locked = waitShown(u"momentLockedOverlay"_s);
+        STEP(checkText(locked, u"Monetize 2 times to unlock this"_s));
+        STEP(checkSeen(waitShown(u"momentSheetHandle"_s), false));
+        shot(u"32-locked-drop"_s);
+        QQuickItem* close = waitShown(u"momentSheetClose"_s);
+        STEP(checkSeen(close));
+        STEP(click(close));
+        QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
+        STEP(click(shownItem(page(), u"chatBackButton"_s)));
+        STEP(waitForPage(u"homeShell"_s));
     }
 
     // A restart lists the bound account; "Add another account", an e-mail code (read as

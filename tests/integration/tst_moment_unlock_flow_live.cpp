@@ -195,11 +195,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("plainText");
         QTest::addColumn<QString>("text");
 
-        QTest::newRow("no ad within the wait")
-            << 0 << true
-            << u"No rewarded ad is available right now. We will keep preparing one "
-               "automatically."_s
-            << QString();
+        QTest::newRow("no ads on this host")
+            << 0 << true << u"Ads not supported on this platform"_s << QString();
         QTest::newRow("ad fails to show")
             << 1 << true << QString() << u"Rewarded ad failed to show: boom"_s;
         QTest::newRow("no creator id")

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSignalSpy>
@@ -188,7 +189,15 @@ private Q_SLOTS:
             runTask(previewer.previewTask(server.origin() + u"/r"_s, u"q:report.pdf"_s));
         QCOMPARE(ready.count(), 2);
         const QString cached = ready.last().at(0).toString();
-        QCOMPARE(cached, QDir(QDir::tempPath()).filePath(u"korvantis_cache/docs/q_report.pdf"_s));
+        // The user's own cache folder, readable by the owner only.
+        const QDir cache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+        QCOMPARE(cached, cache.filePath(u"korvantis_cache/docs/q_report.pdf"_s));
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+        for (const QString& path : {cache.filePath(u"korvantis_cache"_s),
+                                    cache.filePath(u"korvantis_cache/docs"_s), cached})
+            QVERIFY2(!(QFileInfo(path).permissions() & others), qPrintable(path));
         QCOMPARE(ready.last().at(1).toString(), u"q_report.pdf"_s);
         QFile file(cached);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -200,6 +209,73 @@ private Q_SLOTS:
         runTask(previewer.previewTask(QString(), u"x.pdf"_s));
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.first().first().toString(), u"Preview error: Invalid download URL"_s);
+
+        // A body over the limit fails and keeps the earlier copy.
+        previewer.setMaxBytes(3);
+        runTask(previewer.previewTask(server.origin() + u"/r"_s, u"q:report.pdf"_s));
+        QCOMPARE(failed.count(), 2);
+        QCOMPARE(failed.last().first().toString(),
+                 u"Preview error: The file is larger than 3 bytes"_s);
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.readAll(), "body 2");
+    }
+
+    // A cache folder left readable by others (an older build made it so) is closed again.
+    void cacheFolderIsTightened()
+    {
+        const QString folder = FileViewerRules::cacheDirectoryFor(u"a.png"_s);
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)));
+        QCOMPARE(FileViewerRules::ensureCacheDirectory(u"a.png"_s), folder);
+        QCOMPARE(QFileInfo(folder).permissions() & ~QFileDevice::Permissions(0x7700),
+                 QFileDevice::Permissions());
+    }
+
+    // Whatever a file holds, the previews read a bounded part of it and say so: a sparse 2 GB
+    // text file (cut inside a character), a DOCX whose document.xml inflates far beyond what is
+    // read, an archive with more entries than are listed.
+    void largeFilesAreReadInPart()
+    {
+        QFile text(path(u"huge.txt"_s));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        QVERIFY(text.write(QByteArray(FileViewerRules::MaxTextBytes - 1, 'a') + "\xc3\xa9") > 0);
+        QVERIFY(text.resize(2LL * 1024 * 1024 * 1024));
+        text.close();
+        FileViewerState state;
+        state.setFilePath(text.fileName());
+        state.setFileName(u"huge.txt"_s);
+        runTask(state.reloadTask());
+        QVERIFY(state.error().isEmpty());
+        QCOMPARE(state.text().size(), FileViewerRules::MaxTextBytes - 1);
+        QCOMPARE(state.notice(), u"Showing the first 1 MB"_s);
+
+        const QByteArray run = "<w:r><w:t>word</w:t></w:r>";
+        const qsizetype runs = FileViewerRules::MaxDocxXmlBytes / run.size() * 2;
+        QVERIFY(writeZip(path(u"bomb.docx"_s),
+                         {{u"word/document.xml"_s, "<w:document><w:body>" + run.repeated(runs)}}));
+        QString notice;
+        const auto docx = FileViewerRules::readDocxText(path(u"bomb.docx"_s), &notice);
+        QCOMPARE(docx.index(), 0u);
+        const qsizetype lines = std::get<0>(docx).count(u'\n') + 1;
+        QVERIFY(lines > runs / 3 && lines < runs / 2 + 1);
+        QCOMPARE(notice, u"Showing the start of the document"_s);
+
+        QList<std::pair<QString, QByteArray>> entries;
+        for (int i = 0; i <= FileViewerRules::MaxZipEntries; ++i)
+            entries.append({u"e%1"_s.arg(i), QByteArray()});
+        QVERIFY(writeZip(path(u"many.zip"_s), entries));
+        notice.clear();
+        const auto listed = FileViewerRules::readZipContents(path(u"many.zip"_s), &notice);
+        QCOMPARE(std::get<QStringList>(listed).size(), FileViewerRules::MaxZipEntries);
+        QCOMPARE(notice, u"Showing the first 10000 entries"_s);
+
+        // Small files are whole and say nothing.
+        notice.clear();
+        QVERIFY(writeZip(path(u"two.zip"_s), {{u"a"_s, "1"}, {u"b"_s, "2"}}));
+        QCOMPARE(
+            std::get<QStringList>(FileViewerRules::readZipContents(path(u"two.zip"_s), &notice)),
+            (QStringList{u"a"_s, u"b"_s}));
+        QVERIFY(notice.isEmpty());
     }
 
     // The page renders a small PDF, a broken one as the failure panel, and an unknown type as

@@ -192,6 +192,24 @@ private Q_SLOTS:
         QTEST(failed.first().first().toString(), "error");
     }
 
+    // A body over the limit fails and leaves nothing in the folder, not even the partial file.
+    void bodyOverTheLimitFails()
+    {
+        QTemporaryDir folder;
+        FakeHttpServer server([&](const FakeHttpServer::Request&) {
+            return FakeHttpServer::Reply{200, QByteArray(64 * 1024, 'x'), 0, "text/plain"};
+        });
+        RecordingNotifications notifications;
+        MomentDownloadService service({}, &notifications, folder.path());
+        service.setMaxBytes(1024);
+        QSignalSpy failed(&service, &MomentDownloadService::failed);
+        runDownload(service, server.origin() + u"/big.txt"_s, u"big.txt"_s);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().toString(), u"Error: The file is larger than 1024 bytes"_s);
+        QCOMPARE(notifications.bodies().last(), u"Download failed"_s);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
     // No notification server: the progress shows as in-app rows, one per file.
     void withoutServerProgressIsInApp()
     {

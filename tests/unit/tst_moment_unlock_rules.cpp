@@ -185,17 +185,16 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), 3);
     }
 
-    // This host: every load fails at once; the caller gets none after the whole wait, trying
-    // once per retry step.
-    void poolOnThisHostWaitsOutAndAnswersNone()
+    // This host: every load fails at once and says ads are not supported; the caller gets none
+    // at once instead of after the whole wait.
+    void poolOnThisHostAnswersNoneAtOnce()
     {
-        MomentRewardedAdPool pool({}, std::chrono::milliseconds(300),
-                                  std::chrono::milliseconds(100));
+        MomentRewardedAdPool pool({}, std::chrono::minutes(10), std::chrono::milliseconds(100));
         QElapsedTimer clock;
         clock.start();
         const auto ad = await(pool.takeWhenReady());
         QVERIFY(!ad);
-        QVERIFY(clock.elapsed() >= 290);
+        QVERIFY(clock.elapsed() < 5 * 60 * 1000);
         QCOMPARE(pool.lastLoadError(), u"Ads not supported on this platform"_s);
         QVERIFY(!pool.isLoading());
     }

@@ -362,6 +362,8 @@ QList<ViewCase> viewCases()
         // The moment viewer's pieces.
         {u"screens/moment/MomentPage.qml"_s,
          {{u"controller"_s, QVariant::fromValue(momentController())}, {u"pageIndex"_s, 0}}},
+        {u"screens/moment/MomentSheet.qml"_s,
+         {{u"controller"_s, QVariant::fromValue(momentController())}}},
         {u"screens/moment/MomentSlide.qml"_s,
          {{u"controller"_s, QVariant::fromValue(momentController())},
           {u"page"_s, QVariantMap{{u"canvasBg"_s, 1}, {u"downloadsAllowed"_s, true}}},

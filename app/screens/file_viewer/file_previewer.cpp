@@ -20,24 +20,6 @@ void logLine(const QString& text)
 
 } // namespace
 
-std::variant<QString, QString> FilePreviewer::writeCacheCopy(const QByteArray& bytes,
-                                                             const QString& fileName)
-{
-    const QString name =
-        moment_downloads::safeFileName(fileName.isEmpty() ? u"document"_s : fileName);
-    const QString folder = FileViewerRules::cacheDirectoryFor(fileName);
-    const auto failure = [](const QString& text) {
-        return std::variant<QString, QString>(std::in_place_index<1>, text);
-    };
-    if (!QDir().mkpath(folder))
-        return failure(u"Cannot create the folder "_s + folder);
-    const QString path = QDir(folder).filePath(name);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return failure(file.errorString());
-    return std::variant<QString, QString>(std::in_place_index<0>, path);
-}
-
 void FilePreviewer::preview(const QString& url, const QString& fileName)
 {
     previewTask(url, fileName);
@@ -48,25 +30,37 @@ QCoro::Task<void> FilePreviewer::previewTask(QString url, QString fileName)
     QPointer<FilePreviewer> self(this);
     m_busy = true;
     Q_EMIT busyChanged();
-    // Named before the await: GCC destroys temporaries of a co_await expression twice.
-    const QUrl source(url.trimmed());
-    const std::function<void(int)> ignoreProgress;
-    const FetchedBytes fetched =
-        co_await moment_downloads::downloadBytesWithProgress(source, ignoreProgress);
+    const QString name =
+        moment_downloads::safeFileName(fileName.isEmpty() ? u"document"_s : fileName);
+    const QString folder = FileViewerRules::ensureCacheDirectory(fileName);
+    QString error;
+    QString path;
+    if (folder.isEmpty()) {
+        error = u"Cannot create the preview cache"_s;
+    } else {
+        path = QDir(folder).filePath(name);
+        // Written beside the copy and moved over it once whole; owner-only like its folder.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            error = file.errorString();
+        } else {
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            // Named before the await: GCC destroys temporaries of a co_await expression twice.
+            const QUrl source(url.trimmed());
+            const std::function<void(int)> ignoreProgress;
+            error = co_await moment_downloads::downloadToDevice(source, &file, m_maxBytes,
+                                                                ignoreProgress);
+            if (error.isEmpty() && !file.commit())
+                error = file.errorString();
+        }
+    }
     if (!self)
         co_return;
     m_busy = false;
     Q_EMIT busyChanged();
-    QString error = fetched.error;
-    if (fetched.ok()) {
-        const auto written = writeCacheCopy(fetched.bytes, fileName);
-        if (written.index() == 0) {
-            const QString name =
-                moment_downloads::safeFileName(fileName.isEmpty() ? u"document"_s : fileName);
-            Q_EMIT ready(std::get<0>(written), name);
-            co_return;
-        }
-        error = std::get<1>(written);
+    if (error.isEmpty()) {
+        Q_EMIT ready(path, name);
+        co_return;
     }
     logLine(u"Preview error: "_s + error);
     Q_EMIT failed(u"Preview error: "_s + error);

@@ -8,9 +8,9 @@
 
 namespace korvantis {
 
-// Fetches a drop's file for the file viewer into the preview cache (the temporary folder's
-// korvantis_cache/<kind>) and reports the local copy; a later preview of the same name
-// replaces it.
+// Fetches a drop's file for the file viewer into the preview cache (the user's cache folder's
+// korvantis_cache/<kind>, owner-only) and reports the local copy; a later preview of the same
+// name replaces it. The body streams to disk, up to MaxPreviewBytes.
 class FilePreviewer : public QObject
 {
     Q_OBJECT
@@ -26,9 +26,9 @@ public:
     Q_INVOKABLE void preview(const QString& url, const QString& fileName);
     QCoro::Task<void> previewTask(QString url, QString fileName);
 
-    // Writes the bytes as the cached copy of the file name; its path, or an error text.
-    static std::variant<QString, QString> writeCacheCopy(const QByteArray& bytes,
-                                                         const QString& fileName);
+    static constexpr qint64 MaxPreviewBytes = 512LL * 1024 * 1024;
+    // The size over which a preview fails (tests lower it).
+    void setMaxBytes(qint64 maxBytes) { m_maxBytes = maxBytes; }
 
 Q_SIGNALS:
     void ready(const QString& filePath, const QString& fileName);
@@ -37,6 +37,7 @@ Q_SIGNALS:
 
 private:
     bool m_busy = false;
+    qint64 m_maxBytes = MaxPreviewBytes;
 };
 
 } // namespace korvantis

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <quazip.h>
 #include <quazipfile.h>
@@ -30,9 +32,12 @@ const std::initializer_list<QStringView> Texts = {u".txt", u".json", u".xml", u"
 
 const QString NotParsed = u"This DOCX file could not be parsed."_s;
 
-std::variant<QString, QString> decodeUtf8(const QByteArray& bytes)
+// A cut prefix may end inside a character: the stateful decoder keeps those last bytes aside
+// instead of calling them malformed.
+std::variant<QString, QString> decodeUtf8(const QByteArray& bytes, bool cut = false)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           cut ? QStringDecoder::Flag::Default : QStringDecoder::Flag::Stateless);
     const QString text = decoder(bytes);
     if (decoder.hasError())
         return std::variant<QString, QString>(std::in_place_index<1>, u"Invalid UTF-8 text"_s);
@@ -64,7 +69,22 @@ QString FileViewerRules::cacheFolderFor(const QString& fileName)
 
 QString FileViewerRules::cacheDirectoryFor(const QString& fileName)
 {
-    return QDir(QDir::tempPath()).filePath(u"korvantis_cache/"_s + cacheFolderFor(fileName));
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return QDir(cache).filePath(u"korvantis_cache/"_s + cacheFolderFor(fileName));
+}
+
+QString FileViewerRules::ensureCacheDirectory(const QString& fileName)
+{
+    const QString folder = cacheDirectoryFor(fileName);
+    const QString root = QFileInfo(folder).absolutePath();
+    if (!QDir().mkpath(folder))
+        return {};
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    for (const QString& path : {root, folder}) {
+        if (!QFile::setPermissions(path, ownerOnly))
+            return {};
+    }
+    return folder;
 }
 
 QString FileViewerRules::bodyKind(const QString& extension)
@@ -123,7 +143,7 @@ QString FileViewerRules::docxTextFromXml(const QString& xml)
     return lines.join(u'\n');
 }
 
-std::variant<QString, QString> FileViewerRules::readDocxText(const QString& path)
+std::variant<QString, QString> FileViewerRules::readDocxText(const QString& path, QString* notice)
 {
     const auto failure = [](const QString& text) {
         return std::variant<QString, QString>(std::in_place_index<1>, text);
@@ -136,30 +156,50 @@ std::variant<QString, QString> FileViewerRules::readDocxText(const QString& path
     QuaZipFile entry(&zip);
     if (!entry.open(QIODevice::ReadOnly))
         return failure(u"Cannot read word/document.xml"_s);
-    const QByteArray bytes = entry.readAll();
-    if (entry.getZipError() != UNZ_OK)
+    // The entry may inflate to gigabytes: only a bounded prefix is read.
+    const QByteArray bytes = entry.read(MaxDocxXmlBytes + 1);
+    const bool cut = bytes.size() > MaxDocxXmlBytes;
+    if (!cut && entry.getZipError() != UNZ_OK)
         return failure(u"Cannot read word/document.xml"_s);
-    const auto xml = decodeUtf8(bytes);
+    const auto xml = decodeUtf8(cut ? bytes.left(MaxDocxXmlBytes) : bytes, cut);
     if (xml.index() == 1)
         return xml;
+    if (cut && notice)
+        *notice = u"Showing the start of the document"_s;
     return std::variant<QString, QString>(std::in_place_index<0>,
                                           docxTextFromXml(std::get<0>(xml)));
 }
 
-std::variant<QStringList, QString> FileViewerRules::readZipContents(const QString& path)
+std::variant<QStringList, QString> FileViewerRules::readZipContents(const QString& path,
+                                                                    QString* notice)
 {
     QuaZip zip(path);
     if (!zip.open(QuaZip::mdUnzip))
         return u"Cannot read the archive (error %1)"_s.arg(zip.getZipError());
-    return zip.getFileNameList();
+    QStringList names;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        if (names.size() == MaxZipEntries) {
+            if (notice)
+                *notice = u"Showing the first %1 entries"_s.arg(MaxZipEntries);
+            break;
+        }
+        names.append(zip.getCurrentFileName());
+    }
+    if (zip.getZipError() != UNZ_OK)
+        return u"Cannot read the archive (error %1)"_s.arg(zip.getZipError());
+    return names;
 }
 
-std::variant<QString, QString> FileViewerRules::readText(const QString& path)
+std::variant<QString, QString> FileViewerRules::readText(const QString& path, QString* notice)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::variant<QString, QString>(std::in_place_index<1>, file.errorString());
-    return decodeUtf8(file.readAll());
+    const QByteArray bytes = file.read(MaxTextBytes + 1);
+    const bool cut = bytes.size() > MaxTextBytes;
+    if (cut && notice)
+        *notice = u"Showing the first 1 MB"_s;
+    return decodeUtf8(cut ? bytes.left(MaxTextBytes) : bytes, cut);
 }
 
 } // namespace korvantis

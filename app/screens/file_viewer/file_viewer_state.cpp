@@ -24,21 +24,22 @@ struct ReadBody
     QString text;
     QStringList entries;
     QString error;
+    QString notice;
 };
 
 ReadBody readBody(const QString& kind, const QString& path)
 {
     ReadBody body;
     if (kind == u"zip"_s) {
-        auto entries = FileViewerRules::readZipContents(path);
+        auto entries = FileViewerRules::readZipContents(path, &body.notice);
         if (auto* list = std::get_if<QStringList>(&entries))
             body.entries = *list;
         else
             body.error = std::get<QString>(entries);
         return body;
     }
-    const auto text =
-        kind == u"docx"_s ? FileViewerRules::readDocxText(path) : FileViewerRules::readText(path);
+    const auto text = kind == u"docx"_s ? FileViewerRules::readDocxText(path, &body.notice)
+                                        : FileViewerRules::readText(path, &body.notice);
     if (text.index() == 0)
         body.text = std::get<0>(text);
     else
@@ -102,6 +103,7 @@ QCoro::Task<void> FileViewerState::reloadTask()
     m_text.clear();
     m_entries.clear();
     m_error.clear();
+    m_notice.clear();
     m_loading = true;
     Q_EMIT contentChanged();
     ReadBody body;
@@ -117,6 +119,7 @@ QCoro::Task<void> FileViewerState::reloadTask()
     m_text = body.text;
     m_entries = body.entries;
     m_error = body.error;
+    m_notice = body.notice;
     m_loading = false;
     Q_EMIT contentChanged();
 }

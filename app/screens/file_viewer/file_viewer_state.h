@@ -31,6 +31,8 @@ class FileViewerState : public QObject
     Q_PROPERTY(QString text READ text NOTIFY contentChanged)
     Q_PROPERTY(QStringList entries READ entries NOTIFY contentChanged)
     Q_PROPERTY(QString error READ error NOTIFY contentChanged)
+    // Set when only part of the file is shown ("Showing the first 1 MB").
+    Q_PROPERTY(QString notice READ notice NOTIFY contentChanged)
 
 public:
     explicit FileViewerState(QObject* parent = nullptr);
@@ -48,6 +50,7 @@ public:
     QString text() const { return m_text; }
     QStringList entries() const { return m_entries; }
     QString error() const { return m_error; }
+    QString notice() const { return m_notice; }
 
     // Reads the file again for its body (text, Markdown, DOCX, ZIP); others need no reading.
     Q_INVOKABLE void reload();
@@ -70,6 +73,7 @@ private:
     QString m_text;
     QStringList m_entries;
     QString m_error;
+    QString m_notice;
     quint64 m_serial = 0;
 };
 

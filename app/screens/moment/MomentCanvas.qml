@@ -149,6 +149,8 @@ Item {
                             }
                         }
                         TapHandler {
+                            // Takes the press, so the viewer's tap zones beneath stay still.
+                            gesturePolicy: TapHandler.ReleaseWithinBounds
                             onTapped: root.linkRequested({
                                 "url": root.controller.openableLink(element.item.linkUrl, true),
                                 "title": element.item.linkTitle,

@@ -18,94 +18,26 @@ Item {
     signal flung(real velocity)
     signal storyRequested(string body, string family, string title)
     signal linkRequested(var link)
+    // A tap at that horizontal position of the page (the player's width).
+    signal tapped(real x)
 
-    Rectangle {
-        id: sheet
-        objectName: "momentSheet"
-        property real entrance: 1
-        NumberAnimation on entrance { from: 1; to: 0; duration: 320; easing.type: Easing.OutCubic }
+    // The viewer's tap zones lie beneath the page's content: controls take their own presses,
+    // and a drag still moves the pager (the handler only watches, it never grabs).
+    TapZones {}
 
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: -34 * entrance
-        opacity: 1 - 0.18 * entrance
-        height: Math.min(parent.height, 0.94 * (root.Window.height > 0 ? root.Window.height
-                                                                        : parent.height))
-        color: root.dark ? "#151923" : "white"
-        radius: 32
-        // Square bottom corners.
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: 32
-            color: parent.color
-        }
+    MomentSheet {
+        anchors.fill: parent
+        controller: root.controller
+        onCloseRequested: root.closeRequested()
+        onFlung: (velocity) => root.flung(velocity)
 
-        DragHandler {
-            target: null
-            xAxis.enabled: false
-            onActiveChanged: {
-                if (!active)
-                    root.flung(centroid.velocity.y);
-            }
-        }
-
-        Column {
+        Loader {
             anchors.fill: parent
-            anchors.margins: 10
-            spacing: 2
-
-            Item {
-                width: parent.width
-                height: 34
-                Rectangle {
-                    anchors.centerIn: parent
-                    width: 46
-                    height: 5
-                    radius: 2.5
-                    color: root.dark ? Qt.rgba(1, 1, 1, 0.2) : Qt.rgba(0, 0, 0, 0.16)
-                }
-            }
-
-            Rectangle {
-                id: content
-                width: parent.width
-                height: parent.height - 36
-                radius: 26
-                clip: true
-                color: "transparent"
-                border.width: 0.7
-                border.color: root.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.08)
-
-                Loader {
-                    anchors.fill: parent
-                    anchors.margins: 0.7
-                    sourceComponent: root.page.pending ? resolving
-                                   : root.page.items ? itemPager
-                                   : root.page.loading ? loadingBox
-                                   : single
-                }
-            }
-        }
-
-        ToolButton {
-            objectName: "momentSheetClose"
-            anchors.top: parent.top
-            anchors.right: parent.right
-            anchors.topMargin: 42
-            anchors.rightMargin: 16
-            width: 38
-            height: 38
-            Accessible.name: "Close the drop"
-            background: null
-            contentItem: MomentIcon {
-                name: "close"
-                size: 26
-                color: root.controller.current.closeIconDark ? Qt.rgba(0, 0, 0, 0.82) : "white"
-            }
-            onClicked: root.closeRequested()
+            anchors.margins: 0.7
+            sourceComponent: root.page.pending ? resolving
+                           : root.page.items ? itemPager
+                           : root.page.loading ? loadingBox
+                           : single
         }
     }
 
@@ -171,6 +103,8 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
                 model: parent.items
+                // A nested pager takes the presses it sees: the tap zones follow it here.
+                TapZones {}
                 currentIndex: parent.shown
                 onCurrentIndexChanged: root.controller.setItemShown(root.page.itemKey, currentIndex)
                 delegate: MomentSlide {
@@ -221,6 +155,24 @@ Item {
                 background: Rectangle { radius: 18; color: Qt.rgba(0, 0, 0, 0.54) }
                 contentItem: MomentIcon { name: "chevron_right"; color: "white" }
                 onClicked: items_.currentIndex = items_.currentIndex + 1
+            }
+        }
+    }
+
+    // The viewer's tap zones; they lie beneath the page's content, so controls take their own
+    // presses, and they only watch (never grab), so a drag still moves the pagers.
+    component TapZones: TapHandler {
+        property bool held: false
+        longPressThreshold: 0.5
+        onTapped: (point) => root.tapped(root.mapFromItem(null, point.scenePosition).x)
+        onLongPressed: {
+            held = true;
+            root.controller.longPress(true);
+        }
+        onPressedChanged: {
+            if (!pressed && held) {
+                held = false;
+                root.controller.longPress(false);
             }
         }
     }

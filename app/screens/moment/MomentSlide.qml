@@ -198,6 +198,7 @@ Item {
                 ChatOverlay {}
             }
             DownloadProgressRows {
+                id: downloadRows
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
@@ -275,7 +276,7 @@ Item {
                             visible: root.page.downloadsAllowed !== false
                             iconName: "download"
                             label: "Download"
-                            busy: downloads.progressRows.length > 0
+                            busy: downloadRows.running
                             onClicked: downloads.download(root.url, root.slide.fileName || "")
                         }
                     }

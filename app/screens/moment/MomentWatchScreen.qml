@@ -98,7 +98,9 @@ Page {
             cacheBuffer: width
             model: controller.count
             currentIndex: controller.currentIndex
-            interactive: !controller.closing
+            // With one drop there is nothing to swipe to, and a pager that still took the drag
+            // would keep it from a drop's own item pager.
+            interactive: !controller.closing && controller.count > 1
 
             function animateTo(index) {
                 if (index < 0 || index >= count || index === controller.currentIndex)
@@ -120,34 +122,7 @@ Page {
                 onFlung: (velocity) => controller.flingEnded(velocity)
                 onStoryRequested: (body, family, title) => drawers.showStory(body, family, title)
                 onLinkRequested: (link) => drawers.showLink(link)
-            }
-        }
-
-        // Taps and long presses anywhere over the pages; drags still move the pager.
-        Item {
-            objectName: "momentGestureArea"
-            anchors.fill: parent
-            // A tap on the right half moves on; a reader's press does the same.
-            Accessible.role: Accessible.Button
-            Accessible.name: "Next drop"
-            Accessible.onPressAction: controller.next()
-
-            TapHandler {
-                id: taps
-                property bool held: false
-                gesturePolicy: TapHandler.ReleaseWithinBounds
-                longPressThreshold: 0.5
-                onTapped: (point) => controller.tapAt(point.position.x, player.width)
-                onLongPressed: {
-                    held = true;
-                    controller.longPress(true);
-                }
-                onPressedChanged: {
-                    if (!pressed && held) {
-                        held = false;
-                        controller.longPress(false);
-                    }
-                }
+                onTapped: (x) => controller.tapAt(x, player.width)
             }
         }
 
@@ -202,14 +177,22 @@ Page {
             }
         }
 
-        // Layer g: the locked overlay of the unlock service.
+        // Layer g: the locked overlay of the unlock service, in its own sheet frame (close
+        // button, grab handle, downward fling) without the canvas border.
         Loader {
             anchors.fill: parent
             active: !player.pending && player.locked
-            sourceComponent: MomentLockedOverlay {
-                unlock: unlocks
-                dark: Theme.isDark
-                progress: controller.progress
+            sourceComponent: MomentSheet {
+                controller: screen.controller
+                showCanvasBorder: false
+                onCloseRequested: controller.requestClose()
+                onFlung: (velocity) => controller.flingEnded(velocity)
+                MomentLockedOverlay {
+                    anchors.fill: parent
+                    unlock: unlocks
+                    dark: Theme.isDark
+                    progress: controller.progress
+                }
             }
         }
 

@@ -285,7 +285,8 @@ QCoro::Task<void> MomentUnlockController::showRewarded()
         pool->prime();
         if (still.shown()) {
             setMonetizing(false);
-            Q_EMIT plainSnackRequested(NoAdText);
+            const bool never = pool->lastLoadError() == UnsupportedRewardedAdLoader::Unsupported;
+            Q_EMIT plainSnackRequested(never ? UnsupportedRewardedAdLoader::Unsupported : NoAdText);
         }
         co_return;
     }
