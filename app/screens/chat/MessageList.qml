@@ -143,7 +143,10 @@ Item {
         target: list._timeline
         function onPositionAtNewestEnd() {
             list._stickToEnd = true;
+            // Later: the chat may have closed by then.
             Qt.callLater(() => {
+                if (!view)
+                    return;
                 view.positionViewAtEnd();
                 list.initialPositioned = true;
             });
@@ -174,7 +177,7 @@ Item {
         }
         onContentHeightChanged: {
             if (list._stickToEnd)
-                Qt.callLater(() => view.positionViewAtEnd());
+                Qt.callLater(() => { if (view) view.positionViewAtEnd(); });
             list._onMoved();
         }
         onMovementStarted: {
