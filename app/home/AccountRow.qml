@@ -96,7 +96,7 @@ Item {
                 }
                 Label {
                     visible: row.account.is_verified === true
-                    text: "\u2714"
+                    text: "\u2713"
                     font.pixelSize: 12
                     color: "#3897f0"
                 }
@@ -133,7 +133,7 @@ Item {
         Label {
             objectName: "activeCheck"
             visible: row.active
-            text: "\u2714"
+            text: "\u2713"
             font.pixelSize: 14
             color: "white"
             horizontalAlignment: Text.AlignHCenter

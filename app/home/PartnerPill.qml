@@ -33,7 +33,7 @@ Rectangle {
         Label {
             width: 20
             height: 20
-            text: "\u2714"
+            text: "\u2713"
             color: "white"
             font.pixelSize: 11
             horizontalAlignment: Text.AlignHCenter

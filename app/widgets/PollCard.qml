@@ -123,7 +123,7 @@ Item {
                         spacing: 6
                         Text {
                             visible: optionRow.modelData.voted
-                            text: "✔"
+                            text: "✓"
                             color: card._accent
                             font.pixelSize: 14
                         }

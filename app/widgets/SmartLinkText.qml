@@ -112,7 +112,7 @@ ColumnLayout {
             }
             Text {
                 // Open in new.
-                text: "↗"
+                text: "➚"
                 color: root._linkBlue
                 font.pixelSize: 16
             }

@@ -1140,6 +1140,15 @@ private Q_SLOTS:
         STEP(checkText(locked, u"Monetize 2 times to unlock this"_s));
         STEP(checkSeen(waitShown(u"momentSheetHandle"_s), false));
         shot(u"32-locked-drop"_s);
+        // Monetize finds no ad source on this host: the loading dialog comes and goes, the snack
+        // bar says why, and the close button still closes the one viewer (the tap opens nothing
+        // beneath it).
+        STEP(click(waitShown(u"monetizeButton"_s)));
+        QQuickItem* adSnack = waitShown(u"momentSnack"_s);
+        QCOMPARE(adSnack->property("text").toString(), u"Ads not supported on this platform"_s);
+        STEP(checkSeen(adSnack, false));
+        QTRY_VERIFY(!shown(u"monetizingDialog"_s));
+        STEP(checkText(locked, u"Monetize"_s));
         QQuickItem* close = waitShown(u"momentSheetClose"_s);
         STEP(checkSeen(close));
         STEP(click(close));

@@ -9,12 +9,14 @@
 
 #include <QColor>
 #include <QDirIterator>
+#include <QFontDatabase>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRawFont>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
@@ -567,6 +569,14 @@ QList<ViewCase> viewCases()
 
 const QString ModuleDir = u":/qt/qml/Korvantis"_s;
 
+// The symbols below U+2C00 that show as emoji even without U+FE0F.
+const QString EmojiByDefault =
+    u"\u231a\u231b\u23e9\u23ea\u23eb\u23ec\u23f0\u23f3\u25fd\u25fe\u2614\u2615"
+    "\u2648\u2649\u264a\u264b\u264c\u264d\u264e\u264f\u2650\u2651\u2652\u2653"
+    "\u267f\u2693\u26a1\u26aa\u26ab\u26bd\u26be\u26c4\u26c5\u26ce\u26d4\u26ea"
+    "\u26f2\u26f3\u26f5\u26fa\u26fd\u2705\u270a\u270b\u2728\u274c\u274e\u2753"
+    "\u2754\u2755\u2757\u2795\u2796\u2797\u27b0\u27bf\u2b1b\u2b1c\u2b50\u2b55"_s;
+
 } // namespace
 
 class TestViews : public QObject
@@ -689,6 +699,51 @@ private Q_SLOTS:
             const QString source = context ? context->baseUrl().toString() : QString();
             QVERIFY2(!source.contains(u"/Controls/Basic/"_s),
                      qPrintable(item->objectName() + u" keeps the stock background"_s));
+        }
+    }
+
+    // The colour emoji font is every family's first fallback, so a symbol the text's own font
+    // lacks but that font holds (arrows, ticks, clocks) draws as a colour picture and ignores
+    // the text colour. Symbols drawn as text come from elsewhere.
+    void symbolsKeepTheTextColour_data() { loadsWithoutWarnings_data(); }
+    void symbolsKeepTheTextColour()
+    {
+        const QString emojiFamily = u"Noto Color Emoji"_s;
+        if (!QFontDatabase::families().contains(emojiFamily))
+            QSKIP("no colour emoji font on this host");
+        const QRawFont emoji = QRawFont::fromFont(QFont(emojiFamily));
+        QFETCH(int, index);
+        test::MessageCollector warnings(QtWarningMsg);
+        auto engine = makeEngine(warnings);
+        std::unique_ptr<QObject> object;
+        std::unique_ptr<QQuickWindow> window;
+        build(*engine, viewCases().at(index), object, window);
+        QQuickItem* root = qobject_cast<QQuickItem*>(object.get());
+        if (auto* ownWindow = qobject_cast<QQuickWindow*>(object.get()))
+            root = ownWindow->contentItem();
+        if (!root)
+            return;
+        QList<QQuickItem*> items{root};
+        for (qsizetype i = 0; i < items.size(); ++i)
+            items.append(items.at(i)->childItems());
+        for (QQuickItem* item : items) {
+            if (!test::isA(item, "QQuickText"))
+                continue;
+            const QFont font = item->property("font").value<QFont>();
+            if (font.family().compare(emojiFamily, Qt::CaseInsensitive) == 0)
+                continue;
+            const QRawFont own = QRawFont::fromFont(font);
+            const QString text = item->property("text").toString();
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const QChar c = text.at(i);
+                // Emoji by default, or asked for in emoji form (U+FE0F): meant in colour.
+                if (c.unicode() < 0x2100 || c.unicode() > 0x2BFF || EmojiByDefault.contains(c) ||
+                    (i + 1 < text.size() && text.at(i + 1).unicode() == 0xFE0F))
+                    continue;
+                QVERIFY2(
+                    own.supportsCharacter(c) || !emoji.supportsCharacter(c),
+                    qPrintable(u"\""_s + text + u"\" draws its "_s + c + u" as a colour emoji"_s));
+            }
         }
     }
 

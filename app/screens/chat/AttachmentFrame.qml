@@ -89,7 +89,7 @@ Rectangle {
                 border.width: 2
                 Text {
                     anchors.centerIn: parent
-                    text: "\u25b6"
+                    text: "\u25ba"
                     font.pixelSize: 26
                     color: "white"
                 }

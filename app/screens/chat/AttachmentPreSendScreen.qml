@@ -185,7 +185,7 @@ Rectangle {
                         color: Qt.rgba(0, 0, 0, 0.36)
                         border.color: Qt.rgba(1, 1, 1, 0.7)
                         border.width: 1.5
-                        Text { anchors.centerIn: parent; text: "\u25b6"; color: "white"; font.pixelSize: 34 }
+                        Text { anchors.centerIn: parent; text: "\u25ba"; color: "white"; font.pixelSize: 34 }
                     }
                 }
             }
@@ -240,7 +240,7 @@ Rectangle {
                 anchors.centerIn: parent
                 spacing: 22
                 Repeater {
-                    model: ["\u27f3", "\ud83d\udd8c", "HD", "\u2699"]
+                    model: ["\u27f3", "\ud83d\udd8c", "HD", "\u26ed"]
                     Text {
                         required property string modelData
                         required property int index

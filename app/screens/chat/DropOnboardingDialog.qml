@@ -242,7 +242,7 @@ Popup {
                         }
                         Text {
                             visible: current
-                            text: "\u2714"
+                            text: "\u2713"
                             color: "#5b7cfa"
                         }
                     }

@@ -116,7 +116,7 @@ Rectangle {
                     color: "white"
                 }
                 Text {
-                    text: "\u2197"
+                    text: "\u279a"
                     font.pixelSize: 16
                     color: "white"
                 }

@@ -20,7 +20,7 @@ Item {
             color: gate.isLight ? "#f3f4f6" : "#1c1d24"
             Text {
                 anchors.centerIn: parent
-                text: "\u21aa"
+                text: "\u21b7"
                 font.pixelSize: 34
                 color: gate.isLight ? "#111318" : "white"
             }

@@ -36,7 +36,7 @@ Rectangle {
             onClicked: if (pill.players) pill.players.playMeme(pill.source)
             background: Rectangle { radius: width / 2; color: "#FFD60A" }
             contentItem: Text {
-                text: "\u25b6"
+                text: "\u25ba"
                 color: "black"
                 font.pixelSize: 14
                 horizontalAlignment: Text.AlignHCenter

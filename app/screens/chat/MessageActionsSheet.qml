@@ -17,7 +17,7 @@ PremiumSheetFrame {
     readonly property string _senderId: row.sender_id !== undefined && row.sender_id !== null
                                         ? String(row.sender_id) : ""
     readonly property var _glyphs: ({
-        reply: "\u21a9", copy: "\u2398", forward: "\u21aa", save: "\u2605", translate: "\u6587",
+        reply: "\u21b6", copy: "\u2398", forward: "\u21b7", save: "\u2605", translate: "\u6587",
         select: "\u2611", info: "\u24d8", openMedia: "\ud83d\uddbc", download: "\u2b07",
         playbackSpeed: "\u23e9", transcribe: "\u270e", mention: "@", dm: "\u2709",
         report: "\u2691", deleteForMe: "\ud83d\udc64", pin: "\ud83d\udccc",

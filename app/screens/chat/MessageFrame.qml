@@ -78,7 +78,7 @@ Item {
         x: 4
         visible: column.x > 8
         opacity: Math.min(1, column.x / 64)
-        text: "\u21a9"
+        text: "\u21b6"
         font.pixelSize: 20
         color: "#2979FF"
     }
@@ -187,7 +187,7 @@ Item {
                     visible: frame.isForwarded
                     Layout.alignment: frame.showAsMine ? Qt.AlignRight : Qt.AlignLeft
                     spacing: 4
-                    Text { text: "\u21aa"; font.pixelSize: 11; color: frame._muted }
+                    Text { text: "\u21b7"; font.pixelSize: 11; color: frame._muted }
                     Text {
                         text: "Forwarded message"
                         font.pixelSize: 11
@@ -272,7 +272,7 @@ Item {
                         Accessible.name: "Reply"
                         Text {
                             anchors.centerIn: parent
-                            text: "\u21a9"
+                            text: "\u21b6"
                             font.pixelSize: 14
                             color: "#2979FF"
                         }

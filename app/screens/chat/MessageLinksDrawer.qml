@@ -85,7 +85,7 @@ PremiumSheetFrame {
                                 color: "#8a8f98"
                             }
                         }
-                        Text { text: "\u2197"; font.pixelSize: 16; color: "#8a8f98" }
+                        Text { text: "\u279a"; font.pixelSize: 16; color: "#8a8f98" }
                     }
                 }
             }

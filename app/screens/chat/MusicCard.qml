@@ -82,7 +82,7 @@ Item {
             Text {
                 objectName: "musicPlayState"
                 anchors.centerIn: parent
-                text: card.playing ? "\u275a\u275a" : "\u25b6"
+                text: card.playing ? "\u275a\u275a" : "\u25ba"
                 color: "white"
                 font.pixelSize: card.playing ? 18 : 22
             }

@@ -70,7 +70,7 @@ RowLayout {
     }
     BarButton {
         objectName: "bulkForwardButton"
-        glyph: "\u21aa"
+        glyph: "\u21b7"
         ToolTip.text: "Forward"
         onClicked: bar.forwardRequested()
     }

@@ -12,7 +12,7 @@ RowLayout {
 
     objectName: "sendFailedStrip"
     spacing: 8
-    Text { text: "\u26a0 Not sent"; font.pixelSize: 12; color: "#e5484d" }
+    Text { text: "! Not sent"; font.pixelSize: 12; color: "#e5484d" }
     Button {
         objectName: "sendFailedRetry"
         flat: true

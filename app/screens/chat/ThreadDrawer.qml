@@ -232,7 +232,7 @@ Drawer {
                                 }
                                 ToolButton {
                                     objectName: "threadReply"
-                                    text: "\u21a9 Reply"
+                                    text: "\u21b6 Reply"
                                     font.pixelSize: 12
                                     Accessible.name: "Reply to " + card.modelData.authorName
                                     palette.buttonText: "#3b82f6"

@@ -97,7 +97,7 @@ Item {
             Text {
                 anchors.centerIn: parent
                 visible: dots.status === LottieAnimation.Error
-                text: "\u2328"
+                text: "\u270e"
                 font.pixelSize: 18
                 color: "#8a8f98"
             }

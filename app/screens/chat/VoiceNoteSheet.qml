@@ -97,7 +97,7 @@ Popup {
                 // Stopping (not pausing): the next play starts from the beginning.
                 onClicked: playing ? player.stop() : player.play()
                 contentItem: Text {
-                    text: play.playing ? "\u275a\u275a" : "\u25b6"
+                    text: play.playing ? "\u275a\u275a" : "\u25ba"
                     color: "white"
                     font.pixelSize: 18
                     horizontalAlignment: Text.AlignHCenter

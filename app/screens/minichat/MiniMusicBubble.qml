@@ -88,7 +88,7 @@ Rectangle {
         width: 56
         height: 56
         enabled: card.previewUrl !== ""
-        text: card.busy ? "" : card.playing ? "\u23F8" : "\u25B6"
+        text: card.busy ? "" : card.playing ? "\u23F8" : "\u25ba"
         font.pixelSize: 20
         onClicked: card.toggle()
         BusyIndicator {

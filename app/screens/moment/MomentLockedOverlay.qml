@@ -231,7 +231,10 @@ Rectangle {
                     font.bold: true
                     Accessible.role: Accessible.Link
                     Accessible.name: text
-                    TapHandler { onTapped: titleSheet.open() }
+                    TapHandler {
+                        gesturePolicy: TapHandler.ReleaseWithinBounds
+                        onTapped: titleSheet.open()
+                    }
                 }
             }
         }
@@ -297,8 +300,11 @@ Rectangle {
                     font.weight: Font.Black
                 }
             }
+            // Takes the press for itself: a passive tap handler lets it on through the viewer's
+            // popup to the drop card beneath, which opens a second viewer over this one.
             TapHandler {
                 id: tap
+                gesturePolicy: TapHandler.ReleaseWithinBounds
                 onTapped: overlay.activate()
             }
         }

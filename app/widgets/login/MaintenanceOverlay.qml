@@ -166,7 +166,7 @@ Popup {
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.parent.width - 28)
                 elide: Text.ElideRight
-                text: "⏱ " + "Expected back in: " + (overlay.hasEta ? overlay.eta : "")
+                text: "◷ " + "Expected back in: " + (overlay.hasEta ? overlay.eta : "")
                 color: overlay._orange
                 font.pixelSize: 13
                 font.weight: Font.Medium
