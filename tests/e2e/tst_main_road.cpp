@@ -944,7 +944,7 @@ private Q_SLOTS:
         QTRY_VERIFY((send = shownItem(page(), u"forwardButton"_s)));
         STEP(checkSeen(send));
         STEP(checkControlsNamed(u"forward a file"_s));
-        shot(u"24-forward-file"_s);
+        shot(u"23b-forward-file"_s);
         STEP(click(send));
         STEP(waitForPage(u"communityMessagesScreen"_s));
         QTRY_COMPARE_WITH_TIMEOUT(
@@ -965,7 +965,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!shown(u"dropOnboardingStart"_s));
         QTRY_VERIFY_WITH_TIMEOUT((card = fileCard()), 10000);
         STEP(waitStill(card));
-        shot(u"25-forwarded-file"_s);
+        shot(u"23c-forwarded-file"_s);
         STEP(checkSeen(card, false));
         QVERIFY(!inList(u"8f3a2b91.pdf"_s));
 
@@ -1002,6 +1002,7 @@ private Q_SLOTS:
         QTRY_VERIFY((tab = shown(u"tabScreenHost"_s)));
         QQuickItem* drop = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((drop = shownItem(tab, u"momentCard"_s)), 10000);
+        STEP(waitStill(drop));
         STEP(checkSeen(drop));
         shot(u"24-drop-card"_s);
         STEP(click(drop));
