@@ -446,6 +446,19 @@ private:
         QVERIFY2(inView(), qPrintable(item->objectName() + u" cannot be scrolled into view"_s));
     }
 
+    // Waits until the item stays where it is: a list still placing new rows moves it.
+    void waitStill(QQuickItem* item)
+    {
+        QVERIFY(item);
+        QPointF last(-1e9, -1e9);
+        QTRY_VERIFY([&] {
+            const QPointF now = item->mapToScene(QPointF(0, 0));
+            const bool still = now == last;
+            last = now;
+            return still;
+        }());
+    }
+
     // Clicks the actions sheet's entry `key`; the sheet closes.
     void runAction(QObject* sheet, const QString& key)
     {
@@ -892,6 +905,76 @@ private Q_SLOTS:
         shot(u"23-picture-sent"_s);
     }
 
+    // A file message (no text, only the attachment and its name) goes through the actions sheet's
+    // Forward to another community; the copy there keeps the file's own name, not the locator's.
+    void chatForwardFile()
+    {
+        QCOMPARE(pageName(), u"communityMessagesScreen"_s);
+        const QString otherId =
+            sql(u"INSERT INTO public.communities (owner_id, name, slug, is_public) VALUES ('%1', "
+                "'Pier Walkers', 'pier-%2', true) RETURNING id"_s.arg(m_profileId,
+                                                                      test::uniqueSuffix()));
+        QVERIFY(!otherId.isEmpty());
+        sql(u"INSERT INTO public.community_members (community_id, user_id, role, status, "
+            "joined_at) VALUES ('%1', '%2', 'member', 'active', now())"_s.arg(otherId,
+                                                                              m_profileId));
+        const QString fileName = u"Route plan.pdf"_s;
+        const QString url = u"http://127.0.0.1:9/storage/v1/object/public/attachments/road/"
+                            "8f3a2b91.pdf"_s;
+        QVERIFY(!sql(u"INSERT INTO public.community_messages (community_id, sender_id, "
+                     "message_type, media_url, file_url, media_size, attachment_metadata) VALUES "
+                     "('%1', '%2', 'file', '%3', '%3', 2048, jsonb_build_object('filename', '%4', "
+                     "'size', 2048)) RETURNING id"_s.arg(m_communityId, m_profileId, url, fileName))
+                     .isEmpty());
+
+        QQuickItem* card = nullptr;
+        // The card's own name line (the row also shows the name as its text).
+        const auto fileCard = [&] { return shownWith(page(), u"fileName"_s, "text", fileName); };
+        QTRY_VERIFY_WITH_TIMEOUT((card = fileCard()), 10000);
+        STEP(scrollTo(card));
+        STEP(waitStill(card));
+        STEP(longPress(card, [&] { return openPopup(u"messageActionsSheet"_s) != nullptr; }));
+        STEP(runAction(openPopup(u"messageActionsSheet"_s), u"forward"_s));
+        STEP(waitForPage(u"messageForwardScreen"_s));
+
+        QQuickItem* tile = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((tile = shownText(page(), u"Pier Walkers"_s)), 10000);
+        STEP(click(tile));
+        QQuickItem* send = nullptr;
+        QTRY_VERIFY((send = shownItem(page(), u"forwardButton"_s)));
+        STEP(checkSeen(send));
+        STEP(checkControlsNamed(u"forward a file"_s));
+        shot(u"23b-forward-file"_s);
+        STEP(click(send));
+        STEP(waitForPage(u"communityMessagesScreen"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            sql(u"SELECT attachment_metadata->>'filename' FROM public.community_messages WHERE "
+                "community_id = '%1' AND sender_id = '%2' AND media_url = '%3'"_s.arg(
+                    otherId, m_profileId, url)),
+            fileName, 10000);
+
+        // The other community's chat names the file as it was named.
+        STEP(click(shownItem(page(), u"chatBackButton"_s)));
+        STEP(waitForPage(u"homeShell"_s));
+        QTRY_VERIFY_WITH_TIMEOUT((card = shown(u"communityCard_"_s + otherId)), 10000);
+        STEP(click(card));
+        STEP(waitForPage(u"communityMessagesScreen"_s));
+        QQuickItem* start = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((start = shown(u"dropOnboardingStart"_s)), 10000);
+        STEP(click(start));
+        QTRY_VERIFY(!shown(u"dropOnboardingStart"_s));
+        QTRY_VERIFY_WITH_TIMEOUT((card = fileCard()), 10000);
+        STEP(waitStill(card));
+        shot(u"23c-forwarded-file"_s);
+        STEP(checkSeen(card, false));
+        QVERIFY(!inList(u"8f3a2b91.pdf"_s));
+
+        // Back in the first community, where the road goes on.
+        STEP(click(shownItem(page(), u"chatBackButton"_s)));
+        STEP(waitForPage(u"homeShell"_s));
+        STEP(openChat());
+    }
+
     // Wide, in the community's tab: a drop card opens the moment viewer on its drop; Escape
     // closes it back to the chat.
     void chatMomentViewerWide()
@@ -919,6 +1002,7 @@ private Q_SLOTS:
         QTRY_VERIFY((tab = shown(u"tabScreenHost"_s)));
         QQuickItem* drop = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((drop = shownItem(tab, u"momentCard"_s)), 10000);
+        STEP(waitStill(drop));
         STEP(checkSeen(drop));
         shot(u"24-drop-card"_s);
         STEP(click(drop));

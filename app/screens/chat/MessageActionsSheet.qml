@@ -44,6 +44,9 @@ PremiumSheetFrame {
             return false;
         row = messageRow;
         _sheet = made;
+        // The sheet is reused: each message's actions start at the header, not where the last
+        // one was left scrolled to.
+        body.contentY = 0;
         open();
         return true;
     }
@@ -96,6 +99,7 @@ PremiumSheetFrame {
     }
 
     Flickable {
+        id: body
         anchors.fill: parent
         contentHeight: column.implicitHeight
         clip: true

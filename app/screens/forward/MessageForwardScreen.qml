@@ -10,6 +10,7 @@ Page {
     id: screen
 
     objectName: "messageForwardScreen"
+    Accessible.name: "Forward to communities"
 
     property var payload: ({})
     property bool isDark: Theme.isDark
