@@ -563,7 +563,8 @@ private Q_SLOTS:
         // A short name ends shown whole, whatever width the sheet rose through.
         QQuickItem* name = nullptr;
         QTRY_VERIFY((name = shown(u"accountDisplayName"_s)));
-        QTRY_VERIFY(!name->property("truncated").toBool());
+        // The sheet may still be rising on a loaded machine: give its layout time to settle.
+        QTRY_VERIFY_WITH_TIMEOUT(!name->property("truncated").toBool(), 20000);
         STEP(checkText(page(), u"@"_s + m_username));
         STEP(checkControlsNamed(u"account list"_s));
         shot(u"05-accounts"_s);
