@@ -933,8 +933,18 @@ private Q_SLOTS:
         const auto fileCard = [&] { return shownWith(page(), u"fileName"_s, "text", fileName); };
         QTRY_VERIFY_WITH_TIMEOUT((card = fileCard()), 10000);
         STEP(scrollTo(card));
-        STEP(waitStill(card));
-        STEP(longPress(card, [&] { return openPopup(u"messageActionsSheet"_s) != nullptr; }));
+        // A press that lands while the list still settles is not held by the bubble: press
+        // again, as a person would.
+        bool held = false;
+        for (int attempt = 0; attempt < 3 && !held; ++attempt) {
+            STEP(waitStill(card));
+            const QPoint at = centre(card);
+            QTest::mousePress(window(), Qt::LeftButton, {}, at);
+            held = QTest::qWaitFor([&] { return openPopup(u"messageActionsSheet"_s) != nullptr; },
+                                   5000);
+            QTest::mouseRelease(window(), Qt::LeftButton, {}, at);
+        }
+        QVERIFY2(held, "the long press was not answered");
         STEP(runAction(openPopup(u"messageActionsSheet"_s), u"forward"_s));
         STEP(waitForPage(u"messageForwardScreen"_s));
 

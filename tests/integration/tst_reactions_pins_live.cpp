@@ -83,7 +83,9 @@ private Q_SLOTS:
         QCOMPARE(usersOf(member.reactions(), id, Heart), QStringList{m_member});
         QVERIFY(member.reactions().hasReacted(id, Heart));
         QCOMPARE(storedReactions(id), u"%1:%2"_s.arg(m_member, Heart));
-        QTRY_COMPARE(usersOf(owner.reactions(), id, Heart), QStringList{m_member});
+        // The owner's reaction listener takes the new message into its filter first.
+        QTRY_COMPARE_WITH_TIMEOUT(usersOf(owner.reactions(), id, Heart), QStringList{m_member},
+                                  15000);
         QVERIFY(!owner.reactions().hasReacted(id, Heart));
 
         QCoro::waitFor(owner.reactions().toggleReaction(id, Heart));

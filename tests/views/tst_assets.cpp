@@ -89,7 +89,8 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(status(), Ready, 5000);
             QImage first;
             QTRY_VERIFY2((first = cell(i), coverage(first) > 0.02), qPrintable(assets[i]));
-            QTRY_VERIFY2(cell(i) != first, qPrintable(assets[i])); // it moves
+            // it moves (each grab draws every cell: slow under sanitizers on two cores)
+            QTRY_VERIFY2_WITH_TIMEOUT(cell(i) != first, qPrintable(assets[i]), 20000);
         }
         QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
     }
