@@ -600,6 +600,22 @@ private:
     }
 
     // Builds one file of the module; a window keeps items on screen for a few frames.
+    // Every item of view case `index` once built, root first; `object` and `window` keep them.
+    QList<QQuickItem*> builtItems(QQmlEngine& engine, int index, std::unique_ptr<QObject>& object,
+                                  std::unique_ptr<QQuickWindow>& window)
+    {
+        build(engine, viewCases().at(index), object, window);
+        QQuickItem* root = qobject_cast<QQuickItem*>(object.get());
+        if (auto* ownWindow = qobject_cast<QQuickWindow*>(object.get()))
+            root = ownWindow->contentItem();
+        if (!root)
+            return {};
+        QList<QQuickItem*> items{root};
+        for (qsizetype i = 0; i < items.size(); ++i)
+            items.append(items.at(i)->childItems());
+        return items;
+    }
+
     void build(QQmlEngine& engine, const ViewCase& view, std::unique_ptr<QObject>& object,
                std::unique_ptr<QQuickWindow>& window)
     {
@@ -680,15 +696,7 @@ private Q_SLOTS:
         auto engine = makeEngine(warnings);
         std::unique_ptr<QObject> object;
         std::unique_ptr<QQuickWindow> window;
-        build(*engine, viewCases().at(index), object, window);
-        QQuickItem* root = qobject_cast<QQuickItem*>(object.get());
-        if (auto* ownWindow = qobject_cast<QQuickWindow*>(object.get()))
-            root = ownWindow->contentItem();
-        if (!root)
-            return;
-        QList<QQuickItem*> items{root};
-        for (qsizetype i = 0; i < items.size(); ++i)
-            items.append(items.at(i)->childItems());
+        const QList<QQuickItem*> items = builtItems(*engine, index, object, window);
         for (QQuickItem* item : items) {
             if (!test::isA(item, "QQuickToolButton"))
                 continue;
@@ -717,15 +725,7 @@ private Q_SLOTS:
         auto engine = makeEngine(warnings);
         std::unique_ptr<QObject> object;
         std::unique_ptr<QQuickWindow> window;
-        build(*engine, viewCases().at(index), object, window);
-        QQuickItem* root = qobject_cast<QQuickItem*>(object.get());
-        if (auto* ownWindow = qobject_cast<QQuickWindow*>(object.get()))
-            root = ownWindow->contentItem();
-        if (!root)
-            return;
-        QList<QQuickItem*> items{root};
-        for (qsizetype i = 0; i < items.size(); ++i)
-            items.append(items.at(i)->childItems());
+        const QList<QQuickItem*> items = builtItems(*engine, index, object, window);
         for (QQuickItem* item : items) {
             if (!test::isA(item, "QQuickText"))
                 continue;
