@@ -131,19 +131,12 @@ Page {
         header: Column {
             width: list.width
             onHeightChanged: {
-                if (list._pinnedTop)
+                // Never while the user holds the list: repositioning would cancel a pull.
+                if (list._pinnedTop && !list.dragging)
                     list.positionViewAtBeginning();
             }
             spacing: screen.dp(8)
             topPadding: screen.dp(8)
-
-            Label {
-                anchors.horizontalCenter: parent.horizontalCenter
-                visible: list.verticalOvershoot < -screen.dp(8)
-                text: list._armed ? "Release to refresh" : "Pull to refresh"
-                color: screen.secondaryColor
-                font.pixelSize: screen.dp(12)
-            }
 
             // Header card: always shown.
             ItemDelegate {
@@ -255,6 +248,19 @@ Page {
             width: 1
             height: screen.dp(24)
         }
+    }
+
+    // Shown in the gap a pull opens above the list; outside the list so that it never moves the
+    // content being pulled.
+    Label {
+        objectName: "pullHint"
+        anchors.top: list.top
+        anchors.topMargin: screen.dp(8)
+        anchors.horizontalCenter: list.horizontalCenter
+        visible: list.visible && list.verticalOvershoot < -screen.dp(8)
+        text: list._armed ? "Release to refresh" : "Pull to refresh"
+        color: screen.secondaryColor
+        font.pixelSize: screen.dp(12)
     }
 
     SignupSnackBar {

@@ -172,6 +172,7 @@ private Q_SLOTS:
         // Pulling the list down past its top reloads it: a changed text shows.
         sql(u"UPDATE public.notifications SET message = 'ben: see you there' WHERE id = '%1'"_s.arg(
             read));
+        QTRY_VERIFY(!list->property("moving").toBool());
         const QPoint top = scene.centre(list) - QPoint(0, int(list->height() / 3));
         QTest::mousePress(&scene.window(), Qt::LeftButton, {}, top);
         for (int step = 1; step <= 15; ++step)
