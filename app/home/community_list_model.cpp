@@ -239,4 +239,51 @@ void KeyedRowModel::recompute()
         update(i, makeItem(m_items[size_t(i)].key, m_items[size_t(i)].row));
 }
 
+int KeyedRowModel::indexOf(const QString& key) const
+{
+    const auto found = std::find_if(m_items.cbegin(), m_items.cend(),
+                                    [&key](const Item& item) { return item.key == key; });
+    return found == m_items.cend() ? -1 : int(found - m_items.cbegin());
+}
+
+QVariant KeyedRowModel::value(int index, const QByteArray& role) const
+{
+    return data(this->index(index), roleNames().key(role, -1));
+}
+
+bool KeyedRowModel::updateKeyedRow(const QString& key, const QVariantMap& row)
+{
+    const int at = indexOf(key);
+    if (at < 0)
+        return false;
+    update(at, makeItem(key, row));
+    return true;
+}
+
+void KeyedRowModel::insertKeyedRow(int index, const QVariantMap& row)
+{
+    const QString id = home::text(row.value(u"id"_s));
+    QString key = id;
+    // As in setRows: a missing or repeated id gets a suffix no id text has.
+    for (int occurrence = id.isEmpty() ? 0 : 1; key.isEmpty() || indexOf(key) >= 0; ++occurrence)
+        key = id + QChar(u'\x01') + QString::number(occurrence);
+    const int at = std::clamp(index, 0, count());
+    beginInsertRows({}, at, at);
+    m_items.insert(m_items.begin() + at, makeItem(key, row));
+    endInsertRows();
+    Q_EMIT countChanged();
+}
+
+bool KeyedRowModel::removeKeyedRow(const QString& key)
+{
+    const int at = indexOf(key);
+    if (at < 0)
+        return false;
+    beginRemoveRows({}, at, at);
+    m_items.erase(m_items.begin() + at);
+    endRemoveRows();
+    Q_EMIT countChanged();
+    return true;
+}
+
 } // namespace korvantis

@@ -53,6 +53,18 @@ public:
     // The computed fields read state beyond the row: recompute them and report what changed.
     void recompute();
 
+    // One row at a time, by its key (the row's id text); each reports only its own change.
+    // The row with this key, -1 for none.
+    int indexOf(const QString& key) const;
+    // The value of a role at `index` (invalid outside the list or for an unknown role).
+    QVariant value(int index, const QByteArray& role) const;
+    // Replaces the row with this key, recomputing its fields; false when there is none.
+    bool updateKeyedRow(const QString& key, const QVariantMap& row);
+    // Puts a row in at `index` (clamped to the list); its key is its id text.
+    void insertKeyedRow(int index, const QVariantMap& row);
+    // Takes the row with this key out; false when there is none.
+    bool removeKeyedRow(const QString& key);
+
 Q_SIGNALS:
     void countChanged();
 

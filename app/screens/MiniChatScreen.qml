@@ -116,9 +116,10 @@ Item {
 
                 delegate: MiniMessageBubble {
                     required property var row
+                    required property string senderId
                     width: ListView.view.width
                     message: row
-                    isMine: (row.sender_id ?? "") === chat.profileId
+                    isMine: senderId === chat.profileId
                     senderLabel: isMine ? "You" : chat.otherUsername
                 }
             }

@@ -136,7 +136,7 @@ Page {
                     anchors.centerIn: parent
                     width: Ui.r(32)
                     height: width
-                    visible: music.trending.length === 0
+                    visible: music.trending.count === 0
                     running: visible
                 }
 
@@ -167,7 +167,9 @@ Page {
                     delegate: Item {
                         id: card
 
-                        required property var modelData
+                        required property string title
+                        required property string artist
+                        required property string cover
                         required property int index
                         property real cardMargin: index === music.currentPage ? Ui.w(4) : Ui.w(14)
 
@@ -191,14 +193,14 @@ Page {
                                 SongCover {
                                     Layout.fillHeight: true
                                     Layout.preferredWidth: height
-                                    source: card.modelData.cover
+                                    source: card.cover
                                 }
                                 ColumnLayout {
                                     Layout.fillWidth: true
                                     spacing: Ui.h(6)
                                     Label {
                                         Layout.fillWidth: true
-                                        text: card.modelData.title
+                                        text: card.title
                                         elide: Text.ElideRight
                                         color: screen.mainText
                                         font.pixelSize: Ui.sp(16)
@@ -206,7 +208,7 @@ Page {
                                     }
                                     Label {
                                         Layout.fillWidth: true
-                                        text: card.modelData.artist
+                                        text: card.artist
                                         elide: Text.ElideRight
                                         color: screen.secondaryText
                                         font.pixelSize: Ui.sp(13)
@@ -235,7 +237,7 @@ Page {
                 Layout.alignment: Qt.AlignHCenter
                 spacing: Ui.w(5)
                 Repeater {
-                    model: music.trending.length
+                    model: music.trending.count
                     Rectangle {
                         required property int index
                         readonly property bool current: index === music.currentPage
@@ -371,9 +373,11 @@ Page {
         delegate: Item {
             id: row
 
-            required property var modelData
+            required property string title
+            required property string artist
+            required property string cover
+            required property bool playing
             required property int index
-            readonly property bool playing: modelData.id === music.playingId
 
             width: songList.width
             height: Ui.h(68)
@@ -387,14 +391,14 @@ Page {
                 SongCover {
                     Layout.preferredWidth: Ui.r(48)
                     Layout.preferredHeight: Ui.r(48)
-                    source: row.modelData.cover
+                    source: row.cover
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: Ui.h(2)
                     Label {
                         Layout.fillWidth: true
-                        text: row.modelData.title
+                        text: row.title
                         elide: Text.ElideRight
                         color: screen.mainText
                         font.pixelSize: Ui.sp(15)
@@ -402,14 +406,14 @@ Page {
                     }
                     Label {
                         Layout.fillWidth: true
-                        text: row.modelData.artist
+                        text: row.artist
                         elide: Text.ElideRight
                         color: screen.secondaryText
                         font.pixelSize: Ui.sp(13)
                     }
                 }
                 ToolButton {
-                    Accessible.name: (row.playing ? "Pause " : "Play ") + row.modelData.title
+                    Accessible.name: (row.playing ? "Pause " : "Play ") + row.title
                     id: playButton
                     // Clear at rest, a tint of the icon colour when hovered or pressed.
                     background: Rectangle {
@@ -428,7 +432,7 @@ Page {
                     onClicked: music.play(row.index)
                 }
                 ToolButton {
-                    Accessible.name: "Select " + row.modelData.title
+                    Accessible.name: "Select " + row.title
                     id: selectButton
                     // Clear at rest, a tint of the icon colour when hovered or pressed.
                     background: Rectangle {

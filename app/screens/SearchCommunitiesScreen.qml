@@ -598,7 +598,7 @@ Page {
                     anchors.fill: parent
                     anchors.leftMargin: 16
                     anchors.rightMargin: 16
-                    visible: !search.isSearching && search.communityResults.length > 0
+                    visible: !search.isSearching && search.communityResults.count > 0
                     spacing: 10
                     clip: true
                     model: search.communityResults
@@ -606,11 +606,15 @@ Page {
                     delegate: Rectangle {
                         id: communityCard
                         Accessible.role: Accessible.Button
-                        Accessible.name: "View " + search.communityName(modelData)
-                        Accessible.onPressAction: screen._openCommunity(communityCard.modelData)
+                        Accessible.name: "View " + name
+                        Accessible.onPressAction: screen._openCommunity(communityCard.row)
 
-                        required property var modelData
-                        readonly property bool isPublic: search.isPublic(modelData)
+                        required property var row
+                        required property string name
+                        required property string avatarUrl
+                        required property bool verified
+                        required property bool isPublic
+                        required property real memberCount
 
                         width: ListView.view.width
                         height: 72
@@ -625,8 +629,7 @@ Page {
 
                             RoundAvatar {
                                 size: 46
-                                source: typeof communityCard.modelData.avatar_url === "string"
-                                        ? communityCard.modelData.avatar_url : ""
+                                source: communityCard.avatarUrl
                                 icon: "groups"
                             }
                             ColumnLayout {
@@ -635,8 +638,8 @@ Page {
 
                                 NameLine {
                                     Layout.fillWidth: true
-                                    text: search.communityName(communityCard.modelData)
-                                    verified: communityCard.modelData.is_verified === true
+                                    text: communityCard.name
+                                    verified: communityCard.verified
                                 }
                                 RowLayout {
                                     spacing: 4
@@ -657,7 +660,7 @@ Page {
                                         color: screen._dimText
                                     }
                                     Label {
-                                        text: search.memberCount(communityCard.modelData)
+                                        text: communityCard.memberCount
                                         font.pixelSize: screen.dp(12)
                                         color: screen._dimText
                                     }
@@ -671,14 +674,14 @@ Page {
                             }
                         }
                         TapHandler {
-                            onTapped: screen._openCommunity(communityCard.modelData)
+                            onTapped: screen._openCommunity(communityCard.row)
                         }
                     }
                 }
 
                 ColumnLayout {
                     anchors.centerIn: parent
-                    visible: !search.isSearching && search.communityResults.length === 0
+                    visible: !search.isSearching && search.communityResults.count === 0
                     spacing: 10
                     Glyph {
                         Layout.alignment: Qt.AlignHCenter
@@ -710,7 +713,7 @@ Page {
                     anchors.fill: parent
                     anchors.leftMargin: 16
                     anchors.rightMargin: 16
-                    visible: !search.isSearching && search.accountResults.length > 0
+                    visible: !search.isSearching && search.accountResults.count > 0
                     clip: true
                     model: search.accountResults
 
@@ -718,13 +721,15 @@ Page {
                         id: accountRow
                         Accessible.role: Accessible.Button
                         Accessible.name: "View @" + username
-                        Accessible.onPressAction: screen._openAccount(accountRow.modelData)
+                        Accessible.onPressAction: screen._openAccount(accountRow.row)
 
-                        required property var modelData
+                        required property var row
                         required property int index
-                        readonly property string username: search.accountUsername(modelData)
-                        readonly property string bio: typeof modelData.bio === "string"
-                                                      ? modelData.bio : ""
+                        required property string username
+                        required property string picture
+                        required property bool verified
+                        required property bool korvantisUser
+                        required property string bio
 
                         width: ListView.view.width
                         height: 72
@@ -741,7 +746,7 @@ Page {
 
                             RoundAvatar {
                                 size: 46
-                                source: search.accountPicture(accountRow.modelData)
+                                source: accountRow.picture
                                 letter: accountRow.username.length > 0
                                         ? accountRow.username.charAt(0).toUpperCase() : "?"
                             }
@@ -752,10 +757,10 @@ Page {
                                 NameLine {
                                     Layout.fillWidth: true
                                     text: accountRow.username
-                                    verified: search.accountVerified(accountRow.modelData)
+                                    verified: accountRow.verified
                                 }
                                 Label {
-                                    visible: search.isKorvantisUser(accountRow.modelData)
+                                    visible: accountRow.korvantisUser
                                     text: "Korvantis user"
                                     font.pixelSize: screen.dp(12)
                                     color: screen.accent
@@ -778,14 +783,14 @@ Page {
                             }
                         }
                         TapHandler {
-                            onTapped: screen._openAccount(accountRow.modelData)
+                            onTapped: screen._openAccount(accountRow.row)
                         }
                     }
                 }
 
                 Label {
                     anchors.centerIn: parent
-                    visible: !search.isSearching && search.accountResults.length === 0
+                    visible: !search.isSearching && search.accountResults.count === 0
                     text: "No accounts found."
                     color: screen._dimText
                     font.pixelSize: screen.dp(14)

@@ -28,16 +28,19 @@ QString orDefault(const QVariantMap& row, const QString& key, const QString& fal
     return isMissing(value) ? fallback : textValue(value);
 }
 
-QList<KeyedRowModel::Field> notificationFields()
+// Group and age read the time the list was last laid out (`now`), so that every tile of one
+// layout agrees; the rest come from the row alone.
+QList<KeyedRowModel::Field> notificationFields(const QDateTime* now)
 {
-    const auto key = [](const char* name) {
-        return [column = QString::fromLatin1(name)](const QVariantMap& row) {
-            return row.value(column);
-        };
-    };
     return {
-        {"group", key("_group")},
-        {"age", key("_age")},
+        {"group",
+         [now](const QVariantMap& row) {
+             return inbox::groupFor(textOf(row, u"created_at"_s), *now);
+         }},
+        {"age",
+         [now](const QVariantMap& row) {
+             return inbox::shortAge(textOf(row, u"created_at"_s), *now);
+         }},
         {"badge", [](const QVariantMap& row) { return inbox::badgeKind(textOf(row, u"title"_s)); }},
         {"viewPill",
          [](const QVariantMap& row) { return inbox::showsViewPill(textOf(row, u"title"_s)); }},
@@ -56,7 +59,7 @@ QList<KeyedRowModel::Field> notificationFields()
     };
 }
 
-QList<KeyedRowModel::Field> requestFields()
+QList<KeyedRowModel::Field> requestFields(const QDateTime* now)
 {
     const auto profileOf = [](const QVariantMap& row) { return row.value(u"profile"_s).toMap(); };
     return {
@@ -74,7 +77,10 @@ QList<KeyedRowModel::Field> requestFields()
          [profileOf](const QVariantMap& row) {
              return inbox::platformLabel(profileOf(row).value(u"profile_platform"_s));
          }},
-        {"age", [](const QVariantMap& row) { return row.value(u"_age"_s); }},
+        {"age",
+         [now](const QVariantMap& row) {
+             return inbox::shortAge(textOf(row, u"created_at"_s), *now);
+         }},
     };
 }
 
@@ -82,12 +88,13 @@ QList<KeyedRowModel::Field> requestFields()
 
 InboxScreenState::InboxScreenState(QObject* parent)
     : QObject(parent), m_repository(std::make_unique<InboxRepository>(m_services)),
-      m_notificationModel(notificationFields()), m_requestModel(requestFields())
+      m_notificationModel(notificationFields(&m_now)), m_requestModel(requestFields(&m_now))
 {
     m_ageTimer.setInterval(AgeRefreshInterval);
     connect(&m_ageTimer, &QTimer::timeout, this, [this] {
+        // Ages move on in place; a row that changes group is laid out again.
         rebuildNotificationModel();
-        setFollowRequests(m_followRequests);
+        m_requestModel.recompute();
     });
 }
 
@@ -303,16 +310,16 @@ QCoro::Task<bool> InboxScreenState::_markAsRead(QString id)
     }
     if (!self)
         co_return true;
-    QVariantList rows = m_notifications;
-    for (QVariant& entry : rows) {
+    for (QVariant& entry : m_notifications) {
         if (idOf(entry) == id) {
             QVariantMap row = entry.toMap();
             row.insert(u"is_read"_s, true);
             entry = row;
+            m_notificationModel.updateKeyedRow(id, row);
             break;
         }
     }
-    setNotifications(rows);
+    Q_EMIT notificationsChanged();
     co_return true;
 }
 
@@ -349,17 +356,22 @@ QCoro::Task<bool> InboxScreenState::_deleteNotification(QString id)
     InboxRepository repository = *m_repository;
     const QString table = inbox::tableFor(rowById(id));
     m_deleting.insert(id);
-    rebuildNotificationModel();
+    while (m_notificationModel.removeKeyedRow(id)) {
+    }
+    Q_EMIT notificationsChanged();
     const auto removed = co_await repository.remove(table, id);
     if (!removed.ok())
         qCWarning(lcInbox).noquote() << "[InboxScreen] delete error:" << removed.error().toString();
     if (!self)
         co_return removed.ok();
     m_deleting.remove(id);
-    QVariantList rows = m_notifications;
-    if (removed.ok())
-        rows.removeIf([&id](const QVariant& row) { return idOf(row) == id; });
-    setNotifications(rows);
+    if (removed.ok()) {
+        m_notifications.removeIf([&id](const QVariant& row) { return idOf(row) == id; });
+        Q_EMIT notificationsChanged();
+    } else {
+        // The tile comes back where it stood.
+        rebuildNotificationModel();
+    }
     co_return removed.ok();
 }
 
@@ -371,9 +383,8 @@ QCoro::Task<bool> InboxScreenState::_resolveFollowRequest(QString id, bool accep
                                 : co_await repository.removeFollowRequest(id);
     if (!written.ok() || !self)
         co_return written.ok();
-    QVariantList rows = m_followRequests;
-    rows.removeIf([&id](const QVariant& row) { return idOf(row) == id; });
-    setFollowRequests(rows);
+    m_followRequests.removeIf([&id](const QVariant& row) { return idOf(row) == id; });
+    m_requestModel.removeKeyedRow(id);
     co_return true;
 }
 
@@ -425,12 +436,18 @@ QCoro::Task<void> InboxScreenState::_insertRealtimeNotification(QVariantMap row)
     const QVariantMap fresh = enriched.first().toMap();
     const QString id = idOf(fresh);
     const QString source = textOf(fresh, u"_source"_s);
-    QVariantList rows = m_notifications;
-    rows.removeIf([&](const QVariant& entry) {
+    const auto sameRow = [&](const QVariant& entry) {
         return idOf(entry) == id && textOf(entry.toMap(), u"_source"_s) == source;
-    });
-    rows.prepend(fresh);
-    setNotifications(rows);
+    };
+    if (m_notifications.removeIf(sameRow) > 0) {
+        const int shown = m_notificationModel.indexOf(id);
+        if (shown >= 0 && sameRow(m_notificationModel.get(shown)))
+            m_notificationModel.removeKeyedRow(id);
+    }
+    m_notifications.prepend(fresh);
+    if (!m_deleting.contains(id))
+        m_notificationModel.insertKeyedRow(groupStart(fresh), fresh);
+    Q_EMIT notificationsChanged();
     Q_EMIT realtimeRowInserted();
 }
 
@@ -480,33 +497,33 @@ void InboxScreenState::setNotifications(QVariantList rows)
 
 void InboxScreenState::rebuildNotificationModel()
 {
-    const QDateTime now = m_services.now();
+    m_now = m_services.now();
     QVariantList display;
-    for (const auto& [heading, rows] : inbox::grouped(visibleRows(), now)) {
-        for (const QVariant& entry : rows) {
-            QVariantMap row = entry.toMap();
-            row.insert(u"_group"_s, heading);
-            row.insert(u"_age"_s, inbox::shortAge(textOf(row, u"created_at"_s), now));
-            display.append(row);
-        }
-    }
+    for (const auto& [heading, rows] : inbox::grouped(visibleRows(), m_now))
+        display.append(rows);
+    // Rows that stay keep their tiles; only roles whose values moved on are reported.
     m_notificationModel.setRows(display);
     if (!m_ageTimer.isActive())
         m_ageTimer.start();
     Q_EMIT notificationsChanged();
 }
 
+int InboxScreenState::groupStart(const QVariantMap& row) const
+{
+    const QStringList headings = inbox::groupHeadings();
+    const qsizetype group = headings.indexOf(inbox::groupFor(textOf(row, u"created_at"_s), m_now));
+    int index = 0;
+    while (index < m_notificationModel.count() &&
+           headings.indexOf(m_notificationModel.value(index, "group").toString()) < group)
+        ++index;
+    return index;
+}
+
 void InboxScreenState::setFollowRequests(QVariantList rows)
 {
     m_followRequests = std::move(rows);
-    const QDateTime now = m_services.now();
-    QVariantList display;
-    for (const QVariant& entry : m_followRequests) {
-        QVariantMap row = entry.toMap();
-        row.insert(u"_age"_s, inbox::shortAge(textOf(row, u"created_at"_s), now));
-        display.append(row);
-    }
-    m_requestModel.setRows(display);
+    m_now = m_services.now();
+    m_requestModel.setRows(m_followRequests);
 }
 
 } // namespace korvantis

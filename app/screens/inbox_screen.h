@@ -5,6 +5,7 @@
 #include "services/services_context.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
@@ -40,8 +41,8 @@ class InboxScreenState : public QObject, public QQmlParserStatus
     // Whether any listed notification is unread (the "Mark all as read" button).
     Q_PROPERTY(bool hasUnread READ hasUnread NOTIFY notificationsChanged)
     Q_PROPERTY(bool hasNotifications READ hasNotifications NOTIFY notificationsChanged)
-    // Tiles in group order. Roles: row, key, group, age, badge ("drop", "join", "leave",
-    // "alert" or ""), viewPill, isRead, senderName, communityName, body.
+    // Tiles in group order, changed a row at a time. Roles: row, key, group, age, badge ("drop",
+    // "join", "leave", "alert" or ""), viewPill, isRead, senderName, communityName, body.
     Q_PROPERTY(korvantis::KeyedRowModel* notifications READ notificationModel CONSTANT)
     // Pending requests. Roles: row, key, username, picture, platform, age.
     Q_PROPERTY(korvantis::KeyedRowModel* followRequests READ followRequestModel CONSTANT)
@@ -113,7 +114,10 @@ private:
     void setLoading(bool loading);
     void setNotifications(QVariantList rows);
     void setFollowRequests(QVariantList rows);
+    // Lays the visible rows out in their groups (a load, the age tick, a failed delete).
     void rebuildNotificationModel();
+    // Where a new row goes: first in its group.
+    int groupStart(const QVariantMap& row) const;
     void unsubscribe();
 
     ServicesContext m_services = ServicesContext::ofApplication();
@@ -125,6 +129,8 @@ private:
     bool m_isLoading = true;
     QVariantList m_notifications;
     QVariantList m_followRequests;
+    // The time the lists' groups and ages were last worked out at; the models' fields read it.
+    QDateTime m_now;
     // Ids whose delete is running: their tiles are hidden meanwhile.
     QSet<QString> m_deleting;
     KeyedRowModel m_notificationModel;

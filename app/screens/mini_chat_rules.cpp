@@ -37,33 +37,6 @@ QVariantList sortedByTime(QVariantList rows)
     return rows;
 }
 
-QVariantList upserted(const QVariantList& rows, const QVariantMap& row)
-{
-    const QString key = textOf(row, u"id"_s);
-    QVariantList copy = rows;
-    const auto same = std::find_if(copy.begin(), copy.end(), [&](const QVariant& entry) {
-        return textOf(entry.toMap(), u"id"_s) == key;
-    });
-    if (same != copy.end())
-        *same = row;
-    else
-        copy.append(row);
-    return sortedByTime(std::move(copy));
-}
-
-QVariantList withoutId(const QVariantList& rows, const QString& id)
-{
-    if (id.isEmpty())
-        return rows;
-    QVariantList copy;
-    copy.reserve(rows.size());
-    for (const QVariant& entry : rows) {
-        if (textOf(entry.toMap(), u"id"_s) != id)
-            copy.append(entry);
-    }
-    return copy;
-}
-
 bool isNearEnd(std::optional<double> maxExtent, double offset)
 {
     if (!maxExtent)

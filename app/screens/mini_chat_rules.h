@@ -8,8 +8,8 @@
 #include <optional>
 #include <utility>
 
-// The mini chat's pure rules: the pair's order, the merge of rows into the shown list, the
-// near-end test, the header's status line and the shapes of what is sent and broadcast.
+// The mini chat's pure rules: the pair's order, the order of a page of rows, the near-end test,
+// the header's status line and the shapes of what is sent and broadcast.
 namespace korvantis::minichat {
 
 // How far above the list's end (logical pixels) still counts as "at the end".
@@ -23,11 +23,6 @@ bool isRemoved(const QVariantMap& row);
 
 // Rows by created_at, oldest first; rows whose time does not parse come first. Stable.
 QVariantList sortedByTime(QVariantList rows);
-// The rows with `row` replacing the first one of the same id (missing id: the empty key), or
-// appended, then sorted by time.
-QVariantList upserted(const QVariantList& rows, const QVariantMap& row);
-// The rows without those whose id is `id`; an empty id changes nothing.
-QVariantList withoutId(const QVariantList& rows, const QString& id);
 
 // Whether a reload should scroll: no list view yet, or at most NearEndDistance above its end.
 bool isNearEnd(std::optional<double> maxExtent, double offset);

@@ -24,6 +24,15 @@ QVariant nullIfEmpty(const QVariant& value)
     return textValue(value).isEmpty() ? QVariant() : value;
 }
 
+QList<QVariantMap> listOf(const QVariantList& rows)
+{
+    QList<QVariantMap> list;
+    list.reserve(rows.size());
+    for (const QVariant& row : rows)
+        list.append(row.toMap());
+    return list;
+}
+
 } // namespace
 
 MiniChatScreenState::MiniChatScreenState(QObject* parent)
@@ -32,23 +41,24 @@ MiniChatScreenState::MiniChatScreenState(QObject* parent)
 }
 
 MiniChatScreenState::MiniChatScreenState(ServicesContext services, QObject* parent)
-    : QObject(parent), m_services(services), m_repository(std::move(services))
+    : QObject(parent), m_services(services), m_repository(std::move(services)),
+      m_typing({}, {[this] { return m_profileId; }, {}, {}, {}},
+               {.ignoreBlankText = true,
+                .stampTime = false,
+                .onlyUser = [this] { return m_otherUserId; },
+                .expiry = PeerTypingTimeout,
+                .idle = OwnTypingTimeout})
 {
     m_reloadTimer.setInterval(ReloadInterval);
     connect(&m_reloadTimer, &QTimer::timeout, this, [this] { _loadMessages(m_viewNearEnd); });
 
-    m_typingTimer.setSingleShot(true);
-    m_typingTimer.setInterval(OwnTypingTimeout);
-    connect(&m_typingTimer, &QTimer::timeout, this, [this] {
-        if (!m_isTyping)
+    connect(&m_typing, &chat::TypingIndicator::typingChanged, this, [this] {
+        const bool typing = !m_typing.typingUserIds().isEmpty();
+        if (m_closed || typing == m_otherTyping)
             return;
-        m_isTyping = false;
-        sendBroadcast(u"typing"_s, {{u"is_typing"_s, false}});
+        m_otherTyping = typing;
+        Q_EMIT peerChanged();
     });
-
-    m_otherTypingTimer.setSingleShot(true);
-    m_otherTypingTimer.setInterval(PeerTypingTimeout);
-    connect(&m_otherTypingTimer, &QTimer::timeout, this, [this] { setOtherTyping(false); });
 
     m_presenceTimer.setInterval(PresenceInterval);
     connect(&m_presenceTimer, &QTimer::timeout, this, [this] { sendPresence(true); });
@@ -93,8 +103,7 @@ QString MiniChatScreenState::statusText() const
 void MiniChatScreenState::setTimings(const Timings& timings)
 {
     m_reloadTimer.setInterval(timings.reload);
-    m_typingTimer.setInterval(timings.ownTyping);
-    m_otherTypingTimer.setInterval(timings.peerTyping);
+    m_typing.setTimes(timings.ownTyping, timings.peerTyping);
     m_presenceTimer.setInterval(timings.presence);
     m_otherActiveTimer.setInterval(timings.peerActive);
 }
@@ -128,9 +137,11 @@ QCoro::Task<void> MiniChatScreenState::_bootstrap()
         co_return;
     }
     QPointer<MiniChatScreenState> self(this);
+    // A copy: the calls may resume after the sheet, and this state, went away.
+    MiniChatRepository repository = m_repository;
     QString failure;
     if (m_chatId.isEmpty()) {
-        const auto chat = co_await m_repository.findOrCreateChat(m_profileId, m_otherUserId);
+        const auto chat = co_await repository.findOrCreateChat(m_profileId, m_otherUserId);
         if (!self || m_closed)
             co_return;
         if (chat.ok()) {
@@ -141,11 +152,11 @@ QCoro::Task<void> MiniChatScreenState::_bootstrap()
         }
     }
     if (failure.isEmpty()) {
-        const auto rows = co_await m_repository.latestMessages(m_chatId);
+        const auto rows = co_await repository.latestMessages(m_chatId);
         if (!self || m_closed)
             co_return;
         if (rows.ok()) {
-            setRows(rows.value(), true);
+            apply(chat::replaceTimeline(std::move(m_rows), listOf(rows.value()), clock()), true);
             _markChatRead();
             subscribe();
             m_reloadTimer.start();
@@ -170,8 +181,7 @@ void MiniChatScreenState::close()
         m_channelClient->realtime().removeChannel(m_channel);
     m_channel = nullptr;
     m_reloadTimer.stop();
-    m_typingTimer.stop();
-    m_otherTypingTimer.stop();
+    m_typing.close();
     m_presenceTimer.stop();
     m_otherActiveTimer.stop();
 }
@@ -184,14 +194,15 @@ QCoro::Task<void> MiniChatScreenState::_loadMessages(bool scroll)
     if (m_chatId.isEmpty() || m_closed)
         co_return;
     QPointer<MiniChatScreenState> self(this);
-    const auto rows = co_await m_repository.latestMessages(m_chatId);
+    MiniChatRepository repository = m_repository;
+    const auto rows = co_await repository.latestMessages(m_chatId);
     if (!self || m_closed)
         co_return;
     if (!rows.ok()) {
         qCWarning(lcBackend).noquote() << "[MiniChat] reload failed:" << rows.error().toString();
         co_return;
     }
-    setRows(rows.value(), scroll);
+    apply(chat::replaceTimeline(std::move(m_rows), listOf(rows.value()), clock()), scroll);
 }
 
 QCoro::Task<void> MiniChatScreenState::_markChatRead()
@@ -199,7 +210,8 @@ QCoro::Task<void> MiniChatScreenState::_markChatRead()
     if (m_chatId.isEmpty())
         co_return;
     // A read mark that fails is left for the next message.
-    const auto done = co_await m_repository.markRead(m_chatId, m_profileId);
+    MiniChatRepository repository = m_repository;
+    const auto done = co_await repository.markRead(m_chatId, m_profileId);
     if (!done.ok())
         qCDebug(lcBackend).noquote() << "[MiniChat] read mark failed:" << done.error().toString();
 }
@@ -208,20 +220,35 @@ void MiniChatScreenState::_upsertMessage(const QVariantMap& row, bool scroll)
 {
     if (m_closed)
         return;
-    setRows(minichat::upserted(m_rows, row), scroll);
+    apply(chat::appendOrReplaceMessage(std::move(m_rows), row, {}, clock()), scroll);
 }
 
 void MiniChatScreenState::_removeMessage(const QString& id)
 {
     if (m_closed || id.isEmpty())
         return;
-    setRows(minichat::withoutId(m_rows, id), false);
+    apply(chat::removeMessageById(std::move(m_rows), id), false);
 }
 
-void MiniChatScreenState::setRows(QVariantList rows, bool scroll)
+QVariantList MiniChatScreenState::rows() const
 {
-    m_rows = std::move(rows);
-    m_model.setRows(m_rows);
+    QVariantList rows;
+    rows.reserve(m_rows.size());
+    for (const chat::TimelineEntry& entry : m_rows.entries())
+        rows.append(entry.row);
+    return rows;
+}
+
+chat::ChatClock MiniChatScreenState::clock() const
+{
+    const QDateTime now = m_services.now();
+    return {now.toMSecsSinceEpoch(), now.toLocalTime().offsetFromUtc()};
+}
+
+void MiniChatScreenState::apply(chat::MergeResult result, bool scroll)
+{
+    m_rows = std::move(result.rows);
+    m_model.applyEdits(result.edits);
     if (scroll)
         Q_EMIT scrollToEndRequested();
 }
@@ -361,7 +388,9 @@ QCoro::Task<bool> MiniChatScreenState::_sendMessage(QString text, QString type, 
     fields.insert(u"message_type"_s, type);
     fields.insert(u"media_url"_s, QJsonValue::fromVariant(mediaUrl));
     fields.insert(u"metadata"_s, QJsonObject::fromVariantMap(metadata));
-    const auto inserted = co_await m_repository.insertMessage(fields);
+    // A copy: the notification call goes on after the sheet, and this state, went away.
+    MiniChatRepository repository = m_repository;
+    const auto inserted = co_await repository.insertMessage(fields);
     const bool shown = self && !m_closed;
     if (!inserted.ok()) {
         qCWarning(lcBackend).noquote() << "[MiniChat] send failed:" << inserted.error().toString();
@@ -375,7 +404,7 @@ QCoro::Task<bool> MiniChatScreenState::_sendMessage(QString text, QString type, 
         _upsertMessage(inserted.value());
         setSending(false);
     }
-    const auto delivered = co_await m_repository.notify(
+    const auto delivered = co_await repository.notify(
         minichat::notificationBody(chatId, inserted.value(), senderId, receiverId));
     if (delivered.ok())
         qCInfo(lcBackend).noquote() << "[MiniChat] notification delivery:"
@@ -410,10 +439,7 @@ void MiniChatScreenState::subscribe()
                                     event.oldRecord.toVariantMap());
         });
     }
-    channel->onBroadcast(u"typing"_s, [self](const QJsonObject& message) {
-        if (self)
-            self->_handleRealtimeTyping(message.toVariantMap());
-    });
+    m_typing.attach(channel);
     channel->onBroadcast(u"presence"_s, [self](const QJsonObject& message) {
         if (self)
             self->_handleRealtimePresence(message.toVariantMap());
@@ -472,31 +498,14 @@ void MiniChatScreenState::sendPresence(bool active)
 
 void MiniChatScreenState::composerChanged(const QString& text)
 {
-    if (m_closed)
-        return;
-    const bool content = !text.trimmed().isEmpty();
-    if (content && !m_isTyping) {
-        m_isTyping = true;
-        sendBroadcast(u"typing"_s, {{u"is_typing"_s, true}});
-    } else if (!content && m_isTyping) {
-        m_isTyping = false;
-        sendBroadcast(u"typing"_s, {{u"is_typing"_s, false}});
-    }
-    m_typingTimer.stop();
-    if (content)
-        m_typingTimer.start();
+    if (!m_closed)
+        m_typing.composerChanged(text);
 }
 
 void MiniChatScreenState::_handleRealtimeTyping(const QVariantMap& message)
 {
-    const QVariantMap data = minichat::broadcastData(message);
-    if (m_closed || textOf(data, u"user_id"_s) != m_otherUserId)
-        return;
-    const bool typing = minichat::peerTyping(data);
-    m_otherTypingTimer.stop();
-    if (typing)
-        m_otherTypingTimer.start();
-    setOtherTyping(typing);
+    if (!m_closed)
+        m_typing.handleTyping(QJsonObject::fromVariantMap(message));
 }
 
 void MiniChatScreenState::_handleRealtimePresence(const QVariantMap& message)
@@ -509,14 +518,6 @@ void MiniChatScreenState::_handleRealtimePresence(const QVariantMap& message)
     if (active)
         m_otherActiveTimer.start();
     setOtherActive(active);
-}
-
-void MiniChatScreenState::setOtherTyping(bool typing)
-{
-    if (m_closed || m_otherTyping == typing)
-        return;
-    m_otherTyping = typing;
-    Q_EMIT peerChanged();
 }
 
 void MiniChatScreenState::setOtherActive(bool active)

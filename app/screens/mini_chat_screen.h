@@ -1,6 +1,8 @@
 #pragma once
 
-#include "home/community_list_model.h"
+#include "screens/chat/chat_timeline_model.h"
+#include "screens/chat/timeline_merge.h"
+#include "screens/chat/typing_indicator.h"
 #include "screens/mini_chat_repository.h"
 #include "services/services_context.h"
 
@@ -25,6 +27,11 @@ namespace korvantis {
 // The state of MiniChatScreen, one open one-to-one conversation: finding or making the chat row,
 // the shown messages (reloaded every 5 s, merged by id, oldest first), the read mark, sending,
 // and the live channel with the peer's typing and presence. Everything ends with close().
+//
+// The messages go through the community chat's timeline merges into its list model, so a row that
+// arrives is placed by binary search and reaches the view as one insert, update or move; typing
+// both ways is the chat's typing indicator, attached to this chat's channel and counting only the
+// peer.
 class MiniChatScreenState : public QObject
 {
     Q_OBJECT
@@ -35,7 +42,8 @@ class MiniChatScreenState : public QObject
     Q_PROPERTY(
         QVariant initialChatId READ initialChatId WRITE setInitialChatId NOTIFY inputsChanged)
     Q_PROPERTY(QString chatId READ chatId NOTIFY chatIdChanged)
-    Q_PROPERTY(KeyedRowModel* messages READ messages CONSTANT)
+    // Oldest first. Roles of the chat's timeline model; the bubble reads row and senderId.
+    Q_PROPERTY(korvantis::chat::ChatTimelineModel* messages READ messages CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     // Whether the host has a camera: the composer offers its camera button only then.
     Q_PROPERTY(bool cameraAvailable READ cameraAvailable CONSTANT)
@@ -66,13 +74,13 @@ public:
     QVariant initialChatId() const { return m_initialChatId; }
     void setInitialChatId(const QVariant& id);
     const QString& chatId() const { return m_chatId; }
-    KeyedRowModel* messages() { return &m_model; }
-    QVariantList rows() const { return m_rows; }
+    chat::ChatTimelineModel* messages() { return &m_model; }
+    QVariantList rows() const;
     bool loading() const { return m_loading; }
     bool sending() const { return m_sending; }
     bool otherTyping() const { return m_otherTyping; }
     bool otherActive() const { return m_otherActive; }
-    bool ownTyping() const { return m_isTyping; }
+    bool ownTyping() const { return m_typing.isTyping(); }
     QString statusText() const;
     const QStringList& gifResults() const { return m_gifResults; }
     bool gifLoading() const { return m_gifLoading; }
@@ -135,10 +143,10 @@ Q_SIGNALS:
     void textRestored(const QString& text);
 
 private:
-    void setRows(QVariantList rows, bool scroll);
+    chat::ChatClock clock() const;
+    void apply(chat::MergeResult result, bool scroll);
     void setLoading(bool loading);
     void setSending(bool sending);
-    void setOtherTyping(bool typing);
     void setOtherActive(bool active);
     void subscribe();
     void sendBroadcast(const QString& event, const QJsonObject& data);
@@ -147,8 +155,9 @@ private:
 
     ServicesContext m_services;
     MiniChatRepository m_repository;
-    KeyedRowModel m_model;
-    QVariantList m_rows;
+    chat::TimelineRows m_rows;
+    chat::ChatTimelineModel m_model;
+    chat::TypingIndicator m_typing;
     QString m_profileId;
     QString m_otherUserId;
     QVariant m_initialChatId;
@@ -156,15 +165,12 @@ private:
     QPointer<supabase::RealtimeChannel> m_channel;
     QPointer<supabase::Client> m_channelClient;
     QTimer m_reloadTimer;
-    QTimer m_typingTimer;
-    QTimer m_otherTypingTimer;
     QTimer m_presenceTimer;
     QTimer m_otherActiveTimer;
     bool m_started = false;
     bool m_closed = false;
     bool m_loading = true;
     bool m_sending = false;
-    bool m_isTyping = false;
     bool m_otherTyping = false;
     bool m_otherActive = false;
     bool m_viewNearEnd = true;

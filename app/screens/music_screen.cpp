@@ -36,9 +36,31 @@ MusicScreenState::MusicScreenState(QObject* parent)
 {
 }
 
-MusicScreenState::MusicScreenState(std::unique_ptr<PreviewPlayer> player, QObject* parent)
-    : QObject(parent), m_player(std::move(player))
+namespace {
+
+QList<KeyedRowModel::Field> songFields()
 {
+    const auto text = [](const char* key) {
+        return [key = QString::fromLatin1(key)](const QVariantMap& row) {
+            return row.value(key).toString();
+        };
+    };
+    return {{"title", text("title")}, {"artist", text("artist")}, {"cover", text("cover")}};
+}
+
+} // namespace
+
+MusicScreenState::MusicScreenState(std::unique_ptr<PreviewPlayer> player, QObject* parent)
+    : QObject(parent), m_player(std::move(player)), m_trendingModel(songFields()),
+      m_songModel(songFields() << KeyedRowModel::Field{"playing", [this](const QVariantMap& row) {
+                                                           return m_playingId &&
+                                                                  row.value(u"id"_s).toString() ==
+                                                                      *m_playingId;
+                                                       }})
+{
+    connect(this, &MusicScreenState::trendingChanged, this, &MusicScreenState::showTrending);
+    connect(this, &MusicScreenState::songsChanged, this, &MusicScreenState::showSongs);
+    connect(this, &MusicScreenState::playingIdChanged, &m_songModel, &KeyedRowModel::recompute);
     m_autoSlideTimer.setInterval(AutoSlideIntervalMs);
     connect(&m_autoSlideTimer, &QTimer::timeout, this, &MusicScreenState::advance);
 }
@@ -78,6 +100,16 @@ const QList<MusicScreenState::Entry>& MusicScreenState::shownEntries() const
 QVariantList MusicScreenState::songs() const
 {
     return toVariantList(shownEntries());
+}
+
+void MusicScreenState::showTrending()
+{
+    m_trendingModel.setRows(toVariantList(m_trending));
+}
+
+void MusicScreenState::showSongs()
+{
+    m_songModel.setRows(songs());
 }
 
 void MusicScreenState::setCurrentPage(int page)
@@ -195,6 +227,8 @@ QCoro::Task<void> MusicScreenState::_play(int row)
         }
         url = *found;
         entry->insert(u"preview_url"_s, url);
+        showTrending();
+        showSongs();
     }
     const QString id = entry->value(u"id"_s).toString();
     if (m_playingId == id) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "home/community_list_model.h"
 #include "services/itunes_service.h"
 
 #include <QCoro/QCoroTask>
@@ -52,8 +53,10 @@ class MusicScreenState : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(QVariantList trending READ trending NOTIFY trendingChanged)
-    Q_PROPERTY(QVariantList songs READ songs NOTIFY songsChanged)
+    // Roles: row, key, title, artist, cover.
+    Q_PROPERTY(korvantis::KeyedRowModel* trending READ trendingModel CONSTANT)
+    // The rows of songs(), changed a row at a time. Roles: those of trending and playing.
+    Q_PROPERTY(korvantis::KeyedRowModel* songs READ songModel CONSTANT)
     Q_PROPERTY(QString query READ query NOTIFY queryChanged)
     Q_PROPERTY(int currentPage READ currentPage WRITE setCurrentPage NOTIFY currentPageChanged)
     Q_PROPERTY(QVariant playingId READ playingId NOTIFY playingIdChanged)
@@ -75,6 +78,8 @@ public:
     QVariantList trending() const;
     // The rows shown: the last applied search while the query is not blank, else trending.
     QVariantList songs() const;
+    KeyedRowModel* trendingModel() { return &m_trendingModel; }
+    KeyedRowModel* songModel() { return &m_songModel; }
     const QString& query() const { return m_query; }
     int currentPage() const { return m_currentPage; }
     // A swipe of the carousel.
@@ -114,6 +119,9 @@ private:
     const QList<Entry>& shownEntries() const;
     static QVariantList toVariantList(const QList<Entry>& entries);
     void advance();
+    // The models follow the entries (only what differs is reported).
+    void showTrending();
+    void showSongs();
 
     std::unique_ptr<PreviewPlayer> m_player;
     QList<Entry> m_trending;
@@ -125,6 +133,8 @@ private:
     // Numbers the searches: only the latest one applies its answer.
     quint64 m_searchSerial = 0;
     QTimer m_autoSlideTimer;
+    KeyedRowModel m_trendingModel;
+    KeyedRowModel m_songModel;
 };
 
 } // namespace korvantis

@@ -10,8 +10,45 @@ using namespace Qt::StringLiterals;
 
 namespace korvantis {
 
+namespace {
+
+using State = SearchCommunitiesScreenState;
+
+QList<KeyedRowModel::Field> communityFields()
+{
+    return {
+        {"name", &State::communityName},
+        {"avatarUrl",
+         [](const QVariantMap& row) {
+             const QVariant url = row.value(u"avatar_url"_s);
+             return url.typeId() == QMetaType::QString ? url.toString() : QString();
+         }},
+        {"verified", [](const QVariantMap& row) { return isTrue(row.value(u"is_verified"_s)); }},
+        {"isPublic", &State::isPublic},
+        {"memberCount", &State::memberCount},
+    };
+}
+
+QList<KeyedRowModel::Field> accountFields()
+{
+    return {
+        {"username", &State::accountUsername},
+        {"picture", &State::accountPicture},
+        {"verified", &State::accountVerified},
+        {"korvantisUser", &State::isKorvantisUser},
+        {"bio",
+         [](const QVariantMap& row) {
+             const QVariant bio = row.value(u"bio"_s);
+             return bio.typeId() == QMetaType::QString ? bio.toString() : QString();
+         }},
+    };
+}
+
+} // namespace
+
 SearchCommunitiesScreenState::SearchCommunitiesScreenState(QObject* parent)
-    : QObject(parent), m_services(ServicesContext::ofApplication()), m_repository(m_services)
+    : QObject(parent), m_services(ServicesContext::ofApplication()), m_repository(m_services),
+      m_communityResults(communityFields()), m_accountResults(accountFields())
 {
 }
 
@@ -104,8 +141,8 @@ QCoro::Task<void> SearchCommunitiesScreenState::_onSearchChanged(QString text)
     const quint64 serial = ++m_searchSerial;
     const QString q = text.trimmed();
     if (q.isEmpty()) {
-        m_communityResults.clear();
-        m_accountResults.clear();
+        m_communityResults.setRows({});
+        m_accountResults.setRows({});
         Q_EMIT resultsChanged();
         setSearching(false);
         co_return;
@@ -137,8 +174,8 @@ QCoro::Task<void> SearchCommunitiesScreenState::_onSearchChanged(QString text)
         co_return;
     }
 
-    m_communityResults = communities.value();
-    m_accountResults = accounts.value();
+    m_communityResults.setRows(communities.value());
+    m_accountResults.setRows(accounts.value());
     Q_EMIT resultsChanged();
     setSearching(false);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "home/community_list_model.h"
 #include "services/search_repository.h"
 
 #include <QCoro/QCoroTask>
@@ -24,8 +25,11 @@ class SearchCommunitiesScreenState : public QObject
 
     // The search field's text as typed; every change of it runs the search.
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
-    Q_PROPERTY(QVariantList communityResults READ communityResults NOTIFY resultsChanged)
-    Q_PROPERTY(QVariantList accountResults READ accountResults NOTIFY resultsChanged)
+    // Each new answer changes only the rows that differ. Roles: row, key, name, avatarUrl,
+    // verified, isPublic, memberCount.
+    Q_PROPERTY(korvantis::KeyedRowModel* communityResults READ communityModel CONSTANT)
+    // Roles: row, key, username, picture, verified, korvantisUser, bio.
+    Q_PROPERTY(korvantis::KeyedRowModel* accountResults READ accountModel CONSTANT)
     Q_PROPERTY(
         QVariantList verifiedCommunities READ verifiedCommunities NOTIFY verifiedCommunitiesChanged)
     Q_PROPERTY(bool isSearching READ isSearching NOTIFY isSearchingChanged)
@@ -47,8 +51,10 @@ public:
 
     const QString& searchText() const { return m_searchText; }
     void setSearchText(const QString& text);
-    QVariantList communityResults() const { return m_communityResults; }
-    QVariantList accountResults() const { return m_accountResults; }
+    QVariantList communityResults() const { return m_communityResults.rows(); }
+    QVariantList accountResults() const { return m_accountResults.rows(); }
+    KeyedRowModel* communityModel() { return &m_communityResults; }
+    KeyedRowModel* accountModel() { return &m_accountResults; }
     QVariantList verifiedCommunities() const { return m_verifiedCommunities; }
     bool isSearching() const { return m_isSearching; }
     int searchSection() const { return m_searchSection; }
@@ -107,8 +113,8 @@ private:
     ServicesContext m_services;
     SearchRepository m_repository;
     QString m_searchText;
-    QVariantList m_communityResults;
-    QVariantList m_accountResults;
+    KeyedRowModel m_communityResults;
+    KeyedRowModel m_accountResults;
     QVariantList m_verifiedCommunities;
     bool m_isSearching = false;
     int m_searchSection = 0;

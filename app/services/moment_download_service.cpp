@@ -165,12 +165,37 @@ MomentDownloadService::MomentDownloadService(QObject* parent)
 {
 }
 
+namespace {
+
+QList<KeyedRowModel::Field> progressFields()
+{
+    const auto key = [](const char* name) {
+        return [column = QString::fromLatin1(name)](const QVariantMap& row) {
+            return row.value(column);
+        };
+    };
+    return {{"rowId", key("id")},          {"title", key("title")},
+            {"body", key("body")},         {"inProgress", key("inProgress")},
+            {"progress", key("progress")}, {"openTarget", key("openTarget")}};
+}
+
+} // namespace
+
 MomentDownloadService::MomentDownloadService(ServicesContext services,
                                              DesktopNotifications* notifications, QString folder,
                                              QObject* parent)
     : QObject(parent), m_services(std::move(services)), m_notifications(notifications),
-      m_folder(std::move(folder))
+      m_folder(std::move(folder)), m_rows(progressFields())
 {
+}
+
+bool MomentDownloadService::downloading() const
+{
+    for (int i = 0; i < m_rows.count(); ++i) {
+        if (m_rows.value(i, "inProgress").toBool())
+            return true;
+    }
+    return false;
 }
 
 DesktopNotifications* MomentDownloadService::sharedNotifications()
@@ -196,24 +221,17 @@ void MomentDownloadService::showRow(const FileNotification& notification)
         {u"progress"_s, notification.progress},
         {u"openTarget"_s, notification.openTarget},
     };
-    const auto same = std::find_if(m_rows.begin(), m_rows.end(), [&](const QVariant& entry) {
-        return entry.toMap().value(u"id"_s).toInt() == notification.id;
-    });
-    if (same != m_rows.end())
-        m_rows.erase(same);
-    m_rows.append(row);
+    // A file's row stays where it started and changes in place.
+    const QString key = QString::number(notification.id);
+    if (!m_rows.updateKeyedRow(key, row))
+        m_rows.insertKeyedRow(m_rows.count(), row);
     Q_EMIT progressRowsChanged();
 }
 
 void MomentDownloadService::dismissRow(int id)
 {
-    const auto kept = std::remove_if(m_rows.begin(), m_rows.end(), [id](const QVariant& entry) {
-        return entry.toMap().value(u"id"_s).toInt() == id;
-    });
-    if (kept == m_rows.end())
-        return;
-    m_rows.erase(kept, m_rows.end());
-    Q_EMIT progressRowsChanged();
+    if (m_rows.removeKeyedRow(QString::number(id)))
+        Q_EMIT progressRowsChanged();
 }
 
 void MomentDownloadService::download(const QString& url, const QString& fileName)

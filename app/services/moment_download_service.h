@@ -1,5 +1,6 @@
 #pragma once
 
+#include "home/community_list_model.h"
 #include "services/services_context.h"
 
 #include <QByteArray>
@@ -79,9 +80,12 @@ class MomentDownloadService : public QObject
     Q_OBJECT
     QML_ELEMENT
 
-    // In-app progress rows {id, title, body, inProgress, progress, openTarget}, newest last;
-    // filled only while no notification server answers.
-    Q_PROPERTY(QVariantList progressRows READ progressRows NOTIFY progressRowsChanged)
+    // In-app progress rows, one per file in the order they started, each updated in place;
+    // filled only while no notification server answers. Roles: row, key, rowId, title, body,
+    // inProgress, progress, openTarget.
+    Q_PROPERTY(korvantis::KeyedRowModel* progressRows READ progressModel CONSTANT)
+    // A row shows a download still running.
+    Q_PROPERTY(bool downloading READ downloading NOTIFY progressRowsChanged)
 
 public:
     // The application's context, folder and the process-wide desktop notifications.
@@ -90,7 +94,9 @@ public:
     MomentDownloadService(ServicesContext services, DesktopNotifications* notifications,
                           QString folder, QObject* parent = nullptr);
 
-    QVariantList progressRows() const { return m_rows; }
+    QVariantList progressRows() const { return m_rows.rows(); }
+    KeyedRowModel* progressModel() { return &m_rows; }
+    bool downloading() const;
 
     // The whole download; ends in saved() or failed().
     Q_INVOKABLE void download(const QString& url, const QString& fileName);
@@ -120,7 +126,7 @@ private:
     ServicesContext m_services;
     QPointer<DesktopNotifications> m_notifications;
     QString m_folder;
-    QVariantList m_rows;
+    KeyedRowModel m_rows;
     qint64 m_maxBytes = moment_downloads::MaxDownloadBytes;
 };
 

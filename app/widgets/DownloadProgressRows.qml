@@ -10,8 +10,7 @@ ColumnLayout {
 
     property MomentDownloadService service
     // A download of this view is still running (its row shows progress).
-    readonly property bool running: service !== null
-                                    && service.progressRows.some(row => row.inProgress)
+    readonly property bool running: service !== null && service.downloading
 
     spacing: 8
 
@@ -23,11 +22,16 @@ ColumnLayout {
     }
 
     Repeater {
-        model: rows.service ? rows.service.progressRows : []
+        model: rows.service ? rows.service.progressRows : null
 
         delegate: Rectangle {
             id: row
-            required property var modelData
+            required property int rowId
+            required property string title
+            required property string body
+            required property bool inProgress
+            required property int progress
+            required property string openTarget
             objectName: "downloadRow"
             Layout.fillWidth: true
             implicitHeight: rowContent.implicitHeight + 20
@@ -43,43 +47,43 @@ ColumnLayout {
                     Layout.fillWidth: true
                     Label {
                         Layout.fillWidth: true
-                        text: row.modelData.title
+                        text: row.title
                         color: "white"
                         font.weight: Font.DemiBold
                         elide: Text.ElideMiddle
                     }
                     Button {
                         objectName: "downloadRowOpen"
-                        visible: row.modelData.openTarget !== ""
+                        visible: row.openTarget !== ""
                         flat: true
                         text: qsTr("Open")
-                        Accessible.name: qsTr("Open %1").arg(row.modelData.title)
+                        Accessible.name: qsTr("Open %1").arg(row.title)
                         palette.buttonText: "#64B5F6"
-                        onClicked: rows.open(row.modelData.openTarget)
+                        onClicked: rows.open(row.openTarget)
                     }
                     ToolButton {
                         objectName: "downloadRowDismiss"
-                        visible: !row.modelData.inProgress
+                        visible: !row.inProgress
                         text: "\u2715"
                         Accessible.name: qsTr("Dismiss")
                         palette.buttonText: "white"
                         background: Item {}
-                        onClicked: rows.service.dismissRow(row.modelData.id)
+                        onClicked: rows.service.dismissRow(row.rowId)
                     }
                 }
                 Label {
                     objectName: "downloadRowStatus"
                     Layout.fillWidth: true
-                    text: row.modelData.body
+                    text: row.body
                     color: Qt.rgba(1, 1, 1, 0.7)
                     elide: Text.ElideMiddle
                 }
                 ProgressBar {
                     Layout.fillWidth: true
-                    visible: row.modelData.inProgress
+                    visible: row.inProgress
                     from: 0
                     to: 100
-                    value: row.modelData.progress
+                    value: row.progress
                     Accessible.name: qsTr("Download progress")
                 }
             }

@@ -206,7 +206,7 @@ void miniChat(const test::LiveBackend& backend)
     QCoro::waitFor(benChat->_loadMessages(false));
     int changes = 0;
     bool reset = false;
-    KeyedRowModel* model = benChat->messages();
+    QAbstractItemModel* model = benChat->messages();
     const auto count = [&] { ++changes; };
     QObject::connect(model, &QAbstractItemModel::rowsInserted, count);
     QObject::connect(model, &QAbstractItemModel::rowsRemoved, count);

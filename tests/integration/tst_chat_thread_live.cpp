@@ -57,43 +57,50 @@ private Q_SLOTS:
         prepare(thread, m_member);
         QVERIFY(thread.open({{u"id"_s, message}, {u"message_text"_s, u"Parent"_s}}));
         QTRY_VERIFY(!thread.loading());
-        QCOMPARE(thread.comments().size(), 0);
+        QCOMPARE(thread.comments()->count(), 0);
 
         const QString text = u"first "_s + test::uniqueSuffix();
         QVERIFY(QCoro::waitFor(thread.post(text, text)));
-        QTRY_COMPARE(thread.comments().size(), 1);
+        QTRY_COMPARE(thread.comments()->count(), 1);
         QTRY_VERIFY(!thread.loading());
         QCOMPARE(count(u"message_threads WHERE message_id = '%1'"_s.arg(message)), u"1"_s);
         QCOMPARE(
             m_backend->sqlOrWarn(
                 u"SELECT has_thread FROM public.community_messages WHERE id = '%1'"_s.arg(message)),
             u"t"_s);
-        const QVariantMap shown = thread.comments().at(0).toMap();
-        QCOMPARE(shown.value(u"text"_s).toString(), text);
-        QCOMPARE(shown.value(u"authorName"_s).toString(), m_memberName);
-        QCOMPARE(shown.value(u"replyTo"_s).toString(), QString());
+        const KeyedRowModel* shown = thread.comments();
+        QCOMPARE(shown->value(0, "text").toString(), text);
+        QCOMPARE(shown->value(0, "authorName").toString(), m_memberName);
+        QCOMPARE(shown->value(0, "replyTo").toString(), QString());
 
         ChatThread ownerThread;
         prepare(ownerThread, m_owner);
         QVERIFY(ownerThread.open({{u"id"_s, message}}));
-        QTRY_COMPARE(ownerThread.comments().size(), 1);
+        QTRY_COMPARE(ownerThread.comments()->count(), 1);
         QTRY_VERIFY(!ownerThread.loading());
-        // Setting the target reads the list again; the same list leaves the shown one in place.
-        QSignalSpy listChanges(&ownerThread, &ChatThread::commentsChanged);
-        ownerThread.setReplyTarget(ownerThread.comments().at(0).toMap().value(u"row"_s).toMap());
+        // Setting the target reads the list again; the same list leaves the shown one in place,
+        // and a new comment is one inserted row.
+        KeyedRowModel* model = ownerThread.comments();
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        ownerThread.setReplyTarget(model->get(0));
         QVERIFY(ownerThread.loading());
         QTRY_VERIFY(!ownerThread.loading());
-        QCOMPARE(listChanges.size(), 0);
+        QCOMPARE(inserted.size() + removed.size() + changed.size() + reset.size(), 0);
         QCOMPARE(ownerThread.replyBanner(), u"Replying to @"_s + m_memberName);
         QVERIFY(ownerThread.postText(u"  answer  "_s));
-        QTRY_COMPARE(ownerThread.comments().size(), 2);
+        QTRY_COMPARE(ownerThread.comments()->count(), 2);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(removed.size() + reset.size(), 0);
         QVERIFY(ownerThread.replyTarget().isEmpty());
         QCOMPARE(m_backend->sqlOrWarn(
                      u"SELECT comment_text || '|' || reply_to_username || '|' || sender_id "
                      "FROM public.message_threads WHERE message_id = '%1' "
                      "ORDER BY created_at DESC LIMIT 1"_s.arg(message)),
                  u"answer|%1|%2"_s.arg(m_memberName, m_owner));
-        QCOMPARE(ownerThread.comments().at(1).toMap().value(u"replyTo"_s).toString(), m_memberName);
+        QCOMPARE(model->value(1, "replyTo").toString(), m_memberName);
     }
 
     // A refused comment gives its text back with a message and keeps the reply target.

@@ -87,7 +87,10 @@ private Q_SLOTS:
             Q_ARG(QVariant, QVariantMap({{u"id"_s, m_message},
                                          {u"message_text"_s, u"Meetup on Friday?"_s}})));
         auto* thread = drawer->property("thread").value<QObject*>();
-        QTRY_COMPARE(thread->property("comments").toList().size(), 2);
+        const auto comments = [thread] {
+            return thread->property("comments").value<QObject*>()->property("count").toInt();
+        };
+        QTRY_COMPARE(comments(), 2);
         QTRY_VERIFY(inWindow(view, u"threadComments"_s)->property("count").toInt() == 2);
         QTest::qWait(400); // the drawer's slide-in
         view.shoot(u"ThreadDrawer"_s);
@@ -97,7 +100,7 @@ private Q_SLOTS:
         field->setProperty("text", text);
         view.click(inWindow(view, u"threadSend"_s));
         QCOMPARE(field->property("text").toString(), QString());
-        QTRY_COMPARE(thread->property("comments").toList().size(), 3);
+        QTRY_COMPARE(comments(), 3);
         QCOMPARE(sql(u"SELECT count(*) FROM public.message_threads WHERE comment_text = '%1'"_s.arg(
                      text)),
                  u"1"_s);

@@ -125,8 +125,11 @@ private Q_SLOTS:
                  (QStringList{u"https://pics/owls.png"_s, u""_s}));
         QCOMPARE(column(rows, u"title"_s), (QStringList{u"Joined"_s, u"community message"_s}));
         QCOMPARE(state->notificationModel()->count(), 2);
-        QCOMPARE(state->notificationModel()->get(0).value(u"_group"_s).toString(), u"Today"_s);
-        QCOMPARE(state->notificationModel()->get(1).value(u"_group"_s).toString(), u"This week"_s);
+        QCOMPARE(state->notificationModel()->value(0, "group").toString(), u"Today"_s);
+        QCOMPARE(state->notificationModel()->value(1, "group").toString(), u"This week"_s);
+        QCOMPARE(state->notificationModel()->value(1, "age").toString(), u"2d"_s);
+        // Derived values are roles, never written into the row.
+        QVERIFY(!state->notificationModel()->get(0).contains(u"_group"_s));
 
         const QVariantList requests = state->followRequests();
         QCOMPARE(requests.size(), 1);
@@ -141,11 +144,15 @@ private Q_SLOTS:
     {
         const QString me = m_backend->createProfileOrWarn();
         const QString other = m_backend->createProfileOrWarn();
-        notify(me, u"ava: older"_s, u"1"_s);
+        const QString older = notify(me, u"ava: older"_s, u"1"_s);
         const auto state = open(me);
         QVERIFY(state->realtimeChannel());
         QTRY_VERIFY_WITH_TIMEOUT(state->realtimeChannel()->isJoined(), 10000);
         QSignalSpy inserted(state.get(), &InboxScreenState::realtimeRowInserted);
+        KeyedRowModel* model = state->notificationModel();
+        QSignalSpy rowsInserted(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        QSignalSpy moved(model, &QAbstractItemModel::rowsMoved);
 
         notify(other, u"ben: not for me"_s);
         const QString direct = notify(me, u"chloe: fresh"_s, u"30"_s);
@@ -161,6 +168,11 @@ private Q_SLOTS:
         QCOMPARE(top.value(u"_source"_s).toString(), u"communities_notifier"_s);
         QCOMPARE(top.value(u"community_name"_s).toString(), u"Lounge"_s);
         QCOMPARE(state->notifications().size(), 3);
+        // Each arrival is one row put in at the top of its group (the direct one is 30 hours
+        // old); nothing else moves.
+        QCOMPARE(rowsInserted.size(), 2);
+        QCOMPARE(model->keys(), (QStringList{fromNotifier, older, direct}));
+        QCOMPARE(reset.size() + moved.size(), 0);
 
         // A row already listed (same id and table) is replaced and moves to the top.
         QVariantMap again = rowWithId(state->notifications(), direct);
@@ -180,7 +192,15 @@ private Q_SLOTS:
         const auto state = open(me);
         QVERIFY(state->hasUnread());
 
+        // A read mark changes that tile's read role and row, nothing else.
+        QSignalSpy changed(state->notificationModel(), &QAbstractItemModel::dataChanged);
         QVERIFY(QCoro::waitFor(state->_markAsRead(fromNotifier)));
+        QCOMPARE(changed.size(), 1);
+        const int readRow = state->notificationModel()->indexOf(fromNotifier);
+        QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), readRow);
+        QVERIFY(changed.first().at(2).value<QList<int>>().contains(
+            state->notificationModel()->roleNames().key("isRead")));
+        QVERIFY(state->notificationModel()->value(readRow, "isRead").toBool());
         QVERIFY(QCoro::waitFor(state->_markAsRead(direct)));
         QCOMPARE(sqlValue(u"SELECT is_read FROM public.communities_notifier WHERE id = '%1'"_s.arg(
                      fromNotifier)),

@@ -224,6 +224,46 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 4);
     }
 
+    // One row at a time by key: an insert, an update naming its changed roles, a removal; a
+    // repeated or missing id gets a key of its own; unknown keys change nothing.
+    void singleRowEdits()
+    {
+        KeyedRowModel model({{"name", [](const QVariantMap& r) { return r.value(u"name"_s); }}});
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRows(rowsOf({u"a"_s, u"c"_s}));
+        Followers followers(model);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy counted(&model, &KeyedRowModel::countChanged);
+
+        model.insertKeyedRow(1, row(u"b"_s));
+        model.insertKeyedRow(99, row(u"a"_s)); // clamped to the end, a key of its own
+        model.insertKeyedRow(0, QVariantMap{{u"name"_s, u"no id"_s}});
+        QCOMPARE(inserted.size(), 3);
+        QCOMPARE(counted.size(), 3);
+        QVERIFY(followers.allFollow());
+        const QStringList keys = model.keys();
+        QCOMPARE(keys.mid(1, 3), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+        QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), 5);
+        QCOMPARE(model.indexOf(u"b"_s), 2);
+        QCOMPARE(model.value(0, "name").toString(), u"no id"_s);
+        QVERIFY(!model.value(0, "nothing").isValid());
+
+        QVERIFY(model.updateKeyedRow(u"b"_s, row(u"b"_s, {{u"name"_s, u"B"_s}})));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), 2);
+        QCOMPARE(model.value(2, "name").toString(), u"B"_s);
+        QVERIFY(model.updateKeyedRow(u"b"_s, row(u"b"_s, {{u"name"_s, u"B"_s}})));
+        QCOMPARE(changed.size(), 1); // the same row again: nothing to report
+
+        QVERIFY(model.removeKeyedRow(u"b"_s));
+        QVERIFY(!model.removeKeyedRow(u"b"_s));
+        QVERIFY(!model.updateKeyedRow(u"zz"_s, row(u"zz"_s)));
+        QCOMPARE(model.count(), 4);
+        QCOMPARE(model.indexOf(u"b"_s), -1);
+    }
+
     // Rows without an id and repeated ids still get distinct keys, in list order.
     void keysWithoutIds()
     {

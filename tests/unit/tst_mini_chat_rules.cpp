@@ -1,9 +1,11 @@
+#include "screens/chat/timeline_merge.h"
 #include "screens/mini_chat_rules.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace korvantis::minichat;
+namespace chat = korvantis::chat;
 
 namespace {
 
@@ -15,12 +17,19 @@ QVariantMap row(const QString& id, const QVariant& createdAt, const QString& tex
     return map;
 }
 
-QStringList ids(const QVariantList& rows)
+QStringList ids(const chat::TimelineRows& rows)
 {
     QStringList out;
-    for (const QVariant& entry : rows)
-        out.append(entry.toMap().value(u"id"_s).toString());
+    for (const chat::TimelineEntry& entry : rows.entries())
+        out.append(entry.id);
     return out;
+}
+
+const chat::ChatClock Clock{1'900'000'000'000, 0};
+
+chat::TimelineRows upserted(chat::TimelineRows rows, const QVariantMap& row)
+{
+    return chat::appendOrReplaceMessage(std::move(rows), row, {}, Clock).rows;
 }
 
 } // namespace
@@ -52,11 +61,13 @@ private Q_SLOTS:
         QCOMPARE(orderedPair(first, second), std::make_pair(low, high));
     }
 
+    // The open chat's merges (the chat's timeline merges): a row lands by its time, the same id
+    // replaces, rows without an id share one key, removal goes by id.
     void mergeAndSort()
     {
-        const QVariantList shown{row(u"a"_s, u"2026-01-01T10:00:00Z"_s),
-                                 row(u"b"_s, u"2026-01-01T10:05:00Z"_s)};
-        // A new row lands in time order; an unreadable time sorts first.
+        chat::TimelineRows shown = upserted(upserted({}, row(u"a"_s, u"2026-01-01T10:00:00Z"_s)),
+                                            row(u"b"_s, u"2026-01-01T10:05:00Z"_s));
+        // A new row lands in time order; an unreadable or missing time sorts first.
         QCOMPARE(ids(upserted(shown, row(u"c"_s, u"2026-01-01T10:02:00.500Z"_s))),
                  (QStringList{u"a"_s, u"c"_s, u"b"_s}));
         QCOMPARE(ids(upserted(shown, row(u"x"_s, u"soon"_s))),
@@ -64,17 +75,25 @@ private Q_SLOTS:
         QCOMPARE(ids(upserted(shown, row(u"y"_s, QVariant()))),
                  (QStringList{u"y"_s, u"a"_s, u"b"_s}));
         // The same id replaces the row where its time puts it: one row, the new text.
-        const QVariantList replaced =
+        const chat::TimelineRows replaced =
             upserted(shown, row(u"a"_s, u"2026-01-01T10:06:00Z"_s, u"edited"_s));
         QCOMPARE(ids(replaced), (QStringList{u"b"_s, u"a"_s}));
-        QCOMPARE(replaced.last().toMap().value(u"message_text"_s).toString(), u"edited"_s);
+        QCOMPARE(replaced.at(1).row.value(u"message_text"_s).toString(), u"edited"_s);
         // Rows without an id share the empty key.
-        const QVariantList noIds = upserted({row(QString(), u"2026-01-01T09:00:00Z"_s, u"1"_s)},
-                                            row(QString(), u"2026-01-01T09:01:00Z"_s, u"2"_s));
+        const chat::TimelineRows noIds =
+            upserted(upserted({}, row(QString(), u"2026-01-01T09:00:00Z"_s, u"1"_s)),
+                     row(QString(), u"2026-01-01T09:01:00Z"_s, u"2"_s));
         QCOMPARE(noIds.size(), 1);
         // Removal by id; an empty id removes nothing.
-        QCOMPARE(ids(withoutId(shown, u"a"_s)), (QStringList{u"b"_s}));
-        QCOMPARE(withoutId(noIds, QString()).size(), 1);
+        QCOMPARE(ids(chat::removeMessageById(shown, u"a"_s).rows), (QStringList{u"b"_s}));
+        QCOMPARE(chat::removeMessageById(noIds, QString()).rows.size(), 1);
+        // A page read from the backend comes oldest first whatever its order.
+        QCOMPARE(sortedByTime({row(u"b"_s, u"2026-01-01T10:05:00Z"_s),
+                               row(u"a"_s, u"2026-01-01T10:00:00Z"_s), row(u"z"_s, u"?"_s)})
+                     .first()
+                     .toMap()
+                     .value(u"id"_s),
+                 u"z"_s);
     }
 
     void removedRows_data()

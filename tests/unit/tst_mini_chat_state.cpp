@@ -1,5 +1,6 @@
 #include "screens/mini_chat_screen.h"
 
+#include <QAbstractItemModel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -82,6 +83,53 @@ private Q_SLOTS:
         QVERIFY(!state->ownTyping());
         state->composerChanged(u"hi"_s);
         QTRY_VERIFY(!state->ownTyping()); // 100 ms after the last change
+    }
+
+    // Live row events reach the list model one row at a time: an insert where the row's time
+    // puts it, an edit in place without scrolling, a removal; never a reset or a re-sort.
+    void liveRowsReachTheModelOneByOne()
+    {
+        auto state = make();
+        const auto message = [](const QString& id, const QString& minute, const QString& text) {
+            return QVariantMap{{u"id"_s, id},
+                               {u"sender_id"_s, u"p2"_s},
+                               {u"message_text"_s, text},
+                               {u"created_at"_s, u"2026-01-01T10:%1:00Z"_s.arg(minute)}};
+        };
+        state->_handleChange(u"INSERT"_s, message(u"a"_s, u"00"_s, u"first"_s), {});
+        state->_handleChange(u"INSERT"_s, message(u"c"_s, u"02"_s, u"third"_s), {});
+        QAbstractItemModel* model = state->messages();
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        QSignalSpy moved(model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        QSignalSpy scrolled(state.get(), &MiniChatScreenState::scrollToEndRequested);
+
+        state->_handleChange(u"INSERT"_s, message(u"b"_s, u"01"_s, u"second"_s), {});
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 1);
+        QCOMPARE(scrolled.size(), 1);
+        // Its own event again (a send and its INSERT): still one row.
+        state->_handleChange(u"INSERT"_s, message(u"b"_s, u"01"_s, u"second"_s), {});
+        QCOMPARE(model->rowCount(), 3);
+
+        state->_handleChange(u"UPDATE"_s, message(u"b"_s, u"01"_s, u"edited"_s), {});
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), 1);
+        QCOMPARE(state->rows().at(1).toMap().value(u"message_text"_s).toString(), u"edited"_s);
+        QCOMPARE(scrolled.size(), 2); // the repeated INSERT scrolled; the edit did not
+
+        QVariantMap gone = message(u"a"_s, u"00"_s, u"first"_s);
+        gone.insert(u"deleted_at"_s, u"2026-01-01T11:00:00Z"_s);
+        state->_handleChange(u"UPDATE"_s, gone, {});
+        state->_handleChange(u"DELETE"_s, {}, {{u"id"_s, u"c"_s}});
+        QCOMPARE(removed.size(), 2);
+        QCOMPARE(state->rows().size(), 1);
+        QCOMPARE(state->rows().first().toMap().value(u"id"_s).toString(), u"b"_s);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(moved.size(), 0);
+        QCOMPARE(reset.size(), 0);
     }
 
     // Nothing lands after closing.

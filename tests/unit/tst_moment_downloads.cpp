@@ -219,9 +219,16 @@ private Q_SLOTS:
         RecordingNotifications notifications;
         notifications.available = false;
         MomentDownloadService service({}, &notifications, m_folder.path());
+        // The file's row is put in once and then changes in place.
+        QSignalSpy inserted(service.progressModel(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(service.progressModel(), &QAbstractItemModel::dataChanged);
         runDownload(service, server.origin() + u"/a"_s, u"rows.txt"_s);
         QVERIFY(notifications.shown.isEmpty());
         QCOMPARE(service.progressRows().size(), 1);
+        QCOMPARE(inserted.size(), 1);
+        QVERIFY(changed.size() >= 1);
+        QVERIFY(!service.downloading());
+        QCOMPARE(service.progressModel()->value(0, "progress").toInt(), 100);
         const QVariantMap row = service.progressRows().first().toMap();
         QVERIFY(row.value(u"body"_s).toString().startsWith(u"Saved to "_s));
         QCOMPARE(row.value(u"progress"_s).toInt(), 100);

@@ -234,8 +234,15 @@ private Q_SLOTS:
         QCoro::waitFor(m_state->_play(0)); // the playing row pauses
         QCOMPARE(m_state->playingId(), QVariant());
         QCoro::waitFor(m_state->_play(0)); // and plays again from the start
-        QCoro::waitFor(m_state->_play(1)); // another row takes over
+        // Another row takes over: the list hears of the two rows whose playing mark moved.
+        KeyedRowModel* songs = m_state->songModel();
+        QSignalSpy changed(songs, &QAbstractItemModel::dataChanged);
+        QCoro::waitFor(m_state->_play(1));
         QCOMPARE(m_state->playingId(), QVariant(u"2"_s));
+        QCOMPARE(changed.size(), 2);
+        QVERIFY(!songs->value(0, "playing").toBool());
+        QVERIFY(songs->value(1, "playing").toBool());
+        QCOMPARE(songs->value(1, "title").toString(), u"T1"_s);
         QCOMPARE(m_player->calls,
                  (QStringList{u"play https://audio.example.test/1.m4a"_s, u"pause"_s,
                               u"play https://audio.example.test/1.m4a"_s,

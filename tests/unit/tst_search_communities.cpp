@@ -470,6 +470,48 @@ private Q_SLOTS:
             SearchCommunitiesScreenState::isKorvantisUser(state.accountResults().first().toMap()));
     }
 
+    // Results reach the view as keyed rows with their display values as roles; a new answer
+    // changes only the rows that differ.
+    void resultsAreKeyedRows()
+    {
+        FakeHttpServer server([](const FakeHttpServer::Request& request) {
+            const bool narrow = param(request, u"name"_s) == u"ilike.%owls%"_s;
+            FakeHttpServer::Reply reply;
+            if (request.url.path() == u"/rest/v1/communities"_s)
+                reply.body = narrow ? R"([{"id":"c1","name":"Owls","member_count":4}])"
+                                    : R"([{"id":"c1","name":"Owls","member_count":3},
+                                         {"id":"c2","name":"Owl Club","is_public":false,
+                                          "is_verified":true}])";
+            else
+                reply.body = R"([{"id":"u1","username":"owlfan","avatar_url":"https://a/1.png"}])";
+            return reply;
+        });
+        const auto client = clientFor(server);
+        SearchCommunitiesScreenState state;
+        state.setServices(ServicesContext(client.get()));
+        QCoro::waitFor(state._onSearchChanged(u"owl"_s));
+        KeyedRowModel* communities = state.communityModel();
+        QCOMPARE(communities->count(), 2);
+        QCOMPARE(communities->value(1, "name").toString(), u"Owl Club"_s);
+        QCOMPARE(communities->value(1, "isPublic").toBool(), false);
+        QCOMPARE(communities->value(1, "verified").toBool(), true);
+        QCOMPARE(communities->value(1, "memberCount").toLongLong(), 1);
+        QCOMPARE(state.accountModel()->value(0, "picture").toString(), u"https://a/1.png"_s);
+        QCOMPARE(state.accountModel()->value(0, "korvantisUser").toBool(), true);
+
+        QSignalSpy inserted(communities, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(communities, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(communities, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(communities, &QAbstractItemModel::modelReset);
+        QCoro::waitFor(state._onSearchChanged(u"owls"_s));
+        QCOMPARE(communities->keys(), QStringList{u"c1"_s});
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(changed.first().at(2).value<QList<int>>().contains(
+            communities->roleNames().key("memberCount")));
+        QCOMPARE(inserted.size() + reset.size(), 0);
+    }
+
     // A failing community query or fallback ends the spinner and keeps the lists shown before.
     void failureKeepsLists_data()
     {

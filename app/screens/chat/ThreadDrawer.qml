@@ -156,13 +156,13 @@ Drawer {
 
             BusyIndicator {
                 anchors.centerIn: parent
-                running: threadState.loading && threadState.comments.length === 0
+                running: threadState.loading && threadState.comments.count === 0
                 visible: running
             }
             Text {
                 objectName: "threadEmpty"
                 anchors.centerIn: parent
-                visible: !threadState.loading && threadState.comments.length === 0
+                visible: !threadState.loading && threadState.comments.count === 0
                 horizontalAlignment: Text.AlignHCenter
                 text: "No comments in thread yet.\nStart the conversation below!"
                 color: drawer._muted
@@ -181,7 +181,13 @@ Drawer {
 
                 delegate: Rectangle {
                     id: card
-                    required property var modelData
+                    required property var row
+                    required property string authorName
+                    required property string avatarUrl
+                    required property string initial
+                    required property string replyTo
+                    required property bool isPicture
+                    required property string text
                     width: ListView.view.width
                     height: cardColumn.implicitHeight + 20
                     radius: 12
@@ -205,7 +211,7 @@ Drawer {
                             Text {
                                 anchors.centerIn: parent
                                 visible: avatar.status !== Image.Ready
-                                text: card.modelData.initial
+                                text: card.initial
                                 color: "white"
                                 font.bold: true
                             }
@@ -214,8 +220,8 @@ Drawer {
                                 anchors.fill: parent
                                 fillMode: Image.PreserveAspectCrop
                                 asynchronous: true
-                                source: drawer._isWeb(card.modelData.avatarUrl)
-                                        ? card.modelData.avatarUrl : ""
+                                source: drawer._isWeb(card.avatarUrl)
+                                        ? card.avatarUrl : ""
                             }
                         }
                         ColumnLayout {
@@ -225,7 +231,7 @@ Drawer {
                                 Layout.fillWidth: true
                                 Text {
                                     Layout.fillWidth: true
-                                    text: card.modelData.authorName
+                                    text: card.authorName
                                     font.bold: true
                                     elide: Text.ElideRight
                                     color: drawer._text
@@ -234,14 +240,14 @@ Drawer {
                                     objectName: "threadReply"
                                     text: "\u21b6 Reply"
                                     font.pixelSize: 12
-                                    Accessible.name: "Reply to " + card.modelData.authorName
+                                    Accessible.name: "Reply to " + card.authorName
                                     palette.buttonText: "#3b82f6"
                                     background: Item { implicitWidth: 32; implicitHeight: 28 }
-                                    onClicked: threadState.setReplyTarget(card.modelData.row)
+                                    onClicked: threadState.setReplyTarget(card.row)
                                 }
                             }
                             Rectangle {
-                                visible: card.modelData.replyTo !== ""
+                                visible: card.replyTo !== ""
                                 Layout.preferredWidth: quote.implicitWidth + 12
                                 Layout.preferredHeight: quote.implicitHeight + 6
                                 radius: 6
@@ -249,13 +255,13 @@ Drawer {
                                 Text {
                                     id: quote
                                     anchors.centerIn: parent
-                                    text: "Replying to @" + card.modelData.replyTo
+                                    text: "Replying to @" + card.replyTo
                                     font.pixelSize: 11
                                     color: "#3b82f6"
                                 }
                             }
                             Rectangle {
-                                visible: card.modelData.isPicture
+                                visible: card.isPicture
                                 Layout.preferredWidth: 180
                                 Layout.preferredHeight: visible ? 120 : 0
                                 radius: 10
@@ -265,13 +271,13 @@ Drawer {
                                     anchors.fill: parent
                                     fillMode: Image.PreserveAspectCrop
                                     asynchronous: true
-                                    source: card.modelData.isPicture ? card.modelData.text : ""
+                                    source: card.isPicture ? card.text : ""
                                 }
                             }
                             Text {
                                 Layout.fillWidth: true
-                                visible: !card.modelData.isPicture
-                                text: card.modelData.text
+                                visible: !card.isPicture
+                                text: card.text
                                 wrapMode: Text.Wrap
                                 textFormat: Text.PlainText
                                 color: drawer._text

@@ -33,18 +33,25 @@ QVariantMap authorOf(const QVariantMap& comment)
     return objectOf(comment.value(u"profiles"_s));
 }
 
-QVariantMap commentEntry(const QVariantMap& row)
+QList<KeyedRowModel::Field> commentFields()
 {
-    const QVariantMap author = authorOf(row);
-    const QString username = threadAuthorUsername(row);
-    const QString text = textOf(row.value(u"comment_text"_s));
-    return {{u"row"_s, row},
-            {u"authorName"_s, threadAuthorName(row)},
-            {u"avatarUrl"_s, textOf(author.value(u"avatar_url"_s)).trimmed()},
-            {u"initial"_s, username.isEmpty() ? QString() : username.left(1).toUpper()},
-            {u"replyTo"_s, textOf(row.value(u"reply_to_username"_s))},
-            {u"isPicture"_s, isPictureComment(text)},
-            {u"text"_s, text}};
+    const auto text = [](const QVariantMap& row) { return textOf(row.value(u"comment_text"_s)); };
+    return {
+        {"authorName", [](const QVariantMap& row) { return threadAuthorName(row); }},
+        {"avatarUrl",
+         [](const QVariantMap& row) {
+             return textOf(authorOf(row).value(u"avatar_url"_s)).trimmed();
+         }},
+        {"initial",
+         [](const QVariantMap& row) {
+             const QString username = threadAuthorUsername(row);
+             return username.isEmpty() ? QString() : username.left(1).toUpper();
+         }},
+        {"replyTo",
+         [](const QVariantMap& row) { return textOf(row.value(u"reply_to_username"_s)); }},
+        {"isPicture", [text](const QVariantMap& row) { return isPictureComment(text(row)); }},
+        {"text", text},
+    };
 }
 
 QCoro::Task<supabase::Result<QVariantList>> readComments(supabase::Client* client,
@@ -131,7 +138,7 @@ bool isPictureComment(const QString& text)
 }
 
 ChatThread::ChatThread(QObject* parent)
-    : QObject(parent), m_services(ServicesContext::ofApplication())
+    : QObject(parent), m_services(ServicesContext::ofApplication()), m_comments(commentFields())
 {
 }
 
@@ -156,10 +163,7 @@ bool ChatThread::open(const QVariantMap& row)
     m_headerPicture = threadHeaderPicture(row);
     m_headerTitle = threadHeaderTitle(row);
     m_replyTarget.clear();
-    if (!m_comments.isEmpty()) {
-        m_comments.clear();
-        Q_EMIT commentsChanged();
-    }
+    m_comments.setRows({});
     Q_EMIT opened();
     Q_EMIT contextChanged();
     Q_EMIT replyTargetChanged();
@@ -228,20 +232,13 @@ QCoro::Task<void> ChatThread::read()
     const auto answer = co_await readComments(client, messageId);
     if (!self || generation != m_readGeneration)
         co_return;
-    QVariantList comments;
-    if (answer.ok()) {
-        for (const QVariant& row : answer.value())
-            comments.append(commentEntry(row.toMap()));
-    } else {
-        qCWarning(lcChat).noquote()
-            << "[Thread] comments read failed:" << answer.error().toString();
-    }
     m_loading = false;
     Q_EMIT loadingChanged();
-    if (comments != m_comments) {
-        m_comments = comments;
-        Q_EMIT commentsChanged();
-    }
+    if (!answer.ok())
+        qCWarning(lcChat).noquote()
+            << "[Thread] comments read failed:" << answer.error().toString();
+    // A failed read shows the empty list.
+    m_comments.setRows(answer.ok() ? answer.value() : QVariantList());
 }
 
 QCoro::Task<bool> ChatThread::post(QString commentText, QString typedText)

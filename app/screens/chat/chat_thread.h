@@ -1,5 +1,6 @@
 #pragma once
 
+#include "home/community_list_model.h"
 #include "services/services_context.h"
 
 #include <QCoro/QCoroTask>
@@ -34,7 +35,8 @@ bool isPictureComment(const QString& text);
 
 // One open thread drawer: the parent message, who may comment, the comments (read anew after
 // every post and every change of the reply target), the reply target and the posts. Comments
-// are rows of message_threads; posting one marks the parent with has_thread.
+// are rows of message_threads; posting one marks the parent with has_thread. A re-read changes
+// only the comments that differ, so the list keeps its delegates and its scroll place.
 class ChatThread : public QObject
 {
     Q_OBJECT
@@ -51,8 +53,9 @@ class ChatThread : public QObject
     Q_PROPERTY(QString headerPicture READ headerPicture NOTIFY opened)
     // The title as shown: "Drop Moment" when the computed title is empty.
     Q_PROPERTY(QString headerTitle READ headerTitle NOTIFY opened)
-    // Maps of: row (the thread row), authorName, avatarUrl, initial, replyTo, isPicture, text.
-    Q_PROPERTY(QVariantList comments READ comments NOTIFY commentsChanged)
+    // Oldest first. Roles: row (the thread row), key, authorName, avatarUrl, initial, replyTo,
+    // isPicture, text.
+    Q_PROPERTY(korvantis::KeyedRowModel* comments READ comments CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(QVariantMap replyTarget READ replyTarget NOTIFY replyTargetChanged)
     // "Replying to @name" while a reply target is set.
@@ -69,7 +72,7 @@ public:
     bool canComment() const { return canCommentInThread(m_adminOnly, m_myRole); }
     QString headerPicture() const { return m_headerPicture; }
     QString headerTitle() const;
-    QVariantList comments() const { return m_comments; }
+    KeyedRowModel* comments() { return &m_comments; }
     bool loading() const { return m_loading; }
     QVariantMap replyTarget() const { return m_replyTarget; }
     QString replyBanner() const;
@@ -92,8 +95,6 @@ public:
 Q_SIGNALS:
     void contextChanged();
     void opened();
-    // Only when the list read differs from the one shown, so a re-read keeps the scroll place.
-    void commentsChanged();
     void loadingChanged();
     void replyTargetChanged();
     // A post was not stored: the typed text ("" for a GIF) goes back to the field.
@@ -110,7 +111,7 @@ private:
     bool m_adminOnly = false;
     QString m_headerPicture;
     QString m_headerTitle;
-    QVariantList m_comments;
+    KeyedRowModel m_comments;
     bool m_loading = false;
     quint64 m_readGeneration = 0;
     QVariantMap m_replyTarget;

@@ -221,9 +221,7 @@ bool ChatTimeline::removeMessage(const QString& id)
 {
     if (m_closed || id.isEmpty())
         return false;
-    MergeResult result{std::move(m_rows), {}};
-    for (int index = result.rows.indexOfId(id); index >= 0; index = result.rows.indexOfId(id))
-        result.rows.removeAt(index, result.edits);
+    MergeResult result = removeMessageById(std::move(m_rows), id);
     const bool removed = !result.edits.isEmpty();
     apply(std::move(result));
     if (removed)

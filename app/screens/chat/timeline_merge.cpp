@@ -320,6 +320,16 @@ MergeResult syncLatestMessages(TimelineRows rows, const QList<QVariantMap>& fetc
     return {std::move(rows), std::move(edits)};
 }
 
+MergeResult removeMessageById(TimelineRows rows, const QString& id)
+{
+    QList<TimelineEdit> edits;
+    if (!id.isEmpty()) {
+        for (int index = rows.indexOfId(id); index >= 0; index = rows.indexOfId(id))
+            rows.removeAt(index, edits);
+    }
+    return {std::move(rows), std::move(edits)};
+}
+
 int insertedCount(const QList<TimelineEdit>& edits)
 {
     int count = 0;

@@ -120,6 +120,9 @@ MergeResult addOlderPage(TimelineRows rows, const QList<QVariantMap>& visible,
 MergeResult syncLatestMessages(TimelineRows rows, const QList<QVariantMap>& fetchedVisible,
                                const ChatClock& clock);
 
+// Takes out every row with this id; an empty id changes nothing.
+MergeResult removeMessageById(TimelineRows rows, const QString& id);
+
 // How many rows the edits insert.
 int insertedCount(const QList<TimelineEdit>& edits);
 

@@ -38,12 +38,21 @@ QString typingSentence(const QStringList& names, int count)
 }
 
 TypingIndicator::TypingIndicator(QString communityId, Dependencies dependencies, QObject* parent)
-    : QObject(parent), m_communityId(std::move(communityId)), m_deps(std::move(dependencies))
+    : TypingIndicator(std::move(communityId), std::move(dependencies), Options{}, parent)
+{
+}
+
+TypingIndicator::TypingIndicator(QString communityId, Dependencies dependencies, Options options,
+                                 QObject* parent)
+    : QObject(parent), m_communityId(std::move(communityId)), m_deps(std::move(dependencies)),
+      m_options(std::move(options))
 {
     m_sweepTimer.setInterval(SweepInterval);
     connect(&m_sweepTimer, &QTimer::timeout, this, &TypingIndicator::sweep);
+    m_expiryTimer.setSingleShot(true);
+    connect(&m_expiryTimer, &QTimer::timeout, this, &TypingIndicator::expire);
     m_idleTimer.setSingleShot(true);
-    m_idleTimer.setInterval(IdleInterval);
+    m_idleTimer.setInterval(m_options.idle);
     connect(&m_idleTimer, &QTimer::timeout, this, [this] {
         if (m_isTyping) {
             m_isTyping = false;
@@ -106,6 +115,19 @@ void TypingIndicator::subscribe(supabase::Realtime& realtime)
     m_channel = channel;
 }
 
+void TypingIndicator::attach(supabase::RealtimeChannel* channel)
+{
+    if (m_closed || !channel)
+        return;
+    m_attached = true;
+    QPointer<TypingIndicator> self(this);
+    channel->onBroadcast(u"typing"_s, [self](const QJsonObject& message) {
+        if (self)
+            self->handleTyping(message);
+    });
+    m_channel = channel;
+}
+
 bool TypingIndicator::isJoined() const
 {
     return m_channel && m_channel->isJoined();
@@ -116,23 +138,36 @@ void TypingIndicator::close()
     m_closed = true;
     m_sweepTimer.stop();
     m_idleTimer.stop();
-    if (m_channel && m_realtime)
+    m_expiryTimer.stop();
+    if (m_channel && m_realtime && !m_attached)
         m_realtime->removeChannel(m_channel);
     m_channel = nullptr;
+}
+
+void TypingIndicator::setTimes(std::chrono::milliseconds idle, std::chrono::milliseconds expiry)
+{
+    m_idleTimer.setInterval(idle);
+    m_options.idle = idle;
+    m_options.expiry = expiry;
 }
 
 void TypingIndicator::composerChanged(const QString& text)
 {
     if (m_closed)
         return;
-    if (!m_isTyping && !text.isEmpty()) {
+    const bool content = m_options.ignoreBlankText ? !text.trimmed().isEmpty() : !text.isEmpty();
+    if (!m_isTyping && content) {
         m_isTyping = true;
         sendTyping(true);
-    } else if (text.isEmpty() && m_isTyping) {
+    } else if (!content && m_isTyping) {
         m_isTyping = false;
         sendTyping(false);
     }
-    m_idleTimer.start();
+    // Without content nothing is left to switch off.
+    if (content)
+        m_idleTimer.start();
+    else
+        m_idleTimer.stop();
 }
 
 void TypingIndicator::sendTyping(bool typing)
@@ -143,17 +178,18 @@ void TypingIndicator::sendTyping(bool typing)
     Q_EMIT ownTypingSent(typing);
     if (!m_channel || !m_channel->isJoined())
         return;
-    m_channel->sendBroadcast(
-        u"typing"_s,
-        QJsonObject{{u"user_id"_s, user},
-                    {u"is_typing"_s, typing},
-                    {u"timestamp"_s, QDateTime::currentDateTime().toString(Qt::ISODateWithMs)}});
+    QJsonObject flag{{u"user_id"_s, user}, {u"is_typing"_s, typing}};
+    if (m_options.stampTime)
+        flag.insert(u"timestamp"_s, QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
+    m_channel->sendBroadcast(u"typing"_s, flag);
 }
 
 void TypingIndicator::handleTyping(const QJsonObject& message)
 {
     const auto signal = typingSignalFrom(message);
     if (m_closed || !signal || signal->userId.isEmpty() || signal->userId == me())
+        return;
+    if (m_options.onlyUser && signal->userId != m_options.onlyUser())
         return;
     if (!m_flags.contains(signal->userId))
         m_order.append(signal->userId);
@@ -163,6 +199,35 @@ void TypingIndicator::handleTyping(const QJsonObject& message)
     else
         m_lastSeenMs.remove(signal->userId);
     recompute();
+    if (m_options.expiry.count() > 0)
+        expire();
+}
+
+void TypingIndicator::expire()
+{
+    const qint64 now = nowMs();
+    const qint64 expiry = m_options.expiry.count();
+    QStringList lapsed;
+    qint64 next = -1;
+    for (auto it = m_lastSeenMs.cbegin(); it != m_lastSeenMs.cend(); ++it) {
+        const qint64 due = it.value() + expiry;
+        if (due <= now)
+            lapsed.append(it.key());
+        else if (next < 0 || due < next)
+            next = due;
+    }
+    for (const QString& id : std::as_const(lapsed)) {
+        m_flags.remove(id);
+        m_lastSeenMs.remove(id);
+        m_order.removeAll(id);
+    }
+    // A timer may fire a little early: it is armed again for what is left.
+    if (next >= 0)
+        m_expiryTimer.start(std::chrono::milliseconds(next - now));
+    else
+        m_expiryTimer.stop();
+    if (!lapsed.isEmpty())
+        recompute();
 }
 
 void TypingIndicator::sweep()

@@ -33,7 +33,8 @@ QString typingSentence(const QStringList& names, int count);
 
 // Who else is typing in this community (the "typing:community_<id>" channel), dropped when not
 // refreshed within 4 s, and the own typing state sent when it starts, when the field empties and
-// after 2 s without a change.
+// after 2 s without a change. A one-to-one chat uses it on its own channel (attach()) with
+// Options that count only the peer and let an "on" lapse exactly after its expiry.
 class TypingIndicator : public QObject
 {
     Q_OBJECT
@@ -58,7 +59,24 @@ public:
         std::function<qint64()> nowMs; // none: the system's clock
     };
 
+    struct Options
+    {
+        // Own typing starts with the first text that is not blank (else: any text).
+        bool ignoreBlankText = false;
+        // Sent flags carry the sending time.
+        bool stampTime = true;
+        // Only the flags of the person this names count (none: everyone's but the current
+        // user's).
+        std::function<QString()> onlyUser;
+        // An "on" lapses exactly this long after it arrived; zero: the periodic sweep drops
+        // people not refreshed for more than StaleSeconds whole seconds.
+        std::chrono::milliseconds expiry{0};
+        std::chrono::milliseconds idle = IdleInterval;
+    };
+
     TypingIndicator(QString communityId, Dependencies dependencies, QObject* parent = nullptr);
+    TypingIndicator(QString communityId, Dependencies dependencies, Options options,
+                    QObject* parent = nullptr);
     ~TypingIndicator() override;
 
     static QString channelName(const QString& communityId);
@@ -71,8 +89,13 @@ public:
 
     // Joins the channel and starts the sweep (nothing without a current user).
     void subscribe(supabase::Realtime& realtime);
-    // Stops the timers and leaves the channel; no final flag is sent.
+    // Listens for "typing" on a channel its owner joins and leaves, and sends through it; a
+    // later call moves to the new channel. Call before the channel subscribes.
+    void attach(supabase::RealtimeChannel* channel);
+    // Stops the timers and leaves the channel (an attached one stays); no final flag is sent.
     void close();
+    // Shorter times for tests.
+    void setTimes(std::chrono::milliseconds idle, std::chrono::milliseconds expiry);
 
     // The composer changed (text or cursor).
     void composerChanged(const QString& text);
@@ -92,10 +115,13 @@ private:
     void sendTyping(bool typing);
     void recompute();
     qint64 nowMs() const;
+    // Drops people whose "on" has lapsed and arms the expiry for the next one.
+    void expire();
     QString me() const { return m_deps.me ? m_deps.me() : QString(); }
 
     QString m_communityId;
     Dependencies m_deps;
+    Options m_options;
     QPointer<supabase::Realtime> m_realtime;
     QPointer<supabase::RealtimeChannel> m_channel;
     QStringList m_order; // people in the order they were first heard
@@ -105,6 +131,8 @@ private:
     bool m_isTyping = false;
     QTimer m_sweepTimer;
     QTimer m_idleTimer;
+    QTimer m_expiryTimer;
+    bool m_attached = false;
     bool m_closed = false;
 };
 
