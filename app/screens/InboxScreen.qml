@@ -41,6 +41,7 @@ Page {
 
         ToolButton {
             id: backButton
+            objectName: "inboxBackButton"
             anchors.left: parent.left
             anchors.leftMargin: screen.dp(4)
             anchors.verticalCenter: parent.verticalCenter
@@ -92,6 +93,7 @@ Page {
     }
 
     BusyIndicator {
+        objectName: "inboxLoading"
         anchors.centerIn: parent
         visible: inbox.isLoading
         running: visible
