@@ -8,6 +8,7 @@ Page {
     id: screen
 
     objectName: "inboxScreen"
+    Accessible.name: "Notifications"
 
     property string profileId
     property bool isDark: Theme.isDark

@@ -613,8 +613,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!shown(u"rightSide"_s));
     }
 
-    // From the narrow home a person opens the inbox by the bell tab, goes back, and opens a mini
-    // chat by its card in the strip; every control of both is named for screen readers.
+    // From the narrow home a person opens the inbox by the bell tab, goes back, unfolds the mini
+    // chat strip and opens a mini chat by its card; every control of both is named for screen
+    // readers.
     void homeInboxAndMiniChat()
     {
         QCOMPARE(pageName(), u"homeShell"_s);
@@ -636,13 +637,16 @@ private Q_SLOTS:
         STEP(click(shownItem(page(), u"inboxBackButton"_s)));
         STEP(waitForPage(u"homeShell"_s));
 
+        // The strip starts folded: its arrow opens it.
+        STEP(click(shown(u"miniChatToggle"_s)));
         QQuickItem* card = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((card = shown(u"miniChatCard"_s)), 10000);
+        STEP(waitStill(card));
         STEP(checkText(page(), peerName));
         STEP(click(card));
         QPointer<QObject> drawer;
         QTRY_VERIFY((drawer = openPopup(u"miniChatDrawer"_s)));
-        QTRY_VERIFY(shown(u"miniChatList"_s));
+        QTRY_VERIFY(shown(u"miniChatScreen"_s));
         QTRY_VERIFY(!shown(u"miniChatSpinner"_s));
         STEP(checkControlsNamed(u"mini chat"_s));
         shot(u"09-mini-chat"_s);
