@@ -249,7 +249,6 @@ Page {
         id: pinnedDrawer
         pins: chat.pins
         senders: chat.senders
-        permission: chat.permission
         isLight: screen.isLight
         onJumpRequested: id => screen.jumpToPinned(id)
         onSnackRequested: text => snackBar.show(text, false)

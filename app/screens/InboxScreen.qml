@@ -8,6 +8,7 @@ Page {
     id: screen
 
     objectName: "inboxScreen"
+    Accessible.name: "Notifications"
 
     property string profileId
     property bool isDark: Theme.isDark
@@ -41,6 +42,7 @@ Page {
 
         ToolButton {
             id: backButton
+            objectName: "inboxBackButton"
             anchors.left: parent.left
             anchors.leftMargin: screen.dp(4)
             anchors.verticalCenter: parent.verticalCenter
@@ -92,6 +94,7 @@ Page {
     }
 
     BusyIndicator {
+        objectName: "inboxLoading"
         anchors.centerIn: parent
         visible: inbox.isLoading
         running: visible

@@ -94,8 +94,10 @@ Item {
                                                            contentHeight + bottomMargin - height)
                 readonly property bool nearEnd: !visible || endOffset - contentY <= 140
 
+                // A reload that finds the list already at its end moves nothing and draws no
+                // frames.
                 function scrollToEnd() {
-                    if (!visible)
+                    if (!visible || (!endAnimation.running && Math.abs(endOffset - contentY) < 1))
                         return;
                     endAnimation.to = list.endOffset;
                     endAnimation.restart();

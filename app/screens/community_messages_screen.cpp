@@ -338,6 +338,9 @@ void CommunityMessagesScreenState::connectReactionsAndPins()
     // A deleted message may have been pinned.
     connect(m_actions, &chat::MessageActions::pinsChanged, m_pins,
             [pins = m_pins] { pins->scheduleRefresh(); });
+    // The role decides who may unpin.
+    connect(m_permission, &chat::SendPermissionLoader::changed, m_pins,
+            &chat::PinnedMessages::permissionChanged);
 }
 
 void CommunityMessagesScreenState::relaySnack(const QString& text, bool isError)

@@ -4,7 +4,8 @@ import Korvantis
 
 // The program's file dialog: it opens in the folder of the last file chosen, or in the user's
 // folder for `startIn` ("pictures", "documents" or "music"), and remembers where a choice was
-// made. Its colours come from the window's palette.
+// made. Its colours come from the window's palette; FileChooserLook mends the parts of the
+// drawn dialog that do not follow it.
 FileDialog {
     id: chooser
 
@@ -15,8 +16,14 @@ FileDialog {
 
     // Each opening starts where the last choice was made, not where this dialog was left.
     onVisibleChanged: {
-        if (visible)
+        if (visible) {
             currentFolder = folders.folder;
+            look.apply(chooser);
+        }
+    }
+
+    readonly property FileChooserLook _look: FileChooserLook {
+        id: look
     }
 
     readonly property FileChooserFolder _folders: FileChooserFolder {

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -610,6 +611,47 @@ private Q_SLOTS:
         shot(u"07-home"_s);
         window()->resize(390, 844);
         QTRY_VERIFY(!shown(u"rightSide"_s));
+    }
+
+    // From the narrow home a person opens the inbox by the bell tab, goes back, unfolds the mini
+    // chat strip and opens a mini chat by its card; every control of both is named for screen
+    // readers.
+    void homeInboxAndMiniChat()
+    {
+        QCOMPARE(pageName(), u"homeShell"_s);
+        QString peerName;
+        const QString peer = m_backend->createProfileOrWarn(&peerName);
+        QVERIFY(!peer.isEmpty());
+        sql(u"INSERT INTO public.mini_chats (participant_low, participant_high, last_message, "
+            "last_message_type, last_message_at, last_sender_id) VALUES ('%1', '%2', 'See you "
+            "at the meetup', 'text', now(), '%3')"_s.arg(std::min(m_profileId, peer),
+                                                         std::max(m_profileId, peer), peer));
+
+        QQuickItem* bell = nullptr;
+        QTRY_VERIFY((bell = shown(u"handleTapArea"_s)));
+        STEP(click(bell));
+        STEP(waitForPage(u"inboxScreen"_s));
+        QTRY_VERIFY(!shown(u"inboxLoading"_s));
+        STEP(checkControlsNamed(u"inbox"_s));
+        shot(u"09-inbox"_s);
+        STEP(click(shownItem(page(), u"inboxBackButton"_s)));
+        STEP(waitForPage(u"homeShell"_s));
+
+        // The strip starts folded: its arrow opens it.
+        STEP(click(shown(u"miniChatToggle"_s)));
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = shown(u"miniChatCard"_s)), 10000);
+        STEP(waitStill(card));
+        STEP(checkText(page(), peerName));
+        STEP(click(card));
+        QPointer<QObject> drawer;
+        QTRY_VERIFY((drawer = openPopup(u"miniChatDrawer"_s)));
+        QTRY_VERIFY(shown(u"miniChatScreen"_s));
+        QTRY_VERIFY(!shown(u"miniChatSpinner"_s));
+        STEP(checkControlsNamed(u"mini chat"_s));
+        shot(u"09-mini-chat"_s);
+        STEP(click(shown(u"miniChatBack"_s)));
+        QTRY_VERIFY(!drawer || !drawer->property("visible").toBool());
     }
 
     // A tap on a member community opens its conversation; back returns home.

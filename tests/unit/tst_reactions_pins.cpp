@@ -476,8 +476,9 @@ private Q_SLOTS:
                                [] {
                                    return ChatClock{Now.toMSecsSinceEpoch(), 0};
                                }});
-        PinnedMessages pins({nullptr, &timeline, [] { return Ava; }, [] { return u"member"_s; },
-                             [] { return Now; }});
+        QString role = u"member"_s;
+        PinnedMessages pins(
+            {nullptr, &timeline, [] { return Ava; }, [&role] { return role; }, [] { return Now; }});
         test::QmlScene scene(DrawerScene);
         scene.root()->setProperty("pins", QVariant::fromValue(&pins));
         QObject* drawer = scene.find(u"drawer"_s);
@@ -497,6 +498,16 @@ private Q_SLOTS:
         for (QQuickItem* button : windowItems(scene.window(), u"unpinButton"_s))
             unpinShown += button->isVisible() ? 1 : 0;
         QCOMPARE(unpinShown, 1); // Ava's own message only
+        // The role arrives later: an admin may unpin every line.
+        role = u"admin"_s;
+        pins.permissionChanged();
+        QTRY_VERIFY([&] {
+            for (QQuickItem* button : windowItems(scene.window(), u"unpinButton"_s)) {
+                if (!button->isVisible())
+                    return false;
+            }
+            return true;
+        }());
 
         timeline.removeMessage(u"p1"_s);
         timeline.appendOrReplace(pinnedRow(u"p2"_s, Ava, 200, false));
@@ -505,8 +516,9 @@ private Q_SLOTS:
         QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
     }
 
-    // The carousel turns through the pins; a refresh that leaves the pinned set as it was keeps
-    // its place; another set starts again at the first pin; with none the timer stops.
+    // The carousel turns through the pins while it is shown; a refresh that leaves the pinned
+    // set as it was keeps its place and changes only the edited row; another set starts again
+    // at the first pin; with one pin or none the timer stops.
     void carousel()
     {
         ChatTimeline timeline(Lounge,
@@ -519,11 +531,8 @@ private Q_SLOTS:
         timeline.appendOrReplace(pinnedRow(u"p1"_s, Ben, 300, true, u"2026-03-14T10:00:00Z"_s));
         pins.refresh();
         QCOMPARE(pins.count(), 1);
-        QVERIFY(pins.carouselRunning());
-        // One pin: the timer ticks (three times here), the index stays.
-        QSignalSpy turns(&pins, &PinnedMessages::carouselIndexChanged);
-        QTest::qWait(150);
-        QCOMPARE(turns.size(), 0);
+        // One pin has nowhere to turn to: no timer wakes the program.
+        QVERIFY(!pins.carouselRunning());
         QCOMPARE(pins.carouselIndex(), 0);
 
         // Rows that entered: only they and the pinned ones are looked at.
@@ -540,15 +549,33 @@ private Q_SLOTS:
         QVariantMap edited = pinnedRow(u"p1"_s, Ben, 300, true, u"2026-03-14T10:00:00Z"_s);
         edited.insert(u"message_text"_s, u"edited"_s);
         timeline.appendOrReplace(edited);
+        QSignalSpy changed(pins.model(), &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(pins.model(), &QAbstractItemModel::modelReset);
+        QSignalSpy removed(pins.model(), &QAbstractItemModel::rowsRemoved);
         pins.refresh();
         QCOMPARE(pins.rows().at(1).value(u"message_text"_s).toString(), u"edited"_s);
         QVERIFY(pins.carouselIndex() != 0);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 1);
+        QCOMPARE(pins.model()->get(1).value(u"message_text"_s).toString(), u"edited"_s);
+        QCOMPARE(reset.size() + removed.size(), 0);
+
+        // Out of sight or with nobody using the program it stands still, and goes on after.
+        pins.setCarouselShown(false);
+        QVERIFY(!pins.carouselRunning());
+        const int shownIndex = pins.carouselIndex();
+        QTest::qWait(150);
+        QCOMPARE(pins.carouselIndex(), shownIndex);
+        pins.setCarouselShown(true);
+        QVERIFY(pins.carouselRunning());
+        QTRY_VERIFY(pins.carouselIndex() != shownIndex);
 
         // Another set: back to the first pin.
         timeline.appendOrReplace(pinnedRow(u"p2"_s, Ben, 200, false));
         pins.refresh();
         QCOMPARE(pins.carouselIndex(), 0);
         QCOMPARE(pins.count(), 2);
+        QCOMPARE(pins.model()->keys(), (QStringList{u"p1"_s, u"p3"_s}));
 
         timeline.removeMessage(u"p1"_s);
         timeline.removeMessage(u"p3"_s);

@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Window
 import Korvantis
 
 // The pinned messages, one at a time, turning every 4 s: the avatar, a heading and two lines of
 // text, and a dot per pin on the right. Tapping it asks to jump to the shown message. Nothing
-// pinned: no card and no space.
+// pinned: no card and no space. It turns only while it can be seen and the program is in use.
 AbstractButton {
     id: carousel
 
@@ -28,6 +29,15 @@ AbstractButton {
     rightPadding: 12
     Accessible.role: Accessible.Button
     Accessible.name: "Pinned message: " + _card.text
+
+    Binding {
+        target: carousel.pins
+        when: carousel.pins !== null
+        property: "carouselShown"
+        value: carousel.visible && !UserActivity.resting
+               && carousel.Window.visibility !== Window.Hidden
+               && carousel.Window.visibility !== Window.Minimized
+    }
 
     onClicked: {
         const id = carousel._row.id !== undefined && carousel._row.id !== null

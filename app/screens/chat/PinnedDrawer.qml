@@ -11,7 +11,6 @@ Popup {
 
     property var pins: null
     property var senders: null
-    property var permission: null
     property bool isLight: false
 
     signal jumpRequested(string messageId)
@@ -103,36 +102,31 @@ Popup {
             Layout.fillHeight: true
             implicitHeight: contentHeight
             clip: true
-            model: drawer.pins ? drawer.pins.messages : []
+            model: drawer.pins ? drawer.pins.model : null
             delegate: ItemDelegate {
                 id: line
-                required property var modelData
+                required property var row
                 required property int index
-                readonly property string messageId: modelData.id !== undefined
-                                                    && modelData.id !== null
-                                                    ? String(modelData.id) : ""
-                readonly property var preview: drawer.pins.preview(modelData)
+                required property string messageId
+                required property string previewText
+                required property bool previewMedia
+                required property bool canUnpin
                 readonly property string name: {
                     if (!drawer.senders)
                         return "Member";
                     drawer.senders.revision;
-                    return drawer.senders.senderDisplayName(modelData, "Member");
+                    return drawer.senders.senderDisplayName(row, "Member");
                 }
                 readonly property string avatar: {
                     if (!drawer.senders)
                         return "";
                     drawer.senders.revision;
-                    return String(BubbleRules.loadable(drawer.senders.senderAvatarUrl(modelData),
+                    return String(BubbleRules.loadable(drawer.senders.senderAvatarUrl(row),
                                                        false));
-                }
-                readonly property bool canUnpin: {
-                    if (drawer.permission)
-                        drawer.permission.myRole;
-                    return drawer.pins.canPin(modelData);
                 }
                 objectName: "pinnedLine"
                 width: ListView.view.width
-                Accessible.name: name + ": " + preview.text
+                Accessible.name: name + ": " + (previewText !== "" ? previewText : "Pinned message")
                 onClicked: {
                     const id = line.messageId;
                     drawer.close();
@@ -181,17 +175,17 @@ Popup {
                             color: drawer._text
                         }
                         RowLayout {
-                            visible: line.preview.text !== ""
+                            visible: line.previewText !== ""
                             Layout.fillWidth: true
                             spacing: 4
                             Text {
-                                visible: line.preview.media
+                                visible: line.previewMedia
                                 text: "\u{1f5bc}"
                                 font.pixelSize: 13
                             }
                             Text {
                                 Layout.fillWidth: true
-                                text: line.preview.text
+                                text: line.previewText
                                 wrapMode: Text.Wrap
                                 maximumLineCount: 2
                                 elide: Text.ElideRight

@@ -20,8 +20,10 @@ Item {
     clip: true
     implicitHeight: _count > 0 ? 44 : 0
     Behavior on implicitHeight { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
-    Accessible.role: Accessible.StaticText
+    // Said by screen readers as it appears, like the mini chat's typing line.
+    Accessible.role: Accessible.AlertMessage
     Accessible.name: sentence.text
+    Accessible.ignored: _count === 0
 
     RowLayout {
         anchors.fill: parent

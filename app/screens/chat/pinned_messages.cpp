@@ -62,22 +62,20 @@ QVariantMap pinnedPreviewOf(const QVariantMap& row)
 }
 
 PinnedMessages::PinnedMessages(Dependencies dependencies, QObject* parent)
-    : QObject(parent), m_deps(std::move(dependencies))
+    : QObject(parent), m_deps(std::move(dependencies)),
+      m_model({{"messageId", [](const QVariantMap& row) { return textOf(row.value(u"id"_s)); }},
+               {"previewText",
+                [](const QVariantMap& row) { return pinnedPreviewOf(row).value(u"text"_s); }},
+               {"previewMedia",
+                [](const QVariantMap& row) { return pinnedPreviewOf(row).value(u"media"_s); }},
+               {"canUnpin", [this](const QVariantMap& row) { return canPin(row); }}},
+              this)
 {
     m_timer.setInterval(m_deps.carouselInterval);
     connect(&m_timer, &QTimer::timeout, this, &PinnedMessages::advance);
     m_refreshSoon.setSingleShot(true);
     m_refreshSoon.setInterval(0);
     connect(&m_refreshSoon, &QTimer::timeout, this, &PinnedMessages::refreshChanged);
-}
-
-QVariantList PinnedMessages::messages() const
-{
-    QVariantList out;
-    out.reserve(m_rows.size());
-    for (const QVariantMap& row : m_rows)
-        out.append(row);
-    return out;
 }
 
 QVariantMap PinnedMessages::current() const
@@ -233,18 +231,41 @@ void PinnedMessages::apply(QList<QVariantMap> rows)
         return;
     m_rows = std::move(rows);
     m_ids = std::move(ids);
+    QVariantList modelRows;
+    modelRows.reserve(m_rows.size());
+    for (const QVariantMap& row : std::as_const(m_rows))
+        modelRows.append(row);
+    m_model.setRows(modelRows);
     if (sameSet) {
         // Same pins, newer contents (an edit, a deletion for everyone): the carousel goes on.
         Q_EMIT messagesChanged();
         Q_EMIT carouselIndexChanged();
         return;
     }
-    // The timer stops before the list changes and starts again only for a non-empty list.
+    // Another set: the carousel starts again at the first pin, a full interval from now.
     m_timer.stop();
     m_index = 0;
     Q_EMIT messagesChanged();
     Q_EMIT carouselIndexChanged();
-    if (!m_rows.isEmpty())
+    updateTimer();
+}
+
+void PinnedMessages::setCarouselShown(bool shown)
+{
+    if (shown == m_carouselShown)
+        return;
+    m_carouselShown = shown;
+    updateTimer();
+    Q_EMIT carouselShownChanged();
+}
+
+void PinnedMessages::updateTimer()
+{
+    // One pin has nowhere to turn to.
+    const bool turns = !m_closed && m_carouselShown && m_rows.size() > 1;
+    if (!turns)
+        m_timer.stop();
+    else if (!m_timer.isActive())
         m_timer.start();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "home/community_list_model.h"
+
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QObject>
@@ -35,16 +37,23 @@ QVariantMap pinnedPreviewOf(const QVariantMap& row);
 // The chat's pinned messages, taken from the timeline, and the carousel that shows one of them
 // at a time. Pins are written on the message row itself; the timeline row follows at once, and
 // the live channel brings other people's pins.
+//
+// The carousel turns only while it can be seen and someone uses the program (`carouselShown`,
+// which the view keeps) and there is more than one pin to turn to: a chat left alone stays still.
 class PinnedMessages : public QObject
 {
     Q_OBJECT
     QML_ANONYMOUS
 
-    Q_PROPERTY(QVariantList messages READ messages NOTIFY messagesChanged)
+    // The pins, latest first, keyed by message id. Roles besides "row" and "key": "messageId",
+    // "previewText", "previewMedia" (the drawer line's preview) and "canUnpin" (the pin rule).
+    Q_PROPERTY(korvantis::KeyedRowModel* model READ model CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY messagesChanged)
     Q_PROPERTY(int carouselIndex READ carouselIndex NOTIFY carouselIndexChanged)
     // The row the carousel shows (empty while nothing is pinned).
     Q_PROPERTY(QVariantMap current READ current NOTIFY carouselIndexChanged)
+    Q_PROPERTY(
+        bool carouselShown READ carouselShown WRITE setCarouselShown NOTIFY carouselShownChanged)
 
 public:
     static constexpr std::chrono::milliseconds CarouselInterval{4000};
@@ -61,14 +70,18 @@ public:
 
     explicit PinnedMessages(Dependencies dependencies, QObject* parent = nullptr);
 
-    QVariantList messages() const;
+    KeyedRowModel* model() { return &m_model; }
     QList<QVariantMap> rows() const { return m_rows; }
     int count() const { return int(m_rows.size()); }
     int carouselIndex() const { return m_index; }
     QVariantMap current() const;
     bool carouselRunning() const { return m_timer.isActive(); }
+    bool carouselShown() const { return m_carouselShown; }
+    void setCarouselShown(bool shown);
+    // The pin rule's inputs changed (the role was read): the drawer's unpin buttons follow.
+    void permissionChanged() { m_model.recompute(); }
 
-    Q_INVOKABLE bool canPin(const QVariantMap& row) const;
+    bool canPin(const QVariantMap& row) const;
     Q_INVOKABLE bool canPinId(const QString& messageId) const;
     Q_INVOKABLE bool isPinnedId(const QString& messageId) const;
     // The actions sheet and the drawer: pins an unpinned message, unpins a pinned one.
@@ -76,7 +89,6 @@ public:
     // The media viewer: pins only (pinning again writes again).
     Q_INVOKABLE void pin(const QString& messageId) { pinOnly(messageId); }
     Q_INVOKABLE QVariantMap card(const QVariantMap& row) const { return pinnedCardOf(row); }
-    Q_INVOKABLE QVariantMap preview(const QVariantMap& row) const { return pinnedPreviewOf(row); }
 
     QCoro::Task<void> togglePin(QString messageId);
     QCoro::Task<void> pinOnly(QString messageId);
@@ -93,6 +105,7 @@ public:
 Q_SIGNALS:
     void messagesChanged();
     void carouselIndexChanged();
+    void carouselShownChanged();
     // A text for the chat's snack bar.
     void snackRequested(const QString& text, bool isError);
     // A pin write finished (stored or not); for tests.
@@ -106,11 +119,14 @@ private:
     void advance();
     void refreshChanged();
     void apply(QList<QVariantMap> rows);
+    void updateTimer();
 
     Dependencies m_deps;
     QList<QVariantMap> m_rows;
     QStringList m_ids;
+    KeyedRowModel m_model;
     int m_index = 0;
+    bool m_carouselShown = true;
     QTimer m_timer;
     QTimer m_refreshSoon;
     QSet<QString> m_changedIds;

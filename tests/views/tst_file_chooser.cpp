@@ -1,0 +1,210 @@
+// The program's file chooser, in the program's window on both themes: every text and icon the
+// drawn dialog shows (title, path bar, folder and file rows, the chosen row, the filter and the
+// buttons) stands out from what is drawn behind it.
+
+#include "application.h"
+#include "test_platform.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace korvantis;
+
+namespace {
+
+double luminance(QColor colour)
+{
+    const auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    colour = colour.toRgb();
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+}
+
+// The contrast ratio of two colours, 1 (the same) to 21 (black on white).
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The most common colour of the image inside `box`: what the item is drawn on.
+QColor backdrop(const QImage& image, const QRect& box)
+{
+    QHash<QRgb, int> counts;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb most = counts.constBegin().key();
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (it.value() > counts.value(most))
+            most = it.key();
+    return QColor::fromRgb(most);
+}
+
+qreal shownOpacity(const QQuickItem* item)
+{
+    qreal opacity = 1.0;
+    for (; item; item = item->parentItem())
+        opacity *= item->opacity();
+    return opacity;
+}
+
+// Texts and tinted icons at or below `item` that are shown, with what they say.
+void collectInk(QQuickItem* item, QList<std::pair<QQuickItem*, QString>>& out)
+{
+    if (!item->isVisible() || item->opacity() == 0)
+        return;
+    if (item->inherits("QQuickText") || item->inherits("QQuickTextInput")) {
+        const QString text = item->property("text").toString();
+        if (!text.trimmed().isEmpty())
+            out.append({item, text});
+    } else if (item->inherits("QQuickIconImage") &&
+               item->property("color").value<QColor>().alpha() > 0) {
+        out.append({item, u"icon "_s + item->property("source").toString().section(u'/', -1)});
+    }
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children)
+        collectInk(child, out);
+}
+
+// One line per text or icon of the open popups that cannot be told from its backdrop.
+QStringList unreadable(QQuickWindow& window, int* looked)
+{
+    QList<std::pair<QQuickItem*, QString>> ink;
+    const QList<QQuickItem*> layers = window.contentItem()->childItems();
+    for (QQuickItem* layer : layers) {
+        if (layer->inherits("QQuickOverlay"))
+            collectInk(layer, ink);
+    }
+    const QImage image = window.grabWindow();
+    QStringList faults;
+    *looked = 0;
+    for (const auto& [item, what] : std::as_const(ink)) {
+        const QRect box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))
+                              .toAlignedRect()
+                              .intersected(image.rect());
+        if (box.width() < 3 || box.height() < 3 || shownOpacity(item) < 0.5)
+            continue;
+        ++*looked;
+        const QColor ink = item->property("color").value<QColor>();
+        const QColor behind = backdrop(image, box);
+        const double ratio = contrast(ink, behind);
+        if (ratio < 3.0) {
+            faults.append(u"\"%1\": %2 on %3 (contrast %4)"_s.arg(what, ink.name(), behind.name())
+                              .arg(ratio, 0, 'f', 2));
+        }
+    }
+    return faults;
+}
+
+QQuickItem* shownText(QQuickItem* item, const QString& text)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (item->inherits("QQuickText") && item->property("text").toString() == text)
+        return item;
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = shownText(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestFileChooser : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::TestApplication> m_app;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Application::prepareUiRuntime();
+        m_app = std::make_unique<test::TestApplication>();
+    }
+    void cleanupTestCase() { m_app.reset(); }
+
+    void everyTextReads_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("background");
+        QTest::newRow("dark") << int(ThemeNotifier::ThemeMode::Dark) << u"#0a0a0a"_s;
+        QTest::newRow("light") << int(ThemeNotifier::ThemeMode::Light) << u"#f8f8f8"_s;
+    }
+    void everyTextReads()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, background);
+        ThemeNotifier* notifier = m_app->app().themeNotifier();
+        const auto restore =
+            qScopeGuard([notifier] { notifier->setMode(ThemeNotifier::ThemeMode::Dark); });
+        notifier->setMode(ThemeNotifier::ThemeMode(mode));
+
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir(u"Holiday photos"_s));
+        QFile file(folder.filePath(u"notes.txt"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("a few words\n");
+        file.close();
+
+        QQmlEngine engine;
+        engine.addImportPath(u"qrc:/qt/qml"_s);
+        QQmlComponent app(&engine, QUrl(u"qrc:/qt/qml/Korvantis/VeltoApp.qml"_s));
+        std::unique_ptr<QObject> root(app.create());
+        QVERIFY2(root, qPrintable(app.errorString()));
+        auto* window = qobject_cast<QQuickWindow*>(root.get());
+        QVERIFY(window);
+        window->resize(1000, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_COMPARE(window->color().name(), background); // the theme has settled
+
+        QQmlComponent chooserComponent(&engine);
+        chooserComponent.setData("import Korvantis\nFileChooser { title: \"Choose a file\" }",
+                                 QUrl(u"qrc:/file-chooser-probe.qml"_s));
+        std::unique_ptr<QObject> chooser(chooserComponent.create());
+        QVERIFY2(chooser, qPrintable(chooserComponent.errorString()));
+        chooser->setProperty("parentWindow", QVariant::fromValue<QWindow*>(window));
+        QMetaObject::invokeMethod(chooser.get(), "open");
+        QTRY_VERIFY(chooser->property("visible").toBool());
+        chooser->setProperty("currentFolder", QUrl::fromLocalFile(folder.path()));
+        QQuickItem* rootItem = window->contentItem();
+        QTRY_VERIFY(shownText(rootItem, u"notes.txt"_s));
+        QTRY_VERIFY(shownText(rootItem, u"Holiday photos"_s));
+
+        int looked = 0;
+        QStringList faults;
+        QTRY_VERIFY2((faults = unreadable(*window, &looked)).isEmpty(),
+                     qPrintable(faults.join(u'\n')));
+        QVERIFY2(looked >= 6, qPrintable(QString::number(looked))); // title, path, rows, buttons
+
+        const QString dir = qEnvironmentVariable("KORVANTIS_SCREENS_DIR");
+        if (!dir.isEmpty())
+            window->grabWindow().save(QDir(dir).filePath(
+                u"file-chooser-%1.png"_s.arg(QLatin1String(QTest::currentDataTag()))));
+        QMetaObject::invokeMethod(chooser.get(), "close");
+    }
+};
+
+QTEST_MAIN(TestFileChooser)
+#include "tst_file_chooser.moc"
