@@ -179,6 +179,7 @@ private Q_SLOTS:
                                        : u"https://v.test/%1.mp4"_s.arg(i)));
         entries[5] = entry(u"https://p.test/5.jpg?mock_locked=true&limit=1"_s, u"m5"_s);
         entries[7] = entry(u"https://a.test/7.mp3"_s);
+        entries[1] = entry(u"https://f.test/notes.txt"_s);
         entries[9] = entry(u"https://v.test/broken.mp4"_s);
         Viewer viewer(entries, 4);
         MomentMediaWindow& window = viewer.controller.mediaWindow();
@@ -189,9 +190,9 @@ private Q_SLOTS:
             keys.sort();
             return keys;
         };
-        // Pictures of 0 … 8 but the locked 5 and the sound 7; videos of 3 … 5: 4 only.
-        QCOMPARE(viewer.controller.warmImages(),
-                 (QStringList{u"https://p.test/1.jpg"_s, u"https://p.test/3.jpg"_s}));
+        // Pictures of 0 … 8 but the locked 5 (the file 1 and the sound 7 are none); videos of
+        // 3 … 5: 4 only.
+        QCOMPARE(viewer.controller.warmImages(), QStringList{u"https://p.test/3.jpg"_s});
         QCOMPARE(window.videoKeys(), keys({4}));
         QVERIFY(window.isPrepared(keys({4}).first()));
 

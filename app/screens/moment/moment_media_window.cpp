@@ -84,14 +84,12 @@ void MomentMediaWindow::prime(int current, const QList<Entry>& entries)
         const Entry& entry = entries.at(i);
         if (entry.skip || entry.url.trimmed().isEmpty())
             continue;
-        if (looksLikeVideo(entry.url)) {
-            // Farther videos are left to load when their turn comes.
-            if (std::abs(i - current) <= VideoReach)
-                prepareVideo(entry.key, entry.url);
-        } else if (!looksLikeAudio(entry.url) && !images.contains(loadableUrl(entry.url))) {
-            // A sound is not a picture: the audio card loads it when its page is shown.
+        // Farther videos are left to load when their turn comes. Sounds, documents and files
+        // are not pictures: their cards load them when asked.
+        if (entry.shows == Shows::Video && std::abs(i - current) <= VideoReach)
+            prepareVideo(entry.key, entry.url);
+        else if (entry.shows == Shows::Picture && !images.contains(loadableUrl(entry.url)))
             images.append(loadableUrl(entry.url));
-        }
     }
     if (images != m_warmImages) {
         m_warmImages = images;

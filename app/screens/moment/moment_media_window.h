@@ -38,11 +38,13 @@ public:
     static constexpr int Reach = 4;
     static constexpr int VideoReach = 1;
 
+    enum class Shows { Other, Picture, Video };
     struct Entry
     {
         QString key;
-        QString url;       // the resolved media URL; "" when none
-        bool skip = false; // locked, or its unlock state is not known yet
+        QString url;                // the resolved media URL; "" when none
+        Shows shows = Shows::Other; // what the entry's page shows for it
+        bool skip = false;          // locked, or its unlock state is not known yet
     };
     using VideoFactory = std::function<std::unique_ptr<PreparedVideo>(const QUrl&)>;
 

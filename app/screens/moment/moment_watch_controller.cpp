@@ -203,8 +203,21 @@ QList<MomentMediaWindow::Entry> MomentWatchController::windowEntries() const
 {
     QList<MomentMediaWindow::Entry> entries;
     entries.reserve(m_entries.size());
-    for (const MomentPlaybackEntry& entry : m_entries)
-        entries.append({entry.key, resolvedMediaUrl(entry, detailsFor(entry)), isLocked(entry)});
+    for (const MomentPlaybackEntry& entry : m_entries) {
+        const ResolvedMomentData* details = detailsFor(entry);
+        const QString url = resolvedMediaUrl(entry, details);
+        // What the page shows for the drop's own media (a drop of items shows its items).
+        auto shows = MomentMediaWindow::Shows::Other;
+        if (pageItems(details, entry).size() < 2) {
+            const SlideView view = chooseSlide(details ? details->kind.toLower() : QString(),
+                                               pageTitle(details, entry), url);
+            if (view == SlideView::Image)
+                shows = MomentMediaWindow::Shows::Picture;
+            else if (view == SlideView::Video)
+                shows = MomentMediaWindow::Shows::Video;
+        }
+        entries.append({entry.key, url, shows, isLocked(entry)});
+    }
     return entries;
 }
 
