@@ -90,7 +90,8 @@ private:
     QString m_username;  // the account bound by the username sign-in
     QString m_profileId; // its profile
     QString m_communityId;
-    QString m_newUsername; // the account made by the e-mail sign-up
+    QQuickItem* m_viewer = nullptr; // the moment viewer last opened
+    QString m_newUsername;          // the account made by the e-mail sign-up
     QString m_newUserId;
     QString m_greetingId; // the text sent in the community
 
@@ -458,6 +459,93 @@ private:
             last = now;
             return still;
         }());
+    }
+
+    // A file in the public bucket, kept as the storage service keeps it; its URL.
+    QString storePublicFile(const QString& name, const QByteArray& bytes, const QString& type)
+    {
+        const QString id =
+            sql(u"INSERT INTO local_backend.storage_objects (bucket_id, name, content_type, size) "
+                "VALUES ('attachments', '%1', '%2', %3) RETURNING id"_s.arg(name, type)
+                    .arg(bytes.size()));
+        QFile file(qEnvironmentVariable("KORVANTIS_LOCALBACKEND_DIR") + u"/storage/"_s + id);
+        if (id.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return QString();
+        QString base = m_backend->url().toString();
+        while (base.endsWith(u'/'))
+            base.chop(1);
+        return base + u"/storage/v1/object/public/attachments/"_s + name;
+    }
+
+    static QByteArray jpegOf(QColor colour)
+    {
+        QImage image(120, 160, QImage::Format_RGB32);
+        image.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG");
+        return bytes;
+    }
+
+    // Posts a card of the drop `momentId` and opens the chat anew (the card is the newest, at
+    // the bottom), then the drop from the card that reads `title`: the viewer is m_viewer.
+    void openDrop(const QString& momentId, const QString& title)
+    {
+        const QString row =
+            sql(u"INSERT INTO public.community_messages (community_id, sender_id, message_text, "
+                "message_type, moment_id, attachment_metadata) SELECT '%1', m.user_id, "
+                "m.external_title, 'moment', m.id, '{}'::jsonb FROM public.moments m "
+                "WHERE m.id = '%2' RETURNING id"_s.arg(m_communityId, momentId));
+        QVERIFY2(!row.isEmpty(), qPrintable(momentId));
+        if (pageName() == u"communityMessagesScreen"_s) {
+            STEP(click(shownItem(page(), u"chatBackButton"_s)));
+            STEP(waitForPage(u"homeShell"_s));
+        }
+        STEP(openChat());
+        // The drop card of the row that reads the title.
+        const auto cardOf = [&]() -> QQuickItem* {
+            const QList<QQuickItem*> rows = listRows();
+            for (QQuickItem* row : rows) {
+                if (shownText(row, title))
+                    return shownItem(row, u"momentCard"_s);
+            }
+            return nullptr;
+        };
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = cardOf()), 10000);
+        STEP(scrollTo(card));
+        STEP(click(card));
+        QTRY_VERIFY_WITH_TIMEOUT((m_viewer = shown(u"momentWatchScreen"_s)), 5000);
+        // The page has slid in.
+        QQuickItem* sheet = nullptr;
+        QTRY_VERIFY((sheet = shownItem(m_viewer, u"momentSheet"_s)));
+        QTRY_COMPARE(sheet->opacity(), 1.0);
+    }
+
+    // The item `name` once it shows in the viewer.
+    QQuickItem* waitShown(const QString& name)
+    {
+        QQuickItem* item = nullptr;
+        [&] {
+            QTRY_VERIFY2_WITH_TIMEOUT((item = shownItem(m_viewer, name)), qPrintable(name), 10000);
+        }();
+        return item;
+    }
+
+    // A mouse drag across `over` at 60 % of its height, from one fraction of its width to
+    // another, in small steps as a hand moves.
+    void swipe(QQuickItem* over, qreal from, qreal to)
+    {
+        QVERIFY(over);
+        const auto at = [&](qreal fraction) {
+            return over->mapToScene(QPointF(over->width() * fraction, over->height() * 0.6))
+                .toPoint();
+        };
+        QTest::mousePress(window(), Qt::LeftButton, {}, at(from));
+        for (int step = 1; step <= 12; ++step)
+            QTest::mouseMove(window(), at(from + (to - from) * step / 12.0), 16);
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, at(to), 16);
     }
 
     // Clicks the actions sheet's entry `key`; the sheet closes.
@@ -1092,31 +1180,6 @@ private Q_SLOTS:
             QVERIFY(dirs.open(QIODevice::WriteOnly));
             dirs.write("XDG_DOWNLOAD_DIR=\"" + downloads.toUtf8() + "\"\n");
         }
-        // A file in the public bucket, kept as the storage service keeps it; its URL.
-        const auto store = [&](const QString& name, const QByteArray& bytes,
-                               const QString& type) -> QString {
-            const QString id = sql(
-                u"INSERT INTO local_backend.storage_objects (bucket_id, name, content_type, size) "
-                "VALUES ('attachments', '%1', '%2', %3) RETURNING id"_s.arg(name, type)
-                    .arg(bytes.size()));
-            QFile file(qEnvironmentVariable("KORVANTIS_LOCALBACKEND_DIR") + u"/storage/"_s + id);
-            if (id.isEmpty() || !file.open(QIODevice::WriteOnly) ||
-                file.write(bytes) != bytes.size())
-                return QString();
-            QString base = m_backend->url().toString();
-            while (base.endsWith(u'/'))
-                base.chop(1);
-            return base + u"/storage/v1/object/public/attachments/"_s + name;
-        };
-        const auto picture = [](QColor colour) {
-            QImage image(120, 160, QImage::Format_RGB32);
-            image.fill(colour);
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "JPG");
-            return bytes;
-        };
         // Two seconds of a 440 Hz tone as 8 kHz 16-bit mono PCM.
         const auto tone = [] {
             const quint32 samples = 16000;
@@ -1136,12 +1199,13 @@ private Q_SLOTS:
         };
         const QByteArray notes = "Tide at six, meet at the pier.";
         const QString notesName = u"road-notes-%1.txt"_s.arg(suffix);
-        const QString notesUrl = store(notesName, notes, u"text/plain"_s);
-        const QString chimeUrl = store(u"road-bell-%1.wav"_s.arg(suffix), tone(), u"audio/wav"_s);
-        const QString duskUrl = store(u"road-dusk-%1.jpg"_s.arg(suffix),
-                                      picture(QColor(0xe0, 0x7a, 0x3c)), u"image/jpeg"_s);
-        const QString auroraUrl = store(u"road-aurora-%1.jpg"_s.arg(suffix),
-                                        picture(QColor(0x2c, 0xb5, 0x8e)), u"image/jpeg"_s);
+        const QString notesUrl = storePublicFile(notesName, notes, u"text/plain"_s);
+        const QString chimeUrl =
+            storePublicFile(u"road-bell-%1.wav"_s.arg(suffix), tone(), u"audio/wav"_s);
+        const QString duskUrl = storePublicFile(u"road-dusk-%1.jpg"_s.arg(suffix),
+                                                jpegOf(QColor(0xe0, 0x7a, 0x3c)), u"image/jpeg"_s);
+        const QString auroraUrl = storePublicFile(
+            u"road-aurora-%1.jpg"_s.arg(suffix), jpegOf(QColor(0x2c, 0xb5, 0x8e)), u"image/jpeg"_s);
         QVERIFY(!notesUrl.isEmpty() && !chimeUrl.isEmpty() && !duskUrl.isEmpty() &&
                 !auroraUrl.isEmpty());
         const QString creator = m_backend->createProfileOrWarn();
@@ -1169,50 +1233,9 @@ private Q_SLOTS:
         sql(u"INSERT INTO public.moment_unlock_settings (moment_id, owner_id, required_count, "
             "max_required_count, unlock_mode) VALUES ('%1', '%2', 2, 2, 'monetize')"_s.arg(
                 id.arg(u"locked"_s), creator));
-        QQuickItem* viewer = nullptr;
-        // Posts the drop's card and opens the chat anew: the card is the newest, at the bottom.
-        const auto openDrop = [&](const QString& kind, const QString& title) {
-            const QString row = sql(
-                u"INSERT INTO public.community_messages (community_id, sender_id, message_text, "
-                "message_type, moment_id, attachment_metadata) SELECT '%1', m.user_id, "
-                "m.external_title, 'moment', m.id, '{}'::jsonb FROM public.moments m "
-                "WHERE m.id = '%2' RETURNING id"_s.arg(m_communityId, id.arg(kind)));
-            QVERIFY2(!row.isEmpty(), qPrintable(kind));
-            if (pageName() == u"communityMessagesScreen"_s) {
-                STEP(click(shownItem(page(), u"chatBackButton"_s)));
-                STEP(waitForPage(u"homeShell"_s));
-            }
-            STEP(openChat());
-            // The drop card of the row that reads the title.
-            const auto cardOf = [&]() -> QQuickItem* {
-                const QList<QQuickItem*> rows = listRows();
-                for (QQuickItem* row : rows) {
-                    if (shownText(row, title))
-                        return shownItem(row, u"momentCard"_s);
-                }
-                return nullptr;
-            };
-            QQuickItem* card = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT((card = cardOf()), 10000);
-            STEP(scrollTo(card));
-            STEP(click(card));
-            QTRY_VERIFY_WITH_TIMEOUT((viewer = shown(u"momentWatchScreen"_s)), 5000);
-            // The page has slid in.
-            QQuickItem* sheet = nullptr;
-            QTRY_VERIFY((sheet = shownItem(viewer, u"momentSheet"_s)));
-            QTRY_COMPARE(sheet->opacity(), 1.0);
-        };
-        const auto waitShown = [&](const QString& name) {
-            QQuickItem* item = nullptr;
-            [&] {
-                QTRY_VERIFY2_WITH_TIMEOUT((item = shownItem(viewer, name)), qPrintable(name),
-                                          10000);
-            }();
-            return item;
-        };
 
         // The file drop: "View" opens the file viewer on the file, "Download" saves it.
-        STEP(openDrop(u"file"_s, u"Pier log"_s));
+        STEP(openDrop(id.arg(u"file"_s), u"Pier log"_s));
         QQuickItem* view = waitShown(u"momentFileView"_s);
         STEP(checkSeen(view));
         shot(u"27-file-drop"_s);
@@ -1240,11 +1263,11 @@ private Q_SLOTS:
         STEP(click(shown(u"attachmentSnackDismiss"_s)));
         QTRY_VERIFY(!shown(u"attachmentSnackText"_s));
         // The sheet's close button closes the viewer (it does not advance).
-        STEP(click(shownItem(viewer, u"momentSheetClose"_s)));
+        STEP(click(shownItem(m_viewer, u"momentSheetClose"_s)));
         QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
 
         // The audio drop plays from its card.
-        STEP(openDrop(u"audio"_s, u"Harbour bell"_s));
+        STEP(openDrop(id.arg(u"audio"_s), u"Harbour bell"_s));
         QQuickItem* play = waitShown(u"audioPlayButton"_s);
         STEP(checkSeen(play));
         QObject* audio =
@@ -1258,10 +1281,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
 
         // Two items: "Next item" moves to the second item, not to another drop.
-        STEP(openDrop(u"items"_s, u"Two views"_s));
-        STEP(checkText(viewer, u"1 / 2"_s));
+        STEP(openDrop(id.arg(u"items"_s), u"Two views"_s));
+        STEP(checkText(m_viewer, u"1 / 2"_s));
         STEP(click(waitShown(u"momentNextItem"_s)));
-        STEP(checkText(viewer, u"2 / 2"_s));
+        STEP(checkText(m_viewer, u"2 / 2"_s));
         QVERIFY(shown(u"momentWatchScreen"_s));
         shot(u"31-items-drop"_s);
         // A tap on the right third advances; past the only drop the viewer closes.
@@ -1272,7 +1295,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
 
         // The locked drop sits in its sheet: grab handle and close button, which closes.
-        STEP(openDrop(u"locked"_s, u"Sealed note"_s));
+        STEP(openDrop(id.arg(u"locked"_s), u"Sealed note"_s));
         QQuickItem* locked = waitShown(u"momentLockedOverlay"_s);
         STEP(checkText(locked, u"Monetize 2 times to unlock this"_s));
         STEP(checkSeen(waitShown(u"momentSheetHandle"_s), false));
@@ -1289,6 +1312,54 @@ private Q_SLOTS:
         QQuickItem* close = waitShown(u"momentSheetClose"_s);
         STEP(checkSeen(close));
         STEP(click(close));
+        QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
+        STEP(click(shownItem(page(), u"chatBackButton"_s)));
+        STEP(waitForPage(u"homeShell"_s));
+    }
+
+    // Narrow, from the chat: a horizontal mouse swipe moves a multi-item drop's item pager to
+    // the next item and back; past the last item it bounces and the viewer stays. (The chat
+    // opens one drop, so the page pager has no next drop here; the screen's own test swipes it.)
+    void chatMomentSwipes()
+    {
+        QCOMPARE(pageName(), u"homeShell"_s);
+        const QString suffix = test::uniqueSuffix();
+        const QString sea = storePublicFile(u"swipe-sea-%1.jpg"_s.arg(suffix),
+                                            jpegOf(QColor(0x1f, 0x6f, 0xb2)), u"image/jpeg"_s);
+        const QString sky = storePublicFile(u"swipe-sky-%1.jpg"_s.arg(suffix),
+                                            jpegOf(QColor(0xd9, 0x4f, 0x70)), u"image/jpeg"_s);
+        QVERIFY(!sea.isEmpty() && !sky.isEmpty());
+        const QString id = u"swipe-items-"_s + suffix;
+        sql(u"INSERT INTO public.moments (id, user_id, media_type, external_title, "
+            "monetize_to_watch_limit) VALUES ('%1', '%2', 'image', 'Sea and sky', 0)"_s.arg(
+                id, m_profileId));
+        sql(u"INSERT INTO public.moment_assets (id, moment_id, user_id, asset_type, r2_key, "
+            "bucket, mime_type, layer_index, metadata) VALUES "
+            "('%1-1', '%1', '%2', 'image', 'a', 'attachments', 'image/jpeg', 0, "
+            "jsonb_build_object('url', '%3', 'filename', 'sea.jpg')), "
+            "('%1-2', '%1', '%2', 'image', 'b', 'attachments', 'image/jpeg', 1, "
+            "jsonb_build_object('url', '%4', 'filename', 'sky.jpg'))"_s.arg(id, m_profileId, sea,
+                                                                            sky));
+        STEP(openDrop(id, u"Sea and sky"_s));
+        QQuickItem* items = waitShown(u"momentItemPager"_s);
+        STEP(checkText(m_viewer, u"1 / 2"_s));
+        const auto settled = [&](int index) {
+            QTRY_VERIFY(!items->property("moving").toBool());
+            QTRY_COMPARE(items->property("currentIndex").toInt(), index);
+            QVERIFY(shown(u"momentWatchScreen"_s));
+        };
+
+        STEP(swipe(items, 0.8, 0.15));
+        STEP(settled(1));
+        STEP(checkText(m_viewer, u"2 / 2"_s));
+        shot(u"33-items-swiped"_s);
+        STEP(swipe(items, 0.8, 0.15));
+        STEP(settled(1));
+        STEP(swipe(items, 0.15, 0.8));
+        STEP(settled(0));
+        STEP(checkText(m_viewer, u"1 / 2"_s));
+
+        QTest::keyClick(window(), Qt::Key_Escape);
         QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
         STEP(click(shownItem(page(), u"chatBackButton"_s)));
         STEP(waitForPage(u"homeShell"_s));

@@ -1,5 +1,6 @@
 // The moment viewer's controller with a fake clock and a fake sound output: gestures, closing,
-// entries, progress, pause and lock, "Next" through items, the reply bar and the music.
+// entries, progress, pause and lock, the media prepared around the current entry, "Next"
+// through items, the reply bar and the music.
 #include "screens/moment/moment_music.h"
 #include "screens/moment/moment_playback.h"
 #include "screens/moment/moment_watch_controller.h"
@@ -40,15 +41,31 @@ public:
     bool playing = false;
 };
 
+// A video that is ready as soon as it is asked to load; its URL is logged when it goes.
+class FakeVideo : public PreparedVideo
+{
+public:
+    FakeVideo(QUrl url, QStringList* released) : m_url(std::move(url)), m_released(released) {}
+    ~FakeVideo() override { m_released->append(m_url.toString()); }
+    void prepare() override { Q_EMIT prepared(!m_url.path().contains(u"broken"_s)); }
+
+private:
+    QUrl m_url;
+    QStringList* m_released;
+};
+
 struct Viewer
 {
     qint64 clock = 0;
     FakeOutput output;
+    QStringList released;
     // No backend: every drop with a moment id falls back to the details of its entry.
     MomentWatchController controller{ServicesContext(), &output, [this] { return clock; }};
 
     explicit Viewer(const QVariantList& entries, int initialIndex = 0)
     {
+        controller.mediaWindow().setVideoFactory(
+            [this](const QUrl& url) { return std::make_unique<FakeVideo>(url, &released); });
         controller.setProperty("entries", entries);
         controller.setProperty("initialIndex", initialIndex);
         controller.start();
@@ -151,6 +168,59 @@ private Q_SLOTS:
         QVERIFY(viewer.controller.paused());
     }
 
+    // Pictures four entries either side are warmed, videos one entry either side prepared;
+    // locked drops and drops whose state is unknown are left alone; once a video entry is
+    // current, the players farther than its neighbours are released.
+    void mediaWindow()
+    {
+        QVariantList entries;
+        for (int i = 0; i < 12; ++i)
+            entries.append(entry(i % 2 ? u"https://p.test/%1.jpg"_s.arg(i)
+                                       : u"https://v.test/%1.mp4"_s.arg(i)));
+        entries[5] = entry(u"https://p.test/5.jpg?mock_locked=true&limit=1"_s, u"m5"_s);
+        entries[7] = entry(u"https://a.test/7.mp3"_s);
+        entries[1] = entry(u"https://f.test/notes.txt"_s);
+        entries[9] = entry(u"https://v.test/broken.mp4"_s);
+        Viewer viewer(entries, 4);
+        MomentMediaWindow& window = viewer.controller.mediaWindow();
+        const auto keys = [&](QList<int> indexes) {
+            QStringList keys;
+            for (int i : indexes)
+                keys.append(viewer.controller.entryList().at(i).key);
+            keys.sort();
+            return keys;
+        };
+        // Pictures of 0 … 8 but the locked 5 (the file 1 and the sound 7 are none); videos of
+        // 3 … 5: 4 only.
+        QCOMPARE(viewer.controller.warmImages(), QStringList{u"https://p.test/3.jpg"_s});
+        QCOMPARE(window.videoKeys(), keys({4}));
+        QVERIFY(window.isPrepared(keys({4}).first()));
+
+        // To the picture 3: the video 2 joins; nothing goes while a picture is current.
+        viewer.controller.settle(3);
+        QCOMPARE(window.videoKeys(), keys({2, 4}));
+        // To the video 6: only 6 is kept (5 is locked, 7 a sound).
+        viewer.controller.settle(6);
+        QCOMPARE(viewer.controller.warmImages(), QStringList{u"https://p.test/3.jpg"_s});
+        QCOMPARE(window.videoKeys(), keys({6}));
+        QTRY_VERIFY(viewer.released.contains(u"https://v.test/2.mp4"_s));
+        QTRY_VERIFY(viewer.released.contains(u"https://v.test/4.mp4"_s));
+        // To the video 8: the broken 9 fails and leaves, 6 is released.
+        viewer.controller.settle(8);
+        QCOMPARE(viewer.controller.warmImages(), QStringList{u"https://p.test/11.jpg"_s});
+        QCOMPARE(window.videoKeys(), keys({8}));
+        QTRY_VERIFY(viewer.released.contains(u"https://v.test/broken.mp4"_s));
+        QTRY_VERIFY(viewer.released.contains(u"https://v.test/6.mp4"_s));
+
+        // The lock lifted: its picture is warmed; closing releases everything.
+        viewer.controller.setUnlockState(u"m5"_s, false);
+        QCOMPARE(viewer.controller.warmImages().filter(u"p.test/5.jpg"_s).size(), 1);
+        viewer.controller.close();
+        QVERIFY(window.videoKeys().isEmpty());
+        QVERIFY(viewer.controller.warmImages().isEmpty());
+        QTRY_VERIFY(viewer.released.contains(u"https://v.test/8.mp4"_s));
+    }
+
     void fallbackDetailsAndLock()
     {
         // Without a readable row: an entry carrying the lock marker is locked; its page is
@@ -196,6 +266,45 @@ private Q_SLOTS:
         QSignalSpy closed(&viewer.controller, &MomentWatchController::closeRequested);
         viewer.controller.next();
         QCOMPARE(closed.size(), 1);
+    }
+
+    // The pages reach the view as keyed rows: a change names only the rows and roles it
+    // touched.
+    void pagesChangeByRow()
+    {
+        QVariantMap items = entry(u"https://x.test/b.png"_s, u"m1"_s);
+        items.insert(u"metadata"_s,
+                     QVariantMap{{u"items"_s, QVariantList{QVariantMap(), QVariantMap()}}});
+        Viewer viewer({entry(u"https://x.test/a.png"_s), items, entry(u"https://x.test/c.png"_s)});
+        KeyedRowModel* pages = viewer.controller.pages();
+        QCOMPARE(pages->count(), 3);
+        QCOMPARE(pages->keys().at(1), u"m1"_s);
+        const QHash<int, QByteArray> names = pages->roleNames();
+        QSignalSpy changed(pages, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(pages, &QAbstractItemModel::modelReset);
+        const auto touched = [&] {
+            QStringList rows;
+            for (const QList<QVariant>& signal : std::as_const(changed)) {
+                QStringList roles;
+                for (int role : signal.at(2).value<QList<int>>())
+                    if (role != KeyedRowModel::RowRole)
+                        roles.append(QString::fromLatin1(names.value(role)));
+                roles.sort();
+                rows.append(
+                    u"%1:%2"_s.arg(signal.at(0).toModelIndex().row()).arg(roles.join(u',')));
+            }
+            changed.clear();
+            return rows;
+        };
+
+        viewer.controller.settle(2);
+        QCOMPARE(touched(), (QStringList{u"0:current"_s, u"2:current"_s}));
+        viewer.controller.setItemShown(u"m1"_s, 1);
+        QCOMPARE(touched(), QStringList{u"1:itemShown"_s});
+        viewer.controller.setUnlockPending(u"m1"_s);
+        QCOMPARE(touched(), QStringList{});
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(pages->data(pages->index(2), KeyedRowModel::FirstFieldRole + 1).toBool(), true);
     }
 
     void replyBar()

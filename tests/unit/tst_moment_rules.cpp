@@ -3,6 +3,7 @@
 #include "screens/moment/moment_canvas_model.h"
 #include "screens/moment/moment_details.h"
 #include "screens/moment/moment_media.h"
+#include "screens/moment/moment_media_window.h"
 #include "screens/moment/moment_music.h"
 #include "screens/moment/moment_playback.h"
 #include "screens/moment/moment_slides.h"
@@ -488,9 +489,9 @@ private Q_SLOTS:
 
     void playbackWindow()
     {
-        QCOMPARE(MomentPlayback::window(0, 1), QList<int>{0});
-        QCOMPARE(MomentPlayback::window(5, 20), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
-        QCOMPARE(MomentPlayback::window(18, 20), (QList<int>{14, 15, 16, 17, 18, 19}));
+        QCOMPARE(MomentMediaWindow::indexes(0, 1), QList<int>{0});
+        QCOMPARE(MomentMediaWindow::indexes(5, 20), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        QCOMPARE(MomentMediaWindow::indexes(18, 20), (QList<int>{14, 15, 16, 17, 18, 19}));
     }
 };
 

@@ -1,10 +1,12 @@
 // The moment viewer's screen in a window: the tap zones over the pages, the middle tap's
-// pause, and Esc closing with the result.
+// pause, Esc closing with the result, and mouse swipes moving the page and item pagers.
 #include "fake_http_server.h"
 #include "qml_scene.h"
 #include "screens/moment/moment_watch_controller.h"
 
+#include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -44,6 +46,62 @@ private Q_SLOTS:
         QTRY_COMPARE(closed.size(), 1);
         QTest::keyClick(&scene.window(), Qt::Key_Escape);
         QCOMPARE(closed.size(), 1);
+    }
+
+    // A swipe moves the page pager to the next drop; on a drop of several items it moves the
+    // item pager and the drop stays; the pictures around the current drop are held warm.
+    void swipesMoveThePagers()
+    {
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(u"first.png"_s);
+        QImage image(40, 60, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(image.save(picture));
+        test::QmlScene scene(R"(MomentWatchScreen { entries: [
+            {mediaUrl: ")" + picture.toUtf8() +
+                                 R"("},
+            {mediaUrl: "", metadata: {items: [{filename: "one"}, {filename: "two"}]}}] })",
+                             {400, 800});
+        auto* controller =
+            scene.root()->property("controller").value<moment::MomentWatchController*>();
+        QQuickItem* player = scene.item(u"momentPlayer"_s);
+        QVERIFY(controller && player);
+        const auto swipe = [&](qreal from, qreal to) {
+            const auto at = [&](qreal fraction) {
+                return player
+                    ->mapToScene(QPointF(fraction * player->width(), 0.6 * player->height()))
+                    .toPoint();
+            };
+            QTest::mousePress(&scene.window(), Qt::LeftButton, {}, at(from));
+            for (int step = 1; step <= 12; ++step)
+                QTest::mouseMove(&scene.window(), at(from + (to - from) * step / 12.0), 16);
+            QTest::mouseRelease(&scene.window(), Qt::LeftButton, {}, at(to), 16);
+        };
+        QQuickItem* pages = scene.item(u"momentPager"_s);
+        QVERIFY(pages);
+        const auto settled = [&](QQuickItem* pager) {
+            QTRY_VERIFY(!pager->property("moving").toBool());
+        };
+        QQuickItem* warm = test::findItem(scene.window().contentItem(), u"momentWarmImage"_s);
+        QVERIFY(warm);
+        QCOMPARE(warm->property("source").toUrl(), QUrl::fromLocalFile(picture));
+
+        swipe(0.8, 0.15);
+        settled(pages);
+        QTRY_COMPARE(controller->currentIndex(), 1);
+        QQuickItem* items = nullptr;
+        QTRY_VERIFY((items = scene.item(u"momentItemPager"_s)));
+        swipe(0.8, 0.15);
+        settled(items);
+        QTRY_COMPARE(items->property("currentIndex").toInt(), 1);
+        QCOMPARE(controller->currentIndex(), 1);
+        swipe(0.15, 0.8);
+        settled(items);
+        QTRY_COMPARE(items->property("currentIndex").toInt(), 0);
+        QCOMPARE(controller->currentIndex(), 1);
+        // The picture of a local file loaded, on its page and in the image cache.
+        const QStringList failed = scene.warnings().filter(u"Image"_s);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.join(u'\n')));
     }
 
     // A file drop's "View" fetches the file into the preview cache and shows it in the file

@@ -9,9 +9,33 @@ Item {
     id: root
 
     required property MomentWatchController controller
-    required property int pageIndex
-    // The revision is passed so that the binding follows every change of the details.
-    readonly property var page: controller.pageAt(pageIndex, controller.revision)
+    // The roles of the page's row in the controller's pages.
+    required property bool pending
+    required property bool current
+    required property string title
+    required property string kind
+    required property int canvasBg
+    required property bool downloadsAllowed
+    required property bool loading
+    required property var slide
+    required property var items
+    required property string itemKey
+    required property int itemShown
+    required property var canvasItems
+    required property real canvasWidth
+    required property real canvasHeight
+    // The same values for the slides, each with its own change signal.
+    readonly property QtObject page: QtObject {
+        readonly property bool pending: root.pending
+        readonly property bool current: root.current
+        readonly property string title: root.title
+        readonly property string kind: root.kind
+        readonly property int canvasBg: root.canvasBg
+        readonly property bool downloadsAllowed: root.downloadsAllowed
+        readonly property var canvasItems: root.canvasItems
+        readonly property real canvasWidth: root.canvasWidth
+        readonly property real canvasHeight: root.canvasHeight
+    }
     readonly property bool dark: Theme.isDark
 
     signal closeRequested()
@@ -34,9 +58,9 @@ Item {
         Loader {
             anchors.fill: parent
             anchors.margins: 0.7
-            sourceComponent: root.page.pending ? resolving
-                           : root.page.items ? itemPager
-                           : root.page.loading ? loadingBox
+            sourceComponent: root.pending ? resolving
+                           : root.items.length > 1 ? itemPager
+                           : root.loading ? loadingBox
                            : single
         }
     }
@@ -67,7 +91,7 @@ Item {
     Component {
         id: single
         MomentSlide {
-            slide: root.page.slide || ({})
+            slide: root.slide
             page: root.page
             controller: root.controller
             onStoryRequested: (body, family, title) => root.storyRequested(body, family, title)
@@ -78,16 +102,16 @@ Item {
     Component {
         id: itemPager
         Item {
-            readonly property var items: root.page.items || []
-            readonly property int shown: root.page.itemShown || 0
+            readonly property var items: root.items
+            readonly property int shown: root.itemShown
 
-            Component.onCompleted: root.controller.setItemCount(root.page.itemKey, items.length)
-            onItemsChanged: root.controller.setItemCount(root.page.itemKey, items.length)
+            Component.onCompleted: root.controller.setItemCount(root.itemKey, items.length)
+            onItemsChanged: root.controller.setItemCount(root.itemKey, items.length)
 
             Connections {
                 target: root.controller
                 function onItemIndexRequested(itemKey, index) {
-                    if (itemKey === root.page.itemKey && root.page.current)
+                    if (itemKey === root.itemKey && root.current)
                         items_.currentIndex = index;
                 }
             }
@@ -106,7 +130,7 @@ Item {
                 // A nested pager takes the presses it sees: the tap zones follow it here.
                 TapZones {}
                 currentIndex: parent.shown
-                onCurrentIndexChanged: root.controller.setItemShown(root.page.itemKey, currentIndex)
+                onCurrentIndexChanged: root.controller.setItemShown(root.itemKey, currentIndex)
                 delegate: MomentSlide {
                     required property var modelData
                     width: items_.width

@@ -15,6 +15,8 @@ Item {
     readonly property string view: slide.view || "file"
     readonly property string title: slide.title || ""
     readonly property string url: slide.url || ""
+    // What the picture and the video load: a local file as a file URL.
+    readonly property string source: slide.source || url
 
     signal storyRequested(string body, string family, string title)
     signal linkRequested(var link)
@@ -80,7 +82,7 @@ Item {
                 active: parent.live
                 sourceComponent: ExoVideoPlayer {
                     objectName: "momentVideo"
-                    url: root.url
+                    url: root.source
                 }
             }
             // Pause and resume with the viewer (long press, middle tap, reply bar, lock), also
@@ -138,7 +140,7 @@ Item {
                     property real zoom: 1
                     width: zoomView.width * zoom
                     height: zoomView.height * zoom
-                    source: root.url
+                    source: root.source
                     fillMode: Image.PreserveAspectFit
                     asynchronous: true
                     cache: true

@@ -67,6 +67,22 @@ Page {
     Component.onCompleted: controller.start()
     Component.onDestruction: controller.close()
 
+    // The pictures near the current drop load ahead into the image cache, under the same key
+    // as the pages' pictures (no source size), so that a page scrolled in shows them at once.
+    Repeater {
+        model: controller.warmImages
+        Image {
+            required property string modelData
+            objectName: "momentWarmImage"
+            visible: false
+            width: 0
+            height: 0
+            source: modelData
+            asynchronous: true
+            cache: true
+        }
+    }
+
     Rectangle {
         id: player
         objectName: "momentPlayer"
@@ -96,7 +112,7 @@ Page {
             highlightMoveDuration: 230
             // The pages next to the current one are built ahead: details, pictures, cards.
             cacheBuffer: width
-            model: controller.count
+            model: controller.pages
             currentIndex: controller.currentIndex
             // With one drop there is nothing to swipe to, and a pager that still took the drag
             // would keep it from a drop's own item pager.
@@ -110,14 +126,12 @@ Page {
             onCurrentIndexChanged: controller.settle(currentIndex)
 
             delegate: MomentPage {
-                required property int index
                 width: pager.width
                 height: pager.height
                 // Pages built ahead stay hidden until they scroll in (not every renderer clips
                 // vector icons to the player).
                 visible: x + width > pager.contentX && x < pager.contentX + pager.width
                 controller: screen.controller
-                pageIndex: index
                 onCloseRequested: controller.requestClose()
                 onFlung: (velocity) => controller.flingEnded(velocity)
                 onStoryRequested: (body, family, title) => drawers.showStory(body, family, title)

@@ -72,6 +72,13 @@ QString normalizeLocator(const QString& locator)
     return normalizeNetworkUrl(text);
 }
 
+QString loadableUrl(const QString& locator)
+{
+    if (const auto path = localFilePath(locator))
+        return QUrl::fromLocalFile(QDir::fromNativeSeparators(*path)).toString();
+    return locator;
+}
+
 QString resolvedMediaUrl(const MomentPlaybackEntry& entry, const ResolvedMomentData* details)
 {
     const QString id = entry.momentId.trimmed();

@@ -14,6 +14,9 @@ namespace korvantis::moment {
 std::optional<QString> localFilePath(const QString& locator);
 // The locator made loadable: a local file path as it stands, else the network form.
 QString normalizeLocator(const QString& locator);
+// What a picture or a video view loads for a locator: a local file as a file URL (a bare path
+// would be taken as relative to the view), anything else as it stands.
+QString loadableUrl(const QString& locator);
 // The URL to play for an entry: with a moment id the resolved URL (details may be null), then
 // the entry's network locator; without one the entry's own locator.
 QString resolvedMediaUrl(const MomentPlaybackEntry& entry, const ResolvedMomentData* details);

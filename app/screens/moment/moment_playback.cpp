@@ -28,15 +28,6 @@ MomentPlayback::MomentPlayback(Clock clock, QObject* parent)
     });
 }
 
-QList<int> MomentPlayback::window(int current, int count)
-{
-    QList<int> indexes;
-    for (int i = std::max(0, current - WindowReach);
-         i <= std::min(count - 1, current + WindowReach); ++i)
-        indexes.append(i);
-    return indexes;
-}
-
 qint64 MomentPlayback::now() const
 {
     return m_clock ? m_clock() : processClock().elapsed();

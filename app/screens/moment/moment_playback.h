@@ -8,10 +8,8 @@
 namespace korvantis::moment {
 
 // What plays while the viewer shows an entry: the entry's progress (15 s for pictures, audio
-// and other media; a video's is 8 s and held at 0), whether the current video may play, and
-// which entries around the current one are resolved ahead (±4). The pager builds the pages next
-// to the current one ahead of time (±1); the page's video view is the one player of a video, so
-// nothing plays hidden beside it.
+// and other media; a video's is 8 s and held at 0) and whether the current video may play. The
+// page's video view plays it through the one shared player, so nothing plays hidden beside it.
 class MomentPlayback : public QObject
 {
     Q_OBJECT
@@ -22,12 +20,8 @@ public:
 
     static constexpr qint64 ProgressMs = 15000;
     static constexpr qint64 VideoProgressMs = 8000;
-    static constexpr int WindowReach = 4;
 
     explicit MomentPlayback(Clock clock = {}, QObject* parent = nullptr);
-
-    // The indexes resolved and warmed around current, in order.
-    static QList<int> window(int current, int count);
 
     // A new current entry: the progress restarts from 0 unless it must wait, is paused or
     // locked.

@@ -1,6 +1,6 @@
 #include "moment_unlock_controller.h"
 
-#include "moment_playback.h"
+#include "moment_media_window.h"
 #include "moment_watch_controller.h"
 #include "services/moment_monetization_mvp_service.h"
 #include "services/moment_monetization_service.h"
@@ -62,7 +62,7 @@ void MomentUnlockController::setViewer(MomentWatchController* viewer)
         m_viewer->setUnlockStatesSupplied(true);
         connect(m_viewer, &MomentWatchController::currentIndexChanged, this,
                 &MomentUnlockController::primeCurrent);
-        connect(m_viewer, &MomentWatchController::revisionChanged, this,
+        connect(m_viewer, &MomentWatchController::viewChanged, this,
                 &MomentUnlockController::overlayChanged);
         if (m_viewer->count() > 0)
             primeCurrent();
@@ -88,7 +88,7 @@ void MomentUnlockController::primeCurrent()
         return;
     const int current = m_viewer->currentIndex();
     primeIndex(current, true);
-    for (int index : MomentPlayback::window(current, m_viewer->count()))
+    for (int index : MomentMediaWindow::indexes(current, m_viewer->count()))
         if (index != current)
             primeIndex(index, false);
     m_services.ads->prime();

@@ -38,16 +38,42 @@ MomentWatchController::MomentWatchController(QObject* parent)
             &MomentWatchController::currentChanged);
 }
 
+namespace {
+
+// The roles of a page, each with the value it has when the page does not carry it.
+QList<KeyedRowModel::Field> pageFields()
+{
+    const auto field = [](const char* name, QVariant absent) {
+        return KeyedRowModel::Field{
+            name, [key = QString::fromLatin1(name), absent](const QVariantMap& page) {
+                return page.value(key, absent);
+            }};
+    };
+    return {
+        field("pending", false),        field("current", false),
+        field("title", QString()),      field("kind", QString()),
+        field("canvasBg", 3),           field("downloadsAllowed", true),
+        field("loading", false),        field("slide", QVariantMap()),
+        field("items", QVariantList()), field("itemKey", QString()),
+        field("itemShown", 0),          field("canvasItems", QVariantList()),
+        field("canvasWidth", 360.0),    field("canvasHeight", 500.0),
+    };
+}
+
+} // namespace
+
 MomentWatchController::MomentWatchController(ServicesContext services, MusicOutput* music,
                                              MomentPlayback::Clock clock, QObject* parent)
     : QObject(parent), m_services(services), m_resolver(services), m_playback(std::move(clock)),
-      m_music(music)
+      m_music(music), m_pages(pageFields())
 {
     connect(&m_playback, &MomentPlayback::stateChanged, this,
             &MomentWatchController::playbackChanged);
     connect(&m_playback, &MomentPlayback::progressChanged, this,
             &MomentWatchController::progressChanged);
     connect(&m_music, &MomentMusic::changed, this, &MomentWatchController::currentChanged);
+    connect(&m_media, &MomentMediaWindow::warmImagesChanged, this,
+            &MomentWatchController::warmImagesChanged);
 }
 
 MomentWatchController::~MomentWatchController()
@@ -57,8 +83,12 @@ MomentWatchController::~MomentWatchController()
 
 void MomentWatchController::bump()
 {
-    ++m_revision;
-    Q_EMIT revisionChanged();
+    QVariantList rows;
+    rows.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        rows.append(pageAt(i));
+    m_pages.setRows(rows);
+    Q_EMIT viewChanged();
     Q_EMIT currentChanged();
 }
 
@@ -114,6 +144,7 @@ void MomentWatchController::close()
     m_closed = true;
     m_playback.stop();
     m_music.stop();
+    m_media.clear();
 }
 
 const ResolvedMomentData* MomentWatchController::detailsFor(const MomentPlaybackEntry& entry) const
@@ -163,8 +194,31 @@ void MomentWatchController::primeWindow()
 {
     if (!isShown())
         return;
-    for (int index : MomentPlayback::window(m_currentIndex, count()))
+    for (int index : MomentMediaWindow::indexes(m_currentIndex, count()))
         primeDetails(index);
+    m_media.prime(m_currentIndex, windowEntries());
+}
+
+QList<MomentMediaWindow::Entry> MomentWatchController::windowEntries() const
+{
+    QList<MomentMediaWindow::Entry> entries;
+    entries.reserve(m_entries.size());
+    for (const MomentPlaybackEntry& entry : m_entries) {
+        const ResolvedMomentData* details = detailsFor(entry);
+        const QString url = resolvedMediaUrl(entry, details);
+        // What the page shows for the drop's own media (a drop of items shows its items).
+        auto shows = MomentMediaWindow::Shows::Other;
+        if (pageItems(details, entry).size() < 2) {
+            const SlideView view = chooseSlide(details ? details->kind.toLower() : QString(),
+                                               pageTitle(details, entry), url);
+            if (view == SlideView::Image)
+                shows = MomentMediaWindow::Shows::Picture;
+            else if (view == SlideView::Video)
+                shows = MomentMediaWindow::Shows::Video;
+        }
+        entries.append({entry.key, url, shows, isLocked(entry)});
+    }
+    return entries;
 }
 
 void MomentWatchController::primeDetails(int index)
@@ -215,6 +269,7 @@ void MomentWatchController::storeDetails(const QString& id, const ResolvedMoment
                 m_unlockLocked.insert(entry.key, details.isLocked);
     }
     bump();
+    primeWindow();
 }
 
 void MomentWatchController::loadCurrentMedia()
@@ -236,6 +291,9 @@ void MomentWatchController::loadCurrentMedia()
     }
     const bool waits = waitsForState(entry);
     m_playback.load(media, waits, isLocked(entry) && !waits);
+    // A video entry became current: the players farther than its neighbours go.
+    if (media == MomentPlayback::Media::Video && !waits)
+        m_media.trim(m_currentIndex, windowEntries());
     if (media == MomentPlayback::Media::Audio && !waits)
         m_music.yieldTo(url);
     else
@@ -387,6 +445,7 @@ void MomentWatchController::setUnlockState(const QString& key, bool locked)
     m_pendingStateKeys.remove(key);
     m_unlockLocked.insert(key, locked);
     bump();
+    primeWindow();
     if (key == currentKey())
         loadCurrentMedia();
 }
@@ -491,7 +550,10 @@ QVariantMap slideOf(const QString& kind, const QString& title, const QString& ur
                     const ResolvedMomentData* details)
 {
     const SlideView view = chooseSlide(kind, title, url);
-    QVariantMap slide{{u"view"_s, slideViewName(view)}, {u"url"_s, url}, {u"title"_s, title}};
+    QVariantMap slide{{u"view"_s, slideViewName(view)},
+                      {u"url"_s, url},
+                      {u"source"_s, loadableUrl(url)},
+                      {u"title"_s, title}};
     if (view == SlideView::File) {
         const QString name = title.isEmpty() ? url.section(u'/', -1) : title;
         const QString fileName = fileCardName(details, name);
@@ -505,9 +567,8 @@ QVariantMap slideOf(const QString& kind, const QString& title, const QString& ur
 
 } // namespace
 
-QVariantMap MomentWatchController::pageAt(int index, int revision) const
+QVariantMap MomentWatchController::pageAt(int index) const
 {
-    Q_UNUSED(revision)
     if (index < 0 || index >= count())
         return {};
     const MomentPlaybackEntry& entry = m_entries.at(index);
@@ -516,7 +577,7 @@ QVariantMap MomentWatchController::pageAt(int index, int revision) const
     const QString kind = details ? details->kind.toLower() : QString();
     const QString url = resolvedMediaUrl(entry, details);
     QVariantMap page{
-        {u"key"_s, entry.key},
+        {u"id"_s, entry.key},
         {u"itemKey"_s, entry.momentId},
         {u"pending"_s, isPending(index)},
         {u"current"_s, index == m_currentIndex},

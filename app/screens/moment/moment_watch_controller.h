@@ -1,7 +1,9 @@
 #pragma once
 
+#include "home/community_list_model.h"
 #include "moment_detail_resolver.h"
 #include "moment_entry.h"
+#include "moment_media_window.h"
 #include "moment_music.h"
 #include "moment_playback.h"
 #include "services/services_context.h"
@@ -57,10 +59,15 @@ class MomentWatchController : public QObject
     Q_PROPERTY(bool paused READ paused NOTIFY playbackChanged)
     Q_PROPERTY(bool closing READ closing NOTIFY closingChanged)
     Q_PROPERTY(bool replyOpen READ replyOpen NOTIFY replyOpenChanged)
-    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+    // One row per page, keyed by the entry's stable key; a change reaches only the pages it
+    // touches, as the roles it changed.
+    Q_PROPERTY(korvantis::KeyedRowModel* pages READ pages CONSTANT)
     Q_PROPERTY(QVariantMap current READ current NOTIFY currentChanged)
     Q_PROPERTY(bool videoShouldPlay READ videoShouldPlay NOTIFY playbackChanged)
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+    // The pictures of the entries around the current one, for the screen to hold in its image
+    // cache.
+    Q_PROPERTY(QStringList warmImages READ warmImages NOTIFY warmImagesChanged)
 
 public:
     static constexpr double RewindZone = 0.33;
@@ -77,10 +84,11 @@ public:
     bool paused() const { return m_playback.paused(); }
     bool closing() const { return m_closing; }
     bool replyOpen() const { return m_replyOpen; }
-    int revision() const { return m_revision; }
+    KeyedRowModel* pages() { return &m_pages; }
     QVariantMap current() const;
     bool videoShouldPlay() const { return m_playback.videoShouldPlay(); }
     double progress() const { return m_playback.progress(); }
+    QStringList warmImages() const { return m_media.warmImages(); }
 
     const QList<MomentPlaybackEntry>& entryList() const { return m_entries; }
     const ResolvedMomentData* detailsFor(const MomentPlaybackEntry& entry) const;
@@ -88,6 +96,7 @@ public:
     bool isShown() const { return m_started && !m_closed; }
     MomentPlayback& playback() { return m_playback; }
     MomentMusic& music() { return m_music; }
+    MomentMediaWindow& mediaWindow() { return m_media; }
     QString senderName() const { return m_senderName; }
     QString senderAvatar() const;
     // The viewer the screen was opened for, else the session's user; empty without both.
@@ -98,8 +107,8 @@ public:
     Q_INVOKABLE void start();
     // The screen is gone: everything stops, late answers are dropped.
     Q_INVOKABLE void close();
-    // What page i shows. Views pass the revision they show so that their binding follows it.
-    Q_INVOKABLE QVariantMap pageAt(int index, int revision = 0) const;
+    // What page i shows: the row of the pages model.
+    QVariantMap pageAt(int index) const;
     // The pager settled on page i.
     Q_INVOKABLE void settle(int index);
     // A tap released at x of a player width wide: "rewind", "advance" or "pause".
@@ -143,11 +152,13 @@ Q_SIGNALS:
     void currentIndexChanged();
     void playbackChanged();
     void progressChanged();
+    void warmImagesChanged();
     void closingChanged();
     void replyOpenChanged();
-    void revisionChanged();
-    // The current entry's view changed: with every revision, and alone when only its music
-    // did (the pages show no music, so they are not rebuilt for it).
+    // Details, unlock states or the item shown changed.
+    void viewChanged();
+    // The current entry's view changed: with every view change, and alone when only its
+    // music did (the pages show no music).
     void currentChanged();
     // The pager should animate to page index.
     void goToIndexRequested(int index);
@@ -161,6 +172,7 @@ private:
     void buildEntries();
     void loadCurrentMedia();
     void primeWindow();
+    QList<MomentMediaWindow::Entry> windowEntries() const;
     void primeDetails(int index);
     QCoro::Task<void> resolveEntry(MomentDetailResolver resolver, MomentPlaybackEntry entry,
                                    bool fetchCreator);
@@ -176,6 +188,7 @@ private:
     MomentDetailResolver m_resolver;
     MomentPlayback m_playback;
     MomentMusic m_music;
+    MomentMediaWindow m_media;
 
     QString m_mediaUrl;
     int m_initialIndex = 0;
@@ -193,7 +206,7 @@ private:
     bool m_closed = false;
     bool m_closing = false;
     bool m_replyOpen = false;
-    int m_revision = 0;
+    KeyedRowModel m_pages;
     QHash<QString, ResolvedMomentData> m_resolved;
     QSet<QString> m_resolving;
     QHash<QString, bool> m_unlockLocked; // stable key -> locked

@@ -1,0 +1,174 @@
+#include "moment_media_window.h"
+
+#include "moment_media.h"
+
+#include <QMediaPlayer>
+#include <algorithm>
+
+namespace korvantis::moment {
+
+namespace {
+
+// Qt Multimedia loads the media on setSource and holds it paused: no audio output is given,
+// so nothing is heard, and no video output, so nothing is drawn.
+class MultimediaVideo final : public PreparedVideo
+{
+public:
+    explicit MultimediaVideo(const QUrl& url) : m_url(url)
+    {
+        connect(&m_player, &QMediaPlayer::mediaStatusChanged, this,
+                [this](QMediaPlayer::MediaStatus status) {
+                    if (status == QMediaPlayer::LoadedMedia ||
+                        status == QMediaPlayer::BufferedMedia)
+                        finish(true);
+                    else if (status == QMediaPlayer::InvalidMedia)
+                        finish(false);
+                });
+        connect(&m_player, &QMediaPlayer::errorOccurred, this, [this] { finish(false); });
+    }
+
+    void prepare() override
+    {
+        m_done = false;
+        m_player.setLoops(QMediaPlayer::Infinite);
+        m_player.setSource(m_url);
+    }
+
+private:
+    void finish(bool ok)
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        Q_EMIT prepared(ok);
+    }
+
+    QUrl m_url;
+    QMediaPlayer m_player;
+    bool m_done = false;
+};
+
+// A video locator the player can open: a local file, or a URL with a host.
+std::optional<QUrl> playableUrl(const QString& locator)
+{
+    if (const auto path = localFilePath(locator))
+        return QUrl::fromLocalFile(*path);
+    const QUrl url(locator.trimmed());
+    if (!url.isValid() || url.host().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+} // namespace
+
+MomentMediaWindow::MomentMediaWindow(QObject* parent)
+    : QObject(parent),
+      m_factory([](const QUrl& url) { return std::make_unique<MultimediaVideo>(url); })
+{
+}
+
+MomentMediaWindow::~MomentMediaWindow() = default;
+
+QList<int> MomentMediaWindow::indexes(int current, int count)
+{
+    QList<int> indexes;
+    for (int i = std::max(0, current - Reach); i <= std::min(count - 1, current + Reach); ++i)
+        indexes.append(i);
+    return indexes;
+}
+
+void MomentMediaWindow::prime(int current, const QList<Entry>& entries)
+{
+    QStringList images;
+    for (int i : indexes(current, int(entries.size()))) {
+        const Entry& entry = entries.at(i);
+        if (entry.skip || entry.url.trimmed().isEmpty())
+            continue;
+        // Farther videos are left to load when their turn comes. Sounds, documents and files
+        // are not pictures: their cards load them when asked.
+        if (entry.shows == Shows::Video && std::abs(i - current) <= VideoReach)
+            prepareVideo(entry.key, entry.url);
+        else if (entry.shows == Shows::Picture && !images.contains(loadableUrl(entry.url)))
+            images.append(loadableUrl(entry.url));
+    }
+    if (images != m_warmImages) {
+        m_warmImages = images;
+        Q_EMIT warmImagesChanged();
+    }
+}
+
+void MomentMediaWindow::trim(int current, const QList<Entry>& entries)
+{
+    QStringList keep;
+    for (int i = current - VideoReach; i <= current + VideoReach; ++i)
+        if (i >= 0 && i < entries.size())
+            keep.append(entries.at(i).key);
+    const QStringList held = m_videos.keys();
+    for (const QString& key : held)
+        if (!keep.contains(key))
+            release(key);
+}
+
+void MomentMediaWindow::clear()
+{
+    const QStringList held = m_videos.keys();
+    for (const QString& key : held)
+        release(key);
+    if (!m_warmImages.isEmpty()) {
+        m_warmImages.clear();
+        Q_EMIT warmImagesChanged();
+    }
+}
+
+QStringList MomentMediaWindow::videoKeys() const
+{
+    QStringList keys = m_videos.keys();
+    keys.sort();
+    return keys;
+}
+
+bool MomentMediaWindow::isPrepared(const QString& key) const
+{
+    const auto it = m_videos.constFind(key);
+    return it != m_videos.cend() && it.value()->ready;
+}
+
+void MomentMediaWindow::prepareVideo(const QString& key, const QString& url)
+{
+    const auto it = m_videos.constFind(key);
+    if (it != m_videos.cend()) {
+        if (it.value()->url == url)
+            return;   // prepared or preparing already
+        release(key); // made for another URL
+    }
+    const auto playable = playableUrl(url);
+    if (!playable)
+        return;
+    auto held = std::make_shared<Held>();
+    held->url = url;
+    held->video = m_factory(*playable);
+    if (!held->video)
+        return;
+    m_videos.insert(key, held);
+    const std::weak_ptr<Held> weak = held;
+    connect(held->video.get(), &PreparedVideo::prepared, this, [this, key, weak](bool ok) {
+        const auto still = weak.lock();
+        if (!still || m_videos.value(key) != still)
+            return; // released meanwhile
+        if (ok)
+            still->ready = true;
+        else
+            release(key); // a video that fails leaves the cache; its page shows the failure
+    });
+    held->video->prepare();
+}
+
+void MomentMediaWindow::release(const QString& key)
+{
+    const auto held = m_videos.take(key);
+    // A video may end its preparation from inside its own signal: delete it later.
+    if (held && held->video)
+        held->video.release()->deleteLater();
+}
+
+} // namespace korvantis::moment
