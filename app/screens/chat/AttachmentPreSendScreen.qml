@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -214,7 +215,7 @@ Rectangle {
                         Accessible.name: "Caption"
                         wrapMode: TextEdit.Wrap
                         background: null
-                        color: screen.isDark ? "white" : "#111318"
+                        color: Theme.ink
                     }
                 }
             }

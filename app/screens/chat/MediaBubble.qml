@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Korvantis
@@ -149,7 +150,7 @@ Item {
                     text: root.messageText
                     wrapMode: Text.Wrap
                     font.pixelSize: 12
-                    color: root.isLight ? "#111318" : "white"
+                    color: Theme.ink
                 }
             }
             TapHandler { onTapped: root._openViewer(root._urls.length > 0 ? root._urls[0] : "") }
