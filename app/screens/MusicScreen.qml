@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -231,22 +232,13 @@ Page {
                 }
             }
 
-            Row {
+            PageDots {
                 Layout.alignment: Qt.AlignHCenter
                 spacing: Ui.w(5)
-                Repeater {
-                    model: music.trending.length
-                    Rectangle {
-                        required property int index
-                        readonly property bool current: index === music.currentPage
-                        width: current ? 18 : 7
-                        height: 7
-                        radius: 3.5
-                        color: current ? screen.accent : screen.dividerColor
-                        Behavior on width { NumberAnimation { duration: 300 } }
-                        Behavior on color { ColorAnimation { duration: 300 } }
-                    }
-                }
+                count: music.trending.length
+                currentIndex: music.currentPage
+                color: screen.dividerColor
+                currentColor: screen.accent
             }
 
             AnimatedGradientOutline {
