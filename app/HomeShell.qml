@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Korvantis
@@ -52,7 +53,7 @@ Page {
     }
 
     background: Rectangle {
-        color: shell.isDark ? "#0c0f14" : "#f8f8f8"
+        color: Theme.pageBackground
     }
 
     HomeShellState {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -182,8 +183,11 @@ Rectangle {
         }
     }
 
-    AttachmentSnackBar {
+    SnackBar {
         id: snackBar
+        parent: Overlay.overlay
+        closePolicy: Popup.CloseOnEscape
+        dismissible: true
         onActionTriggered: path => file.openSaved(path)
     }
 
