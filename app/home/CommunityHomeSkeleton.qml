@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 
 // The placeholder of the communities list while its first load runs: four pulsing rows.

@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QPointer>
 #include <QQmlComponent>
@@ -644,7 +645,7 @@ private:
                std::unique_ptr<QQuickWindow>& window)
     {
         if (view.singleton) {
-            const QString name = view.file.chopped(4);
+            const QString name = QFileInfo(view.file).baseName();
             QQmlComponent probe(&engine);
             probe.setData(u"import QtQml\nimport Korvantis\nQtObject { readonly property var it: "_s
                               .append(name)
