@@ -135,7 +135,7 @@ StackView {
     id: stack
     property int backs: 0
     initialItem: Item {}
-    Component.onCompleted: stack.push(page)
+    Component.onCompleted: stack.push(page, {}, StackView.Immediate)
     Component {
         id: page
         SignupPage { objectName: "page"; popsOnBack: )") +
@@ -145,6 +145,7 @@ StackView {
 }
 )");
         QTRY_COMPARE(scene.root()->property("depth").toInt(), 2);
+        QTRY_VERIFY(!scene.root()->property("busy").toBool());
         QQuickItem* back = nullptr;
         QTRY_VERIFY((back = scene.item(u"backButton"_s)) && back->isVisible());
         scene.click(back);
