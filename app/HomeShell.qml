@@ -52,7 +52,7 @@ Page {
     }
 
     background: Rectangle {
-        color: shell.isDark ? "#0c0f14" : "#f8f8f8"
+        color: Theme.pageBackground
     }
 
     HomeShellState {

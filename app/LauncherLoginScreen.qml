@@ -203,7 +203,7 @@ Page {
                 contentItem: LoginIcon {
                     name: loginState.isSheetExpanded ? "expand_more" : "open_in_full"
                     size: 20
-                    color: screen.isDark ? "white" : "black"
+                    color: Theme.textOnBackground
                 }
             }
 
@@ -244,7 +244,7 @@ Page {
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.WordWrap
                             text: "Your saved accounts could not be loaded: " + loginState.loadError
-                            color: screen.isDark ? "white" : "black"
+                            color: Theme.textOnBackground
                             font.pixelSize: Ui.r(14)
                         }
                         Button {
@@ -401,7 +401,7 @@ Page {
                 text: "Korvantis Required"
                 font.bold: true
                 font.pixelSize: 18
-                color: screen.isDark ? "white" : "black"
+                color: Theme.textOnBackground
             }
             Label {
                 Layout.fillWidth: true

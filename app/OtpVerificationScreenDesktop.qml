@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -5,7 +6,7 @@ import Korvantis
 
 // The second step of the e-mail code sign-in: six digits typed into one hidden field shown as six
 // boxes, verified at the sixth digit or by "Verify Code".
-Page {
+SignupPage {
     id: screen
 
     objectName: "otpVerificationScreen"
@@ -14,16 +15,10 @@ Page {
     // The trimmed address the code was sent to.
     required property string email
 
-    readonly property color accent: "#4ca6ff"
-
-    background: Rectangle {
-        color: Theme.screenBackground
-    }
-
     OtpVerificationScreenDesktopState {
         id: otpState
         email: screen.email
-        onSnackBarRequested: message => snackBar.show(message)
+        onSnackBarRequested: message => screen.snackBar.show(message)
         onFocusRequested: codeField.forceActiveFocus()
         onHomeShellRequested: profileId => screen._showHomeShell(profileId)
         onChooseUsernameRequested: screen._showChooseUsername()
@@ -40,32 +35,6 @@ Page {
     function _showChooseUsername() {
         Routes.replace(screen.StackView.view, null,
                        Qt.resolvedUrl("screens/ChooseUsernameScreen.qml"));
-    }
-
-    header: ToolBar {
-        background: Item {}
-
-        ToolButton {
-            id: backButton
-            objectName: "backButton"
-            Accessible.name: "Back"
-            // Clear at rest, a tint of the text colour when hovered or pressed.
-            background: Rectangle {
-                implicitWidth: 40
-                implicitHeight: 40
-                radius: width / 2
-                color: Theme.textOnSurface
-                opacity: backButton.down ? 0.16 : backButton.hovered ? 0.08 : 0
-            }
-            contentItem: SignupIcon {
-                name: "arrow_back"
-                color: Theme.textOnSurface
-            }
-            onClicked: {
-                if (screen.StackView.view)
-                    screen.StackView.view.pop();
-            }
-        }
     }
 
     Rectangle {
@@ -230,10 +199,6 @@ Page {
                 }
             }
         }
-    }
-
-    SignupSnackBar {
-        id: snackBar
     }
 
     Component.onCompleted: {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -16,7 +17,7 @@ Item {
     signal close()
     signal addAccount()
 
-    readonly property color _textColor: isDark ? "white" : "black"
+    readonly property color _textColor: Theme.textOnBackground
 
     ColumnLayout {
         anchors.fill: parent

@@ -14,7 +14,7 @@ Item {
     signal tapped()
 
     readonly property bool _google: HomeLayout.signInKind(row.account) === "google"
-    readonly property color _textColor: isDark ? "white" : "black"
+    readonly property color _textColor: Theme.textOnBackground
     readonly property url _picture: HomeLayout.accountPicture(row.account)
 
     implicitHeight: 68
@@ -62,7 +62,7 @@ Item {
                 x: parent.width - 14
                 y: parent.height - 14
                 color: "white"
-                border.color: row.isDark ? "#0c0f14" : "#f8f8f8"
+                border.color: Theme.pageBackground
                 border.width: 2
 
                 Label {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Korvantis
 
@@ -174,7 +175,7 @@ Item {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: bar.bottomInset
-            color: bar.isDark ? "white" : "black"
+            color: Theme.textOnBackground
         }
     }
 }

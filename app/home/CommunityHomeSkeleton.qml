@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // The placeholder of the communities list while its first load runs: four pulsing rows.

@@ -1,4 +1,5 @@
 import QtQuick
+import Korvantis
 import QtQuick.Controls
 import QtQuick.Layouts
 
@@ -31,13 +32,13 @@ Item {
             text: "Velto Desktop"
             font.bold: true
             font.pixelSize: 20
-            color: placeholder.isDark ? "white" : "black"
+            color: Theme.textOnBackground
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: "Select a community from the left to start chatting."
             font.pixelSize: 13
-            color: placeholder.isDark ? "white" : "black"
+            color: Theme.textOnBackground
             opacity: 0.55
         }
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Korvantis
@@ -13,7 +14,7 @@ Item {
     height: tabs.count > 0 ? 48 : 0
     visible: tabs.count > 0
 
-    readonly property color _textColor: isDark ? "white" : "black"
+    readonly property color _textColor: Theme.textOnBackground
 
     function scrollBy(dx: real) {
         if (list.contentWidth <= 0 || list.width <= 0)

@@ -71,7 +71,7 @@ Item {
             name: "notifications"
             size: 22
             rotation: -15
-            color: handle.isDark ? "white" : "black"
+            color: Theme.textOnBackground
         }
 
         MouseArea {

@@ -9,7 +9,7 @@ Dialog {
 
     property bool isDark: Theme.isDark
 
-    readonly property color _textColor: isDark ? "white" : "black"
+    readonly property color _textColor: Theme.textOnBackground
 
     parent: Overlay.overlay
     anchors.centerIn: parent

@@ -22,7 +22,7 @@ Drawer {
     readonly property string _name: community && community.name !== undefined
                                     && community.name !== null
                                     ? String(community.name) : "This community"
-    readonly property color _main: isDark ? "white" : "black"
+    readonly property color _main: Theme.textOnBackground
 
     edge: Qt.BottomEdge
     modal: true
@@ -31,7 +31,7 @@ Drawer {
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.34) }
 
     background: Rectangle {
-        color: sheet.isDark ? "#1A1D24" : "white"
+        color: Theme.panelBackground
         radius: 24
         Rectangle {
             anchors.bottom: parent.bottom
@@ -89,7 +89,7 @@ Drawer {
             Layout.fillWidth: true
             Layout.topMargin: 8
             text: sheet._important ? "Remove" : "Move to Important"
-            palette.buttonText: sheet.isDark ? "black" : "white"
+            palette.buttonText: Theme.textOnPrimary
             background: Rectangle {
                 radius: 12
                 color: sheet._main

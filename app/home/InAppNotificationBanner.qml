@@ -15,7 +15,7 @@ Item {
     signal dismissed()
 
     readonly property var content: HomeLayout.bannerContent(payload)
-    readonly property color _textColor: isDark ? "white" : "black"
+    readonly property color _textColor: Theme.textOnBackground
     property bool _closing: false
     // Offset in banner heights: -1.15 hidden above the top, 0 shown.
     property real _slide: -1.15

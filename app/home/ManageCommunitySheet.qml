@@ -18,7 +18,7 @@ Drawer {
 
     signal finished(var result)
 
-    readonly property color _main: isDark ? "white" : "black"
+    readonly property color _main: Theme.textOnBackground
     readonly property color _outline: isDark ? Qt.rgba(1, 1, 1, 0.25) : Qt.rgba(0, 0, 0, 0.2)
 
     function _finish(result) {
@@ -33,7 +33,7 @@ Drawer {
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.34) }
 
     background: Rectangle {
-        color: sheet.isDark ? "#1A1D24" : "white"
+        color: Theme.panelBackground
         radius: 24
         Rectangle {
             anchors.bottom: parent.bottom
@@ -93,7 +93,7 @@ Drawer {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: "Important"
-                palette.buttonText: sheet.isDark ? "black" : "white"
+                palette.buttonText: Theme.textOnPrimary
                 background: Rectangle {
                     radius: 12
                     color: sheet._main

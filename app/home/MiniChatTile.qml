@@ -21,7 +21,7 @@ Item {
     signal tapped()
     signal longPressed()
 
-    readonly property color _mainColor: tile.isDark ? "white" : "black"
+    readonly property color _mainColor: Theme.textOnBackground
 
     implicitWidth: 260
     implicitHeight: tile.asCard ? 82 : 80
@@ -59,7 +59,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 12
 
-        CommunityCard.Avatar {
+        RingedAvatar {
             objectName: "miniChatAvatar"
             anchors.verticalCenter: parent.verticalCenter
             source: tile.avatarUrl

@@ -25,7 +25,7 @@ Item {
     property real rainbow: 0
     property bool _rainbowOn: false
 
-    readonly property color pageColor: isDark ? "#0c0f14" : "#f8f8f8"
+    readonly property color pageColor: Theme.pageBackground
     readonly property real pagePosition: pager.width > 0
         ? Math.max(0, Math.min(1, pager.contentItem.contentX / pager.width)) : 0
     readonly property real barHeight: {

@@ -50,7 +50,7 @@ Rectangle {
             font.pixelSize: 12
             font.weight: Font.ExtraBold
             maximumLineCount: 1
-            color: pill.isDark ? "white" : "black"
+            color: Theme.textOnBackground
         }
     }
 

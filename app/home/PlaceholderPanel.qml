@@ -16,7 +16,7 @@ Rectangle {
 
     signal back()
 
-    color: isDark ? "#0c0f14" : "#f8f8f8"
+    color: Theme.pageBackground
 
     ToolButton {
         id: backButton
@@ -26,7 +26,7 @@ Rectangle {
             implicitWidth: 40
             implicitHeight: 40
             radius: width / 2
-            color: panel.isDark ? "white" : "black"
+            color: Theme.textOnBackground
             opacity: backButton.down ? 0.16 : backButton.hovered ? 0.08 : 0
         }
         visible: panel.canGoBack
@@ -35,7 +35,7 @@ Rectangle {
         text: "\u2190"
         Accessible.name: "Back"
         font.pixelSize: 22
-        palette.buttonText: panel.isDark ? "white" : "black"
+        palette.buttonText: Theme.textOnBackground
         onClicked: panel.back()
     }
 
@@ -51,7 +51,7 @@ Rectangle {
             wrapMode: Text.Wrap
             font.pixelSize: 20
             font.bold: true
-            color: panel.isDark ? "white" : "black"
+            color: Theme.textOnBackground
         }
 
         Repeater {
@@ -64,7 +64,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 font.pixelSize: 13
-                color: panel.isDark ? "white" : "black"
+                color: Theme.textOnBackground
                 opacity: 0.6
             }
         }

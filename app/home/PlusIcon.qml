@@ -1,4 +1,5 @@
 import QtQuick
+import Korvantis
 
 // The plus button of the communities page header: shrinks to 0.8 while pressed and grows back on
 // release. Only a release on the button counts as a tap; a press that slides off calls nothing.
@@ -39,7 +40,7 @@ Item {
         anchors.fill: parent
         scale: plus._scale
 
-        readonly property color color: plus.isDark ? "white" : "black"
+        readonly property color color: Theme.textOnBackground
         onColorChanged: requestPaint()
 
         onPaint: {

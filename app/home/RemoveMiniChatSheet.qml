@@ -16,7 +16,7 @@ Drawer {
 
     signal finished(bool remove)
 
-    readonly property color _main: isDark ? "white" : "black"
+    readonly property color _main: Theme.textOnBackground
 
     function _finish(remove) {
         close();
@@ -30,7 +30,7 @@ Drawer {
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.34) }
 
     background: Rectangle {
-        color: sheet.isDark ? "#1A1D24" : "white"
+        color: Theme.panelBackground
         radius: 24
         Rectangle {
             anchors.bottom: parent.bottom
@@ -89,7 +89,7 @@ Drawer {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: "Remove"
-                palette.buttonText: sheet.isDark ? "black" : "white"
+                palette.buttonText: Theme.textOnPrimary
                 background: Rectangle {
                     radius: 12
                     color: sheet._main

@@ -13,9 +13,9 @@ Item {
     // The field's text; the caller owns it.
     property alias text: field.text
     property bool isDark: true
-    property color fillColor: isDark ? "#161A21" : "#EBEBEB"
+    property color fillColor: Theme.searchField
     property color hintColor: isDark ? "#505050" : "#B0B0B0"
-    property color textColor: isDark ? "white" : "black"
+    property color textColor: Theme.textOnBackground
     property bool readOnly: false
     // Take the focus when first shown.
     property bool autofocus: false

@@ -13,7 +13,7 @@ Popup {
     // "Close" was pressed: the opener stores the time and then closes the sheet.
     signal closeRequested()
 
-    readonly property color _textColor: isDark ? "white" : "black"
+    readonly property color _textColor: Theme.textOnBackground
     readonly property var _page: _secondPage
         ? { title: "And there is more", headline: "A smoother Velto is on the way",
             text: "We are rebuilding key experiences, fixing bugs and issues, and adding event-wise themes with special badges for your community moments.",

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -20,14 +21,14 @@ ColumnLayout {
         font.family: "Oswald"
         font.bold: true
         font.pixelSize: Ui.r(26)
-        color: switcher.isDark ? "white" : "black"
+        color: Theme.textOnBackground
     }
     Label {
         Layout.fillWidth: true
         text: "Select an authorized Korvantis account to continue."
         wrapMode: Text.WordWrap
         font.pixelSize: Ui.r(14)
-        color: switcher.isDark ? Qt.rgba(1, 1, 1, 0.6) : Qt.rgba(0, 0, 0, 0.55)
+        color: Theme.textSecondary
         Layout.bottomMargin: Ui.h(8)
     }
 
@@ -59,7 +60,7 @@ ColumnLayout {
                 text: "Add another account"
                 font.pixelSize: Ui.r(15)
                 font.weight: Font.DemiBold
-                color: switcher.isDark ? "white" : "black"
+                color: Theme.textOnBackground
             }
         }
         background: Rectangle {

@@ -56,7 +56,7 @@ Rectangle {
                 visible: !avatar.visible
                 name: "person"
                 size: Ui.r(26)
-                color: tile.isDark ? "white" : "black"
+                color: Theme.textOnBackground
             }
         }
 
@@ -80,7 +80,7 @@ Rectangle {
                     text: tile._displayName
                     font.bold: true
                     font.pixelSize: Ui.r(15)
-                    color: tile.isDark ? "white" : "black"
+                    color: Theme.textOnBackground
                     elide: Text.ElideRight
                     maximumLineCount: 1
 
@@ -106,7 +106,7 @@ Rectangle {
                 Layout.fillWidth: true
                 text: "@" + tile._username
                 font.pixelSize: Ui.r(13)
-                color: tile.isDark ? Qt.rgba(1, 1, 1, 0.6) : Qt.rgba(0, 0, 0, 0.55)
+                color: Theme.textSecondary
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }

@@ -10,7 +10,7 @@ Rectangle {
 
     property bool isDark: Theme.isDark
 
-    readonly property color _secondary: isDark ? Qt.rgba(1, 1, 1, 0.6) : Qt.rgba(0, 0, 0, 0.55)
+    readonly property color _secondary: Theme.textSecondary
     readonly property color _mark: Qt.rgba(_secondary.r, _secondary.g, _secondary.b, 0.3)
 
     clip: true
@@ -59,7 +59,7 @@ Rectangle {
             font.family: "Oswald"
             font.bold: true
             font.pixelSize: Math.max(22, panel.width * 0.05)
-            color: panel.isDark ? "white" : "black"
+            color: Theme.textOnBackground
         }
         Label {
             Layout.alignment: Qt.AlignHCenter

@@ -48,7 +48,7 @@ ColumnLayout {
         font.family: "Oswald"
         font.bold: true
         font.pixelSize: Ui.r(24)
-        color: wait.isDark ? "white" : "black"
+        color: Theme.textOnBackground
     }
     Label {
         Layout.fillWidth: true
@@ -101,7 +101,7 @@ ColumnLayout {
         Label {
             text: "Waiting for confirmation..."
             font.pixelSize: Ui.r(13)
-            color: wait.isDark ? Qt.rgba(1, 1, 1, 0.6) : Qt.rgba(0, 0, 0, 0.55)
+            color: Theme.textSecondary
         }
     }
     Label {
@@ -110,7 +110,7 @@ ColumnLayout {
         text: "cancel"
         font.underline: true
         font.pixelSize: Ui.r(13)
-        color: wait.isDark ? Qt.rgba(1, 1, 1, 0.6) : Qt.rgba(0, 0, 0, 0.55)
+        color: Theme.textSecondary
         TapHandler {
             onTapped: wait.cancel()
         }

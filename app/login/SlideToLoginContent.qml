@@ -18,8 +18,8 @@ ColumnLayout {
     // "Get OTP" with the field's text as typed.
     signal getOtp(string email)
 
-    readonly property color _primaryText: isDark ? "white" : "black"
-    readonly property color _secondaryText: isDark ? Qt.rgba(1, 1, 1, 0.6) : Qt.rgba(0, 0, 0, 0.55)
+    readonly property color _primaryText: Theme.textOnBackground
+    readonly property color _secondaryText: Theme.textSecondary
 
     spacing: Ui.h(14)
 
@@ -157,7 +157,7 @@ ColumnLayout {
                     text: "Get OTP"
                     font.pixelSize: Ui.r(15)
                     font.weight: Font.DemiBold
-                    color: content.isDark ? "black" : "white"
+                    color: Theme.textOnPrimary
                 }
                 BusyIndicator {
                     anchors.centerIn: parent
@@ -170,7 +170,7 @@ ColumnLayout {
             background: Rectangle {
                 implicitHeight: Ui.h(52)
                 radius: Ui.r(14)
-                color: content.isDark ? "white" : "black"
+                color: Theme.textOnBackground
                 opacity: getOtpButton.enabled ? 1 : 0.6
             }
         }

@@ -25,14 +25,14 @@ ColumnLayout {
         font.family: "Oswald"
         font.bold: true
         font.pixelSize: Ui.r(26)
-        color: content.isDark ? "white" : "black"
+        color: Theme.textOnBackground
     }
     Label {
         Layout.fillWidth: true
         text: "We'll send a notification to confirm it's you."
         wrapMode: Text.WordWrap
         font.pixelSize: Ui.r(14)
-        color: content.isDark ? Qt.rgba(1, 1, 1, 0.6) : Qt.rgba(0, 0, 0, 0.55)
+        color: Theme.textSecondary
         Layout.bottomMargin: Ui.h(8)
     }
 

@@ -5,23 +5,18 @@ import Qt5Compat.GraphicalEffects
 import Korvantis
 
 // The last sign-up step: an optional profile photo, then the new profile and the home shell.
-Page {
+SignupPage {
     id: screen
 
     objectName: "addProfilePhotoScreen"
     Accessible.name: "Add a profile photo"
 
-    readonly property color accent: "#4ca6ff"
     readonly property color fill: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g,
                                           Theme.textOnSurface.b, 0.06)
 
-    background: Rectangle {
-        color: Theme.screenBackground
-    }
-
     AddProfilePhotoScreenState {
         id: photoState
-        onSnackBarRequested: message => snackBar.show(message)
+        onSnackBarRequested: message => screen.snackBar.show(message)
         onHomeShellRequested: profileId => screen._showHomeShell(profileId)
     }
 
@@ -33,32 +28,6 @@ Page {
                                      Routes.fromRight, 600, Easing.InOutCubic);
         if (shell)
             shell.toggleTheme.connect(ThemeNotifier.toggle);
-    }
-
-    header: ToolBar {
-        background: Item {}
-
-        ToolButton {
-            id: backButton
-            objectName: "backButton"
-            Accessible.name: "Back"
-            // Clear at rest, a tint of the text colour when hovered or pressed.
-            background: Rectangle {
-                implicitWidth: 40
-                implicitHeight: 40
-                radius: width / 2
-                color: Theme.textOnSurface
-                opacity: backButton.down ? 0.16 : backButton.hovered ? 0.08 : 0
-            }
-            contentItem: SignupIcon {
-                name: "arrow_back"
-                color: Theme.textOnSurface
-            }
-            onClicked: {
-                if (screen.StackView.view)
-                    screen.StackView.view.pop();
-            }
-        }
     }
 
     Flickable {
@@ -251,9 +220,5 @@ Page {
                 font.pixelSize: Ui.sp(11)
             }
         }
-    }
-
-    SignupSnackBar {
-        id: snackBar
     }
 }

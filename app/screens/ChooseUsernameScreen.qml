@@ -4,51 +4,26 @@ import QtQuick.Layouts
 import Korvantis
 
 // The first sign-up step after an e-mail code sign-in: a unique username.
-Page {
+SignupPage {
     id: screen
 
     objectName: "chooseUsernameScreen"
     Accessible.name: "Choose a username"
 
-    readonly property color accent: "#4ca6ff"
     readonly property color secondaryText: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g,
                                                    Theme.textOnSurface.b, 0.7)
 
-    background: Rectangle {
-        color: Theme.screenBackground
-    }
-
     ChooseUsernameScreenState {
         id: usernameState
-        onSnackBarRequested: message => snackBar.show(message)
+        onSnackBarRequested: message => screen.snackBar.show(message)
         onAddProfilePhotoRequested: Routes.push(screen.StackView.view,
                                                 Qt.resolvedUrl("AddProfilePhotoScreen.qml"))
     }
 
     // This screen is alone on the route stack: back leads to the login screen.
-    header: ToolBar {
-        background: Item {}
-
-        ToolButton {
-            id: backButton
-            objectName: "backButton"
-            Accessible.name: "Back"
-            // Clear at rest, a tint of the text colour when hovered or pressed.
-            background: Rectangle {
-                implicitWidth: 40
-                implicitHeight: 40
-                radius: width / 2
-                color: Theme.textOnSurface
-                opacity: backButton.down ? 0.16 : backButton.hovered ? 0.08 : 0
-            }
-            contentItem: SignupIcon {
-                name: "arrow_back"
-                color: Theme.textOnSurface
-            }
-            onClicked: Routes.replace(screen.StackView.view, null,
-                                      Qt.resolvedUrl("../LauncherLoginScreen.qml"))
-        }
-    }
+    popsOnBack: false
+    onBackClicked: Routes.replace(screen.StackView.view, null,
+                                  Qt.resolvedUrl("../LauncherLoginScreen.qml"))
 
     ColumnLayout {
         anchors.fill: parent
@@ -145,10 +120,6 @@ Page {
             color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.45)
             font.pixelSize: Ui.sp(11)
         }
-    }
-
-    SignupSnackBar {
-        id: snackBar
     }
 
     Component.onCompleted: usernameField.forceActiveFocus()

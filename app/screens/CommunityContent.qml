@@ -33,7 +33,7 @@ Item {
     // initialChatId and closed, a function the drawer calls once it has closed.
     signal openMiniChat(var args)
 
-    readonly property color _main: isDark ? "white" : "black"
+    readonly property color _main: Theme.textOnBackground
     readonly property real _windowWidth: Window.window ? Window.width : page.width
     readonly property real _windowHeight: Window.window ? Window.height : page.height
     readonly property var _profileId: pageState.profileId.length > 0 ? pageState.profileId : null
@@ -82,7 +82,7 @@ Item {
         if (view)
             view.push(Qt.resolvedUrl("SearchCommunitiesScreen.qml"), {
                 isDark: page.isDark,
-                searchFieldColor: page.isDark ? "#161A21" : "#EBEBEB",
+                searchFieldColor: Theme.searchField,
                 hintColor: page.isDark ? "#505050" : "#B0B0B0",
                 textColor: page._main,
                 profileId: page._profileId
@@ -206,7 +206,7 @@ Item {
                 x: 16
                 width: parent.width - 32
                 isDark: page.isDark
-                fillColor: page.isDark ? "#161A21" : "#EBEBEB"
+                fillColor: Theme.searchField
                 hintColor: page.isDark ? "#505050" : "#B0B0B0"
                 textColor: page._main
                 readOnly: true
@@ -264,7 +264,7 @@ Item {
         visible: running
     }
 
-    SignupSnackBar {
+    SnackBar {
         id: snackBar
         parent: Overlay.overlay
     }
@@ -433,7 +433,7 @@ Item {
                          ? "Switch account, signed in as @" + page.account.username
                          : "Switch account"
         Accessible.onPressAction: page.openAccountSheet()
-        color: page.isDark ? "#161A21" : "#EBEBEB"
+        color: Theme.searchField
 
         Row {
             id: chipRow
@@ -596,7 +596,7 @@ Item {
                 id: chip
                 required property var modelData
                 readonly property bool selected: pageState.filter === modelData.key
-                readonly property color ink: selected ? (page.isDark ? "black" : "white")
+                readonly property color ink: selected ? (Theme.textOnPrimary)
                                                       : page._main
                 objectName: "chip_" + modelData.key
                 Accessible.role: Accessible.RadioButton
@@ -692,7 +692,7 @@ Item {
                 placeholderTextColor: page.isDark ? "#707070" : "#9A9A9A"
                 background: Rectangle {
                     radius: 12
-                    color: page.isDark ? "#161A21" : "#EBEBEB"
+                    color: Theme.searchField
                     PageIcon {
                         x: 10
                         anchors.verticalCenter: parent.verticalCenter
@@ -798,23 +798,17 @@ Item {
             }
         }
 
-        Row {
+        PageDots {
             objectName: "carouselDots"
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 6
-            Repeater {
-                model: page._cardAssets.length
-                delegate: Rectangle {
-                    required property int index
-                    readonly property bool current: carousel.currentIndex === index
-                    width: current ? 24 : 8
-                    height: 8
-                    radius: 4
-                    color: page._main
-                    opacity: current ? 1 : 0.2
-                    Behavior on width { NumberAnimation { duration: 200 } }
-                }
-            }
+            count: page._cardAssets.length
+            currentIndex: carousel.currentIndex
+            dotSize: 8
+            currentWidth: 24
+            color: page._main
+            restOpacity: 0.2
+            duration: 200
         }
 
         Label {

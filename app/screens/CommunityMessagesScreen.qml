@@ -22,7 +22,7 @@ Page {
     property var profileId: null
 
     readonly property bool isLight: !Theme.isDark
-    readonly property color baseColor: isLight ? "#f8f8f8" : "#0c0f14"
+    readonly property color baseColor: Theme.pageBackground
     readonly property var _permission: chat.permission
     readonly property var _timeline: chat.timeline
     readonly property bool _hasLeft: _permission !== null && _permission.hasLeftCommunity

@@ -431,8 +431,11 @@ Rectangle {
         }
     }
 
-    AttachmentSnackBar {
+    SnackBar {
         id: snackBar
+        parent: Overlay.overlay
+        closePolicy: Popup.CloseOnEscape
+        dismissible: true
         objectName: "fileViewerSnackBar"
     }
 }

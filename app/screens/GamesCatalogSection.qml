@@ -25,8 +25,6 @@ Item {
     implicitHeight: content.implicitHeight + bottomPadding + 24
 
     // Sized against its own width: in a wide window it sits in the left pane.
-    readonly property real scaleFactor: Ui.scaleIn(width)
-    function dp(x: real): real { return x * scaleFactor; }
 
     GamesCatalogSectionState {
         id: catalog
@@ -44,8 +42,8 @@ Item {
         property color tint: section.accentBlue
         property color textColor: tint
 
-        implicitWidth: label.implicitWidth + section.dp(12)
-        implicitHeight: label.implicitHeight + section.dp(4)
+        implicitWidth: label.implicitWidth + Ui.inPane(12, section.width)
+        implicitHeight: label.implicitHeight + Ui.inPane(4, section.width)
         radius: height / 2
         color: Qt.rgba(tint.r, tint.g, tint.b, 0.15)
         border.width: 1
@@ -55,26 +53,26 @@ Item {
             id: label
             anchors.centerIn: parent
             color: parent.textColor
-            font.pixelSize: section.dp(10)
+            font.pixelSize: Ui.inPane(10, section.width)
             font.bold: true
         }
     }
 
     component RatingLabel: Row {
         property real rating
-        spacing: section.dp(3)
+        spacing: Ui.inPane(3, section.width)
 
         MediaIcon {
             anchors.verticalCenter: parent.verticalCenter
             name: "star"
             color: "#FFC107"
-            size: section.dp(14)
+            size: Ui.inPane(14, section.width)
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: String(parent.rating)
             color: section.mainText
-            font.pixelSize: section.dp(12)
+            font.pixelSize: Ui.inPane(12, section.width)
             font.bold: true
         }
     }
@@ -90,7 +88,7 @@ Item {
         signal tapped()
 
         implicitHeight: 100
-        radius: section.dp(16)
+        radius: Ui.inPane(16, section.width)
         Accessible.role: Accessible.Button
         Accessible.name: "Play " + tile.game.title
         Accessible.onPressAction: tile.tapped()
@@ -104,8 +102,8 @@ Item {
 
         RowLayout {
             anchors.fill: parent
-            anchors.margins: section.dp(10)
-            spacing: section.dp(12)
+            anchors.margins: Ui.inPane(10, section.width)
+            spacing: Ui.inPane(12, section.width)
 
             SafeGameImage {
                 Layout.preferredWidth: 80
@@ -113,25 +111,25 @@ Item {
                 url: tile.game.thumbnailUrl
                 emoji: tile.game.emoji
                 accentColor: tile.game.accentColor
-                borderRadius: section.dp(12)
+                borderRadius: Ui.inPane(12, section.width)
                 fit: "cover"
             }
 
             ColumnLayout {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                spacing: section.dp(4)
+                spacing: Ui.inPane(4, section.width)
 
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: section.dp(6)
+                    spacing: Ui.inPane(6, section.width)
                     Text {
                         Layout.fillWidth: true
                         text: tile.game.title
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         color: section.mainText
-                        font.pixelSize: section.dp(15)
+                        font.pixelSize: Ui.inPane(15, section.width)
                         font.bold: true
                     }
                     Badge {
@@ -146,12 +144,12 @@ Item {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: section.secondaryText
-                    font.pixelSize: section.dp(12)
+                    font.pixelSize: Ui.inPane(12, section.width)
                 }
 
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: section.dp(6)
+                    spacing: Ui.inPane(6, section.width)
                     RatingLabel {
                         rating: tile.game.rating
                     }
@@ -160,29 +158,29 @@ Item {
                         text: "•  " + tile.game.plays
                         elide: Text.ElideRight
                         color: section.secondaryText
-                        font.pixelSize: section.dp(12)
+                        font.pixelSize: Ui.inPane(12, section.width)
                     }
                     Rectangle {
-                        implicitWidth: pillRow.implicitWidth + section.dp(16)
-                        implicitHeight: pillRow.implicitHeight + section.dp(8)
+                        implicitWidth: pillRow.implicitWidth + Ui.inPane(16, section.width)
+                        implicitHeight: pillRow.implicitHeight + Ui.inPane(8, section.width)
                         radius: height / 2
                         color: tile.game.accentColor
 
                         Row {
                             id: pillRow
                             anchors.centerIn: parent
-                            spacing: section.dp(3)
+                            spacing: Ui.inPane(3, section.width)
                             MediaIcon {
                                 anchors.verticalCenter: parent.verticalCenter
                                 name: "play_arrow"
                                 color: "white"
-                                size: section.dp(14)
+                                size: Ui.inPane(14, section.width)
                             }
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: "PLAY"
                                 color: "white"
-                                font.pixelSize: section.dp(11)
+                                font.pixelSize: Ui.inPane(11, section.width)
                                 font.bold: true
                             }
                         }
@@ -198,9 +196,9 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.leftMargin: section.dp(16)
-        anchors.rightMargin: section.dp(16)
-        spacing: section.dp(14)
+        anchors.leftMargin: Ui.inPane(16, section.width)
+        anchors.rightMargin: Ui.inPane(16, section.width)
+        spacing: Ui.inPane(14, section.width)
 
         // Featured carousel, hidden while a search runs.
         ListView {
@@ -234,7 +232,7 @@ Item {
                 required property var modelData
                 required property int index
                 readonly property bool current: index === catalog.currentPage
-                property real cardMargin: current ? section.dp(4) : section.dp(12)
+                property real cardMargin: current ? Ui.inPane(4, section.width) : Ui.inPane(12, section.width)
 
                 width: carousel.width * 0.85
                 height: carousel.height
@@ -246,7 +244,7 @@ Item {
                 Rectangle {
                     anchors.fill: parent
                     anchors.margins: page.cardMargin
-                    radius: section.dp(20)
+                    radius: Ui.inPane(20, section.width)
                     color: section.cardColor
                     border.width: 1
                     border.color: section.borderColor
@@ -260,8 +258,8 @@ Item {
 
                     RowLayout {
                         anchors.fill: parent
-                        anchors.margins: section.dp(12)
-                        spacing: section.dp(12)
+                        anchors.margins: Ui.inPane(12, section.width)
+                        spacing: Ui.inPane(12, section.width)
 
                         SafeGameImage {
                             Layout.fillHeight: true
@@ -269,14 +267,14 @@ Item {
                             url: page.modelData.thumbnailUrl
                             emoji: page.modelData.emoji
                             accentColor: page.modelData.accentColor
-                            borderRadius: section.dp(14)
+                            borderRadius: Ui.inPane(14, section.width)
                             fit: "cover"
                         }
 
                         ColumnLayout {
                             Layout.fillWidth: true
                             Layout.fillHeight: true
-                            spacing: section.dp(6)
+                            spacing: Ui.inPane(6, section.width)
 
                             RowLayout {
                                 Layout.fillWidth: true
@@ -295,7 +293,7 @@ Item {
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                                 color: section.mainText
-                                font.pixelSize: section.dp(17)
+                                font.pixelSize: Ui.inPane(17, section.width)
                                 font.bold: true
                             }
                             Text {
@@ -304,7 +302,7 @@ Item {
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                                 color: section.secondaryText
-                                font.pixelSize: section.dp(12)
+                                font.pixelSize: Ui.inPane(12, section.width)
                             }
                             Item { Layout.fillHeight: true }
                             RowLayout {
@@ -312,19 +310,19 @@ Item {
                                 MediaIcon {
                                     name: "play_arrow"
                                     color: page.modelData.accentColor
-                                    size: section.dp(18)
+                                    size: Ui.inPane(18, section.width)
                                 }
                                 Text {
                                     text: "PLAY"
                                     color: page.modelData.accentColor
-                                    font.pixelSize: section.dp(13)
+                                    font.pixelSize: Ui.inPane(13, section.width)
                                     font.bold: true
                                 }
                                 Item { Layout.fillWidth: true }
                                 Text {
                                     text: page.modelData.plays
                                     color: section.secondaryText
-                                    font.pixelSize: section.dp(11)
+                                    font.pixelSize: Ui.inPane(11, section.width)
                                 }
                             }
                         }
@@ -333,43 +331,33 @@ Item {
             }
         }
 
-        Row {
+        PageDots {
             Layout.alignment: Qt.AlignHCenter
             visible: carousel.visible
-            spacing: section.dp(6)
-
-            Repeater {
-                model: catalog.featured.length
-                Rectangle {
-                    required property int index
-                    readonly property bool current: index === catalog.currentPage
-                    width: current ? 18 : 7
-                    height: 7
-                    radius: 3.5
-                    color: current ? section.accentBlue : section.borderColor
-                    Behavior on width { NumberAnimation { duration: 300 } }
-                    Behavior on color { ColorAnimation { duration: 300 } }
-                }
-            }
+            spacing: Ui.inPane(6, section.width)
+            count: catalog.featured.length
+            currentIndex: catalog.currentPage
+            color: section.borderColor
+            currentColor: section.accentBlue
         }
 
         AnimatedGradientOutline {
             Layout.fillWidth: true
-            Layout.preferredHeight: section.dp(52)
+            Layout.preferredHeight: Ui.inPane(52, section.width)
             radius: 16
             strokeWidth: 1.1
             isDark: section.isDark
 
             RowLayout {
                 anchors.fill: parent
-                anchors.leftMargin: section.dp(12)
-                anchors.rightMargin: section.dp(4)
-                spacing: section.dp(8)
+                anchors.leftMargin: Ui.inPane(12, section.width)
+                anchors.rightMargin: Ui.inPane(4, section.width)
+                spacing: Ui.inPane(8, section.width)
 
                 MediaIcon {
                     name: "search"
                     color: section.secondaryText
-                    size: section.dp(20)
+                    size: Ui.inPane(20, section.width)
                 }
                 TextField {
                     id: searchField
@@ -380,7 +368,7 @@ Item {
                     placeholderTextColor: section.secondaryText
                     color: section.mainText
                     background: null
-                    font.pixelSize: section.dp(14)
+                    font.pixelSize: Ui.inPane(14, section.width)
                     onTextChanged: catalog.setQuery(text)
                 }
                 ToolButton {
@@ -400,7 +388,7 @@ Item {
                     contentItem: MediaIcon {
                         name: catalog.query.length > 0 ? "close" : "gamepad"
                         color: section.secondaryText
-                        size: section.dp(20)
+                        size: Ui.inPane(20, section.width)
                     }
                     onClicked: {
                         if (catalog.query.length > 0)
@@ -412,9 +400,9 @@ Item {
 
         ListView {
             Layout.fillWidth: true
-            Layout.preferredHeight: section.dp(36)
+            Layout.preferredHeight: Ui.inPane(36, section.width)
             orientation: ListView.Horizontal
-            spacing: section.dp(8)
+            spacing: Ui.inPane(8, section.width)
             clip: true
             model: catalog.categories
             delegate: Rectangle {
@@ -423,7 +411,7 @@ Item {
                 readonly property bool chosen: modelData === catalog.selectedCategory
 
                 height: ListView.view.height
-                width: chipLabel.implicitWidth + section.dp(24)
+                width: chipLabel.implicitWidth + Ui.inPane(24, section.width)
                 radius: height / 2
                 Accessible.role: Accessible.RadioButton
                 Accessible.name: modelData
@@ -439,7 +427,7 @@ Item {
                     anchors.centerIn: parent
                     text: chip.modelData
                     color: chip.chosen ? "white" : section.secondaryText
-                    font.pixelSize: section.dp(13)
+                    font.pixelSize: Ui.inPane(13, section.width)
                     font.bold: chip.chosen
                 }
                 TapHandler {
@@ -450,11 +438,11 @@ Item {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: section.dp(8)
+            spacing: Ui.inPane(8, section.width)
             Text {
                 text: "Games Catalog"
                 color: section.mainText
-                font.pixelSize: section.dp(18)
+                font.pixelSize: Ui.inPane(18, section.width)
                 font.bold: true
             }
             Badge {
@@ -477,21 +465,21 @@ Item {
 
         Column {
             Layout.fillWidth: true
-            Layout.topMargin: section.dp(24)
+            Layout.topMargin: Ui.inPane(24, section.width)
             visible: catalog.filtered.length === 0
-            spacing: section.dp(8)
+            spacing: Ui.inPane(8, section.width)
 
             MediaIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
                 name: "gamepad"
                 color: section.secondaryText
-                size: section.dp(48)
+                size: Ui.inPane(48, section.width)
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "No games found"
                 color: section.secondaryText
-                font.pixelSize: section.dp(14)
+                font.pixelSize: Ui.inPane(14, section.width)
             }
         }
     }

@@ -1,18 +1,15 @@
 import QtQuick
-import QtQuick.Shapes
+import Korvantis
 
 // A single-colour vector icon of the music picker and the games pages, drawn on a 24 x 24 grid
 // and scaled to `size`.
-Item {
+PathIcon {
     id: icon
 
     // One of the keys of _paths.
     property string name
-    property color color: "white"
-    property real size: 24
 
-    implicitWidth: size
-    implicitHeight: size
+    path: icon._paths[icon.name] ?? ""
 
     readonly property var _paths: ({
         "add": "M19 13h-6v6h-2v-6H5v-2h6V5h2v6h6v2z",
@@ -29,20 +26,4 @@ Item {
         "search": "M15.5 14h-.79l-.28-.27C15.41 12.59 16 11.11 16 9.5 16 5.91 13.09 3 9.5 3S3 5.91 3 9.5 5.91 16 9.5 16c1.61 0 3.09-.59 4.23-1.57l.27.28v.79l5 4.99L20.49 19l-4.99-5zm-6 0C7.01 14 5 11.99 5 9.5S7.01 5 9.5 5 14 7.01 14 9.5 11.99 14 9.5 14z",
         "star": "M12 17.27L18.18 21l-1.64-4.73L22 9.24l-7.19-.61L12 2 9.19 8.63 2 9.24l5.46 4.73L5.82 21z"
     })
-
-    Shape {
-        width: 24
-        height: 24
-        scale: icon.size / 24
-        transformOrigin: Item.TopLeft
-        antialiasing: true
-
-        ShapePath {
-            strokeWidth: -1
-            fillColor: icon.color
-            PathSvg {
-                path: icon._paths[icon.name] ?? ""
-            }
-        }
-    }
 }

@@ -233,22 +233,13 @@ Page {
                 }
             }
 
-            Row {
+            PageDots {
                 Layout.alignment: Qt.AlignHCenter
                 spacing: Ui.w(5)
-                Repeater {
-                    model: music.trending.count
-                    Rectangle {
-                        required property int index
-                        readonly property bool current: index === music.currentPage
-                        width: current ? 18 : 7
-                        height: 7
-                        radius: 3.5
-                        color: current ? screen.accent : screen.dividerColor
-                        Behavior on width { NumberAnimation { duration: 300 } }
-                        Behavior on color { ColorAnimation { duration: 300 } }
-                    }
-                }
+                count: music.trending.count
+                currentIndex: music.currentPage
+                color: screen.dividerColor
+                currentColor: screen.accent
             }
 
             AnimatedGradientOutline {

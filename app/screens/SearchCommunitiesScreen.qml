@@ -14,9 +14,9 @@ Page {
     objectName: "searchCommunitiesScreen"
 
     property bool isDark: Theme.isDark
-    property color searchFieldColor: isDark ? "#161a21" : "#ebebeb"
+    property color searchFieldColor: Theme.searchField
     property color hintColor: isDark ? "#505050" : "#b0b0b0"
-    property color textColor: isDark ? "white" : "black"
+    property color textColor: Theme.textOnBackground
     property var profileId: null
     // Set by the shell's search tab: from 768 px it opens profiles and previews as tabs.
     property bool opensProfileInShell: false
@@ -27,11 +27,11 @@ Page {
 
     readonly property color accent: "#4E6BFF"
     // Sized against its own width: in a wide window it is a tab of the right pane.
-    readonly property real scaleFactor: Ui.scaleIn(width)
-    function dp(x: real): real { return x * scaleFactor; }
     readonly property color _dimText: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.55)
     readonly property color _cardColor: isDark ? "#12151b" : "#f4f4f6"
     readonly property color _dividerColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.08)
+    // The communities' fallback picture.
+    readonly property string _groupsPath: "M16 11c1.66 0 2.99-1.34 2.99-3S17.66 5 16 5c-1.66 0-3 1.34-3 3s1.34 3 3 3zm-8 0c1.66 0 2.99-1.34 2.99-3S9.66 5 8 5C6.34 5 5 6.34 5 8s1.34 3 3 3zm0 2c-2.33 0-7 1.17-7 3.5V19h14v-2.5c0-2.33-4.67-3.5-7-3.5zm8 0c-.29 0-.62.02-.97.05 1.16.84 1.97 1.97 1.97 3.45V19h6v-2.5c0-2.33-4.67-3.5-7-3.5z"
     // The masks and gradients below need a GPU renderer; the software one shows plain pictures
     // and text.
     readonly property bool _effects: GraphicsInfo.api !== GraphicsInfo.Software
@@ -48,7 +48,7 @@ Page {
     }
 
     background: Rectangle {
-        color: screen.isDark ? "black" : "white"
+        color: Theme.textOnPrimary
     }
 
     SearchCommunitiesScreenState {
@@ -96,98 +96,6 @@ Page {
             });
     }
 
-    // A single-colour 24 x 24 icon scaled to `size`.
-    component Glyph: Item {
-        id: glyph
-
-        property string name
-        property color color: screen.textColor
-        property real size: 24
-
-        readonly property var _paths: ({
-            "arrow_back": "M20 11H7.83l5.59-5.59L12 4l-8 8 8 8 1.41-1.41L7.83 13H20v-2z",
-            "arrow_forward": "M6.23 20.23L8 22l10-10L8 2 6.23 3.77 14.46 12z",
-            "groups": "M16 11c1.66 0 2.99-1.34 2.99-3S17.66 5 16 5c-1.66 0-3 1.34-3 3s1.34 3 3 3zm-8 0c1.66 0 2.99-1.34 2.99-3S9.66 5 8 5C6.34 5 5 6.34 5 8s1.34 3 3 3zm0 2c-2.33 0-7 1.17-7 3.5V19h14v-2.5c0-2.33-4.67-3.5-7-3.5zm8 0c-.29 0-.62.02-.97.05 1.16.84 1.97 1.97 1.97 3.45V19h6v-2.5c0-2.33-4.67-3.5-7-3.5z",
-            "public": "M12 2C6.48 2 2 6.48 2 12s4.48 10 10 10 10-4.48 10-10S17.52 2 12 2zm-1 17.93c-3.95-.49-7-3.85-7-7.93 0-.62.08-1.21.21-1.79L9 15v1c0 1.1.9 2 2 2v1.93zm6.9-2.54c-.26-.81-1-1.39-1.9-1.39h-1v-3c0-.55-.45-1-1-1H8v-2h2c.55 0 1-.45 1-1V7h2c1.1 0 2-.9 2-2v-.41c2.93 1.19 5 4.06 5 7.41 0 2.08-.8 3.97-2.1 5.39z",
-            "lock": "M18 8h-1V6c0-2.76-2.24-5-5-5S7 3.24 7 6v2H6c-1.1 0-2 .9-2 2v10c0 1.1.9 2 2 2h12c1.1 0 2-.9 2-2V10c0-1.1-.9-2-2-2zm-6 9c-1.1 0-2-.9-2-2s.9-2 2-2 2 .9 2 2-.9 2-2 2zm3.1-9H8.9V6c0-1.71 1.39-3.1 3.1-3.1 1.71 0 3.1 1.39 3.1 3.1v2z",
-            "people": "M16.5 13c-1.2 0-3.07.34-4.5 1-1.43-.67-3.3-1-4.5-1C5.33 13 1 14.08 1 16.25V19h22v-2.75c0-2.17-4.33-3.25-6.5-3.25zm-4 4.5h-10v-1.25c0-.54 2.56-1.75 5-1.75s5 1.21 5 1.75v1.25zm9 0H14v-1.25c0-.46-.2-.86-.52-1.22.88-.3 1.96-.53 3.02-.53 2.44 0 5 1.21 5 1.75v1.25zM7.5 12c1.93 0 3.5-1.57 3.5-3.5S9.43 5 7.5 5 4 6.57 4 8.5 5.57 12 7.5 12zm0-5.5c1.1 0 2 .9 2 2s-.9 2-2 2-2-.9-2-2 .9-2 2-2zm9 5.5c1.93 0 3.5-1.57 3.5-3.5S18.43 5 16.5 5 13 6.57 13 8.5s1.57 3.5 3.5 3.5zm0-5.5c1.1 0 2 .9 2 2s-.9 2-2 2-2-.9-2-2 .9-2 2-2z",
-            "search_off": "M15.5 14h-.79l-.28-.27C15.41 12.59 16 11.11 16 9.5 16 5.91 13.09 3 9.5 3 6.08 3 3.28 5.64 3.03 9h2.02C5.3 6.75 7.18 5 9.5 5 11.99 5 14 7.01 14 9.5S11.99 14 9.5 14c-.17 0-.33-.03-.5-.05v2.02c.17.02.33.03.5.03 1.61 0 3.09-.59 4.23-1.57l.27.28v.79l5 4.99L20.49 19l-4.99-5zM6.47 10.82L4 13.29l-2.47-2.47-.71.71L3.29 14 .82 16.47l.71.71L4 14.71l2.47 2.47.71-.71L4.71 14l2.47-2.47z",
-            "verified": "M23 12l-2.44-2.79.34-3.69-3.61-.82-1.89-3.2L12 2.96 8.6 1.5 6.71 4.69 3.1 5.5l.34 3.7L1 12l2.44 2.79-.34 3.7 3.61.82L8.6 22.5l3.4-1.47 3.4 1.46 1.89-3.19 3.61-.82-.34-3.69L23 12zm-12.91 4.72l-3.8-3.81 1.48-1.48 2.32 2.33 5.85-5.87 1.48 1.48-7.33 7.35z"
-        })
-
-        implicitWidth: size
-        implicitHeight: size
-
-        Shape {
-            width: 24
-            height: 24
-            scale: glyph.size / 24
-            transformOrigin: Item.TopLeft
-            antialiasing: true
-
-            ShapePath {
-                strokeWidth: -1
-                fillColor: glyph.color
-                PathSvg { path: glyph._paths[glyph.name] ?? "" }
-            }
-        }
-    }
-
-    // A round picture; without one (or when it cannot be loaded) the icon or the letter.
-    component RoundAvatar: Item {
-        id: avatar
-
-        property string source
-        property string icon
-        property string letter
-        property real size: 44
-
-        readonly property bool _showsPicture: source.length > 0 && picture.status !== Image.Error
-
-        implicitWidth: size
-        implicitHeight: size
-
-        Rectangle {
-            id: avatarShape
-            anchors.fill: parent
-            radius: width / 2
-            color: Qt.rgba(screen.accent.r, screen.accent.g, screen.accent.b, 0.18)
-        }
-
-        Image {
-            id: picture
-            anchors.fill: parent
-            source: avatar.source
-            fillMode: Image.PreserveAspectCrop
-            asynchronous: true
-            visible: avatar._showsPicture && !screen._effects
-        }
-
-        OpacityMask {
-            anchors.fill: parent
-            source: picture
-            maskSource: avatarShape
-            visible: avatar._showsPicture && screen._effects
-        }
-
-        Glyph {
-            anchors.centerIn: parent
-            visible: !avatar._showsPicture && avatar.icon.length > 0
-            name: avatar.icon
-            size: avatar.size * 0.5
-            color: screen.accent
-        }
-
-        Label {
-            anchors.centerIn: parent
-            visible: !avatar._showsPicture && avatar.icon.length === 0
-            text: avatar.letter
-            color: screen.accent
-            font.pixelSize: avatar.size * 0.42
-            font.bold: true
-        }
-    }
-
     component Divider: Rectangle {
         implicitHeight: 1
         color: screen._dividerColor
@@ -209,11 +117,11 @@ Page {
             text: nameLine.text
             elide: Text.ElideRight
             maximumLineCount: 1
-            font.pixelSize: screen.dp(15)
+            font.pixelSize: Ui.inPane(15, screen.width)
             font.bold: true
             color: screen.textColor
         }
-        Glyph {
+        SearchGlyph {
             id: mark
             x: nameLabel.width + 4
             anchors.verticalCenter: nameLabel.verticalCenter
@@ -245,7 +153,7 @@ Page {
                 implicitWidth: 40
                 implicitHeight: 40
 
-                Glyph {
+                SearchGlyph {
                     anchors.centerIn: parent
                     name: "arrow_back"
                     color: screen.textColor
@@ -318,7 +226,7 @@ Page {
                         Label {
                             anchors.centerIn: parent
                             text: segment.modelData
-                            font.pixelSize: screen.dp(14)
+                            font.pixelSize: Ui.inPane(14, screen.width)
                             font.bold: true
                             color: search.searchSection === segment.index ? screen.textColor
                                                                           : screen._dimText
@@ -368,7 +276,7 @@ Page {
                     id: chipLabel
                     anchors.centerIn: parent
                     text: chip.modelData.label
-                    font.pixelSize: screen.dp(13)
+                    font.pixelSize: Ui.inPane(13, screen.width)
                     font.bold: chip.selected
                     color: chip.selected ? "white" : screen.textColor
                 }
@@ -444,7 +352,7 @@ Page {
                         text: "Search Your Precious Communities"
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
-                        font.pixelSize: screen.dp(20)
+                        font.pixelSize: Ui.inPane(20, screen.width)
                         font.bold: true
                         color: screen.textColor
                     }
@@ -455,7 +363,7 @@ Page {
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
                         lineHeight: 1.25
-                        font.pixelSize: screen.dp(13)
+                        font.pixelSize: Ui.inPane(13, screen.width)
                         color: screen._dimText
                     }
 
@@ -477,7 +385,7 @@ Page {
                         Text {
                             id: mailText
                             text: search.supportEmail
-                            font.pixelSize: screen.dp(14)
+                            font.pixelSize: Ui.inPane(14, screen.width)
                             font.bold: true
                             color: "#F97316"
                             visible: !screen._effects
@@ -506,7 +414,7 @@ Page {
                         Layout.topMargin: 10
                         visible: search.verifiedCommunities.length > 0
                         text: "Get started with"
-                        font.pixelSize: screen.dp(16)
+                        font.pixelSize: Ui.inPane(16, screen.width)
                         font.bold: true
                         color: screen.textColor
                     }
@@ -535,14 +443,16 @@ Page {
                                 anchors.rightMargin: 12
                                 spacing: 12
 
-                                RoundAvatar {
+                                Avatar {
+                                    discColor: Qt.rgba(screen.accent.r, screen.accent.g, screen.accent.b, 0.18)
+                                    inkColor: screen.accent
                                     size: 44
                                     source: verifiedCard.modelData.avatar_url !== undefined
                                             && verifiedCard.modelData.avatar_url !== null
                                             ? HomeImages.safeImageProvider(
                                                   String(verifiedCard.modelData.avatar_url))
                                             : ""
-                                    icon: "groups"
+                                    iconPath: screen._groupsPath
                                 }
                                 ColumnLayout {
                                     Layout.fillWidth: true
@@ -555,11 +465,11 @@ Page {
                                     }
                                     Label {
                                         text: search.memberCount(verifiedCard.modelData) + " members"
-                                        font.pixelSize: screen.dp(12)
+                                        font.pixelSize: Ui.inPane(12, screen.width)
                                         color: screen._dimText
                                     }
                                 }
-                                Glyph {
+                                SearchGlyph {
                                     name: "arrow_forward"
                                     size: 16
                                     color: screen._dimText
@@ -589,7 +499,7 @@ Page {
                     Label {
                         text: "Searching communities..."
                         color: screen._dimText
-                        font.pixelSize: screen.dp(13)
+                        font.pixelSize: Ui.inPane(13, screen.width)
                     }
                 }
 
@@ -627,10 +537,12 @@ Page {
                             anchors.rightMargin: 14
                             spacing: 12
 
-                            RoundAvatar {
+                            Avatar {
+                                discColor: Qt.rgba(screen.accent.r, screen.accent.g, screen.accent.b, 0.18)
+                                inkColor: screen.accent
                                 size: 46
                                 source: communityCard.avatarUrl
-                                icon: "groups"
+                                iconPath: screen._groupsPath
                             }
                             ColumnLayout {
                                 Layout.fillWidth: true
@@ -643,17 +555,17 @@ Page {
                                 }
                                 RowLayout {
                                     spacing: 4
-                                    Glyph {
+                                    SearchGlyph {
                                         name: communityCard.isPublic ? "public" : "lock"
                                         size: 14
                                         color: screen._dimText
                                     }
                                     Label {
                                         text: communityCard.isPublic ? "Public" : "Private"
-                                        font.pixelSize: screen.dp(12)
+                                        font.pixelSize: Ui.inPane(12, screen.width)
                                         color: screen._dimText
                                     }
-                                    Glyph {
+                                    SearchGlyph {
                                         Layout.leftMargin: 10
                                         name: "people"
                                         size: 14
@@ -661,14 +573,14 @@ Page {
                                     }
                                     Label {
                                         text: communityCard.memberCount
-                                        font.pixelSize: screen.dp(12)
+                                        font.pixelSize: Ui.inPane(12, screen.width)
                                         color: screen._dimText
                                     }
                                 }
                             }
                             Label {
                                 text: "View"
-                                font.pixelSize: screen.dp(13)
+                                font.pixelSize: Ui.inPane(13, screen.width)
                                 font.bold: true
                                 color: screen.accent
                             }
@@ -683,7 +595,7 @@ Page {
                     anchors.centerIn: parent
                     visible: !search.isSearching && search.communityResults.count === 0
                     spacing: 10
-                    Glyph {
+                    SearchGlyph {
                         Layout.alignment: Qt.AlignHCenter
                         name: "search_off"
                         size: 40
@@ -692,7 +604,7 @@ Page {
                     Label {
                         text: "No communities found."
                         color: screen._dimText
-                        font.pixelSize: screen.dp(14)
+                        font.pixelSize: Ui.inPane(14, screen.width)
                     }
                 }
             }
@@ -744,7 +656,9 @@ Page {
                             anchors.fill: parent
                             spacing: 12
 
-                            RoundAvatar {
+                            Avatar {
+                                discColor: Qt.rgba(screen.accent.r, screen.accent.g, screen.accent.b, 0.18)
+                                inkColor: screen.accent
                                 size: 46
                                 source: accountRow.picture
                                 letter: accountRow.username.length > 0
@@ -762,7 +676,7 @@ Page {
                                 Label {
                                     visible: accountRow.korvantisUser
                                     text: "Korvantis user"
-                                    font.pixelSize: screen.dp(12)
+                                    font.pixelSize: Ui.inPane(12, screen.width)
                                     color: screen.accent
                                 }
                                 Label {
@@ -771,13 +685,13 @@ Page {
                                     text: accountRow.bio
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
-                                    font.pixelSize: screen.dp(12)
+                                    font.pixelSize: Ui.inPane(12, screen.width)
                                     color: screen._dimText
                                 }
                             }
                             Label {
                                 text: "View"
-                                font.pixelSize: screen.dp(13)
+                                font.pixelSize: Ui.inPane(13, screen.width)
                                 font.bold: true
                                 color: screen.accent
                             }
@@ -793,7 +707,7 @@ Page {
                     visible: !search.isSearching && search.accountResults.count === 0
                     text: "No accounts found."
                     color: screen._dimText
-                    font.pixelSize: screen.dp(14)
+                    font.pixelSize: Ui.inPane(14, screen.width)
                 }
             }
         }

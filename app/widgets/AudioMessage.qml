@@ -150,8 +150,11 @@ Rectangle {
         }
     }
 
-    AttachmentSnackBar {
+    SnackBar {
         id: snackBar
+        parent: Overlay.overlay
+        closePolicy: Popup.CloseOnEscape
+        dismissible: true
         onActionTriggered: path => audio.openSaved(path)
     }
 

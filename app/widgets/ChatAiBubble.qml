@@ -16,7 +16,7 @@ Item {
     property string timeLabel: ""
     property bool isDark: Theme.isDark
 
-    readonly property color _main: isDark ? "white" : "black"
+    readonly property color _main: Theme.textOnBackground
 
     implicitWidth: 320
     implicitHeight: column.implicitHeight + 8

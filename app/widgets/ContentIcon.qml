@@ -1,18 +1,17 @@
 import QtQuick
 import QtQuick.Shapes
+import Korvantis
 
 // A single-colour icon of the message attachments (cards, video player, media viewer), drawn on
 // a 24 x 24 grid and scaled to `size`. Holes are cut with the even-odd rule.
-Item {
+PathIcon {
     id: icon
 
     // One of the keys of _paths.
     property string name
-    property color color: "white"
-    property real size: 24
 
-    implicitWidth: size
-    implicitHeight: size
+    path: icon._paths[icon.name] ?? ""
+    fillRule: ShapePath.OddEvenFill
 
     readonly property var _paths: ({
         "play": "M8 5v14l11-7z",
@@ -44,21 +43,4 @@ Item {
         "lightbulb": "M9 21h6v-2H9zM12 2a7 7 0 0 0-4 12.7V18h8v-3.3A7 7 0 0 0 12 2z",
         "warning": "M12 2L1 21h22zM11 9h2v6h-2zM11 16h2v2h-2z"
     })
-
-    Shape {
-        width: 24
-        height: 24
-        scale: icon.size / 24
-        transformOrigin: Item.TopLeft
-        antialiasing: true
-
-        ShapePath {
-            fillColor: icon.color
-            strokeWidth: -1
-            fillRule: ShapePath.OddEvenFill
-            PathSvg {
-                path: icon._paths[icon.name] || ""
-            }
-        }
-    }
 }

@@ -28,7 +28,7 @@ Popup {
     property bool _answered: false
 
     readonly property color _accent: "#7C4DFF"
-    readonly property color _text: isDark ? "white" : "#111111"
+    readonly property color _text: Theme.panelText
     readonly property var _monthNames: ["January", "February", "March", "April", "May", "June",
         "July", "August", "September", "October", "November", "December"]
 
@@ -58,7 +58,7 @@ Popup {
 
     background: Rectangle {
         radius: 20
-        color: picker.isDark ? "#1A1D24" : "white"
+        color: Theme.panelBackground
     }
 
     contentItem: ColumnLayout {

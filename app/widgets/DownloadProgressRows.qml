@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -101,8 +102,11 @@ ColumnLayout {
         }
     }
 
-    AttachmentSnackBar {
+    SnackBar {
         id: snackBar
+        parent: Overlay.overlay
+        closePolicy: Popup.CloseOnEscape
+        dismissible: true
         objectName: "downloadSnackBar"
         onActionTriggered: value => rows.open(value)
     }

@@ -16,9 +16,9 @@ Popup {
     signal submitted(var event)
 
     readonly property color _accent: "#7C4DFF"
-    readonly property color _text: isDark ? "white" : "#111111"
+    readonly property color _text: Theme.panelText
     readonly property color _muted: isDark ? "#9AA0A6" : "#5F6368"
-    readonly property color _field: isDark ? "#22252D" : "#F1F3F4"
+    readonly property color _field: Theme.panelField
 
     // The date picker's day, kept while the time picker is open.
     property int _pickedDay: 0
@@ -64,7 +64,7 @@ Popup {
         onSnackRequested: text => snackBar.show(text)
     }
 
-    SignupSnackBar {
+    SnackBar {
         id: snackBar
         parent: Overlay.overlay
     }
@@ -90,7 +90,7 @@ Popup {
     }
 
     background: Rectangle {
-        color: sheet.isDark ? "#1A1D24" : "white"
+        color: Theme.panelBackground
         radius: 24
         Rectangle {
             anchors.bottom: parent.bottom

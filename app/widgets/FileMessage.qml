@@ -182,8 +182,11 @@ Rectangle {
         }
     }
 
-    AttachmentSnackBar {
+    SnackBar {
         id: snackBar
+        parent: Overlay.overlay
+        closePolicy: Popup.CloseOnEscape
+        dismissible: true
         onActionTriggered: path => file.openSaved(path)
     }
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -21,7 +22,7 @@ Item {
     signal tapped()
 
     readonly property color _accent: "#7C4DFF"
-    readonly property color _text: isDark ? "white" : "#111111"
+    readonly property color _text: Theme.panelText
     readonly property color _muted: isDark ? "#9AA0A6" : "#5F6368"
 
     implicitWidth: pollState.hasPoll ? 320 : 0

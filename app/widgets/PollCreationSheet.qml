@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -19,9 +20,9 @@ Popup {
     signal created(var poll)
 
     readonly property color _accent: "#7C4DFF"
-    readonly property color _text: isDark ? "white" : "#111111"
+    readonly property color _text: Theme.panelText
     readonly property color _muted: isDark ? "#9AA0A6" : "#5F6368"
-    readonly property color _field: isDark ? "#22252D" : "#F1F3F4"
+    readonly property color _field: Theme.panelField
 
     parent: Overlay.overlay
     modal: true
@@ -55,13 +56,13 @@ Popup {
         onSnackRequested: text => snackBar.show(text)
     }
 
-    SignupSnackBar {
+    SnackBar {
         id: snackBar
         parent: Overlay.overlay
     }
 
     background: Rectangle {
-        color: sheet.isDark ? "#1A1D24" : "white"
+        color: Theme.panelBackground
         radius: 24
         Rectangle {
             anchors.bottom: parent.bottom

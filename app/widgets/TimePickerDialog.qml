@@ -19,7 +19,7 @@ Popup {
 
     property bool _answered: false
     readonly property color _accent: "#7C4DFF"
-    readonly property color _text: isDark ? "white" : "#111111"
+    readonly property color _text: Theme.panelText
 
     function _two(n) { return n < 10 ? "0" + n : "" + n; }
 
@@ -37,7 +37,7 @@ Popup {
 
     background: Rectangle {
         radius: 20
-        color: picker.isDark ? "#1A1D24" : "white"
+        color: Theme.panelBackground
     }
 
     contentItem: ColumnLayout {
@@ -67,7 +67,7 @@ Popup {
                 font.family: "Poppins"
                 font.pixelSize: 20
                 palette.text: picker._text
-                palette.base: picker.isDark ? "#22252D" : "#F1F3F4"
+                palette.base: Theme.panelField
             }
             Label {
                 text: ":"
@@ -87,7 +87,7 @@ Popup {
                 font.family: "Poppins"
                 font.pixelSize: 20
                 palette.text: picker._text
-                palette.base: picker.isDark ? "#22252D" : "#F1F3F4"
+                palette.base: Theme.panelField
             }
         }
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // The fixed waveform figure beside the meme player's play button: rounded bars of a set height

@@ -1254,14 +1254,14 @@ private Q_SLOTS:
         const QString saved = QDir(downloads).filePath(notesName);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(saved).size() == notes.size(), 10000);
         QQuickItem* snack = nullptr;
-        QTRY_VERIFY((snack = shown(u"attachmentSnackText"_s)));
+        QTRY_VERIFY((snack = shown(u"snackBarText"_s)));
         QTRY_COMPARE(snack->property("text").toString(), u"Saved to "_s + saved);
-        STEP(checkSeen(shown(u"attachmentSnackAction"_s)));
+        STEP(checkSeen(shown(u"snackBarAction"_s)));
         // The file is saved: the button can be used again.
         QTRY_VERIFY(download->isEnabled());
         shot(u"29-file-downloaded"_s);
-        STEP(click(shown(u"attachmentSnackDismiss"_s)));
-        QTRY_VERIFY(!shown(u"attachmentSnackText"_s));
+        STEP(click(shown(u"snackBarDismiss"_s)));
+        QTRY_VERIFY(!shown(u"snackBarText"_s));
         // The sheet's close button closes the viewer (it does not advance).
         STEP(click(shownItem(m_viewer, u"momentSheetClose"_s)));
         QTRY_VERIFY(!shown(u"momentWatchScreen"_s));

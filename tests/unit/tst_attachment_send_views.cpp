@@ -1,10 +1,13 @@
 #include "qml_scene.h"
 #include "screens/chat/recent_files.h"
+#include "test_platform.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
@@ -14,7 +17,18 @@ class TstAttachmentSendViews : public QObject
 {
     Q_OBJECT
 
+    // The theme the pieces draw with follows the application's theme setting.
+    std::unique_ptr<korvantis::test::TestApplication> m_app;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        korvantis::Application::prepareUiRuntime();
+        m_app = std::make_unique<korvantis::test::TestApplication>();
+    }
+    void cleanupTestCase() { m_app.reset(); }
+
     // The count shows from two files on; send and the check mark give the trimmed caption, the
     // back arrow gives nothing.
     void preSendScreenAnswers()

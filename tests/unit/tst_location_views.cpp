@@ -79,7 +79,7 @@ private Q_SLOTS:
 
         const auto snackBar = [sheet] {
             auto* popup = sheet->findChild<QObject*>(u"locationSnackBar"_s);
-            return popup ? text(popup->property("contentItem").value<QQuickItem*>()) : QString();
+            return popup ? popup->property("text").toString() : QString();
         };
 
         // Without a position service: services read as off and the label stays.

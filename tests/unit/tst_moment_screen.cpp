@@ -3,11 +3,14 @@
 #include "fake_http_server.h"
 #include "qml_scene.h"
 #include "screens/moment/moment_watch_controller.h"
+#include "test_platform.h"
 
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QStandardPaths>
 #include <QTest>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
@@ -16,7 +19,18 @@ class TestMomentScreen : public QObject
 {
     Q_OBJECT
 
+    // The theme the pieces draw with follows the application's theme setting.
+    std::unique_ptr<korvantis::test::TestApplication> m_app;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        korvantis::Application::prepareUiRuntime();
+        m_app = std::make_unique<korvantis::test::TestApplication>();
+    }
+    void cleanupTestCase() { m_app.reset(); }
+
     void tapsAndEscape()
     {
         // Two drops without a locator: loading pages, nothing to fetch.

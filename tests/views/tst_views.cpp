@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QPointer>
 #include <QQmlComponent>
@@ -135,13 +136,37 @@ QList<ViewCase> viewCases()
         {u"textOnSurface"_s, u"white"_s},
         {u"background"_s, u"#121212"_s},
         {u"textOnBackground"_s, u"white"_s},
+        {u"sheetBackground"_s, u"#12151c"_s},
+        {u"sheetBorder"_s, u"#232833"_s},
+        {u"sheetHandle"_s, u"#3a404c"_s},
+        {u"snackBackground"_s, u"#323232"_s},
+        {u"snackText"_s, u"white"_s},
+        {u"snackAction"_s, u"#64b5f6"_s},
+        {u"alert"_s, u"#ff5d73"_s},
+        {u"alertSoft"_s, u"#24ff5d73"_s},
+        {u"ink"_s, u"white"_s},
+        {u"inkMuted"_s, u"#9ca3af"_s},
+        {u"accent"_s, u"#4ca6ff"_s},
+        {u"panelBackground"_s, u"#1a1d24"_s},
+        {u"panelText"_s, u"white"_s},
+        {u"panelField"_s, u"#22252d"_s},
+        {u"searchField"_s, u"#161a21"_s},
+        {u"pageBackground"_s, u"#0c0f14"_s},
+        {u"divider"_s, u"#2a2f3a"_s},
+        {u"textSecondary"_s, u"#99ffffff"_s},
     };
     return {
         {u"VeltoApp.qml"_s, {}},
         {u"SplashScreen.qml"_s, {}},
-        {u"ThemeData.qml"_s, themeData},
-        {u"Theme.qml"_s, {}, true},
-        {u"Ui.qml"_s, {}, true},
+        {u"ui/ThemeData.qml"_s, themeData},
+        {u"ui/Theme.qml"_s, {}, true},
+        {u"ui/Ui.qml"_s, {}, true},
+        {u"ui/PathIcon.qml"_s, {{u"path"_s, u"M8 5v14l11-7z"_s}}},
+        {u"ui/BottomSheet.qml"_s, {}},
+        {u"ui/SnackBar.qml"_s, {}},
+        {u"ui/PageDots.qml"_s, {{u"count"_s, 3}, {u"currentIndex"_s, 1}}},
+        {u"ui/Avatar.qml"_s, {{u"letter"_s, u"A"_s}}},
+        {u"ui/SignupPage.qml"_s, {}},
         {u"Routes.qml"_s, {}, true},
         // In maintenance it loads nothing: no backend call, no log line.
         {u"LauncherLoginScreen.qml"_s, {{u"underMaintenance"_s, true}}},
@@ -216,6 +241,7 @@ QList<ViewCase> viewCases()
                                        {u"unread_count"_s, 2},
                                        {u"card_asset"_s, u"assets/3.png"_s},
                                        {u"last_activity_at"_s, u"2025-03-05T16:07:00Z"_s}}}}},
+        {u"home/RingedAvatar.qml"_s, {{u"fallbackIcon"_s, u"groups"_s}}},
         {u"home/MiniChatTile.qml"_s,
          {{u"username"_s, u"ava"_s}, {u"hasUnread"_s, true}, {u"asCard"_s, true}}},
         {u"home/NewDot.qml"_s, {}},
@@ -329,7 +355,6 @@ QList<ViewCase> viewCases()
         {u"screens/chat/DeletedPlaceholder.qml"_s,
          {{u"messageText"_s, u"🚫 Message deleted for everyone"_s}}},
         {u"screens/chat/ChatSkeleton.qml"_s, {}},
-        {u"screens/chat/PremiumSheetFrame.qml"_s, {}},
         {u"screens/chat/PremiumListAction.qml"_s, {{u"title"_s, u"Reply"_s}}},
         {u"screens/chat/MessageActionsSheet.qml"_s,
          {{u"chat"_s, QVariant::fromValue(chatState())}}},
@@ -469,6 +494,7 @@ QList<ViewCase> viewCases()
         {u"screens/OtherUsersProfileScreen.qml"_s, {{u"userId"_s, u"p2"_s}}},
         {u"screens/PartnerDashboardScreen.qml"_s, {}},
         {u"screens/SearchCommunitiesScreen.qml"_s, {}},
+        {u"screens/SearchGlyph.qml"_s, {{u"name"_s, u"verified"_s}}},
         {u"screens/SettingsScreen.qml"_s, {}},
         {u"screens/ThoughtsManager.qml"_s, {}},
         {u"screens/ZapScoreContent.qml"_s, {}},
@@ -512,7 +538,6 @@ QList<ViewCase> viewCases()
          {{u"urls"_s,
            QStringList{u"qrc:/korvantis/assets/3.png"_s, u"qrc:/korvantis/assets/5.png"_s}},
           {u"initialIndex"_s, 1}}},
-        {u"widgets/AttachmentSnackBar.qml"_s, {}},
         {u"widgets/AudioMessage.qml"_s,
          {{u"title"_s, u"Voice message"_s},
           {u"message"_s, QVariantMap{{u"media_duration"_s, 42}}}}},
@@ -634,7 +659,7 @@ private:
                std::unique_ptr<QQuickWindow>& window)
     {
         if (view.singleton) {
-            const QString name = view.file.chopped(4);
+            const QString name = QFileInfo(view.file).baseName();
             QQmlComponent probe(&engine);
             probe.setData(u"import QtQml\nimport Korvantis\nQtObject { readonly property var it: "_s
                               .append(name)
@@ -849,20 +874,40 @@ private Q_SLOTS:
         QTest::addColumn<QVariantMap>("expected");
         QTest::newRow("dark")
             << int(ThemeNotifier::ThemeMode::Dark)
-            << QVariantMap{{u"screenBackground"_s, u"#0a0a0a"_s}, {u"primary"_s, u"#ffffff"_s},
-                           {u"textOnPrimary"_s, u"#000000"_s},    {u"secondary"_s, u"#03dac6"_s},
-                           {u"textOnSecondary"_s, u"#000000"_s},  {u"error"_s, u"#cf6679"_s},
-                           {u"textOnError"_s, u"#000000"_s},      {u"surface"_s, u"#0a0a0a"_s},
-                           {u"textOnSurface"_s, u"#ffffff"_s},    {u"background"_s, u"#121212"_s},
-                           {u"textOnBackground"_s, u"#ffffff"_s}};
+            << QVariantMap{
+                   {u"screenBackground"_s, u"#0a0a0a"_s}, {u"primary"_s, u"#ffffff"_s},
+                   {u"textOnPrimary"_s, u"#000000"_s},    {u"secondary"_s, u"#03dac6"_s},
+                   {u"textOnSecondary"_s, u"#000000"_s},  {u"error"_s, u"#cf6679"_s},
+                   {u"textOnError"_s, u"#000000"_s},      {u"surface"_s, u"#0a0a0a"_s},
+                   {u"textOnSurface"_s, u"#ffffff"_s},    {u"background"_s, u"#121212"_s},
+                   {u"textOnBackground"_s, u"#ffffff"_s}, {u"sheetBackground"_s, u"#12151c"_s},
+                   {u"sheetBorder"_s, u"#232833"_s},      {u"sheetHandle"_s, u"#3a404c"_s},
+                   {u"snackBackground"_s, u"#323232"_s},  {u"snackText"_s, u"#ffffff"_s},
+                   {u"snackAction"_s, u"#64b5f6"_s},      {u"alert"_s, u"#ff5d73"_s},
+                   {u"alertSoft"_s, u"#24ff5d73"_s},      {u"ink"_s, u"#ffffff"_s},
+                   {u"inkMuted"_s, u"#9ca3af"_s},         {u"accent"_s, u"#4ca6ff"_s},
+                   {u"panelBackground"_s, u"#1a1d24"_s},  {u"panelText"_s, u"#ffffff"_s},
+                   {u"panelField"_s, u"#22252d"_s},       {u"searchField"_s, u"#161a21"_s},
+                   {u"pageBackground"_s, u"#0c0f14"_s},   {u"divider"_s, u"#2a2f3a"_s},
+                   {u"textSecondary"_s, u"#99ffffff"_s}};
         QTest::newRow("light")
             << int(ThemeNotifier::ThemeMode::Light)
-            << QVariantMap{{u"screenBackground"_s, u"#f8f8f8"_s}, {u"primary"_s, u"#000000"_s},
-                           {u"textOnPrimary"_s, u"#ffffff"_s},    {u"secondary"_s, u"#03dac6"_s},
-                           {u"textOnSecondary"_s, u"#000000"_s},  {u"error"_s, u"#b00020"_s},
-                           {u"textOnError"_s, u"#ffffff"_s},      {u"surface"_s, u"#f8f8f8"_s},
-                           {u"textOnSurface"_s, u"#000000"_s},    {u"background"_s, u"#ffffff"_s},
-                           {u"textOnBackground"_s, u"#000000"_s}};
+            << QVariantMap{
+                   {u"screenBackground"_s, u"#f8f8f8"_s}, {u"primary"_s, u"#000000"_s},
+                   {u"textOnPrimary"_s, u"#ffffff"_s},    {u"secondary"_s, u"#03dac6"_s},
+                   {u"textOnSecondary"_s, u"#000000"_s},  {u"error"_s, u"#b00020"_s},
+                   {u"textOnError"_s, u"#ffffff"_s},      {u"surface"_s, u"#f8f8f8"_s},
+                   {u"textOnSurface"_s, u"#000000"_s},    {u"background"_s, u"#ffffff"_s},
+                   {u"textOnBackground"_s, u"#000000"_s}, {u"sheetBackground"_s, u"#ffffff"_s},
+                   {u"sheetBorder"_s, u"#e5e7eb"_s},      {u"sheetHandle"_s, u"#c5cad3"_s},
+                   {u"snackBackground"_s, u"#323232"_s},  {u"snackText"_s, u"#ffffff"_s},
+                   {u"snackAction"_s, u"#64b5f6"_s},      {u"alert"_s, u"#ff5d73"_s},
+                   {u"alertSoft"_s, u"#24ff5d73"_s},      {u"ink"_s, u"#111318"_s},
+                   {u"inkMuted"_s, u"#6b7280"_s},         {u"accent"_s, u"#4ca6ff"_s},
+                   {u"panelBackground"_s, u"#ffffff"_s},  {u"panelText"_s, u"#111111"_s},
+                   {u"panelField"_s, u"#f1f3f4"_s},       {u"searchField"_s, u"#ebebeb"_s},
+                   {u"pageBackground"_s, u"#f8f8f8"_s},   {u"divider"_s, u"#eef0f3"_s},
+                   {u"textSecondary"_s, u"#8c000000"_s}};
     }
     void themeValues()
     {

@@ -119,7 +119,7 @@ Rectangle {
                     elide: Text.ElideRight
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
-                    color: root.isLight ? "#111318" : "white"
+                    color: Theme.ink
                 }
                 Text {
                     objectName: "attachmentExtension"
@@ -139,7 +139,7 @@ Rectangle {
             font.family: "Roboto"
             font.pixelSize: 16
             lineHeight: 1.28
-            color: root.isLight ? "black" : "white"
+            color: Theme.textOnBackground
         }
     }
 

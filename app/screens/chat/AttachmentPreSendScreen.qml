@@ -214,7 +214,7 @@ Rectangle {
                         Accessible.name: "Caption"
                         wrapMode: TextEdit.Wrap
                         background: null
-                        color: screen.isDark ? "white" : "#111318"
+                        color: Theme.ink
                     }
                 }
             }

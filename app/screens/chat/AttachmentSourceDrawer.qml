@@ -16,7 +16,7 @@ Popup {
     // Local paths, in the picker's order; never empty.
     signal picked(var paths)
 
-    readonly property color _text: isLight ? "#111318" : "white"
+    readonly property color _text: Theme.ink
     readonly property color _muted: "#8a8f98"
     readonly property color _card: isLight ? "#f3f4f6" : "#1b1f27"
     // The dialogs match patterns case-sensitively: each letter of an extension takes both cases
@@ -54,7 +54,7 @@ Popup {
     }
 
     background: Rectangle {
-        color: drawer.isLight ? "white" : "#12151c"
+        color: Theme.sheetBackground
         radius: 30
         Rectangle {
             anchors.left: parent.left
@@ -131,7 +131,7 @@ Popup {
         background: Rectangle {
             implicitHeight: 40
             radius: 20
-            color: chip.selected ? "#2f6fed" : (drawer.isLight ? "white" : "#12151c")
+            color: chip.selected ? "#2f6fed" : (Theme.sheetBackground)
         }
     }
 

@@ -1,4 +1,5 @@
 import QtQuick
+import Korvantis
 import QtQuick.Controls
 import QtQuick.Layouts
 
@@ -34,7 +35,7 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     background: Rectangle {
-        color: sheet.isLight ? "white" : "#12151c"
+        color: Theme.sheetBackground
         radius: 24
         // Only the top corners are rounded.
         Rectangle {
@@ -64,7 +65,7 @@ Popup {
             text: sheet._choice.title || ""
             font.pixelSize: 17
             font.bold: true
-            color: sheet.isLight ? "#111318" : "white"
+            color: Theme.ink
         }
         PremiumListAction {
             objectName: "bulkDeleteForMe"

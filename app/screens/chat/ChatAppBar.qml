@@ -22,7 +22,7 @@ ToolBar {
     signal forwardSelection()
     signal deleteSelection()
 
-    readonly property color _text: isLight ? "#111318" : "white"
+    readonly property color _text: Theme.ink
     readonly property string _name: chat.communityName
     readonly property string _avatar: chat.avatarUrl ? String(chat.avatarUrl) : ""
 
@@ -37,14 +37,14 @@ ToolBar {
             implicitWidth: 40
             implicitHeight: 40
             radius: width / 2
-            color: bar.isLight ? "black" : "white"
+            color: Theme.textOnBackground
             opacity: barButton.down ? 0.16 : barButton.hovered ? 0.08 : 0
         }
         implicitWidth: 44
         implicitHeight: 44
         text: glyph
         font.pixelSize: 22
-        palette.buttonText: bar.isLight ? "#6b7280" : "#9ca3af"
+        palette.buttonText: Theme.inkMuted
         ToolTip.visible: hovered && ToolTip.text !== ""
         ToolTip.delay: 500
         Accessible.name: ToolTip.text
@@ -80,26 +80,16 @@ ToolBar {
                     implicitHeight: 36
                     DashedCircle {
                         anchors.fill: parent
-                        color: bar.isLight ? "black" : "white"
+                        color: Theme.textOnBackground
                     }
-                    Rectangle {
+                    Avatar {
                         anchors.centerIn: parent
-                        width: 30
-                        height: 30
-                        radius: 15
-                        color: bar.isLight ? "#d1d5db" : "#2c3138"
-                        Text {
-                            anchors.centerIn: parent
-                            visible: bar._avatar === ""
-                            text: bar._name.length > 0 ? bar._name.charAt(0).toUpperCase() : "C"
-                            font.pixelSize: 14
-                            font.bold: true
-                            color: bar._text
-                        }
-                        RoundPicture {
-                            anchors.fill: parent
-                            source: bar._avatar
-                        }
+                        size: 30
+                        discColor: bar.isLight ? "#d1d5db" : "#2c3138"
+                        source: bar._avatar
+                        letter: bar._name.length > 0 ? bar._name.charAt(0).toUpperCase() : "C"
+                        letterSize: 14
+                        inkColor: bar._text
                     }
                 }
                 ColumnLayout {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // Five still placeholder messages while nothing of the timeline is shown yet: the first, third

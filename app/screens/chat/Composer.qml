@@ -1,4 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import Korvantis
 import QtQuick.Controls
 import QtQuick.Layouts
 
@@ -142,7 +144,7 @@ ColumnLayout {
                     implicitWidth: 28
                     implicitHeight: 28
                     radius: width / 2
-                    color: root.isLight ? "black" : "white"
+                    color: Theme.textOnBackground
                     opacity: replyClose.hovered ? 0.08 : 0
                 }
             }
@@ -176,13 +178,14 @@ ColumnLayout {
                 font.pixelSize: 12
                 color: "#8a8f98"
             }
-            Rectangle { Layout.fillWidth: true; height: 1; color: root.isLight ? "#eef0f3" : "#2a2f3a" }
+            Rectangle { Layout.fillWidth: true; height: 1; color: Theme.divider }
             ListView {
                 Layout.fillWidth: true
                 implicitHeight: Math.min(contentHeight, 180)
                 clip: true
                 model: parent.parent.suggestions
                 delegate: ItemDelegate {
+                    id: suggestion
                     required property var modelData
                     required property int index
                     width: ListView.view.width
@@ -197,14 +200,14 @@ ColumnLayout {
                             clip: true
                             Image {
                                 anchors.fill: parent
-                                visible: (modelData.avatar_url ?? "") !== ""
-                                source: visible && String(modelData.avatar_url).startsWith("http")
-                                        ? modelData.avatar_url : ""
+                                visible: (suggestion.modelData.avatar_url ?? "") !== ""
+                                source: visible && String(suggestion.modelData.avatar_url).startsWith("http")
+                                        ? suggestion.modelData.avatar_url : ""
                                 fillMode: Image.PreserveAspectCrop
                             }
                             Text {
                                 anchors.centerIn: parent
-                                visible: (modelData.avatar_url ?? "") === ""
+                                visible: (suggestion.modelData.avatar_url ?? "") === ""
                                 text: "\ud83d\udc64"
                                 font.pixelSize: 13
                             }
@@ -212,14 +215,14 @@ ColumnLayout {
                         ColumnLayout {
                             spacing: 0
                             Text {
-                                text: username !== "" ? username : "User"
+                                text: suggestion.username !== "" ? suggestion.username : "User"
                                 font.bold: true
                                 font.pixelSize: 13
-                                color: root.isLight ? "#111318" : "white"
+                                color: Theme.ink
                             }
                             Text {
-                                visible: username !== ""
-                                text: "@" + username
+                                visible: suggestion.username !== ""
+                                text: "@" + suggestion.username
                                 font.pixelSize: 11
                                 color: "#8a8f98"
                             }
@@ -268,7 +271,7 @@ ColumnLayout {
                         Accessible.name: "Message"
                         wrapMode: TextEdit.Wrap
                         background: null
-                        color: root.isLight ? "#111318" : "white"
+                        color: Theme.ink
                         onActiveFocusChanged: if (activeFocus && root.attachments) root.attachments.probeCamera()
                         onTextChanged: root.composer.edit(text, cursorPosition)
                         onCursorPositionChanged: root.composer.edit(text, cursorPosition)
@@ -289,7 +292,7 @@ ColumnLayout {
                     text: recording ? "\u25a0" : "\ud83c\udf99"
                     scale: recording ? 1.1 : 1
                     Behavior on scale { NumberAnimation { duration: 120 } }
-                    palette.buttonText: recording ? "#e5484d" : (root.isLight ? "#111318" : "white")
+                    palette.buttonText: recording ? "#e5484d" : (Theme.ink)
                     Accessible.name: recording ? "Stop recording" : "Record voice message"
                     ToolTip.visible: hovered
                     ToolTip.text: Accessible.name
@@ -299,7 +302,7 @@ ColumnLayout {
                         implicitWidth: 36
                         implicitHeight: 36
                         radius: width / 2
-                        color: root.isLight ? "black" : "white"
+                        color: Theme.textOnBackground
                         opacity: micButton.hovered ? 0.08 : 0
                     }
                 }
@@ -318,7 +321,7 @@ ColumnLayout {
                         implicitWidth: 36
                         implicitHeight: 36
                         radius: width / 2
-                        color: root.isLight ? "black" : "white"
+                        color: Theme.textOnBackground
                         opacity: actionsButton.hovered ? 0.08 : 0
                     }
                 }

@@ -1,4 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import Korvantis
 import QtQuick.Controls
 import QtQuick.Layouts
 
@@ -40,7 +42,7 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     background: Rectangle {
-        color: sheet.isLight ? "white" : "#12151c"
+        color: Theme.sheetBackground
         radius: 16
         // Square bottom corners: only the top ones are rounded.
         Rectangle {
@@ -67,28 +69,29 @@ Popup {
             text: "Add to messages"
             font.bold: true
             font.pixelSize: 16
-            color: sheet.isLight ? "#111318" : "white"
+            color: Theme.ink
         }
-        Rectangle { Layout.fillWidth: true; height: 1; color: sheet.isLight ? "#eef0f3" : "#2a2f3a" }
+        Rectangle { Layout.fillWidth: true; height: 1; color: Theme.divider }
         Repeater {
             model: sheet.entries.filter(entry => entry.key !== "camera" || sheet.hasCamera)
             delegate: ItemDelegate {
+                id: entry2
                 required property var modelData
-                objectName: "composerAction_" + modelData.key
+                objectName: "composerAction_" + entry2.modelData.key
                 Layout.fillWidth: true
-                Accessible.name: modelData.label
+                Accessible.name: entry2.modelData.label
                 onClicked: {
                     sheet.close();
-                    sheet.chosen(modelData.key);
+                    sheet.chosen(entry2.modelData.key);
                 }
                 contentItem: RowLayout {
                     spacing: 14
-                    Text { text: modelData.icon; font.pixelSize: 20 }
+                    Text { text: entry2.modelData.icon; font.pixelSize: 20 }
                     Text {
                         Layout.fillWidth: true
-                        text: modelData.label
+                        text: entry2.modelData.label
                         font.pixelSize: 14
-                        color: sheet.isLight ? "#111318" : "white"
+                        color: Theme.ink
                     }
                     Text { text: "\u203a"; font.pixelSize: 18; color: "#8a8f98" }
                 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Korvantis
 import QtQuick.Controls
 import QtQuick.Layouts
 
@@ -29,7 +30,7 @@ Rectangle {
     })
 
     implicitHeight: row.implicitHeight + 24
-    color: isLight ? "white" : "#12151c"
+    color: Theme.sheetBackground
     border.width: isLight ? 1 : 0
     border.color: "#e5e7eb"
 
@@ -70,7 +71,7 @@ Rectangle {
                 font.pixelSize: 14
                 font.bold: true
                 wrapMode: Text.Wrap
-                color: face.isLight ? "#111318" : "white"
+                color: Theme.ink
             }
             Text {
                 Layout.fillWidth: true

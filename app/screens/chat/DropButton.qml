@@ -1,4 +1,5 @@
 import QtQuick
+import Korvantis
 
 // The drop tab on the chat's right edge: a rounded card with a tilted "+", dragged up and down
 // between its limits, tucked away and dimmed while the list scrolls. Placed by its parent: it
@@ -51,7 +52,7 @@ Item {
             text: "+"
             font.pixelSize: 46 * 1.3
             font.weight: Font.Light
-            color: tab.isLight ? "black" : "white"
+            color: Theme.textOnBackground
         }
     }
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Korvantis
 
@@ -14,7 +15,7 @@ Rectangle {
 
     readonly property var _decor: BubbleRules.dropDecorations(row)
     readonly property bool _decorated: _decor.shown
-    readonly property color _text: isLight ? "#111318" : "white"
+    readonly property color _text: Theme.ink
 
     signal linksRequested(var links)
 
@@ -24,7 +25,7 @@ Rectangle {
     implicitWidth: _decorated ? _innerWidth + 20 : slot.implicitWidth
     implicitHeight: _decorated ? column.height + 20 : slot.implicitHeight
     radius: 18
-    color: _decorated ? (isLight ? "white" : "#1a1d24") : "transparent"
+    color: _decorated ? (Theme.panelBackground) : "transparent"
     border.width: _decorated ? 1 : 0
     border.color: isLight ? "#e5e7eb" : "#2b2f36"
 

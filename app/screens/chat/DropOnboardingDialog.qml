@@ -1,4 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import Korvantis
 import QtQuick.Controls
 import QtQuick.Layouts
 
@@ -13,7 +15,7 @@ Popup {
 
     readonly property var _copy: onboarding ? onboarding.copy : ({})
     readonly property bool _rtl: onboarding !== null && onboarding.rightToLeft
-    readonly property color _text: isLight ? "#111318" : "white"
+    readonly property color _text: Theme.ink
 
     objectName: "dropOnboardingDialog"
     parent: Overlay.overlay
@@ -78,7 +80,7 @@ Popup {
                     text: "+"
                     font.pixelSize: 66.08 * 1.3
                     font.weight: Font.Light
-                    color: dialog.isLight ? "black" : "white"
+                    color: Theme.textOnBackground
                 }
             }
         }
@@ -125,7 +127,7 @@ Popup {
             text: dialog._copy.button ?? ""
             Accessible.name: text
             onClicked: dialog.onboarding.confirm()
-            background: Rectangle { radius: 16; color: dialog.isLight ? "#111318" : "white" }
+            background: Rectangle { radius: 16; color: Theme.ink }
             contentItem: Text {
                 text: startButton.text
                 font.pixelSize: 16
@@ -210,7 +212,7 @@ Popup {
                         implicitWidth: 32
                         implicitHeight: 32
                         radius: 16
-                        color: dialog.isLight ? "black" : "white"
+                        color: Theme.textOnBackground
                         opacity: closeLanguages.hovered ? 0.08 : 0
                     }
                 }
@@ -222,6 +224,7 @@ Popup {
                 clip: true
                 model: dialog.onboarding ? dialog.onboarding.drawerLanguages : []
                 delegate: ItemDelegate {
+                    id: language
                     required property var modelData
                     readonly property bool current: dialog.onboarding !== null
                                                     && modelData.code === dialog.onboarding.language
@@ -235,13 +238,13 @@ Popup {
                     contentItem: RowLayout {
                         Text {
                             Layout.fillWidth: true
-                            text: modelData.language
+                            text: language.modelData.language
                             font.pixelSize: 15
-                            font.weight: current ? Font.Bold : Font.Normal
+                            font.weight: language.current ? Font.Bold : Font.Normal
                             color: dialog._text
                         }
                         Text {
-                            visible: current
+                            visible: language.current
                             text: "\u2713"
                             color: "#5b7cfa"
                         }
@@ -250,7 +253,7 @@ Popup {
                         anchors.bottom: parent.bottom
                         width: parent.width
                         height: 1
-                        color: dialog.isLight ? "#eef0f3" : "#2a2f3a"
+                        color: Theme.divider
                     }
                 }
             }

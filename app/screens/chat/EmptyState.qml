@@ -17,7 +17,7 @@ Item {
     property var cardAsset: null
     property string communityId
     // The chat's base background colour (the invite sheet's).
-    property color baseColor: isLight ? "#f8f8f8" : "#0c0f14"
+    property color baseColor: Theme.pageBackground
 
     // A text for the chat's snack bar, shown for durationMs (0: the bar's own time).
     signal snackRequested(string text, int durationMs)
@@ -25,7 +25,7 @@ Item {
     readonly property url _avatar: BubbleRules.loadable(String(avatarUrl ?? "").trim(), false)
     readonly property string _cardArt: HomeImages.assetImage(cardAsset)
     readonly property color _placeholder: isLight ? "#D1D5DB" : "#2C3138"
-    readonly property color _ink: isLight ? "#111318" : "white"
+    readonly property color _ink: Theme.ink
 
     // Shows the link as a QR code; an empty link gets a note instead.
     function showInviteQr(link) {

@@ -13,8 +13,8 @@ Rectangle {
     required property bool mine
 
     readonly property var _view: PlaceRules.eventView(row)
-    readonly property color _ink: isLight ? "#111318" : "white"
-    readonly property color _muted: isLight ? "#6B7280" : "#9CA3AF"
+    readonly property color _ink: Theme.ink
+    readonly property color _muted: Theme.inkMuted
     readonly property Gradient _headerGradient: Gradient {
         orientation: Gradient.Horizontal
         GradientStop { position: 0; color: "#4F46E5" }

@@ -1,4 +1,5 @@
 import QtQuick
+import Korvantis
 import QtQuick.Layouts
 
 // What a person who left the community sees in place of the chat.
@@ -22,7 +23,7 @@ Item {
                 anchors.centerIn: parent
                 text: "\u21b7"
                 font.pixelSize: 34
-                color: gate.isLight ? "#111318" : "white"
+                color: Theme.ink
             }
         }
         Text {
@@ -32,7 +33,7 @@ Item {
             text: "You left this community"
             font.pixelSize: 20
             font.weight: Font.ExtraBold
-            color: gate.isLight ? "#111318" : "white"
+            color: Theme.ink
         }
         Text {
             Layout.topMargin: 8

@@ -13,7 +13,7 @@ Rectangle {
     property real windowWidth: 390
 
     readonly property var _view: PlaceRules.location(row)
-    readonly property color _muted: isLight ? "#6B7280" : "#9CA3AF"
+    readonly property color _muted: Theme.inkMuted
 
     signal locationRequested(var location)
 
@@ -70,7 +70,7 @@ Rectangle {
                 elide: Text.ElideRight
                 font.pixelSize: 14
                 font.bold: true
-                color: root.isLight ? "#111318" : "white"
+                color: Theme.ink
             }
             Text {
                 Layout.fillWidth: true

@@ -149,7 +149,7 @@ Item {
                     text: root.messageText
                     wrapMode: Text.Wrap
                     font.pixelSize: 12
-                    color: root.isLight ? "#111318" : "white"
+                    color: Theme.ink
                 }
             }
             TapHandler { onTapped: root._openViewer(root._urls.length > 0 ? root._urls[0] : "") }

@@ -13,7 +13,7 @@ Rectangle {
     // The chat's sound players (null: the button does nothing).
     property var players: null
 
-    readonly property color _text: isLight ? "#111318" : "white"
+    readonly property color _text: Theme.ink
 
     objectName: "memePill"
     implicitWidth: row.implicitWidth + 20

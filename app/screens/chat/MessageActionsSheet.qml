@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -6,8 +7,10 @@ import Korvantis
 // The actions of one message: the header, the quick reactions, and the entries of the four
 // sections as the message allows them. Every entry closes the sheet first and runs 60 ms later.
 // The sheet keeps the row and the entries it was opened with.
-PremiumSheetFrame {
+BottomSheet {
     id: sheet
+
+    property bool isLight: true
 
     required property var chat
     property var row: ({})
@@ -156,7 +159,7 @@ PremiumSheetFrame {
                         elide: Text.ElideRight
                         font.pixelSize: 15
                         font.bold: true
-                        color: sheet.isLight ? "#111318" : "white"
+                        color: Theme.ink
                         text: {
                             const senders = sheet.chat.senders;
                             let profileName = "";

@@ -58,7 +58,7 @@ Item {
         return senders.isVerifiedPartner(senderId);
     }
     readonly property real contentWidth: Math.max(120, width * 0.76)
-    readonly property color _muted: isLight ? "#6b7280" : "#9ca3af"
+    readonly property color _muted: Theme.inkMuted
 
     signal actionsRequested(var row)
     signal replyRequested(var row)

@@ -1,10 +1,13 @@
 import QtQuick
+import Korvantis
 import QtQuick.Controls
 import QtQuick.Layouts
 
 // "Message Information": the id, type, time, edit and delivery of one message.
-PremiumSheetFrame {
+BottomSheet {
     id: drawer
+
+    property bool isLight: true
 
     required property var chat
     property var lines: []
@@ -40,38 +43,39 @@ PremiumSheetFrame {
                     text: "Message Information"
                     font.pixelSize: 16
                     font.bold: true
-                    color: drawer.isLight ? "#111318" : "white"
+                    color: Theme.ink
                 }
             }
             Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: 1
-                color: drawer.isLight ? "#eef0f3" : "#2a2f3a"
+                color: Theme.divider
             }
             Repeater {
                 model: drawer.lines
                 delegate: RowLayout {
+                    id: line
                     required property var modelData
                     Layout.fillWidth: true
                     Layout.leftMargin: 18
                     Layout.rightMargin: 18
                     spacing: 12
                     Accessible.role: Accessible.StaticText
-                    Accessible.name: modelData.label + ": " + modelData.value
+                    Accessible.name: line.modelData.label + ": " + line.modelData.value
                     Text {
-                        text: modelData.label
+                        text: line.modelData.label
                         font.pixelSize: 13
                         color: "#8a8f98"
                     }
                     Text {
-                        objectName: "info_" + modelData.label
+                        objectName: "info_" + line.modelData.label
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignRight
                         elide: Text.ElideRight
-                        text: modelData.value
+                        text: line.modelData.value
                         font.pixelSize: 13
                         font.bold: true
-                        color: drawer.isLight ? "#111318" : "white"
+                        color: Theme.ink
                     }
                 }
             }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -5,8 +6,10 @@ import Korvantis
 
 // "Attached Links (n)": one card per link of a message; a card with a web address opens it
 // outside the program.
-PremiumSheetFrame {
+BottomSheet {
     id: drawer
+
+    property bool isLight: true
 
     required property var chat
     property var links: []
@@ -39,7 +42,7 @@ PremiumSheetFrame {
                     text: "Attached Links (" + drawer.links.length + ")"
                     font.pixelSize: 16
                     font.bold: true
-                    color: drawer.isLight ? "#111318" : "white"
+                    color: Theme.ink
                 }
             }
             Repeater {
@@ -73,7 +76,7 @@ PremiumSheetFrame {
                                 maximumLineCount: 1
                                 font.pixelSize: 14
                                 font.bold: true
-                                color: drawer.isLight ? "#111318" : "white"
+                                color: Theme.ink
                             }
                             Text {
                                 Layout.fillWidth: true

@@ -199,7 +199,7 @@ Item {
             }
             font.pixelSize: 12
             font.weight: Font.Medium
-            color: list.isLight ? "#6b7280" : "#9ca3af"
+            color: Theme.inkMuted
         }
 
         // The welcome card opens the history once its oldest row is loaded; the item takes the
@@ -287,7 +287,7 @@ Item {
         font.bold: true
         Accessible.name: "scroll to bottom"
         palette.button: list.isLight ? Qt.rgba(1, 1, 1, 0.96) : Qt.rgba(0.047, 0.059, 0.078, 0.96)
-        palette.buttonText: list.isLight ? "#111318" : "white"
+        palette.buttonText: Theme.ink
         // Stays until the list is near its newest end.
         onClicked: list.scrollToBottom(true)
     }

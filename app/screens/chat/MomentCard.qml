@@ -80,7 +80,7 @@ Rectangle {
         name: "hide_image"
         size: root._portrait ? 40 : 30
         color: root._dropPicture ? Qt.rgba(1, 1, 1, 0.3)
-             : root.mine ? "white" : (root.isLight ? "#6b7280" : "#9ca3af")
+             : root.mine ? "white" : (Theme.inkMuted)
     }
 
     Rectangle {
@@ -108,7 +108,7 @@ Rectangle {
         font.pixelSize: 22
         font.weight: Font.Black
         font.letterSpacing: 1.2
-        color: root.isLight ? "black" : "white"
+        color: Theme.textOnBackground
     }
 
     // The drop's flame: large in the placeholder card, small on a picture without a size.
@@ -186,7 +186,7 @@ Rectangle {
             text: root._sizeLabel
             font.pixelSize: 10
             font.weight: Font.Black
-            color: root.isLight ? "#111318" : "white"
+            color: Theme.ink
         }
     }
 

@@ -1,4 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import Korvantis
 import QtQuick.Controls
 import QtQuick.Layouts
 
@@ -22,7 +24,7 @@ Popup {
     readonly property string _question: _poll.question !== undefined && _poll.question !== null
                                         ? String(_poll.question) : "Poll"
     readonly property var _options: Array.isArray(_poll.options) ? _poll.options : []
-    readonly property color _ink: isLight ? "#111318" : "white"
+    readonly property color _ink: Theme.ink
     readonly property color _muted: isLight ? "#5F6368" : "#9AA0A6"
 
     parent: Overlay.overlay

@@ -1,4 +1,5 @@
 import QtQuick
+import Korvantis
 import QtQuick.Controls
 import QtQuick.Layouts
 
@@ -13,7 +14,7 @@ ItemDelegate {
     property bool danger: false
     property bool isLight: true
 
-    readonly property color _accent: danger ? "#ef4444" : (isLight ? "#111318" : "white")
+    readonly property color _accent: danger ? "#ef4444" : (Theme.ink)
 
     Accessible.name: title
     padding: 8

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -88,26 +89,27 @@ Popup {
             clip: true
             model: sheet._details.tabs
             delegate: AbstractButton {
+                id: entry
                 required property var modelData
                 objectName: "reactionTab"
                 implicitHeight: 32
                 implicitWidth: tabLabel.implicitWidth + 24
                 Accessible.role: Accessible.PageTab
-                Accessible.name: modelData.label
+                Accessible.name: entry.modelData.label
                 background: Rectangle {
                     radius: height / 2
-                    color: modelData.selected ? sheet.accent : Qt.rgba(1, 1, 1, 0.08)
+                    color: entry.modelData.selected ? sheet.accent : Qt.rgba(1, 1, 1, 0.08)
                 }
                 contentItem: Text {
                     id: tabLabel
-                    text: modelData.label
+                    text: entry.modelData.label
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
-                    color: modelData.selected ? "white" : "#d1d5db"
+                    color: entry.modelData.selected ? "white" : "#d1d5db"
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
-                onClicked: sheet.selected = modelData.key
+                onClicked: sheet.selected = entry.modelData.key
             }
         }
         Rectangle { Layout.fillWidth: true; height: 1; color: "#2a2f3a" }
@@ -134,47 +136,36 @@ Popup {
                     if (!sheet.senders)
                         return "Member";
                     sheet.senders.revision;
-                    return sheet.senders.displayNameFor(modelData.userId, "Member");
+                    return sheet.senders.displayNameFor(line.modelData.userId, "Member");
                 }
                 readonly property string avatar: {
                     if (!sheet.senders)
                         return "";
                     sheet.senders.revision;
-                    return String(BubbleRules.loadable(sheet.senders.avatarFor(modelData.userId),
+                    return String(BubbleRules.loadable(sheet.senders.avatarFor(line.modelData.userId),
                                                        false));
                 }
                 objectName: "reactionUser"
                 width: ListView.view.width
-                Accessible.name: name + (modelData.isMe ? " (You), tap to remove reaction" : "")
-                                 + ", " + modelData.emoji
+                Accessible.name: name + (line.modelData.isMe ? " (You), tap to remove reaction" : "")
+                                 + ", " + line.modelData.emoji
                 onClicked: {
-                    if (!modelData.isMe || !sheet.store)
+                    if (!line.modelData.isMe || !sheet.store)
                         return;
-                    sheet._removing = modelData.emoji;
-                    sheet.store.toggle(sheet.messageId, modelData.emoji);
+                    sheet._removing = line.modelData.emoji;
+                    sheet.store.toggle(sheet.messageId, line.modelData.emoji);
                 }
                 background: Rectangle { color: line.hovered && line.modelData.isMe
                                                ? Qt.rgba(1, 1, 1, 0.05) : "transparent" }
                 contentItem: RowLayout {
                     spacing: 12
-                    Rectangle {
-                        implicitWidth: 36
-                        implicitHeight: 36
-                        radius: 18
-                        color: "#374151"
-                        clip: true
-                        Text {
-                            anchors.centerIn: parent
-                            visible: line.avatar === ""
-                            text: "\u{1f464}"
-                            font.pixelSize: 16
-                            color: "white"
-                        }
-                        RoundPicture {
-                            anchors.fill: parent
-                            visible: line.avatar !== ""
-                            source: line.avatar
-                        }
+                    Avatar {
+                        size: 36
+                        discColor: "#374151"
+                        source: line.avatar
+                        letter: "\u{1f464}"
+                        letterSize: 16
+                        inkColor: "white"
                     }
                     ColumnLayout {
                         Layout.fillWidth: true

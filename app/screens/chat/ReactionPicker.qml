@@ -1,4 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import Korvantis
 import QtQuick.Controls
 import QtQuick.Layouts
 
@@ -31,7 +33,7 @@ Popup {
     Timer { id: openSoon; interval: 100; onTriggered: picker.open() }
 
     background: Rectangle {
-        color: picker.isLight ? "white" : "#12151c"
+        color: Theme.sheetBackground
         radius: 16
         Rectangle {
             anchors.left: parent.left
@@ -57,7 +59,7 @@ Popup {
             text: "React with Emoji"
             font.bold: true
             font.pixelSize: 16
-            color: picker.isLight ? "#111318" : "white"
+            color: Theme.ink
         }
         GridLayout {
             id: grid

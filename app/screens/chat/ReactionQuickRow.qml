@@ -1,4 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import Korvantis
 import QtQuick.Controls
 import QtQuick.Layouts
 
@@ -88,7 +90,7 @@ RowLayout {
             contentItem: Text {
                 text: "+"
                 font.pixelSize: 24
-                color: quickRow.isLight ? "#111318" : "white"
+                color: Theme.ink
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }

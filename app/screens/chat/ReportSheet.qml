@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -15,8 +16,8 @@ Drawer {
 
     readonly property MessageReport report: reportState
     readonly property color _panel: isLight ? "white" : "#15181f"
-    readonly property color _text: isLight ? "#111318" : "white"
-    readonly property color _muted: isLight ? "#6b7280" : "#9ca3af"
+    readonly property color _text: Theme.ink
+    readonly property color _muted: Theme.inkMuted
     readonly property color _red: "#e53935"
 
     signal snackRequested(string text, bool isError)

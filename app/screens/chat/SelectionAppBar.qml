@@ -1,4 +1,5 @@
 import QtQuick
+import Korvantis
 import QtQuick.Controls
 import QtQuick.Layouts
 
@@ -14,17 +15,17 @@ RowLayout {
     signal forwardRequested()
     signal deleteRequested()
 
-    readonly property color _text: isLight ? "#111318" : "white"
+    readonly property color _text: Theme.ink
 
     component BarButton: ToolButton {
         id: barButton
         property string glyph
-        property color glyphColor: bar.isLight ? "#6b7280" : "#9ca3af"
+        property color glyphColor: Theme.inkMuted
         background: Rectangle {
             implicitWidth: 40
             implicitHeight: 40
             radius: width / 2
-            color: bar.isLight ? "black" : "white"
+            color: Theme.textOnBackground
             opacity: barButton.down ? 0.16 : barButton.hovered ? 0.08 : 0
         }
         implicitWidth: 44

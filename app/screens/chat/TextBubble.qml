@@ -54,7 +54,7 @@ Item {
             width: root._textWidth
             text: root._cut.shown
             font: root._font
-            color: root.mine ? (root.isLight ? "black" : "white")
+            color: root.mine ? (Theme.textOnBackground)
                              : (root.isLight ? "#111318" : "#f3f4f6")
             textAlign: root.mine ? Text.AlignRight : Text.AlignLeft
             mentionColor: root.isLight ? "#4b5563" : "#9ca3af"

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -65,6 +66,7 @@ Popup {
             model: picker.options
             delegate: ItemDelegate {
                 required property var modelData
+                id: option
                 objectName: "canvasOption" + modelData.value
                 Layout.fillWidth: true
                 Layout.leftMargin: 10
@@ -85,22 +87,22 @@ Popup {
                         Layout.preferredWidth: 82
                         Layout.preferredHeight: 112
                         radius: 18
-                        start: modelData.colours[0]
-                        end: modelData.colours[2]
-                        middle: modelData.colours[1]
+                        start: option.modelData.colours[0]
+                        end: option.modelData.colours[2]
+                        middle: option.modelData.colours[1]
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 4
                         Text {
-                            text: modelData.title
+                            text: option.modelData.title
                             font.pixelSize: 15
                             font.bold: true
                             color: picker._text
                         }
                         Text {
                             Layout.fillWidth: true
-                            text: modelData.subtitle
+                            text: option.modelData.subtitle
                             wrapMode: Text.Wrap
                             font.pixelSize: 12
                             color: picker._muted

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -14,8 +15,8 @@ Drawer {
 
     readonly property ChatThread thread: threadState
     readonly property color _panel: isLight ? "white" : "#15181f"
-    readonly property color _text: isLight ? "#111318" : "white"
-    readonly property color _muted: isLight ? "#6b7280" : "#9ca3af"
+    readonly property color _text: Theme.ink
+    readonly property color _muted: Theme.inkMuted
     readonly property color _card: isLight ? "#f3f4f6" : "#1f232c"
 
     // Opens the thread of the message row; nothing happens for a row without an id.

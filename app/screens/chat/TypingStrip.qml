@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -40,6 +41,7 @@ Item {
             Repeater {
                 model: parent.people
                 delegate: Rectangle {
+                    id: entry
                     required property var modelData
                     required property int index
                     x: index * 16
@@ -51,13 +53,13 @@ Item {
                     Image {
                         anchors.fill: parent
                         anchors.margins: parent.border.width
-                        visible: String(modelData.avatar).startsWith("http")
-                        source: visible ? modelData.avatar : ""
+                        visible: String(entry.modelData.avatar).startsWith("http")
+                        source: visible ? entry.modelData.avatar : ""
                         fillMode: Image.PreserveAspectCrop
                     }
                     Text {
                         anchors.centerIn: parent
-                        visible: !String(modelData.avatar).startsWith("http")
+                        visible: !String(entry.modelData.avatar).startsWith("http")
                         text: "\ud83d\udc64"
                         font.pixelSize: 13
                     }

@@ -1,4 +1,5 @@
 import QtQuick
+import Korvantis
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtMultimedia
@@ -112,7 +113,7 @@ Popup {
                     text: "Voice message"
                     font.bold: true
                     font.pixelSize: 15
-                    color: sheet.isLight ? "#111318" : "white"
+                    color: Theme.ink
                 }
                 Text { text: "Ready to send"; font.pixelSize: 12; color: "#8a8f98" }
             }
@@ -127,7 +128,7 @@ Popup {
                     anchors.centerIn: parent
                     text: (sheet.voice ? sheet.voice.durationSeconds : 0) + "s"
                     font.pixelSize: 12
-                    color: sheet.isLight ? "#111318" : "white"
+                    color: Theme.ink
                 }
             }
         }
@@ -151,7 +152,7 @@ Popup {
                     border.width: 1
                     border.color: sheet.isLight ? "#c5cad3" : "#3a4560"
                 }
-                palette.buttonText: sheet.isLight ? "#111318" : "white"
+                palette.buttonText: Theme.ink
             }
             Button {
                 objectName: "voiceSend"

@@ -35,7 +35,7 @@ Page {
             font.bold: true
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
-            color: Theme.isDark ? "white" : "#111318"
+            color: Theme.ink
         }
         Text {
             Layout.fillWidth: true

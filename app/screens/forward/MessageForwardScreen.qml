@@ -15,16 +15,14 @@ Page {
     property var payload: ({})
     property bool isDark: Theme.isDark
 
-    readonly property real scaleFactor: Ui.scaleIn(width)
-    function dp(x: real): real { return x * scaleFactor; }
-    readonly property color textColor: isDark ? "white" : "black"
+    readonly property color textColor: Theme.textOnBackground
     readonly property color secondaryColor: isDark ? "#9e9e9e" : "#6b6b6b"
     readonly property color cardColor: isDark ? "#161a21" : "#f1f2f5"
     readonly property color accent: "#4E6BFF"
-    readonly property real columnWidth: Math.min(width, dp(720))
+    readonly property real columnWidth: Math.min(width, Ui.inPane(720, screen.width))
 
     background: Rectangle {
-        color: screen.isDark ? "black" : "white"
+        color: Theme.textOnPrimary
     }
 
     MessageForwardScreenState {
@@ -44,7 +42,7 @@ Page {
     function _finish(text) {
         const overlay = screen.Overlay.overlay;
         if (overlay) {
-            const component = Qt.createComponent(Qt.resolvedUrl("../SignupSnackBar.qml"));
+            const component = Qt.createComponent(Qt.resolvedUrl("../../ui/SnackBar.qml"));
             const bar = component.createObject(overlay);
             if (bar) {
                 bar.closed.connect(bar.destroy);
@@ -55,40 +53,40 @@ Page {
     }
 
     header: ToolBar {
-        height: column.implicitHeight + screen.dp(12)
+        height: column.implicitHeight + Ui.inPane(12, screen.width)
         background: Rectangle {
-            color: screen.isDark ? "black" : "white"
+            color: Theme.textOnPrimary
         }
 
         Column {
             id: column
             anchors.horizontalCenter: parent.horizontalCenter
             width: screen.columnWidth
-            topPadding: screen.dp(4)
-            spacing: screen.dp(6)
+            topPadding: Ui.inPane(4, screen.width)
+            spacing: Ui.inPane(6, screen.width)
 
             Item {
                 width: parent.width
-                height: screen.dp(48)
+                height: Ui.inPane(48, screen.width)
 
                 ToolButton {
                     id: closeButton
                     anchors.left: parent.left
-                    anchors.leftMargin: screen.dp(4)
+                    anchors.leftMargin: Ui.inPane(4, screen.width)
                     anchors.verticalCenter: parent.verticalCenter
                     Accessible.name: "Close"
                     onClicked: screen._close()
-                    contentItem: InboxGlyph { name: "close"; color: screen.textColor; size: screen.dp(24) }
+                    contentItem: InboxGlyph { name: "close"; color: screen.textColor; size: Ui.inPane(24, screen.width) }
                     background: null
                 }
 
                 Label {
                     anchors.left: closeButton.right
-                    anchors.leftMargin: screen.dp(8)
+                    anchors.leftMargin: Ui.inPane(8, screen.width)
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Forward to communities"
                     color: screen.textColor
-                    font.pixelSize: screen.dp(18)
+                    font.pixelSize: Ui.inPane(18, screen.width)
                     font.bold: true
                 }
             }
@@ -96,25 +94,25 @@ Page {
             TextField {
                 id: searchField
                 objectName: "forwardSearchField"
-                x: screen.dp(16)
-                width: parent.width - screen.dp(32)
-                height: screen.dp(44)
-                leftPadding: screen.dp(42)
+                x: Ui.inPane(16, screen.width)
+                width: parent.width - Ui.inPane(32, screen.width)
+                height: Ui.inPane(44, screen.width)
+                leftPadding: Ui.inPane(42, screen.width)
                 placeholderText: "Search communities…"
                 placeholderTextColor: screen.secondaryColor
                 color: screen.textColor
-                font.pixelSize: screen.dp(14)
+                font.pixelSize: Ui.inPane(14, screen.width)
                 Accessible.name: "Search communities"
                 background: Rectangle {
-                    radius: screen.dp(12)
+                    radius: Ui.inPane(12, screen.width)
                     color: screen.cardColor
                 }
 
                 InboxGlyph {
-                    x: screen.dp(12)
+                    x: Ui.inPane(12, screen.width)
                     anchors.verticalCenter: parent.verticalCenter
                     name: "search"
-                    size: screen.dp(20)
+                    size: Ui.inPane(20, screen.width)
                     color: screen.secondaryColor
                 }
             }
@@ -127,42 +125,42 @@ Page {
         anchors.bottom: bottomBar.top
         anchors.horizontalCenter: parent.horizontalCenter
         width: screen.columnWidth
-        topPadding: screen.dp(8)
+        topPadding: Ui.inPane(8, screen.width)
 
         // What is being forwarded.
         Rectangle {
             id: banner
             objectName: "forwardPreviewBanner"
             visible: forward.hasPreview
-            x: screen.dp(16)
-            width: parent.width - screen.dp(32)
-            height: visible ? bannerColumn.implicitHeight + screen.dp(20) : 0
-            radius: screen.dp(10)
+            x: Ui.inPane(16, screen.width)
+            width: parent.width - Ui.inPane(32, screen.width)
+            height: visible ? bannerColumn.implicitHeight + Ui.inPane(20, screen.width) : 0
+            radius: Ui.inPane(10, screen.width)
             color: screen.cardColor
             clip: true
 
             Rectangle {
-                width: screen.dp(4)
+                width: Ui.inPane(4, screen.width)
                 height: parent.height
                 color: screen.accent
             }
 
             Column {
                 id: bannerColumn
-                x: screen.dp(16)
-                y: screen.dp(10)
-                width: parent.width - screen.dp(28)
-                spacing: screen.dp(4)
+                x: Ui.inPane(16, screen.width)
+                y: Ui.inPane(10, screen.width)
+                width: parent.width - Ui.inPane(28, screen.width)
+                spacing: Ui.inPane(4, screen.width)
 
                 Row {
-                    spacing: screen.dp(6)
+                    spacing: Ui.inPane(6, screen.width)
 
-                    InboxGlyph { name: "forward"; size: screen.dp(16); color: screen.accent }
+                    InboxGlyph { name: "forward"; size: Ui.inPane(16, screen.width); color: screen.accent }
 
                     Label {
                         text: "Forwarding message"
                         color: screen.accent
-                        font.pixelSize: screen.dp(12)
+                        font.pixelSize: Ui.inPane(12, screen.width)
                         font.bold: true
                     }
                 }
@@ -176,19 +174,19 @@ Page {
                     maximumLineCount: 2
                     elide: Text.ElideRight
                     color: screen.textColor
-                    font.pixelSize: screen.dp(14)
+                    font.pixelSize: Ui.inPane(14, screen.width)
                 }
 
                 Row {
                     visible: forward.previewText.length === 0
-                    spacing: screen.dp(6)
+                    spacing: Ui.inPane(6, screen.width)
 
-                    InboxGlyph { name: "image"; size: screen.dp(16); color: screen.secondaryColor }
+                    InboxGlyph { name: "image"; size: Ui.inPane(16, screen.width); color: screen.secondaryColor }
 
                     Label {
                         text: "Media attachment"
                         color: screen.secondaryColor
-                        font.pixelSize: screen.dp(14)
+                        font.pixelSize: Ui.inPane(14, screen.width)
                     }
                 }
             }
@@ -209,7 +207,7 @@ Page {
                 id: list
                 objectName: "forwardCommunityList"
                 anchors.fill: parent
-                anchors.topMargin: screen.dp(8)
+                anchors.topMargin: Ui.inPane(8, screen.width)
                 visible: !forward.isLoading && count > 0
                 clip: true
                 model: forward.communities
@@ -228,9 +226,9 @@ Page {
                     required property int index
 
                     width: list.width
-                    padding: screen.dp(12)
-                    leftPadding: screen.dp(16)
-                    rightPadding: screen.dp(16)
+                    padding: Ui.inPane(12, screen.width)
+                    leftPadding: Ui.inPane(16, screen.width)
+                    rightPadding: Ui.inPane(16, screen.width)
                     Accessible.role: Accessible.CheckBox
                     Accessible.checkable: true
                     Accessible.checked: tile.selected
@@ -241,45 +239,33 @@ Page {
 
                         Rectangle {
                             visible: tile.index > 0
-                            width: parent.width - screen.dp(32)
-                            x: screen.dp(16)
+                            width: parent.width - Ui.inPane(32, screen.width)
+                            x: Ui.inPane(16, screen.width)
                             height: 1
                             color: Qt.rgba(screen.textColor.r, screen.textColor.g, screen.textColor.b, 0.08)
                         }
                     }
 
                     contentItem: Item {
-                        implicitHeight: screen.dp(46)
+                        implicitHeight: Ui.inPane(46, screen.width)
 
                         // The placeholder shows while the picture loads and when it fails.
-                        Rectangle {
+                        Avatar {
                             id: placeholder
-                            width: screen.dp(46)
-                            height: screen.dp(46)
-                            radius: screen.dp(10)
-                            color: Qt.rgba(screen.accent.r, screen.accent.g, screen.accent.b, 0.18)
-
-                            Label {
-                                anchors.centerIn: parent
-                                visible: !picture.ready
-                                text: tile.initial
-                                color: screen.accent
-                                font.pixelSize: screen.dp(18)
-                                font.bold: true
-                            }
-
-                            RoundPicture {
-                                id: picture
-                                anchors.fill: parent
-                                source: tile.avatarUrl
-                            }
+                            size: Ui.inPane(46, screen.width)
+                            radius: Ui.inPane(10, screen.width)
+                            discColor: Qt.rgba(screen.accent.r, screen.accent.g, screen.accent.b, 0.18)
+                            source: tile.avatarUrl
+                            letter: tile.initial
+                            inkColor: screen.accent
+                            letterSize: Ui.inPane(18, screen.width)
                         }
 
                         Column {
                             anchors.left: placeholder.right
-                            anchors.leftMargin: screen.dp(12)
+                            anchors.leftMargin: Ui.inPane(12, screen.width)
                             anchors.right: tick.left
-                            anchors.rightMargin: screen.dp(12)
+                            anchors.rightMargin: Ui.inPane(12, screen.width)
                             anchors.verticalCenter: parent.verticalCenter
 
                             Label {
@@ -288,7 +274,7 @@ Page {
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                                 color: screen.textColor
-                                font.pixelSize: screen.dp(15)
+                                font.pixelSize: Ui.inPane(15, screen.width)
                                 font.bold: true
                             }
 
@@ -298,7 +284,7 @@ Page {
                                 text: "@" + tile.slug
                                 elide: Text.ElideRight
                                 color: screen.secondaryColor
-                                font.pixelSize: screen.dp(12)
+                                font.pixelSize: Ui.inPane(12, screen.width)
                             }
                         }
 
@@ -306,19 +292,19 @@ Page {
                             id: tick
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
-                            width: screen.dp(24)
-                            height: screen.dp(24)
+                            width: Ui.inPane(24, screen.width)
+                            height: Ui.inPane(24, screen.width)
                             radius: width / 2
                             color: tile.selected ? screen.accent : "transparent"
                             border.color: tile.selected ? screen.accent : screen.secondaryColor
-                            border.width: screen.dp(2)
+                            border.width: Ui.inPane(2, screen.width)
 
                             Behavior on color { ColorAnimation { duration: 180 } }
 
                             InboxGlyph {
                                 anchors.centerIn: parent
                                 name: "check"
-                                size: screen.dp(16)
+                                size: Ui.inPane(16, screen.width)
                                 color: "white"
                                 opacity: tile.selected ? 1 : 0
                                 Behavior on opacity { NumberAnimation { duration: 180 } }
@@ -331,14 +317,14 @@ Page {
             Column {
                 objectName: "forwardEmptyList"
                 anchors.centerIn: parent
-                width: parent.width - screen.dp(48)
+                width: parent.width - Ui.inPane(48, screen.width)
                 visible: !forward.isLoading && list.count === 0
-                spacing: screen.dp(8)
+                spacing: Ui.inPane(8, screen.width)
 
                 InboxGlyph {
                     anchors.horizontalCenter: parent.horizontalCenter
                     name: forward.query.length > 0 ? "search_off" : "group_off"
-                    size: screen.dp(48)
+                    size: Ui.inPane(48, screen.width)
                     color: screen.secondaryColor
                 }
 
@@ -350,7 +336,7 @@ Page {
                           ? "No communities match \"" + forward.query + "\""
                           : "You're not in any communities\nthat allow sending messages"
                     color: screen.secondaryColor
-                    font.pixelSize: screen.dp(14)
+                    font.pixelSize: Ui.inPane(14, screen.width)
                 }
             }
         }
@@ -361,8 +347,8 @@ Page {
         id: bottomBar
         anchors.bottom: parent.bottom
         width: parent.width
-        height: forward.selectedCount > 0 ? screen.dp(80) : 0
-        color: screen.isDark ? "black" : "white"
+        height: forward.selectedCount > 0 ? Ui.inPane(80, screen.width) : 0
+        color: Theme.textOnPrimary
         clip: true
 
         Behavior on height { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
@@ -371,8 +357,8 @@ Page {
             id: forwardButton
             objectName: "forwardButton"
             anchors.centerIn: parent
-            width: Math.min(screen.columnWidth, parent.width) - screen.dp(32)
-            height: screen.dp(52)
+            width: Math.min(screen.columnWidth, parent.width) - Ui.inPane(32, screen.width)
+            height: Ui.inPane(52, screen.width)
             visible: parent.height > 0
             Accessible.name: forward.isSending ? "Forwarding" : forward.forwardLabel
             onClicked: {
@@ -380,7 +366,7 @@ Page {
                     forward.forward();
             }
             background: Rectangle {
-                radius: screen.dp(14)
+                radius: Ui.inPane(14, screen.width)
                 color: screen.accent
                 opacity: forwardButton.down ? 0.85 : 1
             }
@@ -389,21 +375,21 @@ Page {
                     anchors.centerIn: parent
                     visible: forward.isSending
                     running: visible
-                    width: screen.dp(24)
-                    height: screen.dp(24)
+                    width: Ui.inPane(24, screen.width)
+                    height: Ui.inPane(24, screen.width)
                 }
 
                 Row {
                     anchors.centerIn: parent
                     visible: !forward.isSending
-                    spacing: screen.dp(8)
+                    spacing: Ui.inPane(8, screen.width)
 
-                    InboxGlyph { name: "send"; size: screen.dp(18); color: "white" }
+                    InboxGlyph { name: "send"; size: Ui.inPane(18, screen.width); color: "white" }
 
                     Label {
                         text: forward.forwardLabel
                         color: "white"
-                        font.pixelSize: screen.dp(15)
+                        font.pixelSize: Ui.inPane(15, screen.width)
                         font.bold: true
                     }
                 }
@@ -411,7 +397,7 @@ Page {
         }
     }
 
-    SignupSnackBar {
+    SnackBar {
         id: snackBar
     }
 }

@@ -107,7 +107,7 @@ Item {
         anchors.margins: 16
         height: cardContent.implicitHeight + 36
         radius: 20
-        color: Theme.isDark ? "#1A1D24" : "white"
+        color: Theme.panelBackground
 
         ColumnLayout {
             id: cardContent
@@ -124,7 +124,7 @@ Item {
                 wrapMode: Text.Wrap
                 font.pixelSize: 22
                 font.weight: Font.Black
-                color: Theme.isDark ? "white" : "black"
+                color: Theme.textOnBackground
             }
             Label {
                 objectName: "addressLabel"
@@ -133,7 +133,7 @@ Item {
                 text: viewer._address
                 wrapMode: Text.Wrap
                 font.pixelSize: 15
-                color: Theme.isDark ? "white" : "black"
+                color: Theme.textOnBackground
                 opacity: 0.8
             }
             Label {
@@ -141,7 +141,7 @@ Item {
                 Layout.fillWidth: true
                 text: viewerState.coordinatesText(viewer._latitude, viewer._longitude)
                 font.pixelSize: 13
-                color: Theme.isDark ? "white" : "black"
+                color: Theme.textOnBackground
                 opacity: 0.6
             }
             Button {

@@ -21,8 +21,8 @@ Drawer {
     signal submitted(var place)
 
     property bool _done: false
-    readonly property color _main: isDark ? "white" : "black"
-    readonly property color _panel: isDark ? "#1A1D24" : "white"
+    readonly property color _main: Theme.textOnBackground
+    readonly property color _panel: Theme.panelBackground
 
     function _submit() {
         if (_done)
@@ -168,7 +168,7 @@ Drawer {
             contentItem: Label {
                 text: shareButton.text
                 horizontalAlignment: Text.AlignHCenter
-                color: sheet.isDark ? "black" : "white"
+                color: Theme.textOnPrimary
                 font.pixelSize: 16
                 font.bold: true
             }
@@ -180,7 +180,7 @@ Drawer {
         }
     }
 
-    SignupSnackBar {
+    SnackBar {
         id: snackBar
         objectName: "locationSnackBar"
     }

@@ -1,17 +1,16 @@
 import QtQuick
 import QtQuick.Shapes
+import Korvantis
 
 // The small line icons of the location views, drawn on a 24-unit grid and scaled to `size`.
 // name: "pin", "myLocation", "back", "openInNew".
-Item {
+PathIcon {
     id: glyph
 
     property string name: "pin"
-    property color color: "white"
-    property real size: 24
 
-    implicitWidth: size
-    implicitHeight: size
+    path: glyph._paths[glyph.name] ?? ""
+    fillRule: ShapePath.OddEvenFill
 
     readonly property var _paths: ({
         "pin": "M12 2C8.13 2 5 5.13 5 9c0 5.25 7 13 7 13s7-7.75 7-13c0-3.87-3.13-7-7-7z"
@@ -24,18 +23,4 @@ Item {
         "openInNew": "M19 19H5V5h7V3H5a2 2 0 0 0-2 2v14a2 2 0 0 0 2 2h14a2 2 0 0 0 2-2v-7h-2z"
                      + "M14 3v2h3.59l-9.83 9.83 1.41 1.41L19 6.41V10h2V3z"
     })
-
-    Shape {
-        anchors.centerIn: parent
-        width: 24
-        height: 24
-        scale: glyph.size / 24
-
-        ShapePath {
-            fillColor: glyph.color
-            strokeColor: "transparent"
-            fillRule: ShapePath.OddEvenFill
-            PathSvg { path: glyph._paths[glyph.name] || "" }
-        }
-    }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Shapes
@@ -20,8 +21,8 @@ Popup {
     readonly property int currentIndex: logic.currentIndex
 
     readonly property bool _dark: Theme.isDark
-    readonly property color _primary: _dark ? "white" : "black"
-    readonly property color _secondary: _dark ? Qt.rgba(1, 1, 1, 0.6) : Qt.rgba(0, 0, 0, 0.55)
+    readonly property color _primary: Theme.textOnBackground
+    readonly property color _secondary: Theme.textSecondary
     readonly property var _easeInOut: [0.42, 0, 0.58, 1, 1, 1]
 
     function _readStep(): string {

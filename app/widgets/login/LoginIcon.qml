@@ -1,19 +1,16 @@
 import QtQuick
-import QtQuick.Shapes
+import Korvantis
 
 // A single-colour vector icon of the login screen, drawn on a 24 x 24 grid and scaled to `size`.
-Item {
+PathIcon {
     id: icon
 
     // One of the keys of _paths: "add", "close", "check", "arrow_forward", "alternate_email",
     // "lock", "shield", "dark_mode", "light_mode", "chevron_right", "expand_more",
     // "open_in_full", "person", "verified", "notifications".
     property string name
-    property color color: "white"
-    property real size: 24
 
-    implicitWidth: size
-    implicitHeight: size
+    path: icon._paths[icon.name] ?? ""
 
     readonly property var _paths: ({
         "add": "M19 13h-6v6h-2v-6H5v-2h6V5h2v6h6v2z",
@@ -32,18 +29,4 @@ Item {
         "verified": "M23 12l-2.44-2.79.34-3.69-3.61-.82-1.89-3.2L12 2.96 8.6 1.5 6.71 4.69 3.1 5.5l.34 3.7L1 12l2.44 2.79-.34 3.7 3.61.82L8.6 22.5l3.4-1.47 3.4 1.46 1.89-3.19 3.61-.82-.34-3.69L23 12zm-12.91 4.72l-3.8-3.81 1.48-1.48 2.32 2.33 5.85-5.87 1.48 1.48-7.33 7.35z",
         "notifications": "M12 22c1.1 0 2-.9 2-2h-4c0 1.1.89 2 2 2zm6-6v-5c0-3.07-1.64-5.64-4.5-6.32V4c0-.83-.67-1.5-1.5-1.5s-1.5.67-1.5 1.5v.68C7.63 5.36 6 7.92 6 11v5l-2 2v1h16v-1l-2-2z"
     })
-
-    Shape {
-        width: 24
-        height: 24
-        scale: icon.size / 24
-        transformOrigin: Item.TopLeft
-        antialiasing: true
-
-        ShapePath {
-            strokeWidth: -1
-            fillColor: icon.color
-            PathSvg { path: icon._paths[icon.name] ?? "" }
-        }
-    }
 }

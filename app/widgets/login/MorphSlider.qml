@@ -27,7 +27,7 @@ Item {
     implicitWidth: 320
 
     readonly property color _accent: "#4CA6FF"
-    readonly property color _text: isDark ? "white" : "black"
+    readonly property color _text: Theme.textOnBackground
 
     // Starts the username submit unless the field is blank or a submit runs.
     function _submitUsername() {
@@ -114,13 +114,13 @@ Item {
                     width: 54
                     height: 54
                     radius: 27
-                    color: slider.isDark ? "white" : "black"
+                    color: Theme.textOnBackground
 
                     LoginIcon {
                         anchors.centerIn: parent
                         name: "arrow_forward"
                         size: 20
-                        color: slider.isDark ? "black" : "white"
+                        color: Theme.textOnPrimary
                     }
                 }
 

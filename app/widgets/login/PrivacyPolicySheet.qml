@@ -104,7 +104,7 @@ Popup {
 
                 Text {
                     text: PrivacyPolicy.title
-                    color: sheet._dark ? "white" : "black"
+                    color: Theme.textOnBackground
                     font.pixelSize: 22
                     font.bold: true
                 }
@@ -189,7 +189,7 @@ Popup {
                 x: 24
                 y: 8
                 width: list.width - 48
-                titleColor: sheet._dark ? "white" : "black"
+                titleColor: Theme.textOnBackground
                 bodyColor: sheet._dark ? Qt.rgba(1, 1, 1, 0.75) : Qt.rgba(0, 0, 0, 0.7)
             }
         }

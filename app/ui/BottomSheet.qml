@@ -1,13 +1,13 @@
 import QtQuick
 import QtQuick.Controls
+import Korvantis
 
-// The floating panel of the chat's sheets: 10 px from the window's sides and bottom, rounded
+// The bottom sheet: a floating panel 10 px from the window's sides and bottom, rounded
 // 30 px, a drag handle on top and the content under it, at most `heightFactor` of the window
 // tall. Tapping outside or Escape closes it.
 Popup {
     id: frame
 
-    property bool isLight: true
     property real heightFactor: 0.78
     default property alias content: body.data
     // The content's own height (set by the user); the panel grows up to its limit.
@@ -27,9 +27,9 @@ Popup {
 
     background: Rectangle {
         radius: 30
-        color: frame.isLight ? "white" : "#12151c"
+        color: Theme.sheetBackground
         border.width: 1
-        border.color: frame.isLight ? "#e5e7eb" : "#232833"
+        border.color: Theme.sheetBorder
     }
 
     contentItem: Item {
@@ -40,7 +40,7 @@ Popup {
             width: 42
             height: 4
             radius: 2
-            color: frame.isLight ? "#c5cad3" : "#3a404c"
+            color: Theme.sheetHandle
         }
         Item {
             id: body

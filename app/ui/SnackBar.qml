@@ -2,29 +2,33 @@ import QtQuick
 import QtQuick.Controls
 import Korvantis
 
-// The snack bar of the attachment cards, at the bottom of the window. One with an action stays
-// until it is used or dismissed; one without times out.
+// The snack bar: one message at the bottom of its parent, replacing the one shown. Without an
+// action it times out (four seconds unless told otherwise); with one it stays until the action
+// is used or it is dismissed. The error form adds a red accent and an error mark.
 Popup {
     id: snackBar
 
     // Run with the action's value when the action is used.
     signal actionTriggered(string value)
 
-    parent: Overlay.overlay
-    x: (parent ? parent.width - width : 0) / 2
-    y: (parent ? parent.height : 0) - height - 24
-    width: Math.min(parent ? parent.width - 32 : 0, 560)
-    padding: 14
-    closePolicy: Popup.CloseOnEscape
-
+    // The message shown.
+    readonly property alias text: label.text
+    // Whether a dismiss button closes it early.
+    property bool dismissible: false
+    property bool isError: false
     property string _actionLabel
     property string _actionValue
-    // The error form: a red accent with an error mark.
-    property bool isError: false
 
-    function show(message: string, actionLabel: string, actionValue: string, durationMs: int) {
+    x: (parent ? parent.width - width : 0) / 2
+    y: (parent ? parent.height : 0) - height - Ui.h(24)
+    width: Math.min(parent ? parent.width - Ui.w(32) : 0, 560)
+    padding: Ui.w(14)
+    closePolicy: Popup.NoAutoClose
+
+    // show(message) times out after four seconds; an action label keeps it up until used.
+    function show(message: string, actionLabel, actionValue, durationMs) {
         isError = false;
-        _present(message, actionLabel, actionValue, durationMs);
+        _present(message, actionLabel ?? "", actionValue ?? "", durationMs ?? 4000);
     }
 
     function showError(message: string, durationMs: int) {
@@ -33,7 +37,7 @@ Popup {
     }
 
     function _present(message: string, actionLabel: string, actionValue: string, durationMs: int) {
-        text.text = message;
+        label.text = message;
         _actionLabel = actionLabel;
         _actionValue = actionValue;
         open();
@@ -47,12 +51,12 @@ Popup {
 
     background: Rectangle {
         radius: 4
-        color: "#323232"
+        color: Theme.snackBackground
         // Read out by screen readers when it appears (a text item cannot take this role).
         Accessible.role: Accessible.AlertMessage
-        Accessible.name: text.text
+        Accessible.name: label.text
         border.width: snackBar.isError ? 1 : 0
-        border.color: "#FF5D73"
+        border.color: Theme.alert
     }
 
     contentItem: Row {
@@ -60,41 +64,42 @@ Popup {
 
         Rectangle {
             id: errorMark
-            objectName: "attachmentSnackError"
+            objectName: "snackBarError"
             visible: snackBar.isError
             width: 22
             height: 22
             radius: 11
             anchors.verticalCenter: parent.verticalCenter
-            color: Qt.rgba(1, 0.365, 0.451, 0.14)
+            color: Theme.alertSoft
             Accessible.ignored: true
             Text {
                 anchors.centerIn: parent
                 text: "!"
-                color: "#FF5D73"
+                color: Theme.alert
                 font.pixelSize: 14
                 font.weight: Font.Bold
             }
         }
 
         Label {
-            id: text
-            objectName: "attachmentSnackText"
-            width: parent.width - (action.visible ? action.width + 8 : 0) - (dismiss.width + 8)
+            id: label
+            objectName: "snackBarText"
+            width: parent.width - (action.visible ? action.width + 8 : 0)
+                   - (dismiss.visible ? dismiss.width + 8 : 0)
                    - (errorMark.visible ? errorMark.width + 8 : 0)
             anchors.verticalCenter: parent.verticalCenter
-            color: "white"
+            color: Theme.snackText
             wrapMode: Text.Wrap
-            font.pixelSize: 14
+            font.pixelSize: Ui.sp(14)
         }
         Button {
             id: action
-            objectName: "attachmentSnackAction"
+            objectName: "snackBarAction"
             visible: snackBar._actionLabel.length > 0
             flat: true
             text: snackBar._actionLabel
             Accessible.name: snackBar._actionLabel
-            palette.buttonText: "#64B5F6"
+            palette.buttonText: Theme.snackAction
             onClicked: {
                 snackBar.close();
                 snackBar.actionTriggered(snackBar._actionValue);
@@ -102,11 +107,12 @@ Popup {
         }
         Button {
             id: dismiss
-            objectName: "attachmentSnackDismiss"
+            objectName: "snackBarDismiss"
+            visible: snackBar.dismissible
             flat: true
             text: "✕"
             Accessible.name: qsTr("Dismiss")
-            palette.buttonText: "white"
+            palette.buttonText: Theme.snackText
             onClicked: snackBar.close()
         }
     }

@@ -26,4 +26,7 @@ QtObject {
     function scaleIn(width: real): real {
         return width > 0 ? Math.min(width / designWidth, scaleText) : scaleText;
     }
+
+    // A design size `x` in a view laid out in a box `width` wide.
+    function inPane(x: real, width: real): real { return x * scaleIn(width); }
 }

@@ -19,6 +19,24 @@ QtObject {
         textOnSurface: "white"
         background: "#121212"
         textOnBackground: "white"
+        sheetBackground: "#12151c"
+        sheetBorder: "#232833"
+        sheetHandle: "#3a404c"
+        snackBackground: "#323232"
+        snackText: "white"
+        snackAction: "#64b5f6"
+        alert: "#ff5d73"
+        alertSoft: Qt.rgba(1, 0.365, 0.451, 0.14)
+        ink: "white"
+        inkMuted: "#9ca3af"
+        accent: "#4ca6ff"
+        panelBackground: "#1a1d24"
+        panelText: "white"
+        panelField: "#22252d"
+        searchField: "#161a21"
+        pageBackground: "#0c0f14"
+        divider: "#2a2f3a"
+        textSecondary: Qt.rgba(1, 1, 1, 0.6)
     }
 
     readonly property ThemeData _lightTheme: ThemeData {
@@ -34,6 +52,24 @@ QtObject {
         textOnSurface: "black"
         background: "white"
         textOnBackground: "black"
+        sheetBackground: "white"
+        sheetBorder: "#e5e7eb"
+        sheetHandle: "#c5cad3"
+        snackBackground: "#323232"
+        snackText: "white"
+        snackAction: "#64b5f6"
+        alert: "#ff5d73"
+        alertSoft: Qt.rgba(1, 0.365, 0.451, 0.14)
+        ink: "#111318"
+        inkMuted: "#6b7280"
+        accent: "#4ca6ff"
+        panelBackground: "white"
+        panelText: "#111111"
+        panelField: "#f1f3f4"
+        searchField: "#ebebeb"
+        pageBackground: "#f8f8f8"
+        divider: "#eef0f3"
+        textSecondary: Qt.rgba(0, 0, 0, 0.55)
     }
 
     // The system mode follows the desktop palette's window colour.
@@ -68,9 +104,34 @@ QtObject {
     readonly property color textOnSurface: _shown("textOnSurface")
     readonly property color background: _shown("background")
     readonly property color textOnBackground: _shown("textOnBackground")
+    // Sheets, dialogs and snack bars.
+    readonly property color sheetBackground: _shown("sheetBackground")
+    readonly property color sheetBorder: _shown("sheetBorder")
+    readonly property color sheetHandle: _shown("sheetHandle")
+    readonly property color snackBackground: _shown("snackBackground")
+    readonly property color snackText: _shown("snackText")
+    readonly property color snackAction: _shown("snackAction")
+    // Error marks and destructive actions.
+    readonly property color alert: _shown("alert")
+    readonly property color alertSoft: _shown("alertSoft")
+    // The chat's text and the sheets' titles.
+    readonly property color ink: _shown("ink")
+    readonly property color inkMuted: _shown("inkMuted")
+    // Links, focus rings and the sign-up screens' highlights.
+    readonly property color accent: _shown("accent")
+    // Home and form sheets, dialogs and their fields.
+    readonly property color panelBackground: _shown("panelBackground")
+    readonly property color panelText: _shown("panelText")
+    readonly property color panelField: _shown("panelField")
+    readonly property color searchField: _shown("searchField")
+    // The home shell's and the chat's page.
+    readonly property color pageBackground: _shown("pageBackground")
+    readonly property color divider: _shown("divider")
+    readonly property color textSecondary: _shown("textSecondary")
 
     readonly property var _colorNames: ["screenBackground", "primary", "textOnPrimary", "secondary",
-        "textOnSecondary", "error", "textOnError", "surface", "textOnSurface", "background", "textOnBackground"]
+        "textOnSecondary", "error", "textOnError", "surface", "textOnSurface", "background", "textOnBackground",
+        "sheetBackground", "sheetBorder", "sheetHandle", "snackBackground", "snackText", "snackAction", "alert", "alertSoft", "ink", "inkMuted", "accent", "panelBackground", "panelText", "panelField", "searchField", "pageBackground", "divider", "textSecondary"]
     // The theme being moved to, the colours shown when the move began, and how far it is.
     property ThemeData _target: current
     property var _from: ({})

@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Shapes
+
+// A single-colour vector icon: one SVG path drawn on a 24 x 24 grid and scaled to `size`. The
+// icon sets (LoginIcon, ContentIcon, ...) keep their own tables of paths and draw through this.
+Item {
+    id: icon
+
+    property string path
+    property color color: "white"
+    property real size: 24
+    // Sets whose paths cut holes by direction-free overlap use the even-odd rule.
+    property int fillRule: ShapePath.WindingFill
+
+    implicitWidth: size
+    implicitHeight: size
+
+    Shape {
+        width: 24
+        height: 24
+        scale: icon.size / 24
+        transformOrigin: Item.TopLeft
+        antialiasing: true
+
+        ShapePath {
+            strokeWidth: -1
+            fillColor: icon.color
+            fillRule: icon.fillRule
+            PathSvg {
+                path: icon.path
+            }
+        }
+    }
+}

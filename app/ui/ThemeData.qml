@@ -1,0 +1,36 @@
+import QtQuick
+
+// One of the two themes: brightness, the colour scheme and the font family.
+QtObject {
+    required property bool isDark
+    required property color screenBackground
+    required property color primary
+    required property color textOnPrimary
+    required property color secondary
+    required property color textOnSecondary
+    required property color error
+    required property color textOnError
+    required property color surface
+    required property color textOnSurface
+    required property color background
+    required property color textOnBackground
+    required property color sheetBackground
+    required property color sheetBorder
+    required property color sheetHandle
+    required property color snackBackground
+    required property color snackText
+    required property color snackAction
+    required property color alert
+    required property color alertSoft
+    required property color ink
+    required property color inkMuted
+    required property color accent
+    required property color panelBackground
+    required property color panelText
+    required property color panelField
+    required property color searchField
+    required property color pageBackground
+    required property color divider
+    required property color textSecondary
+    readonly property string fontFamily: "Poppins"
+}

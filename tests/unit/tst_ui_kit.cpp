@@ -1,0 +1,158 @@
+#include "qml_scene.h"
+#include "test_platform.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace korvantis;
+
+// The shared pieces of app/ui: the snack bar's forms, the avatar's fallback, the page dots and
+// the sign-up page's back button.
+class TestUiKit : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::TestApplication> m_app;
+
+    static QQuickItem* inPopup(QObject* popup, const QString& name)
+    {
+        return test::findItem(popup->property("contentItem").value<QQuickItem*>(), name);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Application::prepareUiRuntime();
+        m_app = std::make_unique<test::TestApplication>();
+    }
+    void cleanupTestCase() { m_app.reset(); }
+
+    // The plain form times out with no buttons; an action keeps it up, answers with its value
+    // and closes it; the error form adds its mark.
+    void snackBarForms()
+    {
+        test::QmlScene scene("Item { SnackBar { objectName: \"snack\"; dismissible: true } }");
+        QObject* snack = scene.find(u"snack"_s);
+        QVERIFY(snack);
+        QSignalSpy used(snack, SIGNAL(actionTriggered(QString)));
+
+        QMetaObject::invokeMethod(snack, "show", Q_ARG(QString, u"Saved"_s),
+                                  Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant()),
+                                  Q_ARG(QVariant, 50));
+        QVERIFY(snack->property("visible").toBool());
+        QCOMPARE(snack->property("text").toString(), u"Saved"_s);
+        QVERIFY(!inPopup(snack, u"snackBarAction"_s)->isVisible());
+        QVERIFY(!inPopup(snack, u"snackBarError"_s)->isVisible());
+        QTRY_VERIFY(!snack->property("visible").toBool());
+
+        QMetaObject::invokeMethod(snack, "show", Q_ARG(QString, u"Saved to /tmp/a"_s),
+                                  Q_ARG(QVariant, u"Open"_s), Q_ARG(QVariant, u"/tmp/a"_s),
+                                  Q_ARG(QVariant, 50));
+        QVERIFY(snack->property("visible").toBool());
+        QQuickItem* action = inPopup(snack, u"snackBarAction"_s);
+        QVERIFY(action->isVisible());
+        QTest::qWait(200); // longer than the time given: an action keeps it up
+        QVERIFY(snack->property("visible").toBool());
+        QTRY_VERIFY(snack->property("opened").toBool());
+        scene.click(action);
+        QCOMPARE(used.size(), 1);
+        QCOMPARE(used.at(0).at(0).toString(), u"/tmp/a"_s);
+        QTRY_VERIFY(!snack->property("visible").toBool());
+
+        QMetaObject::invokeMethod(snack, "showError", Q_ARG(QString, u"Failed"_s), Q_ARG(int, 0));
+        QTRY_VERIFY(snack->property("opened").toBool());
+        QVERIFY(inPopup(snack, u"snackBarError"_s)->isVisible());
+        scene.click(inPopup(snack, u"snackBarDismiss"_s));
+        QTRY_VERIFY(!snack->property("visible").toBool());
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+    }
+
+    // Without a picture the disc shows the icon when given, else the letter.
+    void avatarFallback()
+    {
+        test::QmlScene scene("Item { Avatar { objectName: \"avatar\"; letter: \"K\" } }");
+        auto* avatar = scene.find<QQuickItem>(u"avatar"_s);
+        QVERIFY(avatar);
+        const auto shown = [avatar](const char* type) {
+            for (QQuickItem* child : avatar->childItems()) {
+                if (child->inherits(type) && child->isVisible())
+                    return child;
+            }
+            return static_cast<QQuickItem*>(nullptr);
+        };
+        QVERIFY(shown("QQuickText"));
+        QCOMPARE(shown("QQuickText")->property("text").toString(), u"K"_s);
+        avatar->setProperty("iconPath", u"M8 5v14l11-7z"_s);
+        QVERIFY(!shown("QQuickText"));
+        bool iconShown = false;
+        for (QQuickItem* child : avatar->childItems())
+            iconShown |= child->isVisible() && !child->property("path").toString().isEmpty();
+        QVERIFY(iconShown);
+        QVERIFY(!avatar->property("showsPicture").toBool());
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+    }
+
+    // The current page's dot is the stretched one, and it follows the page.
+    void pageDotsFollowThePage()
+    {
+        test::QmlScene scene(
+            "Item { PageDots { objectName: \"dots\"; count: 3; currentIndex: 1; duration: 0 } }");
+        auto* dots = scene.find<QQuickItem>(u"dots"_s);
+        QVERIFY(dots);
+        const auto widths = [dots] {
+            QList<qreal> list;
+            for (QQuickItem* child : dots->childItems()) {
+                if (child->inherits("QQuickRectangle"))
+                    list.append(child->width());
+            }
+            return list;
+        };
+        QCOMPARE(widths(), (QList<qreal>{7, 18, 7}));
+        dots->setProperty("currentIndex", 2);
+        QTRY_COMPARE(widths(), (QList<qreal>{7, 7, 18}));
+        dots->setProperty("count", 1);
+        QTRY_COMPARE(widths().size(), 1);
+    }
+
+    // Back leaves the page from the stack; a page that handles back itself stays.
+    void signupPageBack_data()
+    {
+        QTest::addColumn<bool>("popsOnBack");
+        QTest::newRow("pops") << true;
+        QTest::newRow("handled by the page") << false;
+    }
+    void signupPageBack()
+    {
+        QFETCH(bool, popsOnBack);
+        test::QmlScene scene(QByteArray(R"(
+StackView {
+    id: stack
+    property int backs: 0
+    initialItem: Item {}
+    Component.onCompleted: stack.push(page, {}, StackView.Immediate)
+    Component {
+        id: page
+        SignupPage { objectName: "page"; popsOnBack: )") +
+                             (popsOnBack ? "true" : "false") +
+                             R"(; onBackClicked: stack.backs++ }
+    }
+}
+)");
+        QTRY_COMPARE(scene.root()->property("depth").toInt(), 2);
+        QTRY_VERIFY(!scene.root()->property("busy").toBool());
+        QQuickItem* back = nullptr;
+        QTRY_VERIFY((back = scene.item(u"backButton"_s)) && back->isVisible());
+        scene.click(back);
+        QCOMPARE(scene.root()->property("backs").toInt(), 1);
+        QTRY_COMPARE(scene.root()->property("depth").toInt(), popsOnBack ? 1 : 2);
+    }
+};
+
+QTEST_MAIN(TestUiKit)
+#include "tst_ui_kit.moc"
