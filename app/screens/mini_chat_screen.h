@@ -1,7 +1,7 @@
 #pragma once
 
+#include "data/mini_chat_repository.h"
 #include "home/community_list_model.h"
-#include "screens/mini_chat_repository.h"
 #include "services/services_context.h"
 
 #include <QCoro/QCoroTask>

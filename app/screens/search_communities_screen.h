@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/search_repository.h"
+#include "data/search_repository.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

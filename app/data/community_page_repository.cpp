@@ -1,7 +1,7 @@
-#include "home/community_page_repository.h"
+#include "data/community_page_repository.h"
 
+#include "data/backend_results.h"
 #include "home/home_rules.h"
-#include "services/backend_results.h"
 #include "utils/logging.h"
 #include "utils/row_values.h"
 

@@ -1,7 +1,7 @@
-#include "home/home_shell_repository.h"
+#include "data/home_shell_repository.h"
 
+#include "data/backend_results.h"
 #include "services/auth_service.h"
-#include "services/backend_results.h"
 #include "services/community_push_registration_service.h"
 #include "services/saved_account_lookup.h"
 
