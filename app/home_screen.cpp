@@ -1,5 +1,6 @@
 #include "home_screen.h"
 
+#include "data/auth_repository.h"
 #include "home/home_rules.h"
 #include "layout_metrics.h"
 #include "platform/app_config.h"
@@ -240,8 +241,8 @@ QCoro::Task<void> HomeShellState::_onAccountSwitch(QVariantMap account)
             if (!client) {
                 qCWarning(lcHome) << "Google session restore failed: no backend client";
             } else {
-                const auto session = co_await client->auth().signInWithIdToken(
-                    u"google"_s, tokens->idToken, tokens->accessToken);
+                const auto session = co_await AuthRepository(client).signInWithGoogle(
+                    tokens->idToken, tokens->accessToken);
                 if (!self)
                     co_return;
                 if (!session)

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "data/home_shell_repository.h"
 #include "home/desktop_tab_model.h"
-#include "home/home_shell_repository.h"
 #include "services/services_context.h"
 #include "utils/notification_handler.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/login_repository.h"
+#include "data/login_repository.h"
 #include "services/services_context.h"
 
 #include <QCoro/QCoroTask>

@@ -1,7 +1,8 @@
 #include "otp_verification_screen_desktop.h"
 
+#include "data/auth_repository.h"
+#include "data/login_repository.h"
 #include "services/auth_service.h"
-#include "services/login_repository.h"
 #include "services/signup_draft.h"
 #include "utils/logging.h"
 
@@ -107,8 +108,7 @@ QCoro::Task<void> OtpVerificationScreenDesktopState::_verifyOtp()
             failure = Failure{u"The backend is not available."_s};
             break;
         }
-        const auto verified =
-            co_await client->auth().verifyOtp(email, code, supabase::OtpType::Magiclink);
+        const auto verified = co_await AuthRepository(client).verifyEmailCode(email, code);
         if (!self)
             co_return;
         if (!verified.ok()) {

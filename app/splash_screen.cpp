@@ -1,7 +1,7 @@
 #include "splash_screen.h"
 
 #include "app_startup.h"
-#include "services/login_repository.h"
+#include "data/login_repository.h"
 
 #include <QJsonObject>
 #include <QPointer>

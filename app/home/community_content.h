@@ -1,7 +1,7 @@
 #pragma once
 
+#include "data/community_page_repository.h"
 #include "home/community_list_model.h"
-#include "home/community_page_repository.h"
 #include "services/services_context.h"
 
 #include <QCoro/QCoroTask>

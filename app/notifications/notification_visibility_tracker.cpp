@@ -1,5 +1,6 @@
 #include "notification_visibility_tracker.h"
 
+#include "data/presence_repository.h"
 #include "platform/native_channels.h"
 #include "utils/logging.h"
 
@@ -187,8 +188,7 @@ QCoro::Task<void> NotificationVisibilityTracker::writePresence(std::optional<QSt
         co_return;
     }
     const QJsonObject row = presenceRow(userId, chatId, online, m_deps.services.now());
-    const auto written =
-        co_await backend->from(u"user_presence"_s).upsert(row, u"user_id"_s).execute();
+    const auto written = co_await PresenceRepository(backend).upsert(row);
     if (!self)
         co_return;
     if (!written.ok())

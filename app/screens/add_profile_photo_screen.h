@@ -1,7 +1,7 @@
 #pragma once
 
+#include "data/signup_repository.h"
 #include "platform/image_picker.h"
-#include "services/signup_repository.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/signup_repository.h"
+#include "data/signup_repository.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "data/inbox_repository.h"
 #include "home/community_list_model.h"
-#include "screens/inbox/inbox_repository.h"
 #include "services/services_context.h"
 
 #include <QCoro/QCoroTask>

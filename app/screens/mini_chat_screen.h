@@ -1,9 +1,10 @@
 #pragma once
 
+#include "data/mini_chat_repository.h"
+#include "home/community_list_model.h"
 #include "screens/chat/chat_timeline_model.h"
 #include "screens/chat/timeline_merge.h"
 #include "screens/chat/typing_indicator.h"
-#include "screens/mini_chat_repository.h"
 #include "services/services_context.h"
 
 #include <QCoro/QCoroTask>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "data/search_repository.h"
 #include "home/community_list_model.h"
-#include "services/search_repository.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

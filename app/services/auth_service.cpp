@@ -1,9 +1,10 @@
 #include "auth_service.h"
 
+#include "data/auth_repository.h"
+#include "data/backend_results.h"
+#include "data/login_repository.h"
 #include "platform/secure_store.h"
 #include "platform/uuid.h"
-#include "services/backend_results.h"
-#include "services/login_repository.h"
 #include "utils/logging.h"
 #include "utils/row_values.h"
 
@@ -155,7 +156,7 @@ QCoro::Task<supabase::Result<void>> AuthService::signOutLauncher(ServicesContext
     supabase::Client* client = services.backend();
     if (!client)
         co_return noBackendError();
-    const auto signedOut = co_await client->auth().signOut();
+    const auto signedOut = co_await AuthRepository(client).signOut();
     if (!signedOut.ok())
         co_return signedOut.error();
     if (!services.secureStore())

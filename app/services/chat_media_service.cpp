@@ -1,5 +1,6 @@
 #include "chat_media_service.h"
 
+#include "data/storage_repository.h"
 #include "utils/logging.h"
 
 #include <QFileInfo>
@@ -22,7 +23,8 @@ struct Attempt
 // Built outside the coroutine: GCC 12 cannot keep initializer lists in coroutine frames.
 QList<Attempt> attempts()
 {
-    return {{u"attachments"_s, u"chat_attachments/"_s}, {u"korvantis_public"_s, u"community/"_s}};
+    return {{QString::fromLatin1(buckets::Attachments), u"chat_attachments/"_s},
+            {QString::fromLatin1(buckets::PublicFiles), u"community/"_s}};
 }
 
 ChatMediaService::MediaResult mediaResult(const QString& url, const QString& key)
@@ -70,12 +72,12 @@ ChatMediaService::sendMedia(QString localFile)
     for (const Attempt& attempt : tries) {
         const QString key =
             attempt.prefix + QString::number(services.now().toMSecsSinceEpoch()) + u'_' + fileName;
-        const auto uploaded =
-            co_await backend->storage().uploadFile(attempt.bucket, key, file.filePath(), options);
+        const auto uploaded = co_await StorageRepository(backend).uploadFile(
+            attempt.bucket, key, file.filePath(), options);
         if (!backend)
             co_return std::nullopt;
         if (uploaded.ok()) {
-            const QString url = backend->storage().publicUrl(attempt.bucket, key).toString();
+            const QString url = StorageRepository(backend).publicUrl(attempt.bucket, key);
             co_return mediaResult(url, key);
         }
         lastError = uploaded.error();

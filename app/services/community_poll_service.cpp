@@ -1,6 +1,8 @@
 #include "services/community_poll_service.h"
 
-#include "services/backend_results.h"
+#include "data/backend_results.h"
+#include "data/poll_repository.h"
+#include "data/profile_store.h"
 #include "utils/logging.h"
 #include "utils/row_values.h"
 
@@ -12,8 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace korvantis {
-
-const QString CommunityPollService::VoteProcedure = u"replace_community_poll_vote"_s;
 
 namespace {
 
@@ -45,12 +45,6 @@ CommunityPollService::CommunityPollService(ServicesContext services,
 {
     if (!m_savedAccount)
         m_savedAccount = [services = m_services] { return firstSavedAccountId(services); };
-}
-
-QHash<QString, QVariantMap>& CommunityPollService::profileCache()
-{
-    static QHash<QString, QVariantMap> cache;
-    return cache;
 }
 
 std::variant<QString, CommunityPollService::Draft>
@@ -125,48 +119,26 @@ QCoro::Task<std::optional<QVariantMap>> CommunityPollService::getPoll(QString po
         logWarning(u"getPoll error: "_s + error.toString());
         return std::optional<QVariantMap>();
     };
-    QPointer<supabase::Client> client = m_services.backend();
-    if (!client)
+    const PollRepository polls(m_services);
+    if (!polls.hasBackend())
         co_return fail(noBackendError());
 
-    const auto poll = singleRowFrom(co_await client->from(u"community_polls"_s)
-                                        .select()
-                                        .eq(u"id"_s, pollId)
-                                        .maybeSingle()
-                                        .execute());
+    const auto poll = co_await polls.poll(pollId);
     if (!poll)
         co_return fail(poll.error());
     if (!poll.value())
         co_return std::nullopt;
-    if (!client)
-        co_return fail(noBackendError());
-    const auto options = rowsFrom(co_await client->from(u"community_poll_options"_s)
-                                      .select(u"id, option_text, position"_s)
-                                      .eq(u"poll_id"_s, pollId)
-                                      .order(u"position"_s)
-                                      .execute());
+    const auto options = co_await polls.options(pollId);
     if (!options)
         co_return fail(options.error());
-    if (!client)
-        co_return fail(noBackendError());
-    const auto votes = rowsFrom(co_await client->from(u"community_poll_votes"_s)
-                                    .select(u"option_id"_s)
-                                    .eq(u"poll_id"_s, pollId)
-                                    .execute());
+    const auto votes = co_await polls.votes(pollId);
     if (!votes)
         co_return fail(votes.error());
 
     QVariant userOptionId;
     const QString userId = co_await _getEffectiveUserId(voterId);
     if (!userId.isEmpty()) {
-        if (!client)
-            co_return fail(noBackendError());
-        const auto own = singleRowFrom(co_await client->from(u"community_poll_votes"_s)
-                                           .select(u"option_id"_s)
-                                           .eq(u"poll_id"_s, pollId)
-                                           .eq(u"user_id"_s, userId)
-                                           .maybeSingle()
-                                           .execute());
+        const auto own = co_await polls.voteOf(pollId, userId);
         if (!own)
             co_return fail(own.error());
         if (own.value())
@@ -188,35 +160,21 @@ QCoro::Task<supabase::Result<void>> CommunityPollService::votePoll(QString optio
         co_return fail(supabase::Error::make(supabase::ErrorKind::Unauthorized,
                                              u"User authentication required to vote"_s));
     }
-    QPointer<supabase::Client> client = m_services.backend();
-    if (!client)
+    const PollRepository polls(m_services);
+    if (!polls.hasBackend())
         co_return fail(noBackendError());
     logInfo(u"voting pollId="_s + pollId + u" optionId="_s + optionId + u" userId="_s + userId);
 
-    // Built before the awaits: GCC cannot keep an initializer list across one.
-    const QJsonObject vote{
-        {u"poll_id"_s, pollId}, {u"option_id"_s, optionId}, {u"user_id"_s, userId}};
-    const QJsonObject arguments{
-        {u"p_poll_id"_s, pollId}, {u"p_option_id"_s, optionId}, {u"p_user_id"_s, userId}};
-    const auto replaced = co_await client->rpc(VoteProcedure, arguments).execute();
+    const auto replaced = co_await polls.replaceVote(pollId, optionId, userId);
     if (!replaced && !isMissingProcedure(replaced.error()))
         co_return fail(replaced.error());
     if (!replaced) {
         // A backend without the procedure: the earlier vote is deleted, then the new one
         // inserted, in two requests.
-        if (!client)
-            co_return fail(noBackendError());
-        const auto removed = co_await client->from(u"community_poll_votes"_s)
-                                 .remove()
-                                 .eq(u"poll_id"_s, pollId)
-                                 .eq(u"user_id"_s, userId)
-                                 .execute();
+        const auto removed = co_await polls.removeVote(pollId, userId);
         if (!removed)
             logWarning(u"delete previous vote note: "_s + removed.error().toString());
-        if (!client)
-            co_return fail(noBackendError());
-        const auto inserted =
-            co_await client->from(u"community_poll_votes"_s).insert(vote).execute();
+        const auto inserted = co_await polls.insertVote(pollId, optionId, userId);
         if (!inserted)
             co_return fail(inserted.error());
     }
@@ -227,18 +185,17 @@ QCoro::Task<supabase::Result<void>> CommunityPollService::votePoll(QString optio
 QCoro::Task<supabase::Result<QString>> CommunityPollService::createPoll(QString communityId,
                                                                         Draft draft) const
 {
-    QPointer<supabase::Client> client = m_services.backend();
-    if (!client)
+    const PollRepository polls(m_services);
+    if (!polls.hasBackend())
         co_return noBackendError();
-    const QString creatorId = sessionUserId(client);
+    const QString creatorId = sessionUserId(m_services.backend());
     const QJsonObject pollRow{
         {u"community_id"_s, communityId},
         {u"creator_id"_s, creatorId.isEmpty() ? QJsonValue() : QJsonValue(creatorId)},
         {u"question"_s, draft.question},
         {u"description"_s, draft.description ? QJsonValue(*draft.description) : QJsonValue()},
     };
-    const auto inserted = singleRowFrom(
-        co_await client->from(u"community_polls"_s).insert(pollRow).select().single().execute());
+    const auto inserted = co_await polls.insertPoll(pollRow);
     if (!inserted)
         co_return inserted.error();
     const QString pollId = inserted.value() ? textOf(*inserted.value(), u"id"_s) : QString();
@@ -249,21 +206,15 @@ QCoro::Task<supabase::Result<QString>> CommunityPollService::createPoll(QString 
     for (qsizetype i = 0; i < draft.options.size(); ++i)
         optionRows.append(QJsonObject{
             {u"poll_id"_s, pollId}, {u"option_text"_s, draft.options[i]}, {u"position"_s, int(i)}});
-    if (!client)
-        co_return noBackendError();
-    const auto options =
-        co_await client->from(u"community_poll_options"_s).insert(optionRows).execute();
+    const auto options = co_await polls.insertOptions(optionRows);
     if (options)
         co_return pollId;
 
     // No poll without its options: the empty poll goes again. Should that fail too, the
     // backend keeps an empty poll that no message refers to.
-    if (client) {
-        const auto removed =
-            co_await client->from(u"community_polls"_s).remove().eq(u"id"_s, pollId).execute();
-        if (!removed)
-            logWarning(u"could not delete poll "_s + pollId + u": "_s + removed.error().toString());
-    }
+    const auto removed = co_await polls.removePoll(pollId);
+    if (!removed)
+        logWarning(u"could not delete poll "_s + pollId + u": "_s + removed.error().toString());
     co_return options.error();
 }
 
@@ -272,20 +223,17 @@ CommunityPollService::creatorProfile(QString creatorId) const
 {
     if (creatorId.isEmpty())
         co_return std::nullopt;
-    if (const auto cached = profileCache().constFind(creatorId); cached != profileCache().cend())
-        co_return *cached;
-    supabase::Client* client = m_services.backend();
-    if (!client)
+    QPointer<ProfileStore> store = ProfileStore::of(m_services.backend());
+    if (!store)
         co_return std::nullopt;
-    const auto row = singleRowFrom(co_await client->from(u"profiles"_s)
-                                       .select(u"id, avatar_url, display_name, username"_s)
-                                       .eq(u"id"_s, creatorId)
-                                       .maybeSingle()
-                                       .execute());
+    const auto row = co_await store->profile(creatorId);
     if (!row || !row.value())
         co_return std::nullopt;
-    profileCache().insert(creatorId, *row.value());
-    co_return *row.value();
+    const QVariantMap& profile = *row.value();
+    QVariantMap creator;
+    for (const QString& key : {u"id"_s, u"avatar_url"_s, u"display_name"_s, u"username"_s})
+        creator.insert(key, profile.value(key));
+    co_return creator;
 }
 
 } // namespace korvantis

@@ -27,7 +27,6 @@ class CommunityPollService
 public:
     static constexpr int MinOptions = 2;
     static constexpr int MaxOptions = 12;
-    static const QString VoteProcedure;
 
     // What a new poll is made of, once checked.
     struct Draft
@@ -51,8 +50,8 @@ public:
     // Writes the poll and its options; the new poll's id. A poll whose options could not be
     // written is deleted again, so that a retry leaves no empty poll behind.
     QCoro::Task<supabase::Result<QString>> createPoll(QString communityId, Draft draft) const;
-    // The creator's profile (id, avatar_url, display_name, username), from the process-wide
-    // cache after the first answer; none when there is no such row or the read fails.
+    // The creator's profile (id, avatar_url, display_name, username), from the account's
+    // profile store; none when there is no such row or the read fails.
     QCoro::Task<std::optional<QVariantMap>> creatorProfile(QString creatorId) const;
 
     // The id votes are stored and looked up under: the given one, else the session's user,
@@ -67,8 +66,6 @@ public:
     // the voter's option id (null for none).
     static QVariantMap pollView(const QVariantMap& poll, const QVariantList& options,
                                 const QVariantList& votes, const QVariant& userOptionId);
-    // The cached creator profiles (tests).
-    static QHash<QString, QVariantMap>& profileCache();
 
 private:
     ServicesContext m_services;

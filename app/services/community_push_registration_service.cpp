@@ -1,5 +1,6 @@
 #include "community_push_registration_service.h"
 
+#include "data/push_token_repository.h"
 #include "platform/native_channels.h"
 #include "platform/notification_permission.h"
 #include "utils/logging.h"
@@ -33,13 +34,6 @@ bool isRowLevelSecurityRefusal(const supabase::Error& error)
 }
 
 // Built outside the coroutine: GCC 12 cannot keep initializer lists in coroutine frames.
-QList<supabase::Condition> profileMatch(const QString& target)
-{
-    return {{u"id"_s, u"eq"_s, target},
-            {u"auth_user_id"_s, u"eq"_s, target},
-            {u"user_id"_s, u"eq"_s, target}};
-}
-
 QJsonObject tokenRow(const QString& target, const QString& token, const QString& deviceId,
                      const QVariantMap& device)
 {
@@ -137,25 +131,17 @@ QCoro::Task<void> CommunityPushRegistrationService::registerCurrentDevice(Depend
         co_return;
     }
 
-    const auto profile = co_await backend->from(u"profiles"_s)
-                             .select(u"id"_s)
-                             .orFilter(profileMatch(target))
-                             .limit(1)
-                             .execute();
+    const PushTokenRepository tokens(backend);
+    const auto profile = co_await tokens.profileIdFor(target);
     if (!backend)
         co_return;
-    if (profile.ok()) {
-        const QString id =
-            profile.value().data.toArray().at(0).toObject().value("id"_L1).toString();
-        if (!id.isEmpty())
-            target = id;
-    }
+    if (profile.ok() && !profile.value().isEmpty())
+        target = profile.value();
 
     const QJsonObject row = tokenRow(target, token, deviceId, device);
     QJsonObject upsertRow = row;
     upsertRow.insert(u"updated_at"_s, deps.services.now().toUTC().toString(Qt::ISODateWithMs));
-    const auto upserted =
-        co_await backend->from(u"fcm_tokens"_s).upsert(upsertRow, u"token"_s).execute();
+    const auto upserted = co_await tokens.upsertToken(upsertRow);
     if (!backend)
         co_return;
     if (upserted.ok()) {
@@ -166,7 +152,7 @@ QCoro::Task<void> CommunityPushRegistrationService::registerCurrentDevice(Depend
         logFailure(upserted.error().toString());
         co_return;
     }
-    const auto inserted = co_await backend->from(u"fcm_tokens"_s).insert(row).execute();
+    const auto inserted = co_await tokens.insertToken(row);
     if (!backend)
         co_return;
     if (inserted.ok())

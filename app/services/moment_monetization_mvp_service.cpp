@@ -1,6 +1,7 @@
 #include "services/moment_monetization_mvp_service.h"
 
-#include "services/backend_results.h"
+#include "data/backend_results.h"
+#include "data/moment_repository.h"
 #include "utils/logging.h"
 
 #include <QJsonObject>
@@ -88,14 +89,10 @@ MomentMonetizationMvpService::recordRewardedCompletion(MomentEntryRef entry, QSt
         return Outcome{false, false, u"Vez izozu could not be saved: "_s + error.toString()};
     };
 
-    QPointer<supabase::Client> client = m_identity.services().backend();
-    if (!client)
+    const MomentRepository moments(m_identity.services());
+    if (!moments.hasBackend())
         co_return fail(noBackendError());
-    const auto existing = singleRowFrom(co_await client->from(u"zap_score_events"_s)
-                                            .select(u"id"_s)
-                                            .eq(u"reward_id"_s, rewardId)
-                                            .maybeSingle()
-                                            .execute());
+    const auto existing = co_await moments.rewardEvent(rewardId);
     if (!existing)
         co_return fail(existing.error());
     if (existing.value())
@@ -109,9 +106,7 @@ MomentMonetizationMvpService::recordRewardedCompletion(MomentEntryRef entry, QSt
         {u"viewer_id"_s, actor.value()}, {u"ad_network"_s, u"admob"_s},
         {u"reward_id"_s, rewardId},      {u"zap_delta"_s, 1},
     };
-    if (!client)
-        co_return fail(noBackendError());
-    const auto inserted = co_await client->from(u"zap_score_events"_s).insert(event).execute();
+    const auto inserted = co_await moments.insertRewardEvent(event);
     // The same reward stored by another attempt between the check and the insert.
     if (!inserted && isUniqueViolation(inserted.error()))
         co_return Outcome{true, true, AlreadyCounted};

@@ -1,7 +1,7 @@
 #include "services/moment_monetization_service.h"
 
+#include "data/backend_results.h"
 #include "services/auth_service.h"
-#include "services/backend_results.h"
 #include "utils/logging.h"
 #include "utils/row_values.h"
 
@@ -15,8 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace korvantis {
-
-const QString MomentMonetizationService::MonetizeProcedure = u"record_moment_monetize"_s;
 
 namespace {
 
@@ -172,26 +170,13 @@ MomentMonetizationService::fetchState(MomentEntryRef entry) const
         return supabase::Result<MomentZapState>(error);
     };
 
-    QPointer<supabase::Client> client = m_identity.services().backend();
-    if (!client)
+    const MomentRepository moments(m_identity.services());
+    if (!moments.hasBackend())
         co_return fail(noBackendError());
-    const auto settings =
-        singleRowFrom(co_await client->from(u"moment_unlock_settings"_s)
-                          .select(u"required_count, max_required_count, unlock_mode"_s)
-                          .eq(u"moment_id"_s, momentId)
-                          .maybeSingle()
-                          .execute());
+    const auto settings = co_await moments.unlockSettings(momentId);
     if (!settings)
         co_return fail(settings.error());
-    if (!client)
-        co_return fail(noBackendError());
-    const auto row =
-        singleRowFrom(co_await client->from(u"moment_viewer_unlocks"_s)
-                          .select(u"monetize_count, unlock_required_count, unlocked_at"_s)
-                          .eq(u"moment_id"_s, momentId)
-                          .eq(u"viewer_id"_s, viewer.value())
-                          .maybeSingle()
-                          .execute());
+    const auto row = co_await moments.viewerUnlock(momentId, viewer.value());
     if (!row)
         co_return fail(row.error());
     const auto limit = urlLimit(entry.mediaUrl);
@@ -224,8 +209,8 @@ MomentMonetizationService::recordMonetize(MomentEntryRef entry) const
         return supabase::Result<MomentZapState>(error);
     };
 
-    QPointer<supabase::Client> client = m_identity.services().backend();
-    if (!client)
+    const MomentRepository moments(m_identity.services());
+    if (!moments.hasBackend())
         co_return fail(noBackendError());
     const QString senderId = entry.senderId.isEmpty() ? viewer.value() : entry.senderId;
     const int required = state.value().unlockRequiredCount;
@@ -235,7 +220,7 @@ MomentMonetizationService::recordMonetize(MomentEntryRef entry) const
         {u"p_sender_id"_s, senderId},
         {u"p_required_count"_s, required},
     };
-    const auto counted = co_await client->rpc(m_procedure, arguments).execute();
+    const auto counted = co_await moments.recordMonetize(m_procedure, arguments);
     if (!counted && !isMissingProcedure(counted.error()))
         co_return fail(counted.error());
     if (!counted) {
@@ -252,11 +237,7 @@ MomentMonetizationService::recordMonetize(MomentEntryRef entry) const
         if (required >= 1 && newCount >= required)
             row.insert(u"unlocked_at"_s,
                        m_identity.services().now().toUTC().toString(Qt::ISODateWithMs));
-        if (!client)
-            co_return fail(noBackendError());
-        const auto written = co_await client->from(u"moment_viewer_unlocks"_s)
-                                 .upsert(row, u"moment_id,viewer_id"_s)
-                                 .execute();
+        const auto written = co_await moments.upsertViewerUnlock(row);
         if (!written)
             co_return fail(written.error());
     }
@@ -266,8 +247,7 @@ MomentMonetizationService::recordMonetize(MomentEntryRef entry) const
 QCoro::Task<bool> MomentMonetizationService::setMomentUnlockLimit(QString momentId, int limit) const
 {
     const QString trimmed = momentId.trimmed();
-    QPointer<supabase::Client> client = m_identity.services().backend();
-    const QString ownerId = sessionUserId(client);
+    const QString ownerId = sessionUserId(m_identity.services().backend());
     if (trimmed.isEmpty() || limit < 1 || ownerId.isEmpty())
         co_return false;
     const QJsonObject row{
@@ -275,7 +255,7 @@ QCoro::Task<bool> MomentMonetizationService::setMomentUnlockLimit(QString moment
         {u"required_count"_s, limit},      {u"max_required_count"_s, qMin(limit, 5)},
         {u"unlock_mode"_s, u"monetize"_s},
     };
-    const auto stored = co_await client->from(u"moment_unlock_settings"_s).upsert(row).execute();
+    const auto stored = co_await MomentRepository(m_identity.services()).upsertUnlockSettings(row);
     if (!stored) {
         logWarning(LogTag + u" setMomentUnlockLimit failed: "_s + stored.error().toString());
         co_return false;

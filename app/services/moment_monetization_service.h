@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/moment_repository.h"
 #include "services/moment_zap_state.h"
 #include "services/saved_account_lookup.h"
 #include "services/services_context.h"
@@ -47,14 +48,13 @@ private:
 class MomentMonetizationService
 {
 public:
-    static const QString MonetizeProcedure;
     // The cap of counted rewards shown when the drop requires none.
     static constexpr int DefaultMaxCount = 5;
 
     // `procedure` is the increment's backend procedure (tests name a missing one to take the
     // read-then-write road).
     explicit MomentMonetizationService(MomentViewerIdentity identity = MomentViewerIdentity(),
-                                       QString procedure = MonetizeProcedure);
+                                       QString procedure = MomentRepository::MonetizeProcedure);
     // The process-wide service on the running application.
     static MomentMonetizationService& instance();
 

@@ -3,11 +3,11 @@
 // another client's open community chat and mini chat (median and p95 over 200 messages), the
 // push fan-out of one message to 500 members, and what the mini chat's 5 s reload of 80
 // unchanged rows changes in its model.
+#include "data/chat_repository.h"
 #include "home/community_list_model.h"
 #include "live_backend.h"
 #include "live_chat.h"
 #include "screens/chat/chat_realtime.h"
-#include "screens/chat/chat_repository.h"
 #include "screens/chat/chat_timeline.h"
 #include "screens/chat/composer_state.h"
 #include "screens/chat/message_sender.h"

@@ -1,5 +1,5 @@
+#include "data/community_page_repository.h"
 #include "fake_http_server.h"
-#include "home/community_page_repository.h"
 #include "live_backend.h"
 
 #include <QJsonArray>

@@ -1,5 +1,5 @@
+#include "data/mini_chat_repository.h"
 #include "live_backend.h"
-#include "screens/mini_chat_repository.h"
 #include "screens/mini_chat_screen.h"
 
 #include <QBuffer>

@@ -137,7 +137,7 @@ private Q_SLOTS:
     void monetizeUnlocksAndStaysUnlocked_data()
     {
         QTest::addColumn<QString>("procedure");
-        QTest::newRow("procedure") << MomentMonetizationService::MonetizeProcedure;
+        QTest::newRow("procedure") << MomentRepository::MonetizeProcedure;
         QTest::newRow("read then write") << u"no_such_procedure_here"_s;
     }
 

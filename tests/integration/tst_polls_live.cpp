@@ -1,3 +1,4 @@
+#include "data/poll_repository.h"
 #include "live_backend.h"
 #include "message_collector.h"
 #include "services/community_poll_service.h"
@@ -205,13 +206,13 @@ private Q_SLOTS:
         const QString coffee = optionNamed(*view, u"Coffee"_s).value(u"id"_s).toString();
 
         const QString procedure =
-            u"public.%1(text, text, text)"_s.arg(CommunityPollService::VoteProcedure);
-        m_backend->sqlOrWarn(u"ALTER FUNCTION %1 RENAME TO %2_off"_s.arg(
-            procedure, CommunityPollService::VoteProcedure));
+            u"public.%1(text, text, text)"_s.arg(PollRepository::VoteProcedure);
+        m_backend->sqlOrWarn(
+            u"ALTER FUNCTION %1 RENAME TO %2_off"_s.arg(procedure, PollRepository::VoteProcedure));
         const auto restore = qScopeGuard([&] {
             m_backend->sqlOrWarn(
                 u"ALTER FUNCTION public.%1_off(text, text, text) RENAME TO %1"_s.arg(
-                    CommunityPollService::VoteProcedure));
+                    PollRepository::VoteProcedure));
         });
         QVERIFY(awaitResult(polls.votePoll(tea, pollId, ava)));
         QVERIFY(awaitResult(polls.votePoll(coffee, pollId, ava)));

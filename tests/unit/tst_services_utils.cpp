@@ -1,10 +1,8 @@
 #include "platform/app_link_source.h"
 #include "platform/secure_store.h"
-#include "services/chat_repo.h"
 #include "services/chat_text_font_service.h"
 #include "services/community_link_service.h"
 #include "services/community_lite_service.h"
-#include "services/community_repo.h"
 #include "services/services_context.h"
 #include "test_platform.h"
 #include "utils/community_mention_utils.h"
@@ -202,11 +200,6 @@ private Q_SLOTS:
 
     void placeholdersAnswerTheirFixedValues()
     {
-        QCOMPARE(&CommunityRepo::instance(), &CommunityRepo::instance());
-        QCOMPARE(QCoro::waitFor(
-                     CommunityRepo::instance().pinCommunityMessage({{u"message_id"_s, u"m1"_s}})),
-                 false);
-        QCOMPARE(QCoro::waitFor(ChatRepo::instance().createGroupChat()), std::nullopt);
         QCOMPARE(QCoro::waitFor(ChatTextFontService::instance().loadPreference()),
                  ChatTextFontPreference{});
         const QVariantMap added = QCoro::waitFor(CommunityLiteService::requestAddToHome());

@@ -1,5 +1,6 @@
 #include "screens/chat/attachment_payloads.h"
 
+#include "data/storage_repository.h"
 #include "screens/chat/chat_rows.h"
 #include "screens/chat/recent_files.h"
 
@@ -9,7 +10,9 @@ using namespace Qt::StringLiterals;
 
 namespace korvantis::chat {
 
-const QStringList VoiceNoteBuckets{u"voice-messages"_s, u"attachments"_s, u"korvantis_public"_s};
+const QStringList VoiceNoteBuckets{QString::fromLatin1(buckets::VoiceMessages),
+                                   QString::fromLatin1(buckets::Attachments),
+                                   QString::fromLatin1(buckets::PublicFiles)};
 
 const QString FileSendColumns =
     u"id,community_id,sender_id,message_text,message_type,media_url,file_url,media_duration,"

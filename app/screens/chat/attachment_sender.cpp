@@ -1,8 +1,9 @@
 #include "screens/chat/attachment_sender.h"
 
+#include "data/chat_repository.h"
+#include "data/storage_repository.h"
 #include "screens/chat/chat_logging.h"
 #include "screens/chat/chat_realtime.h"
-#include "screens/chat/chat_repository.h"
 #include "screens/chat/chat_rows.h"
 #include "screens/chat/chat_timeline.h"
 #include "screens/chat/composer_state.h"
@@ -48,7 +49,8 @@ QCoro::Task<QString> BackendObjectStore::upload(QString bucket, QString path, QS
     options.contentType = contentType;
     options.cacheControl = u"3600"_s;
     options.upsert = false;
-    const auto stored = co_await m_client->storage().uploadFile(bucket, path, localFile, options);
+    const auto stored =
+        co_await StorageRepository(m_client).uploadFile(bucket, path, localFile, options);
     co_return stored.ok() ? QString() : stored.error().toString();
 }
 
@@ -56,13 +58,13 @@ QCoro::Task<QString> BackendObjectStore::signedUrl(QString bucket, QString path,
 {
     if (!m_client)
         co_return QString();
-    const auto url = co_await m_client->storage().createSignedUrl(bucket, path, seconds);
+    const auto url = co_await StorageRepository(m_client).signedUrl(bucket, path, seconds);
     co_return url.ok() ? url.value().toString() : QString();
 }
 
 QString BackendObjectStore::publicUrl(const QString& bucket, const QString& path) const
 {
-    return m_client ? m_client->storage().publicUrl(bucket, path).toString() : QString();
+    return StorageRepository(m_client).publicUrl(bucket, path);
 }
 
 QCoro::Task<VoiceUpload> uploadVoiceNote(std::shared_ptr<ObjectStore> store, QString objectPath,

@@ -1,7 +1,7 @@
 #include "screens/chat/chat_realtime.h"
 
+#include "data/chat_repository.h"
 #include "screens/chat/chat_logging.h"
-#include "screens/chat/chat_repository.h"
 #include "screens/chat/chat_rows.h"
 #include "screens/chat/chat_timeline.h"
 #include "screens/chat/message_payloads.h"

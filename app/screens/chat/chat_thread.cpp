@@ -1,8 +1,8 @@
 #include "screens/chat/chat_thread.h"
 
+#include "data/chat_repository.h"
 #include "screens/chat/chat_logging.h"
 #include "screens/chat/chat_rows.h"
-#include "services/backend_results.h"
 #include "utils/row_values.h"
 
 #include <QJsonObject>
@@ -14,9 +14,6 @@ using namespace Qt::StringLiterals;
 namespace korvantis::chat {
 
 namespace {
-
-const QString ThreadsTable = u"message_threads"_s;
-const QString ThreadColumns = u"*, profiles:sender_id(username, avatar_url)"_s;
 
 // The first of the values that is present (neither absent nor null), as trimmed text.
 QString firstPresent(std::initializer_list<QVariant> values, const QString& fallback)
@@ -52,42 +49,6 @@ QList<KeyedRowModel::Field> commentFields()
         {"isPicture", [text](const QVariantMap& row) { return isPictureComment(text(row)); }},
         {"text", text},
     };
-}
-
-QCoro::Task<supabase::Result<QVariantList>> readComments(supabase::Client* client,
-                                                         QString messageId)
-{
-    if (!client)
-        co_return noBackendError();
-    co_return rowsFrom(co_await client->from(ThreadsTable)
-                           .select(ThreadColumns)
-                           .eq(u"message_id"_s, messageId)
-                           .order(u"created_at"_s, supabase::Order::Ascending)
-                           .execute());
-}
-
-QCoro::Task<supabase::Result<void>> insertComment(supabase::Client* client, QJsonObject row)
-{
-    if (!client)
-        co_return noBackendError();
-    co_return doneFrom(co_await client->from(ThreadsTable).insert(row).execute());
-}
-
-QJsonObject threadMark()
-{
-    return {{u"has_thread"_s, true}};
-}
-
-// The ids of the parent rows marked (none: the backend let no row change).
-QCoro::Task<supabase::Result<QVariantList>> markThread(supabase::Client* client, QString messageId)
-{
-    if (!client)
-        co_return noBackendError();
-    co_return rowsFrom(co_await client->from(u"community_messages"_s)
-                           .update(threadMark())
-                           .eq(u"id"_s, messageId)
-                           .select(u"id"_s)
-                           .execute());
 }
 
 } // namespace
@@ -221,7 +182,6 @@ QJsonObject ChatThread::commentRow(const QString& commentText) const
 
 QCoro::Task<void> ChatThread::read()
 {
-    supabase::Client* client = m_services.backend();
     const quint64 generation = ++m_readGeneration;
     const QString messageId = m_messageId;
     if (messageId.isEmpty())
@@ -229,7 +189,7 @@ QCoro::Task<void> ChatThread::read()
     m_loading = true;
     Q_EMIT loadingChanged();
     QPointer<ChatThread> self(this);
-    const auto answer = co_await readComments(client, messageId);
+    const auto answer = co_await ChatRepository(m_services).threadComments(messageId);
     if (!self || generation != m_readGeneration)
         co_return;
     m_loading = false;
@@ -245,14 +205,13 @@ QCoro::Task<bool> ChatThread::post(QString commentText, QString typedText)
 {
     // A copy: the mark below is made also when the drawer closed meanwhile.
     const ServicesContext services = m_services;
-    supabase::Client* client = services.backend();
     const QString messageId = m_messageId;
     const bool gif = typedText.isEmpty();
     const QString logPrefix =
         gif ? u"Failed to post GIF comment: "_s : u"Failed to post comment: "_s;
     const QJsonObject row = commentRow(commentText);
     QPointer<ChatThread> self(this);
-    const auto stored = co_await insertComment(client, row);
+    const auto stored = co_await ChatRepository(services).insertThreadComment(row);
     if (!stored.ok()) {
         qCWarning(lcChat).noquote() << logPrefix + stored.error().toString();
         // The reply target stays; the text goes back to the field.
@@ -262,7 +221,7 @@ QCoro::Task<bool> ChatThread::post(QString commentText, QString typedText)
     }
 
     // The comment is stored: a failed mark is logged, and the comment shows all the same.
-    const auto marked = co_await markThread(services.backend(), messageId);
+    const auto marked = co_await ChatRepository(services).markThread(messageId);
     if (!marked.ok())
         qCWarning(lcChat).noquote() << logPrefix + marked.error().toString();
     else if (marked.value().isEmpty())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/chat/chat_repository.h"
+#include "data/chat_repository.h"
 #include "screens/chat/chat_rows.h"
 #include "screens/chat/chat_timeline_model.h"
 #include "screens/chat/timeline_merge.h"

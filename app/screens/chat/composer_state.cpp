@@ -1,6 +1,6 @@
 #include "screens/chat/composer_state.h"
 
-#include "screens/chat/chat_repository.h"
+#include "data/chat_repository.h"
 #include "screens/chat/chat_rows.h"
 
 #include <QPointer>

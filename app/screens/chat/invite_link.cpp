@@ -1,6 +1,7 @@
 #include "invite_link.h"
 
 #include "application.h"
+#include "data/community_repository.h"
 #include "services/community_link_service.h"
 
 #include <QClipboard>
@@ -8,14 +9,10 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QUrl>
-#include <supabase/client.h>
-#include <supabase/query.h>
 
 using namespace Qt::StringLiterals;
 
 namespace korvantis::chat {
-
-const QString InviteLink::Procedure = u"community_get_or_create_invite_link"_s;
 
 InviteLink::InviteLink(QObject* parent)
     : QObject(parent), m_services(ServicesContext::ofApplication())
@@ -64,13 +61,11 @@ QString InviteLink::linkFromAnswer(const QJsonValue& answer, const QString& comm
 QCoro::Task<QString> InviteLink::_getOrCreateInviteLink(ServicesContext services,
                                                         QString communityId)
 {
-    QPointer<supabase::Client> client = services.backend();
-    if (!client)
+    if (!services.backend())
         co_return CommunityLinkService::buildCommunityUrl(communityId);
-    const QJsonObject arguments{{u"p_community_id"_s, communityId}};
-    const auto answer = co_await client->rpc(Procedure, arguments).maybeSingle().execute();
+    const auto answer = co_await CommunityRepository(services.backend()).inviteLink(communityId);
     // A failure is not reported: the community's own link does.
-    co_return linkFromAnswer(answer ? answer.value().data : QJsonValue(), communityId);
+    co_return linkFromAnswer(answer ? answer.value() : QJsonValue(), communityId);
 }
 
 void InviteLink::request()

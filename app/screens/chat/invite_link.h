@@ -21,8 +21,6 @@ class InviteLink : public QObject
     Q_PROPERTY(QString communityId MEMBER m_communityId NOTIFY communityIdChanged)
 
 public:
-    static const QString Procedure;
-
     explicit InviteLink(QObject* parent = nullptr);
 
     void setServices(ServicesContext services) { m_services = std::move(services); }

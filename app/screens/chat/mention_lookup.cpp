@@ -1,9 +1,10 @@
 #include "mention_lookup.h"
 
+#include "data/profile_repository.h"
+#include "utils/row_values.h"
+
 #include <QJsonObject>
 #include <QPointer>
-#include <supabase/client.h>
-#include <supabase/query.h>
 
 using namespace Qt::StringLiterals;
 
@@ -42,24 +43,19 @@ MentionLookup::lookUp(ServicesContext services, QString name)
     // hold one, and a name that does matches nobody here.
     if (name.isEmpty() || name.contains(u'*'))
         co_return Answer(std::nullopt);
-    QPointer<supabase::Client> client = services.backend();
-    if (!client)
+    if (!services.backend())
         co_return Answer(supabase::Error::make(supabase::ErrorKind::Network, u"no backend"_s));
-    const auto answer = co_await client->from(u"profiles"_s)
-                            .select(u"id, username, avatar_url, profile_url"_s)
-                            .ilike(u"username"_s, literalPattern(name))
-                            .maybeSingle()
-                            .execute();
+    const auto answer =
+        co_await ProfileRepository(services.backend()).byUsernamePattern(literalPattern(name));
     if (!answer)
         co_return Answer(answer.error());
-    const QJsonObject row = answer.value().data.toObject();
-    const QString id = row.value(u"id"_s).toVariant().toString().trimmed();
+    const QVariantMap row = answer.value().value_or(QVariantMap());
+    const QString id = textOf(row, u"id"_s).trimmed();
     if (id.isEmpty())
         co_return Answer(std::nullopt);
     const auto textOrNull = [&row](const QString& key) {
-        const QJsonValue value = row.value(key);
-        return value.isNull() || value.isUndefined() ? QVariant()
-                                                     : QVariant(value.toVariant().toString());
+        const QVariant value = row.value(key);
+        return isMissing(value) ? QVariant() : QVariant(value.toString());
     };
     co_return Answer(QVariantMap{{u"userId"_s, id},
                                  {u"username"_s, textOrNull(u"username"_s)},

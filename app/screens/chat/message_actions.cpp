@@ -1,10 +1,10 @@
 #include "screens/chat/message_actions.h"
 
+#include "data/message_actions_repository.h"
 #include "platform/clipboard.h"
 #include "screens/chat/chat_logging.h"
 #include "screens/chat/chat_realtime.h"
 #include "screens/chat/chat_timeline.h"
-#include "screens/chat/message_actions_repository.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "screens/chat/message_report.h"
 
+#include "data/message_actions_repository.h"
 #include "screens/chat/chat_logging.h"
 #include "screens/chat/chat_rows.h"
-#include "services/backend_results.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -11,17 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace korvantis::chat {
-
-namespace {
-
-QCoro::Task<supabase::Result<void>> insertReport(supabase::Client* client, QJsonObject row)
-{
-    if (!client)
-        co_return noBackendError();
-    co_return doneFrom(co_await client->from(u"user_reports"_s).insert(row).execute());
-}
-
-} // namespace
 
 QString reportReasonLabel(const QString& code)
 {
@@ -85,7 +74,7 @@ QCoro::Task<bool> MessageReport::send(QString details)
         supabase::Error::make(supabase::ErrorKind::Validation, u"no current user"_s);
     if (!m_me.isEmpty()) {
         const QJsonObject row = reportRow(details);
-        stored = co_await insertReport(m_services.backend(), row);
+        stored = co_await MessageActionsRepository(m_services).insertReport(row);
     }
     if (!stored.ok())
         qCWarning(lcChat).noquote() << "[Report] insert error:" << stored.error().toString();

@@ -1,7 +1,7 @@
 #include "screens/chat/message_sender.h"
 
+#include "data/chat_repository.h"
 #include "screens/chat/chat_logging.h"
-#include "screens/chat/chat_repository.h"
 
 #include <QCoro/QCoroTimer>
 #include <QJsonDocument>

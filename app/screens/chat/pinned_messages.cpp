@@ -1,7 +1,7 @@
 #include "screens/chat/pinned_messages.h"
 
+#include "data/chat_repository.h"
 #include "screens/chat/chat_logging.h"
-#include "screens/chat/chat_repository.h"
 #include "screens/chat/chat_rows.h"
 #include "screens/chat/chat_timeline.h"
 

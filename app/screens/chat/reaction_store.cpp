@@ -1,7 +1,7 @@
 #include "screens/chat/reaction_store.h"
 
+#include "data/chat_repository.h"
 #include "screens/chat/chat_logging.h"
-#include "screens/chat/chat_repository.h"
 #include "screens/chat/chat_rows.h"
 
 using namespace Qt::StringLiterals;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/chat/chat_repository.h"
+#include "data/chat_repository.h"
 #include "screens/chat/send_permission.h"
 
 #include <QCoro/QCoroTask>

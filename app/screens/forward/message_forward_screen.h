@@ -1,7 +1,7 @@
 #pragma once
 
+#include "data/forward_repository.h"
 #include "home/community_list_model.h"
-#include "screens/forward/forward_repository.h"
 #include "screens/forward/forward_rules.h"
 #include "services/services_context.h"
 

@@ -1,9 +1,10 @@
 #include "moment_detail_resolver.h"
 
+#include "data/moment_repository.h"
+#include "data/profile_store.h"
 #include "moment_details.h"
 #include "moment_media.h"
 #include "platform/app_config.h"
-#include "services/backend_results.h"
 #include "utils/row_values.h"
 
 #include <QPointer>
@@ -14,22 +15,6 @@ Q_LOGGING_CATEGORY(lcMoment, "korvantis.moment")
 using namespace Qt::StringLiterals;
 
 namespace korvantis::moment {
-
-const QStringList MomentDetailResolver::Projections = {
-    u"user_id, media_url, feed_url, hd_url, thumb_url, moment_music, music_label_position, "
-    "monetize_to_watch_limit, moment_overlays, moment_text_overlays, moment_sticker_overlays, "
-    "moment_drawing_overlays, moment_crop, moment_type, media_type, drop_type, caption, "
-    "inline_text, downloads_allowed, external_open_allowed, external_title, in_drop_title, "
-    "attachment_metadata, editor_metadata, metadata, bg_style"_s,
-    u"user_id, media_url, feed_url, hd_url, thumb_url, moment_music, music_label_position, "
-    "monetize_to_watch_limit, moment_type, media_type, drop_type, caption, downloads_allowed, "
-    "external_open_allowed, external_title, in_drop_title, attachment_metadata, "
-    "editor_metadata, metadata, bg_style"_s,
-    u"user_id, media_url, moment_type, media_type, drop_type, caption, downloads_allowed, "
-    "external_open_allowed, external_title, in_drop_title, attachment_metadata, "
-    "editor_metadata, metadata, bg_style"_s,
-    u"user_id, media_url, attachment_metadata, editor_metadata, metadata, bg_style"_s,
-};
 
 void logMomentDebug(const QString& stage, const QString& message, const QString& id,
                     const QString& details, const QString& error)
@@ -56,17 +41,12 @@ QString MomentDetailResolver::cdnBase() const
 
 QCoro::Task<std::optional<QVariantMap>> MomentDetailResolver::fetchMomentRow(QString id)
 {
-    QPointer<supabase::Client> client = m_services.backend();
-    for (const QString& projection : Projections) {
-        if (!client)
+    const MomentRepository moments(m_services);
+    for (const QString& projection : MomentRepository::MomentProjections) {
+        if (!moments.hasBackend())
             co_return std::nullopt;
         logMomentDebug(u"DB"_s, u"querying moments table"_s, id, u"projection="_s + projection);
-        const auto row = singleRowFrom(co_await client->from(u"moments"_s)
-                                           .select(projection)
-                                           .eq(u"id"_s, id)
-                                           .limit(1)
-                                           .maybeSingle()
-                                           .execute());
+        const auto row = co_await moments.moment(id, projection);
         if (!row.ok()) {
             logMomentDebug(u"DB"_s, u"moments query projection failed"_s, id,
                            u"projection="_s + projection, row.error().toString());
@@ -89,15 +69,10 @@ QCoro::Task<std::optional<QVariantMap>> MomentDetailResolver::fetchMomentRow(QSt
 
 QCoro::Task<QVariantList> MomentDetailResolver::fetchAssetRows(QString id)
 {
-    QPointer<supabase::Client> client = m_services.backend();
-    if (id.isEmpty() || !client)
+    const MomentRepository moments(m_services);
+    if (id.isEmpty() || !moments.hasBackend())
         co_return QVariantList();
-    const auto rows = rowsFrom(co_await client->from(u"moment_assets"_s)
-                                   .select()
-                                   .eq(u"moment_id"_s, id)
-                                   .order(u"layer_index"_s)
-                                   .limit(20)
-                                   .execute());
+    const auto rows = co_await moments.assets(id);
     if (!rows.ok()) {
         logMomentDebug(u"ASSETS"_s, u"moment_assets lookup failed"_s, id, {},
                        rows.error().toString());
@@ -165,9 +140,10 @@ QCoro::Task<std::optional<CreatorProfile>> MomentDetailResolver::creatorProfile(
 {
     if (creatorId.isEmpty())
         co_return std::nullopt;
-    const auto row = co_await singleRowWhere(
-        m_services.backend(), u"profiles"_s,
-        u"avatar_url, display_name, username, is_verified, is_verified_max"_s, u"id"_s, creatorId);
+    QPointer<ProfileStore> store = ProfileStore::of(m_services.backend());
+    if (!store)
+        co_return std::nullopt;
+    const auto row = co_await store->profile(creatorId);
     if (!row.ok() || !row.value())
         co_return std::nullopt;
     const QVariantMap& profile = *row.value();

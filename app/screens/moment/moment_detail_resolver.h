@@ -29,9 +29,6 @@ struct CreatorProfile
 class MomentDetailResolver
 {
 public:
-    // Widest first.
-    static const QStringList Projections;
-
     explicit MomentDetailResolver(ServicesContext services = {});
 
     // The details of the entry's drop (the entry must have a moment id).

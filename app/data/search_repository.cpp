@@ -1,6 +1,6 @@
-#include "services/search_repository.h"
+#include "data/search_repository.h"
 
-#include "services/backend_results.h"
+#include "data/backend_results.h"
 
 #include <QPointer>
 #include <supabase/client.h>

@@ -1,6 +1,7 @@
-#include "services/login_repository.h"
+#include "data/login_repository.h"
 
-#include "services/backend_results.h"
+#include "data/backend_results.h"
+#include "data/profile_store.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -112,11 +113,15 @@ QCoro::Task<supabase::Result<void>> LoginRepository::markUsedOnBothPlatforms(QSt
     // Built before the await: g++ 12 cannot keep an initializer list across one.
     QJsonObject both;
     both.insert(u"profile_platform"_s, u"both"_s);
-    co_return doneFrom(co_await client->from(Profiles)
-                           .update(both)
-                           .eq(u"id"_s, profileId)
-                           .eq(u"profile_platform"_s, u"korvantis"_s)
-                           .execute());
+    QPointer<supabase::Client> guard(client);
+    const auto marked = doneFrom(co_await client->from(Profiles)
+                                     .update(both)
+                                     .eq(u"id"_s, profileId)
+                                     .eq(u"profile_platform"_s, u"korvantis"_s)
+                                     .execute());
+    if (guard)
+        ProfileStore::of(guard)->forget(profileId);
+    co_return marked;
 }
 
 QCoro::Task<supabase::Result<void>> LoginRepository::sendAuthNotification(QString username,

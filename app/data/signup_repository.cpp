@@ -1,6 +1,7 @@
-#include "services/signup_repository.h"
+#include "data/signup_repository.h"
 
-#include "services/backend_results.h"
+#include "data/backend_results.h"
+#include "data/profile_store.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -86,7 +87,12 @@ SignupRepository::saveProfile(QString userId, std::optional<QString> username, Q
         row.insert(u"avatar_url"_s, *photoUrl);
         row.insert(u"profile_url"_s, *photoUrl);
     }
-    co_return doneFrom(co_await client->from(Profiles).upsert(row).execute());
+    QPointer<supabase::Client> guard(client);
+    const auto saved = doneFrom(co_await client->from(Profiles).upsert(row).execute());
+    // Screens that showed the profile read it anew.
+    if (guard)
+        ProfileStore::of(guard)->forget(userId);
+    co_return saved;
 }
 
 } // namespace korvantis

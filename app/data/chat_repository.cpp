@@ -1,6 +1,7 @@
-#include "screens/chat/chat_repository.h"
+#include "data/chat_repository.h"
 
-#include "services/backend_results.h"
+#include "data/backend_results.h"
+#include "data/profile_store.h"
 #include "services/saved_account_lookup.h"
 #include "utils/row_values.h"
 
@@ -17,7 +18,6 @@ namespace {
 
 const QString MessagesTable = u"community_messages"_s;
 const QString ReactionsTable = u"community_message_reactions"_s;
-const QString ProfileColumns = u"id, username, avatar_url, profile_url"_s;
 const QString AccountColumns = u"id, profile_id, auth_user_id, user_id"_s;
 const QString MemberColumns =
     u"user_id, id, role, muted, notification_level, status, meme_autoplay_enabled, profiles(id)"_s;
@@ -248,13 +248,10 @@ QCoro::Task<supabase::Result<QVariantList>> ChatRepository::memberProfiles(QStri
 
 QCoro::Task<supabase::Result<QVariantList>> ChatRepository::profiles(QStringList ids)
 {
-    supabase::Client* client = m_services.backend();
-    if (!client)
+    QPointer<ProfileStore> store = ProfileStore::of(m_services.backend());
+    if (!store)
         co_return noBackendError();
-    co_return rowsFrom(co_await client->from(u"profiles"_s)
-                           .select(ProfileColumns)
-                           .in(u"id"_s, listOf(ids))
-                           .execute());
+    co_return co_await store->profiles(ids);
 }
 
 QCoro::Task<supabase::Result<QStringList>> ChatRepository::verifiedPartners(QStringList ids)
@@ -278,14 +275,10 @@ QCoro::Task<supabase::Result<QStringList>> ChatRepository::verifiedPartners(QStr
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>> ChatRepository::profile(QString id)
 {
-    supabase::Client* client = m_services.backend();
-    if (!client)
+    QPointer<ProfileStore> store = ProfileStore::of(m_services.backend());
+    if (!store)
         co_return noBackendError();
-    co_return singleRowFrom(co_await client->from(u"profiles"_s)
-                                .select(ProfileColumns)
-                                .eq(u"id"_s, id)
-                                .maybeSingle()
-                                .execute());
+    co_return co_await store->profile(id);
 }
 
 QCoro::Task<supabase::Result<int>> ChatRepository::activeMemberCount(QString communityId)
@@ -403,6 +396,39 @@ QCoro::Task<supabase::Result<void>> ChatRepository::insertCommunityEvent(QVarian
         co_return noBackendError();
     co_return doneFrom(co_await client->from(u"community_events"_s)
                            .insert(QJsonObject::fromVariantMap(row))
+                           .execute());
+}
+
+QCoro::Task<supabase::Result<QVariantList>> ChatRepository::threadComments(QString messageId)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return rowsFrom(co_await client->from(u"message_threads"_s)
+                           .select(u"*, profiles:sender_id(username, avatar_url)"_s)
+                           .eq(u"message_id"_s, messageId)
+                           .order(u"created_at"_s, supabase::Order::Ascending)
+                           .execute());
+}
+
+QCoro::Task<supabase::Result<void>> ChatRepository::insertThreadComment(QJsonObject row)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return doneFrom(co_await client->from(u"message_threads"_s).insert(row).execute());
+}
+
+QCoro::Task<supabase::Result<QVariantList>> ChatRepository::markThread(QString messageId)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    const QJsonObject mark{{u"has_thread"_s, true}};
+    co_return rowsFrom(co_await client->from(MessagesTable)
+                           .update(mark)
+                           .eq(u"id"_s, messageId)
+                           .select(u"id"_s)
                            .execute());
 }
 

@@ -1,7 +1,8 @@
-#include "screens/chat/message_actions_repository.h"
+#include "data/message_actions_repository.h"
 
+#include "data/backend_results.h"
+#include "data/profile_store.h"
 #include "screens/chat/message_action_rules.h"
-#include "services/backend_results.h"
 
 #include <QJsonArray>
 #include <supabase/client.h>
@@ -96,11 +97,21 @@ QCoro::Task<supabase::Result<void>> MessageActionsRepository::saveMessage(QJsonO
 QCoro::Task<supabase::Result<QVariant>>
 MessageActionsRepository::profileCreatedAt(QString profileId)
 {
-    const auto profile = co_await singleRowWhere(m_services.backend(), u"profiles"_s,
-                                                 u"created_at"_s, u"id"_s, profileId);
+    QPointer<ProfileStore> store = ProfileStore::of(m_services.backend());
+    if (!store)
+        co_return noBackendError();
+    const auto profile = co_await store->profile(profileId);
     if (!profile.ok())
         co_return profile.error();
     co_return profile.value() ? profile.value()->value(u"created_at"_s) : QVariant();
+}
+
+QCoro::Task<supabase::Result<void>> MessageActionsRepository::insertReport(QJsonObject row)
+{
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return doneFrom(co_await client->from(u"user_reports"_s).insert(row).execute());
 }
 
 } // namespace korvantis::chat

@@ -1,7 +1,8 @@
-#include "home/community_page_repository.h"
+#include "data/community_page_repository.h"
 
+#include "data/backend_results.h"
+#include "data/profile_store.h"
 #include "home/home_rules.h"
-#include "services/backend_results.h"
 #include "utils/logging.h"
 #include "utils/row_values.h"
 
@@ -118,13 +119,14 @@ QCoro::Task<supabase::Result<QVariantList>> CommunityPageRepository::miniChats(Q
     }
     if (otherIds.isEmpty())
         co_return rows;
-    if (!client)
+    QPointer<ProfileStore> store = ProfileStore::of(client);
+    if (!store)
         co_return noBackendError();
 
-    const auto profiles = rowsFrom(co_await client->from(u"profiles"_s)
-                                       .select(u"id,username,avatar_url,profile_url"_s)
-                                       .in(u"id"_s, otherIds)
-                                       .execute());
+    QStringList ids;
+    for (const QVariant& id : std::as_const(otherIds))
+        ids.append(id.toString());
+    const auto profiles = co_await store->profiles(ids);
     if (!profiles.ok())
         co_return profiles.error();
     QHash<QString, QVariantMap> profileById;

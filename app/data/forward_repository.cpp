@@ -1,6 +1,6 @@
-#include "screens/forward/forward_repository.h"
+#include "data/forward_repository.h"
 
-#include "services/backend_results.h"
+#include "data/backend_results.h"
 
 #include <supabase/client.h>
 

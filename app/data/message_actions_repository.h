@@ -36,6 +36,8 @@ public:
     virtual QCoro::Task<supabase::Result<bool>> hideForUser(QString messageId, QString userId);
     // Upserts one saved_community_resources row (one per user and message).
     virtual QCoro::Task<supabase::Result<void>> saveMessage(QJsonObject row);
+    // Inserts one user_reports row.
+    QCoro::Task<supabase::Result<void>> insertReport(QJsonObject row);
     // The created_at of a profile (null when there is no such row or value).
     virtual QCoro::Task<supabase::Result<QVariant>> profileCreatedAt(QString profileId);
 

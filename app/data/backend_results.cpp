@@ -1,4 +1,4 @@
-#include "services/backend_results.h"
+#include "data/backend_results.h"
 
 #include "utils/row_values.h"
 

@@ -111,6 +111,15 @@ public:
     // the joined profile id.
     QCoro::Task<supabase::Result<QVariantList>> memberRows(QString communityId, QStringList ids);
 
+    // --- Threads ------------------------------------------------------------------------------
+    // The comments of a message's thread, oldest first, each with its author's username and
+    // avatar_url embedded as `profiles`.
+    QCoro::Task<supabase::Result<QVariantList>> threadComments(QString messageId);
+    QCoro::Task<supabase::Result<void>> insertThreadComment(QJsonObject row);
+    // Sets has_thread on the parent message; the ids of the rows marked (none: the backend let no
+    // row change).
+    QCoro::Task<supabase::Result<QVariantList>> markThread(QString messageId);
+
     // Inserts one message row without asking it back (the row arrives by its insert event).
     virtual QCoro::Task<supabase::Result<void>> insertMessageRow(QVariantMap row);
     // Inserts one community_events row.

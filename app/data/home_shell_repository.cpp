@@ -1,7 +1,8 @@
-#include "home/home_shell_repository.h"
+#include "data/home_shell_repository.h"
 
+#include "data/backend_results.h"
+#include "data/profile_store.h"
 #include "services/auth_service.h"
-#include "services/backend_results.h"
 #include "services/community_push_registration_service.h"
 #include "services/saved_account_lookup.h"
 
@@ -40,17 +41,14 @@ QString HomeShellRepository::sessionUserId() const
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
 HomeShellRepository::accountProfile(QString profileId)
 {
-    return singleRowWhere(m_services.backend(), u"profiles"_s,
-                          u"id, username, avatar_url, profile_url, above_name, is_verified"_s,
-                          u"id"_s, profileId);
+    // Read afresh: the account's own profile may have changed on another device.
+    return ProfileRepository(m_services.backend()).profile(profileId);
 }
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
 HomeShellRepository::sessionProfile(QString userId)
 {
-    return singleRowWhere(m_services.backend(), u"profiles"_s,
-                          u"id, username, avatar_url, profile_url, banner_url, is_private"_s,
-                          u"id"_s, userId);
+    return ProfileRepository(m_services.backend()).profile(userId);
 }
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
@@ -83,8 +81,10 @@ HomeShellRepository::miniChat(QString chatId)
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
 HomeShellRepository::chatPartner(QString profileId)
 {
-    return singleRowWhere(m_services.backend(), u"profiles"_s, u"username,avatar_url,profile_url"_s,
-                          u"id"_s, profileId);
+    QPointer<ProfileStore> store = ProfileStore::of(m_services.backend());
+    if (!store)
+        co_return noBackendError();
+    co_return co_await store->profile(profileId);
 }
 
 QCoro::Task<supabase::Result<void>> HomeShellRepository::postReply(QString communityId,

@@ -1,7 +1,8 @@
-#include "screens/inbox/inbox_repository.h"
+#include "data/inbox_repository.h"
 
+#include "data/backend_results.h"
+#include "data/profile_store.h"
 #include "screens/inbox/inbox_rules.h"
-#include "services/backend_results.h"
 #include "utils/row_values.h"
 
 #include <QJsonObject>
@@ -64,15 +65,10 @@ QString InboxRepository::authUserId() const
 
 QCoro::Task<supabase::Result<std::optional<QString>>> InboxRepository::username(QString userId)
 {
-    supabase::Client* client = m_services.backend();
-    if (!client)
+    QPointer<ProfileStore> store = ProfileStore::of(m_services.backend());
+    if (!store)
         co_return noBackendError();
-    const auto row = singleRowFrom(co_await client->from(u"profiles"_s)
-                                       .select(u"username"_s)
-                                       .eq(u"id"_s, userId)
-                                       .limit(1)
-                                       .maybeSingle()
-                                       .execute());
+    const auto row = co_await store->profile(userId);
     if (!row.ok())
         co_return row.error();
     if (!row.value() || isMissing(row.value()->value(u"username"_s)))
@@ -121,13 +117,10 @@ QCoro::Task<supabase::Result<QVariantList>> InboxRepository::pendingFollowReques
 
 QCoro::Task<supabase::Result<QVariantList>> InboxRepository::profilesById(QStringList ids)
 {
-    supabase::Client* client = m_services.backend();
-    if (!client)
+    QPointer<ProfileStore> store = ProfileStore::of(m_services.backend());
+    if (!store)
         co_return noBackendError();
-    co_return rowsFrom(co_await client->from(u"profiles"_s)
-                           .select(u"id, username, avatar_url, profile_url, profile_platform"_s)
-                           .in(u"id"_s, listOf(ids))
-                           .execute());
+    co_return co_await store->profiles(ids);
 }
 
 QCoro::Task<supabase::Result<QVariantList>>

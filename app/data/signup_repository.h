@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/storage_repository.h"
 #include "services/services_context.h"
 
 #include <QByteArray>
@@ -17,7 +18,7 @@ namespace korvantis {
 class SignupRepository
 {
 public:
-    static constexpr char Bucket[] = "korvantis_public";
+    static constexpr const char* Bucket = buckets::PublicFiles;
 
     explicit SignupRepository(ServicesContext services = {}) : m_services(std::move(services)) {}
 

@@ -1,0 +1,139 @@
+#include "data/moment_repository.h"
+
+#include "data/backend_results.h"
+
+#include <QPointer>
+#include <supabase/client.h>
+
+using namespace Qt::StringLiterals;
+
+namespace korvantis {
+
+namespace {
+
+const QString SettingsTable = u"moment_unlock_settings"_s;
+const QString UnlocksTable = u"moment_viewer_unlocks"_s;
+const QString RewardEventsTable = u"zap_score_events"_s;
+
+} // namespace
+
+const QString MomentRepository::MonetizeProcedure = u"record_moment_monetize"_s;
+
+const QStringList MomentRepository::MomentProjections = {
+    u"user_id, media_url, feed_url, hd_url, thumb_url, moment_music, music_label_position, "
+    "monetize_to_watch_limit, moment_overlays, moment_text_overlays, moment_sticker_overlays, "
+    "moment_drawing_overlays, moment_crop, moment_type, media_type, drop_type, caption, "
+    "inline_text, downloads_allowed, external_open_allowed, external_title, in_drop_title, "
+    "attachment_metadata, editor_metadata, metadata, bg_style"_s,
+    u"user_id, media_url, feed_url, hd_url, thumb_url, moment_music, music_label_position, "
+    "monetize_to_watch_limit, moment_type, media_type, drop_type, caption, downloads_allowed, "
+    "external_open_allowed, external_title, in_drop_title, attachment_metadata, "
+    "editor_metadata, metadata, bg_style"_s,
+    u"user_id, media_url, moment_type, media_type, drop_type, caption, downloads_allowed, "
+    "external_open_allowed, external_title, in_drop_title, attachment_metadata, "
+    "editor_metadata, metadata, bg_style"_s,
+    u"user_id, media_url, attachment_metadata, editor_metadata, metadata, bg_style"_s,
+};
+
+QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+MomentRepository::moment(QString id, QString projection) const
+{
+    QPointer<supabase::Client> client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return singleRowFrom(co_await client->from(u"moments"_s)
+                                .select(projection)
+                                .eq(u"id"_s, id)
+                                .limit(1)
+                                .maybeSingle()
+                                .execute());
+}
+
+QCoro::Task<supabase::Result<QVariantList>> MomentRepository::assets(QString momentId) const
+{
+    QPointer<supabase::Client> client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return rowsFrom(co_await client->from(u"moment_assets"_s)
+                           .select()
+                           .eq(u"moment_id"_s, momentId)
+                           .order(u"layer_index"_s)
+                           .limit(20)
+                           .execute());
+}
+
+QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+MomentRepository::unlockSettings(QString momentId) const
+{
+    QPointer<supabase::Client> client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return singleRowFrom(co_await client->from(SettingsTable)
+                                .select(u"required_count, max_required_count, unlock_mode"_s)
+                                .eq(u"moment_id"_s, momentId)
+                                .maybeSingle()
+                                .execute());
+}
+
+QCoro::Task<supabase::Result<void>> MomentRepository::upsertUnlockSettings(QJsonObject row) const
+{
+    QPointer<supabase::Client> client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return doneFrom(co_await client->from(SettingsTable).upsert(row).execute());
+}
+
+QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+MomentRepository::viewerUnlock(QString momentId, QString viewerId) const
+{
+    QPointer<supabase::Client> client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return singleRowFrom(co_await client->from(UnlocksTable)
+                                .select(u"monetize_count, unlock_required_count, unlocked_at"_s)
+                                .eq(u"moment_id"_s, momentId)
+                                .eq(u"viewer_id"_s, viewerId)
+                                .maybeSingle()
+                                .execute());
+}
+
+QCoro::Task<supabase::Result<void>> MomentRepository::upsertViewerUnlock(QJsonObject row) const
+{
+    QPointer<supabase::Client> client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return doneFrom(
+        co_await client->from(UnlocksTable).upsert(row, u"moment_id,viewer_id"_s).execute());
+}
+
+QCoro::Task<supabase::Result<void>> MomentRepository::recordMonetize(QString procedure,
+                                                                     QJsonObject arguments) const
+{
+    QPointer<supabase::Client> client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return doneFrom(co_await client->rpc(procedure, arguments).execute());
+}
+
+QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+MomentRepository::rewardEvent(QString rewardId) const
+{
+    QPointer<supabase::Client> client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return singleRowFrom(co_await client->from(RewardEventsTable)
+                                .select(u"id"_s)
+                                .eq(u"reward_id"_s, rewardId)
+                                .maybeSingle()
+                                .execute());
+}
+
+QCoro::Task<supabase::Result<void>> MomentRepository::insertRewardEvent(QJsonObject row) const
+{
+    QPointer<supabase::Client> client = m_services.backend();
+    if (!client)
+        co_return noBackendError();
+    co_return doneFrom(co_await client->from(RewardEventsTable).insert(row).execute());
+}
+
+} // namespace korvantis
