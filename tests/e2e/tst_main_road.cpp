@@ -57,6 +57,21 @@ QQuickItem* shownItem(QQuickItem* item, const QString& name)
     return nullptr;
 }
 
+// The first shown item at or below `item` named `name` whose text is `text`.
+QQuickItem* shownNamedText(QQuickItem* item, const QString& name, const QString& text)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->objectName() == name && item->property("text").toString() == text)
+        return item;
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = shownNamedText(child, name, text))
+            return found;
+    }
+    return nullptr;
+}
+
 // The first shown item at or below `item` whose text is `text`.
 QQuickItem* shownText(QQuickItem* item, const QString& text)
 {
@@ -1253,15 +1268,18 @@ private Q_SLOTS:
         STEP(click(download));
         const QString saved = QDir(downloads).filePath(notesName);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(saved).size() == notes.size(), 10000);
+        // Found by its text: a snack bar of an earlier step may still be fading out.
         QQuickItem* snack = nullptr;
-        QTRY_VERIFY((snack = shown(u"snackBarText"_s)));
-        QTRY_COMPARE(snack->property("text").toString(), u"Saved to "_s + saved);
-        STEP(checkSeen(shown(u"snackBarAction"_s)));
+        QTRY_VERIFY((snack = shownNamedText(window()->contentItem(), u"snackBarText"_s,
+                                            u"Saved to "_s + saved)));
+        QQuickItem* snackRow = snack->parentItem();
+        STEP(checkSeen(shownItem(snackRow, u"snackBarAction"_s)));
         // The file is saved: the button can be used again.
         QTRY_VERIFY(download->isEnabled());
         shot(u"29-file-downloaded"_s);
-        STEP(click(shown(u"snackBarDismiss"_s)));
-        QTRY_VERIFY(!shown(u"snackBarText"_s));
+        STEP(click(shownItem(snackRow, u"snackBarDismiss"_s)));
+        QTRY_VERIFY(
+            !shownNamedText(window()->contentItem(), u"snackBarText"_s, u"Saved to "_s + saved));
         // The sheet's close button closes the viewer (it does not advance).
         STEP(click(shownItem(m_viewer, u"momentSheetClose"_s)));
         QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
