@@ -11,6 +11,8 @@ Page {
     objectName: "otpVerificationScreen"
     Accessible.name: "Enter the e-mail code"
 
+    property ServicesContextHolder services
+
     // The trimmed address the code was sent to.
     required property string email
 
@@ -22,6 +24,7 @@ Page {
 
     OtpVerificationScreenDesktopState {
         id: otpState
+        services: screen.services
         email: screen.email
         onSnackBarRequested: message => snackBar.show(message)
         onFocusRequested: codeField.forceActiveFocus()
@@ -32,14 +35,16 @@ Page {
     // The whole route stack makes way for the home shell, which fades in over 600 ms.
     function _showHomeShell(profileId: string) {
         const shell = Routes.replace(screen.StackView.view, null, Qt.resolvedUrl("HomeShell.qml"),
-                                     { profileId: profileId }, Routes.fade, 600);
+                                     { services: screen.services, profileId: profileId },
+                                     Routes.fade, 600);
         if (shell)
             shell.toggleTheme.connect(ThemeNotifier.toggle);
     }
 
     function _showChooseUsername() {
         Routes.replace(screen.StackView.view, null,
-                       Qt.resolvedUrl("screens/ChooseUsernameScreen.qml"));
+                       Qt.resolvedUrl("screens/ChooseUsernameScreen.qml"),
+                       { services: screen.services });
     }
 
     header: ToolBar {

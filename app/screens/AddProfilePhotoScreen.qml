@@ -11,6 +11,8 @@ Page {
     objectName: "addProfilePhotoScreen"
     Accessible.name: "Add a profile photo"
 
+    property ServicesContextHolder services
+
     readonly property color accent: "#4ca6ff"
     readonly property color fill: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g,
                                           Theme.textOnSurface.b, 0.06)
@@ -21,6 +23,7 @@ Page {
 
     AddProfilePhotoScreenState {
         id: photoState
+        services: screen.services
         onSnackBarRequested: message => snackBar.show(message)
         onHomeShellRequested: profileId => screen._showHomeShell(profileId)
     }
@@ -29,7 +32,8 @@ Page {
     // username screen stays underneath.
     function _showHomeShell(profileId: string) {
         const shell = Routes.replace(screen.StackView.view, screen,
-                                     Qt.resolvedUrl("../HomeShell.qml"), { profileId: profileId },
+                                     Qt.resolvedUrl("../HomeShell.qml"),
+                                     { services: screen.services, profileId: profileId },
                                      Routes.fromRight, 600, Easing.InOutCubic);
         if (shell)
             shell.toggleTheme.connect(ThemeNotifier.toggle);

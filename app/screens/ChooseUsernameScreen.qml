@@ -10,6 +10,8 @@ Page {
     objectName: "chooseUsernameScreen"
     Accessible.name: "Choose a username"
 
+    property ServicesContextHolder services
+
     readonly property color accent: "#4ca6ff"
     readonly property color secondaryText: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g,
                                                    Theme.textOnSurface.b, 0.7)
@@ -20,9 +22,11 @@ Page {
 
     ChooseUsernameScreenState {
         id: usernameState
+        services: screen.services
         onSnackBarRequested: message => snackBar.show(message)
         onAddProfilePhotoRequested: Routes.push(screen.StackView.view,
-                                                Qt.resolvedUrl("AddProfilePhotoScreen.qml"))
+                                                Qt.resolvedUrl("AddProfilePhotoScreen.qml"),
+                                                { services: screen.services })
     }
 
     // This screen is alone on the route stack: back leads to the login screen.
@@ -46,7 +50,8 @@ Page {
                 color: Theme.textOnSurface
             }
             onClicked: Routes.replace(screen.StackView.view, null,
-                                      Qt.resolvedUrl("../LauncherLoginScreen.qml"))
+                                      Qt.resolvedUrl("../LauncherLoginScreen.qml"),
+                                      { services: screen.services })
         }
     }
 

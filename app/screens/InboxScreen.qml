@@ -9,6 +9,9 @@ Page {
 
     objectName: "inboxScreen"
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     property string profileId
     property bool isDark: Theme.isDark
 
@@ -29,6 +32,7 @@ Page {
 
     InboxScreenState {
         id: inbox
+        services: screen.services
         profileId: screen.profileId
         onNotice: text => snackBar.show(text)
     }

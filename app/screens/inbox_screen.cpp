@@ -509,4 +509,13 @@ void InboxScreenState::setFollowRequests(QVariantList rows)
     m_requestModel.setRows(display);
 }
 
+void InboxScreenState::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    setServices(ServicesContextHolder::contextOf(holder));
+    Q_EMIT servicesChanged();
+}
+
 } // namespace korvantis

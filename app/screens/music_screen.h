@@ -1,9 +1,11 @@
 #pragma once
 
 #include "services/itunes_service.h"
+#include "services/services_context.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -51,6 +53,8 @@ class MusicScreenState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
 
     Q_PROPERTY(QVariantList trending READ trending NOTIFY trendingChanged)
     Q_PROPERTY(QVariantList songs READ songs NOTIFY songsChanged)
@@ -125,6 +129,18 @@ private:
     // Numbers the searches: only the latest one applies its answer.
     quint64 m_searchSerial = 0;
     QTimer m_autoSlideTimer;
+
+public:
+    // Set once by whoever makes the object in QML.
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+
+Q_SIGNALS:
+    void servicesChanged();
+
+private:
+    QPointer<ServicesContextHolder> m_servicesHolder;
+    QString m_itunesHost = ItunesService::hostOf(ServicesContext());
 };
 
 } // namespace korvantis

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 namespace korvantis {
 
 SearchCommunitiesScreenState::SearchCommunitiesScreenState(QObject* parent)
-    : QObject(parent), m_services(ServicesContext::ofApplication()), m_repository(m_services)
+    : QObject(parent), m_repository(m_services)
 {
 }
 
@@ -249,6 +249,15 @@ QUrl SearchCommunitiesScreenState::supportMailUrl(const QString& address)
     url.setQuery(encodeQueryParameters({{u"subject"_s, u"Velto-Help Centre Inquiry"_s}}),
                  QUrl::StrictMode);
     return url;
+}
+
+void SearchCommunitiesScreenState::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    setServices(ServicesContextHolder::contextOf(holder));
+    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

@@ -161,7 +161,7 @@ std::variant<SavedDownload, QString> saveFile(QTemporaryFile& file, const QStrin
 using namespace moment_downloads;
 
 MomentDownloadService::MomentDownloadService(QObject* parent)
-    : MomentDownloadService(ServicesContext::ofApplication(), sharedNotifications(), {}, parent)
+    : MomentDownloadService(ServicesContext(), nullptr, {}, parent)
 {
 }
 
@@ -171,19 +171,6 @@ MomentDownloadService::MomentDownloadService(ServicesContext services,
     : QObject(parent), m_services(std::move(services)), m_notifications(notifications),
       m_folder(std::move(folder))
 {
-}
-
-DesktopNotifications* MomentDownloadService::sharedNotifications()
-{
-    static QPointer<DesktopNotifications> shared;
-    if (!shared) {
-        shared = new FreedesktopNotifications(qApp);
-        QObject::connect(
-            shared, &DesktopNotifications::openRequested, shared, [](const QString& target) {
-                AttachmentOpener::open(ServicesContext::ofApplication().urlOpener(), target);
-            });
-    }
-    return shared;
 }
 
 void MomentDownloadService::showRow(const FileNotification& notification)
@@ -287,6 +274,17 @@ QString MomentDownloadService::openFile(const QString& path)
 bool MomentDownloadService::showInFolder(const QString& path)
 {
     return AttachmentOpener::showInFolder(m_services.urlOpener(), path);
+}
+
+void MomentDownloadService::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    m_services = ServicesContextHolder::contextOf(holder);
+    // The context's notifications: taps on a finished one open its file.
+    m_notifications = m_services.desktopNotifications();
+    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

@@ -78,6 +78,8 @@ class MomentDownloadService : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
 
     // In-app progress rows {id, title, body, inProgress, progress, openTarget}, newest last;
     // filled only while no notification server answers.
@@ -106,9 +108,6 @@ public:
     // The size over which a download fails (tests lower it).
     void setMaxBytes(qint64 maxBytes) { m_maxBytes = maxBytes; }
 
-    // The process-wide notifications; taps on a finished one open its file.
-    static DesktopNotifications* sharedNotifications();
-
 Q_SIGNALS:
     void saved(const QString& message, const QString& openTarget);
     void failed(const QString& message);
@@ -122,6 +121,17 @@ private:
     QString m_folder;
     QVariantList m_rows;
     qint64 m_maxBytes = moment_downloads::MaxDownloadBytes;
+
+public:
+    // Set once by whoever makes the object in QML.
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+
+Q_SIGNALS:
+    void servicesChanged();
+
+private:
+    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

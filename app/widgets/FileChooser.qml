@@ -8,6 +8,9 @@ import Korvantis
 FileDialog {
     id: chooser
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     property string startIn: "documents"
 
     currentFolder: folders.folder
@@ -21,6 +24,7 @@ FileDialog {
 
     readonly property FileChooserFolder _folders: FileChooserFolder {
         id: folders
+        services: chooser.services
         kind: chooser.startIn
     }
 }

@@ -9,6 +9,9 @@ import Korvantis
 Drawer {
     id: drawer
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     property var chat: null
     property bool isLight: true
 
@@ -42,6 +45,7 @@ Drawer {
 
     ChatThread {
         id: threadState
+        services: drawer.services
         communityId: drawer.chat ? drawer.chat.communityId : ""
         me: drawer.chat ? drawer.chat.me : ""
         myRole: drawer.chat && drawer.chat.permission ? drawer.chat.permission.myRole : ""
@@ -53,7 +57,10 @@ Drawer {
         }
     }
 
-    GiphyFeed { id: giphy }
+    GiphyFeed {
+        id: giphy
+        services: drawer.services
+    }
 
     background: Item {
         Rectangle {

@@ -8,6 +8,9 @@ import Korvantis
 Item {
     id: root
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     required property MomentWatchController controller
     required property int pageIndex
     // The revision is passed so that the binding follows every change of the details.
@@ -67,6 +70,7 @@ Item {
     Component {
         id: single
         MomentSlide {
+            services: root.services
             slide: root.page.slide || ({})
             page: root.page
             controller: root.controller
@@ -108,6 +112,7 @@ Item {
                 currentIndex: parent.shown
                 onCurrentIndexChanged: root.controller.setItemShown(root.page.itemKey, currentIndex)
                 delegate: MomentSlide {
+                    services: root.services
                     required property var modelData
                     width: items_.width
                     height: items_.height
