@@ -11,6 +11,8 @@ Page {
     objectName: "homeShell"
     Accessible.name: "Home"
 
+    property ServicesContextHolder services
+
     // The profile to make active first; empty for none.
     property string profileId
     // The opener connects this to the process-wide theme toggle.
@@ -57,12 +59,15 @@ Page {
 
     HomeShellState {
         id: homeState
+        services: shell.services
         profileId: shell.profileId
         windowWidth: shell.windowWidth
         onCommunityPageRequested: values => shell._narrowChat = Routes.push(
-            shell.StackView.view, Qt.resolvedUrl("screens/CommunityMessagesScreen.qml"), values)
+            shell.StackView.view, Qt.resolvedUrl("screens/CommunityMessagesScreen.qml"),
+            shell._withServices(values))
         onCommunityPreviewPageRequested: values =>
-            shell._push(Qt.resolvedUrl("screens/CommunityPreviewScreen.qml"), values)
+            shell._push(Qt.resolvedUrl("screens/CommunityPreviewScreen.qml"),
+                        shell._withServices(values))
         onSettingsPageRequested: shell._pushSettings()
         // The dashboard slides up from the bottom edge over 350 ms.
         onPartnerDashboardPageRequested: Routes.push(
@@ -91,6 +96,11 @@ Page {
         onTriggered: homeState.firstFrameShown()
     }
 
+    // The properties of a page opened from here, with this screen's context.
+    function _withServices(values) {
+        return Object.assign({ services: shell.services }, values);
+    }
+
     function _push(url, properties) {
         Routes.push(shell.StackView.view, url, properties);
     }
@@ -108,16 +118,17 @@ Page {
 
     function _openInbox() {
         Routes.push(shell.StackView.view, Qt.resolvedUrl("screens/InboxScreen.qml"),
-                    { profileId: homeState.activeProfileId, isDark: shell.isDark },
-                    Routes.fromLeft, 350);
+                    { services: shell.services, profileId: homeState.activeProfileId,
+                      isDark: shell.isDark }, Routes.fromLeft, 350);
     }
 
     function _addAccount() {
-        Routes.replace(shell.StackView.view, null, Qt.resolvedUrl("LauncherLoginScreen.qml"));
+        Routes.replace(shell.StackView.view, null, Qt.resolvedUrl("LauncherLoginScreen.qml"),
+                       { services: shell.services });
     }
 
     function _openMiniChat(values) {
-        Routes.openMiniChat(shell, values);
+        Routes.openMiniChat(shell, shell.services, values);
     }
 
     function _showBanner(payload) {
@@ -143,6 +154,7 @@ Page {
 
     NarrowLayout {
         id: narrow
+        services: shell.services
         objectName: "narrowLayout"
         x: 0
         height: shell.height
@@ -221,6 +233,7 @@ Page {
             height: parent.height - y
             active: shell.wide && homeState.tabs.activeTabId.length > 0
             sourceComponent: DesktopTabScreen {
+                services: shell.services
                 shellState: homeState
                 isDark: shell.isDark
             }

@@ -14,6 +14,8 @@ Page {
     objectName: "launcherLoginScreen"
     Accessible.name: "Sign in"
 
+    property ServicesContextHolder services
+
     property bool underMaintenance: false
     property string maintenanceTitle: "Under Maintenance"
     property string maintenanceMessage: "We are performing scheduled maintenance to improve your experience. The app will be back shortly — thank you for your patience."
@@ -31,6 +33,7 @@ Page {
 
     LauncherLoginScreenState {
         id: loginState
+        services: screen.services
         onPrivacyPolicyRequested: screen._showPrivacyPolicy()
         onKorvantisRequired: korvantisRequired.open()
         onOtpSent: email => screen._openOtpScreen(email)
@@ -64,7 +67,7 @@ Page {
     // the notifier: a closure of this screen would die with it.
     function _navigateToHome(profileId) {
         const shell = Routes.replace(screen.StackView.view, screen, Qt.resolvedUrl("HomeShell.qml"),
-                                     { profileId: profileId }, Routes.fromRight, 600,
+                                     { services: screen.services, profileId: profileId }, Routes.fromRight, 600,
                                      Easing.InOutCubic);
         if (shell)
             shell.toggleTheme.connect(ThemeNotifier.toggle);
@@ -72,7 +75,7 @@ Page {
 
     function _openOtpScreen(email) {
         Routes.push(screen.StackView.view, Qt.resolvedUrl("OtpVerificationScreenDesktop.qml"),
-                    { email: email });
+                    { services: screen.services, email: email });
     }
 
     // --- Wide layout: branding panel and divider --------------------------------------------

@@ -12,11 +12,14 @@ SignupPage {
     objectName: "otpVerificationScreen"
     Accessible.name: "Enter the e-mail code"
 
+    property ServicesContextHolder services
+
     // The trimmed address the code was sent to.
     required property string email
 
     OtpVerificationScreenDesktopState {
         id: otpState
+        services: screen.services
         email: screen.email
         onSnackBarRequested: message => screen.snackBar.show(message)
         onFocusRequested: codeField.forceActiveFocus()
@@ -27,14 +30,16 @@ SignupPage {
     // The whole route stack makes way for the home shell, which fades in over 600 ms.
     function _showHomeShell(profileId: string) {
         const shell = Routes.replace(screen.StackView.view, null, Qt.resolvedUrl("HomeShell.qml"),
-                                     { profileId: profileId }, Routes.fade, 600);
+                                     { services: screen.services, profileId: profileId },
+                                     Routes.fade, 600);
         if (shell)
             shell.toggleTheme.connect(ThemeNotifier.toggle);
     }
 
     function _showChooseUsername() {
         Routes.replace(screen.StackView.view, null,
-                       Qt.resolvedUrl("screens/ChooseUsernameScreen.qml"));
+                       Qt.resolvedUrl("screens/ChooseUsernameScreen.qml"),
+                       { services: screen.services });
     }
 
     Rectangle {

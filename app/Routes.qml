@@ -39,9 +39,10 @@ QtObject {
         return page;
     }
 
-    // Opens the mini chat sheet over the window that shows `context` (any item of it); values as
-    // MiniChatDrawer takes them. The sheet, or null when `context` is in no window.
-    function openMiniChat(context, values) {
+    // Opens the mini chat sheet over the window that shows `context` (any item of it), on the
+    // opener's `services`; values as MiniChatDrawer takes them. The sheet, or null when `context`
+    // is in no window.
+    function openMiniChat(context, services, values) {
         const window = context ? context.Window.window : null;
         if (!window)
             return null;
@@ -50,7 +51,10 @@ QtObject {
             console.warn("mini chat sheet:", component.errorString());
             return null;
         }
-        const drawer = component.createObject(window.contentItem, { values: values ?? {} });
+        const drawer = component.createObject(window.contentItem, {
+            services: services,
+            values: values ?? {}
+        });
         drawer.open();
         return drawer;
     }

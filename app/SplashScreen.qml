@@ -11,10 +11,14 @@ Rectangle {
     objectName: "splash"
     color: "black"
 
+    property ServicesContextHolder services
+
     SplashScreenState {
         id: splashState
+        services: splash.services
         onNavigate: (underMaintenance, maintenanceTitle, maintenanceMessage, maintenanceEta) => {
             splash._replaceWithSignIn({
+                services: splash.services,
                 underMaintenance: underMaintenance,
                 maintenanceTitle: maintenanceTitle,
                 maintenanceMessage: maintenanceMessage,

@@ -16,6 +16,9 @@ ApplicationWindow {
     color: Theme.screenBackground
     font.family: Theme.fontFamily
 
+    // The application's context, handed to the first screen and from each screen to the next.
+    property ServicesContextHolder services
+
     palette {
         window: Theme.screenBackground
         windowText: Theme.textOnSurface
@@ -53,7 +56,10 @@ ApplicationWindow {
         id: routes
         objectName: "routes"
         anchors.fill: parent
-        initialItem: "SplashScreen.qml"
+
+        Component.onCompleted: push(Qt.resolvedUrl("SplashScreen.qml"), {
+            services: window.services
+        }, StackView.Immediate)
 
         readonly property real _fromX: Routes.entrance === Routes.fromRight ? width
                                      : Routes.entrance === Routes.fromLeft ? -width : 0

@@ -1,10 +1,14 @@
 #include "application.h"
 
+#include "notifications/notification_visibility_tracker.h"
+#include "platform/desktop_notifications.h"
 #include "platform/env_asset.h"
 #include "platform/font_loader.h"
 #include "platform/keychain_secure_store.h"
 #include "platform/secure_session_store.h"
+#include "services/shared_instances.h"
 #include "utils/logging.h"
+#include "widgets/attachment_opener.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,18 +57,28 @@ Platform Platform::desktop()
 
 Application::Application(QString envFilePath, Platform platform, QObject* parent)
     : QObject(parent), m_envFilePath(std::move(envFilePath)), m_platform(std::move(platform)),
-      m_config(QProcessEnvironment::systemEnvironment(), loadEnvAsset(m_envFilePath, m_envError))
+      m_config(QProcessEnvironment::systemEnvironment(), loadEnvAsset(m_envFilePath, m_envError)),
+      m_sharedInstances(std::make_unique<SharedInstances>()),
+      m_servicesHolder(ServicesContext(*this)),
+      m_linkSource(AppLinkSource::linkFromArguments(QCoreApplication::arguments()))
 {
     Q_ASSERT(m_platform.preferences && m_platform.secureStore && m_platform.urlOpener &&
              m_platform.clipboard && m_platform.nativeChannels);
     Q_ASSERT(!s_instance);
     s_instance = this;
+    NotificationVisibilityTracker::Dependencies tracking;
+    tracking.services = services();
+    m_visibilityTracker = std::make_unique<NotificationVisibilityTracker>(std::move(tracking));
+    m_visibilityTracker->followApplicationState();
 }
 
 Application::~Application()
 {
     // The views go first: they may still read the instances below.
     m_engine.reset();
+    m_visibilityTracker.reset();
+    m_sharedInstances.reset();
+    m_desktopNotifications.reset();
     m_backend.reset();
     s_instance = nullptr;
 }
@@ -72,6 +86,16 @@ Application::~Application()
 Application* Application::instance()
 {
     return s_instance;
+}
+
+DesktopNotifications* Application::desktopNotifications()
+{
+    if (!m_desktopNotifications) {
+        m_desktopNotifications = std::make_unique<FreedesktopNotifications>();
+        connect(m_desktopNotifications.get(), &DesktopNotifications::openRequested, this,
+                [this](const QString& target) { AttachmentOpener::open(&urlOpener(), target); });
+    }
+    return m_desktopNotifications.get();
 }
 
 QString Application::defaultEnvFilePath()
@@ -130,6 +154,7 @@ bool Application::showRootView()
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->setUiLanguage(u"en_US"_s);
     m_engine->addImportPath(u"qrc:/qt/qml"_s);
+    m_engine->setInitialProperties({{u"services"_s, QVariant::fromValue(servicesHolder())}});
     m_engine->load(QUrl(u"qrc:/qt/qml/Korvantis/VeltoApp.qml"_s));
     if (!rootWindow()) {
         qCCritical(lcStartup) << "the root view could not be built";

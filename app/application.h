@@ -2,11 +2,13 @@
 
 #include "app_startup.h"
 #include "platform/app_config.h"
+#include "platform/app_link_source.h"
 #include "platform/clipboard.h"
 #include "platform/native_channels.h"
 #include "platform/preferences_store.h"
 #include "platform/secure_store.h"
 #include "platform/url_opener.h"
+#include "services/services_context.h"
 #include "theme_notifier.h"
 
 #include <QCoro/QCoroTask>
@@ -24,6 +26,10 @@ class SessionStore;
 
 namespace korvantis {
 
+class DesktopNotifications;
+class NotificationVisibilityTracker;
+class SharedInstances;
+
 // The platform services the program reaches the host through. Tests hand in fakes.
 struct Platform
 {
@@ -38,8 +44,8 @@ struct Platform
 };
 
 // The application object: owns every process-wide instance (platform services, configuration,
-// theme, start-up operation, backend client) and the root view. One exists per process; views
-// and services reach it through instance().
+// theme, start-up operation, backend client) and the root view. One exists per process; it
+// builds the context its screens and services reach it through and hands it to the root view.
 class Application : public QObject
 {
     Q_OBJECT
@@ -52,6 +58,7 @@ public:
     Application(QString envFilePath, Platform platform, QObject* parent = nullptr);
     ~Application() override;
 
+    // For the QML singletons' factories only: everything else is handed the context.
     static Application* instance();
     // KORVANTIS_ENV_FILE when set, else ".env" beside the executable.
     static QString defaultEnvFilePath();
@@ -70,6 +77,19 @@ public:
     NativeChannels& nativeChannels() { return *m_platform.nativeChannels; }
     ThemeNotifier* themeNotifier() { return &m_themeNotifier; }
     AppStartup* appStartup() { return &m_appStartup; }
+    // Links the program is opened with (the launching one from the command line).
+    AppLinkSource& linkSource() { return m_linkSource; }
+    // The desktop's notifications, made on first use; taps on a finished download open its file.
+    DesktopNotifications* desktopNotifications();
+    // Which community chat is open here; follows the program's lifecycle.
+    NotificationVisibilityTracker* visibilityTracker() { return m_visibilityTracker.get(); }
+
+    // The instances its screens share (reached through the context).
+    SharedInstances& sharedInstances() { return *m_sharedInstances; }
+
+    // The context the root view hands down to every screen.
+    const ServicesContext& services() const { return m_servicesHolder.context(); }
+    ServicesContextHolder* servicesHolder() { return &m_servicesHolder; }
 
     // The one backend client; none until the core initialisation made it, or ever without a
     // usable .env file.
@@ -102,6 +122,11 @@ private:
     AppConfig m_config;
     ThemeNotifier m_themeNotifier;
     AppStartup m_appStartup;
+    std::unique_ptr<SharedInstances> m_sharedInstances;
+    ServicesContextHolder m_servicesHolder;
+    AppLinkSource m_linkSource;
+    std::unique_ptr<DesktopNotifications> m_desktopNotifications;
+    std::unique_ptr<NotificationVisibilityTracker> m_visibilityTracker;
     // The session store must outlive the client that uses it.
     std::unique_ptr<supabase::SessionStore> m_sessionStore;
     std::unique_ptr<supabase::Client> m_backend;

@@ -43,16 +43,13 @@ QString payloadText(const QVariantMap& payload, const QString& key)
 
 HomeShellState::HomeShellState(QObject* parent) : QObject(parent)
 {
-    setServices(ServicesContext::ofApplication());
+    setServices(ServicesContext());
     m_partnerPillTimer.setSingleShot(true);
     m_partnerPillTimer.setInterval(PartnerPillExpandedTime);
     connect(&m_partnerPillTimer, &QTimer::timeout, this, &HomeShellState::collapsePartnerPill);
 }
 
-HomeShellState::~HomeShellState()
-{
-    disconnect(m_communityLinkSubscription);
-}
+HomeShellState::~HomeShellState() = default;
 
 void HomeShellState::setServices(ServicesContext services,
                                  std::unique_ptr<HomeShellRepository> repository)
@@ -111,6 +108,7 @@ void HomeShellState::start()
         _initCommunityLinks();
         QPointer<HomeShellState> self(this);
         NotificationHandler::listenForNotificationTaps(
+            m_services.nativeChannels(),
             [self](NotificationPayload payload) -> QCoro::Task<void> {
                 if (self)
                     co_await self->_openNotificationDestination(toMap(payload));
@@ -367,17 +365,14 @@ QVariantMap HomeShellState::communityScreenValues(const QVariantMap& community) 
 
 // --- Links and notifications ------------------------------------------------------------------
 
-QCoro::Task<void> HomeShellState::_initCommunityLinks()
+void HomeShellState::_initCommunityLinks()
 {
-    QPointer<HomeShellState> self(this);
-    const std::optional<QString> initial = co_await CommunityLinkService::getInitialCommunityId();
-    if (!self)
-        co_return;
-    if (initial)
+    delete m_communityLinks;
+    m_communityLinks = new CommunityLinkService(m_services, m_services.linkSource(), this);
+    if (const std::optional<QString> initial = m_communityLinks->takeInitialCommunityId())
         _handleCommunityLink(*initial);
-    m_communityLinkSubscription =
-        connect(&CommunityLinkService::communityIdStream(), &CommunityIdStream::communityIdReceived,
-                this, &HomeShellState::handleCommunityLink);
+    connect(m_communityLinks, &CommunityLinkService::communityIdReceived, this,
+            &HomeShellState::handleCommunityLink);
 }
 
 void HomeShellState::handleCommunityLink(const QString& value)
@@ -448,7 +443,7 @@ QCoro::Task<void> HomeShellState::_checkInitialNotificationTap()
     m_initialNotificationChecked = true;
     QPointer<HomeShellState> self(this);
     const std::optional<NotificationPayload> payload =
-        co_await NotificationHandler::getNotificationPayload();
+        co_await NotificationHandler::getNotificationPayload(m_services.nativeChannels());
     if (self && payload)
         co_await _openNotificationDestination(toMap(*payload));
 }
@@ -536,14 +531,14 @@ QCoro::Task<void> HomeShellState::_sendInlineNotificationReply(QVariantMap paylo
         qCWarning(lcHome).noquote() << "notification reply failed:" << posted.error().toString();
         co_return;
     }
-    co_await NotificationHandler::clearPendingInlineReply();
+    co_await NotificationHandler::clearPendingInlineReply(m_services.nativeChannels());
 }
 
 QCoro::Task<void> HomeShellState::_flushPendingInlineNotificationReply()
 {
     QPointer<HomeShellState> self(this);
     const std::optional<NotificationPayload> payload =
-        co_await NotificationHandler::getPendingInlineReply();
+        co_await NotificationHandler::getPendingInlineReply(m_services.nativeChannels());
     if (self && payload)
         co_await _sendInlineNotificationReply(toMap(*payload));
 }
@@ -669,6 +664,15 @@ QUrl HomeLayout::accountPicture(const QVariantMap& account)
             return home::safeImageSource(value);
     }
     return {};
+}
+
+void HomeShellState::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    setServices(ServicesContextHolder::contextOf(holder));
+    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantList>
@@ -23,6 +24,7 @@ class Client;
 
 namespace korvantis {
 
+class CommunityLinkService;
 class GoogleSignIn;
 
 // Style of the home shell's bottom navigation bar.
@@ -41,6 +43,8 @@ class HomeShellState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
 
     // The profile to make active first (the chosen or just signed-in account); "" for none.
     Q_PROPERTY(QString profileId READ profileId WRITE setProfileId NOTIFY profileIdChanged)
@@ -122,7 +126,7 @@ public:
     QCoro::Task<void> _loadAccounts(bool preserveActive = false);
     QCoro::Task<void> _onAccountSwitch(QVariantMap account);
     QCoro::Task<void> _checkPartnerStatus();
-    QCoro::Task<void> _initCommunityLinks();
+    void _initCommunityLinks();
     QCoro::Task<void> _handleCommunityLink(QString value);
     void _flushPendingCommunityLink();
     QCoro::Task<void> _checkInitialNotificationTap();
@@ -184,11 +188,22 @@ private:
     QTimer m_partnerPillTimer;
     std::optional<QString> m_pendingCommunityLinkId;
     bool m_initialNotificationChecked = false;
-    QMetaObject::Connection m_communityLinkSubscription;
+    CommunityLinkService* m_communityLinks = nullptr;
     DesktopTabModel m_tabs;
     qreal m_leftPaneWidth = 0;
     std::optional<QDateTime> m_upcomingSheetOpenedAt;
     bool m_started = false;
+
+public:
+    // Set once by whoever makes the object in QML.
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+
+Q_SIGNALS:
+    void servicesChanged();
+
+private:
+    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 // Values the shell's views compute from plain inputs (no state).

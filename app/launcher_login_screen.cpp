@@ -75,7 +75,7 @@ QVariantList accountsOf(const supabase::Result<QVariantList>& result)
 } // namespace
 
 LauncherLoginScreenState::LauncherLoginScreenState(QObject* parent)
-    : LauncherLoginScreenState(ServicesContext::ofApplication(), parent)
+    : LauncherLoginScreenState(ServicesContext(), parent)
 {
 }
 
@@ -478,6 +478,16 @@ QCoro::Task<void> LauncherLoginScreenState::_sendDesktopOtp(QString email)
         Q_EMIT snackBarRequested(u"Error sending OTP: "_s + failure, SnackBarMs);
     m_isSendingOtp = false;
     Q_EMIT changed();
+}
+
+void LauncherLoginScreenState::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    m_services = ServicesContextHolder::contextOf(holder);
+    m_repository = LoginRepository(m_services);
+    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

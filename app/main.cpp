@@ -13,12 +13,12 @@ int main(int argc, char* argv[])
         instance.claim(korvantis::AppLinkSource::linkFromArguments(app.arguments()));
     if (claim != Claim::First)
         return claim == Claim::HandedOff ? EXIT_SUCCESS : EXIT_FAILURE;
-    QObject::connect(&instance, &korvantis::SingleInstance::linkReceived,
-                     &korvantis::AppLinkSource::instance(), &korvantis::AppLinkSource::deliver);
     korvantis::Application::prepareUiRuntime();
 
     korvantis::Application application(korvantis::Application::defaultEnvFilePath(),
                                        korvantis::Platform::desktop());
+    QObject::connect(&instance, &korvantis::SingleInstance::linkReceived, &application.linkSource(),
+                     &korvantis::AppLinkSource::deliver);
     if (!application.start())
         return EXIT_FAILURE;
     return QGuiApplication::exec();

@@ -29,7 +29,7 @@ QString errorText(const supabase::Error& error)
 } // namespace
 
 OtpVerificationScreenDesktopState::OtpVerificationScreenDesktopState(QObject* parent)
-    : OtpVerificationScreenDesktopState(ServicesContext::ofApplication(), parent)
+    : OtpVerificationScreenDesktopState(ServicesContext(), parent)
 {
 }
 
@@ -136,7 +136,7 @@ QCoro::Task<void> OtpVerificationScreenDesktopState::_verifyOtp()
 
         if (!profileExists) {
             const QString userEmail = session.user.email.isEmpty() ? email : session.user.email;
-            SignupDraft::instance().seedEmailSignup(userEmail, userId);
+            m_services.signupDraft()->seedEmailSignup(userEmail, userId);
             Q_EMIT chooseUsernameRequested();
             co_return;
         }
@@ -168,6 +168,15 @@ QCoro::Task<void> OtpVerificationScreenDesktopState::_verifyOtp()
     m_code.clear();
     Q_EMIT codeChanged();
     Q_EMIT focusRequested();
+}
+
+void OtpVerificationScreenDesktopState::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    m_services = ServicesContextHolder::contextOf(holder);
+    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

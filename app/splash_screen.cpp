@@ -49,8 +49,7 @@ MaintenanceInfo MaintenanceInfo::fromRow(const QJsonValue& row)
     return info;
 }
 
-SplashScreenState::SplashScreenState(QObject* parent)
-    : SplashScreenState(ServicesContext::ofApplication(), parent)
+SplashScreenState::SplashScreenState(QObject* parent) : SplashScreenState(ServicesContext(), parent)
 {
 }
 
@@ -104,6 +103,15 @@ QCoro::Task<MaintenanceInfo> SplashScreenState::readMaintenance(ServicesContext 
     if (!row.ok())
         co_return MaintenanceInfo{};
     co_return MaintenanceInfo::fromRow(row.value());
+}
+
+void SplashScreenState::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    m_services = ServicesContextHolder::contextOf(holder);
+    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QJsonValue>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -39,6 +40,8 @@ class SplashScreenState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
 
 public:
     static constexpr std::chrono::milliseconds MaintenanceTimeout{700};
@@ -68,6 +71,17 @@ private:
     void waitForStartup();
 
     ServicesContext m_services;
+
+public:
+    // Set once by whoever makes the object in QML.
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+
+Q_SIGNALS:
+    void servicesChanged();
+
+private:
+    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

@@ -9,6 +9,9 @@ import Korvantis
 Item {
     id: card
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     // The row shown (a get_launcher_communities row or a communities row).
     property var community: ({})
     property bool isDark: true
@@ -132,7 +135,8 @@ Item {
         }
         const view = card._nearestStackView();
         if (view)
-            Routes.push(view, Qt.resolvedUrl("../screens/CommunityPreviewScreen.qml"), values);
+            Routes.push(view, Qt.resolvedUrl("../screens/CommunityPreviewScreen.qml"),
+                        Object.assign({ services: card.services }, values));
     }
 
     function _tapSave() {

@@ -8,6 +8,9 @@ import Korvantis
 Item {
     id: host
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     required property HomeShellState shellState
     property bool isDark: true
 
@@ -47,6 +50,7 @@ Item {
     Component {
         id: communityTab
         CommunityMessagesScreen {
+            services: host.services
             communityName: host._tabData.name !== undefined && host._tabData.name !== null
                            ? String(host._tabData.name) : "Community"
             memberCount: host._tabData.member_count !== undefined
@@ -63,6 +67,7 @@ Item {
     Component {
         id: previewTab
         CommunityPreviewScreen {
+            services: host.services
             communityId: host._tabData.communityId ?? ""
             communityName: host._tabData.communityName ?? ""
             communitySlug: host._tabData.communitySlug ?? null
@@ -80,6 +85,7 @@ Item {
     Component {
         id: profileTab
         OtherUsersProfileScreen {
+            services: host.services
             userId: host._tabData.user_id ?? ""
             username: host._text(host._tabData.username)
             avatarUrl: host._text(host._tabData.avatar_url)
@@ -92,6 +98,7 @@ Item {
     Component {
         id: searchTab
         SearchCommunitiesScreen {
+            services: host.services
             isDark: host.isDark
             profileId: host._profileId
             opensProfileInShell: true

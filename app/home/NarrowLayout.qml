@@ -7,6 +7,9 @@ import Korvantis
 Item {
     id: layout
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     required property HomeShellState shellState
     property bool isDark: true
     property real windowHeight: 844
@@ -100,6 +103,7 @@ Item {
         }
 
         CommunityContent {
+            services: layout.services
             isDark: layout.isDark
             bottomInset: layout.bottomInset + 100
             account: layout.shellState.activeAccount

@@ -79,7 +79,7 @@ CommunityContentState::CommunityContentState(QObject* parent)
                 });
             }}})
 {
-    setServices(ServicesContext::ofApplication());
+    setServices(ServicesContext());
     m_miniChatRefreshTimer.setInterval(MiniChatRefreshInterval);
     connect(&m_miniChatRefreshTimer, &QTimer::timeout, this, [this] { _refreshMiniChats(); });
 }
@@ -757,6 +757,15 @@ QCoro::Task<void> CommunityContentState::reportImportant(QVariantMap community)
         Q_EMIT self->snackRequested(u"Only members can mark a community as Important."_s);
     else if (result == ImportantResult::Failed)
         Q_EMIT self->snackRequested(u"Could not update Important. Try again."_s);
+}
+
+void CommunityContentState::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    setServices(ServicesContextHolder::contextOf(holder));
+    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

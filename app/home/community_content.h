@@ -38,6 +38,8 @@ class CommunityContentState : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
     Q_INTERFACES(QQmlParserStatus)
 
     // The active saved-account map, or null. A different profile id reloads and resubscribes.
@@ -214,6 +216,17 @@ private:
     QPointer<supabase::RealtimeChannel> m_communityChannel;
     QPointer<supabase::RealtimeChannel> m_miniChatChannel;
     QTimer m_miniChatRefreshTimer;
+
+public:
+    // Set once by whoever makes the object in QML.
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+
+Q_SIGNALS:
+    void servicesChanged();
+
+private:
+    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

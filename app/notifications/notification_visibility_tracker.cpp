@@ -52,20 +52,14 @@ NotificationVisibilityTracker::NotificationVisibilityTracker(Dependencies depend
     });
 }
 
-NotificationVisibilityTracker& NotificationVisibilityTracker::instance()
+void NotificationVisibilityTracker::followApplicationState()
 {
-    // Lives until the process ends, past the application object.
-    static NotificationVisibilityTracker* tracker = [] {
-        auto* made = new NotificationVisibilityTracker(Dependencies{});
-        if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            connect(gui, &QGuiApplication::applicationStateChanged, made,
-                    [made](Qt::ApplicationState state) {
-                        made->didChangeAppLifecycleState(lifecycleStateFor(state));
-                    });
-        }
-        return made;
-    }();
-    return *tracker;
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) {
+                    didChangeAppLifecycleState(lifecycleStateFor(state));
+                });
+    }
 }
 
 NotificationVisibilityTracker::LifecycleState

@@ -32,15 +32,15 @@ public:
     // installation's first saved account).
     struct Dependencies
     {
-        ServicesContext services = ServicesContext::ofApplication();
+        ServicesContext services;
         SavedAccountLookup savedAccountId;
         std::chrono::milliseconds heartbeatInterval{25000};
     };
 
     explicit NotificationVisibilityTracker(Dependencies dependencies, QObject* parent = nullptr);
 
-    // The process's tracker, made on first use; it follows the application's lifecycle.
-    static NotificationVisibilityTracker& instance();
+    // Follows the running program's lifecycle (the application's tracker does).
+    void followApplicationState();
 
     void setActiveCommunityChat(const QString& communityId);
     void clearActiveCommunityChat(const QString& communityId);

@@ -1,20 +1,10 @@
 #include "app_link_source.h"
 
-#include <QCoreApplication>
-
 namespace korvantis {
 
 AppLinkSource::AppLinkSource(std::optional<QUrl> initialLink, QObject* parent)
     : QObject(parent), m_initialLink(std::move(initialLink))
 {
-}
-
-AppLinkSource& AppLinkSource::instance()
-{
-    // Lives until the process ends; its listeners may outlive the application object.
-    static AppLinkSource* source = new AppLinkSource(linkFromArguments(
-        QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList()));
-    return *source;
 }
 
 std::optional<QUrl> AppLinkSource::linkFromArguments(const QStringList& arguments)

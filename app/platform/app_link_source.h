@@ -17,8 +17,6 @@ class AppLinkSource : public QObject
 public:
     explicit AppLinkSource(std::optional<QUrl> initialLink, QObject* parent = nullptr);
 
-    // The process's source, made on first use from the application's arguments.
-    static AppLinkSource& instance();
     static std::optional<QUrl> linkFromArguments(const QStringList& arguments);
 
     // The launching link; answered once, nothing afterwards.

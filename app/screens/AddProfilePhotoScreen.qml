@@ -11,11 +11,14 @@ SignupPage {
     objectName: "addProfilePhotoScreen"
     Accessible.name: "Add a profile photo"
 
+    property ServicesContextHolder services
+
     readonly property color fill: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g,
                                           Theme.textOnSurface.b, 0.06)
 
     AddProfilePhotoScreenState {
         id: photoState
+        services: screen.services
         onSnackBarRequested: message => screen.snackBar.show(message)
         onHomeShellRequested: profileId => screen._showHomeShell(profileId)
     }
@@ -24,7 +27,8 @@ SignupPage {
     // username screen stays underneath.
     function _showHomeShell(profileId: string) {
         const shell = Routes.replace(screen.StackView.view, screen,
-                                     Qt.resolvedUrl("../HomeShell.qml"), { profileId: profileId },
+                                     Qt.resolvedUrl("../HomeShell.qml"),
+                                     { services: screen.services, profileId: profileId },
                                      Routes.fromRight, 600, Easing.InOutCubic);
         if (shell)
             shell.toggleTheme.connect(ThemeNotifier.toggle);

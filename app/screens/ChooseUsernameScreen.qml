@@ -10,20 +10,25 @@ SignupPage {
     objectName: "chooseUsernameScreen"
     Accessible.name: "Choose a username"
 
+    property ServicesContextHolder services
+
     readonly property color secondaryText: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g,
                                                    Theme.textOnSurface.b, 0.7)
 
     ChooseUsernameScreenState {
         id: usernameState
+        services: screen.services
         onSnackBarRequested: message => screen.snackBar.show(message)
         onAddProfilePhotoRequested: Routes.push(screen.StackView.view,
-                                                Qt.resolvedUrl("AddProfilePhotoScreen.qml"))
+                                                Qt.resolvedUrl("AddProfilePhotoScreen.qml"),
+                                                { services: screen.services })
     }
 
     // This screen is alone on the route stack: back leads to the login screen.
     popsOnBack: false
     onBackClicked: Routes.replace(screen.StackView.view, null,
-                                  Qt.resolvedUrl("../LauncherLoginScreen.qml"))
+                                  Qt.resolvedUrl("../LauncherLoginScreen.qml"),
+                                  { services: screen.services })
 
     ColumnLayout {
         anchors.fill: parent

@@ -13,6 +13,9 @@ Item {
 
     objectName: "communityContent"
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     property bool isDark: Theme.isDark
     // Free space under the content for the navigation bar.
     property real bottomInset: 100
@@ -55,6 +58,7 @@ Item {
 
     CommunityContentState {
         id: pageState
+        services: page.services
         account: page.account
         readingCommunityId: page.readingCommunityId
         onSnackRequested: text => snackBar.show(text)
@@ -81,6 +85,7 @@ Item {
         const view = _stackView();
         if (view)
             view.push(Qt.resolvedUrl("SearchCommunitiesScreen.qml"), {
+                services: page.services,
                 isDark: page.isDark,
                 searchFieldColor: Theme.searchField,
                 hintColor: page.isDark ? "#505050" : "#B0B0B0",
@@ -283,6 +288,7 @@ Item {
     Component {
         id: gamesBody
         GamesCatalogSection {
+            services: page.services
             isDark: page.isDark
             bottomPadding: page.bottomInset
         }
@@ -387,6 +393,7 @@ Item {
                     }
                     CommunityCard {
                         id: card
+                        services: page.services
                         objectName: "communityCard_" + communityRow.communityId
                         width: parent.width
                         community: communityRow.row

@@ -10,6 +10,10 @@ Page {
     id: screen
 
     objectName: "communityMessagesScreen"
+
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     Accessible.name: "Chat of " + communityName
 
     property string communityName: "Community"
@@ -76,7 +80,8 @@ Page {
     function openForward(payload) {
         if (payload.messageText === undefined)
             return;
-        screen.openPage(Qt.resolvedUrl("forward/MessageForwardScreen.qml"), { payload: payload });
+        screen.openPage(Qt.resolvedUrl("forward/MessageForwardScreen.qml"),
+                        { services: screen.services, payload: payload });
     }
 
     // Pushes a page on the stack that shows this screen, else on the screen's own.
@@ -89,6 +94,7 @@ Page {
 
     CommunityMessagesScreenState {
         id: chat
+        services: screen.services
         communityName: screen.communityName
         memberCount: screen.memberCount
         communityId: screen.communityId
@@ -149,6 +155,7 @@ Page {
             }
             MessageList {
                 id: messageList
+                services: screen.services
                 anchors.fill: parent
                 // The drop tab rests on the right edge: messages end left of it.
                 anchors.rightMargin: dropEntry.tabVisible ? dropEntry.tabInset : 0
@@ -193,6 +200,7 @@ Page {
 
     ChatFlows {
         id: flows
+        services: screen.services
         chat: chat
         communityId: screen.communityId
     }
@@ -222,6 +230,7 @@ Page {
 
     ChatMediaActions {
         id: mediaActions
+        services: screen.services
         onSnackRequested: (text, isError) => snackBar.show(text, isError)
     }
     Component {
@@ -230,12 +239,14 @@ Page {
     }
     ThreadDrawer {
         id: threadDrawer
+        services: screen.services
         chat: chat
         isLight: screen.isLight
     }
     // The entry for the actions sheet's "Report": reportSheet.openFor(row).
     ReportSheet {
         id: reportSheet
+        services: screen.services
         chat: chat
         isLight: screen.isLight
         onSnackRequested: (text, isError) => snackBar.show(text, isError)
@@ -276,6 +287,7 @@ Page {
     BulkDeleteSheet { id: bulkDeleteSheet; chat: chat; isLight: screen.isLight }
     AttachmentFlows {
         id: attachmentFlows
+        services: screen.services
         chat: chat
         isLight: screen.isLight
         communityName: screen.communityName

@@ -12,6 +12,9 @@ Page {
 
     objectName: "communityPreviewScreen"
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     property string communityId
     property string communityName
     property var avatarUrl: null
@@ -46,6 +49,7 @@ Page {
         const view = screen.StackView.view;
         if (view)
             view.replace(screen, Qt.resolvedUrl("CommunityMessagesScreen.qml"), {
+                services: screen.services,
                 communityName: screen.communityName,
                 memberCount: screen.memberCount,
                 communityId: screen.communityId,

@@ -10,6 +10,9 @@ import Korvantis
 Rectangle {
     id: screen
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     property string filePath
     property string fileName
 
@@ -21,6 +24,7 @@ Rectangle {
 
     FileViewerState {
         id: fileState
+        services: screen.services
         filePath: screen.filePath
         fileName: screen.fileName
     }

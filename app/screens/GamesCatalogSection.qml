@@ -9,6 +9,9 @@ import Korvantis
 Item {
     id: section
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     property bool isDark: Theme.isDark
     // Space the page needs below the content; the section adds 24 of its own.
     property real bottomPadding: 0
@@ -28,6 +31,7 @@ Item {
 
     GamesCatalogSectionState {
         id: catalog
+        services: section.services
         onScreen: carousel.visible && carousel.Window.visibility !== Window.Hidden
                   && carousel.Window.visibility !== Window.Minimized
     }

@@ -10,6 +10,9 @@ Page {
     objectName: "inboxScreen"
     Accessible.name: "Notifications"
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     property string profileId
     property bool isDark: Theme.isDark
 
@@ -30,6 +33,7 @@ Page {
 
     InboxScreenState {
         id: inbox
+        services: screen.services
         profileId: screen.profileId
         onNotice: text => snackBar.show(text)
     }

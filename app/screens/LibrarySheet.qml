@@ -11,6 +11,9 @@ Item {
 
     objectName: "librarySheet"
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     property GiphyFeed giphy: null
     property bool handlesMeme: false
     property bool handlesSticker: false
@@ -151,6 +154,7 @@ Item {
     Component {
         id: musicPanel
         MusicPanel {
+            services: sheet.services
             textColor: sheet.textColor
             mutedColor: sheet.mutedColor
             borderColor: sheet.borderColor

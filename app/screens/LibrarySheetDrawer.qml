@@ -7,6 +7,9 @@ import Korvantis
 Drawer {
     id: drawer
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     property alias sheet: body
     property alias giphy: body.giphy
     property alias handlesMeme: body.handlesMeme
@@ -23,6 +26,7 @@ Drawer {
 
     LibrarySheet {
         id: body
+        services: drawer.services
 
         anchors.fill: parent
         onCloseRequested: drawer.close()

@@ -9,6 +9,9 @@ Drawer {
 
     objectName: "miniChatDrawer"
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     property var values: ({})
     readonly property Item _host: parent
 
@@ -28,6 +31,7 @@ Drawer {
     }
 
     MiniChatScreen {
+        services: drawer.services
         anchors.fill: parent
         profileId: drawer.values.profileId ?? ""
         otherUserAvatarUrl: drawer.values.avatarUrl ?? ""

@@ -11,6 +11,9 @@ Item {
 
     objectName: "miniChatScreen"
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     // The signed-in profile (the sender).
     property string profileId
     property string otherUserAvatarUrl
@@ -27,6 +30,7 @@ Item {
 
     MiniChatScreenState {
         id: state
+        services: chat.services
         profileId: chat.profileId
         otherUserId: chat.otherUserId
         initialChatId: chat.initialChatId
@@ -117,6 +121,7 @@ Item {
                 }
 
                 delegate: MiniMessageBubble {
+                    services: chat.services
                     required property var row
                     required property string senderId
                     width: ListView.view.width
@@ -197,6 +202,7 @@ Item {
         contentItem: Loader {
             active: musicPopup.opened
             sourceComponent: MusicScreen {
+                services: chat.services
                 onClosed: result => {
                     musicPopup.close();
                     if (result)
@@ -208,6 +214,7 @@ Item {
 
     FileChooser {
         id: photoDialog
+        services: chat.services
         startIn: "pictures"
         title: qsTr("Choose a photo")
         nameFilters: [qsTr("Images (*.png *.jpg *.jpeg *.gif *.webp)")]
@@ -226,6 +233,7 @@ Item {
 
     FileChooser {
         id: audioDialog
+        services: chat.services
         startIn: "music"
         title: qsTr("Choose an audio file")
         onAccepted: state.sendFile(selectedFile, "audio")

@@ -8,6 +8,9 @@ import Korvantis
 Item {
     id: panel
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     property color textColor: "white"
     property color mutedColor: "#A9ACB8"
     property color borderColor: "#1fffffff"
@@ -18,6 +21,7 @@ Item {
 
     MusicPanelState {
         id: music
+        services: panel.services
         onSelected: (title, previewUrl, artist) => panel.selected(title, previewUrl, artist)
     }
 

@@ -11,6 +11,9 @@ Page {
 
     objectName: "musicScreen"
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     // The route result: the chosen song, or null when the user went back.
     signal closed(var result)
 
@@ -29,6 +32,7 @@ Page {
 
     MusicScreenState {
         id: music
+        services: screen.services
         onSnackBarRequested: (message, durationMs) => snackBar.show(message, durationMs)
     }
 

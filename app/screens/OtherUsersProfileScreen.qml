@@ -10,6 +10,8 @@ Page {
 
     objectName: "otherUsersProfileScreen"
 
+    property ServicesContextHolder services
+
     property string userId
     property var username: null
     property var avatarUrl: null
@@ -36,7 +38,7 @@ Page {
         anchors.bottomMargin: 32
         text: "Message"
         Accessible.name: "Message " + (screen.username ? screen.username : "this user")
-        onClicked: Routes.openMiniChat(screen, {
+        onClicked: Routes.openMiniChat(screen, screen.services, {
             profileId: screen.currentProfileId,
             avatarUrl: screen.avatarUrl ? String(screen.avatarUrl) : "",
             otherUserId: _other,

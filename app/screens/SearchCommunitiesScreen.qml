@@ -13,6 +13,9 @@ Page {
 
     objectName: "searchCommunitiesScreen"
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     property bool isDark: Theme.isDark
     property color searchFieldColor: Theme.searchField
     property color hintColor: isDark ? "#505050" : "#b0b0b0"
@@ -53,6 +56,7 @@ Page {
 
     SearchCommunitiesScreenState {
         id: search
+        services: screen.services
         searchText: searchBar.text
     }
 
@@ -78,7 +82,8 @@ Page {
         }
         const view = screen._stackView();
         if (view)
-            view.push(Qt.resolvedUrl("CommunityPreviewScreen.qml"), payload);
+            view.push(Qt.resolvedUrl("CommunityPreviewScreen.qml"),
+                      Object.assign({ services: screen.services }, payload));
     }
 
     function _openAccount(row) {
@@ -90,6 +95,7 @@ Page {
         const view = screen._stackView();
         if (view)
             view.push(Qt.resolvedUrl("OtherUsersProfileScreen.qml"), {
+                services: screen.services,
                 userId: target.userId,
                 username: target.username,
                 avatarUrl: target.avatarUrl

@@ -22,7 +22,7 @@ QString errorText(const supabase::Error& error)
 } // namespace
 
 AddProfilePhotoScreenState::AddProfilePhotoScreenState(QObject* parent)
-    : AddProfilePhotoScreenState(ServicesContext::ofApplication(), parent)
+    : AddProfilePhotoScreenState(ServicesContext(), parent)
 {
 }
 
@@ -133,7 +133,7 @@ QCoro::Task<void> AddProfilePhotoScreenState::_handlePhotoSelection()
     m_photoBytes = bytes;
     m_photoSource = QUrl::fromLocalFile(pick.path);
     Q_EMIT photoChanged();
-    SignupDraft& draft = SignupDraft::instance();
+    SignupDraft& draft = *m_services.signupDraft();
     draft.photoMimeType = mimeTypeFor(pick.path, bytes).value_or(u"image/jpeg"_s);
     draft.photoExtension = extensionFor(pick.path);
 }
@@ -154,10 +154,11 @@ QCoro::Task<void> AddProfilePhotoScreenState::complete(bool withPhoto)
         co_return;
     setLoading(true);
     QPointer<AddProfilePhotoScreenState> self(this);
-    SignupDraft& draft = SignupDraft::instance();
-    // The flow runs on when the screen closes meanwhile: it keeps its own copy of the photo.
+    // The flow runs on when the screen closes meanwhile: it keeps its own copy of the photo and
+    // of the context (whose draft it fills).
     const std::optional<QByteArray> photo = withPhoto ? m_photoBytes : std::nullopt;
     const ServicesContext services = m_services;
+    SignupDraft& draft = *services.signupDraft();
     SignupRepository repository(services);
     QString failure;
 
@@ -212,6 +213,15 @@ QCoro::Task<void> AddProfilePhotoScreenState::complete(bool withPhoto)
     Q_EMIT snackBarRequested(u"Failed to complete signup: "_s + failure);
     if (self)
         setLoading(false);
+}
+
+void AddProfilePhotoScreenState::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    m_services = ServicesContextHolder::contextOf(holder);
+    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

@@ -2,6 +2,7 @@
 
 #include "data/signup_repository.h"
 #include "platform/image_picker.h"
+#include "services/services_context.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -22,6 +23,8 @@ class AddProfilePhotoScreenState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
 
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool hasPhoto READ hasPhoto NOTIFY photoChanged)
@@ -80,6 +83,17 @@ private:
     QUrl m_photoSource;
     ImagePicker* m_picker = nullptr;
     std::unique_ptr<ImagePicker> m_dialogPicker;
+
+public:
+    // Set once by whoever makes the object in QML.
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+
+Q_SIGNALS:
+    void servicesChanged();
+
+private:
+    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

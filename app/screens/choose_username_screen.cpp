@@ -19,12 +19,12 @@ bool isUsernameCharacter(QChar c)
 } // namespace
 
 ChooseUsernameScreenState::ChooseUsernameScreenState(QObject* parent)
-    : ChooseUsernameScreenState(ServicesContext::ofApplication(), parent)
+    : ChooseUsernameScreenState(ServicesContext(), parent)
 {
 }
 
 ChooseUsernameScreenState::ChooseUsernameScreenState(ServicesContext services, QObject* parent)
-    : QObject(parent), m_repository(std::move(services))
+    : QObject(parent), m_services(std::move(services)), m_repository(m_services)
 {
 }
 
@@ -75,9 +75,19 @@ QCoro::Task<void> ChooseUsernameScreenState::_handleContinue(QString text)
         co_return;
     }
 
-    SignupDraft::instance().username = name;
+    m_services.signupDraft()->username = name;
     setLoading(false);
     Q_EMIT addProfilePhotoRequested();
+}
+
+void ChooseUsernameScreenState::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    m_services = ServicesContextHolder::contextOf(holder);
+    m_repository = SignupRepository(m_services);
+    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

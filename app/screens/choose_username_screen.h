@@ -1,9 +1,11 @@
 #pragma once
 
 #include "data/signup_repository.h"
+#include "services/services_context.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -15,6 +17,8 @@ class ChooseUsernameScreenState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
 
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
 
@@ -43,8 +47,20 @@ Q_SIGNALS:
 private:
     void setLoading(bool loading);
 
+    ServicesContext m_services;
     SignupRepository m_repository;
     bool m_isLoading = false;
+
+public:
+    // Set once by whoever makes the object in QML.
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+
+Q_SIGNALS:
+    void servicesChanged();
+
+private:
+    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

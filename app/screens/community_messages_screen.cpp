@@ -20,6 +20,7 @@
 #include "screens/chat/send_permission_loader.h"
 #include "screens/chat/sender_directory.h"
 #include "screens/chat/typing_indicator.h"
+#include "services/itunes_service.h"
 #include "utils/row_values.h"
 
 #include <QFile>
@@ -45,7 +46,6 @@ void CommunityMessagesScreenState::setServices(ServicesContext services,
 {
     m_services = std::move(services);
     m_repository = std::move(repository);
-    m_servicesSet = true;
 }
 
 QString CommunityMessagesScreenState::me() const
@@ -91,12 +91,10 @@ void CommunityMessagesScreenState::start()
     if (m_started || m_closed)
         return;
     m_started = true;
-    if (!m_servicesSet)
-        m_services = ServicesContext::ofApplication();
     if (!m_repository)
         m_repository = std::make_shared<chat::ChatRepository>(m_services);
     if (!m_tracker)
-        m_tracker = &NotificationVisibilityTracker::instance();
+        m_tracker = m_services.visibilityTracker();
 
     const auto meOf = [this] { return me(); };
     const ServicesContext services = m_services;
@@ -159,9 +157,9 @@ void CommunityMessagesScreenState::start()
             &chat::TypingIndicator::composerChanged);
     connect(m_senders, &chat::SenderDirectory::profilesChanged, m_typing,
             &chat::TypingIndicator::refreshNames);
-    connect(&chat::MessageSender::instance(), &chat::MessageSender::textStored, this,
+    connect(m_services.messageSender(), &chat::MessageSender::textStored, this,
             &CommunityMessagesScreenState::onTextStored);
-    connect(&chat::MessageSender::instance(), &chat::MessageSender::textFailed, this,
+    connect(m_services.messageSender(), &chat::MessageSender::textFailed, this,
             [this](const QString& communityId, const QString& localId) {
                 onTextFailed(communityId, localId);
             });
@@ -179,7 +177,9 @@ void CommunityMessagesScreenState::start()
                                        [services] { return services.now(); }},
                                       this);
     connectReactionsAndPins();
-    m_players = new chat::ChatSoundPlayers({}, this);
+    chat::ChatSoundPlayers::Dependencies sounds;
+    sounds.itunesHost = ItunesService::hostOf(m_services);
+    m_players = new chat::ChatSoundPlayers(std::move(sounds), this);
     connect(m_players, &chat::ChatSoundPlayers::playFailed, this,
             [this](const QString& text) { Q_EMIT snackRequested(text, true, 2000); });
     // Meme sounds play by themselves after a send and on a live insert, while the member allows.
@@ -192,7 +192,7 @@ void CommunityMessagesScreenState::start()
          [this] {
              return chat::PushContext{m_communityId, m_communityName, textValue(m_avatarUrl), me()};
          },
-         memeAutoplay, [services] { return services.now(); }},
+         memeAutoplay, [services] { return services.now(); }, m_services.messageSender()},
         this);
     connect(m_sends, &chat::RichSends::snackRequested, this,
             &CommunityMessagesScreenState::snackRequested);
@@ -213,7 +213,8 @@ void CommunityMessagesScreenState::start()
     }
     m_presenceSet = true;
     // The order matters: presence first, then the reads, then the timeline and its sync.
-    m_tracker->setActiveCommunityChat(m_communityId);
+    if (m_tracker)
+        m_tracker->setActiveCommunityChat(m_communityId);
     m_senders->preloadMembers();
     m_permission->check();
     m_permissionRecheck.start();
@@ -280,7 +281,7 @@ void CommunityMessagesScreenState::sendMessage()
         return;
     const QDateTime now = m_services.now().toUTC();
     const qint64 micros =
-        chat::MessageSender::instance().nextLocalMicros(now.toMSecsSinceEpoch() * 1000);
+        m_services.messageSender()->nextLocalMicros(now.toMSecsSinceEpoch() * 1000);
     const QVariantMap copy = chat::pendingTextCopy(send, micros, now.toString(Qt::ISODateWithMs));
     const QString localId = chat::textOf(copy.value(u"id"_s));
     m_pendingSends.insert(localId, {m_composer->text(), m_composer->replyingTo()});
@@ -288,7 +289,7 @@ void CommunityMessagesScreenState::sendMessage()
     m_timeline->appendOrReplace(copy);
     Q_EMIT m_timeline->newestRowsAdded();
     m_realtime->broadcastNewMessage(copy);
-    chat::MessageSender::instance().insertText(
+    m_services.messageSender()->insertText(
         m_repository, send, localId, m_services.now().toUTC().toString(Qt::ISODateWithMs),
         {m_communityId, m_communityName, textValue(m_avatarUrl), send.senderId});
 }
@@ -346,6 +347,15 @@ void CommunityMessagesScreenState::connectReactionsAndPins()
 void CommunityMessagesScreenState::relaySnack(const QString& text, bool isError)
 {
     Q_EMIT snackRequested(text, isError);
+}
+
+void CommunityMessagesScreenState::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    setServices(ServicesContextHolder::contextOf(holder));
+    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

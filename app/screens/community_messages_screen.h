@@ -44,6 +44,8 @@ class CommunityMessagesScreenState : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
     Q_INTERFACES(QQmlParserStatus)
 
     Q_PROPERTY(QString communityName MEMBER m_communityName NOTIFY openerChanged)
@@ -163,7 +165,6 @@ private:
     ServicesContext m_services;
     std::shared_ptr<chat::ChatRepository> m_repository;
     QPointer<NotificationVisibilityTracker> m_tracker;
-    bool m_servicesSet = false;
 
     QString m_communityName = QStringLiteral("Community");
     int m_memberCount = 1;
@@ -194,6 +195,17 @@ private:
     bool m_started = false;
     bool m_presenceSet = false;
     bool m_closed = false;
+
+public:
+    // Set once by whoever makes the object in QML.
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+
+Q_SIGNALS:
+    void servicesChanged();
+
+private:
+    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

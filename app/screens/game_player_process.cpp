@@ -20,13 +20,7 @@ namespace {
 constexpr int StopTimeoutMs = 2000;
 } // namespace
 
-GamePlayerProcess& GamePlayerProcess::instance()
-{
-    static GamePlayerProcess* process = new GamePlayerProcess;
-    return *process;
-}
-
-GamePlayerProcess::GamePlayerProcess() : QObject(QCoreApplication::instance())
+GamePlayerProcess::GamePlayerProcess()
 {
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
             &GamePlayerProcess::stop);

@@ -18,8 +18,6 @@ class GamePlayerProcess : public QObject
     Q_OBJECT
 
 public:
-    static GamePlayerProcess& instance();
-
     // The player beside this executable.
     static QString playerPath();
     // The player's arguments: the game map as JSON and the window it covers, if any.
@@ -29,8 +27,9 @@ public:
     bool play(const QVariantMap& game, const QWindow* over);
     bool isPlaying() const;
 
-private:
     GamePlayerProcess();
+
+private:
     void stop();
 
     QPointer<QProcess> m_process;

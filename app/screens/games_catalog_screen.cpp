@@ -92,12 +92,12 @@ QString categoryWord(const QString& label)
     return word.trimmed();
 }
 
-QVariantList toVariantList(const QList<GameModel>& games)
+QVariantList toVariantList(const QList<GameModel>& games, const QString& host)
 {
     QVariantList list;
     list.reserve(games.size());
     for (const GameModel& game : games)
-        list.append(game.toVariantMap());
+        list.append(game.toVariantMap(host));
     return list;
 }
 
@@ -113,25 +113,25 @@ QList<GameModel> featuredGames()
 
 } // namespace
 
-QString gamesHostBaseUrl()
+QString gamesHostBaseUrl(const ServicesContext& services)
 {
-    QString base = ServicesContext::ofApplication().setting(settings::GamesHost);
+    QString base = services.setting(settings::GamesHost);
     while (base.endsWith(u'/'))
         base.chop(1);
     return base;
 }
 
-QString GameModel::thumbnailUrl() const
+QString GameModel::thumbnailUrl(const QString& host) const
 {
-    return gamesHostBaseUrl() + u"/games/"_s + slug + u"/thumb_1.jpg"_s;
+    return host + u"/games/"_s + slug + u"/thumb_1.jpg"_s;
 }
 
-QString GameModel::playUrl() const
+QString GameModel::playUrl(const QString& host) const
 {
-    return gamesHostBaseUrl() + u"/full/"_s + slug;
+    return host + u"/full/"_s + slug;
 }
 
-QVariantMap GameModel::toVariantMap() const
+QVariantMap GameModel::toVariantMap(const QString& host) const
 {
     return {
         {u"id"_s, id},
@@ -145,8 +145,8 @@ QVariantMap GameModel::toVariantMap() const
         {u"plays"_s, plays},
         {u"accentColor"_s, accentColor},
         {u"isPortrait"_s, isPortrait},
-        {u"thumbnailUrl"_s, thumbnailUrl()},
-        {u"playUrl"_s, playUrl()},
+        {u"thumbnailUrl"_s, thumbnailUrl(host)},
+        {u"playUrl"_s, playUrl(host)},
     };
 }
 
@@ -258,12 +258,12 @@ void GamesCatalogSectionState::setCurrentPage(int page)
 
 QVariantList GamesCatalogSectionState::featured() const
 {
-    return toVariantList(featuredGames());
+    return toVariantList(featuredGames(), m_gamesHost);
 }
 
 QVariantList GamesCatalogSectionState::filtered() const
 {
-    return toVariantList(filterGames(m_selectedCategory, m_query));
+    return toVariantList(filterGames(m_selectedCategory, m_query), m_gamesHost);
 }
 
 void GamesCatalogSectionState::advance()
@@ -277,7 +277,8 @@ void GamesCatalogSectionState::advance()
 
 bool GamesCatalogSectionState::play(const QVariantMap& game, QWindow* over)
 {
-    return GamePlayerProcess::instance().play(game, over);
+    GamePlayerProcess* player = m_services.gamePlayer();
+    return player && player->play(game, over);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -529,6 +530,17 @@ void GamePlayerPageState::goBack()
 void GamePlayerPageState::popAttempted()
 {
     Q_EMIT orientationsRequested({u"portraitUp"_s});
+}
+
+void GamesCatalogSectionState::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    m_services = ServicesContextHolder::contextOf(holder);
+    m_gamesHost = gamesHostBaseUrl(m_services);
+    Q_EMIT filteredChanged();
+    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

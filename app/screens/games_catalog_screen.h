@@ -1,10 +1,13 @@
 #pragma once
 
+#include "services/services_context.h"
+
 #include <QColor>
 #include <QCoro/QCoroTask>
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QQuickPaintedItem>
 #include <QString>
 #include <QStringList>
@@ -31,17 +34,18 @@ struct GameModel
     QColor accentColor;
     bool isPortrait = false;
 
-    QString thumbnailUrl() const;
-    QString playUrl() const;
+    // Addresses on the games host (gamesHostBaseUrl()).
+    QString thumbnailUrl(const QString& host) const;
+    QString playUrl(const QString& host) const;
 
-    // The map the views take: every field above plus thumbnailUrl and playUrl.
-    QVariantMap toVariantMap() const;
+    // The map the views take: every field above plus thumbnailUrl and playUrl on `host`.
+    QVariantMap toVariantMap(const QString& host) const;
     // A game map as the views pass it back; missing keys stay empty.
     static GameModel fromVariantMap(const QVariantMap& map);
 };
 
-// The games host's base URL (GAMES_HOST setting), without a trailing "/".
-QString gamesHostBaseUrl();
+// The games host's base URL (the context's GAMES_HOST setting), without a trailing "/".
+QString gamesHostBaseUrl(const ServicesContext& services);
 
 // The fifteen games, in catalogue order.
 const QList<GameModel>& allGames();
@@ -56,13 +60,15 @@ class GamesCatalogSectionState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
 
     Q_PROPERTY(QString query READ query NOTIFY queryChanged)
     Q_PROPERTY(QString selectedCategory READ selectedCategory WRITE setSelectedCategory NOTIFY
                    selectedCategoryChanged)
     Q_PROPERTY(int currentPage READ currentPage WRITE setCurrentPage NOTIFY currentPageChanged)
     Q_PROPERTY(QStringList categories READ categories CONSTANT)
-    Q_PROPERTY(QVariantList featured READ featured CONSTANT)
+    Q_PROPERTY(QVariantList featured READ featured NOTIFY filteredChanged)
     Q_PROPERTY(QVariantList filtered READ filtered NOTIFY filteredChanged)
     Q_PROPERTY(bool onScreen READ isOnScreen WRITE setOnScreen NOTIFY onScreenChanged)
     Q_PROPERTY(bool autoScrolling READ isAutoScrolling NOTIFY onScreenChanged)
@@ -112,6 +118,19 @@ private:
     int m_currentPage = 0;
     bool m_onScreen = true;
     QTimer m_autoScrollTimer;
+
+public:
+    // Set once by whoever makes the object in QML.
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+
+Q_SIGNALS:
+    void servicesChanged();
+
+private:
+    QPointer<ServicesContextHolder> m_servicesHolder;
+    ServicesContext m_services;
+    QString m_gamesHost = gamesHostBaseUrl(m_services);
 };
 
 // The picture of SafeGameImage: downloads `url` and paints it into its box ("cover" crops,

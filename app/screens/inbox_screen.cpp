@@ -526,4 +526,13 @@ void InboxScreenState::setFollowRequests(QVariantList rows)
     m_requestModel.setRows(m_followRequests);
 }
 
+void InboxScreenState::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    setServices(ServicesContextHolder::contextOf(holder));
+    Q_EMIT servicesChanged();
+}
+
 } // namespace korvantis

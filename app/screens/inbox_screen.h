@@ -32,6 +32,8 @@ class InboxScreenState : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
     Q_INTERFACES(QQmlParserStatus)
 
     // The opener's profile id; read once when the page starts.
@@ -120,7 +122,7 @@ private:
     int groupStart(const QVariantMap& row) const;
     void unsubscribe();
 
-    ServicesContext m_services = ServicesContext::ofApplication();
+    ServicesContext m_services;
     std::unique_ptr<InboxRepository> m_repository;
     QString m_profileId;
     QString m_currentUserId;
@@ -139,6 +141,17 @@ private:
     QPointer<supabase::RealtimeChannel> m_channel;
     // Ages and groups move on with the clock.
     QTimer m_ageTimer;
+
+public:
+    // Set once by whoever makes the object in QML.
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+
+Q_SIGNALS:
+    void servicesChanged();
+
+private:
+    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

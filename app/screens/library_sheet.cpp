@@ -30,11 +30,7 @@ QString orDefault(const QString& value, const QString& fallback)
 
 } // namespace
 
-GiphyFeed::GiphyFeed(QObject* parent) : QObject(parent)
-{
-    if (const AppConfig* config = ServicesContext::ofApplication().config())
-        m_apiKey = config->value(settings::GiphyApiKey);
-}
+GiphyFeed::GiphyFeed(QObject* parent) : QObject(parent) {}
 
 void GiphyFeed::setApiKey(const QString& key)
 {
@@ -140,13 +136,14 @@ void LibrarySheetExt::showLibrarySheet(QQuickItem* caller, GiphyFeed* giphy,
     QQuickItem* sheetParent = caller->window() ? caller->window()->contentItem() : caller;
     QQmlComponent component(engine,
                             QUrl(u"qrc:/qt/qml/Korvantis/screens/LibrarySheetDrawer.qml"_s));
-    QObject* drawer =
-        component.createWithInitialProperties({{u"giphy"_s, QVariant::fromValue(giphy)},
-                                               {u"handlesMeme"_s, meme.isCallable()},
-                                               {u"handlesSticker"_s, sticker.isCallable()},
-                                               {u"handlesMusic"_s, music.isCallable()},
-                                               {u"parent"_s, QVariant::fromValue(sheetParent)}},
-                                              qmlContext(caller));
+    QObject* drawer = component.createWithInitialProperties(
+        {{u"services"_s, QVariant::fromValue(giphy ? giphy->servicesHolder() : nullptr)},
+         {u"giphy"_s, QVariant::fromValue(giphy)},
+         {u"handlesMeme"_s, meme.isCallable()},
+         {u"handlesSticker"_s, sticker.isCallable()},
+         {u"handlesMusic"_s, music.isCallable()},
+         {u"parent"_s, QVariant::fromValue(sheetParent)}},
+        qmlContext(caller));
     if (!drawer) {
         qCWarning(lcLibrary).noquote() << "[LibrarySheet]" << component.errorString();
         return;
@@ -320,7 +317,8 @@ QCoro::Task<void> MusicPanelState::_loadTrending()
 {
     const quint64 serial = beginSearch();
     QPointer<MusicPanelState> self(this);
-    const QList<ItunesService::Song> songs = co_await ItunesService::fetchTrendingSongs();
+    const QList<ItunesService::Song> songs =
+        co_await ItunesService::fetchTrendingSongs(m_itunesHost);
     if (self)
         apply(serial, songs);
 }
@@ -334,7 +332,8 @@ QCoro::Task<void> MusicPanelState::_searchSongs(QString text)
     const QString term = trimmed.isEmpty() ? u"trending"_s : trimmed;
     const quint64 serial = beginSearch();
     QPointer<MusicPanelState> self(this);
-    const QList<ItunesService::Song> songs = co_await ItunesService::searchSongs(term);
+    const QList<ItunesService::Song> songs =
+        co_await ItunesService::searchSongs(m_itunesHost, term);
     if (self)
         apply(serial, songs);
 }
@@ -365,6 +364,26 @@ void MusicPanelState::_send(int row)
     const QVariantMap song = m_songs.at(row).toMap();
     Q_EMIT selected(song.value(u"title"_s).toString(), song.value(u"preview_url"_s).toString(),
                     orDefault(song.value(u"subtitle"_s).toString(), u"Unknown artist"_s));
+}
+
+void MusicPanelState::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    m_itunesHost = ItunesService::hostOf(ServicesContextHolder::contextOf(holder));
+    Q_EMIT servicesChanged();
+}
+
+void GiphyFeed::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    const ServicesContext services = ServicesContextHolder::contextOf(holder);
+    setApiKey(services.setting(settings::GiphyApiKey));
+    setApiHost(services.setting(settings::GiphyApiHost));
+    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

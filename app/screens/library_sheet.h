@@ -3,6 +3,7 @@
 #include "screens/music_screen.h"
 #include "services/giphy_service.h"
 #include "services/itunes_service.h"
+#include "services/services_context.h"
 
 #include <QCoro/QCoroTask>
 #include <QJSValue>
@@ -26,10 +27,12 @@ class GiphyFeed : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
 
-    // Starts as the GIPHY_API_KEY setting.
+    // Set from the context's GIPHY_API_KEY setting.
     Q_PROPERTY(QString apiKey READ apiKey WRITE setApiKey NOTIFY apiKeyChanged)
-    // Empty: the GIPHY_API_HOST setting.
+    // Set from the context's GIPHY_API_HOST setting; empty: its default.
     Q_PROPERTY(QString apiHost READ apiHost WRITE setApiHost NOTIFY apiHostChanged)
 
 public:
@@ -49,6 +52,17 @@ Q_SIGNALS:
 private:
     QString m_apiKey;
     QString m_apiHost;
+
+public:
+    // Set once by whoever makes the object in QML.
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+
+Q_SIGNALS:
+    void servicesChanged();
+
+private:
+    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 // The "Add to message" sheet: its tab, the GIF/sticker list of the tab shown, and the hand-over
@@ -197,6 +211,8 @@ class MusicPanelState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
 
     // Maps of key, title, subtitle, cover_url and preview_url.
     Q_PROPERTY(QVariantList songs READ songs NOTIFY songsChanged)
@@ -242,6 +258,18 @@ private:
     std::optional<QString> m_playingKey;
     // Numbers the searches: only the latest one started shows its answer.
     quint64 m_searchSerial = 0;
+
+public:
+    // Set once by whoever makes the object in QML.
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+
+Q_SIGNALS:
+    void servicesChanged();
+
+private:
+    QPointer<ServicesContextHolder> m_servicesHolder;
+    QString m_itunesHost = ItunesService::hostOf(ServicesContext());
 };
 
 } // namespace korvantis

@@ -36,7 +36,7 @@ QList<QVariantMap> listOf(const QVariantList& rows)
 } // namespace
 
 MiniChatScreenState::MiniChatScreenState(QObject* parent)
-    : MiniChatScreenState(ServicesContext::ofApplication(), parent)
+    : MiniChatScreenState(ServicesContext(), parent)
 {
 }
 
@@ -526,6 +526,16 @@ void MiniChatScreenState::setOtherActive(bool active)
         return;
     m_otherActive = active;
     Q_EMIT peerChanged();
+}
+
+void MiniChatScreenState::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    m_services = ServicesContextHolder::contextOf(holder);
+    m_repository = MiniChatRepository(m_services);
+    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

@@ -37,6 +37,8 @@ class MiniChatScreenState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
 
     Q_PROPERTY(QString profileId READ profileId WRITE setProfileId NOTIFY inputsChanged)
     Q_PROPERTY(QString otherUserId READ otherUserId WRITE setOtherUserId NOTIFY inputsChanged)
@@ -178,6 +180,17 @@ private:
     QStringList m_gifResults;
     bool m_gifLoading = false;
     quint64 m_gifSerial = 0;
+
+public:
+    // Set once by whoever makes the object in QML.
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+
+Q_SIGNALS:
+    void servicesChanged();
+
+private:
+    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

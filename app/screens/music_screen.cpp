@@ -148,7 +148,8 @@ void MusicScreenState::start()
 QCoro::Task<void> MusicScreenState::_loadTrending()
 {
     QPointer<MusicScreenState> self(this);
-    const QList<ItunesService::Song> songs = co_await ItunesService::fetchTrendingSongs();
+    const QList<ItunesService::Song> songs =
+        co_await ItunesService::fetchTrendingSongs(m_itunesHost);
     if (!self)
         co_return;
     m_trending.clear();
@@ -192,7 +193,8 @@ QCoro::Task<void> MusicScreenState::_onSearchChanged(QString text)
         co_return;
     }
     QPointer<MusicScreenState> self(this);
-    const QList<ItunesService::Song> songs = co_await ItunesService::searchSongs(term, SearchLimit);
+    const QList<ItunesService::Song> songs =
+        co_await ItunesService::searchSongs(m_itunesHost, term, SearchLimit);
     // A search overtaken by a newer one keeps its answer to itself.
     if (!self || serial != m_searchSerial)
         co_return;
@@ -217,8 +219,9 @@ QCoro::Task<void> MusicScreenState::_play(int row)
     QString url = entry->value(u"preview_url"_s).toString();
     if (url.isEmpty()) {
         QPointer<MusicScreenState> self(this);
-        const std::optional<QString> found = co_await ItunesService::getPreviewUrl(
-            entry->value(u"title"_s).toString(), entry->value(u"artist"_s).toString());
+        const std::optional<QString> found =
+            co_await ItunesService::getPreviewUrl(m_itunesHost, entry->value(u"title"_s).toString(),
+                                                  entry->value(u"artist"_s).toString());
         if (!self)
             co_return;
         if (!found || found->isEmpty()) {
@@ -250,6 +253,15 @@ QVariantMap MusicScreenState::select(int row) const
     for (const QString& key : {u"id"_s, u"title"_s, u"artist"_s, u"cover"_s, u"preview_url"_s})
         result.insert(key, shown.at(row)->value(key).toString());
     return result;
+}
+
+void MusicScreenState::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    m_itunesHost = ItunesService::hostOf(ServicesContextHolder::contextOf(holder));
+    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

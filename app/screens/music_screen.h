@@ -2,9 +2,11 @@
 
 #include "home/community_list_model.h"
 #include "services/itunes_service.h"
+#include "services/services_context.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -52,6 +54,8 @@ class MusicScreenState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
 
     // Roles: row, key, title, artist, cover.
     Q_PROPERTY(korvantis::KeyedRowModel* trending READ trendingModel CONSTANT)
@@ -135,6 +139,16 @@ private:
     QTimer m_autoSlideTimer;
     KeyedRowModel m_trendingModel;
     KeyedRowModel m_songModel;
+
+public:
+    // Set once by whoever makes the object in QML.
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+Q_SIGNALS:
+    void servicesChanged();
+private:
+    QPointer<ServicesContextHolder> m_servicesHolder;
+    QString m_itunesHost = ItunesService::hostOf(ServicesContext());
 };
 
 } // namespace korvantis

@@ -47,8 +47,8 @@ QList<KeyedRowModel::Field> accountFields()
 } // namespace
 
 SearchCommunitiesScreenState::SearchCommunitiesScreenState(QObject* parent)
-    : QObject(parent), m_services(ServicesContext::ofApplication()), m_repository(m_services),
-      m_communityResults(communityFields()), m_accountResults(accountFields())
+    : QObject(parent), m_repository(m_services), m_communityResults(communityFields()),
+      m_accountResults(accountFields())
 {
 }
 
@@ -286,6 +286,15 @@ QUrl SearchCommunitiesScreenState::supportMailUrl(const QString& address)
     url.setQuery(encodeQueryParameters({{u"subject"_s, u"Velto-Help Centre Inquiry"_s}}),
                  QUrl::StrictMode);
     return url;
+}
+
+void SearchCommunitiesScreenState::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    setServices(ServicesContextHolder::contextOf(holder));
+    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

@@ -2,6 +2,7 @@
 
 #include "data/search_repository.h"
 #include "home/community_list_model.h"
+#include "services/services_context.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -22,6 +23,8 @@ class SearchCommunitiesScreenState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
 
     // The search field's text as typed; every change of it runs the search.
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
@@ -122,6 +125,17 @@ private:
     bool m_started = false;
     // Numbers the search steps: only the latest one applies its answers.
     quint64 m_searchSerial = 0;
+
+public:
+    // Set once by whoever makes the object in QML.
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+
+Q_SIGNALS:
+    void servicesChanged();
+
+private:
+    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

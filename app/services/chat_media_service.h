@@ -24,7 +24,7 @@ public:
     using MediaResult = QMap<QString, QString>;
 
     // The keys take their time stamp from the context's clock.
-    explicit ChatMediaService(ServicesContext services = ServicesContext::ofApplication());
+    explicit ChatMediaService(ServicesContext services);
 
     // Nothing when the file does not exist or both uploads failed (the second failure logged).
     QCoro::Task<std::optional<MediaResult>> sendMedia(QString localFile);

@@ -10,60 +10,31 @@ using namespace Qt::StringLiterals;
 
 namespace korvantis {
 
-namespace {
-
-struct LinkState
+CommunityLinkService::CommunityLinkService(const ServicesContext& services, AppLinkSource* source,
+                                           QObject* parent)
+    : QObject(parent), m_host(services.setting(settings::CommunitiesSiteHost).toLower()),
+      m_source(source)
 {
-    std::optional<QString> hostOverride;
-    AppLinkSource* sourceOverride = nullptr;
-    CommunityIdStream* stream = nullptr;
-    QMetaObject::Connection connection;
-};
-
-LinkState& state()
-{
-    static LinkState linkState;
-    return linkState;
+    if (!m_source)
+        return;
+    connect(m_source, &AppLinkSource::linkReceived, this, [this](const QUrl& link) {
+        const std::optional<QString> id = extractCommunityId(link);
+        if (id && !id->isEmpty())
+            Q_EMIT communityIdReceived(*id);
+    });
 }
 
-AppLinkSource& source()
+QString CommunityLinkService::buildCommunityUrl(const QString& idOrSlug) const
 {
-    return state().sourceOverride ? *state().sourceOverride : AppLinkSource::instance();
-}
-
-void connectStream()
-{
-    LinkState& s = state();
-    QObject::disconnect(s.connection);
-    s.connection = QObject::connect(
-        &source(), &AppLinkSource::linkReceived, s.stream, [stream = s.stream](const QUrl& link) {
-            const std::optional<QString> id = CommunityLinkService::extractCommunityId(link);
-            if (id && !id->isEmpty())
-                Q_EMIT stream->communityIdReceived(*id);
-        });
-}
-
-} // namespace
-
-QString CommunityLinkService::communityLinkHost()
-{
-    if (state().hostOverride)
-        return *state().hostOverride;
-    const QString host = ServicesContext::ofApplication().setting(settings::CommunitiesSiteHost);
-    return host.toLower();
-}
-
-QString CommunityLinkService::buildCommunityUrl(const QString& idOrSlug)
-{
-    return u"https://"_s + communityLinkHost() + u"/c/"_s +
+    return u"https://"_s + m_host + u"/c/"_s +
            QString::fromLatin1(QUrl::toPercentEncoding(idOrSlug));
 }
 
-std::optional<QString> CommunityLinkService::extractCommunityId(const QUrl& url)
+std::optional<QString> CommunityLinkService::extractCommunityId(const QUrl& url) const
 {
     if (url.scheme().compare("https"_L1, Qt::CaseInsensitive) != 0)
         return std::nullopt;
-    if (url.host().toLower() != communityLinkHost())
+    if (url.host().toLower() != m_host)
         return std::nullopt;
     QStringList segments;
     for (const QString& segment : url.path(QUrl::FullyEncoded).split(u'/')) {
@@ -82,31 +53,12 @@ std::optional<QString> CommunityLinkService::extractCommunityId(const QUrl& url)
     return decoded;
 }
 
-CommunityIdStream& CommunityLinkService::communityIdStream()
+std::optional<QString> CommunityLinkService::takeInitialCommunityId()
 {
-    LinkState& s = state();
-    if (!s.stream) {
-        s.stream = new CommunityIdStream; // kept for the process, like the link source
-        connectStream();
-    }
-    return *s.stream;
-}
-
-QCoro::Task<std::optional<QString>> CommunityLinkService::getInitialCommunityId()
-{
-    const std::optional<QUrl> link = source().takeInitialLink();
+    const std::optional<QUrl> link = m_source ? m_source->takeInitialLink() : std::nullopt;
     if (!link)
-        co_return std::nullopt;
-    co_return extractCommunityId(*link);
-}
-
-void CommunityLinkService::overrideForTests(std::optional<QString> host, AppLinkSource* source)
-{
-    LinkState& s = state();
-    s.hostOverride = std::move(host);
-    s.sourceOverride = source;
-    if (s.stream)
-        connectStream();
+        return std::nullopt;
+    return extractCommunityId(*link);
 }
 
 } // namespace korvantis

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <optional>
@@ -9,41 +9,36 @@
 namespace korvantis {
 
 class AppLinkSource;
-class CommunityIdStream;
+class ServicesContext;
 
-// Community links "https://<community link host>/c/<id or slug>": building and recognising
-// them, and the ones the program is opened with. Static operations only.
-class CommunityLinkService
-{
-public:
-    CommunityLinkService() = delete;
-
-    static QString buildCommunityUrl(const QString& idOrSlug);
-    // The id or slug of a community link; nothing for any other address.
-    static std::optional<QString> extractCommunityId(const QUrl& url);
-
-    // Emits the id or slug of each community link delivered while it is connected to; other
-    // links are dropped.
-    static CommunityIdStream& communityIdStream();
-    // The id or slug of the link that launched the program, or nothing.
-    static QCoro::Task<std::optional<QString>> getInitialCommunityId();
-
-    // The link host in force (the COMMUNITIES_SITE_HOST setting, lower-cased).
-    static QString communityLinkHost();
-    // Tests: replaces the host and the link source (nullptr restores the defaults).
-    static void overrideForTests(std::optional<QString> host, AppLinkSource* source);
-};
-
-// The object behind CommunityLinkService::communityIdStream().
-class CommunityIdStream : public QObject
+// Community links "https://<community link host>/c/<id or slug>" of one context's site host
+// (the COMMUNITIES_SITE_HOST setting): building and recognising them, and, given a link source,
+// the ids of the links the program is opened with.
+class CommunityLinkService : public QObject
 {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    explicit CommunityLinkService(const ServicesContext& services, AppLinkSource* source = nullptr,
+                                  QObject* parent = nullptr);
+
+    // The link host in force, lower-cased.
+    const QString& host() const { return m_host; }
+
+    QString buildCommunityUrl(const QString& idOrSlug) const;
+    // The id or slug of a community link; nothing for any other address.
+    std::optional<QString> extractCommunityId(const QUrl& url) const;
+
+    // The id or slug of the link that launched the program, or nothing; answered once.
+    std::optional<QString> takeInitialCommunityId();
 
 Q_SIGNALS:
+    // The id or slug of each community link the source delivers; other links are dropped.
     void communityIdReceived(const QString& communityId);
+
+private:
+    QString m_host;
+    QPointer<AppLinkSource> m_source;
 };
 
 } // namespace korvantis

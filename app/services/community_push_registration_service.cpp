@@ -55,11 +55,6 @@ void logFailure(const QString& error)
 
 } // namespace
 
-QCoro::Task<void> CommunityPushRegistrationService::registerCurrentDevice()
-{
-    co_await registerCurrentDevice(Dependencies{});
-}
-
 QCoro::Task<void> CommunityPushRegistrationService::registerCurrentDevice(Dependencies deps)
 {
     QPointer<supabase::Client> backend = deps.services.backend();

@@ -20,7 +20,7 @@ public:
     // lookup (none: the installation's first saved account).
     struct Dependencies
     {
-        ServicesContext services = ServicesContext::ofApplication();
+        ServicesContext services;
         NotificationPermission* permission = nullptr;
         SavedAccountLookup savedAccountId;
     };
@@ -29,7 +29,6 @@ public:
 
     // Asks for the permission, reads the token and device details from the host, resolves the
     // profile and upserts the row. Never fails: every outcome is a log line or a silent stop.
-    static QCoro::Task<void> registerCurrentDevice();
     static QCoro::Task<void> registerCurrentDevice(Dependencies dependencies);
 };
 

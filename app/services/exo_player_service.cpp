@@ -70,18 +70,6 @@ ExoPlayerService::ExoPlayerService(NativeChannels* channels, SurfaceBinder surfa
 
 ExoPlayerService::~ExoPlayerService() = default;
 
-ExoPlayerService* ExoPlayerService::instance()
-{
-    static QPointer<ExoPlayerService> service;
-    if (!service) {
-        // This host has no native player application around it: the player runs in-process.
-        auto* host = new InProcessVideoPlayer(QCoreApplication::instance());
-        service = new ExoPlayerService(
-            host, [host](QObject* surface) { host->setVideoOutput(surface); }, host);
-    }
-    return service;
-}
-
 void ExoPlayerService::send(const QString& method, const QVariant& argument)
 {
     sendCall(m_channels, method, argument);

@@ -28,9 +28,6 @@ public:
                               QObject* parent = nullptr);
     ~ExoPlayerService() override;
 
-    // The process-wide instance, made on first use with the in-process player of this host.
-    static ExoPlayerService* instance();
-
     TextListener stateListener;
     TextListener errorListener;
     PositionListener positionListener;

@@ -1,7 +1,6 @@
 #include "giphy_service.h"
 
 #include "platform/app_config.h"
-#include "services/services_context.h"
 #include "services/web_get.h"
 
 #include <QJsonArray>
@@ -15,9 +14,8 @@ namespace korvantis {
 GiphyService::GiphyService(QString apiKey, QString apiHost)
     : m_apiKey(std::move(apiKey)), m_apiHost(std::move(apiHost))
 {
-    if (m_apiHost.isEmpty()) {
-        m_apiHost = ServicesContext::ofApplication().setting(settings::GiphyApiHost);
-    }
+    if (m_apiHost.isEmpty())
+        m_apiHost = QString::fromLatin1(settings::GiphyApiHost.defaultValue);
 }
 
 QStringList GiphyService::parseImageUrls(const QByteArray& body)

@@ -10,7 +10,7 @@ namespace korvantis {
 class GiphyService
 {
 public:
-    // apiHost: scheme and host of the API; empty means the GIPHY_API_HOST setting.
+    // apiHost: scheme and host of the API (the GIPHY_API_HOST setting); empty: its default.
     explicit GiphyService(QString apiKey, QString apiHost = {});
 
     // The fixed-width image URLs of the trending list (query exactly "trending") or of a search.

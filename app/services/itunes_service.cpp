@@ -14,19 +14,6 @@ namespace korvantis {
 
 namespace {
 
-QString& hostOverride()
-{
-    static QString host;
-    return host;
-}
-
-QString apiHost()
-{
-    if (!hostOverride().isEmpty())
-        return hostOverride();
-    return ServicesContext::ofApplication().setting(settings::ItunesHost);
-}
-
 // The field as text: numbers in decimal, anything missing or of another kind "".
 QString textOf(const QJsonObject& hit, QLatin1StringView field)
 {
@@ -38,9 +25,9 @@ QString textOf(const QJsonObject& hit, QLatin1StringView field)
 
 } // namespace
 
-void ItunesService::setHostForTests(const QString& host)
+QString ItunesService::hostOf(const ServicesContext& services)
 {
-    hostOverride() = host;
+    return services.setting(settings::ItunesHost);
 }
 
 QList<ItunesService::Song> ItunesService::parseSongs(const QByteArray& body)
@@ -60,9 +47,10 @@ QList<ItunesService::Song> ItunesService::parseSongs(const QByteArray& body)
     return songs;
 }
 
-QCoro::Task<QList<ItunesService::Song>> ItunesService::searchSongs(QString term, int limit)
+QCoro::Task<QList<ItunesService::Song>> ItunesService::searchSongs(QString host, QString term,
+                                                                   int limit)
 {
-    QUrl url(apiHost());
+    QUrl url(host);
     url.setPath(u"/search"_s);
     url.setQuery(u"term="_s + encodeQueryComponent(term) +
                      u"&country=IN&media=music&entity=song&limit="_s + QString::number(limit),
@@ -73,17 +61,18 @@ QCoro::Task<QList<ItunesService::Song>> ItunesService::searchSongs(QString term,
     co_return parseSongs(reply->body);
 }
 
-QCoro::Task<std::optional<QString>> ItunesService::getPreviewUrl(QString title, QString artist)
+QCoro::Task<std::optional<QString>> ItunesService::getPreviewUrl(QString host, QString title,
+                                                                 QString artist)
 {
-    const QList<Song> songs = co_await searchSongs(title + u' ' + artist, 1);
+    const QList<Song> songs = co_await searchSongs(std::move(host), title + u' ' + artist, 1);
     if (songs.isEmpty())
         co_return std::nullopt;
     co_return songs.first().value(u"preview_url"_s);
 }
 
-QCoro::Task<QList<ItunesService::Song>> ItunesService::fetchTrendingSongs()
+QCoro::Task<QList<ItunesService::Song>> ItunesService::fetchTrendingSongs(QString host)
 {
-    co_return co_await searchSongs(u"trending"_s, 20);
+    co_return co_await searchSongs(std::move(host), u"trending"_s, 20);
 }
 
 } // namespace korvantis

@@ -8,8 +8,11 @@
 
 namespace korvantis {
 
-// Songs with preview clips from the iTunes Search API. Static operations only; never fails:
-// every problem gives an empty list (or nothing from getPreviewUrl).
+class ServicesContext;
+
+// Songs with preview clips from the iTunes Search API at `host` (its scheme and host). Static
+// operations only; never fails: every problem gives an empty list (or nothing from
+// getPreviewUrl).
 class ItunesService
 {
 public:
@@ -18,16 +21,18 @@ public:
 
     ItunesService() = delete;
 
-    static QCoro::Task<QList<Song>> searchSongs(QString term, int limit = 25);
+    // The API host of a context (the ITUNES_HOST setting).
+    static QString hostOf(const ServicesContext& services);
+
+    static QCoro::Task<QList<Song>> searchSongs(QString host, QString term, int limit = 25);
     // The preview URL of the best hit for the title and artist ("" when it has none); nothing
     // when there is no hit.
-    static QCoro::Task<std::optional<QString>> getPreviewUrl(QString title, QString artist);
-    static QCoro::Task<QList<Song>> fetchTrendingSongs();
+    static QCoro::Task<std::optional<QString>> getPreviewUrl(QString host, QString title,
+                                                             QString artist);
+    static QCoro::Task<QList<Song>> fetchTrendingSongs(QString host);
 
     // The songs of an iTunes answer body.
     static QList<Song> parseSongs(const QByteArray& body);
-    // Tests: the scheme and host of the API; empty restores the ITUNES_HOST setting.
-    static void setHostForTests(const QString& host);
 };
 
 } // namespace korvantis

@@ -161,7 +161,7 @@ std::variant<SavedDownload, QString> saveFile(QTemporaryFile& file, const QStrin
 using namespace moment_downloads;
 
 MomentDownloadService::MomentDownloadService(QObject* parent)
-    : MomentDownloadService(ServicesContext::ofApplication(), sharedNotifications(), {}, parent)
+    : MomentDownloadService(ServicesContext(), nullptr, {}, parent)
 {
 }
 
@@ -196,19 +196,6 @@ bool MomentDownloadService::downloading() const
             return true;
     }
     return false;
-}
-
-DesktopNotifications* MomentDownloadService::sharedNotifications()
-{
-    static QPointer<DesktopNotifications> shared;
-    if (!shared) {
-        shared = new FreedesktopNotifications(qApp);
-        QObject::connect(
-            shared, &DesktopNotifications::openRequested, shared, [](const QString& target) {
-                AttachmentOpener::open(ServicesContext::ofApplication().urlOpener(), target);
-            });
-    }
-    return shared;
 }
 
 void MomentDownloadService::showRow(const FileNotification& notification)
@@ -305,6 +292,17 @@ QString MomentDownloadService::openFile(const QString& path)
 bool MomentDownloadService::showInFolder(const QString& path)
 {
     return AttachmentOpener::showInFolder(m_services.urlOpener(), path);
+}
+
+void MomentDownloadService::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    m_services = ServicesContextHolder::contextOf(holder);
+    // The context's notifications: taps on a finished one open its file.
+    m_notifications = m_services.desktopNotifications();
+    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

@@ -79,6 +79,8 @@ class MomentDownloadService : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
 
     // In-app progress rows, one per file in the order they started, each updated in place;
     // filled only while no notification server answers. Roles: row, key, rowId, title, body,
@@ -112,9 +114,6 @@ public:
     // The size over which a download fails (tests lower it).
     void setMaxBytes(qint64 maxBytes) { m_maxBytes = maxBytes; }
 
-    // The process-wide notifications; taps on a finished one open its file.
-    static DesktopNotifications* sharedNotifications();
-
 Q_SIGNALS:
     void saved(const QString& message, const QString& openTarget);
     void failed(const QString& message);
@@ -128,6 +127,17 @@ private:
     QString m_folder;
     KeyedRowModel m_rows;
     qint64 m_maxBytes = moment_downloads::MaxDownloadBytes;
+
+public:
+    // Set once by whoever makes the object in QML.
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+
+Q_SIGNALS:
+    void servicesChanged();
+
+private:
+    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

@@ -45,13 +45,6 @@ MomentMonetizationMvpService::MomentMonetizationMvpService(MomentViewerIdentity 
         };
 }
 
-MomentMonetizationMvpService& MomentMonetizationMvpService::instance()
-{
-    static MomentMonetizationMvpService service{
-        MomentViewerIdentity(ServicesContext::ofApplication())};
-    return service;
-}
-
 QString MomentMonetizationMvpService::buildRewardedAdId(const MomentEntryRef& entry) const
 {
     return u"admob:"_s + entry.stableKey + u":"_s + QString::number(m_clock());

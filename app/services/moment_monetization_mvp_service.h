@@ -27,7 +27,6 @@ public:
 
     explicit MomentMonetizationMvpService(MomentViewerIdentity identity = MomentViewerIdentity(),
                                           MicrosClock clock = {});
-    static MomentMonetizationMvpService& instance();
 
     // "admob:" + stable key + ":" + the current time in microseconds.
     QString buildRewardedAdId(const MomentEntryRef& entry) const;

@@ -81,13 +81,6 @@ MomentMonetizationService::MomentMonetizationService(MomentViewerIdentity identi
 {
 }
 
-MomentMonetizationService& MomentMonetizationService::instance()
-{
-    static MomentMonetizationService service{
-        MomentViewerIdentity(ServicesContext::ofApplication())};
-    return service;
-}
-
 supabase::Result<int> MomentMonetizationService::urlLimit(const QString& mediaUrl)
 {
     const QUrlQuery query(QUrl(mediaUrl.trimmed()));

@@ -55,8 +55,6 @@ public:
     // read-then-write road).
     explicit MomentMonetizationService(MomentViewerIdentity identity = MomentViewerIdentity(),
                                        QString procedure = MomentRepository::MonetizeProcedure);
-    // The process-wide service on the running application.
-    static MomentMonetizationService& instance();
 
     QCoro::Task<supabase::Result<MomentZapState>> fetchState(MomentEntryRef entry) const;
     // Writes nothing: the state as fetchState answers it.

@@ -30,12 +30,6 @@ MomentRewardedAdPool::~MomentRewardedAdPool()
     *m_alive = false;
 }
 
-MomentRewardedAdPool& MomentRewardedAdPool::instance()
-{
-    static MomentRewardedAdPool pool;
-    return pool;
-}
-
 void MomentRewardedAdPool::prime()
 {
     startLoad();

@@ -57,7 +57,6 @@ public:
                                   std::chrono::milliseconds retryStep = DefaultRetryStep,
                                   QObject* parent = nullptr);
     ~MomentRewardedAdPool() override;
-    static MomentRewardedAdPool& instance();
 
     // Starts loading when no ad is held and no load runs; does not wait for it.
     void prime();

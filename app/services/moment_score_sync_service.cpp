@@ -4,12 +4,6 @@ namespace korvantis {
 
 MomentScoreSyncService::MomentScoreSyncService(QObject* parent) : QObject(parent) {}
 
-MomentScoreSyncService& MomentScoreSyncService::instance()
-{
-    static MomentScoreSyncService service;
-    return service;
-}
-
 int MomentScoreSyncService::notifyUpdated()
 {
     const int before = m_revision++;

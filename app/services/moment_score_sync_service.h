@@ -13,7 +13,6 @@ class MomentScoreSyncService final : public QObject
 
 public:
     explicit MomentScoreSyncService(QObject* parent = nullptr);
-    static MomentScoreSyncService& instance();
 
     int revision() const { return m_revision; }
     // Adds 1 to the revision (listeners are told at once); the value before the change.

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QDateTime>
+#include <QObject>
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <memory>
 
 namespace supabase {
 class Client;
@@ -11,7 +14,25 @@ class Client;
 namespace korvantis {
 
 class AppConfig;
+class AppLinkSource;
 class AppStartup;
+class Clipboard;
+class DesktopNotifications;
+class NotificationVisibilityTracker;
+class SharedInstances;
+class SignupDraft;
+class ExoPlayerService;
+class GamePlayerProcess;
+class MomentMonetizationService;
+class MomentMonetizationMvpService;
+class MomentRewardedAdPool;
+class MomentScoreSyncService;
+namespace chat {
+class MessageSender;
+}
+namespace moment {
+class AudioManager;
+}
 struct Setting;
 class Application;
 class PreferencesStore;
@@ -21,27 +42,23 @@ class NativeChannels;
 
 // What screen states and services reach the outside through: the backend client, the two stores,
 // the URL opener, the host's channels, the configuration, the start-up and the clock. A small
-// value, copied into each owner. The application's context reads the application's instances
-// when asked, so it sees the backend client made after the views; a test builds one from its own
-// parts (a local backend, a fake clock).
+// value, copied into each owner. The application builds its context and hands it down: the
+// application's context reads the application's instances when asked, so it sees the backend
+// client made after the views; a test builds one from its own parts (a local backend, a fake
+// clock).
 class ServicesContext
 {
 public:
     using Clock = std::function<QDateTime()>;
 
-    // Nothing to reach: no backend, no stores, the system clock.
-    ServicesContext() = default;
+    // Nothing to reach: no backend, no stores, the system clock; instances of its own.
+    ServicesContext();
     explicit ServicesContext(Application& application);
     // Given parts (tests); each may be null, an empty clock is the system clock.
     explicit ServicesContext(supabase::Client* backend, PreferencesStore* preferences = nullptr,
                              SecureStore* secureStore = nullptr, UrlOpener* urlOpener = nullptr,
                              NativeChannels* nativeChannels = nullptr,
                              const AppConfig* config = nullptr, Clock clock = {});
-
-    // The running application's context: each call reads the application that runs then (none:
-    // nothing to reach), so a context made before the application or kept after it is safe.
-    // QML-made states start from this.
-    static ServicesContext ofApplication();
 
     // Each may be null: without a usable environment file there is no backend client.
     supabase::Client* backend() const;
@@ -50,6 +67,8 @@ public:
     UrlOpener* urlOpener() const;
     // The host's notification and push channels.
     NativeChannels* nativeChannels() const;
+    // The application's clipboard; none for a context of given parts.
+    Clipboard* clipboard() const;
     const AppConfig* config() const;
     // The application's start-up (the backend client is made there); none for a context of
     // given parts, which has nothing to wait for.
@@ -59,13 +78,32 @@ public:
     // The current time (UTC unless the clock says otherwise).
     QDateTime now() const;
 
+    // The application's process-wide instances; none for a context of given parts (a test that
+    // needs one hands its own to the object that uses it).
+    AppLinkSource* linkSource() const;
+    DesktopNotifications* desktopNotifications() const;
+    NotificationVisibilityTracker* visibilityTracker() const;
+
+    // The instances the screens of this context share (the application's, or this context's
+    // own, shared by its copies); made on first use. None only for a detached context.
+    chat::MessageSender* messageSender() const;
+    SignupDraft* signupDraft() const;
+    moment::AudioManager* momentAudio() const;
+    ExoPlayerService* videoPlayer() const;
+    GamePlayerProcess* gamePlayer() const;
+    MomentMonetizationService* momentMonetization() const;
+    MomentMonetizationMvpService* momentMonetizationMvp() const;
+    MomentRewardedAdPool* rewardedAdPool() const;
+    MomentScoreSyncService* momentScoreSync() const;
+    // The same context without instances of its own, for the instances themselves to keep.
+    ServicesContext detachedFromShared() const;
+
     // The same context with another clock.
     ServicesContext withClock(Clock clock) const;
 
 private:
-    Application* application() const;
+    SharedInstances* shared() const;
 
-    bool m_followsApplication = false;
     QPointer<Application> m_application;
     QPointer<supabase::Client> m_backend;
     PreferencesStore* m_preferences = nullptr;
@@ -74,6 +112,27 @@ private:
     NativeChannels* m_nativeChannels = nullptr;
     const AppConfig* m_config = nullptr;
     Clock m_clock;
+    std::shared_ptr<SharedInstances> m_shared;
+};
+
+// A context as QML hands it on: whoever opens a screen sets it once as the screen's `services`,
+// and the screen passes it to each of its pieces the same way. Made by the owner of the parts
+// (the application, a test), which keeps it for as long as its screens live.
+class ServicesContextHolder : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
+
+public:
+    explicit ServicesContextHolder(ServicesContext context, QObject* parent = nullptr);
+
+    const ServicesContext& context() const { return m_context; }
+    // The holder's context; nothing to reach without a holder.
+    static ServicesContext contextOf(const ServicesContextHolder* holder);
+
+private:
+    ServicesContext m_context;
 };
 
 } // namespace korvantis

@@ -2,12 +2,6 @@
 
 namespace korvantis {
 
-SignupDraft& SignupDraft::instance()
-{
-    static SignupDraft draft;
-    return draft;
-}
-
 void SignupDraft::seedEmailSignup(const QString& email, const QString& newUserId)
 {
     Q_UNUSED(email);

@@ -10,9 +10,6 @@ namespace korvantis {
 class SignupDraft
 {
 public:
-    // The one process-wide draft, made on first use.
-    static SignupDraft& instance();
-
     std::optional<QString> userId;         // the auth user id; the new profiles row's id
     std::optional<QString> username;       // trimmed
     std::optional<QString> photoMimeType;  // of the picked photo

@@ -1,6 +1,5 @@
 #include "notification_handler.h"
 
-#include "services/services_context.h"
 #include "utils/logging.h"
 
 #include <QVariantMap>
@@ -11,14 +10,9 @@ namespace korvantis {
 
 namespace {
 
-NativeChannels* channelsOrNull()
+QString noChannelsError()
 {
-    return ServicesContext::ofApplication().nativeChannels();
-}
-
-QString noApplicationError()
-{
-    return u"no application to reach the host through"_s;
+    return u"no host channels to reach the host through"_s;
 }
 
 QCoro::Task<QVariant> deliver(NotificationHandler::Callback callback, QVariant argument)
@@ -52,10 +46,9 @@ QString NotificationHandler::describeFailure(const NativeChannels::CallResult& r
     return result.error.isEmpty() ? u"%1 failed"_s.arg(method) : result.error;
 }
 
-void NotificationHandler::listenForNotificationTaps(Callback onTapped, Callback onInApp,
-                                                    Callback onInlineReply)
+void NotificationHandler::listenForNotificationTaps(NativeChannels* channels, Callback onTapped,
+                                                    Callback onInApp, Callback onInlineReply)
 {
-    NativeChannels* channels = channelsOrNull();
     if (!channels)
         return;
     // The handler hands its callbacks to a coroutine by value: replacing the handler while a
@@ -73,13 +66,13 @@ void NotificationHandler::listenForNotificationTaps(Callback onTapped, Callback 
     });
 }
 
-QCoro::Task<std::optional<NotificationPayload>> NotificationHandler::getNotificationPayload()
+QCoro::Task<std::optional<NotificationPayload>>
+NotificationHandler::getNotificationPayload(NativeChannels* channels)
 {
     const QString method = u"getNotificationPayload"_s;
-    NativeChannels* channels = channelsOrNull();
     if (!channels) {
         qCWarning(lcNotifications).noquote()
-            << "[NotificationHandler] getNotificationPayload error:" << noApplicationError();
+            << "[NotificationHandler] getNotificationPayload error:" << noChannelsError();
         co_return std::nullopt;
     }
     const NativeChannels::CallResult result =
@@ -101,9 +94,9 @@ QCoro::Task<std::optional<NotificationPayload>> NotificationHandler::getNotifica
     co_return payload;
 }
 
-QCoro::Task<std::optional<NotificationPayload>> NotificationHandler::getPendingInlineReply()
+QCoro::Task<std::optional<NotificationPayload>>
+NotificationHandler::getPendingInlineReply(NativeChannels* channels)
 {
-    NativeChannels* channels = channelsOrNull();
     if (!channels)
         co_return std::nullopt;
     const NativeChannels::CallResult result =
@@ -113,9 +106,8 @@ QCoro::Task<std::optional<NotificationPayload>> NotificationHandler::getPendingI
     co_return toPayload(result.value);
 }
 
-QCoro::Task<void> NotificationHandler::clearPendingInlineReply()
+QCoro::Task<void> NotificationHandler::clearPendingInlineReply(NativeChannels* channels)
 {
-    NativeChannels* channels = channelsOrNull();
     if (!channels)
         co_return;
     // Whatever the host answers, there is nothing left to do.

@@ -14,8 +14,8 @@ namespace korvantis {
 using NotificationPayload = QMap<QString, QString>;
 
 // The notification hand-off with the host application over the channel
-// "com.korvantis.communities/notifications". Static operations only; the channel is the
-// application's (Application::nativeChannels()).
+// "com.korvantis.communities/notifications" of the given host channels (none: nothing to reach,
+// logged where an answer was expected). Static operations only.
 class NotificationHandler
 {
 public:
@@ -26,16 +26,18 @@ public:
     // Installs the handler for the host's calls, replacing any earlier one: "notificationTapped"
     // goes to onTapped, "inAppNotification" to onInApp, "notificationInlineReply" to
     // onInlineReply. Calls whose argument is not a map, and other methods, are ignored.
-    static void listenForNotificationTaps(Callback onTapped, Callback onInApp,
-                                          Callback onInlineReply);
+    static void listenForNotificationTaps(NativeChannels* channels, Callback onTapped,
+                                          Callback onInApp, Callback onInlineReply);
 
     // The notification that launched the program; nothing when there is none or the host failed
     // (logged).
-    static QCoro::Task<std::optional<NotificationPayload>> getNotificationPayload();
+    static QCoro::Task<std::optional<NotificationPayload>>
+    getNotificationPayload(NativeChannels* channels);
     // A reply typed into a notification while the program was not running; nothing otherwise.
-    static QCoro::Task<std::optional<NotificationPayload>> getPendingInlineReply();
+    static QCoro::Task<std::optional<NotificationPayload>>
+    getPendingInlineReply(NativeChannels* channels);
     // Never fails.
-    static QCoro::Task<void> clearPendingInlineReply();
+    static QCoro::Task<void> clearPendingInlineReply(NativeChannels* channels);
 
     // The text form of a map from the host; nothing when the value is not a map.
     static std::optional<NotificationPayload> toPayload(const QVariant& value);

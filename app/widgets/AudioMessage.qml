@@ -8,6 +8,9 @@ import Korvantis
 Rectangle {
     id: card
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     // The message row; read for the URL, duration, name and ownership fallbacks.
     property var message: ({})
     // Null when not given (the row decides).
@@ -31,6 +34,7 @@ Rectangle {
 
     AudioMessageState {
         id: audio
+        services: card.services
         message: card.message
         isMine: card.isMine
         messageText: card.messageText

@@ -11,6 +11,9 @@ Popup {
 
     objectName: "eventCreationSheet"
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     readonly property bool isDark: Theme.isDark
 
     signal submitted(var event)
@@ -61,6 +64,7 @@ Popup {
 
     EventCreationSheetState {
         id: eventState
+        services: sheet.services
         onSnackRequested: text => snackBar.show(text)
     }
 

@@ -9,6 +9,9 @@ import Korvantis
 Rectangle {
     id: view
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     required property string url
 
     // The view's state (tests read it).
@@ -20,6 +23,7 @@ Rectangle {
 
     ExoVideoPlayerState {
         id: player
+        services: view.services
         url: view.url
         surface: videoOutput
     }

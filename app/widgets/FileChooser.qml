@@ -9,6 +9,9 @@ import Korvantis
 FileDialog {
     id: chooser
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     property string startIn: "documents"
 
     currentFolder: folders.folder
@@ -28,6 +31,7 @@ FileDialog {
 
     readonly property FileChooserFolder _folders: FileChooserFolder {
         id: folders
+        services: chooser.services
         kind: chooser.startIn
     }
 }

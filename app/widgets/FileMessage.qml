@@ -8,6 +8,9 @@ import Korvantis
 Rectangle {
     id: card
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     // The message row (an empty map when there is none).
     required property var message
     // Null when not given (the row decides).
@@ -27,6 +30,7 @@ Rectangle {
 
     FileMessageState {
         id: file
+        services: card.services
         message: card.message || ({})
         isMine: card.isMine
         url: card.url

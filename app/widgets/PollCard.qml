@@ -12,6 +12,9 @@ Item {
 
     objectName: "pollCard"
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     // The poll view: {poll: {question, creator_id, options: [{id, text, votes, percentage}]},
     // total_votes, user_voted_option_id}.
     property var pollView: ({})
@@ -31,6 +34,7 @@ Item {
 
     PollCardState {
         id: pollState
+        services: card.services
         data: card.pollView
     }
 

@@ -12,6 +12,9 @@ Popup {
 
     objectName: "pollCreationSheet"
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     property string communityId: ""
     // Share of the window's height; the handle drags it between 50 % and 95 %.
     property real heightFactor: 0.9
@@ -48,6 +51,7 @@ Popup {
 
     PollCreationSheetState {
         id: pollState
+        services: sheet.services
         communityId: sheet.communityId
         onCreated: poll => {
             sheet.created(poll);

@@ -7,6 +7,9 @@ import Korvantis
 ColumnLayout {
     id: root
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     property string text: ""
     // Base style of the whole text.
     property font font: Qt.font({ family: "Poppins", pixelSize: 14 })
@@ -29,6 +32,7 @@ ColumnLayout {
 
     SmartLinkTextState {
         id: linkState
+        services: root.services
         text: root.text
         mentionColor: root.mentionColor
         mentionWeight: root.mentionWeight

@@ -8,7 +8,7 @@ namespace korvantis {
 
 EventCreationSheetState::EventCreationSheetState(QObject* parent) : QObject(parent)
 {
-    setServices(ServicesContext::ofApplication());
+    setServices(ServicesContext());
 }
 
 void EventCreationSheetState::setServices(ServicesContext services)
@@ -89,6 +89,15 @@ QVariantMap EventCreationSheetState::eventMap(const QString& title, const QStrin
         {u"location"_s, place},        {u"location_text"_s, place},
         {u"start_at"_s, startAt},      {u"start_time"_s, startAt},
     };
+}
+
+void EventCreationSheetState::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    setServices(ServicesContextHolder::contextOf(holder));
+    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

@@ -22,8 +22,6 @@ void ExoVideoPlayerState::setService(ExoPlayerService* service)
 
 ExoPlayerService* ExoVideoPlayerState::service()
 {
-    if (!m_service)
-        m_service = ExoPlayerService::instance();
     return m_service;
 }
 
@@ -206,6 +204,16 @@ void ExoVideoPlayerState::endDrag()
     Q_EMIT draggingChanged();
     if (ExoPlayerService* player = service())
         player->seekTo(m_positionMs);
+}
+
+void ExoVideoPlayerState::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    m_context = ServicesContextHolder::contextOf(holder);
+    m_service = m_context.videoPlayer();
+    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

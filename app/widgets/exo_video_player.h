@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/services_context.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
@@ -16,6 +18,8 @@ class ExoVideoPlayerState : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
     Q_INTERFACES(QQmlParserStatus)
 
     Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged)
@@ -101,6 +105,18 @@ private:
     qint64 m_durationMs = 0;
     double m_speed = 1.0;
     bool m_dragging = false;
+
+public:
+    // Set once by whoever makes the object in QML.
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+
+Q_SIGNALS:
+    void servicesChanged();
+
+private:
+    QPointer<ServicesContextHolder> m_servicesHolder;
+    ServicesContext m_context;
 };
 
 } // namespace korvantis

@@ -68,4 +68,13 @@ void FileChooserFolder::remember(const QUrl& chosenFile)
     Q_EMIT folderChanged();
 }
 
+void FileChooserFolder::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    setServices(ServicesContextHolder::contextOf(holder));
+    Q_EMIT servicesChanged();
+}
+
 } // namespace korvantis

@@ -3,6 +3,7 @@
 #include "services/services_context.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -15,6 +16,8 @@ class FileChooserFolder : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
 
     // "pictures", "documents" or "music": the user's folder to start in before any choice.
     Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY folderChanged)
@@ -38,8 +41,19 @@ Q_SIGNALS:
     void folderChanged();
 
 private:
-    ServicesContext m_services = ServicesContext::ofApplication();
+    ServicesContext m_services;
     QString m_kind = QStringLiteral("documents");
+
+public:
+    // Set once by whoever makes the object in QML.
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+
+Q_SIGNALS:
+    void servicesChanged();
+
+private:
+    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

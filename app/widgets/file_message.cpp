@@ -22,10 +22,7 @@ QString describeFailure(const AttachmentDownloads::Result& result)
 
 } // namespace
 
-FileMessageState::FileMessageState(QObject* parent)
-    : QObject(parent), m_services(ServicesContext::ofApplication())
-{
-}
+FileMessageState::FileMessageState(QObject* parent) : QObject(parent) {}
 
 void FileMessageState::setServices(ServicesContext services)
 {
@@ -314,6 +311,15 @@ void FileMessageState::openSaved(const QString& path)
 void FileMessageState::showInFolder(const QString& path)
 {
     AttachmentOpener::showInFolder(m_services.urlOpener(), path);
+}
+
+void FileMessageState::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    setServices(ServicesContextHolder::contextOf(holder));
+    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

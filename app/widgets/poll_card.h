@@ -1,9 +1,11 @@
 #pragma once
 
 #include "services/community_poll_service.h"
+#include "services/services_context.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -16,6 +18,8 @@ class PollCardState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
 
     Q_PROPERTY(QVariantMap data READ data WRITE setData NOTIFY dataChanged)
     // Without a poll the card is empty.
@@ -81,6 +85,17 @@ private:
     std::optional<QVariantMap> m_creator;
     // Numbers the lookups: only the latest one sets the badge.
     quint64 m_lookup = 0;
+
+public:
+    // Set once by whoever makes the object in QML.
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+
+Q_SIGNALS:
+    void servicesChanged();
+
+private:
+    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "services/community_poll_service.h"
+#include "services/services_context.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -16,6 +18,8 @@ class PollCreationSheetState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
 
     Q_PROPERTY(QString communityId READ communityId WRITE setCommunityId NOTIFY communityIdChanged)
     Q_PROPERTY(QString question READ question WRITE setQuestion NOTIFY questionChanged)
@@ -81,6 +85,17 @@ private:
     QStringList m_options{QString(), QString()};
     bool m_creating = false;
     bool m_dismissed = false;
+
+public:
+    // Set once by whoever makes the object in QML.
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+
+Q_SIGNALS:
+    void servicesChanged();
+
+private:
+    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

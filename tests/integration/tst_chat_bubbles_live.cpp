@@ -81,7 +81,7 @@ private Q_SLOTS:
     // for the id it names; without a session the chat's own link does.
     void inviteLinks()
     {
-        const QString site = CommunityLinkService::buildCommunityUrl(QString());
+        const QString site = CommunityLinkService(ServicesContext()).buildCommunityUrl(QString());
         const QString slug = u"bubbles-"_s + uniqueSuffix();
         const QString community = createCommunity(slug);
         const ServicesContext signedIn(m_signedIn.get());
@@ -185,7 +185,7 @@ private Q_SLOTS:
         test::QmlScene scene(QByteArray(R"(
 Column {
     property var polls: null
-    PollBubble {
+    PollBubble { services: sceneServices;
         objectName: "loadedPoll"
         polls: parent.polls
         windowWidth: 420
@@ -194,7 +194,7 @@ Column {
                 attachment_metadata: { poll_id: "POLL", question: "Tea or coffee?",
                                        options: ["Tea", "Coffee"] } })
     }
-    PollBubble {
+    PollBubble { services: sceneServices;
         objectName: "missingPoll"
         polls: parent.polls
         windowWidth: 420

@@ -38,7 +38,7 @@ private Q_SLOTS:
         auto client = m_backend->makeClient();
         const QString community = u"c-"_s + uniqueSuffix();
         QmlScene scene(
-            u"Item { PollCreationSheet { objectName: \"sheet\"; communityId: \"%1\" } }"_s
+            u"Item { PollCreationSheet { services: sceneServices; objectName: \"sheet\"; communityId: \"%1\" } }"_s
                 .arg(community)
                 .toUtf8());
         QObject* sheet = scene.find(u"sheet"_s);

@@ -48,8 +48,8 @@ private Q_SLOTS:
                 co_return;
             };
         };
-        NotificationHandler::listenForNotificationTaps(record(u"tap"_s), record(u"inApp"_s),
-                                                       record(u"reply"_s));
+        NotificationHandler::listenForNotificationTaps(&app.nativeChannels(), record(u"tap"_s),
+                                                       record(u"inApp"_s), record(u"reply"_s));
         const QVariant answer = QCoro::waitFor(
             app.nativeChannels().callFromHost(QString(channels::Notifications), method, argument));
         QVERIFY(answer.isNull());
@@ -79,28 +79,28 @@ private Q_SLOTS:
         MessageCollector log(QtInfoMsg);
 
         // No host side: nothing, one line for the payload, none for the reply.
-        QCOMPARE(QCoro::waitFor(NotificationHandler::getNotificationPayload()), std::nullopt);
-        QCOMPARE(QCoro::waitFor(NotificationHandler::getPendingInlineReply()), std::nullopt);
-        QCoro::waitFor(NotificationHandler::clearPendingInlineReply());
+        QCOMPARE(QCoro::waitFor(NotificationHandler::getNotificationPayload(&host)), std::nullopt);
+        QCOMPARE(QCoro::waitFor(NotificationHandler::getPendingInlineReply(&host)), std::nullopt);
+        QCoro::waitFor(NotificationHandler::clearPendingInlineReply(&host));
         QCOMPARE(log.messages().size(), 1);
         QVERIFY(log.messages().first().text.startsWith(
             "[NotificationHandler] getNotificationPayload error: "_L1));
 
         log.clear();
         host.setAnswer(channel, u"getNotificationPayload"_s, {Success::Success, QVariant(), {}});
-        QCOMPARE(QCoro::waitFor(NotificationHandler::getNotificationPayload()), std::nullopt);
+        QCOMPARE(QCoro::waitFor(NotificationHandler::getNotificationPayload(&host)), std::nullopt);
         QVERIFY2(log.messages().isEmpty(), qPrintable(log.joined()));
 
         host.setAnswer(channel, u"getNotificationPayload"_s,
                        {Success::Success, QVariantMap{{u"community_id"_s, u"c1"_s}}, {}});
         host.setAnswer(channel, u"getPendingInlineReply"_s,
                        {Success::Success, QVariantMap{{u"reply_text"_s, u"hi"_s}}, {}});
-        QCOMPARE(QCoro::waitFor(NotificationHandler::getNotificationPayload()),
+        QCOMPARE(QCoro::waitFor(NotificationHandler::getNotificationPayload(&host)),
                  std::optional(NotificationPayload{{u"community_id"_s, u"c1"_s}}));
-        QCOMPARE(QCoro::waitFor(NotificationHandler::getPendingInlineReply()),
+        QCOMPARE(QCoro::waitFor(NotificationHandler::getPendingInlineReply(&host)),
                  std::optional(NotificationPayload{{u"reply_text"_s, u"hi"_s}}));
         host.setAnswer(channel, u"clearPendingInlineReply"_s, {Success::Error, {}, u"boom"_s});
-        QCoro::waitFor(NotificationHandler::clearPendingInlineReply());
+        QCoro::waitFor(NotificationHandler::clearPendingInlineReply(&host));
         QVERIFY2(log.messages().isEmpty(), qPrintable(log.joined()));
     }
 

@@ -50,6 +50,7 @@ OpenChat openCommunityChat(const LiveBackend& backend, const QString& communityI
 {
     OpenChat chat;
     chat.client = backend.makeClient();
+    chat.services = ServicesContext(chat.client.get());
     chat.tracker = std::make_unique<NotificationVisibilityTracker>(
         NotificationVisibilityTracker::Dependencies{ServicesContext(chat.client.get()), {}, {}});
     chat.screen = std::make_unique<CommunityMessagesScreenState>();
@@ -57,7 +58,7 @@ OpenChat openCommunityChat(const LiveBackend& backend, const QString& communityI
     if (!options.communityName.isEmpty())
         chat.screen->setProperty("communityName", options.communityName);
     chat.screen->setProperty("profileId", profileId);
-    chat.screen->setServices(ServicesContext(chat.client.get()));
+    chat.screen->setServices(chat.services);
     chat.screen->setTracker(chat.tracker.get());
     if (options.fakeMicrophone) {
         chat.microphone = std::make_shared<FakeAudioRecorder>();

@@ -7,6 +7,7 @@
 //   QTRY_VERIFY(reader.screen->realtime()->isJoined());
 
 #include "live_backend.h"
+#include "services/services_context.h"
 
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,8 @@ struct OpenChat
     ~OpenChat();
 
     std::unique_ptr<supabase::Client> client;
+    // The screen's context over the client (its sends and other shared instances).
+    ServicesContext services;
     std::unique_ptr<NotificationVisibilityTracker> tracker;
     std::shared_ptr<FakeAudioRecorder> microphone; // only with OpenChatOptions::fakeMicrophone
     std::unique_ptr<CommunityMessagesScreenState> screen;

@@ -1,9 +1,12 @@
 #include "qml_scene.h"
 
 #include "message_collector.h"
+#include "services/services_context.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -11,6 +14,9 @@ using namespace Qt::StringLiterals;
 namespace korvantis::test {
 
 namespace {
+
+QPointer<ServicesContextHolder> s_defaultServices;
+
 void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& found)
 {
     if (item->objectName() == name)
@@ -20,6 +26,11 @@ void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& found)
         collect(child, name, found);
 }
 } // namespace
+
+void setDefaultSceneServices(ServicesContextHolder* services)
+{
+    s_defaultServices = services;
+}
 
 QByteArray routeScene(const QString& page, const QString& properties)
 {
@@ -33,16 +44,21 @@ Item {
         objectName: "stack"
         anchors.fill: parent
         initialItem: Item {}
-        Component.onCompleted: stack.push("qrc:/qt/qml/Korvantis/%1", %2, StackView.Immediate)
+        Component.onCompleted: stack.push("qrc:/qt/qml/Korvantis/%1",
+                                          Object.assign({ services: sceneServices }, %2),
+                                          StackView.Immediate)
     }
 }
 )"_s.arg(page, properties)
         .toUtf8();
 }
 
-QmlScene::QmlScene(const QByteArray& qml, QSize size, MessageCollector* collector)
+QmlScene::QmlScene(const QByteArray& qml, QSize size, MessageCollector* collector,
+                   ServicesContextHolder* services)
 {
     m_engine.addImportPath(u"qrc:/qt/qml"_s);
+    m_engine.rootContext()->setContextProperty(
+        u"sceneServices"_s, QVariant::fromValue(services ? services : s_defaultServices.data()));
     m_engine.setOutputWarningsToStandardError(false);
     QObject::connect(&m_engine, &QQmlEngine::warnings, &m_engine,
                      [this, collector](const QList<QQmlError>& errors) {

@@ -11,23 +11,34 @@
 #include <QStringList>
 #include <memory>
 
+namespace korvantis {
+class ServicesContextHolder;
+}
+
 namespace korvantis::test {
 
 // A route stack under a window-sized root that feeds Ui its size, as the program's window does;
 // `page` (a path below qrc:/qt/qml/Korvantis/) is pushed with `properties` (a QML object
-// literal) over a blank first page so that the screen can close itself.
+// literal; the scene's context is added as `services`) over a blank first page so that the
+// screen can close itself.
 QByteArray routeScene(const QString& page, const QString& properties);
 
 class MessageCollector;
 
+// The context scenes hand to their screens when none is given: the test's application sets its
+// own while it lives (none: null).
+void setDefaultSceneServices(ServicesContextHolder* services);
+
 // A QML snippet (written after the QtQuick, QtQuick.Controls and Korvantis imports) whose root
 // item fills a shown window of the given size. Every QML warning is kept in warnings() and, when
-// a collector is given, added to it as well.
+// a collector is given, added to it as well. The snippet hands `sceneServices` (the given
+// context, else the default) to the screens it makes, as an opener would.
 class QmlScene
 {
 public:
     explicit QmlScene(const QByteArray& qml, QSize size = {400, 800},
-                      MessageCollector* collector = nullptr);
+                      MessageCollector* collector = nullptr,
+                      ServicesContextHolder* services = nullptr);
     ~QmlScene();
     QmlScene(const QmlScene&) = delete;
     QmlScene& operator=(const QmlScene&) = delete;

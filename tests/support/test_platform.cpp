@@ -1,5 +1,7 @@
 #include "test_platform.h"
 
+#include "qml_scene.h"
+
 using namespace Qt::StringLiterals;
 
 namespace korvantis::test {
@@ -20,6 +22,12 @@ TestApplication::TestApplication(const QString& envFile)
     platform.nativeChannels = std::move(channels);
     const QString path = envFile.isEmpty() ? m_dir.filePath(u"missing.env"_s) : envFile;
     m_app = std::make_unique<Application>(path, std::move(platform));
+    setDefaultSceneServices(m_app->servicesHolder());
+}
+
+TestApplication::~TestApplication()
+{
+    setDefaultSceneServices(nullptr);
 }
 
 } // namespace korvantis::test

@@ -15,7 +15,9 @@ class TestApplication
 {
 public:
     // envFile: the .env path the application reads (may be missing).
+    // Its context becomes the one QML scenes hand to their screens.
     explicit TestApplication(const QString& envFile = QString());
+    ~TestApplication();
 
     Application& app() { return *m_app; }
     MemorySecureStore& secureStore() { return *m_secureStore; }

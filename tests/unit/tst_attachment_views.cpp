@@ -117,7 +117,7 @@ private Q_SLOTS:
     // Without a video the view buffers; a tap shows the controls, the chip cycles the speed.
     void videoControls()
     {
-        test::QmlScene scene("ExoVideoPlayer { url: \"\" }");
+        test::QmlScene scene("ExoVideoPlayer { services: sceneServices; url: \"\" }");
         QQuickItem* controls = scene.item(u"videoControls"_s);
         QVERIFY(shown(scene.item(u"videoSpinner"_s)));
         QVERIFY(!shown(controls));
@@ -133,8 +133,8 @@ private Q_SLOTS:
 
     void fileCardDialogs()
     {
-        test::QmlScene scene(
-            "FileMessage { message: ({}); filename: \"notes.xyz\"; url: \"https://x.test/n\" }");
+        test::QmlScene scene("FileMessage { services: sceneServices; message: ({}); filename: "
+                             "\"notes.xyz\"; url: \"https://x.test/n\" }");
         auto* card = scene.root();
         // Dialogs live in the window's overlay, outside the card's item tree.
         const auto overlayItem = [&scene](const QString& name) {

@@ -64,14 +64,10 @@ private Q_SLOTS:
         qputenv("MAP_TILE_HOST", "tiles.invalid");
         Application::prepareUiRuntime();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        qputenv("COMMUNITIES_SITE_HOST", "communities.example.test");
         m_app = std::make_unique<test::TestApplication>();
-        CommunityLinkService::overrideForTests(u"communities.example.test"_s, nullptr);
     }
-    void cleanupTestCase()
-    {
-        CommunityLinkService::overrideForTests(std::nullopt, nullptr);
-        m_app.reset();
-    }
+    void cleanupTestCase() { m_app.reset(); }
 
     void normalisesLinks_data()
     {
@@ -94,7 +90,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, link);
         QFETCH(QString, expected);
-        QCOMPARE(InviteLink::_normalizeCommunityInviteLink(link, Own), expected);
+        const CommunityLinkService links(m_app->app().services());
+        QCOMPARE(InviteLink::_normalizeCommunityInviteLink(links, link, Own), expected);
     }
 
     void readsTheProcedureAnswer_data()
@@ -120,13 +117,14 @@ private Q_SLOTS:
     {
         QFETCH(QJsonValue, answer);
         QFETCH(QString, expected);
-        QCOMPARE(InviteLink::linkFromAnswer(answer, Own), expected);
+        const CommunityLinkService links(m_app->app().services());
+        QCOMPARE(InviteLink::linkFromAnswer(links, answer, Own), expected);
     }
 
     // Without a backend the link is the community's own.
     void fallsBackWithoutABackend()
     {
-        QCOMPARE(QCoro::waitFor(InviteLink::_getOrCreateInviteLink(ServicesContext(), Own)),
+        QCOMPARE(QCoro::waitFor(InviteLink::_getOrCreateInviteLink(m_app->app().services(), Own)),
                  Site + Own);
     }
 
@@ -242,17 +240,17 @@ private Q_SLOTS:
         test::QmlScene scene(R"(
 Column {
     property var located: null
-    EventBubble {
+    EventBubble { services: sceneServices;
         objectName: "withPoint"
         row: ({ message_text: "Walk", attachment_metadata: { latitude: 12.5, longitude: 13 } })
         mine: false
     }
-    EventBubble {
+    EventBubble { services: sceneServices;
         objectName: "withoutPoint"
         row: ({ message_text: "Talk", attachment_metadata: { latitude: "12.5", longitude: 13 } })
         mine: true
     }
-    LocationBubble {
+    LocationBubble { services: sceneServices;
         objectName: "place"
         windowWidth: 600
         row: ({ attachment_metadata: { placeName: "Pier", latitude: 48, longitude: -2.25 } })
@@ -313,7 +311,7 @@ Composer {
         test::QmlScene scene(R"(
 Item {
     property var snacks: []
-    EmptyState {
+    EmptyState { services: sceneServices;
         objectName: "card"
         width: parent.width
         isLight: false

@@ -183,7 +183,8 @@ private Q_SLOTS:
     {
         QStringList log;
         ChatSoundPlayers players({[&log] { return std::make_unique<RecordingPlayer>(&log); },
-                                  [](QString) -> QCoro::Task<QString> { co_return QString(); }});
+                                  [](QString) -> QCoro::Task<QString> { co_return QString(); },
+                                  {}});
         players.toggleMusic(u"a"_s, u"https://p/a.m4a"_s, false);
         QCOMPARE(players.playingMusicId(), u"a"_s);
         players.toggleMusic(u"b"_s, u"https://p/b.m4a"_s, false);
@@ -201,7 +202,8 @@ private Q_SLOTS:
     {
         QStringList log;
         ChatSoundPlayers players({[&log] { return std::make_unique<RecordingPlayer>(&log); },
-                                  [](QString) -> QCoro::Task<QString> { co_return QString(); }});
+                                  [](QString) -> QCoro::Task<QString> { co_return QString(); },
+                                  {}});
         QSignalSpy failed(&players, &ChatSoundPlayers::playFailed);
         players.playMeme(u"assets/meme-call-soundboard/missing-sound.mp3"_s);
         players.playMeme(u"file:///tmp/x.mp3"_s);
@@ -226,7 +228,8 @@ private Q_SLOTS:
                                       ++answered;
                                       co_return title == u"Lost" ? QString()
                                                                  : u"https://img/a%20b.jpg"_s;
-                                  }});
+                                  },
+                                  {}});
         players.requestCover(u"m1"_s, u"Song by Ann"_s);
         players.requestCover(u"m1"_s, u"Song by Ann"_s); // in flight: no second lookup
         players.requestCover(u""_s, u"Lost by Nobody"_s);

@@ -21,8 +21,8 @@ Item {
     id: root
     property var snacks: []
     readonly property var chat: ({ communityId: "c1", me: "%2", permission: { myRole: "%1" } })
-    ThreadDrawer { objectName: "drawer"; chat: root.chat }
-    ReportSheet {
+    ThreadDrawer { services: sceneServices; objectName: "drawer"; chat: root.chat }
+    ReportSheet { services: sceneServices;
         objectName: "report"
         chat: root.chat
         onSnackRequested: (text, isError) => root.snacks = root.snacks.concat([text])
@@ -165,7 +165,8 @@ private Q_SLOTS:
     // nothing.
     void chatOpensTheViewer()
     {
-        test::QmlScene scene("CommunityMessagesScreen { communityId: \"c1\" }");
+        test::QmlScene scene(
+            "CommunityMessagesScreen { services: sceneServices; communityId: \"c1\" }");
         const QVariantMap row{{u"id"_s, u"m1"_s},
                               {u"message_type"_s, u"image"_s},
                               {u"media_url"_s, u"qrc:/korvantis/assets/3.png"_s}};

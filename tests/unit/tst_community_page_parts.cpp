@@ -58,10 +58,11 @@ QVariantMap unreadRow()
 // narrow preview.
 QByteArray cardScene(const QVariantMap& row, bool opensPreview = false, bool inStack = false)
 {
-    const QByteArray card = "CommunityCard { objectName: \"card\"; width: 390; height: 88; "
-                            "opensPreview: " +
-                            QByteArray(opensPreview ? "true" : "false") + "; community: " +
-                            QJsonDocument::fromVariant(row).toJson(QJsonDocument::Compact) + " }";
+    const QByteArray card =
+        "CommunityCard { services: sceneServices; objectName: \"card\"; width: 390; height: 88; "
+        "opensPreview: " +
+        QByteArray(opensPreview ? "true" : "false") +
+        "; community: " + QJsonDocument::fromVariant(row).toJson(QJsonDocument::Compact) + " }";
     if (!inStack)
         return "Item { " + card + " }";
     return "StackView { initialItem: Item { " + card + " } }";

@@ -294,7 +294,7 @@ private Q_SLOTS:
 
         const auto scene = [&](const QString& file, const QString& name) {
             return std::make_unique<test::QmlScene>(
-                u"FileViewerScreen { anchors.fill: parent; filePath: \"%1\"; fileName: \"%2\" }"_s
+                u"FileViewerScreen { services: sceneServices; anchors.fill: parent; filePath: \"%1\"; fileName: \"%2\" }"_s
                     .arg(file, name)
                     .toUtf8());
         };

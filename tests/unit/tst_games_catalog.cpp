@@ -56,11 +56,14 @@ class TestGamesCatalog : public QObject
 private:
     std::unique_ptr<test::TestApplication> m_app;
 
-    static QVariantMap game(const QString& slug)
+    // The games host of the application's context, trailing "/" dropped.
+    QString host() const { return gamesHostBaseUrl(m_app->app().services()); }
+
+    QVariantMap game(const QString& slug) const
     {
         for (const GameModel& g : allGames()) {
             if (g.slug == slug)
-                return g.toVariantMap();
+                return g.toVariantMap(host());
         }
         return {};
     }
@@ -98,14 +101,14 @@ private Q_SLOTS:
         }
         QCOMPARE(featured, (QList{1, 2, 3, 4, 6, 8, 15}));
         QCOMPARE(portrait, (QList{1, 6, 7, 13}));
-        QCOMPARE(games[0].thumbnailUrl(),
+        QCOMPARE(games[0].thumbnailUrl(host()),
                  u"https://games.example.test/games/subway-surfers/thumb_1.jpg"_s);
-        QCOMPARE(games[0].playUrl(), u"https://games.example.test/full/subway-surfers"_s);
+        QCOMPARE(games[0].playUrl(host()), u"https://games.example.test/full/subway-surfers"_s);
         QCOMPARE(games[7].accentColor.rgba(), 0xFF10B981u);
         QCOMPARE(gameCategories().size(), 9);
         QCOMPARE(gameCategories().first(), u"All"_s);
-        QCOMPARE(GameModel::fromVariantMap(games[5].toVariantMap()).toVariantMap(),
-                 games[5].toVariantMap());
+        QCOMPARE(GameModel::fromVariantMap(games[5].toVariantMap(host())).toVariantMap(host()),
+                 games[5].toVariantMap(host()));
     }
 
     void filterRules_data()
@@ -139,6 +142,7 @@ private Q_SLOTS:
     void sectionTrimsQueryAndCounts()
     {
         GamesCatalogSectionState section;
+        section.setServicesHolder(m_app->app().servicesHolder());
         QSignalSpy filtered(&section, &GamesCatalogSectionState::filteredChanged);
         QCOMPARE(section.filtered().size(), 15);
         section.setQuery(u"  nun "_s);
@@ -158,6 +162,7 @@ private Q_SLOTS:
     void carouselAdvance()
     {
         GamesCatalogSectionState section;
+        section.setServicesHolder(m_app->app().servicesHolder());
         QCOMPARE(section.currentPage(), 0);
         for (int i = 0; i < 6; ++i)
             section.advance();

@@ -126,6 +126,8 @@ private:
     }
 
     QQuickItem* child(const QString& name) const { return m_page->findChild<QQuickItem*>(name); }
+    // The games host of the application's context.
+    QString host() const { return gamesHostBaseUrl(m_app->app().services()); }
     GamePlayerPageState* state() const { return m_page->findChild<GamePlayerPageState*>(); }
 
 private Q_SLOTS:
@@ -155,7 +157,7 @@ private Q_SLOTS:
     {
         const GameModel& subway = allGames().first();
         QVERIFY(subway.isPortrait);
-        openPage(subway.toVariantMap());
+        openPage(subway.toVariantMap(host()));
         QVERIFY(child(u"loadingScreen"_s)->isVisible());
         QVERIFY(!child(u"closeButton"_s)->isVisible());
 
@@ -181,12 +183,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, slug);
         QFETCH(bool, fallback);
-        const GameModel game =
-            GameModel::fromVariantMap(allGames().at(slug == u"vector-2"_s ? 8 : 7).toVariantMap());
+        const GameModel game = GameModel::fromVariantMap(
+            allGames().at(slug == u"vector-2"_s ? 8 : 7).toVariantMap(host()));
         QQmlComponent component(m_engine.get(),
                                 QUrl(u"qrc:/qt/qml/Korvantis/screens/SafeGameImage.qml"_s));
         std::unique_ptr<QObject> thumb(component.createWithInitialProperties(
-            {{u"url"_s, game.thumbnailUrl()}, {u"emoji"_s, game.emoji}}));
+            {{u"url"_s, game.thumbnailUrl(host())}, {u"emoji"_s, game.emoji}}));
         QVERIFY2(thumb, qPrintable(component.errorString()));
         auto* picture = thumb->findChild<GameThumbnail*>();
         QVERIFY(picture);
@@ -198,7 +200,7 @@ private Q_SLOTS:
     // An unreachable main page shows the error screen; Retry goes back to loading.
     void mainPageFailureShowsError()
     {
-        QVariantMap game = allGames().at(7).toVariantMap(); // Shadow Fight 2
+        QVariantMap game = allGames().at(7).toVariantMap(host()); // Shadow Fight 2
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
         game[u"playUrl"_s] = u"http://127.0.0.1:%1/full/shadow-fight-2"_s.arg(closed.serverPort());
@@ -219,7 +221,7 @@ private Q_SLOTS:
         QQmlComponent component(m_engine.get(),
                                 QUrl(u"qrc:/qt/qml/Korvantis/screens/GamePlayerWindow.qml"_s));
         std::unique_ptr<QObject> window(component.createWithInitialProperties(
-            {{u"game"_s, allGames().first().toVariantMap()}}));
+            {{u"game"_s, allGames().first().toVariantMap(host())}}));
         QVERIFY2(window, qPrintable(component.errorString()));
         auto* page = window->findChild<QQuickItem*>(u"gamePlayerPage"_s);
         QVERIFY(page);
@@ -234,8 +236,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("plays");
-        QTest::newRow("game") << GamePlayerProcess::arguments(allGames().first().toVariantMap(),
-                                                              nullptr)
+        QTest::newRow("game") << GamePlayerProcess::arguments(
+                                     allGames().first().toVariantMap(host()), nullptr)
                               << true;
         QTest::newRow("no game") << QStringList{} << false;
         QTest::newRow("no play URL") << QStringList{u"{\"title\":\"x\"}"_s} << false;

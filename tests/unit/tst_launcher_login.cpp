@@ -388,7 +388,8 @@ private Q_SLOTS:
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         QQuickWindow window;
         window.resize(390, 844);
-        std::unique_ptr<QObject> object(component.create());
+        std::unique_ptr<QObject> object(component.createWithInitialProperties(
+            {{u"services"_s, QVariant::fromValue(m_app->app().servicesHolder())}}));
         QVERIFY2(object, qPrintable(component.errorString()));
         auto* screen = qobject_cast<QQuickItem*>(object.get());
         screen->setParentItem(window.contentItem());

@@ -3,6 +3,7 @@
 #include "qml_scene.h"
 #include "screens/library_sheet.h"
 #include "services/itunes_service.h"
+#include "settings_context.h"
 #include "test_platform.h"
 
 #include <QAbstractHttpServer>
@@ -292,8 +293,9 @@ private Q_SLOTS:
     void musicSearchRule()
     {
         DeferredItunes itunes;
-        ItunesService::setHostForTests(itunes.origin());
+        test::SettingsContext settings({{u"ITUNES_HOST"_s, itunes.origin()}});
         MusicPanelState music(std::make_unique<FakePlayer>());
+        music.setServicesHolder(settings.holder());
         music.start();
         QTRY_COMPARE(itunes.requests(), QStringList{u"trending 20"_s});
         QVERIFY(music.loading());
@@ -314,15 +316,15 @@ private Q_SLOTS:
         QTRY_COMPARE(titles(music.songs()), QStringList{u"Search 0"_s});
         QTest::qWait(50);
         QCOMPARE(titles(music.songs()), QStringList{u"Search 0"_s});
-        ItunesService::setHostForTests({});
     }
 
     // An answer arriving after a newer search started is dropped, in either order.
     void staleMusicAnswerDropped()
     {
         DeferredItunes itunes;
-        ItunesService::setHostForTests(itunes.origin());
+        test::SettingsContext settings({{u"ITUNES_HOST"_s, itunes.origin()}});
         MusicPanelState music(std::make_unique<FakePlayer>());
+        music.setServicesHolder(settings.holder());
         music.searchSongs(u"ab"_s);
         music.searchSongs(u"abc"_s);
         QTRY_COMPARE(itunes.requests().size(), 2);
@@ -344,7 +346,6 @@ private Q_SLOTS:
         QVERIFY(itunes.answer(u"abcd"_s, songs(u"Late "_s, 3)));
         QTest::qWait(100);
         QCOMPARE(titles(music.songs()), QStringList{u"Newest 0"_s});
-        ItunesService::setHostForTests({});
     }
 
     void musicSendValues_data()
@@ -375,8 +376,9 @@ private Q_SLOTS:
         QFETCH(QString, subtitle);
         QFETCH(QStringList, sent);
         DeferredItunes itunes;
-        ItunesService::setHostForTests(itunes.origin());
+        test::SettingsContext settings({{u"ITUNES_HOST"_s, itunes.origin()}});
         MusicPanelState music(std::make_unique<FakePlayer>());
+        music.setServicesHolder(settings.holder());
         music.start();
         QTRY_COMPARE(itunes.requests().size(), 1);
         QVERIFY(itunes.answer(u"trending"_s, QJsonArray{hit}));
@@ -391,16 +393,16 @@ private Q_SLOTS:
         QCOMPARE(selected.constFirst().at(0).toString(), sent.at(0));
         QCOMPARE(selected.constFirst().at(1).toString(), sent.at(1));
         QCOMPARE(selected.constFirst().at(2).toString(), sent.at(2));
-        ItunesService::setHostForTests({});
     }
 
     void musicPreviewToggle()
     {
         DeferredItunes itunes;
-        ItunesService::setHostForTests(itunes.origin());
+        test::SettingsContext settings({{u"ITUNES_HOST"_s, itunes.origin()}});
         auto player = std::make_unique<FakePlayer>();
         FakePlayer& calls = *player;
         MusicPanelState music(std::move(player));
+        music.setServicesHolder(settings.holder());
         music.start();
         QJsonArray hits = songs(u"S"_s, 2);
         hits.append(QJsonObject{{u"trackName"_s, u"Silent"_s}}); // no id, no preview
@@ -421,7 +423,6 @@ private Q_SLOTS:
         QCOMPARE(calls.calls, (QStringList{u"play https://audio.example.test/S0"_s,
                                            u"play https://audio.example.test/S1"_s, u"pause"_s,
                                            u"play https://audio.example.test/S1"_s}));
-        ItunesService::setHostForTests({});
     }
 
     // ---- The sheet -------------------------------------------------------------------------

@@ -41,8 +41,9 @@ private Q_SLOTS:
     // decimals and the button opens the web search with the shortest forms.
     void viewerShowsThePlace()
     {
-        QmlScene scene("LocationMapViewer { location: ({ title: '', address: '   ',"
-                       " latitude: 40.7128, longitude: -74.006 }) }");
+        QmlScene scene(
+            "LocationMapViewer { services: sceneServices; location: ({ title: '', address: '   ',"
+            " latitude: 40.7128, longitude: -74.006 }) }");
         QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
         QCOMPARE(text(scene.item(u"titleLabel"_s)), QString());
         QVERIFY(!scene.item(u"addressLabel"_s)->isVisible());
@@ -111,9 +112,10 @@ private Q_SLOTS:
     // arguments, and the sheet handing its place to the callback.
     void openingFromTheChat()
     {
-        QmlScene scene("Item { id: root; function show() { return "
-                       "CommunityLocationUI.showLocationViewer(root, ' Pier 39 ', 'Pier', 37.8087, "
-                       "-122.4098) } }");
+        QmlScene scene(
+            "Item { id: root; function show() { return "
+            "CommunityLocationUI.showLocationViewer(root, null, ' Pier 39 ', 'Pier', 37.8087, "
+            "-122.4098) } }");
         QVariant page;
         QMetaObject::invokeMethod(scene.root(), "show", Q_RETURN_ARG(QVariant, page));
         auto* popup = object(page);

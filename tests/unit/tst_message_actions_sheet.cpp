@@ -60,7 +60,7 @@ Rectangle {
         property var timeline: root.timeline
         property var messages: root.timeline ? root.timeline.model : null
     }
-    MessageList { objectName: "messages"; anchors.fill: parent; chat: chat }
+    MessageList { services: sceneServices; objectName: "messages"; anchors.fill: parent; chat: chat }
 })";
 
 QVariantMap message(const QString& id, const QString& sender, const QString& text)

@@ -42,7 +42,7 @@ Rectangle {
         spacing: 4
         model: root.model
         cacheBuffer: 20000
-        delegate: MessageDelegate {
+        delegate: MessageDelegate { services: sceneServices;
             chat: chat
             isLight: root.isLight
             onActionsRequested: (row) => requests = requests.concat(["actions " + row.id])
@@ -83,7 +83,7 @@ Rectangle {
         spacing: 4
         model: root.model
         cacheBuffer: 20000
-        delegate: MessageDelegate { chat: chat }
+        delegate: MessageDelegate { services: sceneServices; chat: chat }
     }
 })";
 

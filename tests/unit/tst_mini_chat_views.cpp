@@ -152,7 +152,8 @@ private Q_SLOTS:
         QFETCH(double, inset);
         QFETCH(double, height);
         QFETCH(QString, label);
-        test::QmlScene scene("Item { width: 390; height: 600; MiniMessageBubble { objectName: "
+        test::QmlScene scene("Item { width: 390; height: 600; MiniMessageBubble { services: "
+                             "sceneServices; objectName: "
                              "'bubble'; width: 390; message: (" +
                                  message + "); isMine: " + (mine ? "true" : "false") + " } }",
                              PhoneWindow);
@@ -197,10 +198,11 @@ private Q_SLOTS:
     {
         for (const auto& [text, caption] :
              {std::pair{u"Photo"_s, false}, std::pair{u"At the lake"_s, true}}) {
-            test::QmlScene scene("MiniMessageBubble { width: 390; message: ({message_type: "
-                                 "'photo', message_text: '" +
-                                     text.toUtf8() + "'}) }",
-                                 PhoneWindow);
+            test::QmlScene scene(
+                "MiniMessageBubble { services: sceneServices; width: 390; message: ({message_type: "
+                "'photo', message_text: '" +
+                    text.toUtf8() + "'}) }",
+                PhoneWindow);
             bool shownCaption = false;
             for (QQuickItem* item : scene.root()->findChildren<QQuickItem*>()) {
                 if (item->property("text").toString() == text && item->isVisible())
@@ -217,7 +219,8 @@ private Q_SLOTS:
         for (const auto& [viewer, offered] :
              {std::pair{QByteArray("'p-ava'"), true}, std::pair{QByteArray("'p-ben'"), false},
               std::pair{QByteArray("null"), false}}) {
-            test::QmlScene scene("OtherUsersProfileScreen { userId: ' p-ben '; username: 'ben'; "
+            test::QmlScene scene("OtherUsersProfileScreen { services: sceneServices; userId: ' "
+                                 "p-ben '; username: 'ben'; "
                                  "currentProfileId: " +
                                      viewer + " }",
                                  PhoneWindow);

@@ -1,5 +1,6 @@
 #include "screens/music_screen.h"
 #include "services/itunes_service.h"
+#include "settings_context.h"
 
 #include <QAbstractHttpServer>
 #include <QHostAddress>
@@ -119,6 +120,7 @@ class TestMusicScreen : public QObject
 
 private:
     std::unique_ptr<DeferredItunes> m_itunes;
+    std::unique_ptr<test::SettingsContext> m_settings;
     FakePlayer* m_player = nullptr;
     std::unique_ptr<MusicScreenState> m_state;
 
@@ -129,6 +131,7 @@ private:
         auto player = std::make_unique<FakePlayer>();
         m_player = player.get();
         m_state = std::make_unique<MusicScreenState>(std::move(player));
+        m_state->setServicesHolder(m_settings->holder());
         QCoro::waitFor(m_state->_loadTrending());
     }
 
@@ -136,13 +139,14 @@ private Q_SLOTS:
     void init()
     {
         m_itunes = std::make_unique<DeferredItunes>();
-        ItunesService::setHostForTests(m_itunes->origin());
+        m_settings = std::make_unique<test::SettingsContext>(
+            QHash<QString, QString>{{u"ITUNES_HOST"_s, m_itunes->origin()}});
     }
     void cleanup()
     {
         m_state.reset();
+        m_settings.reset();
         m_itunes.reset();
-        ItunesService::setHostForTests(QString());
     }
 
     void resultHasFiveTexts_data()

@@ -81,7 +81,7 @@ Window {
     height: 800
     visible: true
     StackView { id: stack; anchors.fill: parent }
-    Component { id: screenComponent; SearchCommunitiesScreen {} }
+    Component { id: screenComponent; SearchCommunitiesScreen { services: sceneServices;} }
     Component.onCompleted: screen = stack.push(screenComponent, {
         opensPreviewInShell: inShell, opensProfileInShell: inShell, profileId: "p1" })
 }
@@ -255,6 +255,7 @@ private Q_SLOTS:
         // Opened only when some program takes mail links; the address is the configured one.
         test::TestApplication app;
         SearchCommunitiesScreenState state;
+        state.setServices(app.app().services());
         QCOMPARE(state.supportEmail(), u"support@korvantis.com"_s);
         state.openSupportMail();
         QCOMPARE(app.urlOpener().opened.size(), 1);

@@ -33,8 +33,6 @@ class TestServicesSearch : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { ItunesService::setHostForTests(QString()); }
-
     void giphyRequestShapes_data()
     {
         QTest::addColumn<QString>("query");
@@ -111,8 +109,8 @@ private Q_SLOTS:
         FakeHttpServer server([](const FakeHttpServer::Request&) {
             return FakeHttpServer::Reply{200, fixture(u"itunes_search.json"_s)};
         });
-        ItunesService::setHostForTests(server.origin());
-        const auto songs = QCoro::waitFor(ItunesService::searchSongs(u"rock & roll hits"_s));
+        const QString host = server.origin();
+        const auto songs = QCoro::waitFor(ItunesService::searchSongs(host, u"rock & roll hits"_s));
         QCOMPARE(server.requests().size(), 1);
         QCOMPARE(server.requests().first().url.path(), u"/search"_s);
         QCOMPARE(server.requests().first().url.query(QUrl::FullyEncoded),
@@ -139,21 +137,21 @@ private Q_SLOTS:
         FakeHttpServer server([&](const FakeHttpServer::Request&) {
             return FakeHttpServer::Reply{200, body};
         });
-        ItunesService::setHostForTests(server.origin());
+        const QString host = server.origin();
 
-        QCOMPARE(QCoro::waitFor(ItunesService::fetchTrendingSongs()).size(), 1);
+        QCOMPARE(QCoro::waitFor(ItunesService::fetchTrendingSongs(host)).size(), 1);
         QCOMPARE(QUrlQuery(server.requests().last().url).queryItemValue(u"term"_s), u"trending"_s);
         QCOMPARE(QUrlQuery(server.requests().last().url).queryItemValue(u"limit"_s), u"20"_s);
 
         // A hit without a preview answers "" (not nothing).
-        QCOMPARE(QCoro::waitFor(ItunesService::getPreviewUrl(u"Silent Track"_s, u"Nobody"_s)),
+        QCOMPARE(QCoro::waitFor(ItunesService::getPreviewUrl(host, u"Silent Track"_s, u"Nobody"_s)),
                  std::optional(QString()));
         QCOMPARE(QUrlQuery(server.requests().last().url).queryItemValue(u"term"_s),
                  u"Silent+Track+Nobody"_s);
         QCOMPARE(QUrlQuery(server.requests().last().url).queryItemValue(u"limit"_s), u"1"_s);
 
         body = R"({"resultCount":0,"results":[]})";
-        QCOMPARE(QCoro::waitFor(ItunesService::getPreviewUrl(u"x"_s, u"y"_s)), std::nullopt);
+        QCOMPARE(QCoro::waitFor(ItunesService::getPreviewUrl(host, u"x"_s, u"y"_s)), std::nullopt);
     }
 
     void itunesFailuresGiveEmptyLists_data()
@@ -173,9 +171,9 @@ private Q_SLOTS:
             return FakeHttpServer::Reply{
                 .status = status, .body = body, .contentType = "text/html"};
         });
-        ItunesService::setHostForTests(server.origin());
-        QVERIFY(QCoro::waitFor(ItunesService::searchSongs(u"anything"_s)).isEmpty());
-        QCOMPARE(QCoro::waitFor(ItunesService::getPreviewUrl(u"a"_s, u"b"_s)), std::nullopt);
+        const QString host = server.origin();
+        QVERIFY(QCoro::waitFor(ItunesService::searchSongs(host, u"anything"_s)).isEmpty());
+        QCOMPARE(QCoro::waitFor(ItunesService::getPreviewUrl(host, u"a"_s, u"b"_s)), std::nullopt);
     }
 
     void itunesStatusIsNotLookedAt()
@@ -183,8 +181,8 @@ private Q_SLOTS:
         FakeHttpServer server([](const FakeHttpServer::Request&) {
             return FakeHttpServer::Reply{404, fixture(u"itunes_search.json"_s)};
         });
-        ItunesService::setHostForTests(server.origin());
-        QCOMPARE(QCoro::waitFor(ItunesService::searchSongs(u"x"_s)).size(), 2);
+        const QString host = server.origin();
+        QCOMPARE(QCoro::waitFor(ItunesService::searchSongs(host, u"x"_s)).size(), 2);
     }
 };
 

@@ -1,6 +1,6 @@
+#include "platform/app_config.h"
 #include "platform/app_link_source.h"
 #include "platform/secure_store.h"
-#include "services/chat_text_font_service.h"
 #include "services/community_link_service.h"
 #include "services/community_lite_service.h"
 #include "services/services_context.h"
@@ -21,14 +21,30 @@
 using namespace Qt::StringLiterals;
 using namespace korvantis;
 
+namespace {
+
+// A configuration whose communities site is the test's (written in capitals: hosts compare
+// without case).
+const AppConfig& siteConfig()
+{
+    static const AppConfig config(
+        QProcessEnvironment(),
+        QHash<QString, QString>{{u"COMMUNITIES_SITE_HOST"_s, u"Communities.Example.Test"_s}});
+    return config;
+}
+
+ServicesContext siteContext()
+{
+    return ServicesContext(nullptr, nullptr, nullptr, nullptr, nullptr, &siteConfig());
+}
+
+} // namespace
+
 class TestServicesUtils : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { CommunityLinkService::overrideForTests(u"communities.example.test"_s, nullptr); }
-    void cleanup() { CommunityLinkService::overrideForTests(std::nullopt, nullptr); }
-
     void normalizeNetworkUrl_data()
     {
         QTest::addColumn<QString>("input");
@@ -145,7 +161,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, url);
         QFETCH(QString, expected);
-        const auto id = CommunityLinkService::extractCommunityId(QUrl(url));
+        const auto id = CommunityLinkService(siteContext()).extractCommunityId(QUrl(url));
         QCOMPARE(id.has_value(), !expected.isNull());
         if (id)
             QCOMPARE(*id, expected);
@@ -164,17 +180,17 @@ private Q_SLOTS:
     {
         QFETCH(QString, slug);
         QFETCH(QString, url);
-        const QString built = CommunityLinkService::buildCommunityUrl(slug);
+        const CommunityLinkService links(siteContext());
+        const QString built = links.buildCommunityUrl(slug);
         QCOMPARE(built, url);
-        QCOMPARE(CommunityLinkService::extractCommunityId(QUrl(built)), std::optional(slug));
+        QCOMPARE(links.extractCommunityId(QUrl(built)), std::optional(slug));
     }
 
     void communityLinksFromTheLinkSource()
     {
         AppLinkSource source(QUrl(u"https://communities.example.test/c/launch"_s));
-        CommunityLinkService::overrideForTests(u"communities.example.test"_s, &source);
-        QSignalSpy ids(&CommunityLinkService::communityIdStream(),
-                       &CommunityIdStream::communityIdReceived);
+        CommunityLinkService links(siteContext(), &source);
+        QSignalSpy ids(&links, &CommunityLinkService::communityIdReceived);
         source.deliver(QUrl(u"https://communities.example.test/c/first"_s));
         source.deliver(QUrl(u"https://communities.example.test/invite/x"_s));
         source.deliver(QUrl(u"https://communities.example.test/c/%20"_s));
@@ -184,9 +200,8 @@ private Q_SLOTS:
         QCOMPARE(ids.at(1).at(0).toString(), u"second"_s);
 
         // The launching link is answered once.
-        QCOMPARE(QCoro::waitFor(CommunityLinkService::getInitialCommunityId()),
-                 std::optional(u"launch"_s));
-        QCOMPARE(QCoro::waitFor(CommunityLinkService::getInitialCommunityId()), std::nullopt);
+        QCOMPARE(links.takeInitialCommunityId(), std::optional(u"launch"_s));
+        QCOMPARE(links.takeInitialCommunityId(), std::nullopt);
     }
 
     void launchingLinkFromArguments()
@@ -200,8 +215,6 @@ private Q_SLOTS:
 
     void placeholdersAnswerTheirFixedValues()
     {
-        QCOMPARE(QCoro::waitFor(ChatTextFontService::instance().loadPreference()),
-                 ChatTextFontPreference{});
         const QVariantMap added = QCoro::waitFor(CommunityLiteService::requestAddToHome());
         QVERIFY(added.isEmpty());
         QCOMPARE(QCoro::waitFor(CommunityLiteService::isAdded()), false);
@@ -253,27 +266,31 @@ private Q_SLOTS:
         QCOMPARE(timeOf(QVariant()), std::nullopt);
     }
 
-    // The application's context reads the application running at each call, so one made before
-    // the application, or kept after it, never reaches a gone instance.
-    void servicesContextFollowsTheApplication()
+    // The application's context reads the application's instances while it lives, so one kept
+    // after it never reaches a gone instance. A context shares its instances with its copies,
+    // never with another context.
+    void servicesContextReadsItsApplication()
     {
-        const ServicesContext early = ServicesContext::ofApplication();
-        QCOMPARE(early.secureStore(), nullptr);
-        QCOMPARE(early.setting(settings::SupportEmail),
-                 QString::fromLatin1(settings::SupportEmail.defaultValue));
         std::optional<ServicesContext> bound;
         {
             test::TestApplication app;
-            QCOMPARE(early.secureStore(), &app.secureStore());
-            QCOMPARE(early.nativeChannels(), &app.app().nativeChannels());
-            QCOMPARE(early.backend(), nullptr); // no environment file: no client
             bound.emplace(app.app());
+            QCOMPARE(bound->secureStore(), &app.secureStore());
+            QCOMPARE(bound->nativeChannels(), &app.app().nativeChannels());
+            QCOMPARE(bound->backend(), nullptr); // no environment file: no client
             QCOMPARE(bound->urlOpener(), &app.urlOpener());
             QCOMPARE(bound->startup(), app.app().appStartup());
+            QCOMPARE(bound->linkSource(), &app.app().linkSource());
+            QCOMPARE(bound->visibilityTracker(), app.app().visibilityTracker());
+            QVERIFY(bound->messageSender());
+            QCOMPARE(bound->messageSender(), app.app().services().messageSender());
+            QCOMPARE(ServicesContextHolder::contextOf(app.app().servicesHolder()).signupDraft(),
+                     bound->signupDraft());
         }
-        QCOMPARE(early.secureStore(), nullptr);
         QCOMPARE(bound->secureStore(), nullptr);
         QCOMPARE(bound->startup(), nullptr);
+        QCOMPARE(bound->messageSender(), nullptr);
+        QCOMPARE(ServicesContextHolder::contextOf(nullptr).backend(), nullptr);
 
         supabase::ClientOptions options;
         options.url = QUrl(u"http://127.0.0.1:9"_s);
@@ -288,6 +305,12 @@ private Q_SLOTS:
         QCOMPARE(given.now(), fixed);
         QCOMPARE(given.startup(), nullptr); // nothing to wait for
         QCOMPARE(ServicesContext().now().timeSpec(), Qt::UTC);
+        QCOMPARE(given.visibilityTracker(), nullptr); // the application's only
+        const ServicesContext copy = given;
+        QVERIFY(given.signupDraft());
+        QCOMPARE(copy.signupDraft(), given.signupDraft());
+        QVERIFY(ServicesContext().signupDraft() != given.signupDraft());
+        QCOMPARE(given.detachedFromShared().signupDraft(), nullptr);
         client.reset();
         QCOMPARE(given.backend(), nullptr);
     }

@@ -49,7 +49,8 @@ class TestSignupRules : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { SignupDraft::instance().reset(); }
+    // A fresh context (and so a fresh draft) for each test.
+    void init() { m_services = ServicesContext(); }
 
     void usernameForm_data()
     {
@@ -80,25 +81,25 @@ private Q_SLOTS:
     // A broken rule is a snack bar; nothing is stored and no step opens.
     void continueWithBadNameStays()
     {
-        ChooseUsernameScreenState state{ServicesContext()};
+        ChooseUsernameScreenState state{m_services};
         QSignalSpy snacks(&state, &ChooseUsernameScreenState::snackBarRequested);
         QSignalSpy next(&state, &ChooseUsernameScreenState::addProfilePhotoRequested);
         QCoro::waitFor(state._handleContinue(u" ab "_s));
         QCOMPARE(snacks.size(), 1);
         QCOMPARE(snacks.at(0).at(0).toString(), u"Username must be at least 3 characters."_s);
         QCOMPARE(next.size(), 0);
-        QVERIFY(!SignupDraft::instance().username);
+        QVERIFY(!draft().username);
         QVERIFY(!state.isLoading());
     }
 
     // Without a backend the availability read cannot run: the name counts as free.
     void continueWithoutBackendOpensPhotoStep()
     {
-        ChooseUsernameScreenState state{ServicesContext()};
+        ChooseUsernameScreenState state{m_services};
         QSignalSpy next(&state, &ChooseUsernameScreenState::addProfilePhotoRequested);
         QCoro::waitFor(state._handleContinue(u"  new_name  "_s));
         QCOMPARE(next.size(), 1);
-        QCOMPARE(SignupDraft::instance().username, u"new_name"_s);
+        QCOMPARE(draft().username, u"new_name"_s);
         QVERIFY(!state.isLoading());
     }
 
@@ -124,7 +125,7 @@ private Q_SLOTS:
     // code empties and the field is focused again.
     void sixthDigitVerifies()
     {
-        OtpVerificationScreenDesktopState state{ServicesContext()};
+        OtpVerificationScreenDesktopState state{m_services};
         state.setEmail(u"  someone@example.test "_s);
         QCOMPARE(state.email(), u"someone@example.test"_s);
         QSignalSpy snacks(&state, &OtpVerificationScreenDesktopState::snackBarRequested);
@@ -176,13 +177,13 @@ private Q_SLOTS:
 
         test::FakeImagePicker picker;
         picker.next.path = path;
-        AddProfilePhotoScreenState state{ServicesContext()};
+        AddProfilePhotoScreenState state{m_services};
         state.setImagePicker(&picker);
         QCoro::waitFor(state._handlePhotoSelection());
         QVERIFY(state.hasPhoto());
         QCOMPARE(state.photoSource(), QUrl::fromLocalFile(path));
-        QCOMPARE(SignupDraft::instance().photoMimeType, mimeType);
-        QCOMPARE(SignupDraft::instance().photoExtension, extension);
+        QCOMPARE(draft().photoMimeType, mimeType);
+        QCOMPARE(draft().photoExtension, extension);
     }
 
     void pickFailures()
@@ -190,7 +191,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString photo = writeFile(dir, u"a.png"_s, pngBytes());
         test::FakeImagePicker picker;
-        AddProfilePhotoScreenState state{ServicesContext()};
+        AddProfilePhotoScreenState state{m_services};
         state.setImagePicker(&picker);
         QSignalSpy snacks(&state, &AddProfilePhotoScreenState::snackBarRequested);
 
@@ -213,7 +214,7 @@ private Q_SLOTS:
         QCOMPARE(snacks.size(), 2);
         QVERIFY(snacks.last().at(0).toString().startsWith(u"Failed to pick image: "_s));
         QCOMPARE(state.photoSource(), QUrl::fromLocalFile(photo));
-        QCOMPARE(SignupDraft::instance().photoExtension, u"png"_s);
+        QCOMPARE(draft().photoExtension, u"png"_s);
     }
 
     // Without a picker handed in, the desktop dialog opens over the window of the view that
@@ -227,7 +228,7 @@ private Q_SLOTS:
         QVERIFY2(window, qPrintable(component.errorString()));
         window->show();
         QQuickItem view(window->contentItem());
-        AddProfilePhotoScreenState state(ServicesContext(), &view);
+        AddProfilePhotoScreenState state(m_services, &view);
         QSignalSpy snacks(&state, &AddProfilePhotoScreenState::snackBarRequested);
         state.handlePhotoSelection();
         const std::function<QObject*(QQuickItem*)> findDialog = [&](QQuickItem* item) -> QObject* {
@@ -247,7 +248,7 @@ private Q_SLOTS:
         QCOMPARE(snacks.size(), 0);
         QVERIFY(!state.hasPhoto());
 
-        AddProfilePhotoScreenState outside{ServicesContext()};
+        AddProfilePhotoScreenState outside{m_services};
         QSignalSpy outsideSnacks(&outside, &AddProfilePhotoScreenState::snackBarRequested);
         QCoro::waitFor(outside._handlePhotoSelection());
         QCOMPARE(outsideSnacks.size(), 1);
@@ -257,10 +258,10 @@ private Q_SLOTS:
 
     void completeWithoutUserId()
     {
-        AddProfilePhotoScreenState state{ServicesContext()};
+        AddProfilePhotoScreenState state{m_services};
         QSignalSpy snacks(&state, &AddProfilePhotoScreenState::snackBarRequested);
         QSignalSpy home(&state, &AddProfilePhotoScreenState::homeShellRequested);
-        SignupDraft::instance().username = u"someone"_s;
+        draft().username = u"someone"_s;
         QCoro::waitFor(state._handleContinue());
         QCoro::waitFor(state._handleSkip());
         QCOMPARE(snacks.size(), 2);
@@ -268,7 +269,7 @@ private Q_SLOTS:
             QCOMPARE(snack.at(0).toString(),
                      u"Failed to complete signup: Exception: User ID not found"_s);
         QCOMPARE(home.size(), 0);
-        QCOMPARE(SignupDraft::instance().username, u"someone"_s); // the draft stays
+        QCOMPARE(draft().username, u"someone"_s); // the draft stays
         QVERIFY(!state.isLoading());
     }
 
@@ -280,7 +281,7 @@ private Q_SLOTS:
 
     void draftSeedAndReset()
     {
-        SignupDraft& draft = SignupDraft::instance();
+        SignupDraft& draft = *m_services.signupDraft();
         draft.username = u"kept"_s;
         draft.seedEmailSignup(u"a@b.c"_s, u"user-1"_s);
         QCOMPARE(draft.userId, u"user-1"_s);
@@ -290,6 +291,11 @@ private Q_SLOTS:
         draft.reset();
         QVERIFY(!draft.userId && !draft.username && !draft.photoMimeType && !draft.photoExtension);
     }
+
+private:
+    SignupDraft& draft() { return *m_services.signupDraft(); }
+
+    ServicesContext m_services;
 };
 
 QTEST_MAIN(TestSignupRules)

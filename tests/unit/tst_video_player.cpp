@@ -472,7 +472,7 @@ private Q_SLOTS:
             QSKIP("no AVI decoder on this machine (GStreamer plugins from scripts/deps missing)");
         QTemporaryDir dir;
         const QString path = writeFile(dir, u"clip.avi"_s, aviFile(20));
-        test::QmlScene scene("ExoVideoPlayer { url: \"" +
+        test::QmlScene scene("ExoVideoPlayer { services: sceneServices; url: \"" +
                              QUrl::fromLocalFile(path).toString().toUtf8() + "\" }");
         auto* state = scene.root()->property("playerState").value<ExoVideoPlayerState*>();
         QVERIFY(state);

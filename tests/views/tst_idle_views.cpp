@@ -126,7 +126,7 @@ private Q_SLOTS:
             {"AnimatedGradientOutline", "AnimatedGradientOutline {}", true},
             {"NavIcon", "NavIcon { lottieAsset: \"qrc:/korvantis/assets/VeltoAi.json\" }", true},
             {"MiniChatEmpty", "MiniChatEmpty {}", true},
-            {"GamesCatalogSection", "GamesCatalogSection {}", false},
+            {"GamesCatalogSection", "GamesCatalogSection { services: sceneServices;}", false},
         };
         for (const View& view : views) {
             QStringList hows{u"item"_s, u"window"_s, u"minimised"_s};

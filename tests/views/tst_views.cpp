@@ -673,7 +673,11 @@ private:
         }
         QQmlComponent component(&engine, QUrl(u"qrc:/qt/qml/Korvantis/"_s + view.file));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-        object.reset(component.createWithInitialProperties(view.properties));
+        QVariantMap properties = view.properties;
+        // The root view is handed the application's context, as the application does.
+        if (view.file == u"VeltoApp.qml"_s)
+            properties.insert(u"services"_s, QVariant::fromValue(m_app->app().servicesHolder()));
+        object.reset(component.createWithInitialProperties(properties));
         QVERIFY2(object, qPrintable(component.errorString()));
         if (auto* item = qobject_cast<QQuickItem*>(object.get())) {
             window = std::make_unique<QQuickWindow>();
@@ -811,7 +815,8 @@ private Q_SLOTS:
         test::MessageCollector warnings(QtWarningMsg);
         auto engine = makeEngine(warnings);
         QQmlComponent component(engine.get(), QUrl(u"qrc:/qt/qml/Korvantis/VeltoApp.qml"_s));
-        std::unique_ptr<QObject> root(component.create());
+        std::unique_ptr<QObject> root(component.createWithInitialProperties(
+            {{u"services"_s, QVariant::fromValue(app.servicesHolder())}}));
         QVERIFY2(root, qPrintable(component.errorString()));
         auto* routes = root->findChild<QQuickItem*>(u"routes"_s);
         QVERIFY(routes);

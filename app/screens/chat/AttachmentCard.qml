@@ -6,6 +6,9 @@ import Korvantis
 Item {
     id: root
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     property bool isLight: true
     required property var row
     required property string look
@@ -23,11 +26,11 @@ Item {
     }
     Component {
         id: audio
-        AudioMessage { message: root.row; isMine: root.mine }
+        AudioMessage { services: root.services; message: root.row; isMine: root.mine }
     }
     Component {
         id: file
-        FileMessage { message: root.row; isMine: root.mine }
+        FileMessage { services: root.services; message: root.row; isMine: root.mine }
     }
     Component {
         id: moment

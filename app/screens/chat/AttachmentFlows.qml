@@ -1,11 +1,15 @@
 import QtQuick
 import QtQuick.Controls
 import QtMultimedia
+import Korvantis
 
 // The chat's roads to sending files and voice notes: the source drawer, the camera, the pre-send
 // screen (whose caption sends the files) and the voice note's confirmation sheet.
 Item {
     id: flows
+
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
 
     // The chat's CommunityMessagesScreenState.
     property var chat: null
@@ -59,6 +63,7 @@ Item {
 
     AttachmentSourceDrawer {
         id: drawer
+        services: flows.services
         parent: Overlay.overlay
         isLight: flows.isLight
         recentFiles: flows.chat ? flows.chat.recentFiles : null

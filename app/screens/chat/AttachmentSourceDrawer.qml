@@ -9,6 +9,9 @@ import Korvantis
 Popup {
     id: drawer
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     property bool isLight: true
     // The chat's RecentFiles.
     property var recentFiles: null
@@ -67,6 +70,7 @@ Popup {
 
     FileChooser {
         id: fileDialog
+        services: drawer.services
         title: "Choose files"
         fileMode: FileDialog.OpenFiles
         onAccepted: {

@@ -8,6 +8,9 @@ import Korvantis
 Item {
     id: flows
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     // The chat state (CommunityMessagesScreenState).
     required property var chat
     required property string communityId
@@ -36,15 +39,20 @@ Item {
         }
     }
 
-    GiphyFeed { id: giphy }
+    GiphyFeed {
+        id: giphy
+        services: flows.services
+    }
 
     PollCreationSheet {
         id: pollSheet
+        services: flows.services
         communityId: flows.communityId
         onCreated: poll => flows._sends.sendPoll(poll)
     }
     EventCreationSheet {
         id: eventSheet
+        services: flows.services
         onSubmitted: event => flows._sends.sendEvent(event)
     }
     LinkDialog {

@@ -11,6 +11,9 @@ Item {
 
     objectName: "chatEmptyState"
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     property bool isLight: true
     property string communityName
     property var avatarUrl: null
@@ -40,6 +43,7 @@ Item {
 
     InviteLink {
         id: inviteLink
+        services: card.services
         communityId: card.communityId
         onLinkReady: (link) => inviteSheet.createObject(card.Overlay.overlay, {
             link: link, baseColor: card.baseColor }).open()

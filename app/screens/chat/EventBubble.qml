@@ -8,6 +8,9 @@ import Korvantis
 Rectangle {
     id: root
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     property bool isLight: true
     required property var row
     required property bool mine
@@ -169,6 +172,7 @@ Rectangle {
                 Layout.preferredHeight: active ? 140 : 0
                 active: root._view.hasCoordinates
                 sourceComponent: StaticMap {
+                    services: root.services
                     radius: 12
                     latitude: root._view.latitude
                     longitude: root._view.longitude
@@ -181,6 +185,6 @@ Rectangle {
 
     TapHandler {
         enabled: root._view.hasCoordinates
-        onTapped: PlaceRules.openMapsSearch(root._view.latitude, root._view.longitude)
+        onTapped: PlaceRules.openMapsSearch(root.services, root._view.latitude, root._view.longitude)
     }
 }

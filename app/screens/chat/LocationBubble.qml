@@ -8,6 +8,9 @@ import Korvantis
 Rectangle {
     id: root
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     property bool isLight: true
     required property var row
     property real windowWidth: 390
@@ -51,6 +54,7 @@ Rectangle {
                 anchors.fill: parent
                 active: root._view.hasPosition
                 sourceComponent: StaticMap {
+                    services: root.services
                     radius: 10
                     latitude: root._view.latitude
                     longitude: root._view.longitude

@@ -10,6 +10,9 @@ Item {
 
     objectName: "mediaBubble"
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     property bool isLight: true
     required property var row
     required property string mediaUrl
@@ -80,6 +83,7 @@ Item {
     Component {
         id: voice
         AudioMessage {
+            services: root.services
             isMine: root.showAsMine
             messageText: root.mediaUrl
             title: root.messageText.trim() !== "" ? root.messageText : "Voice message"

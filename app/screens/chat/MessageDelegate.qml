@@ -10,6 +10,9 @@ import Korvantis
 DelegateChooser {
     id: chooser
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     property var chat: null
     property bool isLight: true
     // The chat's polls (ChatPolls); none: poll rows show what the row itself says.
@@ -65,6 +68,7 @@ DelegateChooser {
         const name = senders ? senders.senderDisplayName(row, community) : "";
         const avatar = senders ? senders.senderAvatarUrl(row) : "";
         frame.openOverlay("../moment/MomentWatchScreen.qml", {
+            services: chooser.services,
             chatRow: row,
             chatUserId: chat ? chat.me : "",
             senderName: name !== "" ? name : community,
@@ -93,6 +97,7 @@ DelegateChooser {
                 row: pollFrame.row
                 onLinksRequested: (links) => chooser.linksRequested(links)
                 PollBubble {
+                    services: chooser.services
                     isLight: chooser.isLight
                     row: pollFrame.row
                     messageText: pollFrame.messageText
@@ -110,7 +115,7 @@ DelegateChooser {
                 isLight: chooser.isLight
                 row: eventFrame.row
                 onLinksRequested: (links) => chooser.linksRequested(links)
-                EventBubble { isLight: chooser.isLight; row: eventFrame.row; mine: eventFrame.isMine }
+                EventBubble { services: chooser.services; isLight: chooser.isLight; row: eventFrame.row; mine: eventFrame.isMine }
             }
         }
     }
@@ -124,6 +129,7 @@ DelegateChooser {
                 row: momentFrame.row
                 onLinksRequested: (links) => chooser.linksRequested(links)
                 AttachmentCard {
+                    services: chooser.services
                     isLight: chooser.isLight
                     row: momentFrame.row
                     look: momentFrame.look
@@ -146,12 +152,14 @@ DelegateChooser {
         Frame {
             id: locationFrame
             LocationBubble {
+                services: chooser.services
                 isLight: chooser.isLight
                 row: locationFrame.row
                 windowWidth: locationFrame.Window.width > 0 ? locationFrame.Window.width : 390
                 onLocationRequested: (location) => {
                     locationFrame.openOverlay("../../widgets/location/LocationMapViewer.qml",
-                                              { location: location });
+                                              { services: chooser.services,
+                                                location: location });
                     chooser.locationRequested(location);
                 }
             }
@@ -169,6 +177,7 @@ DelegateChooser {
                 spacing: 4
                 MediaBubble {
                     id: mediaBubble
+                    services: chooser.services
                     isLight: chooser.isLight
                     row: mediaFrame.row
                     mediaUrl: mediaFrame.mediaUrl
@@ -196,6 +205,7 @@ DelegateChooser {
             id: textFrame
             required property string messageText
             TextBubble {
+                services: chooser.services
                 isLight: chooser.isLight
                 text: textFrame.messageText
                 mine: textFrame.isMine

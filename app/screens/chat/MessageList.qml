@@ -9,6 +9,9 @@ import Korvantis
 Item {
     id: list
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     required property var chat
     property bool isLight: true
 
@@ -126,6 +129,7 @@ Item {
 
     ChatPolls {
         id: chatPolls
+        services: list.services
         voterId: list.chat.me
         onSnackRequested: (text, isError, durationMs) => list.snackRequested(text, isError,
                                                                              durationMs)
@@ -133,9 +137,11 @@ Item {
 
     MentionLookup {
         id: mentions
+        services: list.services
         onProfileFound: (profile) => list.pageRequested(
             Qt.resolvedUrl("../OtherUsersProfileScreen.qml"),
-            { userId: profile.userId, username: profile.username, avatarUrl: profile.avatarUrl })
+            { services: list.services, userId: profile.userId, username: profile.username,
+              avatarUrl: profile.avatarUrl })
         onFailed: (text) => list.snackRequested(text, true)
     }
 
@@ -210,6 +216,7 @@ Item {
 
             EmptyState {
                 id: historyStart
+                services: list.services
                 objectName: "historyStart"
                 width: parent.width
                 visible: list._timeline !== null && !list._timeline.hasMoreOlder
@@ -236,6 +243,7 @@ Item {
         }
 
         delegate: MessageDelegate {
+            services: list.services
             chat: list.chat
             isLight: list.isLight
             onThreadRequested: (row) => list.threadRequested(row)

@@ -11,6 +11,9 @@ import Korvantis
 Item {
     id: root
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     property bool isLight: true
     required property var row
     required property string messageText
@@ -59,6 +62,7 @@ Item {
 
     TextBubble {
         id: text
+        services: root.services
         visible: root._preview.shows_as_text
         isLight: root.isLight
         text: root._preview.shows_as_text ? root.messageText : ""
@@ -85,6 +89,7 @@ Item {
 
     PollCard {
         id: card
+        services: root.services
         objectName: "pollCard"
         visible: !root._preview.shows_as_text && !root._loading
         width: root._width

@@ -11,6 +11,9 @@ import Korvantis
 Drawer {
     id: sheet
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     property var chat: null
     property bool isLight: true
 
@@ -39,6 +42,7 @@ Drawer {
 
     MessageReport {
         id: reportState
+        services: sheet.services
         communityId: sheet.chat ? sheet.chat.communityId : ""
         me: sheet.chat ? sheet.chat.me : ""
         onFinished: (stored, message) => {

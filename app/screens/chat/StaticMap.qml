@@ -7,6 +7,9 @@ import Korvantis
 Rectangle {
     id: root
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     required property real latitude
     required property real longitude
     property real markerSize: 32
@@ -19,6 +22,7 @@ Rectangle {
 
     TileMap {
         id: map
+        services: root.services
         objectName: "staticMap"
         anchors.fill: parent
         enabled: false

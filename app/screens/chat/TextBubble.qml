@@ -7,6 +7,9 @@ import Korvantis
 Item {
     id: root
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     property bool isLight: true
     required property string text
     required property bool mine
@@ -50,6 +53,7 @@ Item {
         spacing: 6
 
         SmartLinkText {
+            services: root.services
             objectName: "messageText"
             width: root._textWidth
             text: root._cut.shown

@@ -10,6 +10,9 @@ import Korvantis
 Drawer {
     id: drawer
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     property var chat: null
     property bool isLight: true
 
@@ -43,6 +46,7 @@ Drawer {
 
     ChatThread {
         id: threadState
+        services: drawer.services
         communityId: drawer.chat ? drawer.chat.communityId : ""
         me: drawer.chat ? drawer.chat.me : ""
         myRole: drawer.chat && drawer.chat.permission ? drawer.chat.permission.myRole : ""
@@ -54,7 +58,10 @@ Drawer {
         }
     }
 
-    GiphyFeed { id: giphy }
+    GiphyFeed {
+        id: giphy
+        services: drawer.services
+    }
 
     background: Item {
         Rectangle {

@@ -233,7 +233,7 @@ QCoro::Task<void> AttachmentSender::sendFile(QPointer<AttachmentSender> self, Se
     if (!uploaded) {
         error = u"Upload failed"_s;
     } else {
-        const auto inserted = co_await MessageSender::instance().insertRow(
+        const auto inserted = co_await context.services.messageSender()->insertRow(
             context.repository, fileInsertRow(send, *uploaded), FileSendColumns);
         if (inserted.ok())
             stored = inserted.value();
@@ -253,7 +253,7 @@ QCoro::Task<void> AttachmentSender::sendFile(QPointer<AttachmentSender> self, Se
     if (!self || !self->shown())
         co_return;
     self->showRow(*stored, localId);
-    MessageSender::instance().fanOut(context.repository, context.push, *stored);
+    context.services.messageSender()->fanOut(context.repository, context.push, *stored);
 }
 
 QCoro::Task<void> AttachmentSender::sendBundle(QPointer<AttachmentSender> self, SendContext context,
@@ -282,7 +282,7 @@ QCoro::Task<void> AttachmentSender::sendBundle(QPointer<AttachmentSender> self, 
     if (items.isEmpty()) {
         error = u"Exception: No media files could be uploaded"_s;
     } else {
-        const auto inserted = co_await MessageSender::instance().insertRow(
+        const auto inserted = co_await context.services.messageSender()->insertRow(
             context.repository,
             bundleInsertRow(context.communityId, context.me, items, caption.trimmed()), u"*"_s);
         if (inserted.ok()) {
@@ -329,7 +329,7 @@ QCoro::Task<void> AttachmentSender::uploadAndSendRecording(QString path, QString
     const VoiceUpload upload = co_await uploadVoiceNote(
         store,
         voiceNoteObjectPath(communityId, me,
-                            MessageSender::instance().nextLocalMicros(
+                            context.services.messageSender()->nextLocalMicros(
                                 context.services.now().toMSecsSinceEpoch() * 1000)),
         path);
     if (self)
@@ -345,7 +345,7 @@ QCoro::Task<void> AttachmentSender::uploadAndSendRecording(QString path, QString
     const VoiceSend send{communityId, me, upload.url, durationSeconds, sizeBytes, replyToId};
     const QDateTime now = context.services.now();
     const QVariantMap copy = pendingVoiceCopy(
-        send, MessageSender::instance().nextLocalMicros(now.toMSecsSinceEpoch() * 1000),
+        send, context.services.messageSender()->nextLocalMicros(now.toMSecsSinceEpoch() * 1000),
         isoUtc(now));
     const QString localId = textOf(copy.value(u"id"_s));
     if (self && self->shown()) {
@@ -363,7 +363,7 @@ QCoro::Task<void> AttachmentSender::insertVoice(QPointer<AttachmentSender> self,
 {
     if (self)
         self->setRunning(+1);
-    const auto inserted = co_await MessageSender::instance().insertRow(
+    const auto inserted = co_await context.services.messageSender()->insertRow(
         context.repository, voiceInsertRow(send, isoUtc(context.services.now())), u"*"_s);
     if (self)
         self->setRunning(-1);
@@ -371,7 +371,8 @@ QCoro::Task<void> AttachmentSender::insertVoice(QPointer<AttachmentSender> self,
         if (self)
             self->showRow(inserted.value(), localId);
         // The note is stored: its members hear of it also when the chat has closed.
-        MessageSender::instance().fanOut(context.repository, context.push, inserted.value());
+        context.services.messageSender()->fanOut(context.repository, context.push,
+                                                 inserted.value());
         removeFile(path);
         co_return;
     }

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -36,6 +37,8 @@ class ChatMediaActions : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
 
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
     // 0..1 while the size is known, -1 while it is not.
@@ -82,6 +85,17 @@ private:
     QString m_saveFolder;
     bool m_saving = false;
     double m_saveProgress = -1;
+
+public:
+    // Set once by whoever makes the object in QML.
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+
+Q_SIGNALS:
+    void servicesChanged();
+
+private:
+    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis::chat

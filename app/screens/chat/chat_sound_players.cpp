@@ -16,9 +16,9 @@ namespace {
 
 const QString AssetPrefix = u"assets/"_s;
 
-QCoro::Task<QString> itunesCover(QString title)
+QCoro::Task<QString> itunesCover(QString host, QString title)
 {
-    const auto songs = co_await ItunesService::searchSongs(title);
+    const auto songs = co_await ItunesService::searchSongs(std::move(host), std::move(title));
     co_return songs.isEmpty() ? QString() : songs.first().value(u"cover_url"_s);
 }
 
@@ -30,7 +30,9 @@ ChatSoundPlayers::ChatSoundPlayers(Dependencies dependencies, QObject* parent)
     if (!m_dependencies.makePlayer)
         m_dependencies.makePlayer = [] { return std::make_unique<MediaPreviewPlayer>(); };
     if (!m_dependencies.coverLookup)
-        m_dependencies.coverLookup = itunesCover;
+        m_dependencies.coverLookup = [host = m_dependencies.itunesHost](QString title) {
+            return itunesCover(host, std::move(title));
+        };
 }
 
 ChatSoundPlayers::~ChatSoundPlayers() = default;

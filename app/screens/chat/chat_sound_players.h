@@ -31,8 +31,9 @@ public:
         // Makes a player; none: one over Qt Multimedia.
         std::function<std::unique_ptr<PreviewPlayer>()> makePlayer;
         // The cover URL of the best song found for a title ("" for none); none: the iTunes
-        // search.
+        // search at itunesHost.
         std::function<QCoro::Task<QString>(QString title)> coverLookup;
+        QString itunesHost;
     };
 
     explicit ChatSoundPlayers(Dependencies dependencies = {}, QObject* parent = nullptr);

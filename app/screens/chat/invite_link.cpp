@@ -1,7 +1,7 @@
 #include "invite_link.h"
 
-#include "application.h"
 #include "data/community_repository.h"
+#include "platform/clipboard.h"
 #include "services/community_link_service.h"
 
 #include <QClipboard>
@@ -14,18 +14,16 @@ using namespace Qt::StringLiterals;
 
 namespace korvantis::chat {
 
-InviteLink::InviteLink(QObject* parent)
-    : QObject(parent), m_services(ServicesContext::ofApplication())
-{
-}
+InviteLink::InviteLink(QObject* parent) : QObject(parent) {}
 
-QString InviteLink::_normalizeCommunityInviteLink(const QString& link, const QString& communityId)
+QString InviteLink::_normalizeCommunityInviteLink(const CommunityLinkService& links,
+                                                  const QString& link, const QString& communityId)
 {
     const QUrl url(link, QUrl::StrictMode);
     if (!url.isValid())
-        return CommunityLinkService::buildCommunityUrl(communityId);
-    if (const std::optional<QString> id = CommunityLinkService::extractCommunityId(url))
-        return CommunityLinkService::buildCommunityUrl(*id);
+        return links.buildCommunityUrl(communityId);
+    if (const std::optional<QString> id = links.extractCommunityId(url))
+        return links.buildCommunityUrl(*id);
 
     QStringList segments;
     for (const QString& segment : url.path().split(u'/')) {
@@ -35,12 +33,13 @@ QString InviteLink::_normalizeCommunityInviteLink(const QString& link, const QSt
     if (segments.size() >= 2) {
         const QString first = segments.first().toLower();
         if (first == "c"_L1 || first == "community"_L1)
-            return CommunityLinkService::buildCommunityUrl(segments.at(1));
+            return links.buildCommunityUrl(segments.at(1));
     }
-    return CommunityLinkService::buildCommunityUrl(communityId);
+    return links.buildCommunityUrl(communityId);
 }
 
-QString InviteLink::linkFromAnswer(const QJsonValue& answer, const QString& communityId)
+QString InviteLink::linkFromAnswer(const CommunityLinkService& links, const QJsonValue& answer,
+                                   const QString& communityId)
 {
     if (answer.isObject()) {
         const QJsonObject object = answer.toObject();
@@ -51,21 +50,22 @@ QString InviteLink::linkFromAnswer(const QJsonValue& answer, const QString& comm
             // The first key with a value decides, even when its text is empty.
             const QString text = value.isString() ? value.toString() : value.toVariant().toString();
             if (!text.isEmpty())
-                return _normalizeCommunityInviteLink(text, communityId);
+                return _normalizeCommunityInviteLink(links, text, communityId);
             break;
         }
     }
-    return CommunityLinkService::buildCommunityUrl(communityId);
+    return links.buildCommunityUrl(communityId);
 }
 
 QCoro::Task<QString> InviteLink::_getOrCreateInviteLink(ServicesContext services,
                                                         QString communityId)
 {
+    const CommunityLinkService links(services);
     if (!services.backend())
-        co_return CommunityLinkService::buildCommunityUrl(communityId);
+        co_return links.buildCommunityUrl(communityId);
     const auto answer = co_await CommunityRepository(services.backend()).inviteLink(communityId);
     // A failure is not reported: the community's own link does.
-    co_return linkFromAnswer(answer ? answer.value() : QJsonValue(), communityId);
+    co_return linkFromAnswer(links, answer ? answer.value() : QJsonValue(), communityId);
 }
 
 void InviteLink::request()
@@ -83,10 +83,19 @@ QCoro::Task<void> InviteLink::fetch(int generation)
 
 void InviteLink::copyToClipboard(const QString& link)
 {
-    if (Application* application = Application::instance())
-        application->clipboard().setText(link);
+    if (Clipboard* clipboard = m_services.clipboard())
+        clipboard->setText(link);
     else if (QGuiApplication::clipboard())
         QGuiApplication::clipboard()->setText(link);
+}
+
+void InviteLink::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    setServices(ServicesContextHolder::contextOf(holder));
+    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis::chat

@@ -5,8 +5,13 @@
 #include <QCoro/QCoroTask>
 #include <QJsonValue>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+
+namespace korvantis {
+class CommunityLinkService;
+}
 
 namespace korvantis::chat {
 
@@ -17,6 +22,8 @@ class InviteLink : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
 
     Q_PROPERTY(QString communityId MEMBER m_communityId NOTIFY communityIdChanged)
 
@@ -30,16 +37,18 @@ public:
                                                        QString communityId);
     // The link the procedure's answer carries (invite_link, else link, else url), rebuilt; the
     // community's own link when the answer is no object or carries none.
-    static QString linkFromAnswer(const QJsonValue& answer, const QString& communityId);
+    static QString linkFromAnswer(const CommunityLinkService& links, const QJsonValue& answer,
+                                  const QString& communityId);
     // The communities-site link for the id the given link names (a communities-site link, or a
     // link whose path is /c/<id> or /community/<id> on any host); else for `communityId`.
-    static QString _normalizeCommunityInviteLink(const QString& link, const QString& communityId);
+    static QString _normalizeCommunityInviteLink(const CommunityLinkService& links,
+                                                 const QString& link, const QString& communityId);
 
     // Asks for the link; linkReady follows (also when the request fails). An answer that arrives
     // after a newer request, or after this object is gone, is dropped.
     Q_INVOKABLE void request();
     // Puts the link on the system clipboard (the desktop's stand-in for a share sheet).
-    Q_INVOKABLE static void copyToClipboard(const QString& link);
+    Q_INVOKABLE void copyToClipboard(const QString& link);
 
 Q_SIGNALS:
     void communityIdChanged();
@@ -51,6 +60,17 @@ private:
     ServicesContext m_services;
     QString m_communityId;
     int m_generation = 0;
+
+public:
+    // Set once by whoever makes the object in QML.
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+
+Q_SIGNALS:
+    void servicesChanged();
+
+private:
+    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis::chat

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -22,6 +23,8 @@ class MessageReport : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
 
     // Set by the opener.
     Q_PROPERTY(QString communityId MEMBER m_communityId NOTIFY contextChanged)
@@ -78,6 +81,17 @@ private:
     QString m_senderId;
     QString m_reason;
     bool m_submitting = false;
+
+public:
+    // Set once by whoever makes the object in QML.
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+
+Q_SIGNALS:
+    void servicesChanged();
+
+private:
+    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis::chat

@@ -12,12 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace korvantis::chat {
 
-MessageSender& MessageSender::instance()
-{
-    static MessageSender sender;
-    return sender;
-}
-
 qint64 MessageSender::nextLocalMicros(qint64 nowMicros)
 {
     m_lastMicros = std::max(nowMicros, m_lastMicros + 1);

@@ -26,8 +26,6 @@ public:
     static constexpr std::chrono::seconds PresenceWindow{60};
     static constexpr int PushConcurrency = 16;
 
-    static MessageSender& instance();
-
     // Inserts `send` as a text row created at `createdAtUtc`, announces the stored row (or the
     // failure) under `localId`, then pushes it to the members (`push`). The repository is kept
     // until the last push call answers.

@@ -125,9 +125,9 @@ QVariantMap locationView(const QVariantMap& row)
     };
 }
 
-bool PlaceRules::openMapsSearch(double latitude, double longitude)
+bool PlaceRules::openMapsSearch(ServicesContextHolder* holder, double latitude, double longitude)
 {
-    const ServicesContext services = ServicesContext::ofApplication();
+    const ServicesContext services = ServicesContextHolder::contextOf(holder);
     UrlOpener* opener = services.urlOpener();
     if (!opener)
         return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/services_context.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -49,7 +51,8 @@ public:
     Q_INVOKABLE static QVariantMap location(const QVariantMap& row) { return locationView(row); }
     // Opens the maps search for the point outside the program when the desktop can; whether it
     // did.
-    Q_INVOKABLE static bool openMapsSearch(double latitude, double longitude);
+    Q_INVOKABLE static bool openMapsSearch(korvantis::ServicesContextHolder* services,
+                                           double latitude, double longitude);
 };
 
 } // namespace korvantis::chat

@@ -39,7 +39,7 @@ RichSends::RichSends(QString communityId, Dependencies dependencies, QObject* pa
     : QObject(parent), m_communityId(std::move(communityId)),
       m_dependencies(std::move(dependencies))
 {
-    MessageSender& sender = MessageSender::instance();
+    MessageSender& sender = *m_dependencies.sender;
     connect(&sender, &MessageSender::attachmentStored, this, &RichSends::onAttachmentStored);
     connect(&sender, &MessageSender::attachmentFailed, this,
             [this](const QString& communityId, const QString& localId, const QString& type) {
@@ -102,15 +102,15 @@ void RichSends::sendAttachment(const AttachmentSend& pick)
     AttachmentSend send = pick;
     send.replyToId = textOf(m_dependencies.composer->replyingTo().value(u"id"_s));
     const QDateTime now = m_dependencies.now().toUTC();
-    const qint64 micros = MessageSender::instance().nextLocalMicros(now.toMSecsSinceEpoch() * 1000);
+    const qint64 micros = m_dependencies.sender->nextLocalMicros(now.toMSecsSinceEpoch() * 1000);
     const QVariantMap copy = pendingAttachmentCopy(send, micros, now.toString(Qt::ISODateWithMs));
     const QString localId = textOf(copy.value(u"id"_s));
     m_pending.insert(localId, send.type == u"meme" ? send.mediaUrl : QString());
     m_dependencies.composer->clearReply();
     m_dependencies.timeline->appendOrReplace(copy);
     Q_EMIT m_dependencies.timeline->newestRowsAdded();
-    MessageSender::instance().insertAttachment(m_dependencies.repository, send, localId,
-                                               m_dependencies.push());
+    m_dependencies.sender->insertAttachment(m_dependencies.repository, send, localId,
+                                            m_dependencies.push());
 }
 
 void RichSends::onAttachmentStored(const QString& communityId, const QString& localId,
@@ -163,7 +163,7 @@ void RichSends::sendStructured(int kind, const QVariantMap& row, const QVariantM
 {
     if (m_closed || textOf(row.value(u"sender_id"_s)).isEmpty())
         return;
-    MessageSender& sender = MessageSender::instance();
+    MessageSender& sender = *m_dependencies.sender;
     const quint64 ticket = sender.nextTicket();
     m_structured.insert(ticket, kind);
     sender.insertStructured(m_dependencies.repository, Structured(kind), row, eventRow, ticket);
@@ -175,7 +175,7 @@ bool RichSends::sendLink(const QString& url, const QString& title)
     const QString me = m_dependencies.me();
     if (m_closed || link.isEmpty() || me.isEmpty())
         return false;
-    MessageSender& sender = MessageSender::instance();
+    MessageSender& sender = *m_dependencies.sender;
     const quint64 ticket = sender.nextTicket();
     m_links.insert(ticket);
     sender.insertLink(m_dependencies.repository,

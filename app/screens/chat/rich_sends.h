@@ -16,6 +16,7 @@ namespace korvantis::chat {
 
 class ChatRepository;
 class ChatSoundPlayers;
+class MessageSender;
 class ChatTimeline;
 class ComposerState;
 
@@ -38,6 +39,8 @@ public:
         // Whether meme sounds play by themselves in this community.
         std::function<bool()> memeAutoplay;
         std::function<QDateTime()> now;
+        // The context's sends (never null).
+        MessageSender* sender = nullptr;
     };
 
     RichSends(QString communityId, Dependencies dependencies, QObject* parent = nullptr);

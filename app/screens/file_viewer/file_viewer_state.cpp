@@ -49,10 +49,7 @@ ReadBody readBody(const QString& kind, const QString& path)
 
 } // namespace
 
-FileViewerState::FileViewerState(QObject* parent)
-    : FileViewerState(ServicesContext::ofApplication(), parent)
-{
-}
+FileViewerState::FileViewerState(QObject* parent) : FileViewerState(ServicesContext(), parent) {}
 
 FileViewerState::FileViewerState(ServicesContext services, QObject* parent)
     : QObject(parent), m_services(std::move(services))
@@ -137,6 +134,15 @@ QString FileViewerState::openExternally()
     }
     logLine(u"External open failed: "_s + m_filePath);
     return u"failed"_s;
+}
+
+void FileViewerState::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    m_services = ServicesContextHolder::contextOf(holder);
+    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

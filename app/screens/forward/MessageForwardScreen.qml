@@ -10,6 +10,10 @@ Page {
     id: screen
 
     objectName: "messageForwardScreen"
+
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     Accessible.name: "Forward to communities"
 
     property var payload: ({})
@@ -27,6 +31,7 @@ Page {
 
     MessageForwardScreenState {
         id: forward
+        services: screen.services
         payload: screen.payload
         searchText: searchField.text
         onForwarded: text => screen._finish(text)

@@ -188,4 +188,13 @@ void MessageForwardScreenState::setSending(bool sending)
     Q_EMIT isSendingChanged();
 }
 
+void MessageForwardScreenState::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    setServices(ServicesContextHolder::contextOf(holder));
+    Q_EMIT servicesChanged();
+}
+
 } // namespace korvantis

@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QQmlParserStatus>
 #include <QStringList>
 #include <QVariantList>
@@ -26,6 +27,8 @@ class MessageForwardScreenState : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
     Q_INTERFACES(QQmlParserStatus)
 
     // What the chat hands over: {mimeType, messageText, files, messageType?, fileName?}.
@@ -103,7 +106,7 @@ private:
     void setLoading(bool loading);
     void setSending(bool sending);
 
-    ServicesContext m_services = ServicesContext::ofApplication();
+    ServicesContext m_services;
     std::unique_ptr<ForwardRepository> m_repository;
     QVariantMap m_payloadMap;
     forward::IncomingSharePayload m_payload;
@@ -116,6 +119,17 @@ private:
     QVariantList m_filtered;
     QStringList m_selectedIds;
     KeyedRowModel m_model;
+
+public:
+    // Set once by whoever makes the object in QML.
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+
+Q_SIGNALS:
+    void servicesChanged();
+
+private:
+    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

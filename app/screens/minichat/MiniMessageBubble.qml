@@ -7,6 +7,9 @@ import Korvantis
 Item {
     id: bubble
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     property var message: ({})
     property bool isMine: false
     property string senderLabel
@@ -128,6 +131,7 @@ Item {
     Component {
         id: audioContent
         AudioMessage {
+            services: bubble.services
             isMine: bubble.isMine
             title: "Audio"
             audioUrl: bubble.mediaUrl

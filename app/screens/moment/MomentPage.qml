@@ -8,6 +8,9 @@ import Korvantis
 Item {
     id: root
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     required property MomentWatchController controller
     // The roles of the page's row in the controller's pages.
     required property bool pending
@@ -91,6 +94,7 @@ Item {
     Component {
         id: single
         MomentSlide {
+            services: root.services
             slide: root.slide
             page: root.page
             controller: root.controller
@@ -132,6 +136,7 @@ Item {
                 currentIndex: parent.shown
                 onCurrentIndexChanged: root.controller.setItemShown(root.itemKey, currentIndex)
                 delegate: MomentSlide {
+                    services: root.services
                     required property var modelData
                     width: items_.width
                     height: items_.height

@@ -9,6 +9,9 @@ import Korvantis
 Item {
     id: root
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     required property var slide
     required property var page
     required property MomentWatchController controller
@@ -36,6 +39,7 @@ Item {
         Rectangle {
             color: "#090B10"
             AudioMessage {
+                services: root.services
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 32, 300)
                 message: ({})
@@ -50,6 +54,7 @@ Item {
         Rectangle {
             color: "#090B10"
             FileMessage {
+                services: root.services
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 32, 300)
                 message: ({})
@@ -81,6 +86,7 @@ Item {
                 anchors.fill: parent
                 active: parent.live
                 sourceComponent: ExoVideoPlayer {
+                    services: root.services
                     objectName: "momentVideo"
                     url: root.source
                 }
@@ -186,7 +192,8 @@ Item {
                 onReady: (path, name) => {
                     const overlay = fileViewerOverlay.createObject(root.Overlay.overlay, {
                         source: Qt.resolvedUrl("../FileViewerScreen.qml"),
-                        pageProperties: { filePath: path, fileName: name }
+                        pageProperties: { services: root.services, filePath: path,
+                                          fileName: name }
                     });
                     overlay.open();
                 }
@@ -194,6 +201,7 @@ Item {
             }
             MomentDownloadService {
                 id: downloads
+                services: root.services
             }
             Component {
                 id: fileViewerOverlay

@@ -10,6 +10,9 @@ Page {
 
     objectName: "momentWatchScreen"
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     property string mediaUrl
     property int initialIndex: 0
     property string senderName
@@ -39,6 +42,7 @@ Page {
 
     MomentWatchController {
         id: controller
+        services: screen.services
         mediaUrl: screen.mediaUrl
         initialIndex: screen.initialIndex
         viewerProfileId: screen.viewerProfileId
@@ -60,6 +64,7 @@ Page {
     // The unlock state of every drop and the rewarded unlock.
     MomentUnlockController {
         id: unlocks
+        services: screen.services
         viewer: controller
         onPlainSnackRequested: (text) => snack.show(text)
     }
@@ -126,6 +131,7 @@ Page {
             onCurrentIndexChanged: controller.settle(currentIndex)
 
             delegate: MomentPage {
+                services: screen.services
                 width: pager.width
                 height: pager.height
                 // Pages built ahead stay hidden until they scroll in (not every renderer clips

@@ -13,14 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace korvantis::moment {
 
-AudioManager* AudioManager::instance()
-{
-    static QPointer<AudioManager> manager;
-    if (!manager)
-        manager = new AudioManager();
-    return manager;
-}
-
 AudioManager::AudioManager() = default;
 
 void AudioManager::ensurePlayer()
@@ -76,7 +68,7 @@ MomentMusic::MomentMusic(MusicOutput* output, QObject* parent) : QObject(parent)
 
 MusicOutput* MomentMusic::output() const
 {
-    return m_output ? m_output : AudioManager::instance();
+    return m_output ? m_output : &m_silent;
 }
 
 QString MomentMusic::previewUrl(const QVariant& music)

@@ -23,12 +23,22 @@ public:
     virtual bool isPlaying() const = 0;
 };
 
-// The process-wide song player of the moment viewer: one media player, loop off.
+// Plays nothing: the output of a viewer whose context has no song player.
+class SilentMusicOutput final : public MusicOutput
+{
+public:
+    void play(const QString&) override {}
+    void pause() override {}
+    void stop() override {}
+    bool isPlaying() const override { return false; }
+};
+
+// The song player the moment viewers of a context share: one media player, loop off.
 class AudioManager : public QObject, public MusicOutput
 {
     Q_OBJECT
 public:
-    static AudioManager* instance();
+    AudioManager();
 
     void play(const QString& url) override;
     void pause() override;
@@ -39,7 +49,6 @@ Q_SIGNALS:
     void playingChanged();
 
 private:
-    AudioManager();
     void ensurePlayer();
 
     QMediaPlayer* m_player = nullptr;
@@ -55,7 +64,9 @@ class MomentMusic : public QObject
     Q_OBJECT
 
 public:
+    // output: none plays nothing until setOutput() gives one.
     explicit MomentMusic(MusicOutput* output = nullptr, QObject* parent = nullptr);
+    void setOutput(MusicOutput* output) { m_output = output; }
 
     // The song's preview URL: preview, preview_url, previewUrl, audio_url, audioUrl, url.
     static QString previewUrl(const QVariant& music);
@@ -82,6 +93,7 @@ private:
     MusicOutput* output() const;
 
     MusicOutput* m_output;
+    mutable SilentMusicOutput m_silent;
     QString m_activeUrl;
     QSet<QString> m_hidden;
 };

@@ -35,12 +35,14 @@ struct MomentUnlockController::Run
     bool rewardHandled = false;
 };
 
+MomentUnlockController::Services MomentUnlockController::servicesOf(const ServicesContext& context)
+{
+    return Services{context.momentMonetization(), context.momentMonetizationMvp(),
+                    context.rewardedAdPool(), context.momentScoreSync()};
+}
+
 MomentUnlockController::MomentUnlockController(QObject* parent)
-    : MomentUnlockController(Services{&MomentMonetizationService::instance(),
-                                      &MomentMonetizationMvpService::instance(),
-                                      &MomentRewardedAdPool::instance(),
-                                      &MomentScoreSyncService::instance()},
-                             parent)
+    : QObject(parent), m_services(servicesOf(m_context))
 {
 }
 
@@ -516,6 +518,16 @@ QString MomentUnlockController::formatError(const supabase::Error& error)
     }
     qWarning().noquote() << u"[MomentWatch][Monetization] "_s + error.toString();
     return u"Could not update this moment: "_s + error.toString();
+}
+
+void MomentUnlockController::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    m_context = ServicesContextHolder::contextOf(holder);
+    m_services = servicesOf(m_context);
+    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis::moment

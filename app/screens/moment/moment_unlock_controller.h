@@ -3,6 +3,7 @@
 #include "moment_entry.h"
 #include "moment_watch_controller.h"
 #include "services/moment_zap_state.h"
+#include "services/services_context.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -33,6 +34,8 @@ class MomentUnlockController : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
 
     Q_PROPERTY(korvantis::moment::MomentWatchController* viewer READ viewer WRITE setViewer NOTIFY
                    viewerChanged)
@@ -53,10 +56,13 @@ public:
     static constexpr int MaxShownRemaining = 5;
     static constexpr int TitleShownLength = 35;
 
-    // The application's services.
+    // The services of the context set as `services` (until then, a context of its own).
     explicit MomentUnlockController(QObject* parent = nullptr);
     MomentUnlockController(Services services, QObject* parent = nullptr);
     ~MomentUnlockController() override;
+
+    // The unlock services a context shares.
+    static Services servicesOf(const ServicesContext& context);
 
     MomentWatchController* viewer() const { return m_viewer; }
     void setViewer(MomentWatchController* viewer);
@@ -118,6 +124,8 @@ private:
     bool shown() const;
     MomentEntryRef refOf(const MomentPlaybackEntry& entry) const;
 
+    // The context the services belong to (it keeps its own instances alive).
+    ServicesContext m_context;
     Services m_services;
     QPointer<MomentWatchController> m_viewer;
     QHash<QString, MomentZapState> m_states;
@@ -126,6 +134,17 @@ private:
     bool m_monetizing = false;
     bool m_loadingDialogVisible = false;
     std::unique_ptr<RewardedAd> m_shownAd;
+
+public:
+    // Set once by whoever makes the object in QML.
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+
+Q_SIGNALS:
+    void servicesChanged();
+
+private:
+    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis::moment

@@ -32,10 +32,8 @@ bool StillShown::current() const
 }
 
 MomentWatchController::MomentWatchController(QObject* parent)
-    : MomentWatchController(ServicesContext::ofApplication(), nullptr, {}, parent)
+    : MomentWatchController(ServicesContext(), nullptr, {}, parent)
 {
-    connect(AudioManager::instance(), &AudioManager::playingChanged, this,
-            &MomentWatchController::currentChanged);
 }
 
 namespace {
@@ -612,6 +610,21 @@ QVariantMap MomentWatchController::pageAt(int index) const
     page.insert(u"loading"_s, url.isEmpty() && !details);
     page.insert(u"slide"_s, slideOf(kind, title, url, details));
     return page;
+}
+
+void MomentWatchController::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    m_services = ServicesContextHolder::contextOf(holder);
+    m_resolver = MomentDetailResolver(m_services);
+    // The context's song player, shared with the other viewers it opens.
+    if (AudioManager* audio = m_services.momentAudio()) {
+        m_music.setOutput(audio);
+        connect(audio, &AudioManager::playingChanged, this, &MomentWatchController::currentChanged);
+    }
+    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis::moment

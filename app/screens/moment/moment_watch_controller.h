@@ -40,6 +40,8 @@ class MomentWatchController : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
 
     Q_PROPERTY(QString mediaUrl MEMBER m_mediaUrl)
     Q_PROPERTY(int initialIndex MEMBER m_initialIndex)
@@ -213,6 +215,17 @@ private:
     QSet<QString> m_pendingStateKeys;
     QHash<QString, int> m_itemCounts;
     QHash<QString, int> m_itemIndexes;
+
+public:
+    // Set once by whoever makes the object in QML.
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+
+Q_SIGNALS:
+    void servicesChanged();
+
+private:
+    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis::moment

@@ -11,6 +11,9 @@ Item {
 
     objectName: "locationMapViewer"
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     required property var location
 
     signal closeRequested()
@@ -24,10 +27,12 @@ Item {
 
     LocationViewerState {
         id: viewerState
+        services: viewer.services
     }
 
     TileMap {
         id: map
+        services: viewer.services
         objectName: "tileMap"
         anchors.fill: parent
         latitude: viewer._latitude

@@ -8,6 +8,9 @@ Popup {
 
     objectName: "locationViewerPage"
 
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
     required property var location
 
     width: parent ? parent.width : 0
@@ -27,6 +30,7 @@ Popup {
     }
 
     contentItem: LocationMapViewer {
+        services: page.services
         location: page.location
         onCloseRequested: page.close()
     }

@@ -49,15 +49,17 @@ QObject* CommunityLocationUI::showLocationCreationDrawer(QQuickItem* context, QJ
                      {{u"submitCallback"_s, QVariant::fromValue(onSubmit)}});
 }
 
-QObject* CommunityLocationUI::showLocationViewer(QQuickItem* context, const QString& address,
-                                                 const QString& title, double latitude,
-                                                 double longitude)
+QObject* CommunityLocationUI::showLocationViewer(QQuickItem* context,
+                                                 ServicesContextHolder* services,
+                                                 const QString& address, const QString& title,
+                                                 double latitude, double longitude)
 {
     const QVariantMap location{
         {u"title"_s, title},       {u"name"_s, title},          {u"address"_s, address},
         {u"latitude"_s, latitude}, {u"longitude"_s, longitude},
     };
-    return openPopup(context, u"LocationViewerPage.qml"_s, {{u"location"_s, location}});
+    return openPopup(context, u"LocationViewerPage.qml"_s,
+                     {{u"services"_s, QVariant::fromValue(services)}, {u"location"_s, location}});
 }
 
 } // namespace korvantis

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/services_context.h"
+
 #include <QJSValue>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -22,10 +24,12 @@ public:
     // Opens the location sheet over the window of `context`; onSubmit(place) runs at most once,
     // after the sheet has closed, and never when the sheet is dismissed.
     Q_INVOKABLE QObject* showLocationCreationDrawer(QQuickItem* context, QJSValue onSubmit);
-    // Shows the full-window map of one place; the page gives no result.
-    Q_INVOKABLE QObject* showLocationViewer(QQuickItem* context, const QString& address,
-                                            const QString& title, double latitude,
-                                            double longitude);
+    // Shows the full-window map of one place on the caller's `services`; the page gives no
+    // result.
+    Q_INVOKABLE QObject* showLocationViewer(QQuickItem* context,
+                                            korvantis::ServicesContextHolder* services,
+                                            const QString& address, const QString& title,
+                                            double latitude, double longitude);
 };
 
 } // namespace korvantis

@@ -11,10 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace korvantis {
 
-LocationViewerState::LocationViewerState(QObject* parent)
-    : QObject(parent), m_services(ServicesContext::ofApplication())
-{
-}
+LocationViewerState::LocationViewerState(QObject* parent) : QObject(parent) {}
 
 QString LocationViewerState::coordinatesText(double latitude, double longitude)
 {
@@ -53,6 +50,15 @@ void LocationViewerState::openInMaps(double latitude, double longitude) const
         return;
     opener->open(mapsSearchUrl(m_services.setting(settings::MapsSearchHost), latitude, longitude),
                  UrlOpenMode::ExternalApplication);
+}
+
+void LocationViewerState::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    setServices(ServicesContextHolder::contextOf(holder));
+    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

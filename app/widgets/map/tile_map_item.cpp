@@ -29,8 +29,7 @@ double worldSize(double zoom)
 } // namespace
 
 TileMapItem::TileMapItem(QQuickItem* parent)
-    : QQuickPaintedItem(parent), m_services(ServicesContext::ofApplication()),
-      m_applicationId(TileLoader::DefaultApplicationId)
+    : QQuickPaintedItem(parent), m_applicationId(TileLoader::DefaultApplicationId)
 {
     setAcceptedMouseButtons(Qt::LeftButton);
     setAntialiasing(true);
@@ -352,6 +351,15 @@ void TileMapItem::wheelEvent(QWheelEvent* event)
     if (notches != 0.0)
         zoomAround(m_zoom + notches * WheelZoomPerNotch, event->position());
     event->accept();
+}
+
+void TileMapItem::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    setServices(ServicesContextHolder::contextOf(holder));
+    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

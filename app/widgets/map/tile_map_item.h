@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPointF>
+#include <QPointer>
 #include <QQuickPaintedItem>
 #include <QTimer>
 #include <QUrl>
@@ -25,6 +26,8 @@ class TileMapItem : public QQuickPaintedItem
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(TileMap)
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
 
     Q_PROPERTY(double latitude READ latitude WRITE setLatitude NOTIFY viewChanged)
     Q_PROPERTY(double longitude READ longitude WRITE setLongitude NOTIFY viewChanged)
@@ -149,6 +152,17 @@ private:
     QList<DrawnTile> m_frame;
     double m_frameBearing = 0;
     QTimer m_fadeTimer;
+
+public:
+    // Set once by whoever makes the object in QML.
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+
+Q_SIGNALS:
+    void servicesChanged();
+
+private:
+    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis
