@@ -146,6 +146,7 @@ public:
     void setServicesHolder(ServicesContextHolder* holder);
 Q_SIGNALS:
     void servicesChanged();
+
 private:
     QPointer<ServicesContextHolder> m_servicesHolder;
     QString m_itunesHost = ItunesService::hostOf(ServicesContext());
