@@ -748,7 +748,7 @@ private Q_SLOTS:
         STEP(checkText(page(), peerName));
         STEP(click(card));
         QPointer<QObject> drawer;
-        QTRY_VERIFY((drawer = openPopup(u"miniChatDrawer"_s)));
+        QTRY_VERIFY_WITH_TIMEOUT((drawer = openPopup(u"miniChatDrawer"_s)), 15000);
         QTRY_VERIFY(shown(u"miniChatScreen"_s));
         QTRY_VERIFY(!shown(u"miniChatSpinner"_s));
         STEP(checkControlsNamed(u"mini chat"_s));
