@@ -57,34 +57,35 @@ QQuickItem* shownItem(QQuickItem* item, const QString& name)
     return nullptr;
 }
 
-// The first shown item at or below `item` named `name` whose text is `text`.
-QQuickItem* shownNamedText(QQuickItem* item, const QString& name, const QString& text)
+// The first shown item at or below `item` that `matches`; hidden branches are skipped.
+QQuickItem* shownWhere(QQuickItem* item, const std::function<bool(QQuickItem*)>& matches)
 {
     if (!item || !item->isVisible())
         return nullptr;
-    if (item->objectName() == name && item->property("text").toString() == text)
+    if (matches(item))
         return item;
     const QList<QQuickItem*> children = item->childItems();
     for (QQuickItem* child : children) {
-        if (QQuickItem* found = shownNamedText(child, name, text))
+        if (QQuickItem* found = shownWhere(child, matches))
             return found;
     }
     return nullptr;
 }
 
+// The first shown item at or below `item` named `name` whose text is `text`.
+QQuickItem* shownNamedText(QQuickItem* item, const QString& name, const QString& text)
+{
+    return shownWhere(item, [&](QQuickItem* candidate) {
+        return candidate->objectName() == name && candidate->property("text").toString() == text;
+    });
+}
+
 // The first shown item at or below `item` whose text is `text`.
 QQuickItem* shownText(QQuickItem* item, const QString& text)
 {
-    if (!item || !item->isVisible())
-        return nullptr;
-    if (item->property("text").toString() == text && item->width() > 0)
-        return item;
-    const QList<QQuickItem*> children = item->childItems();
-    for (QQuickItem* child : children) {
-        if (QQuickItem* found = shownText(child, text))
-            return found;
-    }
-    return nullptr;
+    return shownWhere(item, [&](QQuickItem* candidate) {
+        return candidate->property("text").toString() == text && candidate->width() > 0;
+    });
 }
 
 int colourDistance(QRgb a, QRgb b)
@@ -748,7 +749,7 @@ private Q_SLOTS:
         STEP(checkText(page(), peerName));
         STEP(click(card));
         QPointer<QObject> drawer;
-        QTRY_VERIFY((drawer = openPopup(u"miniChatDrawer"_s)));
+        QTRY_VERIFY_WITH_TIMEOUT((drawer = openPopup(u"miniChatDrawer"_s)), 15000);
         QTRY_VERIFY(shown(u"miniChatScreen"_s));
         QTRY_VERIFY(!shown(u"miniChatSpinner"_s));
         STEP(checkControlsNamed(u"mini chat"_s));

@@ -601,8 +601,10 @@ void Realtime::setAccessToken(const QString& token)
     // No token (signed out): the channels go back to the anon key; left alone, the server
     // would keep serving them under the old session's token.
     const QString pushed = token.isEmpty() ? m_client->options().anonKey : token;
+    // A channel still joining joined with the old token: the server handles this push after
+    // that join, so it takes the new one too.
     for (RealtimeChannel* channel : std::as_const(m_channels)) {
-        if (channel->isJoined())
+        if (channel->isJoined() || channel->m_state == RealtimeChannel::State::Joining)
             send({channel->topic(),
                   u"access_token"_s,
                   {{u"access_token"_s, pushed}},
