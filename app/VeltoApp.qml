@@ -57,7 +57,7 @@ ApplicationWindow {
         objectName: "routes"
         anchors.fill: parent
 
-        Component.onCompleted: push(Qt.resolvedUrl("SplashScreen.qml"), {
+        Component.onCompleted: push(Qt.resolvedUrl("features/signin/SplashScreen.qml"), {
             services: window.services
         }, StackView.Immediate)
 

@@ -1,14 +1,14 @@
 #include "application.h"
 
-#include "notifications/notification_visibility_tracker.h"
+#include "features/chat/notification_visibility_tracker.h"
+#include "features/files/attachment_opener.h"
 #include "platform/desktop_notifications.h"
 #include "platform/env_asset.h"
 #include "platform/font_loader.h"
 #include "platform/keychain_secure_store.h"
 #include "platform/secure_session_store.h"
-#include "services/shared_instances.h"
+#include "shared_instances.h"
 #include "utils/logging.h"
-#include "widgets/attachment_opener.h"
 
 #include <QCoreApplication>
 #include <QDir>

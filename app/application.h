@@ -8,13 +8,19 @@
 #include "platform/preferences_store.h"
 #include "platform/secure_store.h"
 #include "platform/url_opener.h"
-#include "services/services_context.h"
-#include "theme_notifier.h"
+#include "services_context.h"
+#include "ui/theme_notifier.h"
 
 #include <QCoro/QCoroTask>
 #include <QJSEngine>
 #include <QObject>
 #include <memory>
+
+Q_MOC_INCLUDE(<QQmlApplicationEngine>)
+Q_MOC_INCLUDE(<QQuickWindow>)
+Q_MOC_INCLUDE("platform/desktop_notifications.h")
+Q_MOC_INCLUDE("features/chat/notification_visibility_tracker.h")
+Q_MOC_INCLUDE("shared_instances.h")
 
 class QQmlApplicationEngine;
 class QQuickWindow;

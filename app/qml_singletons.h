@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app_startup.h"
-#include "theme_notifier.h"
+#include "ui/theme_notifier.h"
 
 #include <QtQml/qqml.h>
 

@@ -2,7 +2,7 @@
 
 #include "data/backend_results.h"
 #include "data/profile_store.h"
-#include "services/saved_account_lookup.h"
+#include "data/saved_account_lookup.h"
 #include "utils/row_values.h"
 
 #include <QJsonObject>

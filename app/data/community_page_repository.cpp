@@ -2,7 +2,7 @@
 
 #include "data/backend_results.h"
 #include "data/profile_store.h"
-#include "home/home_rules.h"
+#include "features/home/home_rules.h"
 #include "utils/logging.h"
 #include "utils/row_values.h"
 

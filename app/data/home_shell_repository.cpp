@@ -1,10 +1,10 @@
 #include "data/home_shell_repository.h"
 
+#include "data/auth_service.h"
 #include "data/backend_results.h"
+#include "data/community_push_registration_service.h"
 #include "data/profile_store.h"
-#include "services/auth_service.h"
-#include "services/community_push_registration_service.h"
-#include "services/saved_account_lookup.h"
+#include "data/saved_account_lookup.h"
 
 #include <QJsonObject>
 #include <supabase/client.h>

@@ -2,7 +2,7 @@
 
 #include "data/backend_results.h"
 #include "data/profile_store.h"
-#include "screens/inbox/inbox_rules.h"
+#include "features/inbox/inbox_rules.h"
 #include "utils/row_values.h"
 
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/services_context.h"
+#include "services_context.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

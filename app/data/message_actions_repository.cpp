@@ -2,7 +2,7 @@
 
 #include "data/backend_results.h"
 #include "data/profile_store.h"
-#include "screens/chat/message_action_rules.h"
+#include "features/chat/message_action_rules.h"
 
 #include <QJsonArray>
 #include <supabase/client.h>

@@ -1,7 +1,7 @@
 #include "data/mini_chat_repository.h"
 
 #include "data/backend_results.h"
-#include "screens/mini_chat_rules.h"
+#include "features/minichat/mini_chat_rules.h"
 #include "utils/row_values.h"
 
 #include <QPointer>

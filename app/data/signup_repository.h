@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/storage_repository.h"
-#include "services/services_context.h"
+#include "services_context.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

@@ -1,7 +1,7 @@
 #include "image_picker.h"
 
+#include "features/files/file_chooser_folder.h"
 #include "utils/logging.h"
-#include "widgets/file_chooser_folder.h"
 
 #include <QCoro/QCoroSignal>
 #include <QQmlComponent>

@@ -5,6 +5,9 @@
 #include <QPointer>
 #include <memory>
 
+Q_MOC_INCLUDE(<QMediaPlayer>)
+Q_MOC_INCLUDE(<QAudioOutput>)
+
 class QMediaPlayer;
 class QAudioOutput;
 

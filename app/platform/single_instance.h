@@ -5,6 +5,9 @@
 #include <QUrl>
 #include <optional>
 
+Q_MOC_INCLUDE(<QLocalServer>)
+Q_MOC_INCLUDE(<QLocalSocket>)
+
 class QLocalServer;
 class QLocalSocket;
 

@@ -2,7 +2,7 @@
 // row into its list and model, at the 80 rows a reload shows and at 10,000 rows, for a row at the
 // newest end, a late row landing in the middle and an edit of a shown row. The time per message
 // must stay about flat as the list grows (a binary search and one model signal, no re-sort).
-#include "screens/mini_chat_screen.h"
+#include "features/minichat/mini_chat_screen.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

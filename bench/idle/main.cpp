@@ -71,7 +71,7 @@ constexpr char Peer[] = "d0000000-0000-4000-8000-000000000002";
 std::optional<Screen> screenNamed(const QString& name, const QString& community,
                                   const QString& profile)
 {
-    const QString home = u"HomeShell.qml"_s;
+    const QString home = u"features/home/HomeShell.qml"_s;
     const QString homeProperties = u"{ profileId: \"%1\" }"_s.arg(profile);
     if (name == u"login"_s)
         return Screen{};
@@ -82,19 +82,19 @@ std::optional<Screen> screenNamed(const QString& name, const QString& community,
     if (name == u"home_wide"_s)
         return Screen{home, homeProperties, true};
     if (name == u"chat"_s) {
-        return Screen{u"screens/CommunityMessagesScreen.qml"_s,
+        return Screen{u"features/chat/CommunityMessagesScreen.qml"_s,
                       u"{ communityId: \"%1\", profileId: \"%2\" }"_s.arg(community, profile),
                       true};
     }
     if (name == u"moment"_s) {
-        return Screen{u"screens/moment/MomentWatchScreen.qml"_s,
+        return Screen{u"features/moments/MomentWatchScreen.qml"_s,
                       u"{ mediaUrl: \"%1\", senderName: \"ava\" }"_s.arg(demoPicture())};
     }
     if (name == u"inbox"_s)
-        return Screen{u"screens/InboxScreen.qml"_s, homeProperties};
+        return Screen{u"features/inbox/InboxScreen.qml"_s, homeProperties};
     if (name == u"minichat"_s) {
         return Screen{
-            u"screens/MiniChatScreen.qml"_s,
+            u"features/minichat/MiniChatScreen.qml"_s,
             u"{ otherUserId: \"%1\", profileId: \"%2\" }"_s.arg(QLatin1String(Peer), profile)};
     }
     return std::nullopt;

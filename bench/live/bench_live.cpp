@@ -4,16 +4,16 @@
 // push fan-out of one message to 500 members, and what the mini chat's 5 s reload of 80
 // unchanged rows changes in its model.
 #include "data/chat_repository.h"
-#include "home/community_list_model.h"
+#include "features/chat/chat_realtime.h"
+#include "features/chat/chat_timeline.h"
+#include "features/chat/community_messages_screen.h"
+#include "features/chat/composer_state.h"
+#include "features/chat/message_sender.h"
+#include "features/chat/send_permission_loader.h"
+#include "features/minichat/mini_chat_screen.h"
 #include "live_backend.h"
 #include "live_chat.h"
-#include "screens/chat/chat_realtime.h"
-#include "screens/chat/chat_timeline.h"
-#include "screens/chat/composer_state.h"
-#include "screens/chat/message_sender.h"
-#include "screens/chat/send_permission_loader.h"
-#include "screens/community_messages_screen.h"
-#include "screens/mini_chat_screen.h"
+#include "utils/community_list_model.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

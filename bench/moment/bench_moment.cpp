@@ -4,9 +4,9 @@
 // picture's page change to the picture decoded, the time to a video's first frame, and the
 // memory after 10 and after 50 pages (no growth expected: details are kept per drop, nothing
 // per page).
+#include "features/moments/moment_music.h"
+#include "features/moments/moment_watch_controller.h"
 #include "live_backend.h"
-#include "screens/moment/moment_music.h"
-#include "screens/moment/moment_watch_controller.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -8,8 +8,8 @@
 
 #include "application.h"
 #include "control_names.h"
+#include "features/library/game_web_engine.h"
 #include "live_backend.h"
-#include "screens/game_web_engine.h"
 
 #include <QBuffer>
 #include <QClipboard>

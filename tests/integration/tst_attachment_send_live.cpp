@@ -1,14 +1,14 @@
 #include "fake_audio_recorder.h"
+#include "features/chat/attachment_sender.h"
+#include "features/chat/chat_audio.h"
+#include "features/chat/chat_realtime.h"
+#include "features/chat/chat_timeline.h"
+#include "features/chat/community_messages_screen.h"
+#include "features/chat/composer_state.h"
+#include "features/chat/message_sender.h"
+#include "features/chat/send_permission_loader.h"
 #include "live_backend.h"
 #include "live_chat.h"
-#include "screens/chat/attachment_sender.h"
-#include "screens/chat/chat_audio.h"
-#include "screens/chat/chat_realtime.h"
-#include "screens/chat/chat_timeline.h"
-#include "screens/chat/composer_state.h"
-#include "screens/chat/message_sender.h"
-#include "screens/chat/send_permission_loader.h"
-#include "screens/community_messages_screen.h"
 
 #include <QDir>
 #include <QFile>

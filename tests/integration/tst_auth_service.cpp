@@ -1,7 +1,7 @@
+#include "data/auth_service.h"
 #include "fake_http_server.h"
 #include "live_backend.h"
-#include "services/auth_service.h"
-#include "services/services_context.h"
+#include "services_context.h"
 #include "test_platform.h"
 
 #include <QCoro/QCoroTimer>

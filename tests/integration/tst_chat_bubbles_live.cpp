@@ -1,10 +1,10 @@
+#include "features/chat/chat_polls.h"
+#include "features/chat/community_poll_service.h"
+#include "features/chat/invite_link.h"
+#include "features/chat/mention_lookup.h"
+#include "features/communities/community_link_service.h"
 #include "live_backend.h"
 #include "qml_scene.h"
-#include "screens/chat/chat_polls.h"
-#include "screens/chat/invite_link.h"
-#include "screens/chat/mention_lookup.h"
-#include "services/community_link_service.h"
-#include "services/community_poll_service.h"
 #include "test_platform.h"
 
 #include <QCoro/QCoroTask>

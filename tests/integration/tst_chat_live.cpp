@@ -1,12 +1,12 @@
 #include "data/chat_repository.h"
+#include "features/chat/chat_timeline.h"
+#include "features/chat/community_messages_screen.h"
+#include "features/chat/notification_visibility_tracker.h"
+#include "features/chat/send_permission_loader.h"
+#include "features/chat/timeline_cache.h"
 #include "gate.h"
 #include "live_backend.h"
-#include "notifications/notification_visibility_tracker.h"
 #include "platform/preferences_store.h"
-#include "screens/chat/chat_timeline.h"
-#include "screens/chat/send_permission_loader.h"
-#include "screens/chat/timeline_cache.h"
-#include "screens/community_messages_screen.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
 #include "application.h"
+#include "features/chat/drop_onboarding.h"
 #include "live_app.h"
 #include "live_backend.h"
 #include "live_chat.h"
 #include "platform/preferences_store.h"
 #include "qml_scene.h"
-#include "screens/chat/drop_onboarding.h"
 #include "test_platform.h"
 
 #include <QTest>
@@ -23,7 +23,7 @@ const QList<QSize> Sizes{{390, 844}, {1280, 800}};
 // The chat under a route stack that feeds Ui the window's size, as the program's window does.
 QByteArray chatScene(const QString& communityId, const QString& profileId)
 {
-    return routeScene(u"screens/CommunityMessagesScreen.qml"_s,
+    return routeScene(u"features/chat/CommunityMessagesScreen.qml"_s,
                       uR"({ communityId: "%1", profileId: "%2", communityName: "Drop lab" })"_s.arg(
                           communityId, profileId));
 }

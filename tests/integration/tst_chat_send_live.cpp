@@ -1,13 +1,13 @@
+#include "features/chat/chat_realtime.h"
+#include "features/chat/chat_timeline.h"
+#include "features/chat/community_messages_screen.h"
+#include "features/chat/composer_state.h"
+#include "features/chat/message_sender.h"
+#include "features/chat/notification_visibility_tracker.h"
+#include "features/chat/send_permission_loader.h"
+#include "features/chat/typing_indicator.h"
 #include "live_backend.h"
 #include "live_chat.h"
-#include "notifications/notification_visibility_tracker.h"
-#include "screens/chat/chat_realtime.h"
-#include "screens/chat/chat_timeline.h"
-#include "screens/chat/composer_state.h"
-#include "screens/chat/message_sender.h"
-#include "screens/chat/send_permission_loader.h"
-#include "screens/chat/typing_indicator.h"
-#include "screens/community_messages_screen.h"
 
 #include <QSignalSpy>
 #include <QTest>

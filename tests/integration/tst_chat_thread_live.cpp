@@ -1,7 +1,7 @@
+#include "features/chat/chat_thread.h"
+#include "features/chat/message_report.h"
 #include "live_backend.h"
 #include "live_chat.h"
-#include "screens/chat/chat_thread.h"
-#include "screens/chat/message_report.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "home/community_content.h"
+#include "features/communities/community_content.h"
 #include "live_backend.h"
 
 #include <QAbstractItemModelTester>

@@ -1,5 +1,5 @@
+#include "features/forward/message_forward_screen.h"
 #include "live_backend.h"
-#include "screens/forward/message_forward_screen.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>

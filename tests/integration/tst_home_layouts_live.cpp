@@ -1,12 +1,12 @@
-#include "home/community_content.h"
-#include "home/desktop_tab_model.h"
-#include "home_screen.h"
+#include "features/chat/drop_onboarding.h"
+#include "features/communities/community_content.h"
+#include "features/home/desktop_tab_model.h"
+#include "features/home/home_screen.h"
 #include "layout_faults.h"
 #include "live_app.h"
 #include "live_backend.h"
 #include "live_chat.h"
 #include "qml_scene.h"
-#include "screens/chat/drop_onboarding.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -90,7 +90,8 @@ private:
 
     QByteArray shellScene() const
     {
-        return routeScene(u"HomeShell.qml"_s, uR"({ profileId: "%1" })"_s.arg(m_userId));
+        return routeScene(u"features/home/HomeShell.qml"_s,
+                          uR"({ profileId: "%1" })"_s.arg(m_userId));
     }
 
     QVariantMap communityRow() const

@@ -1,7 +1,7 @@
-#include "home_screen.h"
+#include "data/auth_service.h"
+#include "features/home/home_screen.h"
 #include "live_backend.h"
 #include "platform/uuid.h"
-#include "services/auth_service.h"
 #include "test_platform.h"
 
 #include <QCoro/QCoroTask>

@@ -1,5 +1,5 @@
+#include "features/inbox/inbox_screen.h"
 #include "live_backend.h"
-#include "screens/inbox_screen.h"
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>

@@ -104,7 +104,8 @@ private Q_SLOTS:
 
         for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
             MessageCollector warnings(QtWarningMsg);
-            QmlScene scene(routeScene(u"screens/InboxScreen.qml"_s, u"{}"_s), size, &warnings);
+            QmlScene scene(routeScene(u"features/inbox/InboxScreen.qml"_s, u"{}"_s), size,
+                           &warnings);
             QTRY_VERIFY_WITH_TIMEOUT(
                 scene.item(u"inboxList"_s) && scene.item(u"inboxList"_s)->isVisible(), 10000);
             auto* list = scene.item(u"inboxList"_s);
@@ -116,7 +117,8 @@ private Q_SLOTS:
         }
 
         MessageCollector warnings(QtWarningMsg);
-        QmlScene scene(routeScene(u"screens/InboxScreen.qml"_s, u"{}"_s), {390, 844}, &warnings);
+        QmlScene scene(routeScene(u"features/inbox/InboxScreen.qml"_s, u"{}"_s), {390, 844},
+                       &warnings);
         QTRY_VERIFY_WITH_TIMEOUT(
             scene.item(u"inboxList"_s) && scene.item(u"inboxList"_s)->isVisible(), 10000);
         auto* list = scene.item(u"inboxList"_s);
@@ -195,7 +197,7 @@ private Q_SLOTS:
             uR"({ payload: { messageText: "See you all at the meetup on Friday!", files: [], mimeType: "text/plain" } })"_s;
 
         for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
-            QmlScene scene(routeScene(u"screens/forward/MessageForwardScreen.qml"_s, payload),
+            QmlScene scene(routeScene(u"features/forward/MessageForwardScreen.qml"_s, payload),
                            size);
             QTRY_VERIFY_WITH_TIMEOUT(scene.item(u"forwardCommunityList"_s) &&
                                          scene.item(u"forwardCommunityList"_s)->isVisible(),
@@ -208,7 +210,7 @@ private Q_SLOTS:
             QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
         }
 
-        QmlScene scene(routeScene(u"screens/forward/MessageForwardScreen.qml"_s, payload));
+        QmlScene scene(routeScene(u"features/forward/MessageForwardScreen.qml"_s, payload));
         QTRY_VERIFY_WITH_TIMEOUT(scene.item(u"forwardCommunityList"_s) &&
                                      scene.item(u"forwardCommunityList"_s)->isVisible(),
                                  10000);

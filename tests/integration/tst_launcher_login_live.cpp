@@ -1,8 +1,8 @@
 // The sign-in polls against the local backend: an approval in the "mobile app" (the approve
 // hook) binds the account, and only an account new to the list ends a flow.
-#include "launcher_login_screen.h"
+#include "data/auth_service.h"
+#include "features/signin/launcher_login_screen.h"
 #include "live_backend.h"
-#include "services/auth_service.h"
 #include "test_platform.h"
 
 #include <QCoro/QCoroTask>

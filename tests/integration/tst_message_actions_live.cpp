@@ -1,10 +1,10 @@
+#include "features/chat/chat_realtime.h"
+#include "features/chat/chat_timeline.h"
+#include "features/chat/community_messages_screen.h"
+#include "features/chat/message_actions.h"
+#include "features/chat/send_permission_loader.h"
 #include "live_backend.h"
 #include "live_chat.h"
-#include "screens/chat/chat_realtime.h"
-#include "screens/chat/chat_timeline.h"
-#include "screens/chat/message_actions.h"
-#include "screens/chat/send_permission_loader.h"
-#include "screens/community_messages_screen.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "data/mini_chat_repository.h"
+#include "features/minichat/mini_chat_screen.h"
 #include "live_backend.h"
-#include "screens/mini_chat_screen.h"
 
 #include <QBuffer>
 #include <QImage>

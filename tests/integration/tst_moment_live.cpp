@@ -1,10 +1,10 @@
 // The moment viewer against the local backend: the demo drops of every kind resolve from their
 // rows, assets and creator; a drop without a row falls back to its entry; the viewer opened
 // with a Lounge drop card resolves and chooses the drop's view.
+#include "features/moments/moment_detail_resolver.h"
+#include "features/moments/moment_music.h"
+#include "features/moments/moment_watch_controller.h"
 #include "live_backend.h"
-#include "screens/moment/moment_detail_resolver.h"
-#include "screens/moment/moment_music.h"
-#include "screens/moment/moment_watch_controller.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
+#include "features/moments/moment_monetization_mvp_service.h"
+#include "features/moments/moment_monetization_service.h"
+#include "features/moments/moment_rewarded_ad_pool.h"
 #include "live_backend.h"
-#include "services/moment_monetization_mvp_service.h"
-#include "services/moment_monetization_service.h"
-#include "services/moment_rewarded_ad_pool.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>

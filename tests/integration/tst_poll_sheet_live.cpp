@@ -1,7 +1,7 @@
+#include "features/chat/poll_creation_sheet.h"
 #include "live_backend.h"
 #include "qml_scene.h"
 #include "test_platform.h"
-#include "widgets/poll_creation_sheet.h"
 
 #include <QSignalSpy>
 #include <QStandardPaths>

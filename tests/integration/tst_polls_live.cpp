@@ -1,7 +1,7 @@
 #include "data/poll_repository.h"
+#include "features/chat/community_poll_service.h"
 #include "live_backend.h"
 #include "message_collector.h"
-#include "services/community_poll_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "data/profile_store.h"
 #include "data/signup_repository.h"
 #include "live_backend.h"
-#include "services/services_context.h"
+#include "services_context.h"
 
 #include <QStandardPaths>
 #include <QTest>

@@ -1,5 +1,5 @@
+#include "features/communities/search_communities_screen.h"
 #include "live_backend.h"
-#include "screens/search_communities_screen.h"
 
 #include <QCoro/QCoroTask>
 #include <QStandardPaths>

@@ -1,10 +1,10 @@
+#include "data/auth_service.h"
 #include "fake_image_picker.h"
+#include "features/signin/add_profile_photo_screen.h"
+#include "features/signin/choose_username_screen.h"
+#include "features/signin/otp_verification_screen_desktop.h"
+#include "features/signin/signup_draft.h"
 #include "live_backend.h"
-#include "otp_verification_screen_desktop.h"
-#include "screens/add_profile_photo_screen.h"
-#include "screens/choose_username_screen.h"
-#include "services/auth_service.h"
-#include "services/signup_draft.h"
 #include "test_platform.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/chat/chat_audio.h"
+#include "features/chat/chat_audio.h"
 
 #include <QFile>
 

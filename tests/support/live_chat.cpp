@@ -1,12 +1,12 @@
 #include "live_chat.h"
 
 #include "fake_audio_recorder.h"
-#include "notifications/notification_visibility_tracker.h"
-#include "screens/chat/chat_timeline.h"
-#include "screens/chat/message_actions.h"
-#include "screens/chat/pinned_messages.h"
-#include "screens/chat/reaction_store.h"
-#include "screens/community_messages_screen.h"
+#include "features/chat/chat_timeline.h"
+#include "features/chat/community_messages_screen.h"
+#include "features/chat/message_actions.h"
+#include "features/chat/notification_visibility_tracker.h"
+#include "features/chat/pinned_messages.h"
+#include "features/chat/reaction_store.h"
 
 using namespace Qt::StringLiterals;
 

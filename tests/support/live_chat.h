@@ -7,7 +7,7 @@
 //   QTRY_VERIFY(reader.screen->realtime()->isJoined());
 
 #include "live_backend.h"
-#include "services/services_context.h"
+#include "services_context.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "qml_scene.h"
 
 #include "message_collector.h"
-#include "services/services_context.h"
+#include "services_context.h"
 
 #include <QDir>
 #include <QPointer>

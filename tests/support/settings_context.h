@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/app_config.h"
-#include "services/services_context.h"
+#include "services_context.h"
 
 #include <QHash>
 #include <QProcessEnvironment>

@@ -1,10 +1,10 @@
 #include "fake_http_server.h"
 #include "fake_url_opener.h"
-#include "services/exo_player_service.h"
-#include "widgets/attachment_download.h"
-#include "widgets/attachment_opener.h"
-#include "widgets/audio_message.h"
-#include "widgets/file_message.h"
+#include "features/chat/audio_message.h"
+#include "features/chat/file_message.h"
+#include "features/files/attachment_download.h"
+#include "features/files/attachment_opener.h"
+#include "features/moments/exo_player_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "fake_audio_recorder.h"
-#include "screens/chat/attachment_payloads.h"
-#include "screens/chat/attachment_sender.h"
-#include "screens/chat/chat_audio.h"
-#include "screens/chat/recent_files.h"
+#include "features/chat/attachment_payloads.h"
+#include "features/chat/attachment_sender.h"
+#include "features/chat/chat_audio.h"
+#include "features/chat/recent_files.h"
 
 #include <QAudioDevice>
 #include <QFile>

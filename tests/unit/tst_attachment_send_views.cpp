@@ -1,5 +1,5 @@
+#include "features/chat/recent_files.h"
 #include "qml_scene.h"
-#include "screens/chat/recent_files.h"
 #include "test_platform.h"
 
 #include <QRegularExpression>

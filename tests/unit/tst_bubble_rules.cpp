@@ -1,5 +1,5 @@
-#include "screens/chat/bubble_rules.h"
-#include "screens/chat/chat_rows.h"
+#include "features/chat/bubble_rules.h"
+#include "features/chat/chat_rows.h"
 
 #include <QDateTime>
 #include <QTest>

@@ -1,12 +1,12 @@
 #include "application.h"
+#include "features/chat/composer_state.h"
+#include "features/chat/invite_link.h"
+#include "features/chat/mention_lookup.h"
+#include "features/chat/place_rules.h"
+#include "features/chat/qr_code_item.h"
+#include "features/communities/community_link_service.h"
 #include "qml_scene.h"
-#include "screens/chat/composer_state.h"
-#include "screens/chat/invite_link.h"
-#include "screens/chat/mention_lookup.h"
-#include "screens/chat/place_rules.h"
-#include "services/community_link_service.h"
 #include "test_platform.h"
-#include "widgets/qr_code_item.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

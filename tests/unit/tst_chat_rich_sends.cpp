@@ -1,7 +1,7 @@
-#include "screens/chat/chat_sound_players.h"
-#include "screens/chat/drop_onboarding.h"
-#include "screens/chat/message_payloads.h"
-#include "screens/music_screen.h"
+#include "features/chat/chat_sound_players.h"
+#include "features/chat/drop_onboarding.h"
+#include "features/chat/message_payloads.h"
+#include "features/library/music_screen.h"
 
 #include <QCoro/QCoroTimer>
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
 #include "chat_demo_rows.h"
-#include "screens/chat/chat_realtime.h"
-#include "screens/chat/chat_timeline.h"
-#include "screens/chat/composer_state.h"
-#include "screens/chat/message_payloads.h"
-#include "screens/chat/typing_indicator.h"
+#include "features/chat/chat_realtime.h"
+#include "features/chat/chat_timeline.h"
+#include "features/chat/composer_state.h"
+#include "features/chat/message_payloads.h"
+#include "features/chat/typing_indicator.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
 #include "fake_http_server.h"
 #include "fake_url_opener.h"
-#include "screens/chat/chat_media_actions.h"
-#include "screens/chat/chat_thread.h"
-#include "screens/chat/message_report.h"
-#include "widgets/attachment_download.h"
+#include "features/chat/chat_media_actions.h"
+#include "features/chat/chat_thread.h"
+#include "features/chat/message_report.h"
+#include "features/files/attachment_download.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>

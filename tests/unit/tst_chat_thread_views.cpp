@@ -1,6 +1,6 @@
+#include "features/chat/community_messages_screen.h"
+#include "features/chat/composer_state.h"
 #include "qml_scene.h"
-#include "screens/chat/composer_state.h"
-#include "screens/community_messages_screen.h"
 #include "test_platform.h"
 
 #include <QQuickItem>

@@ -1,8 +1,8 @@
 #include "chat_demo_rows.h"
+#include "features/chat/chat_timeline.h"
+#include "features/chat/timeline_cache.h"
 #include "gate.h"
 #include "platform/preferences_store.h"
-#include "screens/chat/chat_timeline.h"
-#include "screens/chat/timeline_cache.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 #include "fake_http_server.h"
-#include "home/safe_image.h"
 #include "qml_scene.h"
 #include "test_platform.h"
+#include "utils/safe_image.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,5 +1,5 @@
+#include "features/files/file_chooser_folder.h"
 #include "platform/preferences_store.h"
-#include "widgets/file_chooser_folder.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "screens/games_catalog_screen.h"
+#include "features/library/games_catalog_screen.h"
 #include "test_platform.h"
 
 #include <QSignalSpy>

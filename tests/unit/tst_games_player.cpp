@@ -1,8 +1,8 @@
 // GamePlayerPage in a real web view against a local games host.
 
-#include "screens/game_player_process.h"
-#include "screens/game_web_engine.h"
-#include "screens/games_catalog_screen.h"
+#include "features/library/game_player_process.h"
+#include "features/library/game_web_engine.h"
+#include "features/library/games_catalog_screen.h"
 #include "test_platform.h"
 
 #include <QAbstractHttpServer>
@@ -112,8 +112,8 @@ private:
 
     void openPage(const QVariantMap& game)
     {
-        QQmlComponent component(m_engine.get(),
-                                QUrl(u"qrc:/qt/qml/Korvantis/screens/GamePlayerPage.qml"_s));
+        QQmlComponent component(
+            m_engine.get(), QUrl(u"qrc:/qt/qml/Korvantis/features/library/GamePlayerPage.qml"_s));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         m_page.reset(
             qobject_cast<QQuickItem*>(component.createWithInitialProperties({{u"game"_s, game}})));
@@ -185,8 +185,8 @@ private Q_SLOTS:
         QFETCH(bool, fallback);
         const GameModel game = GameModel::fromVariantMap(
             allGames().at(slug == u"vector-2"_s ? 8 : 7).toVariantMap(host()));
-        QQmlComponent component(m_engine.get(),
-                                QUrl(u"qrc:/qt/qml/Korvantis/screens/SafeGameImage.qml"_s));
+        QQmlComponent component(
+            m_engine.get(), QUrl(u"qrc:/qt/qml/Korvantis/features/library/SafeGameImage.qml"_s));
         std::unique_ptr<QObject> thumb(component.createWithInitialProperties(
             {{u"url"_s, game.thumbnailUrl(host())}, {u"emoji"_s, game.emoji}}));
         QVERIFY2(thumb, qPrintable(component.errorString()));
@@ -218,8 +218,8 @@ private Q_SLOTS:
     // The player's window hosts the page; leaving the game ends the player.
     void playerWindowEndsWhenTheGameIsLeft()
     {
-        QQmlComponent component(m_engine.get(),
-                                QUrl(u"qrc:/qt/qml/Korvantis/screens/GamePlayerWindow.qml"_s));
+        QQmlComponent component(
+            m_engine.get(), QUrl(u"qrc:/qt/qml/Korvantis/features/library/GamePlayerWindow.qml"_s));
         std::unique_ptr<QObject> window(component.createWithInitialProperties(
             {{u"game"_s, allGames().first().toVariantMap(host())}}));
         QVERIFY2(window, qPrintable(component.errorString()));

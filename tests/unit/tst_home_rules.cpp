@@ -1,5 +1,5 @@
-#include "home/desktop_tab_model.h"
-#include "home/home_rules.h"
+#include "features/home/desktop_tab_model.h"
+#include "features/home/home_rules.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>

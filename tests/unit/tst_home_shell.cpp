@@ -1,5 +1,5 @@
-#include "home/home_rules.h"
-#include "home_screen.h"
+#include "features/home/home_rules.h"
+#include "features/home/home_screen.h"
 #include "platform/google_sign_in.h"
 #include "test_platform.h"
 

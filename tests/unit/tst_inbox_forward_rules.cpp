@@ -1,5 +1,5 @@
-#include "screens/forward/forward_rules.h"
-#include "screens/inbox/inbox_rules.h"
+#include "features/forward/forward_rules.h"
+#include "features/inbox/inbox_rules.h"
 
 #include <QJsonDocument>
 #include <QTest>

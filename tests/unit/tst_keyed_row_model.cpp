@@ -1,4 +1,4 @@
-#include "home/community_list_model.h"
+#include "utils/community_list_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>

@@ -1,7 +1,7 @@
 // The login screen's state and view against a scripted backend: the e-mail code request, the
 // account enrichment, the privacy gate, the store failure, and the slide and username flows up
 // to the poll (the poll's end against the real backend is in tst_launcher_login_live).
-#include "launcher_login_screen.h"
+#include "features/signin/launcher_login_screen.h"
 #include "message_collector.h"
 #include "test_platform.h"
 
@@ -384,7 +384,8 @@ private Q_SLOTS:
         korvantis::test::MessageCollector warnings(QtWarningMsg);
         QQmlEngine engine;
         engine.addImportPath(u"qrc:/qt/qml"_s);
-        QQmlComponent component(&engine, QUrl(u"qrc:/qt/qml/Korvantis/LauncherLoginScreen.qml"_s));
+        QQmlComponent component(
+            &engine, QUrl(u"qrc:/qt/qml/Korvantis/features/signin/LauncherLoginScreen.qml"_s));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         QQuickWindow window;
         window.resize(390, 844);

@@ -1,8 +1,8 @@
 #include "fake_http_server.h"
+#include "features/library/itunes_service.h"
+#include "features/library/library_sheet.h"
 #include "message_collector.h"
 #include "qml_scene.h"
-#include "screens/library_sheet.h"
-#include "services/itunes_service.h"
 #include "settings_context.h"
 #include "test_platform.h"
 

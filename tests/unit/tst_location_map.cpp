@@ -1,11 +1,11 @@
 #include "fake_http_server.h"
 #include "fake_url_opener.h"
+#include "features/chat/location_sheet_state.h"
+#include "features/chat/location_viewer.h"
+#include "features/chat/tile_loader.h"
+#include "features/chat/tile_map_item.h"
+#include "features/chat/tile_math.h"
 #include "platform/app_config.h"
-#include "widgets/location/location_sheet_state.h"
-#include "widgets/location/location_viewer.h"
-#include "widgets/map/tile_loader.h"
-#include "widgets/map/tile_map_item.h"
-#include "widgets/map/tile_math.h"
 
 #include <QBuffer>
 #include <QImage>

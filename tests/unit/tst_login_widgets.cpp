@@ -1,9 +1,9 @@
+#include "features/signin/authorizing_dialog.h"
+#include "features/signin/morph_slider.h"
+#include "features/signin/privacy_policy.h"
 #include "message_collector.h"
 #include "qml_scene.h"
 #include "test_platform.h"
-#include "widgets/login/authorizing_dialog.h"
-#include "widgets/login/morph_slider.h"
-#include "widgets/login/privacy_policy.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

@@ -1,8 +1,8 @@
+#include "features/chat/chat_timeline.h"
+#include "features/chat/message_action_rules.h"
+#include "features/chat/message_actions.h"
 #include "gate.h"
 #include "platform/clipboard.h"
-#include "screens/chat/chat_timeline.h"
-#include "screens/chat/message_action_rules.h"
-#include "screens/chat/message_actions.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

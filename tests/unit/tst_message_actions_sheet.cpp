@@ -1,7 +1,7 @@
 #include "application.h"
+#include "features/chat/chat_timeline.h"
+#include "features/chat/message_actions.h"
 #include "qml_scene.h"
-#include "screens/chat/chat_timeline.h"
-#include "screens/chat/message_actions.h"
 #include "test_platform.h"
 
 #include <QCoro/QCoroTask>

@@ -1,9 +1,9 @@
 #include "fake_url_opener.h"
-#include "services/community_poll_service.h"
-#include "widgets/event_creation_sheet.h"
-#include "widgets/poll_card.h"
-#include "widgets/poll_creation_sheet.h"
-#include "widgets/smart_link_text.h"
+#include "features/chat/community_poll_service.h"
+#include "features/chat/event_creation_sheet.h"
+#include "features/chat/poll_card.h"
+#include "features/chat/poll_creation_sheet.h"
+#include "features/chat/smart_link_text.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "screens/chat/timeline_merge.h"
-#include "screens/mini_chat_rules.h"
+#include "features/chat/timeline_merge.h"
+#include "features/minichat/mini_chat_rules.h"
 
 #include <QTest>
 

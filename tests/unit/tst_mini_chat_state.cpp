@@ -1,4 +1,4 @@
-#include "screens/mini_chat_screen.h"
+#include "features/minichat/mini_chat_screen.h"
 
 #include <QAbstractItemModel>
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
 // The moment viewer's controller with a fake clock and a fake sound output: gestures, closing,
 // entries, progress, pause and lock, the media prepared around the current entry, "Next"
 // through items, the reply bar and the music.
-#include "screens/moment/moment_music.h"
-#include "screens/moment/moment_playback.h"
-#include "screens/moment/moment_watch_controller.h"
+#include "features/moments/moment_music.h"
+#include "features/moments/moment_playback.h"
+#include "features/moments/moment_watch_controller.h"
 
 #include <QJSEngine>
 #include <QSignalSpy>

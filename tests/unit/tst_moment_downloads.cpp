@@ -1,8 +1,8 @@
 #include "fake_http_server.h"
 #include "fake_url_opener.h"
+#include "features/files/moment_download_service.h"
 #include "live_backend.h"
 #include "platform/desktop_notifications.h"
-#include "services/moment_download_service.h"
 
 #include <QDir>
 #include <QFile>

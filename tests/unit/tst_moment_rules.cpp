@@ -1,12 +1,12 @@
 // The moment viewer's rules: locators and kind tests, detail merge, slide choice, canvas and
 // overlay items, colours, music keys and the playback window.
-#include "screens/moment/moment_canvas_model.h"
-#include "screens/moment/moment_details.h"
-#include "screens/moment/moment_media.h"
-#include "screens/moment/moment_media_window.h"
-#include "screens/moment/moment_music.h"
-#include "screens/moment/moment_playback.h"
-#include "screens/moment/moment_slides.h"
+#include "features/moments/moment_canvas_model.h"
+#include "features/moments/moment_details.h"
+#include "features/moments/moment_media.h"
+#include "features/moments/moment_media_window.h"
+#include "features/moments/moment_music.h"
+#include "features/moments/moment_playback.h"
+#include "features/moments/moment_slides.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // The moment viewer's screen in a window: the tap zones over the pages, the middle tap's
 // pause, Esc closing with the result, and mouse swipes moving the page and item pagers.
 #include "fake_http_server.h"
+#include "features/moments/moment_watch_controller.h"
 #include "qml_scene.h"
-#include "screens/moment/moment_watch_controller.h"
 #include "test_platform.h"
 
 #include <QImage>

@@ -1,8 +1,8 @@
+#include "features/moments/moment_monetization_mvp_service.h"
+#include "features/moments/moment_monetization_service.h"
+#include "features/moments/moment_rewarded_ad_pool.h"
+#include "features/moments/moment_score_sync_service.h"
 #include "live_backend.h"
-#include "services/moment_monetization_mvp_service.h"
-#include "services/moment_monetization_service.h"
-#include "services/moment_rewarded_ad_pool.h"
-#include "services/moment_score_sync_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "screens/moment/moment_unlock_controller.h"
+#include "features/moments/moment_unlock_controller.h"
 
 #include <QTest>
 

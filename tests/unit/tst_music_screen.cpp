@@ -1,5 +1,5 @@
-#include "screens/music_screen.h"
-#include "services/itunes_service.h"
+#include "features/library/itunes_service.h"
+#include "features/library/music_screen.h"
 #include "settings_context.h"
 
 #include <QAbstractHttpServer>

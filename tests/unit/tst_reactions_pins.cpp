@@ -1,9 +1,9 @@
 #include "chat_demo_rows.h"
+#include "features/chat/chat_timeline.h"
+#include "features/chat/pinned_messages.h"
+#include "features/chat/reaction_store.h"
 #include "gate.h"
 #include "qml_scene.h"
-#include "screens/chat/chat_timeline.h"
-#include "screens/chat/pinned_messages.h"
-#include "screens/chat/reaction_store.h"
 #include "test_platform.h"
 
 #include <QImage>

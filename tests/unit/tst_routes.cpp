@@ -50,19 +50,22 @@ private Q_SLOTS:
         QTest::addColumn<bool>("fades");
 
         QTest::newRow("login to home: slide from the right")
-            << u"Routes.replace(routes, null, Qt.resolvedUrl('screens/InboxScreen.qml'), {}, "
+            << u"Routes.replace(routes, null, Qt.resolvedUrl('features/inbox/InboxScreen.qml'), "
+               u"{}, "
                "Routes.fromRight, 600, Easing.InOutCubic)"_s
             << 600 << QPointF(1, 0) << false;
         QTest::newRow("settings and inbox: from the left")
-            << u"Routes.push(routes, Qt.resolvedUrl('screens/SettingsScreen.qml'), {}, "
+            << u"Routes.push(routes, Qt.resolvedUrl('features/profiles/SettingsScreen.qml'), {}, "
                "Routes.fromLeft, 350)"_s
             << 350 << QPointF(-1, 0) << false;
         QTest::newRow("dashboard: up from the bottom")
-            << u"Routes.push(routes, Qt.resolvedUrl('screens/PartnerDashboardScreen.qml'), {}, "
+            << u"Routes.push(routes, "
+               u"Qt.resolvedUrl('features/earnings/PartnerDashboardScreen.qml'), {}, "
                "Routes.fromBottom, 350)"_s
             << 350 << QPointF(0, 1) << false;
         QTest::newRow("game: fade")
-            << u"Routes.push(routes, Qt.resolvedUrl('screens/InboxScreen.qml'), {}, Routes.fade, "
+            << u"Routes.push(routes, Qt.resolvedUrl('features/inbox/InboxScreen.qml'), {}, "
+               u"Routes.fade, "
                "300)"_s
             << 300 << QPointF(0, 0) << true;
     }

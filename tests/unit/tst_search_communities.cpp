@@ -1,5 +1,5 @@
 #include "fake_http_server.h"
-#include "screens/search_communities_screen.h"
+#include "features/communities/search_communities_screen.h"
 #include "test_platform.h"
 
 #include <QCoro/QCoroTask>

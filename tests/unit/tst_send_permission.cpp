@@ -1,4 +1,4 @@
-#include "screens/chat/send_permission.h"
+#include "features/chat/send_permission.h"
 
 #include <QTest>
 

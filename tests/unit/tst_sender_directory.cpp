@@ -1,5 +1,5 @@
+#include "features/chat/sender_directory.h"
 #include "gate.h"
-#include "screens/chat/sender_directory.h"
 
 #include <QSignalSpy>
 #include <QTest>

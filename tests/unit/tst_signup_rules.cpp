@@ -1,8 +1,8 @@
 #include "fake_image_picker.h"
-#include "otp_verification_screen_desktop.h"
-#include "screens/add_profile_photo_screen.h"
-#include "screens/choose_username_screen.h"
-#include "services/signup_draft.h"
+#include "features/signin/add_profile_photo_screen.h"
+#include "features/signin/choose_username_screen.h"
+#include "features/signin/otp_verification_screen_desktop.h"
+#include "features/signin/signup_draft.h"
 
 #include <QBuffer>
 #include <QCoro/QCoroTask>

@@ -1,5 +1,5 @@
 #include "fake_http_server.h"
-#include "splash_screen.h"
+#include "features/signin/splash_screen.h"
 #include "test_platform.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "app_startup.h"
 #include "message_collector.h"
 #include "test_platform.h"
-#include "theme_notifier.h"
+#include "ui/theme_notifier.h"
 
 #include <QCoro/QCoroTimer>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #include "chat_demo_rows.h"
+#include "features/chat/timeline_cache.h"
 #include "platform/preferences_store.h"
-#include "screens/chat/timeline_cache.h"
 
 #include <QTemporaryDir>
 #include <QTest>

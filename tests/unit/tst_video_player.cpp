@@ -1,11 +1,11 @@
 #include "fake_native_channels.h"
+#include "features/chat/audio_message.h"
+#include "features/chat/chat_media_viewer_screen.h"
+#include "features/moments/exo_player_service.h"
+#include "features/moments/exo_video_player.h"
 #include "platform/in_process_video_player.h"
 #include "qml_scene.h"
-#include "screens/chat_media_viewer_screen.h"
-#include "services/exo_player_service.h"
 #include "test_platform.h"
-#include "widgets/audio_message.h"
-#include "widgets/exo_video_player.h"
 
 #include <QAudioDevice>
 #include <QJsonDocument>

@@ -173,14 +173,18 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("size");
         const QSize narrow(390, 844);
         const QSize wide(1400, 900);
-        QTest::newRow("login narrow") << u"LauncherLoginScreen.qml"_s << u"{}"_s << narrow;
-        QTest::newRow("login wide") << u"LauncherLoginScreen.qml"_s << u"{}"_s << wide;
-        QTest::newRow("home narrow") << u"HomeShell.qml"_s << u"{ profileId: \"p1\" }"_s << narrow;
-        QTest::newRow("home wide") << u"HomeShell.qml"_s << u"{ profileId: \"p1\" }"_s << wide;
-        QTest::newRow("inbox") << u"screens/InboxScreen.qml"_s << u"{ profileId: \"p1\" }"_s
+        QTest::newRow("login narrow")
+            << u"features/signin/LauncherLoginScreen.qml"_s << u"{}"_s << narrow;
+        QTest::newRow("login wide")
+            << u"features/signin/LauncherLoginScreen.qml"_s << u"{}"_s << wide;
+        QTest::newRow("home narrow")
+            << u"features/home/HomeShell.qml"_s << u"{ profileId: \"p1\" }"_s << narrow;
+        QTest::newRow("home wide")
+            << u"features/home/HomeShell.qml"_s << u"{ profileId: \"p1\" }"_s << wide;
+        QTest::newRow("inbox") << u"features/inbox/InboxScreen.qml"_s << u"{ profileId: \"p1\" }"_s
                                << narrow;
         QTest::newRow("mini chat")
-            << u"screens/MiniChatScreen.qml"_s << u"{ otherUserId: \"p2\" }"_s << narrow;
+            << u"features/minichat/MiniChatScreen.qml"_s << u"{ otherUserId: \"p2\" }"_s << narrow;
     }
     void stillScreenDrawsNothing()
     {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "services_context.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <functional>
+
+namespace supabase {
+class Client;
+}
+
+namespace korvantis {
+
+// Who the shared services act for when the backend has no session: the first saved account.
+using SavedAccountLookup = std::function<QCoro::Task<QString>()>;
+
+// The profile_id of the first saved account of the context's installation
+// (AuthService::checkLauncherAccounts), trimmed; empty when there is none or the lookup failed.
+QCoro::Task<QString> firstSavedAccountId(ServicesContext services);
+
+// The auth user id of the backend's current session; empty without a client or a session.
+QString sessionUserId(supabase::Client* backend);
+
+} // namespace korvantis

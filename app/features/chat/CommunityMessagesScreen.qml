@@ -1,0 +1,302 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// The conversation of one community for one viewer: the app bar, the timeline (or the skeleton,
+// or the view for a person who left) and the composer's face. Pages it opens are pushed on the
+// stack that shows it, or, shown as a tab, on a stack of its own.
+Page {
+    id: screen
+
+    objectName: "communityMessagesScreen"
+
+    // The context of the screen that made this; handed on to its pieces.
+    property ServicesContextHolder services
+
+    Accessible.name: "Chat of " + communityName
+
+    property string communityName: "Community"
+    property int memberCount: 1
+    property string communityId
+    property var communitySlug: null
+    property var avatarUrl: null
+    property var cardAsset: null
+    // The viewer's profile id; null: the backend session's user.
+    property var profileId: null
+
+    readonly property bool isLight: !Theme.isDark
+    readonly property color baseColor: Theme.pageBackground
+    readonly property var _permission: chat.permission
+    readonly property var _timeline: chat.timeline
+    readonly property bool _hasLeft: _permission !== null && _permission.hasLeftCommunity
+    readonly property bool _showList: !_hasLeft && _permission !== null && _permission.checked
+                                      && _timeline !== null && !_timeline.loading
+
+    // A tap on a message's picture or clip opens the viewer over the chat on that page; any
+    // other media is a document, opened outside the program (a local file only while it is the
+    // user's own copy still being sent). `urls` are the message's loadable locators as the
+    // bubble gives them.
+    function openMediaViewer(row, urls, index) {
+        const url = urls[index] || "";
+        if (url !== "" && !mediaActions.opensInViewer(row, url)) {
+            mediaActions.openMessageDocument(row, url, chat.me);
+            return;
+        }
+        if (urls.length === 0)
+            return;
+        const pins = chat.pins !== undefined ? chat.pins : null;
+        const role = _permission !== null ? _permission.myRole : "";
+        const viewer = mediaOverlay.createObject(screen.Overlay.overlay, {
+            source: Qt.resolvedUrl("ChatMediaViewerScreen.qml"),
+            pageProperties: {
+                urls: urls,
+                initialIndex: Math.max(0, index),
+                title: "",
+                // The viewer stays open: the composer takes the focus once it closes, so that
+                // the viewer keeps the keys meanwhile.
+                replyCallback: _ => {
+                    chat.composer.setReplyingTo(row);
+                    viewer.closed.connect(composerFace.focusField);
+                },
+                saveCallback: pageUrl => mediaActions.save(pageUrl),
+                // The forward page opens under the viewer: the viewer goes first.
+                forwardCallback: _ => {
+                    viewer.close();
+                    screen.openForward(chat.actions.forwardPayload(row));
+                },
+                pins: pins !== null && mediaActions.pinAllowed(row, chat.me, role) ? pins : null,
+                pinMessageId: String(row.id || ""),
+                mediaActions: mediaActions
+            }
+        });
+        viewer.open();
+    }
+
+    function replyTo(row) {
+        chat.composer.setReplyingTo(row);
+        composerFace.focusField();
+    }
+    function openForward(payload) {
+        if (payload.messageText === undefined)
+            return;
+        screen.openPage(Qt.resolvedUrl("../forward/MessageForwardScreen.qml"),
+                        { services: screen.services, payload: payload });
+    }
+
+    // Pushes a page on the stack that shows this screen, else on the screen's own.
+    function openPage(url, properties) {
+        const view = screen.StackView.view;
+        if (view)
+            return view.push(url, properties);
+        return localPages.push(url, properties);
+    }
+
+    CommunityMessagesScreenState {
+        id: chat
+        services: screen.services
+        communityName: screen.communityName
+        memberCount: screen.memberCount
+        communityId: screen.communityId
+        communitySlug: screen.communitySlug
+        avatarUrl: screen.avatarUrl
+        cardAsset: screen.cardAsset
+        profileId: screen.profileId
+        onSnackRequested: (text, isError, durationMs) => snackBar.show(text, isError, durationMs)
+    }
+
+    background: Rectangle { color: screen.baseColor }
+
+    header: ChatAppBar {
+        chat: chat
+        isLight: screen.isLight
+        baseColor: screen.baseColor
+        canGoBack: screen.StackView.view !== null
+        onBack: screen.StackView.view.pop()
+        onOpenSettings: screen.openPage(Qt.resolvedUrl("../management/CommunitySettingsScreen.qml"), {
+            communityId: screen.communityId,
+            communityName: screen.communityName,
+            avatarUrl: screen.avatarUrl,
+            communitySlug: screen.communitySlug,
+            profileId: chat.me !== "" ? chat.me : null
+        })
+        onOpenSaved: screen.openPage(Qt.resolvedUrl("SavedCommunityResourcesScreen.qml"), {})
+        onOpenPins: pinnedDrawer.show()
+        onForwardSelection: screen.openForward(chat.actions.bulkForward())
+        onDeleteSelection: bulkDeleteSheet.openForSelection()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        PinnedCarousel {
+            id: pinnedCarousel
+            Layout.fillWidth: true
+            visible: screen._showList && pinnedCarousel._count > 0
+            pins: chat.pins
+            isLight: screen.isLight
+            onJumpRequested: id => screen.jumpToPinned(id)
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            LeftCommunityGate {
+                anchors.fill: parent
+                visible: screen._hasLeft
+                isLight: screen.isLight
+            }
+            ChatSkeleton {
+                anchors.fill: parent
+                visible: !screen._hasLeft && !screen._showList
+                isLight: screen.isLight
+            }
+            MessageList {
+                id: messageList
+                services: screen.services
+                anchors.fill: parent
+                // The drop tab rests on the right edge: messages end left of it.
+                anchors.rightMargin: dropEntry.tabVisible ? dropEntry.tabInset : 0
+                visible: screen._showList
+                chat: chat
+                isLight: screen.isLight
+                onThreadRequested: (row) => threadDrawer.openFor(row)
+                onMediaRequested: (row, urls, index) => screen.openMediaViewer(row, urls, index)
+                onActionsRequested: row => actionsSheet.openFor(row)
+                onReplyRequested: row => screen.replyTo(row)
+                onSelectionToggled: id => chat.actions.toggleSelection(id)
+                onJumpRequested: id => chat.actions.jumpTo(id)
+                onLinksRequested: links => linksDrawer.openFor(links)
+                // After the viewer has closed, so that the field keeps the focus it takes.
+                onEditRequested: row => Qt.callLater(() => chat.composer.editStoredText(row))
+                onSnackRequested: (text, isError, durationMs) => snackBar.show(text, isError,
+                                                                               durationMs)
+                onPageRequested: (page, properties) => screen.openPage(page, properties)
+            }
+        }
+
+        TypingStrip {
+            Layout.fillWidth: true
+            typing: chat.typing
+            isLight: screen.isLight
+            pageColor: screen.baseColor
+        }
+
+        ComposerFace {
+            id: composerFace
+            Layout.fillWidth: true
+            permission: screen._permission
+            composer: chat.composer
+            isLight: screen.isLight
+            attachments: attachmentFlows
+            onSend: chat.sendMessage()
+            onSnackRequested: (text, durationMs) => snackBar.show(text, false, durationMs)
+            onFlowRequested: key => flows.open(key)
+            onReplyJumpRequested: messageId => chat.actions.jumpTo(messageId)
+        }
+    }
+
+    ChatFlows {
+        id: flows
+        services: screen.services
+        chat: chat
+        communityId: screen.communityId
+    }
+
+    DropEntry {
+        id: dropEntry
+        anchors.fill: parent
+        chat: chat
+        isLight: screen.isLight
+        canSendDrops: screen._showList && screen._permission.canSendDrops
+        listScrolling: messageList.scrolling
+        openPage: (url, properties) => screen.openPage(url, properties)
+    }
+
+    DropOnboardingDialog {
+        onboarding: chat.dropOnboarding
+        isLight: screen.isLight
+    }
+
+    ChatSnackBar {
+        id: snackBar
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 18
+        width: Math.min(parent.width - 28, 520)
+    }
+
+    ChatMediaActions {
+        id: mediaActions
+        services: screen.services
+        onSnackRequested: (text, isError) => snackBar.show(text, isError)
+    }
+    Component {
+        id: mediaOverlay
+        ChatOverlay {}
+    }
+    ThreadDrawer {
+        id: threadDrawer
+        services: screen.services
+        chat: chat
+        isLight: screen.isLight
+    }
+    // The entry for the actions sheet's "Report": reportSheet.openFor(row).
+    ReportSheet {
+        id: reportSheet
+        services: screen.services
+        chat: chat
+        isLight: screen.isLight
+        onSnackRequested: (text, isError) => snackBar.show(text, isError)
+    }
+
+    // Reactions and pins: their sheets live as long as the screen, so that a bubble scrolled
+    // away or the closed actions sheet takes none of them along.
+    ReactionPicker { store: chat.reactions; isLight: screen.isLight }
+    ReactionDetailsSheet { store: chat.reactions; senders: chat.senders }
+    PinnedDrawer {
+        id: pinnedDrawer
+        pins: chat.pins
+        senders: chat.senders
+        isLight: screen.isLight
+        onJumpRequested: id => screen.jumpToPinned(id)
+        onSnackRequested: text => snackBar.show(text, false)
+    }
+    function jumpToPinned(messageId) {
+        chat.actions.jumpTo(messageId);
+    }
+    MessageActionsSheet {
+        id: actionsSheet
+        chat: chat
+        isLight: screen.isLight
+        onReplyRequested: row => screen.replyTo(row)
+        onMentionRequested: row => chat.composer.mentionUser(row)
+        onForwardRequested: payload => screen.openForward(payload)
+        onInfoRequested: row => infoDrawer.openFor(row)
+        onMediaRequested: row => screen.openMediaViewer(
+            row, BubbleRules.mediaUrls(row, String(row.media_url || row.file_url || "")), 0)
+        onReactRequested: (messageId, emoji) => chat.reactions.toggle(messageId, emoji)
+        onReactPickerRequested: messageId => chat.reactions.showPicker(messageId)
+        onPinRequested: messageId => chat.pins.toggle(messageId)
+        onReportRequested: row => reportSheet.openFor(row)
+    }
+    MessageInfoDrawer { id: infoDrawer; chat: chat; isLight: screen.isLight }
+    MessageLinksDrawer { id: linksDrawer; chat: chat; isLight: screen.isLight }
+    BulkDeleteSheet { id: bulkDeleteSheet; chat: chat; isLight: screen.isLight }
+    AttachmentFlows {
+        id: attachmentFlows
+        services: screen.services
+        chat: chat
+        isLight: screen.isLight
+        communityName: screen.communityName
+    }
+
+    StackView {
+        id: localPages
+        objectName: "chatPages"
+        anchors.fill: parent
+        visible: depth > 0
+    }
+}

@@ -1,0 +1,138 @@
+import QtQuick
+import QtQuick.Controls
+import Korvantis
+
+// The chat's ways into a drop: the drop tab, its drawer, the canvas picker and the text-drop
+// editor sheet. The rows the drop screens hand back are merged into the chat's timeline.
+Item {
+    id: entry
+
+    // The chat state (CommunityMessagesScreenState).
+    required property var chat
+    property bool isLight: true
+    property bool canSendDrops: false
+    // True while the message list scrolls.
+    property bool listScrolling: false
+    // Pushes a page over the chat and gives it back: function (url, properties).
+    property var openPage: null
+
+    property bool drawerOpen: false
+    property bool _tucked: false
+    // Whether the drop tab shows, and how much of the right edge it takes at rest.
+    readonly property bool tabVisible: dropButton.visible
+    readonly property real tabInset: dropButton.inset + 4
+
+    readonly property var _sends: chat.sends
+    // What the drop screens are opened with.
+    function _opener() {
+        return {
+            communityId: String(chat.communityId ?? ""),
+            communityName: String(chat.communityName ?? ""),
+            profileId: chat.profileId ?? null
+        };
+    }
+
+    onListScrollingChanged: _tucked = listScrolling
+
+    function _merge(rows, clearReply) {
+        if (Array.isArray(rows) && _sends !== null)
+            _sends.mergeReturnedRows(rows, clearReply);
+    }
+
+    // BROWSE: the share screen over the chat; the drawer stays open underneath.
+    function browse() {
+        if (openPage === null)
+            return;
+        const page = openPage(Qt.resolvedUrl("../creation/CommunityMomentShareScreen.qml"), _opener());
+        if (page)
+            page.finished.connect(rows => entry._merge(rows, true));
+    }
+
+    // TEXT OR LINK: the drawer closes, the canvas picker asks for a style, then the editor sheet.
+    function textOrLink() {
+        drawerOpen = false;
+        pickerDelay.restart();
+    }
+
+    Timer {
+        id: pickerDelay
+        interval: 60
+        onTriggered: canvasPicker.open()
+    }
+
+    DropButton {
+        id: dropButton
+        visible: entry.canSendDrops
+        isLight: entry.isLight
+        tucked: entry._tucked
+        onTapped: {
+            entry._tucked = false;
+            entry.drawerOpen = true;
+        }
+    }
+
+    DropDrawer {
+        anchors.fill: parent
+        visible: entry.drawerOpen
+        onDismissed: entry.drawerOpen = false
+        onBrowse: entry.browse()
+        onTextOrLink: entry.textOrLink()
+    }
+
+    TextDropCanvasPicker {
+        id: canvasPicker
+        isLight: entry.isLight
+        onChosen: value => {
+            editorSheet.canvas = value;
+            editorSheet.opener = entry._opener();
+            editorSheet.open();
+        }
+    }
+
+    Popup {
+        id: editorSheet
+        objectName: "textDropEditorSheet"
+        property int canvas: 1
+        property var opener: ({})
+        parent: Overlay.overlay
+        modal: true
+        x: 0
+        y: 0
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
+        padding: 0
+        closePolicy: Popup.CloseOnEscape
+        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.58) }
+        enter: Transition {
+            NumberAnimation { property: "scale"; from: 0.96; to: 1; duration: 260; easing.type: Easing.OutCubic }
+        }
+        transformOrigin: Popup.Bottom
+        background: Rectangle { radius: 30; color: "transparent" }
+        contentItem: Item {
+            clip: true
+            Loader {
+                anchors.fill: parent
+                active: editorSheet.visible
+                sourceComponent: TextDropEditorScreen {
+                    communityId: editorSheet.opener.communityId ?? ""
+                    communityName: editorSheet.opener.communityName ?? ""
+                    profileId: editorSheet.opener.profileId ?? null
+                    canvasBgColor: editorSheet.canvas
+                    onFinished: rows => {
+                        editorSheet.close();
+                        entry._merge(rows, false);
+                    }
+                }
+            }
+            // The handle lets touches through.
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 9
+                width: 46
+                height: 5
+                radius: 2.5
+                color: Qt.rgba(1, 1, 1, 0.5)
+            }
+        }
+    }
+}

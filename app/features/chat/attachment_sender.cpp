@@ -1,0 +1,408 @@
+#include "features/chat/attachment_sender.h"
+
+#include "data/chat_media_service.h"
+#include "data/chat_repository.h"
+#include "data/storage_repository.h"
+#include "features/chat/chat_logging.h"
+#include "features/chat/chat_realtime.h"
+#include "features/chat/chat_rows.h"
+#include "features/chat/chat_timeline.h"
+#include "features/chat/composer_state.h"
+#include "features/chat/message_sender.h"
+#include "features/chat/recent_files.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <supabase/client.h>
+#include <supabase/storage.h>
+
+using namespace Qt::StringLiterals;
+
+namespace korvantis::chat {
+
+namespace {
+
+QString isoUtc(const QDateTime& time)
+{
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+void removeFile(const QString& path)
+{
+    if (!path.isEmpty())
+        QFile::remove(path);
+}
+
+} // namespace
+
+// --- Storage ---------------------------------------------------------------------------------
+
+BackendObjectStore::BackendObjectStore(supabase::Client* client) : m_client(client) {}
+
+QCoro::Task<QString> BackendObjectStore::upload(QString bucket, QString path, QString localFile,
+                                                QString contentType)
+{
+    if (!m_client)
+        co_return u"no backend client"_s;
+    supabase::FileOptions options;
+    options.contentType = contentType;
+    options.cacheControl = u"3600"_s;
+    options.upsert = false;
+    const auto stored =
+        co_await StorageRepository(m_client).uploadFile(bucket, path, localFile, options);
+    co_return stored.ok() ? QString() : stored.error().toString();
+}
+
+QCoro::Task<QString> BackendObjectStore::signedUrl(QString bucket, QString path, qint64 seconds)
+{
+    if (!m_client)
+        co_return QString();
+    const auto url = co_await StorageRepository(m_client).signedUrl(bucket, path, seconds);
+    co_return url.ok() ? url.value().toString() : QString();
+}
+
+QString BackendObjectStore::publicUrl(const QString& bucket, const QString& path) const
+{
+    return StorageRepository(m_client).publicUrl(bucket, path);
+}
+
+QCoro::Task<VoiceUpload> uploadVoiceNote(std::shared_ptr<ObjectStore> store, QString objectPath,
+                                         QString localFile)
+{
+    const QStringList buckets = VoiceNoteBuckets;
+    for (const QString& bucket : buckets) {
+        const QString error = co_await store->upload(bucket, objectPath, localFile, u"audio/mp4"_s);
+        if (!error.isEmpty()) {
+            qCWarning(lcChat).noquote()
+                << u"[VoiceNote] Bucket \"%1\" upload failed: %2"_s.arg(bucket, error);
+            continue;
+        }
+        QString url = co_await store->signedUrl(bucket, objectPath, VoiceNoteUrlSeconds);
+        if (url.isEmpty())
+            url = store->publicUrl(bucket, objectPath);
+        if (!url.isEmpty()) {
+            qCInfo(lcChat).noquote()
+                << u"[VoiceNote] Uploaded voice file to bucket \"%1\""_s.arg(bucket);
+            co_return VoiceUpload{url, bucket};
+        }
+    }
+    co_return VoiceUpload{};
+}
+
+// --- Sender ----------------------------------------------------------------------------------
+
+AttachmentSender::AttachmentSender(QString communityId, Dependencies dependencies, QObject* parent)
+    : QObject(parent), m_communityId(std::move(communityId)), m_deps(std::move(dependencies))
+{
+    if (!m_deps.store)
+        m_deps.store = std::make_shared<BackendObjectStore>(m_deps.services.backend());
+}
+
+AttachmentSender::~AttachmentSender()
+{
+    close();
+}
+
+void AttachmentSender::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    for (const FailedVoice& failed : std::as_const(m_failedVoice))
+        removeFile(failed.path);
+    m_failedVoice.clear();
+}
+
+void AttachmentSender::setRunning(int delta)
+{
+    m_running += delta;
+    Q_EMIT runningChanged();
+}
+
+void AttachmentSender::showRow(const QVariantMap& row, const QString& replaceLocalId)
+{
+    if (m_closed || !m_deps.timeline)
+        return;
+    m_deps.timeline->appendOrReplace(row, replaceLocalId);
+    Q_EMIT m_deps.timeline->newestRowsAdded();
+}
+
+void AttachmentSender::showCopy(const QVariantMap& copy)
+{
+    // Named as its own replacement: a local copy is shown also beside a stored row of the
+    // same sender and text (an earlier note or picture).
+    showRow(copy, textOf(copy.value(u"id"_s)));
+}
+
+void AttachmentSender::markVoiceCopy(const QString& localId, bool failed)
+{
+    if (m_closed || !m_deps.timeline)
+        return;
+    const int index = m_deps.timeline->rows().indexOfId(localId);
+    if (index < 0)
+        return;
+    QVariantMap row = m_deps.timeline->rows().at(index).row;
+    if (failed)
+        row.insert(u"__send_failed"_s, true);
+    else
+        row.remove(u"__send_failed"_s);
+    showCopy(row);
+}
+
+QString AttachmentSender::replyToId() const
+{
+    return m_deps.composer ? textOf(m_deps.composer->replyingTo().value(u"id"_s)) : QString();
+}
+
+void AttachmentSender::clearReply()
+{
+    if (m_deps.composer)
+        m_deps.composer->clearReply();
+}
+
+void AttachmentSender::sendFiles(const QStringList& paths, const QString& caption)
+{
+    sendFilesNow(paths, caption);
+}
+
+QCoro::Task<void> AttachmentSender::sendFilesNow(QStringList paths, QString caption)
+{
+    if (paths.isEmpty())
+        co_return;
+    // Every file of the pick goes out, also when the chat closes on the way.
+    QPointer<AttachmentSender> self(this);
+    const SendContext context = sendContext();
+    if (paths.size() == 1) {
+        co_await sendFile(self, context, paths.first(), caption);
+        co_return;
+    }
+    const SendPlan plan = planSends(paths);
+    QString captionLeft = caption;
+    for (const QStringList& bundle : plan.bundles)
+        co_await sendBundle(self, context, bundle, std::exchange(captionLeft, QString()));
+    for (const QString& path : plan.singles)
+        co_await sendFile(self, context, path, std::exchange(captionLeft, QString()));
+}
+
+QCoro::Task<void> AttachmentSender::sendCommunityFile(QString path, QString caption)
+{
+    return sendFile(this, sendContext(), std::move(path), std::move(caption));
+}
+
+QCoro::Task<void> AttachmentSender::sendCommunityMediaBundle(QStringList paths, QString caption)
+{
+    return sendBundle(this, sendContext(), std::move(paths), std::move(caption));
+}
+
+QCoro::Task<void> AttachmentSender::sendFile(QPointer<AttachmentSender> self, SendContext context,
+                                             QString path, QString caption)
+{
+    if (context.me.isEmpty())
+        co_return;
+    const QFileInfo file(path);
+    if (!file.isFile()) {
+        // The file went away after it was picked: nothing is shown or stored.
+        qCWarning(lcChat).noquote() << "[CommunityMessages] send file failed: no file at" << path;
+        if (self && self->shown())
+            Q_EMIT self->snackRequested(u"File could not be sent"_s, true, 4000);
+        co_return;
+    }
+    // The reply target goes with the first file that finds it; the chat forgets it then.
+    const bool shown = self && self->shown();
+    FileSend send{context.communityId,
+                  context.me,
+                  path,
+                  file.fileName(),
+                  attachmentKindForFile(path),
+                  file.size(),
+                  caption.trimmed(),
+                  shown ? self->replyToId() : QString()};
+    const QDateTime now = context.services.now();
+    const QString localId = localFileMessageId(send.messageType, now.toMSecsSinceEpoch(),
+                                               int(QRandomGenerator::global()->bounded(9999)));
+    if (shown) {
+        self->clearReply();
+        self->showCopy(pendingFileCopy(send, localId, isoUtc(now)));
+        self->setRunning(+1);
+    }
+    ChatMediaService media(context.services);
+    QString error;
+    std::optional<QVariantMap> stored;
+    const auto uploaded = co_await media.sendMedia(path);
+    if (!uploaded) {
+        error = u"Upload failed"_s;
+    } else {
+        const auto inserted = co_await context.services.messageSender()->insertRow(
+            context.repository, fileInsertRow(send, *uploaded), FileSendColumns);
+        if (inserted.ok())
+            stored = inserted.value();
+        else
+            error = inserted.error().toString();
+    }
+    if (shown && self)
+        self->setRunning(-1);
+    if (!stored) {
+        qCWarning(lcChat).noquote() << "[CommunityMessages] send file failed:" << error;
+        if (self && self->shown() && self->m_deps.timeline) {
+            self->m_deps.timeline->removeMessage(localId);
+            Q_EMIT self->snackRequested(u"File could not be sent"_s, true, 4000);
+        }
+        co_return;
+    }
+    if (!self || !self->shown())
+        co_return;
+    self->showRow(*stored, localId);
+    context.services.messageSender()->fanOut(context.repository, context.push, *stored);
+}
+
+QCoro::Task<void> AttachmentSender::sendBundle(QPointer<AttachmentSender> self, SendContext context,
+                                               QStringList paths, QString caption)
+{
+    if (context.me.isEmpty() || paths.isEmpty())
+        co_return;
+    ChatMediaService media(context.services);
+    if (self)
+        self->setRunning(+1);
+    // planSends keeps bundles within MaxBundleItems; a longer list still sends all it holds.
+    QVariantList items;
+    int skipped = 0;
+    for (const QString& path : std::as_const(paths)) {
+        const auto uploaded = co_await media.sendMedia(path);
+        QString url = uploaded ? uploadedUrl(*uploaded) : QString();
+        if (url.isEmpty() && uploaded)
+            url = uploaded->value(u"r2_key"_s);
+        if (url.isEmpty()) {
+            ++skipped;
+            continue;
+        }
+        items.append(bundleItem(url, QFileInfo(path).fileName()));
+    }
+    QString error;
+    if (items.isEmpty()) {
+        error = u"Exception: No media files could be uploaded"_s;
+    } else {
+        const auto inserted = co_await context.services.messageSender()->insertRow(
+            context.repository,
+            bundleInsertRow(context.communityId, context.me, items, caption.trimmed()), u"*"_s);
+        if (inserted.ok()) {
+            if (self)
+                self->showRow(inserted.value());
+        } else {
+            error = inserted.error().toString();
+        }
+    }
+    if (!self)
+        co_return;
+    self->setRunning(-1);
+    if (!self->shown())
+        co_return;
+    if (!error.isEmpty())
+        Q_EMIT self->snackRequested(u"Could not send media bundle: "_s + error, true);
+    else if (skipped > 0)
+        // Files left out of a bundle are never dropped silently.
+        Q_EMIT self->snackRequested(
+            u"%1 of %2 files could not be uploaded"_s.arg(skipped).arg(paths.size()), true);
+}
+
+AttachmentSender::SendContext AttachmentSender::sendContext() const
+{
+    return {m_deps.repository, m_deps.services, m_deps.push ? m_deps.push() : PushContext{},
+            m_communityId, m_deps.me ? m_deps.me() : QString()};
+}
+
+QCoro::Task<void> AttachmentSender::uploadAndSendRecording(QString path, QString replyToId,
+                                                           int durationSeconds, qint64 sizeBytes)
+{
+    const QString me = m_deps.me ? m_deps.me() : QString();
+    if (me.isEmpty()) {
+        qCWarning(lcChat) << "[VoiceNote] Cannot send voice message: user ID is null";
+        co_return;
+    }
+    // Everything the send needs after the upload: the chat may close meanwhile, and the note is
+    // still stored and announced then.
+    QPointer<AttachmentSender> self(this);
+    const SendContext context = sendContext();
+    const std::shared_ptr<ObjectStore> store = m_deps.store;
+    const QString communityId = m_communityId;
+    setRunning(+1);
+    const VoiceUpload upload = co_await uploadVoiceNote(
+        store,
+        voiceNoteObjectPath(communityId, me,
+                            context.services.messageSender()->nextLocalMicros(
+                                context.services.now().toMSecsSinceEpoch() * 1000)),
+        path);
+    if (self)
+        self->setRunning(-1);
+    if (upload.url.isEmpty()) {
+        const QString error = u"Exception: Voice upload failed across all storage buckets"_s;
+        qCWarning(lcChat).noquote() << "[VoiceNote] Error sending voice message:" << error;
+        removeFile(path);
+        if (self && self->shown())
+            Q_EMIT self->snackRequested(u"Failed to send voice: "_s + error, true);
+        co_return;
+    }
+    const VoiceSend send{communityId, me, upload.url, durationSeconds, sizeBytes, replyToId};
+    const QDateTime now = context.services.now();
+    const QVariantMap copy = pendingVoiceCopy(
+        send, context.services.messageSender()->nextLocalMicros(now.toMSecsSinceEpoch() * 1000),
+        isoUtc(now));
+    const QString localId = textOf(copy.value(u"id"_s));
+    if (self && self->shown()) {
+        self->clearReply();
+        self->showCopy(copy);
+        if (self->m_deps.realtime)
+            self->m_deps.realtime->broadcastNewMessage(copy);
+    }
+    co_await insertVoice(self, context, send, localId, path);
+}
+
+QCoro::Task<void> AttachmentSender::insertVoice(QPointer<AttachmentSender> self,
+                                                SendContext context, VoiceSend send,
+                                                QString localId, QString path)
+{
+    if (self)
+        self->setRunning(+1);
+    const auto inserted = co_await context.services.messageSender()->insertRow(
+        context.repository, voiceInsertRow(send, isoUtc(context.services.now())), u"*"_s);
+    if (self)
+        self->setRunning(-1);
+    if (inserted.ok()) {
+        if (self)
+            self->showRow(inserted.value(), localId);
+        // The note is stored: its members hear of it also when the chat has closed.
+        context.services.messageSender()->fanOut(context.repository, context.push,
+                                                 inserted.value());
+        removeFile(path);
+        co_return;
+    }
+    const QString error = inserted.error().toString();
+    qCWarning(lcChat).noquote() << "[VoiceNote] Error sending voice message:" << error;
+    if (!self || !self->shown()) {
+        removeFile(path);
+        co_return;
+    }
+    // The copy stays, marked not sent, with the recording kept for a retry.
+    self->m_failedVoice.insert(localId, {send, path});
+    self->markVoiceCopy(localId, true);
+    Q_EMIT self->snackRequested(u"Failed to send voice: "_s + error, true);
+}
+
+void AttachmentSender::retryVoiceNote(const QString& localId)
+{
+    if (m_closed || !m_failedVoice.contains(localId))
+        return;
+    const FailedVoice failed = m_failedVoice.take(localId);
+    markVoiceCopy(localId, false);
+    insertVoice(this, sendContext(), failed.send, localId, failed.path);
+}
+
+void AttachmentSender::deleteVoiceNote(const QString& localId)
+{
+    if (m_closed || !m_failedVoice.contains(localId))
+        return;
+    removeFile(m_failedVoice.take(localId).path);
+    m_deps.timeline->removeMessage(localId);
+}
+
+} // namespace korvantis::chat

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "features/chat/attachment_payloads.h"
+#include "features/chat/message_payloads.h"
+#include "services_context.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+
+Q_MOC_INCLUDE("features/chat/chat_realtime.h")
+Q_MOC_INCLUDE("data/chat_repository.h")
+Q_MOC_INCLUDE("features/chat/chat_timeline.h")
+Q_MOC_INCLUDE("features/chat/composer_state.h")
+
+namespace supabase {
+class Client;
+}
+
+namespace korvantis::chat {
+
+class ChatRealtime;
+class ChatRepository;
+class ChatTimeline;
+class ComposerState;
+
+// Where voice notes are stored: the backend's storage; tests give a fake.
+class ObjectStore
+{
+public:
+    virtual ~ObjectStore() = default;
+    // "" when the object was stored (never over an existing one), else the error's text.
+    virtual QCoro::Task<QString> upload(QString bucket, QString path, QString localFile,
+                                        QString contentType) = 0;
+    // "" when signing failed.
+    virtual QCoro::Task<QString> signedUrl(QString bucket, QString path, qint64 seconds) = 0;
+    virtual QString publicUrl(const QString& bucket, const QString& path) const = 0;
+};
+
+class BackendObjectStore : public ObjectStore
+{
+public:
+    explicit BackendObjectStore(supabase::Client* client);
+    QCoro::Task<QString> upload(QString bucket, QString path, QString localFile,
+                                QString contentType) override;
+    QCoro::Task<QString> signedUrl(QString bucket, QString path, qint64 seconds) override;
+    QString publicUrl(const QString& bucket, const QString& path) const override;
+
+private:
+    QPointer<supabase::Client> m_client;
+};
+
+struct VoiceUpload
+{
+    QString url;    // "" when every bucket refused
+    QString bucket; // the one that took the note
+};
+
+// Offers the note to each of VoiceNoteBuckets in turn, one after another, and answers the first
+// that takes it with its signed URL (else its public URL).
+QCoro::Task<VoiceUpload> uploadVoiceNote(std::shared_ptr<ObjectStore> store, QString objectPath,
+                                         QString localFile);
+
+// The chat's sends of picked files, media bundles and voice notes: the upload, the pending copy
+// (single files and voice notes), the insert, the stored row in the copy's place and the push.
+// A send started goes on when the chat closes: its row is stored, but nothing more is shown.
+class AttachmentSender : public QObject
+{
+    Q_OBJECT
+    QML_ANONYMOUS
+
+public:
+    struct Dependencies
+    {
+        std::shared_ptr<ChatRepository> repository;
+        ServicesContext services;           // clock and backend (file uploads)
+        std::shared_ptr<ObjectStore> store; // voice notes; none: the backend's storage
+        ChatTimeline* timeline = nullptr;
+        ComposerState* composer = nullptr; // the reply target
+        ChatRealtime* realtime = nullptr;  // the voice note's broadcast
+        std::function<QString()> me;
+        std::function<PushContext()> push;
+    };
+
+    AttachmentSender(QString communityId, Dependencies dependencies, QObject* parent = nullptr);
+    ~AttachmentSender() override;
+
+    // The pre-send screen's outcome: every file goes out (SendPlan); the caption goes with the
+    // first message, the reply target with the first single file.
+    Q_INVOKABLE void sendFiles(const QStringList& paths, const QString& caption);
+    QCoro::Task<void> sendFilesNow(QStringList paths, QString caption);
+
+    QCoro::Task<void> sendCommunityFile(QString path, QString caption);
+    QCoro::Task<void> sendCommunityMediaBundle(QStringList paths, QString caption);
+    // Uploads a recorded note and sends it; a failed insert keeps its copy "not sent" (and the
+    // recording) until retryVoiceNote or deleteVoiceNote.
+    QCoro::Task<void> uploadAndSendRecording(QString path, QString replyToId, int durationSeconds,
+                                             qint64 sizeBytes);
+    Q_INVOKABLE void retryVoiceNote(const QString& localId);
+    Q_INVOKABLE void deleteVoiceNote(const QString& localId);
+
+    // Sends still running (their uploads and inserts), for tests.
+    int running() const { return m_running; }
+    // Nothing more is shown; kept recordings of failed notes are deleted.
+    void close();
+
+Q_SIGNALS:
+    void snackRequested(const QString& text, bool isError, int durationMs = 3000);
+    void runningChanged();
+
+private:
+    struct FailedVoice
+    {
+        VoiceSend send;
+        QString path;
+    };
+    // What a send keeps once it has started, so that it ends also after the chat closed.
+    struct SendContext
+    {
+        std::shared_ptr<ChatRepository> repository;
+        ServicesContext services;
+        PushContext push;
+        QString communityId;
+        QString me;
+    };
+    SendContext sendContext() const;
+    static QCoro::Task<void> sendFile(QPointer<AttachmentSender> self, SendContext context,
+                                      QString path, QString caption);
+    static QCoro::Task<void> sendBundle(QPointer<AttachmentSender> self, SendContext context,
+                                        QStringList paths, QString caption);
+    static QCoro::Task<void> insertVoice(QPointer<AttachmentSender> self, SendContext context,
+                                         VoiceSend send, QString localId, QString path);
+    bool shown() const { return !m_closed; }
+    void showRow(const QVariantMap& row, const QString& replaceLocalId = {});
+    void showCopy(const QVariantMap& copy);
+    // Marks a voice note's copy "not sent" (`__send_failed`), or takes the mark away.
+    void markVoiceCopy(const QString& localId, bool failed);
+    QString replyToId() const;
+    void clearReply();
+    void setRunning(int delta);
+
+    QString m_communityId;
+    Dependencies m_deps;
+    QHash<QString, FailedVoice> m_failedVoice; // by local id
+    int m_running = 0;
+    bool m_closed = false;
+};
+
+} // namespace korvantis::chat

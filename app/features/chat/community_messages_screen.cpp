@@ -1,0 +1,361 @@
+#include "features/chat/community_messages_screen.h"
+
+#include "data/chat_repository.h"
+#include "data/message_actions_repository.h"
+#include "features/chat/attachment_sender.h"
+#include "features/chat/chat_audio.h"
+#include "features/chat/chat_logging.h"
+#include "features/chat/chat_realtime.h"
+#include "features/chat/chat_rows.h"
+#include "features/chat/chat_sound_players.h"
+#include "features/chat/chat_timeline.h"
+#include "features/chat/composer_state.h"
+#include "features/chat/drop_onboarding.h"
+#include "features/chat/message_actions.h"
+#include "features/chat/message_sender.h"
+#include "features/chat/pinned_messages.h"
+#include "features/chat/reaction_store.h"
+#include "features/chat/recent_files.h"
+#include "features/chat/rich_sends.h"
+#include "features/chat/send_permission_loader.h"
+#include "features/chat/sender_directory.h"
+#include "features/chat/typing_indicator.h"
+#include "features/library/itunes_service.h"
+#include "utils/row_values.h"
+
+#include <QFile>
+#include <supabase/client.h>
+
+using namespace Qt::StringLiterals;
+
+namespace korvantis {
+
+CommunityMessagesScreenState::CommunityMessagesScreenState(QObject* parent) : QObject(parent)
+{
+    m_permissionRecheck.setSingleShot(true);
+    m_permissionRecheck.setInterval(PermissionRecheckMs);
+}
+
+CommunityMessagesScreenState::~CommunityMessagesScreenState()
+{
+    close();
+}
+
+void CommunityMessagesScreenState::setServices(ServicesContext services,
+                                               std::shared_ptr<chat::ChatRepository> repository)
+{
+    m_services = std::move(services);
+    m_repository = std::move(repository);
+}
+
+QString CommunityMessagesScreenState::me() const
+{
+    const QString given = textValue(m_profileId).trimmed();
+    if (!given.isEmpty())
+        return given;
+    return m_repository ? m_repository->sessionUserId() : QString();
+}
+
+chat::ChatTimelineModel* CommunityMessagesScreenState::messages() const
+{
+    return m_timeline ? m_timeline->model() : nullptr;
+}
+
+QString CommunityMessagesScreenState::subtitle() const
+{
+    const QString slug = textValue(m_communitySlug);
+    const int live = m_senders ? m_senders->liveMemberCount() : 0;
+    const int count = live >= 1 ? live : m_memberCount;
+    return (slug.isEmpty() ? u"community"_s : slug) + u" • "_s + chat::compactMembers(count) +
+           u" members"_s;
+}
+
+bool CommunityMessagesScreenState::selectionMode() const
+{
+    return m_actions && m_actions->selectionMode();
+}
+
+int CommunityMessagesScreenState::selectedCount() const
+{
+    return m_actions ? m_actions->selectedCount() : 0;
+}
+
+void CommunityMessagesScreenState::clearSelection()
+{
+    if (m_actions)
+        m_actions->clearSelection();
+}
+
+void CommunityMessagesScreenState::start()
+{
+    if (m_started || m_closed)
+        return;
+    m_started = true;
+    if (!m_repository)
+        m_repository = std::make_shared<chat::ChatRepository>(m_services);
+    if (!m_tracker)
+        m_tracker = m_services.visibilityTracker();
+
+    const auto meOf = [this] { return me(); };
+    const ServicesContext services = m_services;
+    const auto clockOf = [services] {
+        return chat::ChatClock{services.now().toMSecsSinceEpoch(),
+                               services.now().toLocalTime().offsetFromUtc()};
+    };
+    m_timeline = new chat::ChatTimeline(
+        m_communityId, {m_repository, services.preferences(), meOf, clockOf}, this);
+    m_senders = new chat::SenderDirectory(m_communityId, m_repository, this);
+    m_permission = new chat::SendPermissionLoader(m_communityId, {m_repository, meOf}, this);
+    m_composer = new chat::ComposerState(m_communityId, m_repository, this);
+    m_realtime = new chat::ChatRealtime(m_communityId, {m_repository, m_timeline, meOf}, this);
+    m_typing = new chat::TypingIndicator(
+        m_communityId,
+        {meOf,
+         [senders = m_senders](const QString& id) { return senders->displayNameFor(id, {}); },
+         [senders = m_senders](const QString& id) { return senders->avatarFor(id); },
+         {}},
+        this);
+    m_actions = new chat::MessageActions(
+        {std::make_shared<chat::MessageActionsRepository>(services), m_timeline, m_realtime, meOf,
+         [repository = m_repository] { return repository->sessionUserId(); },
+         [permission = m_permission] { return permission->myRole(); },
+         [this] {
+             return chat::CommunityFacts{m_communityId, m_communityName, m_communitySlug};
+         },
+         clockOf, nullptr},
+        this);
+    connect(m_actions, &chat::MessageActions::selectionChanged, this,
+            &CommunityMessagesScreenState::selectionChanged);
+    connect(m_actions, &chat::MessageActions::snackRequested, this,
+            &CommunityMessagesScreenState::relaySnack);
+    m_attachments = new chat::AttachmentSender(
+        m_communityId,
+        {m_repository, services, nullptr, m_timeline, m_composer, m_realtime, meOf,
+         [this] {
+             return chat::PushContext{m_communityId, m_communityName, textValue(m_avatarUrl), me()};
+         }},
+        this);
+    m_voice = new chat::VoiceNoteRecorder(
+        {m_audioRecorder,
+         [composer = m_composer] { return chat::textOf(composer->replyingTo().value(u"id"_s)); },
+         {},
+         [services] { return services.now().toMSecsSinceEpoch(); },
+         [sender = QPointer(m_attachments)](QString path, QString replyTo, int seconds,
+                                            qint64 bytes) {
+             if (sender)
+                 sender->uploadAndSendRecording(path, replyTo, seconds, bytes);
+             else
+                 QFile::remove(path);
+         }},
+        this);
+    m_recentFiles = new chat::RecentFiles(this);
+    connect(m_attachments, &chat::AttachmentSender::snackRequested, this,
+            &CommunityMessagesScreenState::snackRequested);
+    connect(m_voice, &chat::VoiceNoteRecorder::snackRequested, this,
+            &CommunityMessagesScreenState::snackRequested);
+    connect(m_composer, &chat::ComposerState::edited, m_typing,
+            &chat::TypingIndicator::composerChanged);
+    connect(m_senders, &chat::SenderDirectory::profilesChanged, m_typing,
+            &chat::TypingIndicator::refreshNames);
+    connect(m_services.messageSender(), &chat::MessageSender::textStored, this,
+            &CommunityMessagesScreenState::onTextStored);
+    connect(m_services.messageSender(), &chat::MessageSender::textFailed, this,
+            [this](const QString& communityId, const QString& localId) {
+                onTextFailed(communityId, localId);
+            });
+    connect(m_timeline, &chat::ChatTimeline::rowsShown, m_senders,
+            [senders = m_senders](const QList<QVariantMap>& rows) { senders->hydrate(rows); });
+    connect(m_senders, &chat::SenderDirectory::factsChanged, this,
+            &CommunityMessagesScreenState::subtitleChanged);
+    connect(this, &CommunityMessagesScreenState::openerChanged, this,
+            &CommunityMessagesScreenState::subtitleChanged);
+    connect(&m_permissionRecheck, &QTimer::timeout, m_permission,
+            [permission = m_permission] { permission->check(); });
+    m_reactions = new chat::ReactionStore({m_repository, meOf}, this);
+    m_pins = new chat::PinnedMessages({m_repository, m_timeline, meOf,
+                                       [permission = m_permission] { return permission->myRole(); },
+                                       [services] { return services.now(); }},
+                                      this);
+    connectReactionsAndPins();
+    chat::ChatSoundPlayers::Dependencies sounds;
+    sounds.itunesHost = ItunesService::hostOf(m_services);
+    m_players = new chat::ChatSoundPlayers(std::move(sounds), this);
+    connect(m_players, &chat::ChatSoundPlayers::playFailed, this,
+            [this](const QString& text) { Q_EMIT snackRequested(text, true, 2000); });
+    // Meme sounds play by themselves after a send and on a live insert, while the member allows.
+    const auto memeAutoplay = [permission = m_permission] {
+        return permission->result().memeAutoplayEnabled.value_or(true);
+    };
+    m_sends = new chat::RichSends(
+        m_communityId,
+        {m_repository, m_timeline, m_composer, m_players, meOf,
+         [this] {
+             return chat::PushContext{m_communityId, m_communityName, textValue(m_avatarUrl), me()};
+         },
+         memeAutoplay, [services] { return services.now(); }, m_services.messageSender()},
+        this);
+    connect(m_sends, &chat::RichSends::snackRequested, this,
+            &CommunityMessagesScreenState::snackRequested);
+    connect(m_realtime, &chat::ChatRealtime::memeArrived, m_players,
+            [this, memeAutoplay](const QString& source) {
+                if (memeAutoplay())
+                    m_players->autoplayMeme(source);
+            });
+    m_dropOnboarding =
+        new chat::DropOnboarding(m_communityId, services.preferences(), m_permission, this);
+    Q_EMIT startedChanged();
+
+    if (!m_repository->hasBackend()) {
+        // Running without a backend (it was never configured): what the cache holds, no more.
+        qCInfo(lcChat) << "no backend client: the chat shows its cached rows only";
+        m_timeline->paintCached();
+        return;
+    }
+    m_presenceSet = true;
+    // The order matters: presence first, then the reads, then the timeline and its sync.
+    if (m_tracker)
+        m_tracker->setActiveCommunityChat(m_communityId);
+    m_senders->preloadMembers();
+    m_permission->check();
+    m_permissionRecheck.start();
+    m_dropOnboarding->check();
+    m_senders->loadMemberCount(m_memberCount);
+    m_senders->loadVerification();
+    m_timeline->paintCached();
+    m_timeline->loadFirstPage();
+    if (supabase::Client* client = m_services.backend()) {
+        m_realtime->subscribe(client->realtime());
+        m_typing->subscribe(client->realtime());
+    }
+    m_timeline->startSync([permission = m_permission] {
+        return permission->checked() && !permission->hasLeftCommunity();
+    });
+}
+
+void CommunityMessagesScreenState::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (!m_started)
+        return;
+    if (m_tracker && m_presenceSet)
+        m_tracker->clearActiveCommunityChat(m_communityId);
+    m_actions->close();
+    m_voice->close();
+    m_attachments->close();
+    m_realtime->close();
+    m_reactions->close();
+    m_pins->close();
+    m_typing->close();
+    m_players->close();
+    m_sends->close();
+    m_dropOnboarding->close();
+    m_composer->close();
+    m_timeline->close();
+    m_permissionRecheck.stop();
+    m_permission->close();
+    m_senders->close();
+}
+
+void CommunityMessagesScreenState::sendMessage()
+{
+    if (!m_started || m_closed)
+        return;
+    const QString text = m_composer->text().trimmed();
+    if (text.isEmpty())
+        return;
+    if (!m_permission->canSendMessages()) {
+        Q_EMIT snackRequested(m_permission->result().isMutedByAdmin
+                                  ? u"You are muted by an admin."_s
+                                  : u"Messaging is currently unavailable in this community."_s,
+                              true);
+        return;
+    }
+    const chat::TextSend send{m_communityId, me(), text,
+                              chat::textOf(m_composer->replyingTo().value(u"id"_s))};
+    qCDebug(lcChat).noquote() << u"[CommunityMessages] sendMessage: community=%1 sender=%2 "
+                                 "text=\"%3\" replyTo=%4"_s.arg(send.communityId, send.senderId,
+                                                                send.text, send.replyToId);
+    if (send.senderId.isEmpty())
+        return;
+    const QDateTime now = m_services.now().toUTC();
+    const qint64 micros =
+        m_services.messageSender()->nextLocalMicros(now.toMSecsSinceEpoch() * 1000);
+    const QVariantMap copy = chat::pendingTextCopy(send, micros, now.toString(Qt::ISODateWithMs));
+    const QString localId = chat::textOf(copy.value(u"id"_s));
+    m_pendingSends.insert(localId, {m_composer->text(), m_composer->replyingTo()});
+    m_composer->clear();
+    m_timeline->appendOrReplace(copy);
+    Q_EMIT m_timeline->newestRowsAdded();
+    m_realtime->broadcastNewMessage(copy);
+    m_services.messageSender()->insertText(
+        m_repository, send, localId, m_services.now().toUTC().toString(Qt::ISODateWithMs),
+        {m_communityId, m_communityName, textValue(m_avatarUrl), send.senderId});
+}
+
+void CommunityMessagesScreenState::onTextStored(const QString& communityId, const QString& localId,
+                                                const QVariantMap& row)
+{
+    if (communityId != m_communityId || !m_pendingSends.remove(localId) || m_closed)
+        return;
+    m_timeline->appendOrReplace(row, localId);
+    Q_EMIT m_timeline->newestRowsAdded();
+}
+
+void CommunityMessagesScreenState::onTextFailed(const QString& communityId, const QString& localId)
+{
+    if (communityId != m_communityId || !m_pendingSends.contains(localId) || m_closed)
+        return;
+    const PendingSend pending = m_pendingSends.take(localId);
+    m_timeline->removeMessage(localId);
+    m_composer->restore(pending.text, pending.replyingTo);
+    Q_EMIT snackRequested(u"Message could not be sent"_s, true, 4000);
+}
+
+void CommunityMessagesScreenState::connectReactionsAndPins()
+{
+    // Every batch the timeline shows reads its reactions again and may change what is pinned;
+    // so does each change the live channel reports.
+    connect(m_timeline, &chat::ChatTimeline::rowsShown, this,
+            [this](const QList<QVariantMap>& rows) {
+                QStringList ids;
+                ids.reserve(rows.size());
+                for (const QVariantMap& row : rows)
+                    ids.append(chat::textOf(row.value(u"id"_s)));
+                m_reactions->requestLoad(ids);
+                m_pins->scheduleRefresh(ids);
+            });
+    connect(m_timeline->model(), &QAbstractItemModel::rowsRemoved, m_pins,
+            [pins = m_pins] { pins->scheduleRefresh(); });
+    connect(m_realtime, &chat::ChatRealtime::reactionsChanged, m_reactions,
+            [reactions = m_reactions](const QString& id) { reactions->requestLoad({id}); });
+    connect(m_realtime, &chat::ChatRealtime::reactionRowRemoved, m_reactions,
+            &chat::ReactionStore::reactionRowRemoved);
+    connect(m_realtime, &chat::ChatRealtime::pinsChanged, m_pins,
+            [pins = m_pins] { pins->scheduleRefresh(); });
+    connect(m_pins, &chat::PinnedMessages::snackRequested, this,
+            &CommunityMessagesScreenState::relaySnack);
+    // A deleted message may have been pinned.
+    connect(m_actions, &chat::MessageActions::pinsChanged, m_pins,
+            [pins = m_pins] { pins->scheduleRefresh(); });
+    // The role decides who may unpin.
+    connect(m_permission, &chat::SendPermissionLoader::changed, m_pins,
+            &chat::PinnedMessages::permissionChanged);
+}
+
+void CommunityMessagesScreenState::relaySnack(const QString& text, bool isError)
+{
+    Q_EMIT snackRequested(text, isError);
+}
+
+void CommunityMessagesScreenState::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    setServices(ServicesContextHolder::contextOf(holder));
+    Q_EMIT servicesChanged();
+}
+
+} // namespace korvantis

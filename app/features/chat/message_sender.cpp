@@ -1,0 +1,188 @@
+#include "features/chat/message_sender.h"
+
+#include "data/chat_repository.h"
+#include "features/chat/chat_logging.h"
+
+#include <QCoro/QCoroTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace korvantis::chat {
+
+qint64 MessageSender::nextLocalMicros(qint64 nowMicros)
+{
+    m_lastMicros = std::max(nowMicros, m_lastMicros + 1);
+    return m_lastMicros;
+}
+
+QCoro::Task<void> MessageSender::insertText(std::shared_ptr<ChatRepository> repository,
+                                            TextSend send, QString localId, QString createdAtUtc,
+                                            PushContext push)
+{
+    ++m_inFlight;
+    const auto stored =
+        co_await repository->insertMessage(textInsertRow(send, createdAtUtc), SentMessageColumns);
+    --m_inFlight;
+    if (!stored.ok()) {
+        const QString error = stored.error().toString();
+        qCWarning(lcChat).noquote() << "[CommunityMessages] Send failed:" << error;
+        Q_EMIT textFailed(send.communityId, localId, error);
+        co_return;
+    }
+    qCDebug(lcChat).noquote() << "[CommunityMessages] sendMessage inserted row:"
+                              << QJsonDocument(QJsonObject::fromVariantMap(stored.value()))
+                                     .toJson(QJsonDocument::Compact);
+    Q_EMIT textStored(send.communityId, localId, stored.value());
+    co_await fanOut(std::move(repository), std::move(push), stored.value());
+}
+
+QCoro::Task<supabase::Result<QVariantMap>>
+MessageSender::insertRow(std::shared_ptr<ChatRepository> repository, QVariantMap row,
+                         QString returning)
+{
+    ++m_inFlight;
+    auto stored = co_await repository->insertMessage(std::move(row), std::move(returning));
+    --m_inFlight;
+    co_return stored;
+}
+
+QCoro::Task<void> MessageSender::fanOut(std::shared_ptr<ChatRepository> repository,
+                                        PushContext context, QVariantMap storedRow,
+                                        std::function<QDateTime()> now)
+{
+    if (context.senderId.isEmpty())
+        co_return;
+    ++m_fanOuts;
+    int pushed = 0;
+    const auto finish = [&] {
+        --m_fanOuts;
+        Q_EMIT fanOutFinished(context.communityId, pushed);
+    };
+    const auto members = co_await repository->pushMembers(context.communityId, context.senderId);
+    if (!members.ok()) {
+        qCWarning(lcChat).noquote()
+            << "[CommunityPush] notification failed:" << members.error().toString();
+        finish();
+        co_return;
+    }
+    const QStringList recipients = pushRecipients(members.value());
+    if (recipients.isEmpty()) {
+        finish();
+        co_return;
+    }
+    // Gives members reading the chat time to refresh their presence rows. The chat may close
+    // meanwhile: the stored message is still announced.
+    co_await QCoro::sleepFor(PushDelay);
+    const QDateTime since =
+        (now ? now() : QDateTime::currentDateTimeUtc()).toUTC().addSecs(-PresenceWindow.count());
+    const auto presence =
+        co_await repository->recentPresence(recipients, since.toString(Qt::ISODateWithMs));
+    const QSet<QString> suppressed =
+        presence.ok() ? suppressedRecipients(presence.value(), context.communityId)
+                      : QSet<QString>();
+    QStringList targets;
+    for (const QString& id : recipients) {
+        if (!suppressed.contains(id))
+            targets.append(id);
+    }
+    if (targets.isEmpty()) {
+        qCInfo(lcChat).noquote() << u"[CommunityPush] All %1 recipients active — FCM suppressed ✅"_s
+                                        .arg(recipients.size());
+        finish();
+        co_return;
+    }
+    qCInfo(lcChat).noquote() << u"[CommunityPush] FCM → %1 recipient(s) | suppressed: %2"_s
+                                    .arg(targets.size())
+                                    .arg(suppressed.size());
+
+    // Workers take the next target until none is left; a failed call is logged once and the
+    // other recipients are still told.
+    struct Queue
+    {
+        QStringList targets;
+        int next = 0;
+        bool failed = false;
+    };
+    auto queue = std::make_shared<Queue>(Queue{targets});
+    const auto worker = [](std::shared_ptr<ChatRepository> repository, PushContext context,
+                           QVariantMap row, std::shared_ptr<Queue> queue) -> QCoro::Task<int> {
+        int done = 0;
+        while (queue->next < queue->targets.size()) {
+            const QString target = queue->targets.at(queue->next++);
+            const auto answer = co_await repository->invokePush(pushBody(context, target, row));
+            if (!answer.ok()) {
+                if (!queue->failed)
+                    qCWarning(lcChat).noquote()
+                        << "[CommunityPush] notification failed:" << answer.error().toString();
+                queue->failed = true;
+                continue;
+            }
+            ++done;
+        }
+        co_return done;
+    };
+    std::vector<QCoro::Task<int>> workers;
+    for (int i = 0; i < std::min(PushConcurrency, int(targets.size())); ++i)
+        workers.push_back(worker(repository, context, storedRow, queue));
+    for (QCoro::Task<int>& task : workers)
+        pushed += co_await task;
+    finish();
+}
+
+QCoro::Task<void> MessageSender::insertAttachment(std::shared_ptr<ChatRepository> repository,
+                                                  AttachmentSend send, QString localId,
+                                                  PushContext push)
+{
+    ++m_inFlight;
+    const auto stored =
+        co_await repository->insertMessage(attachmentInsertRow(send), AttachmentColumns);
+    --m_inFlight;
+    if (!stored.ok()) {
+        const QString error = stored.error().toString();
+        qCWarning(lcChat).noquote() << "[CommunityMessages] Attachment send failed:" << error;
+        Q_EMIT attachmentFailed(send.communityId, localId, send.type, error);
+        co_return;
+    }
+    Q_EMIT attachmentStored(send.communityId, localId, stored.value());
+    co_await fanOut(std::move(repository), std::move(push), stored.value());
+}
+
+QCoro::Task<void> MessageSender::insertStructured(std::shared_ptr<ChatRepository> repository,
+                                                  Structured kind, QVariantMap row,
+                                                  QVariantMap eventRow, quint64 ticket)
+{
+    ++m_inFlight;
+    const auto stored = co_await repository->insertMessageRow(row);
+    if (stored.ok() && kind == Structured::Event) {
+        // The message is what members see; a missing calendar row is only logged.
+        const auto event = co_await repository->insertCommunityEvent(eventRow);
+        if (!event.ok())
+            qCWarning(lcChat).noquote() << "[CommunityMessages] community_events insert failed:"
+                                        << event.error().toString();
+    }
+    --m_inFlight;
+    if (!stored.ok())
+        qCWarning(lcChat).noquote()
+            << "[CommunityMessages] Structured send failed:" << stored.error().toString();
+    Q_EMIT structuredFinished(ticket, stored.ok() ? QString() : stored.error().toString());
+}
+
+QCoro::Task<void> MessageSender::insertLink(std::shared_ptr<ChatRepository> repository,
+                                            QVariantMap row, quint64 ticket)
+{
+    ++m_inFlight;
+    const auto stored = co_await repository->insertMessage(row, u"*"_s);
+    --m_inFlight;
+    if (!stored.ok()) {
+        const QString error = stored.error().toString();
+        qCWarning(lcChat).noquote() << "[CommunityMessages] Error sending link message:" << error;
+        Q_EMIT linkFailed(ticket, error);
+        co_return;
+    }
+    Q_EMIT linkStored(ticket, stored.value());
+}
+
+} // namespace korvantis::chat

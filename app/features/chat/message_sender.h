@@ -1,0 +1,94 @@
+#pragma once
+
+#include "features/chat/message_payloads.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QVariantMap>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <supabase/error.h>
+
+Q_MOC_INCLUDE("data/chat_repository.h")
+
+namespace korvantis::chat {
+
+class ChatRepository;
+
+// The inserts of the chats' sends. One per process, so that an insert (and what follows it) runs
+// to its end when the chat that started it closes; the chats hear the outcome by local id.
+class MessageSender : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds PushDelay{400};
+    static constexpr std::chrono::seconds PresenceWindow{60};
+    static constexpr int PushConcurrency = 16;
+
+    // Inserts `send` as a text row created at `createdAtUtc`, announces the stored row (or the
+    // failure) under `localId`, then pushes it to the members (`push`). The repository is kept
+    // until the last push call answers.
+    QCoro::Task<void> insertText(std::shared_ptr<ChatRepository> repository, TextSend send,
+                                 QString localId, QString createdAtUtc, PushContext push);
+
+    // Inserts one row of any kind and answers the stored row with `returning` columns; counted in
+    // inFlight() while it runs.
+    QCoro::Task<supabase::Result<QVariantMap>> insertRow(std::shared_ptr<ChatRepository> repository,
+                                                         QVariantMap row, QString returning);
+
+    // Tells the members who want it about `storedRow`: after PushDelay, everyone but those
+    // whose presence shows this chat open gets one push-notification call (at most
+    // PushConcurrency at a time). `now` is the clock (none: the system's).
+    QCoro::Task<void> fanOut(std::shared_ptr<ChatRepository> repository, PushContext context,
+                             QVariantMap storedRow, std::function<QDateTime()> now = {});
+
+    // Microseconds for a new local id: `nowMicros`, or just past the last one handed out, so that
+    // two sends in the same millisecond keep apart.
+    qint64 nextLocalMicros(qint64 nowMicros);
+
+    // Inserts the attachment row `send`, announces the stored row (or the failure) under
+    // `localId`, then pushes it to the members.
+    QCoro::Task<void> insertAttachment(std::shared_ptr<ChatRepository> repository,
+                                       AttachmentSend send, QString localId, PushContext push);
+
+    // The kinds of structured send: each inserts its row without asking it back.
+    enum class Structured { Poll, Event, Location };
+    // Inserts `row` (and for an event then `eventRow`, whose failure is only logged) and
+    // announces the outcome under `ticket`.
+    QCoro::Task<void> insertStructured(std::shared_ptr<ChatRepository> repository, Structured kind,
+                                       QVariantMap row, QVariantMap eventRow, quint64 ticket);
+    // Inserts a link row asking back every column and announces it (or the failure).
+    QCoro::Task<void> insertLink(std::shared_ptr<ChatRepository> repository, QVariantMap row,
+                                 quint64 ticket);
+    // A new ticket for insertStructured and insertLink.
+    quint64 nextTicket() { return ++m_lastTicket; }
+
+    // Inserts still waiting for their answer.
+    int inFlight() const { return m_inFlight; }
+    // Fan-outs not yet finished (their pushes included).
+    int fanOutsRunning() const { return m_fanOuts; }
+
+Q_SIGNALS:
+    void textStored(const QString& communityId, const QString& localId, const QVariantMap& row);
+    void textFailed(const QString& communityId, const QString& localId, const QString& error);
+    void fanOutFinished(const QString& communityId, int pushed);
+    void attachmentStored(const QString& communityId, const QString& localId,
+                          const QVariantMap& row);
+    void attachmentFailed(const QString& communityId, const QString& localId, const QString& type,
+                          const QString& error);
+    // error is "" when the row was stored.
+    void structuredFinished(quint64 ticket, const QString& error);
+    void linkStored(quint64 ticket, const QVariantMap& row);
+    void linkFailed(quint64 ticket, const QString& error);
+
+private:
+    int m_inFlight = 0;
+    int m_fanOuts = 0;
+    qint64 m_lastMicros = 0;
+    quint64 m_lastTicket = 0;
+};
+
+} // namespace korvantis::chat

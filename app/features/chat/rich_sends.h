@@ -1,0 +1,97 @@
+#pragma once
+
+#include "features/chat/message_payloads.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QVariantList>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+Q_MOC_INCLUDE("data/chat_repository.h")
+Q_MOC_INCLUDE("features/chat/chat_sound_players.h")
+Q_MOC_INCLUDE("features/chat/message_sender.h")
+Q_MOC_INCLUDE("features/chat/chat_timeline.h")
+Q_MOC_INCLUDE("features/chat/composer_state.h")
+
+namespace korvantis::chat {
+
+class ChatRepository;
+class ChatSoundPlayers;
+class MessageSender;
+class ChatTimeline;
+class ComposerState;
+
+// The chat's sends of the "Add to messages" flows: library picks (GIF, sticker, meme, music)
+// with a pending copy replaced by the stored row, and polls, events, locations and links, which
+// show no copy. Also merges the rows the drop screens hand back.
+class RichSends : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Dependencies
+    {
+        std::shared_ptr<ChatRepository> repository;
+        ChatTimeline* timeline = nullptr;
+        ComposerState* composer = nullptr;
+        ChatSoundPlayers* players = nullptr;
+        std::function<QString()> me;
+        std::function<PushContext()> push;
+        // Whether meme sounds play by themselves in this community.
+        std::function<bool()> memeAutoplay;
+        std::function<QDateTime()> now;
+        // The context's sends (never null).
+        MessageSender* sender = nullptr;
+    };
+
+    RichSends(QString communityId, Dependencies dependencies, QObject* parent = nullptr);
+
+    Q_INVOKABLE void sendGif(const QString& url);
+    Q_INVOKABLE void sendSticker(const QString& url);
+    Q_INVOKABLE void sendMeme(const QString& assetPath);
+    Q_INVOKABLE void sendMusic(const QString& name, const QString& previewUrl,
+                               const QString& artist);
+
+    // The maps the creation sheets hand back.
+    Q_INVOKABLE void sendPoll(const QVariantMap& poll);
+    Q_INVOKABLE void sendEvent(const QVariantMap& event);
+    Q_INVOKABLE void sendLocation(const QVariantMap& place);
+    // Trims both; an empty URL sends nothing and answers false.
+    Q_INVOKABLE bool sendLink(const QString& url, const QString& title);
+
+    // Rows a drop screen handed back: every string-keyed map is merged, in order; the reply
+    // target is cleared first when `clearReply`.
+    Q_INVOKABLE void mergeReturnedRows(const QVariantList& rows, bool clearReply);
+
+    // Late answers are dropped from now on.
+    void close() { m_closed = true; }
+
+Q_SIGNALS:
+    void snackRequested(const QString& text, bool isError, int durationMs = 3000);
+    void linkSent();
+    void linkFailed(const QString& error);
+
+private:
+    void sendAttachment(const AttachmentSend& send);
+    void sendStructured(int kind, const QVariantMap& row, const QVariantMap& eventRow);
+    void onAttachmentStored(const QString& communityId, const QString& localId,
+                            const QVariantMap& row);
+    void onAttachmentFailed(const QString& communityId, const QString& localId,
+                            const QString& type);
+    void attachmentDone(const QString& localId);
+
+    QString m_communityId;
+    Dependencies m_dependencies;
+    // Local ids of the pending copies, with the meme sound to play when each send ends.
+    QHash<QString, QString> m_pending;
+    QHash<quint64, int> m_structured; // ticket -> kind
+    QSet<quint64> m_links;
+    bool m_closed = false;
+};
+
+} // namespace korvantis::chat

@@ -1,0 +1,75 @@
+#include "features/files/file_chooser_look.h"
+
+#include <QColor>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace korvantis {
+
+namespace {
+
+QObject* paletteOf(QObject* control)
+{
+    return control ? control->property("palette").value<QObject*>() : nullptr;
+}
+
+QQuickItem* findShownInheriting(QQuickItem* item, const char* className)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->inherits(className))
+        return item;
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = findShownInheriting(child, className))
+            return found;
+    }
+    return nullptr;
+}
+
+// The open file dialog's path bar among the window's popups.
+QQuickItem* shownPathBar(QQuickWindow* window)
+{
+    if (!window)
+        return nullptr;
+    const QList<QQuickItem*> layers = window->contentItem()->childItems();
+    for (QQuickItem* layer : layers) {
+        if (!layer->inherits("QQuickOverlay"))
+            continue;
+        if (QQuickItem* bar = findShownInheriting(layer, "QQuickFolderBreadcrumbBar"))
+            return bar;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool FileChooserLook::apply(QObject* dialog) const
+{
+    // The drawn dialog is a popup in the window's overlay; its path bar is declared in the
+    // dialog's own document, whose context object is the dialog.
+    QQuickItem* pathBar =
+        shownPathBar(dialog ? dialog->property("parentWindow").value<QQuickWindow*>() : nullptr);
+    QQmlContext* context = pathBar ? qmlContext(pathBar) : nullptr;
+    QObject* drawn = context ? context->contextObject() : nullptr;
+    if (!drawn || !drawn->inherits("QQuickDialog"))
+        return false;
+    QObject* palette = paletteOf(drawn);
+    QObject* pathPalette = paletteOf(pathBar);
+    auto* fill = pathBar->property("background").value<QQuickItem*>();
+    if (!palette || !pathPalette || !fill)
+        return false;
+
+    const QColor text = palette->property("text").value<QColor>();
+    palette->setProperty("highlightedText", text);
+    fill->setProperty("color", palette->property("base"));
+    // Folder names are flat buttons (windowText), the up arrow a tool button (buttonText), the
+    // separators and the frame take the button colour.
+    pathPalette->setProperty("windowText", text);
+    pathPalette->setProperty("buttonText", text);
+    pathPalette->setProperty("button", palette->property("dark"));
+    return true;
+}
+
+} // namespace korvantis

@@ -1,0 +1,389 @@
+#include "library_sheet.h"
+
+#include "platform/app_config.h"
+#include "services_context.h"
+#include "utils/logging.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace korvantis {
+
+namespace {
+
+const QString AssetKeyPrefix = u"assets/"_s;
+const QStringList MemeFolders{u"assets/meme-call-soundboard/"_s,
+                              u"assets/meme_call_soundboard_2/"_s};
+
+QString orDefault(const QString& value, const QString& fallback)
+{
+    return value.isEmpty() ? fallback : value;
+}
+
+} // namespace
+
+GiphyFeed::GiphyFeed(QObject* parent) : QObject(parent) {}
+
+void GiphyFeed::setApiKey(const QString& key)
+{
+    if (key == m_apiKey)
+        return;
+    m_apiKey = key;
+    Q_EMIT apiKeyChanged();
+}
+
+void GiphyFeed::setApiHost(const QString& host)
+{
+    if (host == m_apiHost)
+        return;
+    m_apiHost = host;
+    Q_EMIT apiHostChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+LibrarySheetState::LibrarySheetState(QObject* parent) : QObject(parent) {}
+
+void LibrarySheetState::setGiphy(GiphyFeed* giphy)
+{
+    if (giphy == m_giphy)
+        return;
+    m_giphy = giphy;
+    Q_EMIT giphyChanged();
+}
+
+QStringList LibrarySheetState::tabLabels()
+{
+    return {u"Memes"_s, u"GIFs"_s, u"Stickers"_s, u"Music"_s};
+}
+
+void LibrarySheetState::selectTab(Tab tab)
+{
+    if (tab == m_tab)
+        return;
+    m_tab = tab;
+    ++m_visit;
+    m_items.clear();
+    m_itemsLoading = tab == Gifs || tab == Stickers;
+    Q_EMIT tabChanged();
+    Q_EMIT itemsChanged();
+    if (m_itemsLoading)
+        _loadItems(m_visit, tab == Stickers);
+}
+
+QCoro::Task<void> LibrarySheetState::_loadItems(quint64 visit, bool stickers)
+{
+    // Without a GIPHY source the list is empty, as after a failed fetch.
+    const GiphyService giphy = m_giphy ? m_giphy->service() : GiphyService(QString());
+    QPointer<LibrarySheetState> self(this);
+    const QStringList urls = co_await giphy.fetch(u"trending"_s, stickers);
+    if (!self || visit != m_visit)
+        co_return;
+    m_items = urls;
+    m_itemsLoading = false;
+    Q_EMIT itemsChanged();
+}
+
+void LibrarySheetState::pickMedia(const QString& url)
+{
+    if (m_tab == Gifs)
+        Q_EMIT gifSelected(url);
+    else if (m_tab == Stickers && m_handlesSticker)
+        Q_EMIT stickerSelected(url);
+    Q_EMIT closeRequested();
+}
+
+void LibrarySheetState::sendMeme(const QString& path)
+{
+    if (m_handlesMeme)
+        Q_EMIT memeSelected(path);
+    Q_EMIT closeRequested();
+}
+
+void LibrarySheetState::sendMusic(const QString& title, const QString& previewUrl,
+                                  const QString& artist)
+{
+    if (m_handlesMusic)
+        Q_EMIT musicSelected(title, previewUrl, artist);
+    Q_EMIT closeRequested();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+LibrarySheetExt::LibrarySheetExt(QObject* parent) : QObject(parent) {}
+
+void LibrarySheetExt::showLibrarySheet(QQuickItem* caller, GiphyFeed* giphy,
+                                       const QJSValue& gifSelected, const QJSValue& callbacks)
+{
+    QQmlEngine* engine = caller ? qmlEngine(caller) : nullptr;
+    if (!engine || !gifSelected.isCallable()) {
+        qCWarning(lcLibrary) << "[LibrarySheet] needs a caller made by QML and a GIF callback";
+        return;
+    }
+    const QJSValue meme = callbacks.property(u"memeSelected"_s);
+    const QJSValue sticker = callbacks.property(u"stickerSelected"_s);
+    const QJSValue music = callbacks.property(u"musicSelected"_s);
+    // The sheet spans the window whatever pane the caller sits in; a sheet parented to a pane
+    // on the right would start there and run off the window's edge.
+    QQuickItem* sheetParent = caller->window() ? caller->window()->contentItem() : caller;
+    QQmlComponent component(
+        engine, QUrl(u"qrc:/qt/qml/Korvantis/features/library/LibrarySheetDrawer.qml"_s));
+    QObject* drawer = component.createWithInitialProperties(
+        {{u"services"_s, QVariant::fromValue(giphy ? giphy->servicesHolder() : nullptr)},
+         {u"giphy"_s, QVariant::fromValue(giphy)},
+         {u"handlesMeme"_s, meme.isCallable()},
+         {u"handlesSticker"_s, sticker.isCallable()},
+         {u"handlesMusic"_s, music.isCallable()},
+         {u"parent"_s, QVariant::fromValue(sheetParent)}},
+        qmlContext(caller));
+    if (!drawer) {
+        qCWarning(lcLibrary).noquote() << "[LibrarySheet]" << component.errorString();
+        return;
+    }
+    // The drawer destroys itself once closed.
+    drawer->setParent(caller);
+    QQmlEngine::setObjectOwnership(drawer, QQmlEngine::JavaScriptOwnership);
+
+    const QJSValue sheet = engine->toScriptValue(drawer->property("sheet").value<QObject*>());
+    const auto connectSignal = [&sheet](const QString& name, const QJSValue& callback) {
+        if (!callback.isCallable())
+            return;
+        QJSValue signal = sheet.property(name);
+        signal.property(u"connect"_s).callWithInstance(signal, {callback});
+    };
+    connectSignal(u"gifSelected"_s, gifSelected);
+    connectSignal(u"memeSelected"_s, meme);
+    connectSignal(u"stickerSelected"_s, sticker);
+    connectSignal(u"musicSelected"_s, music);
+    QMetaObject::invokeMethod(drawer, "open");
+}
+
+// ---------------------------------------------------------------------------------------------
+
+MemePanelState::MemePanelState(QObject* parent)
+    : MemePanelState(QString(AssetRoot), std::make_unique<MediaPreviewPlayer>(), parent)
+{
+}
+
+MemePanelState::MemePanelState(const QString& root, std::unique_ptr<PreviewPlayer> player,
+                               QObject* parent)
+    : QObject(parent), m_root(root), m_assets(_loadAssets(root)), m_player(std::move(player))
+{
+    if (!m_assets)
+        qCWarning(lcLibrary).noquote()
+            << "[LibrarySheet] meme sounds: cannot read the asset tree" << root;
+}
+
+MemePanelState::~MemePanelState() = default;
+
+std::optional<QStringList> MemePanelState::_loadAssets(const QString& root)
+{
+    const QDir dir(root);
+    if (!dir.exists() || !dir.isReadable())
+        return std::nullopt;
+    QStringList keys;
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString key = AssetKeyPrefix + dir.relativeFilePath(it.next());
+        const bool inFolder = std::any_of(MemeFolders.begin(), MemeFolders.end(),
+                                          [&key](const QString& f) { return key.startsWith(f); });
+        if (inFolder && key.endsWith(u".mp3"_s, Qt::CaseInsensitive))
+            keys.append(key);
+    }
+    keys.sort();
+    return keys;
+}
+
+QString MemePanelState::_name(const QString& path)
+{
+    QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    name.remove(u".mp3"_s, Qt::CaseSensitive);
+    name.replace(u'-', u' ').replace(u'_', u' ');
+    return name.trimmed();
+}
+
+QString MemePanelState::subtitleOf(const QString& path)
+{
+    return path.startsWith(u"assets/meme_call"_s) ? u"Sound effect"_s : u"Meme sound"_s;
+}
+
+void MemePanelState::setQuery(const QString& text)
+{
+    if (text == m_query)
+        return;
+    m_query = text;
+    Q_EMIT queryChanged();
+}
+
+QVariantList MemePanelState::sounds() const
+{
+    QVariantList list;
+    if (!m_assets)
+        return list;
+    const QString q = m_query.trimmed().toLower();
+    for (const QString& path : *m_assets) {
+        const QString name = _name(path);
+        if (q.isEmpty() || name.toLower().contains(q))
+            list.append(QVariantMap{
+                {u"path"_s, path}, {u"name"_s, name}, {u"subtitle"_s, subtitleOf(path)}});
+    }
+    return list;
+}
+
+QUrl MemePanelState::sourceOf(const QString& path) const
+{
+    const QString file = m_root + u'/' + path.mid(AssetKeyPrefix.size());
+    return file.startsWith(u':') ? QUrl(u"qrc"_s + file) : QUrl::fromLocalFile(file);
+}
+
+void MemePanelState::_preview(const QString& path)
+{
+    if (path == m_playingPath) {
+        m_player->pause();
+        m_playingPath.clear();
+    } else {
+        m_player->playFromStart(sourceOf(path));
+        m_playingPath = path;
+    }
+    Q_EMIT playingPathChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+MusicPanelState::MusicPanelState(QObject* parent)
+    : MusicPanelState(std::make_unique<MediaPreviewPlayer>(), parent)
+{
+}
+
+MusicPanelState::MusicPanelState(std::unique_ptr<PreviewPlayer> player, QObject* parent)
+    : QObject(parent), m_player(std::move(player))
+{
+}
+
+MusicPanelState::~MusicPanelState() = default;
+
+QVariant MusicPanelState::playingKey() const
+{
+    return m_playingKey ? QVariant(*m_playingKey) : QVariant();
+}
+
+void MusicPanelState::start()
+{
+    _loadTrending();
+}
+
+void MusicPanelState::searchSongs(const QString& text)
+{
+    _searchSongs(text);
+}
+
+quint64 MusicPanelState::beginSearch()
+{
+    m_songs.clear();
+    m_loading = true;
+    Q_EMIT songsChanged();
+    return ++m_searchSerial;
+}
+
+void MusicPanelState::apply(quint64 serial, const QList<ItunesService::Song>& songs)
+{
+    // A search overtaken by a newer one keeps its answer to itself.
+    if (serial != m_searchSerial)
+        return;
+    m_songs.clear();
+    for (const ItunesService::Song& song : songs) {
+        const QString name = song.value(u"name"_s);
+        m_songs.append(QVariantMap{
+            {u"key"_s, orDefault(song.value(u"id"_s), name)},
+            {u"title"_s, orDefault(name, u"Music"_s)},
+            {u"subtitle"_s, song.value(u"artist"_s)},
+            {u"cover_url"_s, song.value(u"cover_url"_s)},
+            {u"preview_url"_s, song.value(u"preview_url"_s)},
+        });
+    }
+    m_loading = false;
+    Q_EMIT songsChanged();
+}
+
+QCoro::Task<void> MusicPanelState::_loadTrending()
+{
+    const quint64 serial = beginSearch();
+    QPointer<MusicPanelState> self(this);
+    const QList<ItunesService::Song> songs =
+        co_await ItunesService::fetchTrendingSongs(m_itunesHost);
+    if (self)
+        apply(serial, songs);
+}
+
+QCoro::Task<void> MusicPanelState::_searchSongs(QString text)
+{
+    // One character is too little to search; the list stays as it is.
+    if (text.size() == 1)
+        co_return;
+    const QString trimmed = text.trimmed();
+    const QString term = trimmed.isEmpty() ? u"trending"_s : trimmed;
+    const quint64 serial = beginSearch();
+    QPointer<MusicPanelState> self(this);
+    const QList<ItunesService::Song> songs =
+        co_await ItunesService::searchSongs(m_itunesHost, term);
+    if (self)
+        apply(serial, songs);
+}
+
+void MusicPanelState::_toggle(int row)
+{
+    if (row < 0 || row >= m_songs.size())
+        return;
+    const QVariantMap song = m_songs.at(row).toMap();
+    const QString preview = song.value(u"preview_url"_s).toString();
+    if (preview.isEmpty())
+        return;
+    const QString key = song.value(u"key"_s).toString();
+    if (m_playingKey == key) {
+        m_player->pause();
+        m_playingKey.reset();
+    } else {
+        m_player->playFromStart(QUrl(preview));
+        m_playingKey = key;
+    }
+    Q_EMIT playingKeyChanged();
+}
+
+void MusicPanelState::_send(int row)
+{
+    if (row < 0 || row >= m_songs.size())
+        return;
+    const QVariantMap song = m_songs.at(row).toMap();
+    Q_EMIT selected(song.value(u"title"_s).toString(), song.value(u"preview_url"_s).toString(),
+                    orDefault(song.value(u"subtitle"_s).toString(), u"Unknown artist"_s));
+}
+
+void MusicPanelState::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    m_itunesHost = ItunesService::hostOf(ServicesContextHolder::contextOf(holder));
+    Q_EMIT servicesChanged();
+}
+
+void GiphyFeed::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    const ServicesContext services = ServicesContextHolder::contextOf(holder);
+    setApiKey(services.setting(settings::GiphyApiKey));
+    setApiHost(services.setting(settings::GiphyApiHost));
+    Q_EMIT servicesChanged();
+}
+
+} // namespace korvantis

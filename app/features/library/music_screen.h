@@ -1,0 +1,158 @@
+#pragma once
+
+#include "features/library/itunes_service.h"
+#include "services_context.h"
+#include "utils/community_list_model.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <optional>
+
+Q_MOC_INCLUDE(<QAudioOutput>)
+Q_MOC_INCLUDE(<QMediaPlayer>)
+
+class QAudioOutput;
+class QMediaPlayer;
+
+namespace korvantis {
+
+// Plays one song preview at a time. Failures are silent.
+class PreviewPlayer
+{
+public:
+    virtual ~PreviewPlayer() = default;
+    // Stops whatever plays and plays url from its start.
+    virtual void playFromStart(const QUrl& url) = 0;
+    virtual void pause() = 0;
+};
+
+// The preview player over Qt Multimedia; the media player is made on the first play.
+class MediaPreviewPlayer final : public PreviewPlayer
+{
+public:
+    MediaPreviewPlayer();
+    ~MediaPreviewPlayer() override;
+
+    void playFromStart(const QUrl& url) override;
+    void pause() override;
+
+private:
+    std::unique_ptr<QAudioOutput> m_output;
+    std::unique_ptr<QMediaPlayer> m_player;
+};
+
+// The state of MusicScreen, the song picker: trending carousel, search and previews. The
+// chosen song leaves as a map of five texts: id, title, artist, cover, preview_url.
+class MusicScreenState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
+
+    // Roles: row, key, title, artist, cover.
+    Q_PROPERTY(korvantis::KeyedRowModel* trending READ trendingModel CONSTANT)
+    // The rows of songs(), changed a row at a time. Roles: those of trending and playing.
+    Q_PROPERTY(korvantis::KeyedRowModel* songs READ songModel CONSTANT)
+    Q_PROPERTY(QString query READ query NOTIFY queryChanged)
+    Q_PROPERTY(int currentPage READ currentPage WRITE setCurrentPage NOTIFY currentPageChanged)
+    Q_PROPERTY(QVariant playingId READ playingId NOTIFY playingIdChanged)
+    Q_PROPERTY(
+        QString selectedGenre READ selectedGenre WRITE setSelectedGenre NOTIFY selectedGenreChanged)
+    Q_PROPERTY(QStringList genres READ genres CONSTANT)
+
+public:
+    static constexpr int AutoSlideIntervalMs = 3000;
+    static constexpr int SearchLimit = 25;
+
+    explicit MusicScreenState(QObject* parent = nullptr);
+    MusicScreenState(std::unique_ptr<PreviewPlayer> player, QObject* parent = nullptr);
+    ~MusicScreenState() override;
+
+    // The song entry of an iTunes item.
+    static QVariantMap entryOf(const ItunesService::Song& song);
+
+    QVariantList trending() const;
+    // The rows shown: the last applied search while the query is not blank, else trending.
+    QVariantList songs() const;
+    KeyedRowModel* trendingModel() { return &m_trendingModel; }
+    KeyedRowModel* songModel() { return &m_songModel; }
+    const QString& query() const { return m_query; }
+    int currentPage() const { return m_currentPage; }
+    // A swipe of the carousel.
+    void setCurrentPage(int page);
+    // The id of the row whose preview was started last; null when none.
+    QVariant playingId() const;
+    const QString& selectedGenre() const { return m_selectedGenre; }
+    void setSelectedGenre(const QString& genre);
+    static QStringList genres();
+
+    // The view calls it once it is shown: loads trending, then auto-advances.
+    Q_INVOKABLE void start();
+    // Every change of the search field's text.
+    Q_INVOKABLE void setQuery(const QString& text);
+    // The play button of a row of songs().
+    Q_INVOKABLE void play(int row);
+    // The Select button of a row of songs(): the result map for the opener.
+    Q_INVOKABLE QVariantMap select(int row) const;
+
+    // Coroutine forms, awaited by tests.
+    QCoro::Task<void> _loadTrending();
+    QCoro::Task<void> _onSearchChanged(QString text);
+    QCoro::Task<void> _play(int row);
+
+Q_SIGNALS:
+    void trendingChanged();
+    void songsChanged();
+    void queryChanged();
+    void currentPageChanged();
+    void playingIdChanged();
+    void selectedGenreChanged();
+    void snackBarRequested(const QString& message, int durationMs);
+
+private:
+    using Entry = std::shared_ptr<QVariantMap>;
+
+    const QList<Entry>& shownEntries() const;
+    static QVariantList toVariantList(const QList<Entry>& entries);
+    void advance();
+    // The models follow the entries (only what differs is reported).
+    void showTrending();
+    void showSongs();
+
+    std::unique_ptr<PreviewPlayer> m_player;
+    QList<Entry> m_trending;
+    QList<Entry> m_searchResults;
+    QString m_query;
+    int m_currentPage = 0;
+    std::optional<QString> m_playingId;
+    QString m_selectedGenre = QStringLiteral("All");
+    // Numbers the searches: only the latest one applies its answer.
+    quint64 m_searchSerial = 0;
+    QTimer m_autoSlideTimer;
+    KeyedRowModel m_trendingModel;
+    KeyedRowModel m_songModel;
+
+public:
+    // Set once by whoever makes the object in QML.
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+Q_SIGNALS:
+    void servicesChanged();
+
+private:
+    QPointer<ServicesContextHolder> m_servicesHolder;
+    QString m_itunesHost = ItunesService::hostOf(ServicesContext());
+};
+
+} // namespace korvantis

@@ -1,0 +1,541 @@
+#include "features/minichat/mini_chat_screen.h"
+
+#include "data/chat_media_service.h"
+#include "features/library/giphy_service.h"
+#include "features/minichat/mini_chat_rules.h"
+#include "platform/app_config.h"
+#include "utils/logging.h"
+#include "utils/row_values.h"
+
+#include <QCameraDevice>
+#include <QJsonDocument>
+#include <QMediaDevices>
+#include <supabase/client.h>
+#include <supabase/realtime.h>
+
+using namespace Qt::StringLiterals;
+
+namespace korvantis {
+
+namespace {
+
+QVariant nullIfEmpty(const QVariant& value)
+{
+    return textValue(value).isEmpty() ? QVariant() : value;
+}
+
+QList<QVariantMap> listOf(const QVariantList& rows)
+{
+    QList<QVariantMap> list;
+    list.reserve(rows.size());
+    for (const QVariant& row : rows)
+        list.append(row.toMap());
+    return list;
+}
+
+} // namespace
+
+MiniChatScreenState::MiniChatScreenState(QObject* parent)
+    : MiniChatScreenState(ServicesContext(), parent)
+{
+}
+
+MiniChatScreenState::MiniChatScreenState(ServicesContext services, QObject* parent)
+    : QObject(parent), m_services(services), m_repository(std::move(services)),
+      m_typing({}, {[this] { return m_profileId; }, {}, {}, {}},
+               {.ignoreBlankText = true,
+                .stampTime = false,
+                .onlyUser = [this] { return m_otherUserId; },
+                .expiry = PeerTypingTimeout,
+                .idle = OwnTypingTimeout})
+{
+    m_reloadTimer.setInterval(ReloadInterval);
+    connect(&m_reloadTimer, &QTimer::timeout, this, [this] { _loadMessages(m_viewNearEnd); });
+
+    connect(&m_typing, &chat::TypingIndicator::typingChanged, this, [this] {
+        const bool typing = !m_typing.typingUserIds().isEmpty();
+        if (m_closed || typing == m_otherTyping)
+            return;
+        m_otherTyping = typing;
+        Q_EMIT peerChanged();
+    });
+
+    m_presenceTimer.setInterval(PresenceInterval);
+    connect(&m_presenceTimer, &QTimer::timeout, this, [this] { sendPresence(true); });
+
+    m_otherActiveTimer.setSingleShot(true);
+    m_otherActiveTimer.setInterval(PeerActiveTimeout);
+    connect(&m_otherActiveTimer, &QTimer::timeout, this, [this] { setOtherActive(false); });
+}
+
+MiniChatScreenState::~MiniChatScreenState()
+{
+    close();
+}
+
+void MiniChatScreenState::setProfileId(const QString& id)
+{
+    if (m_profileId == id)
+        return;
+    m_profileId = id;
+    Q_EMIT inputsChanged();
+}
+
+void MiniChatScreenState::setOtherUserId(const QString& id)
+{
+    if (m_otherUserId == id)
+        return;
+    m_otherUserId = id;
+    Q_EMIT inputsChanged();
+}
+
+void MiniChatScreenState::setInitialChatId(const QVariant& id)
+{
+    m_initialChatId = nullIfEmpty(id);
+    Q_EMIT inputsChanged();
+}
+
+QString MiniChatScreenState::statusText() const
+{
+    return minichat::statusText(m_otherTyping, m_otherActive);
+}
+
+void MiniChatScreenState::setTimings(const Timings& timings)
+{
+    m_reloadTimer.setInterval(timings.reload);
+    m_typing.setTimes(timings.ownTyping, timings.peerTyping);
+    m_presenceTimer.setInterval(timings.presence);
+    m_otherActiveTimer.setInterval(timings.peerActive);
+}
+
+// --- Opening and closing ------------------------------------------------------------------------
+
+bool MiniChatScreenState::cameraAvailable()
+{
+    // Asked once: the list of video inputs does not touch the audio devices.
+    static const bool available = !QMediaDevices::videoInputs().isEmpty();
+    return available;
+}
+
+void MiniChatScreenState::start()
+{
+    if (m_started || m_closed)
+        return;
+    m_started = true;
+    m_chatId = textValue(m_initialChatId);
+    if (!m_chatId.isEmpty())
+        Q_EMIT chatIdChanged();
+    _bootstrap();
+}
+
+QCoro::Task<void> MiniChatScreenState::_bootstrap()
+{
+    if (!m_services.backend()) {
+        // The program runs unconfigured: there is nothing to open.
+        qCDebug(lcBackend) << "[MiniChat] no backend client";
+        setLoading(false);
+        co_return;
+    }
+    QPointer<MiniChatScreenState> self(this);
+    // A copy: the calls may resume after the sheet, and this state, went away.
+    MiniChatRepository repository = m_repository;
+    QString failure;
+    if (m_chatId.isEmpty()) {
+        const auto chat = co_await repository.findOrCreateChat(m_profileId, m_otherUserId);
+        if (!self || m_closed)
+            co_return;
+        if (chat.ok()) {
+            m_chatId = chat.value();
+            Q_EMIT chatIdChanged();
+        } else {
+            failure = chat.error().toString();
+        }
+    }
+    if (failure.isEmpty()) {
+        const auto rows = co_await repository.latestMessages(m_chatId);
+        if (!self || m_closed)
+            co_return;
+        if (rows.ok()) {
+            apply(chat::replaceTimeline(std::move(m_rows), listOf(rows.value()), clock()), true);
+            _markChatRead();
+            subscribe();
+            m_reloadTimer.start();
+        } else {
+            failure = rows.error().toString();
+        }
+    }
+    if (!failure.isEmpty()) {
+        qCWarning(lcBackend).noquote() << "[MiniChat] bootstrap failed:" << failure;
+        Q_EMIT snackRequested(u"Could not open mini chat. Please try again."_s);
+    }
+    setLoading(false);
+}
+
+void MiniChatScreenState::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    sendPresence(false);
+    if (m_channel && m_channelClient)
+        m_channelClient->realtime().removeChannel(m_channel);
+    m_channel = nullptr;
+    m_reloadTimer.stop();
+    m_typing.close();
+    m_presenceTimer.stop();
+    m_otherActiveTimer.stop();
+}
+
+// --- The list
+// -------------------------------------------------------------------------------------
+
+QCoro::Task<void> MiniChatScreenState::_loadMessages(bool scroll)
+{
+    if (m_chatId.isEmpty() || m_closed)
+        co_return;
+    QPointer<MiniChatScreenState> self(this);
+    MiniChatRepository repository = m_repository;
+    const auto rows = co_await repository.latestMessages(m_chatId);
+    if (!self || m_closed)
+        co_return;
+    if (!rows.ok()) {
+        qCWarning(lcBackend).noquote() << "[MiniChat] reload failed:" << rows.error().toString();
+        co_return;
+    }
+    apply(chat::replaceTimeline(std::move(m_rows), listOf(rows.value()), clock()), scroll);
+}
+
+QCoro::Task<void> MiniChatScreenState::_markChatRead()
+{
+    if (m_chatId.isEmpty())
+        co_return;
+    // A read mark that fails is left for the next message.
+    MiniChatRepository repository = m_repository;
+    const auto done = co_await repository.markRead(m_chatId, m_profileId);
+    if (!done.ok())
+        qCDebug(lcBackend).noquote() << "[MiniChat] read mark failed:" << done.error().toString();
+}
+
+void MiniChatScreenState::_upsertMessage(const QVariantMap& row, bool scroll)
+{
+    if (m_closed)
+        return;
+    apply(chat::appendOrReplaceMessage(std::move(m_rows), row, {}, clock()), scroll);
+}
+
+void MiniChatScreenState::_removeMessage(const QString& id)
+{
+    if (m_closed || id.isEmpty())
+        return;
+    apply(chat::removeMessageById(std::move(m_rows), id), false);
+}
+
+QVariantList MiniChatScreenState::rows() const
+{
+    QVariantList rows;
+    rows.reserve(m_rows.size());
+    for (const chat::TimelineEntry& entry : m_rows.entries())
+        rows.append(entry.row);
+    return rows;
+}
+
+chat::ChatClock MiniChatScreenState::clock() const
+{
+    const QDateTime now = m_services.now();
+    return {now.toMSecsSinceEpoch(), now.toLocalTime().offsetFromUtc()};
+}
+
+void MiniChatScreenState::apply(chat::MergeResult result, bool scroll)
+{
+    m_rows = std::move(result.rows);
+    m_model.applyEdits(result.edits);
+    if (scroll)
+        Q_EMIT scrollToEndRequested();
+}
+
+void MiniChatScreenState::setLoading(bool loading)
+{
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    Q_EMIT loadingChanged();
+}
+
+void MiniChatScreenState::setSending(bool sending)
+{
+    if (m_sending == sending)
+        return;
+    m_sending = sending;
+    Q_EMIT sendingChanged();
+}
+
+// --- Sending
+// --------------------------------------------------------------------------------------
+
+bool MiniChatScreenState::sendText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || m_sending || m_closed)
+        return false;
+    if (m_chatId.isEmpty()) {
+        // Keep the text: the user can send it once the chat is open.
+        Q_EMIT snackRequested(u"The chat is not ready yet. Please try again."_s);
+        return false;
+    }
+    _sendTextTask(trimmed);
+    return true;
+}
+
+QCoro::Task<void> MiniChatScreenState::_sendTextTask(QString text)
+{
+    QPointer<MiniChatScreenState> self(this);
+    const bool sent = co_await _sendMessage(text, u"text"_s);
+    if (self && !sent && !m_closed)
+        Q_EMIT textRestored(text);
+}
+
+void MiniChatScreenState::sendGif(const QString& url, bool sticker)
+{
+    if (url.isEmpty())
+        return;
+    _sendMessage(sticker ? u"Sticker"_s : u"GIF"_s, sticker ? u"sticker"_s : u"gif"_s, url,
+                 {{u"provider"_s, u"giphy"_s}});
+}
+
+void MiniChatScreenState::sendFile(const QUrl& file, const QString& kind)
+{
+    const QString path = file.isLocalFile() ? file.toLocalFile() : file.toString();
+    if (path.isEmpty() || m_closed)
+        return;
+    _sendFile(path, kind);
+}
+
+QCoro::Task<void> MiniChatScreenState::_sendFile(QString path, QString kind)
+{
+    const bool audio = kind == u"audio"_s;
+    if (audio && !minichat::isAudioFile(path)) {
+        Q_EMIT snackRequested(u"Mini chat supports audio, not videos."_s);
+        co_return;
+    }
+    QPointer<MiniChatScreenState> self(this);
+    ChatMediaService media(m_services);
+    const auto uploaded = co_await media.sendMedia(path);
+    if (!self || m_closed)
+        co_return;
+    QString url;
+    if (uploaded)
+        url = uploaded->value(u"url"_s, uploaded->value(u"file_url"_s));
+    if (url.isEmpty()) {
+        Q_EMIT snackRequested(audio ? u"Could not upload that audio."_s
+                                    : u"Could not upload that photo."_s);
+        co_return;
+    }
+    co_await _sendMessage(audio ? u"Audio"_s : u"Photo"_s, audio ? u"audio"_s : u"photo"_s, url);
+}
+
+void MiniChatScreenState::searchGifs(const QString& query, bool stickers)
+{
+    _searchGifs(query.trimmed().isEmpty() ? u"trending"_s : query, stickers);
+}
+
+QCoro::Task<void> MiniChatScreenState::_searchGifs(QString query, bool stickers)
+{
+    const quint64 serial = ++m_gifSerial;
+    m_gifLoading = true;
+    Q_EMIT gifsChanged();
+    QPointer<MiniChatScreenState> self(this);
+    GiphyService giphy(m_services.setting(settings::GiphyApiKey),
+                       m_services.setting(settings::GiphyApiHost));
+    const QStringList urls = co_await giphy.fetch(query, stickers);
+    if (!self || m_closed || serial != m_gifSerial)
+        co_return;
+    m_gifResults = urls;
+    m_gifLoading = false;
+    Q_EMIT gifsChanged();
+}
+
+void MiniChatScreenState::sendMusic(const QVariantMap& song)
+{
+    const QString title =
+        song.contains(u"title"_s) ? textOf(song, u"title"_s).trimmed() : u"Music"_s;
+    const QString artist = textOf(song, u"artist"_s).trimmed();
+    const QString preview = textOf(song, u"preview_url"_s).trimmed();
+    const QVariantMap metadata{{u"id"_s, textOf(song, u"id"_s).trimmed()},
+                               {u"title"_s, title},
+                               {u"artist"_s, artist},
+                               {u"cover"_s, textOf(song, u"cover"_s).trimmed()},
+                               {u"preview_url"_s, preview},
+                               {u"provider"_s, u"itunes"_s}};
+    _sendMessage(artist.isEmpty() ? title : title + u" by "_s + artist, u"music"_s, preview,
+                 metadata);
+}
+
+QCoro::Task<bool> MiniChatScreenState::_sendMessage(QString text, QString type, QVariant mediaUrl,
+                                                    QVariantMap metadata)
+{
+    if (m_chatId.isEmpty())
+        co_return false;
+    QPointer<MiniChatScreenState> self(this);
+    const QString chatId = m_chatId;
+    const QString senderId = m_profileId;
+    const QString receiverId = m_otherUserId;
+    setSending(true);
+    QJsonObject fields;
+    fields.insert(u"chat_id"_s, chatId);
+    fields.insert(u"sender_id"_s, senderId);
+    fields.insert(u"receiver_id"_s, receiverId);
+    fields.insert(u"message_text"_s, text);
+    fields.insert(u"message_type"_s, type);
+    fields.insert(u"media_url"_s, QJsonValue::fromVariant(mediaUrl));
+    fields.insert(u"metadata"_s, QJsonObject::fromVariantMap(metadata));
+    // A copy: the notification call goes on after the sheet, and this state, went away.
+    MiniChatRepository repository = m_repository;
+    const auto inserted = co_await repository.insertMessage(fields);
+    const bool shown = self && !m_closed;
+    if (!inserted.ok()) {
+        qCWarning(lcBackend).noquote() << "[MiniChat] send failed:" << inserted.error().toString();
+        if (shown) {
+            Q_EMIT snackRequested(u"Could not send that message."_s);
+            setSending(false);
+        }
+        co_return false;
+    }
+    if (shown) {
+        _upsertMessage(inserted.value());
+        setSending(false);
+    }
+    const auto delivered = co_await repository.notify(
+        minichat::notificationBody(chatId, inserted.value(), senderId, receiverId));
+    if (delivered.ok())
+        qCInfo(lcBackend).noquote() << "[MiniChat] notification delivery:"
+                                    << QJsonDocument::fromVariant(delivered.value().toVariant())
+                                           .toJson(QJsonDocument::Compact);
+    else
+        qCWarning(lcBackend).noquote()
+            << "[MiniChat] notification delivery failed:" << delivered.error().toString();
+    co_return true;
+}
+
+// --- Live
+// -----------------------------------------------------------------------------------------
+
+void MiniChatScreenState::subscribe()
+{
+    supabase::Client* client = m_services.backend();
+    if (m_chatId.isEmpty() || !client)
+        return;
+    if (m_channel && m_channelClient)
+        m_channelClient->realtime().removeChannel(m_channel);
+    m_presenceTimer.stop();
+    m_channelClient = client;
+    QPointer<MiniChatScreenState> self(this);
+    supabase::RealtimeChannel* channel =
+        client->realtime().channel(MiniChatRepository::channelName(m_chatId));
+    for (const supabase::PostgresChangesFilter& filter :
+         MiniChatRepository::messageBindings(m_chatId)) {
+        channel->onPostgresChanges(filter, [self](const supabase::ChangeEvent& event) {
+            if (self)
+                self->_handleChange(event.eventType, event.newRecord.toVariantMap(),
+                                    event.oldRecord.toVariantMap());
+        });
+    }
+    m_typing.attach(channel);
+    channel->onBroadcast(u"presence"_s, [self](const QJsonObject& message) {
+        if (self)
+            self->_handleRealtimePresence(message.toVariantMap());
+    });
+    channel->subscribe([self](supabase::ChannelStatus status, const QString& error) {
+        qCInfo(lcBackend).noquote()
+            << u"[MiniChat] realtime status="_s + supabase::statusName(status)
+            << u"error="_s + error;
+        if (!self || self->m_closed || status != supabase::ChannelStatus::Subscribed)
+            return;
+        // Each join, the first and every one after a reconnection, catches up on missed rows.
+        self->_loadMessages(true);
+        self->sendPresence(true);
+        self->m_presenceTimer.start();
+    });
+    m_channel = channel;
+}
+
+void MiniChatScreenState::_handleChange(const QString& event, const QVariantMap& newRow,
+                                        const QVariantMap& oldRow)
+{
+    if (m_closed)
+        return;
+    if (event == u"INSERT"_s) {
+        // A row stored already removed never shows (the reload's select leaves it out too).
+        if (minichat::isRemoved(newRow))
+            return;
+        _upsertMessage(newRow);
+        if (textOf(newRow, u"receiver_id"_s) == m_profileId)
+            _markChatRead();
+    } else if (event == u"UPDATE"_s) {
+        if (minichat::isRemoved(newRow))
+            _removeMessage(textOf(newRow, u"id"_s));
+        else
+            _upsertMessage(newRow, false);
+    } else if (event == u"DELETE"_s) {
+        _removeMessage(textOf(oldRow, u"id"_s));
+    }
+}
+
+void MiniChatScreenState::sendBroadcast(const QString& event, const QJsonObject& data)
+{
+    if (!m_channel)
+        return;
+    QJsonObject message{{u"user_id"_s, m_profileId}};
+    for (auto it = data.begin(); it != data.end(); ++it)
+        message.insert(it.key(), it.value());
+    // The outcome is ignored: the peer's timers make good a lost signal.
+    m_channel->sendBroadcast(event, message);
+}
+
+void MiniChatScreenState::sendPresence(bool active)
+{
+    sendBroadcast(u"presence"_s, {{u"active"_s, active}});
+}
+
+void MiniChatScreenState::composerChanged(const QString& text)
+{
+    if (!m_closed)
+        m_typing.composerChanged(text);
+}
+
+void MiniChatScreenState::_handleRealtimeTyping(const QVariantMap& message)
+{
+    if (!m_closed)
+        m_typing.handleTyping(QJsonObject::fromVariantMap(message));
+}
+
+void MiniChatScreenState::_handleRealtimePresence(const QVariantMap& message)
+{
+    const QVariantMap data = minichat::broadcastData(message);
+    if (m_closed || textOf(data, u"user_id"_s) != m_otherUserId)
+        return;
+    const bool active = minichat::peerActive(data);
+    m_otherActiveTimer.stop();
+    if (active)
+        m_otherActiveTimer.start();
+    setOtherActive(active);
+}
+
+void MiniChatScreenState::setOtherActive(bool active)
+{
+    if (m_closed || m_otherActive == active)
+        return;
+    m_otherActive = active;
+    Q_EMIT peerChanged();
+}
+
+void MiniChatScreenState::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    m_services = ServicesContextHolder::contextOf(holder);
+    m_repository = MiniChatRepository(m_services);
+    Q_EMIT servicesChanged();
+}
+
+} // namespace korvantis

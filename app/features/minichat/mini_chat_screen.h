@@ -1,0 +1,196 @@
+#pragma once
+
+#include "data/mini_chat_repository.h"
+#include "features/chat/chat_timeline_model.h"
+#include "features/chat/timeline_merge.h"
+#include "features/chat/typing_indicator.h"
+#include "services_context.h"
+#include "utils/community_list_model.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <chrono>
+#include <supabase/client.h>
+#include <supabase/realtime.h>
+
+namespace korvantis {
+
+// The state of MiniChatScreen, one open one-to-one conversation: finding or making the chat row,
+// the shown messages (reloaded every 5 s, merged by id, oldest first), the read mark, sending,
+// and the live channel with the peer's typing and presence. Everything ends with close().
+//
+// The messages go through the community chat's timeline merges into its list model, so a row that
+// arrives is placed by binary search and reaches the view as one insert, update or move; typing
+// both ways is the chat's typing indicator, attached to this chat's channel and counting only the
+// peer.
+class MiniChatScreenState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
+
+    Q_PROPERTY(QString profileId READ profileId WRITE setProfileId NOTIFY inputsChanged)
+    Q_PROPERTY(QString otherUserId READ otherUserId WRITE setOtherUserId NOTIFY inputsChanged)
+    Q_PROPERTY(
+        QVariant initialChatId READ initialChatId WRITE setInitialChatId NOTIFY inputsChanged)
+    Q_PROPERTY(QString chatId READ chatId NOTIFY chatIdChanged)
+    // Oldest first. Roles of the chat's timeline model; the bubble reads row and senderId.
+    Q_PROPERTY(korvantis::chat::ChatTimelineModel* messages READ messages CONSTANT)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    // Whether the host has a camera: the composer offers its camera button only then.
+    Q_PROPERTY(bool cameraAvailable READ cameraAvailable CONSTANT)
+    Q_PROPERTY(bool sending READ sending NOTIFY sendingChanged)
+    Q_PROPERTY(bool otherTyping READ otherTyping NOTIFY peerChanged)
+    Q_PROPERTY(bool otherActive READ otherActive NOTIFY peerChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY peerChanged)
+    Q_PROPERTY(QStringList gifResults READ gifResults NOTIFY gifsChanged)
+    Q_PROPERTY(bool gifLoading READ gifLoading NOTIFY gifsChanged)
+    // Whether the list view is at most 140 px above its end; the view keeps it current.
+    Q_PROPERTY(bool viewNearEnd MEMBER m_viewNearEnd NOTIFY viewNearEndChanged)
+
+public:
+    static constexpr std::chrono::milliseconds ReloadInterval{5000};
+    static constexpr std::chrono::milliseconds OwnTypingTimeout{2000};
+    static constexpr std::chrono::milliseconds PeerTypingTimeout{4000};
+    static constexpr std::chrono::milliseconds PresenceInterval{15000};
+    static constexpr std::chrono::milliseconds PeerActiveTimeout{40000};
+
+    explicit MiniChatScreenState(QObject* parent = nullptr);
+    explicit MiniChatScreenState(ServicesContext services, QObject* parent = nullptr);
+    ~MiniChatScreenState() override;
+
+    const QString& profileId() const { return m_profileId; }
+    void setProfileId(const QString& id);
+    const QString& otherUserId() const { return m_otherUserId; }
+    void setOtherUserId(const QString& id);
+    QVariant initialChatId() const { return m_initialChatId; }
+    void setInitialChatId(const QVariant& id);
+    const QString& chatId() const { return m_chatId; }
+    chat::ChatTimelineModel* messages() { return &m_model; }
+    QVariantList rows() const;
+    bool loading() const { return m_loading; }
+    bool sending() const { return m_sending; }
+    bool otherTyping() const { return m_otherTyping; }
+    bool otherActive() const { return m_otherActive; }
+    bool ownTyping() const { return m_typing.isTyping(); }
+    QString statusText() const;
+    const QStringList& gifResults() const { return m_gifResults; }
+    bool gifLoading() const { return m_gifLoading; }
+    bool isClosed() const { return m_closed; }
+    supabase::RealtimeChannel* channel() const { return m_channel; }
+
+    // The view is shown: opens the chat (does not wait).
+    static bool cameraAvailable();
+    Q_INVOKABLE void start();
+    // The view goes away: presence off, channel left, timers stopped; nothing lands afterwards.
+    Q_INVOKABLE void close();
+    // The Send button or Enter. True when the text was taken (the view clears its field); a
+    // failed send gives it back through textRestored.
+    Q_INVOKABLE bool sendText(const QString& text);
+    // Every change of the composer's text.
+    Q_INVOKABLE void composerChanged(const QString& text);
+    // A GIF or sticker chosen in the search sheet.
+    Q_INVOKABLE void sendGif(const QString& url, bool sticker);
+    // A photo or an audio file (kind "photo" or "audio") chosen from the disk: uploaded, then sent.
+    Q_INVOKABLE void sendFile(const QUrl& file, const QString& kind);
+    // The GIF search sheet: trending for an empty query; the latest search wins.
+    Q_INVOKABLE void searchGifs(const QString& query, bool stickers);
+    // A song chosen in the music picker (id, title, artist, cover, preview_url).
+    Q_INVOKABLE void sendMusic(const QVariantMap& song);
+
+    // Coroutine forms, awaited by tests.
+    QCoro::Task<void> _bootstrap();
+    QCoro::Task<void> _loadMessages(bool scroll = true);
+    QCoro::Task<void> _markChatRead();
+    QCoro::Task<void> _sendFile(QString path, QString kind);
+    QCoro::Task<void> _searchGifs(QString query, bool stickers);
+    QCoro::Task<bool> _sendMessage(QString text, QString type, QVariant mediaUrl = {},
+                                   QVariantMap metadata = {});
+    void _upsertMessage(const QVariantMap& row, bool scroll = true);
+    void _removeMessage(const QString& id);
+    void _handleChange(const QString& event, const QVariantMap& newRow, const QVariantMap& oldRow);
+    void _handleRealtimeTyping(const QVariantMap& message);
+    void _handleRealtimePresence(const QVariantMap& message);
+    // Shorter timers for tests.
+    struct Timings
+    {
+        std::chrono::milliseconds reload = ReloadInterval;
+        std::chrono::milliseconds ownTyping = OwnTypingTimeout;
+        std::chrono::milliseconds peerTyping = PeerTypingTimeout;
+        std::chrono::milliseconds presence = PresenceInterval;
+        std::chrono::milliseconds peerActive = PeerActiveTimeout;
+    };
+    void setTimings(const Timings& timings);
+
+Q_SIGNALS:
+    void inputsChanged();
+    void chatIdChanged();
+    void loadingChanged();
+    void sendingChanged();
+    void peerChanged();
+    void viewNearEndChanged();
+    void gifsChanged();
+    void scrollToEndRequested();
+    void snackRequested(const QString& message);
+    void textRestored(const QString& text);
+
+private:
+    chat::ChatClock clock() const;
+    void apply(chat::MergeResult result, bool scroll);
+    void setLoading(bool loading);
+    void setSending(bool sending);
+    void setOtherActive(bool active);
+    void subscribe();
+    void sendBroadcast(const QString& event, const QJsonObject& data);
+    void sendPresence(bool active);
+    QCoro::Task<void> _sendTextTask(QString text);
+
+    ServicesContext m_services;
+    MiniChatRepository m_repository;
+    chat::TimelineRows m_rows;
+    chat::ChatTimelineModel m_model;
+    chat::TypingIndicator m_typing;
+    QString m_profileId;
+    QString m_otherUserId;
+    QVariant m_initialChatId;
+    QString m_chatId;
+    QPointer<supabase::RealtimeChannel> m_channel;
+    QPointer<supabase::Client> m_channelClient;
+    QTimer m_reloadTimer;
+    QTimer m_presenceTimer;
+    QTimer m_otherActiveTimer;
+    bool m_started = false;
+    bool m_closed = false;
+    bool m_loading = true;
+    bool m_sending = false;
+    bool m_otherTyping = false;
+    bool m_otherActive = false;
+    bool m_viewNearEnd = true;
+    QStringList m_gifResults;
+    bool m_gifLoading = false;
+    quint64 m_gifSerial = 0;
+
+public:
+    // Set once by whoever makes the object in QML.
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+
+Q_SIGNALS:
+    void servicesChanged();
+
+private:
+    QPointer<ServicesContextHolder> m_servicesHolder;
+};
+
+} // namespace korvantis

@@ -1,0 +1,71 @@
+pragma Singleton
+import QtQuick
+import QtQuick.Controls
+
+// Route changes on the root route stack with the entrance each route is specified with. The
+// caller names the entrance; VeltoApp's stack transitions read it while the change starts.
+// Pages are always given as URLs: a component declared inside the page being left would die
+// with that page, and the new page with it.
+QtObject {
+    id: routes
+
+    // Entrances.
+    readonly property string fromRight: "fromRight"
+    readonly property string fromLeft: "fromLeft"
+    readonly property string fromBottom: "fromBottom"
+    readonly property string fade: "fade"
+
+    // The entrance of the change that is starting; back to the default once it started.
+    property string entrance: fromRight
+    property int duration: 300
+    property int easing: Easing.OutCubic
+
+    function push(view, url, properties, kind, ms, curve) {
+        if (!view)
+            return null;
+        _arm(kind, ms, curve);
+        const page = view.push(url, properties ?? {}, StackView.PushTransition);
+        _disarm();
+        return page;
+    }
+
+    // target: the page to replace, or null for the whole stack.
+    function replace(view, target, url, properties, kind, ms, curve) {
+        if (!view)
+            return null;
+        _arm(kind, ms, curve);
+        const page = view.replace(target, url, properties ?? {}, StackView.ReplaceTransition);
+        _disarm();
+        return page;
+    }
+
+    // Opens the mini chat sheet over the window that shows `context` (any item of it), on the
+    // opener's `services`; values as MiniChatDrawer takes them. The sheet, or null when `context`
+    // is in no window.
+    function openMiniChat(context, services, values) {
+        const window = context ? context.Window.window : null;
+        if (!window)
+            return null;
+        const component = Qt.createComponent(Qt.resolvedUrl("../features/minichat/MiniChatDrawer.qml"));
+        if (component.status !== Component.Ready) {
+            console.warn("mini chat sheet:", component.errorString());
+            return null;
+        }
+        const drawer = component.createObject(window.contentItem, {
+            services: services,
+            values: values ?? {}
+        });
+        drawer.open();
+        return drawer;
+    }
+
+    function _arm(kind, ms, curve) {
+        routes.entrance = kind ?? routes.fromRight;
+        routes.duration = ms ?? 300;
+        routes.easing = curve ?? Easing.OutCubic;
+    }
+
+    function _disarm() {
+        _arm(fromRight, 300, Easing.OutCubic);
+    }
+}
