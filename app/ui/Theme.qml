@@ -163,4 +163,13 @@ QtObject {
         _progress = 0;
         _change.restart();
     }
+
+    // The text-drop editor: a dark composing surface in both themes.
+    readonly property color editorBackground: "#090A10"
+    readonly property color editorControl: Qt.rgba(0, 0, 0, 0.45)
+    readonly property color editorHighlight: "#FFD166"
+    readonly property color editorInk: "white"
+    readonly property color editorInkMuted: Qt.rgba(1, 1, 1, 0.7)
+    readonly property color editorDanger: "#E5484D"
+    readonly property color editorSheet: "#17181E"
 }

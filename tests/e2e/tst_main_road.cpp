@@ -1464,6 +1464,65 @@ private Q_SLOTS:
         STEP(waitForPage(u"homeShell"_s));
         QTRY_COMPARE(homeState()->property("activeProfileId").toString(), m_newUserId);
     }
+
+    // Text-drop editor: chat -> TEXT OR LINK -> the editor -> a text layer -> "Next" reaches the
+    // share screen with the canvas; back from it, the editor is discarded.
+    void textDropEditorToShareScreen()
+    {
+        QVERIFY(!m_username.isEmpty());
+        quit();
+        QVERIFY(start(m_backend->appEnvFile()));
+        STEP(waitForPage(u"launcherLoginScreen"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"accountSwitcher"_s), 10000);
+        STEP(click(shownText(page(), u"@"_s + m_username)));
+        STEP(waitForPage(u"homeShell"_s));
+        STEP(openChat());
+        QQuickItem* item = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((item = shown(u"dropButton"_s)), 10000);
+        STEP(click(item));
+        QTRY_VERIFY((item = shown(u"dropTextOrLink"_s)));
+        STEP(click(item));
+        QTRY_VERIFY((item = shown(u"canvasOption1"_s)));
+        STEP(click(item));
+        QQuickItem* editor = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((editor = shown(u"textDropEditorScreen"_s)), 10000);
+        // The story-mode introduction, once per installation.
+        QTRY_VERIFY((item = shown(u"textDropIntroGotIt"_s)));
+        STEP(click(item));
+        QTRY_VERIFY(!shown(u"textDropIntroGotIt"_s));
+        STEP(checkControlsNamed(u"text drop editor"_s));
+        shot(u"40-text-drop-editor"_s);
+
+        STEP(click(shown(u"textDropAddText"_s)));
+        QTRY_VERIFY((item = shown(u"textDropPlainText"_s)));
+        STEP(typeInto(item, u"Road words"_s));
+        STEP(click(shown(u"textDropPlainAdd"_s)));
+        QObject* canvas = editor->property("canvasState").value<QObject*>();
+        QTRY_COMPARE(canvas->property("layerCount").toInt(), 1);
+        QCOMPARE(canvas->property("selectedIndex").toInt(), 0);
+        shot(u"41-text-drop-layer"_s);
+
+        STEP(click(shown(u"textDropNext"_s)));
+        QQuickItem* share = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((share = shown(u"communityMomentShareScreen"_s)), 10000);
+        const QVariantMap payload = share->property("editorPayload").toMap();
+        QCOMPARE(payload.value(u"drop_type"_s).toString(), u"text"_s);
+        const QVariantList elements = payload.value(u"elements"_s).toList();
+        QCOMPARE(elements.size(), 1);
+        QCOMPARE(elements.first().toMap().value(u"data"_s).toMap().value(u"text"_s).toString(),
+                 u"Road words"_s);
+        QCOMPARE(share->property("communityId").toString(), m_communityId);
+        shot(u"42-text-drop-share"_s);
+
+        STEP(click(shown(u"momentShareClose"_s)));
+        QTRY_VERIFY(!shown(u"communityMomentShareScreen"_s));
+        QCOMPARE(canvas->property("layerCount").toInt(), 1);
+        STEP(click(shown(u"textDropBack"_s)));
+        QTRY_VERIFY((item = shown(u"textDropDiscardYes"_s)));
+        STEP(click(item));
+        QTRY_VERIFY(!shown(u"textDropEditorScreen"_s));
+        QCOMPARE(pageName(), u"communityMessagesScreen"_s);
+    }
 };
 
 // As main(): the web engine is readied before the application object exists.

@@ -114,6 +114,7 @@ Item {
                 anchors.fill: parent
                 active: editorSheet.visible
                 sourceComponent: TextDropEditorScreen {
+                    services: entry.chat.services
                     communityId: editorSheet.opener.communityId ?? ""
                     communityName: editorSheet.opener.communityName ?? ""
                     profileId: editorSheet.opener.profileId ?? null

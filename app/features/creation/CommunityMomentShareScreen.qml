@@ -13,6 +13,10 @@ Page {
     property string communityId
     property string communityName
     property var profileId: null
+    // The context of the screen that made this.
+    property ServicesContextHolder services
+    // The text-drop editor's canvas when it opened this page; null otherwise.
+    property var editorPayload: null
 
     signal finished(var rows)
 

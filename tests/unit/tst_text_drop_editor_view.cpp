@@ -1,0 +1,217 @@
+// The text-drop editor's screen under real mouse input: moving a layer, resizing and turning it
+// by a corner handle, drawing and erasing, the footer at both widths, the introduction, the
+// discard question and "Next" into the share screen.
+#include "control_names.h"
+#include "features/creation/text_drop_editor_state.h"
+#include "qml_scene.h"
+#include "test_platform.h"
+
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <cmath>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace korvantis;
+
+namespace {
+
+// Presses at from, moves in small steps to to, and releases there.
+void dragMouse(QQuickWindow& window, QPoint from, QPoint to)
+{
+    QTest::mousePress(&window, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(&window, from + (to - from) * step / 10, 5);
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, to, 5);
+}
+
+} // namespace
+
+class TestTextDropEditorView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<test::TestApplication> m_app;
+
+    static TextDropEditorState* stateOf(test::QmlScene& scene)
+    {
+        return scene.root()->property("canvasState").value<TextDropEditorState*>();
+    }
+
+    // Anything shown in the window, popups included.
+    static QQuickItem* shown(test::QmlScene& scene, const QString& name)
+    {
+        QQuickItem* item = test::findItem(scene.window().contentItem(), name);
+        return item && item->isVisible() ? item : nullptr;
+    }
+
+    // Closes the story-mode introduction, shown on the first opening only.
+    static void passIntro(test::QmlScene& scene)
+    {
+        QQuickItem* gotIt = shown(scene, u"textDropIntroGotIt"_s);
+        if (gotIt && gotIt->isVisible())
+            scene.click(gotIt);
+        QTRY_VERIFY(!scene.find<QObject>(u"textDropIntroDialog"_s)->property("visible").toBool());
+    }
+
+    // The point of the canvas (canvas coordinates) in the window.
+    static QPoint onCanvas(test::QmlScene& scene, QPointF point)
+    {
+        QQuickItem* canvas = scene.item(u"textDropCanvas"_s);
+        return canvas->mapToScene(point).toPoint();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Application::prepareUiRuntime();
+        m_app = std::make_unique<test::TestApplication>();
+    }
+    void cleanupTestCase() { m_app.reset(); }
+
+    void moveResizeDrawErase()
+    {
+        test::QmlScene scene("TextDropEditorScreen { services: sceneServices; canvasBgColor: 3 }",
+                             {420, 820});
+        QVERIFY(scene.find<QObject>(u"textDropIntroDialog"_s));
+        QTRY_VERIFY(scene.find<QObject>(u"textDropIntroDialog"_s)->property("visible").toBool());
+        passIntro(scene);
+        TextDropEditorState* state = stateOf(scene);
+        QVERIFY(state);
+        QTRY_VERIFY(state->canvasSize().width() > 0);
+        const QSizeF canvas = state->canvasSize();
+        const QPointF centre(canvas.width() / 2, canvas.height() / 2);
+
+        // A sticker (its picture never loads here) over the centre, then a text above it.
+        state->addSticker(u"https://stickers.invalid/a.gif"_s);
+        QVERIFY(state->addTextLayer({{u"text"_s, u"Hello"_s}}, u"Poppins"_s, Qt::white));
+        QCOMPARE(state->selectedIndex(), 0);
+        scene.click(scene.item(u"textDropHintClose"_s));
+        QTRY_VERIFY(!scene.item(u"textDropGestureHint"_s)->isVisible());
+
+        // Dragging the text moves it by the drag relative to the canvas.
+        dragMouse(scene.window(), onCanvas(scene, centre),
+                  onCanvas(scene, centre + QPointF(60, -80)));
+        QCOMPARE(state->selectedIndex(), 0);
+        QVERIFY(std::abs(state->layers().at(0).x - (0.5 + 60 / canvas.width())) < 0.01);
+        QVERIFY(std::abs(state->layers().at(0).y - (0.5 - 80 / canvas.height())) < 0.01);
+
+        // The sticker, now uncovered: its bottom-right handle, dragged twice as far out from the
+        // centre and a quarter turn on, doubles it and turns it.
+        const QPointF handle = centre + QPointF(96, 96);
+        dragMouse(scene.window(), onCanvas(scene, handle),
+                  onCanvas(scene, centre + QPointF(-192, 192)));
+        QCOMPARE(state->selectedIndex(), 1);
+        const creation::EditorLayer& sticker = state->layers().at(1);
+        QVERIFY2(std::abs(sticker.scale - 2) < 0.03, qPrintable(QString::number(sticker.scale)));
+        QVERIFY(std::abs(sticker.rotation - M_PI / 2) < 0.03);
+
+        // "Remove" takes the selected layer away.
+        scene.click(scene.item(u"textDropRemove"_s));
+        QCOMPARE(state->layerCount(), 1);
+        QCOMPARE(state->selectedIndex(), -1);
+
+        // Draw a stroke across the lower canvas, then erase through its middle.
+        scene.click(scene.item(u"textDropBrush"_s));
+        QVERIFY(state->drawMode());
+        const double low = canvas.height() - 90;
+        dragMouse(scene.window(), onCanvas(scene, {40, low}),
+                  onCanvas(scene, {canvas.width() - 40, low}));
+        QCOMPARE(state->strokeCount(), 1);
+        const int drawn = int(state->strokes().at(0).points.size());
+        QVERIFY(drawn >= 2 && drawn <= 11);
+        scene.click(scene.item(u"textDropEraser"_s));
+        QVERIFY(state->eraser());
+        dragMouse(scene.window(), onCanvas(scene, {canvas.width() / 2, low - 40}),
+                  onCanvas(scene, {canvas.width() / 2, low + 40}));
+        QCOMPARE(state->strokeCount(), 1);
+        QVERIFY(state->strokes().at(0).points.size() < drawn);
+        scene.click(scene.item(u"textDropUndo"_s));
+        QCOMPARE(state->strokeCount(), 0);
+
+        scene.shoot(u"text-drop-editor"_s);
+        const QStringList unnamed = test::unnamedControls(&scene.window());
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u'\n')));
+    }
+
+    void footerWidths_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("narrow");
+        QTest::newRow("379") << 379 << true;
+        QTest::newRow("380") << 380 << false;
+    }
+    void footerWidths()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, narrow);
+        test::QmlScene scene("TextDropEditorScreen { services: sceneServices }", {width, 700});
+        passIntro(scene);
+        QCOMPARE(scene.item(u"textDropMenu"_s)->isVisible(), narrow);
+        QCOMPARE(scene.item(u"textDropMedia"_s)->isVisible(), !narrow);
+        QCOMPARE(scene.item(u"textDropMusic"_s)->isVisible(), !narrow);
+        scene.shoot(u"text-drop-footer"_s);
+        if (narrow) {
+            scene.click(scene.item(u"textDropMenu"_s));
+            QTRY_VERIFY(shown(scene, u"textDropDrawerMusic"_s));
+            QVERIFY(shown(scene, u"textDropDrawerMedia"_s));
+        }
+    }
+
+    void discardAndNext()
+    {
+        test::QmlScene scene("TextDropEditorScreen { services: sceneServices; communityId: \"c1\"; "
+                             "communityName: \"Club\" }",
+                             {420, 820});
+        passIntro(scene);
+        TextDropEditorState* state = stateOf(scene);
+        QVERIFY(state->addTextLayer({{u"text"_s, u"Kept"_s}}, u"Oswald"_s, Qt::white));
+        QSignalSpy finished(scene.root(), SIGNAL(finished(QVariant)));
+
+        // The discard question; "Cancel" keeps the editor.
+        scene.click(scene.item(u"textDropBack"_s));
+        QTRY_VERIFY(shown(scene, u"textDropDiscardCancel"_s));
+        scene.click(shown(scene, u"textDropDiscardCancel"_s));
+        QTRY_VERIFY(!scene.find<QObject>(u"textDropDiscardDialog"_s)->property("visible").toBool());
+        QCOMPARE(finished.size(), 0);
+
+        // "Next" opens the share screen with the canvas; leaving it keeps every layer.
+        scene.click(scene.item(u"textDropNext"_s));
+        QTRY_VERIFY(shown(scene, u"communityMomentShareScreen"_s));
+        QCOMPARE(scene.root()->property("isSaving").toBool(), true);
+        QQuickItem* share = shown(scene, u"communityMomentShareScreen"_s);
+        const QVariantMap payload = share->property("editorPayload").toMap();
+        QCOMPARE(payload.value(u"drop_type"_s).toString(), u"text"_s);
+        QCOMPARE(payload.value(u"elements"_s).toList().size(), 1);
+        QCOMPARE(share->property("communityName").toString(), u"Club"_s);
+        QObject* pages = scene.find<QObject>(u"textDropPages"_s);
+        QTRY_VERIFY(!pages->property("busy").toBool());
+        scene.click(shown(scene, u"momentShareClose"_s));
+        QTRY_COMPARE(scene.root()->property("isSaving").toBool(), false);
+        QCOMPARE(state->layerCount(), 1);
+        QCOMPARE(finished.size(), 0);
+
+        QTRY_VERIFY(!pages->property("busy").toBool());
+        scene.click(scene.item(u"textDropBack"_s));
+        QTRY_VERIFY(shown(scene, u"textDropDiscardYes"_s));
+        scene.click(shown(scene, u"textDropDiscardYes"_s));
+        QTRY_COMPARE(finished.size(), 1);
+        QVERIFY(finished.first().first().isNull());
+    }
+
+    // The introduction shows once per installation.
+    void introOnce()
+    {
+        test::QmlScene first("TextDropEditorScreen { services: sceneServices }", {420, 820});
+        passIntro(first);
+        test::QmlScene second("TextDropEditorScreen { services: sceneServices }", {420, 820});
+        QTest::qWait(50);
+        QVERIFY(!second.find<QObject>(u"textDropIntroDialog"_s)->property("visible").toBool());
+    }
+};
+
+QTEST_MAIN(TestTextDropEditorView)
+
+#include "tst_text_drop_editor_view.moc"
