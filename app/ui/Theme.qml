@@ -166,10 +166,9 @@ QtObject {
 
     // The text-drop editor: a dark composing surface in both themes.
     readonly property color editorBackground: "#090A10"
-    readonly property color editorControl: Qt.rgba(0, 0, 0, 0.45)
+    readonly property color editorControl: "#73000000"
     readonly property color editorHighlight: "#FFD166"
     readonly property color editorInk: "white"
-    readonly property color editorInkMuted: Qt.rgba(1, 1, 1, 0.7)
+    readonly property color editorInkMuted: "#b3ffffff"
     readonly property color editorDanger: "#E5484D"
-    readonly property color editorSheet: "#17181E"
 }

@@ -288,12 +288,16 @@ private Q_SLOTS:
             QQuickItem* colourful = nullptr;
             QTRY_VERIFY((colourful = visibleItem(scene, u"canvasOption3"_s)));
             scene.click(colourful);
-            QQuickItem* editor = nullptr;
-            QTRY_VERIFY((editor = visibleItem(scene, u"textDropEditorScreen"_s)));
+            QObject* editor = nullptr;
+            QTRY_VERIFY((editor = named(scene, u"textDropEditorScreen"_s)));
             QCOMPARE(editor->property("canvasBgColor").toInt(), 3);
             QCOMPARE(editor->property("communityId").toString(), id);
-            scene.click(visibleItem(scene, u"textDropClose"_s));
-            QTRY_VERIFY(!named(scene, u"textDropEditorSheet"_s)->property("visible").toBool());
+            // Escape closes the editor's introduction, then its sheet.
+            const auto escape = [&] {
+                QTest::keyClick(&scene.window(), Qt::Key_Escape);
+                return !named(scene, u"textDropEditorSheet"_s)->property("visible").toBool();
+            };
+            QTRY_VERIFY(escape());
         }
     }
 };

@@ -1,4 +1,5 @@
 #include "features/chat/community_messages_screen.h"
+#include "features/creation/text_drop_editor_state.h"
 #include "features/home/home_screen.h"
 #include "features/moments/moment_watch_controller.h"
 #include "features/signin/privacy_policy.h"
@@ -112,6 +113,14 @@ CommunityMessagesScreenState* chatState()
     static QPointer<CommunityMessagesScreenState> state;
     if (!state)
         state = new CommunityMessagesScreenState(QCoreApplication::instance());
+    return state;
+}
+
+TextDropEditorState* textDropState()
+{
+    static QPointer<TextDropEditorState> state;
+    if (!state)
+        state = new TextDropEditorState(QCoreApplication::instance());
     return state;
 }
 
@@ -608,6 +617,20 @@ QList<ViewCase> viewCases()
         {u"features/files/DownloadProgressRows.qml"_s, {}},
         {u"features/moments/MomentLockedOverlay.qml"_s, {}},
         {u"features/moments/MomentUnlockDialogs.qml"_s, {}},
+        // The text-drop editor's pieces.
+        {u"features/creation/EditorIcon.qml"_s, {{u"name"_s, u"brush"_s}}},
+        {u"features/creation/EditorButton.qml"_s,
+         {{u"glyph"_s, u"undo"_s}, {u"label"_s, u"Undo"_s}}},
+        {u"features/creation/TextDropToolColumn.qml"_s,
+         {{u"editorState"_s, QVariant::fromValue(textDropState())}}},
+        {u"features/creation/TextDropSizePanel.qml"_s,
+         {{u"editorState"_s, QVariant::fromValue(textDropState())}}},
+        {u"features/creation/TextDropEditorFooter.qml"_s, {}},
+        {u"features/creation/TextDropEditorDialogs.qml"_s, {}},
+        {u"features/creation/TextDropEditorSheets.qml"_s,
+         {{u"editorState"_s, QVariant::fromValue(textDropState())}}},
+        {u"features/creation/TextDropMusic.qml"_s, {}},
+        {u"features/creation/TextDropMusicPill.qml"_s, {}},
     };
 }
 
@@ -900,7 +923,10 @@ private Q_SLOTS:
                    {u"panelBackground"_s, u"#1a1d24"_s},  {u"panelText"_s, u"#ffffff"_s},
                    {u"panelField"_s, u"#22252d"_s},       {u"searchField"_s, u"#161a21"_s},
                    {u"pageBackground"_s, u"#0c0f14"_s},   {u"divider"_s, u"#2a2f3a"_s},
-                   {u"textSecondary"_s, u"#99ffffff"_s}};
+                   {u"textSecondary"_s, u"#99ffffff"_s},  {u"editorBackground"_s, u"#090a10"_s},
+                   {u"editorControl"_s, u"#73000000"_s},  {u"editorHighlight"_s, u"#ffd166"_s},
+                   {u"editorInk"_s, u"#ffffff"_s},        {u"editorInkMuted"_s, u"#b3ffffff"_s},
+                   {u"editorDanger"_s, u"#e5484d"_s}};
         QTest::newRow("light")
             << int(ThemeNotifier::ThemeMode::Light)
             << QVariantMap{
@@ -918,7 +944,10 @@ private Q_SLOTS:
                    {u"panelBackground"_s, u"#ffffff"_s},  {u"panelText"_s, u"#111111"_s},
                    {u"panelField"_s, u"#f1f3f4"_s},       {u"searchField"_s, u"#ebebeb"_s},
                    {u"pageBackground"_s, u"#f8f8f8"_s},   {u"divider"_s, u"#eef0f3"_s},
-                   {u"textSecondary"_s, u"#8c000000"_s}};
+                   {u"textSecondary"_s, u"#8c000000"_s},  {u"editorBackground"_s, u"#090a10"_s},
+                   {u"editorControl"_s, u"#73000000"_s},  {u"editorHighlight"_s, u"#ffd166"_s},
+                   {u"editorInk"_s, u"#ffffff"_s},        {u"editorInkMuted"_s, u"#b3ffffff"_s},
+                   {u"editorDanger"_s, u"#e5484d"_s}};
     }
     void themeValues()
     {

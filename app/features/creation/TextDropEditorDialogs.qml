@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -150,17 +152,20 @@ Item {
         modal: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         title: "Prompt and Story mode"
-        Label {
+        Column {
             width: introDialog.availableWidth
-            wrapMode: Text.Wrap
-            text: "This mode lets you share long stories or prompts cleanly without messy text blocks. Write a long story or prompt, give it a short label, and insert one compact button that opens it later in a full-screen reader."
-        }
-        footer: DialogButtonBox {
+            spacing: 16
+            Label {
+                width: parent.width
+                wrapMode: Text.Wrap
+                text: "This mode lets you share long stories or prompts cleanly without messy text blocks. Write a long story or prompt, give it a short label, and insert one compact button that opens it later in a full-screen reader."
+            }
             Button {
                 objectName: "textDropIntroGotIt"
+                anchors.right: parent.right
                 text: "Got it"
                 Accessible.name: text
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                onClicked: introDialog.accept()
             }
         }
     }
@@ -174,23 +179,30 @@ Item {
         modal: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         title: "Discard this screen?"
-        Label {
+        Column {
             width: discardDialog.availableWidth
-            wrapMode: Text.Wrap
-            text: "You’ll lose your current draft if you leave now."
-        }
-        footer: DialogButtonBox {
-            Button {
-                objectName: "textDropDiscardCancel"
-                text: "Cancel"
-                Accessible.name: text
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            spacing: 16
+            Label {
+                width: parent.width
+                wrapMode: Text.Wrap
+                text: "You’ll lose your current draft if you leave now."
             }
-            Button {
-                objectName: "textDropDiscardYes"
-                text: "Yes, discard"
-                Accessible.name: text
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            Row {
+                anchors.right: parent.right
+                spacing: 8
+                Button {
+                    objectName: "textDropDiscardCancel"
+                    text: "Cancel"
+                    Accessible.name: text
+                    flat: true
+                    onClicked: discardDialog.reject()
+                }
+                Button {
+                    objectName: "textDropDiscardYes"
+                    text: "Yes, discard"
+                    Accessible.name: text
+                    onClicked: discardDialog.accept()
+                }
             }
         }
         onAccepted: dialogs.discardConfirmed()

@@ -103,7 +103,10 @@ Item {
         Accessible.name: footer.isSaving ? "Saving" : "Next"
         focusPolicy: Qt.TabFocus
         implicitHeight: 42
-        implicitWidth: nextRow.implicitWidth + 24
+        leftPadding: 14
+        rightPadding: 12
+        topPadding: 11
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
         onClicked: {
             if (!footer.isSaving)
                 footer.next();
@@ -115,25 +118,21 @@ Item {
             border.width: nextButton.activeFocus ? 2 : 0
             border.color: Theme.editorHighlight
         }
-        contentItem: Item {
-            Row {
-                id: nextRow
-                anchors.centerIn: parent
-                spacing: 6
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: footer.isSaving ? "Saving" : "Next"
-                    color: Theme.editorBackground
-                    font.family: "Poppins"
-                    font.pixelSize: 14
-                    font.weight: Font.Bold
-                }
-                EditorIcon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: footer.isSaving ? "hourglass" : "forward"
-                    size: 18
-                    color: Theme.editorBackground
-                }
+        contentItem: Row {
+            spacing: 6
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: footer.isSaving ? "Saving" : "Next"
+                color: Theme.editorBackground
+                font.family: "Poppins"
+                font.pixelSize: 14
+                font.weight: Font.Bold
+            }
+            EditorIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: footer.isSaving ? "hourglass" : "forward"
+                size: 18
+                color: Theme.editorBackground
             }
         }
     }

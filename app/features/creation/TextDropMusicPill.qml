@@ -38,20 +38,19 @@ AbstractButton {
             radius: 10
             color: Qt.rgba(1, 1, 1, 0.12)
             clip: true
+            // The placeholder shows until a cover has loaded over it.
+            EditorIcon {
+                anchors.centerIn: parent
+                name: "music"
+                size: 22
+                color: Theme.editorInk
+            }
             Image {
-                id: cover
                 anchors.fill: parent
                 source: pill._cover
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
                 visible: status === Image.Ready
-            }
-            EditorIcon {
-                anchors.centerIn: parent
-                visible: !cover.visible
-                name: "music"
-                size: 22
-                color: Theme.editorInk
             }
         }
         ColumnLayout {

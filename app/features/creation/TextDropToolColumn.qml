@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -31,7 +33,9 @@ ColumnLayout {
         Accessible.name: "Eraser"
         checkable: false
         implicitHeight: 34
-        implicitWidth: eraserLabel.implicitWidth + 24
+        leftPadding: 12
+        rightPadding: 12
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
         onClicked: column.editorState.toggleEraser()
         background: Rectangle {
             radius: 17
@@ -40,7 +44,6 @@ ColumnLayout {
             border.color: Theme.editorInk
         }
         contentItem: Text {
-            id: eraserLabel
             text: "Eraser"
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
