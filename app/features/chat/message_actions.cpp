@@ -1,6 +1,6 @@
 #include "features/chat/message_actions.h"
 
-#include "data/message_actions_repository.h"
+#include "data/message_repository.h"
 #include "features/chat/chat_logging.h"
 #include "features/chat/chat_realtime.h"
 #include "features/chat/chat_timeline.h"
@@ -142,7 +142,7 @@ QCoro::Task<void> MessageActions::translateMessage(QVariantMap row)
     std::optional<qint64> age;
     const QString user = me();
     if (!user.isEmpty() && m_deps.repository) {
-        std::shared_ptr<MessageActionsRepository> repository = m_deps.repository;
+        std::shared_ptr<MessageRepository> repository = m_deps.repository;
         const auto createdAt = co_await repository->profileCreatedAt(user);
         if (!self)
             co_return;
@@ -206,7 +206,7 @@ QCoro::Task<bool> MessageActions::deleteForEveryoneTask(QVariantMap row, bool sh
     QPointer<MessageActions> self(this);
     const bool byAdmin = deletedByAdmin(row, me(), role());
     const QString dropId = textOf(row.value(u"moment_id"_s)).trimmed();
-    std::shared_ptr<MessageActionsRepository> repository = m_deps.repository;
+    std::shared_ptr<MessageRepository> repository = m_deps.repository;
     const auto updated =
         co_await repository->updateMessage(id, deleteForEveryoneUpdate(byAdmin, nowIso()));
     if (!self)
@@ -248,7 +248,7 @@ QCoro::Task<bool> MessageActions::deleteForMeTask(QString messageId, bool showFe
     if (user.isEmpty() || messageId.isEmpty() || !m_deps.repository)
         co_return false;
     QPointer<MessageActions> self(this);
-    std::shared_ptr<MessageActionsRepository> repository = m_deps.repository;
+    std::shared_ptr<MessageRepository> repository = m_deps.repository;
     const auto hidden = co_await repository->hideForUser(messageId, user);
     if (!self)
         co_return false;
@@ -327,7 +327,7 @@ QCoro::Task<void> MessageActions::saveTask(QVariantMap row)
         co_return;
     QPointer<MessageActions> self(this);
     const CommunityFacts community = m_deps.community ? m_deps.community() : CommunityFacts{};
-    std::shared_ptr<MessageActionsRepository> repository = m_deps.repository;
+    std::shared_ptr<MessageRepository> repository = m_deps.repository;
     const auto saved = co_await repository->saveMessage(savedRow(row, saver, community, nowIso()));
     if (!self)
         co_return;
