@@ -20,13 +20,6 @@ QVariantList listOf(const QStringList& values)
     return QVariantList(values.cbegin(), values.cend());
 }
 
-// Member rows with their profile embedded under "profiles".
-QString membersWithProfiles()
-{
-    return CommunityRepository::MemberColumns + u", profiles("_s + ProfileRepository::Columns +
-           u')';
-}
-
 QJsonObject communityParams(const QString& communityId, const QString& profileId)
 {
     QJsonObject params;
@@ -38,15 +31,30 @@ QJsonObject communityParams(const QString& communityId, const QString& profileId
 } // namespace
 
 const QString CommunityRepository::Columns =
-    u"id, owner_id, created_by, creator_id, name, slug, description, avatar_url, cover_url, "
-    "card_asset, is_public, is_verified, member_count, post_count, last_activity_at, "
-    "community_category, created_at, updated_at, chat_enabled, admin_ids, "
-    "members_can_send_drops, in_community_monetization_enabled, settings, share_link, "
-    "auto_join_enabled, posting_permission, tags, status, metadata, group_id, "
-    "can_send_messages"_s;
+    u"id, owner_id, name, slug, description, avatar_url, cover_url, member_count, post_count, "
+    "last_activity_at, community_category"_s;
+const QString CommunityRepository::OwnedColumns =
+    u"id, owner_id, name, slug, description, avatar_url, cover_url, member_count, post_count, "
+    "last_activity_at, created_at, community_category"_s;
+const QString CommunityRepository::SearchColumns =
+    u"id, owner_id, name, slug, description, avatar_url, cover_url, member_count, post_count, "
+    "last_activity_at, is_public, is_verified"_s;
+const QString CommunityRepository::VerifiedColumns =
+    u"id, owner_id, name, slug, description, avatar_url, cover_url, member_count, is_public, "
+    "is_verified, card_asset"_s;
+const QString CommunityRepository::LinkColumns =
+    u"id, name, slug, description, avatar_url, member_count, is_public, is_verified, card_asset"_s;
+const QString CommunityRepository::NameColumns = u"name,avatar_url"_s;
 const QString CommunityRepository::MemberColumns =
-    u"id, community_id, user_id, profile_id, role, status, muted, notification_level, "
-    "is_favorite, is_important, meme_autoplay_enabled, nickname, is_banned, joined_at"_s;
+    u"user_id, id, role, muted, notification_level, status, meme_autoplay_enabled, profiles(id)"_s;
+const QString CommunityRepository::MemberProfileColumns =
+    u"user_id, profiles(id, username, avatar_url, profile_url)"_s;
+const QString CommunityRepository::PushMemberColumns =
+    u"user_id, muted, notification_level, status"_s;
+const QString CommunityRepository::MembershipColumns =
+    u"community_id, user_id, role, status, muted, notification_level, is_banned, "
+    "communities(id, name, slug, avatar_url, can_send_messages, owner_id, chat_enabled, "
+    "settings, admin_ids)"_s;
 
 QCoro::Task<supabase::Result<QVariantList>> CommunityRepository::userCommunities(QString profileId)
 {
@@ -68,7 +76,7 @@ QCoro::Task<supabase::Result<QVariantList>> CommunityRepository::userCommunities
             if (!client)
                 co_return noBackendError();
             co_return rowsFrom(co_await client->from(CommunitiesTable)
-                                   .select(Columns)
+                                   .select(OwnedColumns)
                                    .eq(u"owner_id"_s, profileId)
                                    .order(u"created_at"_s, supabase::Order::Descending)
                                    .limit(ListLimit)
@@ -94,7 +102,7 @@ QCoro::Task<supabase::Result<QVariantList>> CommunityRepository::verifiedCommuni
     co_return co_await onBackend(
         [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
             co_return rowsFrom(co_await client->from(CommunitiesTable)
-                                   .select(Columns)
+                                   .select(VerifiedColumns)
                                    .eq(u"is_verified"_s, true)
                                    .limit(VerifiedLimit)
                                    .execute());
@@ -107,7 +115,7 @@ CommunityRepository::communitiesNamed(QString pattern) const
     co_return co_await onBackend(
         [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
             co_return rowsFrom(co_await client->from(CommunitiesTable)
-                                   .select(Columns)
+                                   .select(SearchColumns)
                                    .ilike(u"name"_s, pattern)
                                    .limit(SearchLimit)
                                    .execute());
@@ -120,7 +128,7 @@ CommunityRepository::communitiesByName(QStringList names)
     co_return co_await onBackend(
         [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
             co_return rowsFrom(co_await client->from(CommunitiesTable)
-                                   .select(Columns)
+                                   .select(NameColumns)
                                    .in(u"name"_s, listOf(names))
                                    .execute());
         });
@@ -129,14 +137,14 @@ CommunityRepository::communitiesByName(QStringList names)
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
 CommunityRepository::communityWhere(QString column, QString value)
 {
-    return singleRowWhere(CommunitiesTable, Columns, column, value);
+    return singleRowWhere(CommunitiesTable, LinkColumns, column, value);
 }
 
 QCoro::Task<supabase::Result<QVariantMap>> CommunityRepository::community(QString communityId)
 {
     co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<QVariantMap>> {
         const auto answer = co_await client->from(CommunitiesTable)
-                                .select(Columns)
+                                .select()
                                 .eq(u"id"_s, communityId)
                                 .single()
                                 .execute();
@@ -153,7 +161,7 @@ QCoro::Task<supabase::Result<QVariant>> CommunityRepository::communityVerified(Q
 {
     co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<QVariant>> {
         const auto row = singleRowFrom(co_await client->from(CommunitiesTable)
-                                           .select(Columns)
+                                           .select(u"is_verified"_s)
                                            .eq(u"id"_s, communityId)
                                            .maybeSingle()
                                            .execute());
@@ -167,7 +175,7 @@ QCoro::Task<supabase::Result<QString>> CommunityRepository::ownerOf(QString comm
 {
     co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<QString>> {
         const auto owner = co_await client->from(CommunitiesTable)
-                               .select(Columns)
+                               .select(u"owner_id"_s)
                                .eq(u"id"_s, communityId)
                                .maybeSingle()
                                .execute();
@@ -211,7 +219,7 @@ CommunityRepository::setImportant(QString communityId, QString profileId, bool i
                                           .update(change)
                                           .eq(u"community_id"_s, communityId)
                                           .eq(u"user_id"_s, profileId)
-                                          .select(Columns)
+                                          .select()
                                           .execute());
         if (!updated.ok())
             co_return updated.error();
@@ -238,7 +246,7 @@ QCoro::Task<supabase::Result<QVariantList>> CommunityRepository::memberProfiles(
     co_return co_await onBackend(
         [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
             co_return rowsFrom(co_await client->from(MembersTable)
-                                   .select(membersWithProfiles())
+                                   .select(MemberProfileColumns)
                                    .eq(u"community_id"_s, communityId)
                                    .eq(u"status"_s, u"active"_s)
                                    .limit(MemberPreloadLimit)
@@ -252,7 +260,7 @@ CommunityRepository::mentionCandidates(QString communityId, int limit)
     co_return co_await onBackend(
         [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
             co_return rowsFrom(co_await client->from(MembersTable)
-                                   .select(membersWithProfiles())
+                                   .select(MemberProfileColumns)
                                    .eq(u"community_id"_s, communityId)
                                    .eq(u"status"_s, u"active"_s)
                                    .limit(limit)
@@ -266,7 +274,7 @@ QCoro::Task<supabase::Result<QVariantList>> CommunityRepository::pushMembers(QSt
     co_return co_await onBackend(
         [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
             co_return rowsFrom(co_await client->from(MembersTable)
-                                   .select(membersWithProfiles())
+                                   .select(PushMemberColumns)
                                    .eq(u"community_id"_s, communityId)
                                    .neq(u"user_id"_s, me)
                                    .execute());
@@ -278,9 +286,8 @@ QCoro::Task<supabase::Result<QVariantList>> CommunityRepository::memberRows(QStr
 {
     co_return co_await onBackend(
         [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
-            auto query = client->from(MembersTable)
-                             .select(membersWithProfiles())
-                             .eq(u"community_id"_s, communityId);
+            auto query =
+                client->from(MembersTable).select(MemberColumns).eq(u"community_id"_s, communityId);
             if (!ids.isEmpty())
                 query = query.in(u"user_id"_s, listOf(ids));
             co_return rowsFrom(co_await query.execute());
@@ -309,7 +316,7 @@ QCoro::Task<supabase::Result<QVariantList>> CommunityRepository::memberships(QSt
             const QList<supabase::Condition> either{{u"user_id"_s, u"eq"_s, userId},
                                                     {u"profile_id"_s, u"eq"_s, userId}};
             co_return rowsFrom(co_await client->from(MembersTable)
-                                   .select(MemberColumns + u", communities("_s + Columns + u')')
+                                   .select(MembershipColumns)
                                    .orFilter(either)
                                    .eq(u"is_banned"_s, false)
                                    .execute());

@@ -26,10 +26,18 @@ public:
     static constexpr int SearchLimit = 20;
     static constexpr int MemberPreloadLimit = 500;
 
-    // The communities columns every read asks for, and the community_members ones (embedding the
-    // member's profile or community where a read needs it).
-    static const QString Columns;
+    // The column lists of communities and community_members, one per kind of read: what each
+    // screen shows differs (a community opened from search carries no card picture).
+    static const QString Columns; // the public list
+    static const QString OwnedColumns;
+    static const QString SearchColumns;
+    static const QString VerifiedColumns;
+    static const QString LinkColumns;
+    static const QString NameColumns;
     static const QString MemberColumns;
+    static const QString MemberProfileColumns;
+    static const QString PushMemberColumns;
+    static const QString MembershipColumns;
 
     using Repository::Repository;
 

@@ -299,12 +299,11 @@ QCoro::Task<supabase::Result<QVariantList>> MessageRepository::threadComments(QS
 {
     co_return co_await onBackend(
         [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
-            co_return rowsFrom(
-                co_await client->from(ThreadsTable)
-                    .select(u"*, profiles:sender_id("_s + ProfileRepository::Columns + u')')
-                    .eq(u"message_id"_s, messageId)
-                    .order(u"created_at"_s, supabase::Order::Ascending)
-                    .execute());
+            co_return rowsFrom(co_await client->from(ThreadsTable)
+                                   .select(u"*, profiles:sender_id(username, avatar_url)"_s)
+                                   .eq(u"message_id"_s, messageId)
+                                   .order(u"created_at"_s, supabase::Order::Ascending)
+                                   .execute());
         });
 }
 

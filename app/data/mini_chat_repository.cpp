@@ -20,16 +20,15 @@ namespace {
 
 const QString ChatsTable = u"mini_chats"_s;
 const QString ReadStatesTable = u"mini_chat_read_states"_s;
-const QString ReadStateColumns = u"chat_id, user_id, last_read_at"_s;
+const QString ReadStateColumns = u"chat_id,last_read_at"_s;
 
 } // namespace
 
 const QString MiniChatRepository::ChatColumns =
-    u"id, participant_low, participant_high, created_by, last_message, last_message_type, "
-    "last_message_at, last_sender_id, created_at"_s;
-const QString MiniChatRepository::MessageColumns =
-    u"id, chat_id, sender_id, receiver_id, message_text, message_type, media_url, metadata, "
-    "created_at, is_deleted, deleted_at, deleted"_s;
+    u"id,participant_low,participant_high,last_message,last_message_type,last_message_at,"
+    "last_sender_id"_s;
+const QString MiniChatRepository::ParticipantColumns = u"id,participant_low,participant_high"_s;
+const QString MiniChatRepository::MessageColumns = u"*"_s;
 
 const QString MiniChatRepository::MessagesTable = u"mini_chat_messages"_s;
 
@@ -89,7 +88,7 @@ QCoro::Task<supabase::Result<QVariantList>> MiniChatRepository::chatsOf(QString 
             auto chats = rowsFrom(co_await query(ChatColumns).execute());
             if (!chats.ok() && client)
                 chats = rowsFrom(
-                    co_await query(QString(ChatColumns).remove(u", last_sender_id"_s)).execute());
+                    co_await query(QString(ChatColumns).remove(u",last_sender_id"_s)).execute());
             if (!chats.ok())
                 co_return chats.error();
             QVariantList rows = chats.value();
@@ -158,7 +157,7 @@ QCoro::Task<supabase::Result<QVariantList>> MiniChatRepository::chatsOf(QString 
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>> MiniChatRepository::chat(QString chatId)
 {
-    return singleRowWhere(ChatsTable, ChatColumns, u"id"_s, chatId);
+    return singleRowWhere(ChatsTable, ParticipantColumns, u"id"_s, chatId);
 }
 
 QCoro::Task<supabase::Result<std::optional<QString>>> MiniChatRepository::chatOfPair(QString low,
@@ -167,7 +166,7 @@ QCoro::Task<supabase::Result<std::optional<QString>>> MiniChatRepository::chatOf
     co_return co_await onBackend(
         [&](Backend client) -> QCoro::Task<supabase::Result<std::optional<QString>>> {
             const auto row = singleRowFrom(co_await client->from(ChatsTable)
-                                               .select(ChatColumns)
+                                               .select(u"id"_s)
                                                .eq(u"participant_low"_s, low)
                                                .eq(u"participant_high"_s, high)
                                                .limit(1)
@@ -197,7 +196,7 @@ QCoro::Task<supabase::Result<QString>> MiniChatRepository::findOrCreateChat(QStr
         row.insert(u"participant_high"_s, high);
         row.insert(u"created_by"_s, profileId);
         const auto inserted = singleRowFrom(
-            co_await client->from(ChatsTable).insert(row).select(ChatColumns).single().execute());
+            co_await client->from(ChatsTable).insert(row).select(u"id"_s).single().execute());
         if (inserted.ok() && inserted.value())
             co_return textOf(*inserted.value(), u"id"_s);
 

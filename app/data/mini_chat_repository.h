@@ -28,6 +28,7 @@ public:
     static constexpr int ListLimit = 12;
     static const QString MessagesTable;
     static const QString ChatColumns;
+    static const QString ParticipantColumns;
     static const QString MessageColumns;
 
     // The realtime channel of a chat and its three row-change registrations.

@@ -36,10 +36,15 @@ QString literalPattern(const QString& name)
 } // namespace
 
 const QString ProfileRepository::Columns =
-    u"id, username, display_name, above_name, bio, avatar_url, profile_url, banner_url, "
-    "is_private, is_verified, is_verified_max, profile_platform, created_at"_s;
-const QString ProfileRepository::PartnerColumns =
-    u"creator_id, program_tier, is_active, verified_badge"_s;
+    u"id, username, display_name, above_name, avatar_url, profile_url, banner_url, is_private, "
+    "is_verified, is_verified_max, profile_platform, created_at"_s;
+const QString ProfileRepository::AccountColumns =
+    u"id, username, bio, profile_url, avatar_url, is_verified, is_verified_max, profile_platform"_s;
+const QString ProfileRepository::NameColumns = u"username,avatar_url,profile_url"_s;
+const QString ProfileRepository::AccountProfileColumns =
+    u"id, username, avatar_url, profile_url, banner_url, above_name, is_verified"_s;
+const QString ProfileRepository::SignInColumns = u"id, username"_s;
+const QString ProfileRepository::PartnerColumns = u"program_tier, is_active"_s;
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
 ProfileRepository::profile(QString id) const
@@ -52,6 +57,12 @@ ProfileRepository::profile(QString id) const
                                         .maybeSingle()
                                         .execute());
         });
+}
+
+QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+ProfileRepository::profile(QString id, QString columns) const
+{
+    co_return co_await singleRowWhere(ProfilesTable, columns, u"id"_s, id);
 }
 
 QCoro::Task<supabase::Result<QVariantList>> ProfileRepository::profiles(QStringList ids) const
@@ -71,7 +82,7 @@ QCoro::Task<supabase::Result<bool>> ProfileRepository::usernameTaken(QString nam
 {
     co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<bool>> {
         const auto answer = co_await client->from(ProfilesTable)
-                                .select(Columns)
+                                .select(u"id"_s)
                                 .ilike(u"username"_s, literalPattern(name))
                                 .limit(1)
                                 .execute();
@@ -128,7 +139,8 @@ QCoro::Task<supabase::Result<QVariantList>> ProfileRepository::accountsNamed(QSt
 {
     co_return co_await onBackend(
         [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
-            auto query = client->from(ProfilesTable).select(Columns).ilike(u"username"_s, pattern);
+            auto query =
+                client->from(ProfilesTable).select(AccountColumns).ilike(u"username"_s, pattern);
             if (platform != u"all"_s)
                 query = query.eq(u"profile_platform"_s, platform);
             auto accounts = co_await query.limit(AccountLimit).execute();
@@ -138,7 +150,7 @@ QCoro::Task<supabase::Result<QVariantList>> ProfileRepository::accountsNamed(QSt
                 co_return noBackendError();
             // Backends without the platform column still find accounts, unfiltered.
             co_return rowsFrom(co_await client->from(ProfilesTable)
-                                   .select(QString(Columns).remove(u", profile_platform"_s))
+                                   .select(QString(AccountColumns).remove(u", profile_platform"_s))
                                    .ilike(u"username"_s, pattern)
                                    .limit(AccountLimit)
                                    .execute());
@@ -151,7 +163,7 @@ ProfileRepository::profilesByUsername(QStringList usernames)
     co_return co_await onBackend(
         [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
             co_return rowsFrom(co_await client->from(ProfilesTable)
-                                   .select(Columns)
+                                   .select(NameColumns)
                                    .in(u"username"_s, listOf(usernames))
                                    .execute());
         });
@@ -164,7 +176,7 @@ QCoro::Task<supabase::Result<QString>> ProfileRepository::profileIdFor(QString a
                                                {u"auth_user_id"_s, u"eq"_s, anyId},
                                                {u"user_id"_s, u"eq"_s, anyId}};
         const auto rows = rowsFrom(co_await client->from(ProfilesTable)
-                                       .select(Columns)
+                                       .select(u"id"_s)
                                        .orFilter(match)
                                        .limit(1)
                                        .execute());
@@ -193,7 +205,7 @@ QCoro::Task<supabase::Result<QStringList>> ProfileRepository::verifiedPartners(Q
 {
     co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<QStringList>> {
         const auto rows = rowsFrom(co_await client->from(PartnersTable)
-                                       .select(PartnerColumns)
+                                       .select(u"creator_id"_s)
                                        .in(u"creator_id"_s, listOf(ids))
                                        .eq(u"verified_badge"_s, true)
                                        .eq(u"is_active"_s, true)

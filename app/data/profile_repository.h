@@ -22,12 +22,22 @@ public:
 
     // Every profile column any screen shows; the store caches whole rows of these.
     static const QString Columns;
+    // The search's account rows, the inbox's sender rows and the partner pill's programme row.
+    static const QString AccountColumns;
+    static const QString NameColumns;
+    // What a saved account shows, and what the code sign-in checks.
+    static const QString AccountProfileColumns;
+    static const QString SignInColumns;
     static const QString PartnerColumns;
 
     using Repository::Repository;
 
     // The profile; none when there is no such row.
     QCoro::Task<supabase::Result<std::optional<QVariantMap>>> profile(QString id) const;
+    // The profile with only `columns` (AccountProfileColumns, SignInColumns); none when there is
+    // no such row.
+    QCoro::Task<supabase::Result<std::optional<QVariantMap>>> profile(QString id,
+                                                                      QString columns) const;
     // The rows of the ids that exist (no ids: none, no call).
     QCoro::Task<supabase::Result<QVariantList>> profiles(QStringList ids) const;
 

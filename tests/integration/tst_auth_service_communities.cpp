@@ -118,7 +118,7 @@ private Q_SLOTS:
             QCOMPARE(select.url.path(), u"/rest/v1/communities"_s);
             const QUrlQuery query(select.url);
             QCOMPARE(query.queryItemValue(u"select"_s),
-                     CommunityRepository::Columns.split(u", "_s).join(u','));
+                     CommunityRepository::OwnedColumns.split(u", "_s).join(u','));
             QCOMPARE(query.queryItemValue(u"owner_id"_s), u"eq.prof-1"_s);
             QCOMPARE(query.queryItemValue(u"order"_s), u"created_at.desc"_s);
             QCOMPARE(query.queryItemValue(u"limit"_s), u"50"_s);

@@ -100,7 +100,7 @@ void CommunityContentState::setServices(ServicesContext services,
     m_repository = repository ? std::shared_ptr<CommunityRepository>(std::move(repository))
                               : std::make_shared<CommunityRepository>(m_services);
     m_miniChatRepository = miniChats ? std::shared_ptr<MiniChatRepository>(std::move(miniChats))
-                            : std::make_shared<MiniChatRepository>(m_services);
+                                     : std::make_shared<MiniChatRepository>(m_services);
 }
 
 void CommunityContentState::setMiniChatRefreshInterval(std::chrono::milliseconds interval)

@@ -60,7 +60,7 @@ void HomeShellState::setServices(ServicesContext services, std::unique_ptr<AuthR
 {
     m_services = std::move(services);
     m_accountRepository = accounts ? std::shared_ptr<AuthRepository>(std::move(accounts))
-                          : std::make_shared<AuthRepository>(m_services);
+                                   : std::make_shared<AuthRepository>(m_services);
 }
 
 void HomeShellState::setProfileId(const QString& profileId)

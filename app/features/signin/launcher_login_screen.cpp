@@ -187,7 +187,8 @@ QCoro::Task<QVariantList> LauncherLoginScreenState::_enrichAccounts(ServicesCont
             continue;
         }
         // A failed read, like a missing profile, leaves the row as the list gave it.
-        const auto profile = co_await repository.profile(profileId);
+        const auto profile =
+            co_await repository.profile(profileId, ProfileRepository::AccountProfileColumns);
         if (!profile.ok() || !profile.value()) {
             enriched.append(entry);
             continue;

@@ -122,7 +122,7 @@ QCoro::Task<void> OtpVerificationScreenDesktopState::_verifyOtp()
         }
         const QString userId = session.user.id;
 
-        const auto read = co_await repository.profile(userId);
+        const auto read = co_await repository.profile(userId, ProfileRepository::SignInColumns);
         if (!self)
             co_return;
         if (!read.ok()) {
