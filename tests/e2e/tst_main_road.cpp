@@ -1513,6 +1513,11 @@ private Q_SLOTS:
         QCOMPARE(
             sql(u"SELECT member_count FROM public.communities WHERE id = '%1'"_s.arg(community)),
             u"1500"_s);
+        // This account's first chat explains drops once.
+        QQuickItem* start = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((start = shown(u"dropOnboardingStart"_s)), 10000);
+        STEP(click(start));
+        QTRY_VERIFY(!shown(u"dropOnboardingStart"_s));
         shot(u"14-joined-chat"_s);
         // The chat replaced the preview: back goes to the search.
         STEP(click(shownItem(page(), u"chatBackButton"_s)));

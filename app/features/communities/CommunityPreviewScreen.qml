@@ -187,6 +187,7 @@ Page {
 
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
+                Layout.fillWidth: false
                 Layout.maximumWidth: column.width
                 spacing: 6
 
