@@ -37,6 +37,10 @@ QtObject {
         pageBackground: "#0c0f14"
         divider: "#2a2f3a"
         textSecondary: Qt.rgba(1, 1, 1, 0.6)
+        communityAccent: "#339bff"
+        accentLabel: "white"
+        publicMark: "#22c55e"
+        privateMark: "#f59e0b"
     }
 
     readonly property ThemeData _lightTheme: ThemeData {
@@ -70,6 +74,10 @@ QtObject {
         pageBackground: "#f8f8f8"
         divider: "#eef0f3"
         textSecondary: Qt.rgba(0, 0, 0, 0.55)
+        communityAccent: "#339bff"
+        accentLabel: "white"
+        publicMark: "#16a34a"
+        privateMark: "#d97706"
     }
 
     // The system mode follows the desktop palette's window colour.
@@ -128,10 +136,16 @@ QtObject {
     readonly property color pageBackground: _shown("pageBackground")
     readonly property color divider: _shown("divider")
     readonly property color textSecondary: _shown("textSecondary")
+    // The community preview: its buttons and handle, and the visibility chip's marks.
+    readonly property color communityAccent: _shown("communityAccent")
+    readonly property color accentLabel: _shown("accentLabel")
+    readonly property color publicMark: _shown("publicMark")
+    readonly property color privateMark: _shown("privateMark")
 
     readonly property var _colorNames: ["screenBackground", "primary", "textOnPrimary", "secondary",
         "textOnSecondary", "error", "textOnError", "surface", "textOnSurface", "background", "textOnBackground",
-        "sheetBackground", "sheetBorder", "sheetHandle", "snackBackground", "snackText", "snackAction", "alert", "alertSoft", "ink", "inkMuted", "accent", "panelBackground", "panelText", "panelField", "searchField", "pageBackground", "divider", "textSecondary"]
+        "sheetBackground", "sheetBorder", "sheetHandle", "snackBackground", "snackText", "snackAction", "alert", "alertSoft", "ink", "inkMuted", "accent", "panelBackground", "panelText", "panelField", "searchField", "pageBackground", "divider", "textSecondary",
+        "communityAccent", "accentLabel", "publicMark", "privateMark"]
     // The theme being moved to, the colours shown when the move began, and how far it is.
     property ThemeData _target: current
     property var _from: ({})

@@ -32,5 +32,9 @@ QtObject {
     required property color pageBackground
     required property color divider
     required property color textSecondary
+    required property color communityAccent
+    required property color accentLabel
+    required property color publicMark
+    required property color privateMark
     readonly property string fontFamily: "Poppins"
 }

@@ -1464,6 +1464,124 @@ private Q_SLOTS:
         STEP(waitForPage(u"homeShell"_s));
         QTRY_COMPARE(homeState()->property("activeProfileId").toString(), m_newUserId);
     }
+
+    // --- Community preview and join ---
+
+    // Narrow: the home search finds an open community; its preview shows what it is and the
+    // join button; joining replaces the preview with the community's chat, and the new member
+    // is stored once.
+    void previewJoinThenChat()
+    {
+        QVERIFY(!m_newUserId.isEmpty());
+        window()->resize(390, 844);
+        QTRY_VERIFY(!shown(u"rightSide"_s));
+        const QString token = test::uniqueSuffix().left(8);
+        const QString name = u"Trail Finders "_s + token;
+        const QString owner = m_backend->createProfileOrWarn();
+        const QString community = sql(
+            u"INSERT INTO public.communities (owner_id, name, slug, description, is_public, "
+            "member_count) VALUES ('%1', '%2', 'trail-%3', 'Weekend hikes and maps.', true, 1499) "
+            "RETURNING id"_s.arg(owner, name, token));
+        QVERIFY(!community.isEmpty());
+
+        STEP(click(shown(u"searchBar"_s)));
+        STEP(waitForPage(u"searchCommunitiesScreen"_s));
+        STEP(typeInto(shownItem(page(), u"searchField"_s), token));
+        QQuickItem* result = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (result = shownText(shownItem(page(), u"communityResults"_s), name)), 10000);
+        STEP(click(result));
+        STEP(waitForPage(u"communityPreviewScreen"_s));
+        QQuickItem* join = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((join = shownItem(page(), u"joinButton"_s)), 10000);
+        QTRY_COMPARE(join->property("text").toString(), u"Join Community"_s);
+        STEP(checkSeen(join));
+        STEP(checkText(page(), name));
+        STEP(checkText(page(), u"1.5k Members"_s));
+        STEP(checkText(page(), u"Weekend hikes and maps."_s));
+        STEP(checkSeen(shownItem(page(), u"notNowButton"_s)));
+        STEP(checkControlsNamed(u"community preview"_s));
+        shot(u"14-preview"_s);
+
+        STEP(click(join));
+        STEP(waitForPage(u"communityMessagesScreen"_s));
+        STEP(checkAlive(page()));
+        STEP(checkText(page(), name));
+        QCOMPARE(sql(u"SELECT count(*) FROM public.community_members WHERE community_id = '%1' "
+                     "AND user_id = '%2' AND status = 'active'"_s.arg(community, m_newUserId)),
+                 u"1"_s);
+        QCOMPARE(
+            sql(u"SELECT member_count FROM public.communities WHERE id = '%1'"_s.arg(community)),
+            u"1500"_s);
+        // This account's first chat explains drops once.
+        QQuickItem* start = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((start = shown(u"dropOnboardingStart"_s)), 10000);
+        STEP(click(start));
+        QTRY_VERIFY(!shown(u"dropOnboardingStart"_s));
+        shot(u"14-joined-chat"_s);
+        // The chat replaced the preview: back goes to the search.
+        STEP(click(shownItem(page(), u"chatBackButton"_s)));
+        STEP(waitForPage(u"searchCommunitiesScreen"_s));
+        STEP(click(shownItem(page(), u"backButton"_s)));
+        STEP(waitForPage(u"homeShell"_s));
+    }
+
+    // Wide: a closed community's preview opens as a tab from the search tab; "Request to
+    // Join" leaves a pending request, and "Cancel Request" withdraws it in the tab.
+    void previewRequestAndCancelWide()
+    {
+        window()->resize(1280, 800);
+        QTRY_VERIFY(shown(u"rightSide"_s));
+        const QString token = test::uniqueSuffix().left(8);
+        const QString name = u"Night Owls "_s + token;
+        const QString owner = m_backend->createProfileOrWarn();
+        const QString community =
+            sql(u"INSERT INTO public.communities (owner_id, name, slug, is_public) VALUES "
+                "('%1', '%2', 'owls-%3', false) RETURNING id"_s.arg(owner, name, token));
+        QVERIFY(!community.isEmpty());
+
+        STEP(click(shown(u"searchBar"_s)));
+        QQuickItem* host = nullptr;
+        QTRY_VERIFY((host = shown(u"tabScreenHost"_s)));
+        QQuickItem* field = nullptr;
+        QTRY_VERIFY((field = shownItem(host, u"searchField"_s)));
+        STEP(typeInto(field, token));
+        QQuickItem* result = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((result = shownText(shownItem(host, u"communityResults"_s), name)),
+                                 10000);
+        STEP(click(result));
+        QQuickItem* preview = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((preview = shownItem(host, u"communityPreviewScreen"_s)), 10000);
+        QQuickItem* join = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((join = shownItem(preview, u"joinButton"_s)), 10000);
+        QTRY_COMPARE(join->property("text").toString(), u"Request to Join"_s);
+        // A tab has no way to close itself.
+        QVERIFY(!shownItem(preview, u"notNowButton"_s));
+        QVERIFY(!shownItem(preview, u"backButton"_s));
+        STEP(checkText(preview, u"Private"_s));
+        STEP(click(join));
+
+        QQuickItem* cancel = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((cancel = shownItem(preview, u"cancelRequestButton"_s)), 10000);
+        QQuickItem* pending = shownItem(preview, u"pendingApprovalButton"_s);
+        QVERIFY(pending);
+        QVERIFY(!pending->isEnabled());
+        QCOMPARE(sql(u"SELECT string_agg(status, ',') FROM public.community_join_requests "
+                     "WHERE community_id = '%1' AND user_id = '%2'"_s.arg(community, m_newUserId)),
+                 u"pending"_s);
+        STEP(checkControlsNamed(u"pending request, wide"_s));
+        shot(u"15-request-pending"_s);
+
+        STEP(click(cancel));
+        QTRY_VERIFY_WITH_TIMEOUT((join = shownItem(preview, u"joinButton"_s)), 10000);
+        QTRY_COMPARE(join->property("text").toString(), u"Request to Join"_s);
+        QCOMPARE(sql(u"SELECT string_agg(status, ',') FROM public.community_join_requests "
+                     "WHERE community_id = '%1' AND user_id = '%2'"_s.arg(community, m_newUserId)),
+                 u"cancelled"_s);
+        shot(u"15-request-cancelled"_s);
+        window()->resize(390, 844);
+        QTRY_VERIFY(!shown(u"rightSide"_s));
+    }
 };
 
 // As main(): the web engine is readied before the application object exists.

@@ -154,6 +154,10 @@ QList<ViewCase> viewCases()
         {u"pageBackground"_s, u"#0c0f14"_s},
         {u"divider"_s, u"#2a2f3a"_s},
         {u"textSecondary"_s, u"#99ffffff"_s},
+        {u"communityAccent"_s, u"#339bff"_s},
+        {u"accentLabel"_s, u"white"_s},
+        {u"publicMark"_s, u"#22c55e"_s},
+        {u"privateMark"_s, u"#f59e0b"_s},
     };
     return {
         {u"VeltoApp.qml"_s, {}},
@@ -900,7 +904,9 @@ private Q_SLOTS:
                    {u"panelBackground"_s, u"#1a1d24"_s},  {u"panelText"_s, u"#ffffff"_s},
                    {u"panelField"_s, u"#22252d"_s},       {u"searchField"_s, u"#161a21"_s},
                    {u"pageBackground"_s, u"#0c0f14"_s},   {u"divider"_s, u"#2a2f3a"_s},
-                   {u"textSecondary"_s, u"#99ffffff"_s}};
+                   {u"textSecondary"_s, u"#99ffffff"_s},  {u"communityAccent"_s, u"#339bff"_s},
+                   {u"publicMark"_s, u"#22c55e"_s},       {u"privateMark"_s, u"#f59e0b"_s},
+                   {u"accentLabel"_s, u"#ffffff"_s}};
         QTest::newRow("light")
             << int(ThemeNotifier::ThemeMode::Light)
             << QVariantMap{
@@ -918,7 +924,9 @@ private Q_SLOTS:
                    {u"panelBackground"_s, u"#ffffff"_s},  {u"panelText"_s, u"#111111"_s},
                    {u"panelField"_s, u"#f1f3f4"_s},       {u"searchField"_s, u"#ebebeb"_s},
                    {u"pageBackground"_s, u"#f8f8f8"_s},   {u"divider"_s, u"#eef0f3"_s},
-                   {u"textSecondary"_s, u"#8c000000"_s}};
+                   {u"textSecondary"_s, u"#8c000000"_s},  {u"communityAccent"_s, u"#339bff"_s},
+                   {u"publicMark"_s, u"#16a34a"_s},       {u"privateMark"_s, u"#d97706"_s},
+                   {u"accentLabel"_s, u"#ffffff"_s}};
     }
     void themeValues()
     {
