@@ -32,5 +32,16 @@ QtObject {
     required property color pageBackground
     required property color divider
     required property color textSecondary
+    required property color editorSheet
+    required property color editorPill
+    required property color editorInk
+    required property color editorLink
+    required property color editorStory
+    required property color editorError
+    required property color editorDialog
+    required property color mediaSheet
+    required property color mediaTab
+    required property color mediaGif
+    required property color fileAccent
     readonly property string fontFamily: "Poppins"
 }

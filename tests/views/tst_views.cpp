@@ -608,6 +608,11 @@ QList<ViewCase> viewCases()
         {u"features/files/DownloadProgressRows.qml"_s, {}},
         {u"features/moments/MomentLockedOverlay.qml"_s, {}},
         {u"features/moments/MomentUnlockDialogs.qml"_s, {}},
+        // The text-drop editor's sheets and the drop files.
+        {u"features/creation/CreationIcon.qml"_s, {{u"name"_s, u"link"_s}}},
+        {u"features/creation/AddTextSheet.qml"_s, {}},
+        {u"features/creation/StickerSheet.qml"_s, {}},
+        {u"features/creation/DropFilesCarousel.qml"_s, {}},
     };
 }
 
