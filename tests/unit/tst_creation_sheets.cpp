@@ -343,7 +343,9 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString picture = dir.filePath(u"photo.png"_s);
-        QImage(8, 8, QImage::Format_RGB32).save(picture);
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        image.save(picture);
         test::MessageCollector warnings(QtWarningMsg);
         test::QmlScene scene("Item {\n"
                              "  property var refusals: []\n"

@@ -154,6 +154,18 @@ QList<ViewCase> viewCases()
         {u"pageBackground"_s, u"#0c0f14"_s},
         {u"divider"_s, u"#2a2f3a"_s},
         {u"textSecondary"_s, u"#99ffffff"_s},
+        // The editor's sheets.
+        {u"editorSheet"_s, u"#11131a"_s},
+        {u"editorPill"_s, u"#2a2d39"_s},
+        {u"editorInk"_s, u"#ffffff"_s},
+        {u"editorLink"_s, u"#448aff"_s},
+        {u"editorStory"_s, u"#ffd166"_s},
+        {u"editorError"_s, u"#ff8a80"_s},
+        {u"editorDialog"_s, u"#17171c"_s},
+        {u"mediaTab"_s, u"#2f5dff"_s},
+        {u"mediaGif"_s, u"#ff6b6b"_s},
+        {u"fileAccent"_s, u"#3b82f6"_s},
+        {u"mediaSheet"_s, u"#17181e"_s},
     };
     return {
         {u"VeltoApp.qml"_s, {}},
@@ -905,7 +917,12 @@ private Q_SLOTS:
                    {u"panelBackground"_s, u"#1a1d24"_s},  {u"panelText"_s, u"#ffffff"_s},
                    {u"panelField"_s, u"#22252d"_s},       {u"searchField"_s, u"#161a21"_s},
                    {u"pageBackground"_s, u"#0c0f14"_s},   {u"divider"_s, u"#2a2f3a"_s},
-                   {u"textSecondary"_s, u"#99ffffff"_s}};
+                   {u"textSecondary"_s, u"#99ffffff"_s},  {u"editorSheet"_s, u"#11131a"_s},
+                   {u"editorPill"_s, u"#2a2d39"_s},       {u"editorInk"_s, u"#ffffff"_s},
+                   {u"editorLink"_s, u"#448aff"_s},       {u"editorStory"_s, u"#ffd166"_s},
+                   {u"editorError"_s, u"#ff8a80"_s},      {u"editorDialog"_s, u"#17171c"_s},
+                   {u"mediaTab"_s, u"#2f5dff"_s},         {u"mediaGif"_s, u"#ff6b6b"_s},
+                   {u"fileAccent"_s, u"#3b82f6"_s},       {u"mediaSheet"_s, u"#17181e"_s}};
         QTest::newRow("light")
             << int(ThemeNotifier::ThemeMode::Light)
             << QVariantMap{
@@ -923,7 +940,12 @@ private Q_SLOTS:
                    {u"panelBackground"_s, u"#ffffff"_s},  {u"panelText"_s, u"#111111"_s},
                    {u"panelField"_s, u"#f1f3f4"_s},       {u"searchField"_s, u"#ebebeb"_s},
                    {u"pageBackground"_s, u"#f8f8f8"_s},   {u"divider"_s, u"#eef0f3"_s},
-                   {u"textSecondary"_s, u"#8c000000"_s}};
+                   {u"textSecondary"_s, u"#8c000000"_s},  {u"editorSheet"_s, u"#11131a"_s},
+                   {u"editorPill"_s, u"#2a2d39"_s},       {u"editorInk"_s, u"#ffffff"_s},
+                   {u"editorLink"_s, u"#448aff"_s},       {u"editorStory"_s, u"#ffd166"_s},
+                   {u"editorError"_s, u"#ff8a80"_s},      {u"editorDialog"_s, u"#17171c"_s},
+                   {u"mediaTab"_s, u"#2f5dff"_s},         {u"mediaGif"_s, u"#ff6b6b"_s},
+                   {u"fileAccent"_s, u"#3b82f6"_s},       {u"mediaSheet"_s, u"#ffffff"_s}};
     }
     void themeValues()
     {

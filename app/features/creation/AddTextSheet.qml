@@ -110,6 +110,7 @@ BottomSheet {
                 font.bold: true
             }
             ToolButton {
+                id: helpButton
                 objectName: "storyHelpButton"
                 Accessible.name: "About story mode"
                 onClicked: helpDialog.open()
@@ -117,7 +118,7 @@ BottomSheet {
                     implicitWidth: 36
                     implicitHeight: 36
                     radius: 18
-                    color: sheet._fade(sheet._ink, parent.down ? 0.24 : parent.hovered ? 0.12 : 0)
+                    color: sheet._fade(sheet._ink, helpButton.down ? 0.24 : helpButton.hovered ? 0.12 : 0)
                 }
                 contentItem: CreationIcon {
                     name: "help"
@@ -243,6 +244,7 @@ BottomSheet {
                         id: styleRow
                         spacing: 12
                         ToolButton {
+                            id: boldButton
                             objectName: "boldButton"
                             Accessible.name: "Bold"
                             checkable: true
@@ -252,7 +254,7 @@ BottomSheet {
                                 implicitWidth: 36
                                 implicitHeight: 36
                                 radius: 18
-                                color: sheet._fade(sheet._ink, parent.down ? 0.24 : parent.hovered ? 0.12 : 0)
+                                color: sheet._fade(sheet._ink, boldButton.down ? 0.24 : boldButton.hovered ? 0.12 : 0)
                             }
                             contentItem: CreationIcon {
                                 name: "bold"
@@ -506,13 +508,22 @@ BottomSheet {
             color: sheet._fade(sheet._ink, 0.7)
             wrapMode: Text.Wrap
         }
-        footer: DialogButtonBox {
-            background: null
+        footer: Item {
+            implicitHeight: closeHelp.implicitHeight + 16
             Button {
+                id: closeHelp
                 objectName: "storyHelpClose"
+                anchors.right: parent.right
+                anchors.rightMargin: 12
                 text: "Close"
                 flat: true
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                onClicked: helpDialog.close()
+                contentItem: Label {
+                    text: "Close"
+                    color: Theme.editorLink
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
             }
         }
     }

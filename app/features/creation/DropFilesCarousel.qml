@@ -132,7 +132,8 @@ Item {
                     anchors.margins: 1
                     visible: card.kind === "image"
                     source: card.kind === "image" ? card.url : ""
-                    sourceSize: Qt.size(208, 264)
+                    sourceSize.width: 208
+                    sourceSize.height: 264
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
                 }
@@ -230,7 +231,8 @@ Item {
                     anchors.fill: parent
                     visible: preview.row.kind === "image"
                     source: preview.row.kind === "image" ? preview.row.url : ""
-                    sourceSize: Qt.size(width * 2, height * 2)
+                    sourceSize.width: width * 2
+                    sourceSize.height: height * 2
                     fillMode: Image.PreserveAspectFit
                     asynchronous: true
                 }

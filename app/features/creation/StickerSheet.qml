@@ -74,6 +74,7 @@ BottomSheet {
                 elide: Text.ElideRight
             }
             ToolButton {
+                id: closeButton
                 objectName: "stickerCloseButton"
                 Accessible.name: "Close"
                 onClicked: sheet.close()
@@ -81,7 +82,7 @@ BottomSheet {
                     implicitWidth: 36
                     implicitHeight: 36
                     radius: 18
-                    color: sheet._fade(sheet._muted, parent.down ? 0.24 : parent.hovered ? 0.12 : 0)
+                    color: sheet._fade(sheet._muted, closeButton.down ? 0.24 : closeButton.hovered ? 0.12 : 0)
                 }
                 contentItem: CreationIcon {
                     name: "close"
@@ -167,11 +168,13 @@ BottomSheet {
                 id: grid
                 objectName: "stickerGrid"
                 anchors.fill: parent
+                // Each cell carries its 10 px gap on the right; the last one's hangs outside.
+                anchors.rightMargin: -10
                 visible: !media.loading && media.items.length > 0
                 model: media.items
                 clip: true
                 // Two columns 10 px apart, each cell 0.9 as wide as high.
-                cellWidth: Math.floor((width + 10) / 2)
+                cellWidth: Math.floor(width / 2)
                 cellHeight: Math.floor((cellWidth - 10) / 0.9) + 10
 
                 delegate: AbstractButton {
