@@ -41,6 +41,17 @@ QtObject {
         accentLabel: "white"
         publicMark: "#22c55e"
         privateMark: "#f59e0b"
+        editorSheet: "#11131a"
+        editorPill: "#2a2d39"
+        editorInk: "white"
+        editorLink: "#448aff"
+        editorStory: "#ffd166"
+        editorError: "#ff8a80"
+        editorDialog: "#17171c"
+        mediaSheet: "#17181e"
+        mediaTab: "#2f5dff"
+        mediaGif: "#ff6b6b"
+        fileAccent: "#3b82f6"
     }
 
     readonly property ThemeData _lightTheme: ThemeData {
@@ -78,6 +89,17 @@ QtObject {
         accentLabel: "white"
         publicMark: "#16a34a"
         privateMark: "#d97706"
+        editorSheet: "#11131a"
+        editorPill: "#2a2d39"
+        editorInk: "white"
+        editorLink: "#448aff"
+        editorStory: "#ffd166"
+        editorError: "#ff8a80"
+        editorDialog: "#17171c"
+        mediaSheet: "white"
+        mediaTab: "#2f5dff"
+        mediaGif: "#ff6b6b"
+        fileAccent: "#3b82f6"
     }
 
     // The system mode follows the desktop palette's window colour.
@@ -141,11 +163,26 @@ QtObject {
     readonly property color accentLabel: _shown("accentLabel")
     readonly property color publicMark: _shown("publicMark")
     readonly property color privateMark: _shown("privateMark")
+    // The text-drop editor's sheets: the add-text sheet is dark in both themes; the GIF and
+    // sticker sheet and the drop files follow the theme.
+    readonly property color editorSheet: _shown("editorSheet")
+    readonly property color editorPill: _shown("editorPill")
+    readonly property color editorInk: _shown("editorInk")
+    readonly property color editorLink: _shown("editorLink")
+    readonly property color editorStory: _shown("editorStory")
+    readonly property color editorError: _shown("editorError")
+    readonly property color editorDialog: _shown("editorDialog")
+    readonly property color mediaSheet: _shown("mediaSheet")
+    readonly property color mediaTab: _shown("mediaTab")
+    readonly property color mediaGif: _shown("mediaGif")
+    readonly property color fileAccent: _shown("fileAccent")
 
     readonly property var _colorNames: ["screenBackground", "primary", "textOnPrimary", "secondary",
         "textOnSecondary", "error", "textOnError", "surface", "textOnSurface", "background", "textOnBackground",
         "sheetBackground", "sheetBorder", "sheetHandle", "snackBackground", "snackText", "snackAction", "alert", "alertSoft", "ink", "inkMuted", "accent", "panelBackground", "panelText", "panelField", "searchField", "pageBackground", "divider", "textSecondary",
-        "communityAccent", "accentLabel", "publicMark", "privateMark"]
+        "communityAccent", "accentLabel", "publicMark", "privateMark",
+        "editorSheet", "editorPill", "editorInk", "editorLink", "editorStory", "editorError", "editorDialog",
+        "mediaSheet", "mediaTab", "mediaGif", "fileAccent"]
     // The theme being moved to, the colours shown when the move began, and how far it is.
     property ThemeData _target: current
     property var _from: ({})

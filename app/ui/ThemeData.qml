@@ -36,5 +36,16 @@ QtObject {
     required property color accentLabel
     required property color publicMark
     required property color privateMark
+    required property color editorSheet
+    required property color editorPill
+    required property color editorInk
+    required property color editorLink
+    required property color editorStory
+    required property color editorError
+    required property color editorDialog
+    required property color mediaSheet
+    required property color mediaTab
+    required property color mediaGif
+    required property color fileAccent
     readonly property string fontFamily: "Poppins"
 }

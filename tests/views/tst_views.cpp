@@ -158,6 +158,18 @@ QList<ViewCase> viewCases()
         {u"accentLabel"_s, u"white"_s},
         {u"publicMark"_s, u"#22c55e"_s},
         {u"privateMark"_s, u"#f59e0b"_s},
+        // The editor's sheets.
+        {u"editorSheet"_s, u"#11131a"_s},
+        {u"editorPill"_s, u"#2a2d39"_s},
+        {u"editorInk"_s, u"#ffffff"_s},
+        {u"editorLink"_s, u"#448aff"_s},
+        {u"editorStory"_s, u"#ffd166"_s},
+        {u"editorError"_s, u"#ff8a80"_s},
+        {u"editorDialog"_s, u"#17171c"_s},
+        {u"mediaTab"_s, u"#2f5dff"_s},
+        {u"mediaGif"_s, u"#ff6b6b"_s},
+        {u"fileAccent"_s, u"#3b82f6"_s},
+        {u"mediaSheet"_s, u"#17181e"_s},
     };
     return {
         {u"VeltoApp.qml"_s, {}},
@@ -612,6 +624,11 @@ QList<ViewCase> viewCases()
         {u"features/files/DownloadProgressRows.qml"_s, {}},
         {u"features/moments/MomentLockedOverlay.qml"_s, {}},
         {u"features/moments/MomentUnlockDialogs.qml"_s, {}},
+        // The text-drop editor's sheets and the drop files.
+        {u"features/creation/CreationIcon.qml"_s, {{u"name"_s, u"link"_s}}},
+        {u"features/creation/AddTextSheet.qml"_s, {}},
+        {u"features/creation/StickerSheet.qml"_s, {}},
+        {u"features/creation/DropFilesCarousel.qml"_s, {}},
     };
 }
 
@@ -906,7 +923,12 @@ private Q_SLOTS:
                    {u"pageBackground"_s, u"#0c0f14"_s},   {u"divider"_s, u"#2a2f3a"_s},
                    {u"textSecondary"_s, u"#99ffffff"_s},  {u"communityAccent"_s, u"#339bff"_s},
                    {u"publicMark"_s, u"#22c55e"_s},       {u"privateMark"_s, u"#f59e0b"_s},
-                   {u"accentLabel"_s, u"#ffffff"_s}};
+                   {u"accentLabel"_s, u"#ffffff"_s},      {u"editorSheet"_s, u"#11131a"_s},
+                   {u"editorPill"_s, u"#2a2d39"_s},       {u"editorInk"_s, u"#ffffff"_s},
+                   {u"editorLink"_s, u"#448aff"_s},       {u"editorStory"_s, u"#ffd166"_s},
+                   {u"editorError"_s, u"#ff8a80"_s},      {u"editorDialog"_s, u"#17171c"_s},
+                   {u"mediaTab"_s, u"#2f5dff"_s},         {u"mediaGif"_s, u"#ff6b6b"_s},
+                   {u"fileAccent"_s, u"#3b82f6"_s},       {u"mediaSheet"_s, u"#17181e"_s}};
         QTest::newRow("light")
             << int(ThemeNotifier::ThemeMode::Light)
             << QVariantMap{
@@ -926,7 +948,12 @@ private Q_SLOTS:
                    {u"pageBackground"_s, u"#f8f8f8"_s},   {u"divider"_s, u"#eef0f3"_s},
                    {u"textSecondary"_s, u"#8c000000"_s},  {u"communityAccent"_s, u"#339bff"_s},
                    {u"publicMark"_s, u"#16a34a"_s},       {u"privateMark"_s, u"#d97706"_s},
-                   {u"accentLabel"_s, u"#ffffff"_s}};
+                   {u"accentLabel"_s, u"#ffffff"_s},      {u"editorSheet"_s, u"#11131a"_s},
+                   {u"editorPill"_s, u"#2a2d39"_s},       {u"editorInk"_s, u"#ffffff"_s},
+                   {u"editorLink"_s, u"#448aff"_s},       {u"editorStory"_s, u"#ffd166"_s},
+                   {u"editorError"_s, u"#ff8a80"_s},      {u"editorDialog"_s, u"#17171c"_s},
+                   {u"mediaTab"_s, u"#2f5dff"_s},         {u"mediaGif"_s, u"#ff6b6b"_s},
+                   {u"fileAccent"_s, u"#3b82f6"_s},       {u"mediaSheet"_s, u"#ffffff"_s}};
     }
     void themeValues()
     {
