@@ -28,6 +28,9 @@ void InProcessVideoPlayer::install(std::unique_ptr<QMediaPlayer> player)
     if (m_player) {
         m_player->disconnect(this);
         m_player->stop();
+        // The outputs go to the new player only.
+        m_player->setAudioOutput(nullptr);
+        m_player->setVideoOutput(nullptr);
         // A call may come from inside one of its signals: deleted later.
         m_player.release()->deleteLater();
     }
