@@ -1581,6 +1581,82 @@ private Q_SLOTS:
         shot(u"15-request-cancelled"_s);
         window()->resize(390, 844);
         QTRY_VERIFY(!shown(u"rightSide"_s));
+    // Moment viewer, presses that must not reach the chat beneath.
+
+    // A tap on the right third of a lone drop closes the viewer, and the same press opens
+    // nothing in the chat under it: not the drop card it lies over, nor a second viewer.
+    void chatLoneDropTapStaysInTheViewer()
+    {
+        // Back in the first account, whose community holds the drops.
+        if (pageName() != u"homeShell"_s ||
+            homeState()->property("activeProfileId").toString() != m_profileId) {
+            quit();
+            QVERIFY(start(m_backend->appEnvFile()));
+            STEP(waitForPage(u"launcherLoginScreen"_s));
+            QTRY_VERIFY_WITH_TIMEOUT(shown(u"accountSwitcher"_s), 10000);
+            STEP(click(shownText(page(), u"@"_s + m_username)));
+            STEP(waitForPage(u"homeShell"_s));
+            QTRY_COMPARE_WITH_TIMEOUT(homeState()->property("activeProfileId").toString(),
+                                      m_profileId, 10000);
+        }
+        // Wider than a phone, still narrow: the player leaves the chat's edges uncovered and its
+        // right third lies over the own drop card.
+        window()->resize(600, 844);
+        const QString suffix = test::uniqueSuffix();
+        const QString picture = storePublicFile(u"lone-%1.jpg"_s.arg(suffix),
+                                                jpegOf(QColor(0x3c, 0x5a, 0xe0)), u"image/jpeg"_s);
+        QVERIFY(!picture.isEmpty());
+        const QString id = u"lone-drop-"_s + suffix;
+        sql(u"INSERT INTO public.moments (id, user_id, media_url, media_type, external_title, "
+            "monetize_to_watch_limit) VALUES ('%1', '%2', '%3', 'image', 'Lone gull', 0)"_s.arg(
+                id, m_profileId, picture));
+        STEP(openDrop(id, u"Lone gull"_s));
+        STEP(checkSeen(waitShown(u"momentSheet"_s), false));
+
+        // The viewers in the window, shown or not, that are not closing.
+        const std::function<int(QQuickItem*)> openViewers = [&](QQuickItem* item) {
+            int open = 0;
+            if (item->objectName() == u"momentWatchScreen"_s) {
+                auto* controller = qvariant_cast<QObject*>(item->property("controller"));
+                open += controller && !controller->property("closing").toBool() ? 1 : 0;
+            }
+            const QList<QQuickItem*> children = item->childItems();
+            for (QQuickItem* child : children)
+                open += openViewers(child);
+            return open;
+        };
+        QCOMPARE(openViewers(window()->contentItem()), 1);
+
+        // A point in the right third of the player that lies over the drop card beneath.
+        QQuickItem* card = nullptr;
+        for (QQuickItem* row : listRows()) {
+            if (shownText(row, u"Lone gull"_s))
+                card = shownItem(row, u"momentCard"_s);
+        }
+        QVERIFY(card);
+        QQuickItem* player = waitShown(u"momentPlayer"_s);
+        const QRectF third = player->mapRectToScene(
+            QRectF(player->width() * 0.7, 0, player->width() * 0.3, player->height()));
+        const QRectF under =
+            third.intersected(card->mapRectToScene(QRectF(0, 0, card->width(), card->height())));
+        const QRectF cardBox = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+        QVERIFY2(!under.isEmpty(),
+                 qPrintable(u"the drop card %1,%2 %3x%4 does not lie under the right third"_s
+                                .arg(cardBox.x())
+                                .arg(cardBox.y())
+                                .arg(cardBox.width())
+                                .arg(cardBox.height())));
+        shot(u"34-lone-drop"_s);
+        QTest::mouseClick(window(), Qt::LeftButton, {}, under.center().toPoint());
+        QCOMPARE(openViewers(window()->contentItem()), 0);
+        QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
+        QCOMPARE(openViewers(window()->contentItem()), 0);
+        QCOMPARE(pageName(), u"communityMessagesScreen"_s);
+        STEP(checkSeen(card));
+        shot(u"35-lone-drop-closed"_s);
+        STEP(click(shownItem(page(), u"chatBackButton"_s)));
+        STEP(waitForPage(u"homeShell"_s));
+        window()->resize(390, 844);
     }
 };
 
