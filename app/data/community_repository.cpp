@@ -4,6 +4,7 @@
 #include "data/storage_repository.h"
 
 #include <QJsonObject>
+#include <supabase/auth.h>
 #include <supabase/client.h>
 #include <supabase/storage.h>
 
@@ -36,6 +37,14 @@ QJsonValue textOrNull(const QString& text)
 }
 
 } // namespace
+
+QString CommunityRepository::authUserId() const
+{
+    if (!m_client)
+        return {};
+    const auto user = m_client->auth().currentUser();
+    return user ? user->id : QString();
+}
 
 QCoro::Task<supabase::Result<QVariantList>>
 CommunityRepository::accountsOfProfile(QString profileId) const

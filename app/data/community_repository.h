@@ -24,6 +24,9 @@ public:
 
     // The settings page ------------------------------------------------------------------------
 
+    // The session's user id; "" without a session.
+    QString authUserId() const;
+
     // The saved-account rows of a profile: profile_id, auth_user_id, user_id.
     QCoro::Task<supabase::Result<QVariantList>> accountsOfProfile(QString profileId) const;
     // The profile_id of every saved-account row of an auth user.

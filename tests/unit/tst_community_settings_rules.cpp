@@ -202,7 +202,7 @@ private Q_SLOTS:
     {
         const QVariantList requests{
             QVariantMap{{u"id"_s, u"1"_s},
-                        {u"profiles"_s, QVariantMap{{u"username"_s, u"Joanna"_s}}}},
+                        {u"profile"_s, QVariantMap{{u"username"_s, u"Joanna"_s}}}},
             QVariantMap{{u"id"_s, u"2"_s}, {u"message"_s, u"Annual member"_s}},
             QVariantMap{{u"id"_s, u"3"_s}, {u"message"_s, u"hello"_s}},
         };

@@ -10,13 +10,12 @@ BottomSheet {
 
     objectName: "communityInviteSheet"
 
-    required property string link
+    property string link
 
     signal shareRequested(string link)
     signal qrRequested(string link)
 
     bodyHeight: column.implicitHeight + Ui.h(16)
-    onClosed: destroy()
 
     component Option: ItemDelegate {
         id: option

@@ -9,10 +9,9 @@ BottomSheet {
 
     objectName: "communityQrSheet"
 
-    required property string link
+    property string link
 
     bodyHeight: column.implicitHeight + Ui.h(16)
-    onClosed: destroy()
 
     ColumnLayout {
         id: column

@@ -44,7 +44,10 @@ Page {
         communitySlug: page.communitySlug ?? ""
         profileId: page.profileId
         onNotice: text => snackBar.show(text)
-        onInviteLinkReady: link => inviteSheet.createObject(page.Overlay.overlay, { link: link }).open()
+        onInviteLinkReady: link => {
+            inviteSheet.link = link;
+            inviteSheet.open();
+        }
         onMembersChanged: {
             if (page._members && typeof page._members.reload === "function")
                 page._members.reload();
@@ -60,20 +63,20 @@ Page {
             _members.requestLeave();
     }
 
-    Component {
+    CommunityInviteSheet {
         id: inviteSheet
-        CommunityInviteSheet {
-            onShareRequested: link => settings.shareInviteLink(link)
-            onQrRequested: link => qrSheet.createObject(page.Overlay.overlay, { link: link }).open()
+        onShareRequested: link => settings.shareInviteLink(link)
+        onQrRequested: link => {
+            qrSheet.link = link;
+            qrSheet.open();
         }
     }
-    Component {
+    CommunityQrSheet {
         id: qrSheet
-        CommunityQrSheet {}
     }
-    Component {
+    JoinRequestsSheet {
         id: requestsSheet
-        JoinRequestsSheet {}
+        settingsState: settings
     }
 
     header: ToolBar {
@@ -91,6 +94,7 @@ Page {
             onClicked: page.StackView.view.pop()
         }
         Button {
+            id: saveButton
             objectName: "settingsSaveButton"
             anchors.right: parent.right
             anchors.rightMargin: Ui.w(8)
@@ -102,8 +106,8 @@ Page {
             Accessible.name: text
             background: null
             contentItem: Text {
-                text: parent.text
-                color: parent.enabled ? Theme.accent : Theme.inkMuted
+                text: saveButton.text
+                color: saveButton.enabled ? Theme.accent : Theme.inkMuted
                 font.pixelSize: Ui.sp(16)
                 font.weight: Font.DemiBold
             }
@@ -219,7 +223,7 @@ Page {
                     objectName: "settingsAvatar"
                     anchors.fill: parent
                     size: Ui.w(108)
-                    source: settings.avatarSource.toString()
+                    source: settings.avatarSource
                     letter: settings.avatarLetter
                     letterSize: Ui.sp(40)
                     Accessible.role: Accessible.Graphic
@@ -384,7 +388,7 @@ Page {
                 visible: settings.isAdmin && !settings.isLoading && settings.joinRequests.count > 3
                 text: "View all " + settings.joinRequests.count + " requests"
                 Accessible.name: text
-                onClicked: requestsSheet.createObject(page.Overlay.overlay, { state: settings }).open()
+                onClicked: requestsSheet.open()
             }
             Text {
                 objectName: "noPendingRequests"

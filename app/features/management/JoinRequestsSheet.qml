@@ -9,12 +9,14 @@ BottomSheet {
 
     objectName: "joinRequestsSheet"
 
-    required property CommunitySettingsScreenState state
+    property CommunitySettingsScreenState settingsState
 
     heightFactor: 0.92
     bodyHeight: _windowHeight
-    onOpened: sheet.state.setRequestSearch("")
-    onClosed: destroy()
+    onOpened: {
+        searchField.text = "";
+        sheet.settingsState.setRequestSearch("");
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -42,6 +44,7 @@ BottomSheet {
         }
 
         TextField {
+            id: searchField
             objectName: "joinRequestSearch"
             Layout.fillWidth: true
             placeholderText: "Search members or requests"
@@ -52,7 +55,7 @@ BottomSheet {
                 radius: Ui.r(14)
                 color: Theme.searchField
             }
-            onTextChanged: sheet.state.setRequestSearch(text)
+            onTextChanged: sheet.settingsState.setRequestSearch(text)
         }
 
         Text {
@@ -71,7 +74,7 @@ BottomSheet {
             Layout.fillHeight: true
             clip: true
             spacing: Ui.h(10)
-            model: sheet.state.shownJoinRequests
+            model: sheet.settingsState ? sheet.settingsState.shownJoinRequests : null
             delegate: JoinRequestTile {
                 required property var model
                 width: ListView.view.width
@@ -81,8 +84,8 @@ BottomSheet {
                 letter: model.letter
                 age: model.age
                 message: model.message
-                onApproveRequested: id => sheet.state.acceptRequest(id)
-                onDeclineRequested: id => sheet.state.rejectRequest(id)
+                onApproveRequested: id => sheet.settingsState.acceptRequest(id)
+                onDeclineRequested: id => sheet.settingsState.rejectRequest(id)
             }
         }
     }

@@ -12,7 +12,8 @@ ItemDelegate {
 
     Layout.fillWidth: true
     padding: Ui.w(12)
-    Accessible.name: subtitle === "" ? text : text + ", " + subtitle
+    Accessible.name: text
+    Accessible.description: subtitle
     background: Rectangle {
         radius: Ui.r(14)
         color: row.down ? Theme.divider : Theme.background

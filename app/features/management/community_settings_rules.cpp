@@ -144,7 +144,7 @@ QVariantList filterJoinRequests(const QVariantList& requests, const QString& sea
     QVariantList shown;
     for (const QVariant& value : requests) {
         const QVariantMap request = value.toMap();
-        const QString name = textOf(request.value(u"profiles"_s).toMap(), u"username"_s);
+        const QString name = textOf(request.value(u"profile"_s).toMap(), u"username"_s);
         if (name.toLower().contains(needle) ||
             textOf(request, u"message"_s).toLower().contains(needle))
             shown.append(value);

@@ -16,7 +16,6 @@
 #include <QLoggingCategory>
 #include <QQuickItem>
 #include <QSet>
-#include <supabase/auth.h>
 #include <supabase/client.h>
 
 using namespace Qt::StringLiterals;
@@ -40,7 +39,7 @@ bool isRefusal(const supabase::Error& error)
 
 QList<KeyedRowModel::Field> requestFields(const ServicesContext* services)
 {
-    const auto profileOf = [](const QVariantMap& row) { return row.value(u"profiles"_s).toMap(); };
+    const auto profileOf = [](const QVariantMap& row) { return row.value(u"profile"_s).toMap(); };
     const auto nameOf = [profileOf](const QVariantMap& row) {
         const QString name = textOf(profileOf(row), u"username"_s);
         return name.isEmpty() ? u"User"_s : name;
@@ -129,12 +128,11 @@ bool CommunitySettingsScreenState::settingBool(const QString& key, bool fallback
     return value.typeId() == QMetaType::Bool ? value.toBool() : fallback;
 }
 
-QUrl CommunitySettingsScreenState::avatarSource() const
+QString CommunitySettingsScreenState::avatarSource() const
 {
     if (!m_pickedAvatarPath.isEmpty() && !m_pickedAvatarPath.startsWith("http"_L1))
-        return QUrl::fromLocalFile(m_pickedAvatarPath);
-    const QString url = m_pickedAvatarPath.startsWith("http"_L1) ? m_pickedAvatarPath : m_avatarUrl;
-    return url.isEmpty() ? QUrl() : QUrl(url);
+        return QUrl::fromLocalFile(m_pickedAvatarPath).toString();
+    return m_pickedAvatarPath.startsWith("http"_L1) ? m_pickedAvatarPath : m_avatarUrl;
 }
 
 QString CommunitySettingsScreenState::avatarLetter() const
@@ -189,11 +187,7 @@ QCoro::Task<void> CommunitySettingsScreenState::_loadCommunityData()
     const CommunityRepository repository(m_services.backend());
     const QString communityId = m_communityId;
 
-    QString authUserId;
-    if (supabase::Client* client = m_services.backend()) {
-        if (const auto user = client->auth().currentUser())
-            authUserId = user->id;
-    }
+    const QString authUserId = repository.authUserId();
     const QString me = m_profileId.isNull() ? QString() : m_profileId.toString().trimmed();
 
     QStringList ids;
@@ -205,6 +199,13 @@ QCoro::Task<void> CommunitySettingsScreenState::_loadCommunityData()
     add(me);
     add(authUserId);
     m_currentUserId = m_profileId.isNull() ? authUserId : me;
+    if (!m_services.backend()) {
+        // Without a backend (an unconfigured program) the page stays at its defaults.
+        m_myIds = ids;
+        Q_EMIT roleChanged();
+        setLoading(false);
+        co_return;
+    }
 
     if (!me.isEmpty()) {
         const auto rows = co_await repository.accountsOfProfile(me);
@@ -340,7 +341,7 @@ QCoro::Task<void> CommunitySettingsScreenState::_loadJoinRequests()
         QVariantMap request = value.toMap();
         const QString userId = textOf(request, u"user_id"_s);
         if (profiles.contains(userId))
-            request.insert(u"profiles"_s, profiles.value(userId));
+            request.insert(u"profile"_s, profiles.value(userId));
         requests.append(request);
     }
     setJoinRequests(requests);

@@ -68,7 +68,7 @@ class CommunitySettingsScreenState : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool memeAutoplayEnabled READ memeAutoplayEnabled NOTIFY detailsChanged)
 
     // The picture shown: a picked local file, else a picked or known address; empty for none.
-    Q_PROPERTY(QUrl avatarSource READ avatarSource NOTIFY avatarChanged)
+    Q_PROPERTY(QString avatarSource READ avatarSource NOTIFY avatarChanged)
     // The first character of the chat's name, unchanged, or "C".
     Q_PROPERTY(QString avatarLetter READ avatarLetter NOTIFY inputsChanged)
     // The community's own link (the "Invite link" row's subtitle).
@@ -111,7 +111,7 @@ public:
     bool isMuted() const { return m_isMuted; }
     bool isFavorite() const { return m_isFavorite; }
     bool memeAutoplayEnabled() const { return m_memeAutoplay; }
-    QUrl avatarSource() const;
+    QString avatarSource() const;
     QString avatarLetter() const;
     QString builtInviteLink() const;
     QString shareLink() const { return m_shareLink; }
