@@ -1489,13 +1489,17 @@ private Q_SLOTS:
         STEP(checkControlsNamed(u"community settings"_s));
         shot(u"30-community-settings"_s);
         window()->resize(1280, 800);
+        QTRY_COMPARE(page()->width(), 1280.0);
+        STEP(waitStill(save));
         STEP(checkSeen(save));
         STEP(checkControlsNamed(u"community settings, wide"_s));
         shot(u"30-community-settings-wide"_s);
         window()->resize(390, 844);
+        QTRY_COMPARE(page()->width(), 390.0);
 
         const QString newName = u"Trail Runners"_s;
         QQuickItem* field = shownItem(page(), u"communityNameField"_s);
+        STEP(waitStill(field));
         STEP(click(field));
         QTRY_VERIFY(field->hasActiveFocus());
         QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);

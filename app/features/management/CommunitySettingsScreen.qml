@@ -250,6 +250,7 @@ Page {
 
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
+                Layout.fillWidth: false
                 Layout.maximumWidth: page.columnWidth
                 spacing: Ui.w(6)
                 Text {
