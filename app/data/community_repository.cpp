@@ -1,9 +1,12 @@
 #include "data/community_repository.h"
 
 #include "data/backend_results.h"
+#include "data/storage_repository.h"
 
 #include <QJsonObject>
+#include <supabase/auth.h>
 #include <supabase/client.h>
+#include <supabase/storage.h>
 
 using namespace Qt::StringLiterals;
 
@@ -24,7 +27,29 @@ QCoro::Task<supabase::Result<QJsonValue>> CommunityRepository::inviteLink(QStrin
 }
 
 QCoro::Task<supabase::Result<QVariantMap>>
-CommunityRepository::previewFacts(QString communityId) const
+CommunityRepository::previewFacts(QString communityId) const namespace
+{
+
+    const QString MembershipColumns =
+        u"role, status, is_banned, muted, notification_level, is_favorite, meme_autoplay_enabled"_s;
+
+    QJsonValue textOrNull(const QString& text)
+    {
+        return text.isEmpty() ? QJsonValue() : QJsonValue(text);
+    }
+
+} // namespace
+
+QString CommunityRepository::authUserId() const
+{
+    if (!m_client)
+        return {};
+    const auto user = m_client->auth().currentUser();
+    return user ? user->id : QString();
+}
+
+QCoro::Task<supabase::Result<QVariantList>>
+CommunityRepository::accountsOfProfile(QString profileId) const
 {
     QPointer<supabase::Client> client = m_client;
     if (!client)
@@ -44,6 +69,55 @@ CommunityRepository::previewFacts(QString communityId) const
 
 QCoro::Task<supabase::Result<QVariantList>>
 CommunityRepository::membershipOf(QString communityId, QString userId, bool narrow) const
+    co_return rowsFrom(co_await client->from(u"user_accounts"_s)
+                           .select(u"profile_id, auth_user_id, user_id"_s)
+                           .eq(u"profile_id"_s, profileId)
+                           .execute());
+}
+
+QCoro::Task<supabase::Result<QVariantList>>
+CommunityRepository::accountsOfAuthUser(QString authUserId) const
+{
+    QPointer<supabase::Client> client = m_client;
+    if (!client)
+        co_return noBackendError();
+    co_return rowsFrom(co_await client->from(u"user_accounts"_s)
+                           .select(u"profile_id"_s)
+                           .eq(u"auth_user_id"_s, authUserId)
+                           .execute());
+}
+
+QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+CommunityRepository::settingsDetails(QString communityId) const
+{
+    QPointer<supabase::Client> client = m_client;
+    if (!client)
+        co_return noBackendError();
+    co_return singleRowFrom(
+        co_await client->from(u"communities"_s)
+            .select(u"description, share_link, settings, owner_id, is_public, is_verified, "
+                    "in_community_monetization_enabled"_s)
+            .eq(u"id"_s, communityId)
+            .maybeSingle()
+            .execute());
+}
+
+QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+CommunityRepository::membershipDetails(QString communityId, QString userId) const
+{
+    QPointer<supabase::Client> client = m_client;
+    if (!client)
+        co_return noBackendError();
+    co_return singleRowFrom(co_await client->from(u"community_members"_s)
+                                .select(MembershipColumns)
+                                .eq(u"community_id"_s, communityId)
+                                .eq(u"user_id"_s, userId)
+                                .maybeSingle()
+                                .execute());
+}
+
+QCoro::Task<supabase::Result<QVariantList>>
+CommunityRepository::memberships(QString communityId) const
 {
     QPointer<supabase::Client> client = m_client;
     if (!client)
@@ -59,6 +133,13 @@ CommunityRepository::membershipOf(QString communityId, QString userId, bool narr
 
 QCoro::Task<supabase::Result<bool>> CommunityRepository::hasPendingJoinRequest(QString communityId,
                                                                                QString userId) const
+                           .select(u"user_id, "_s + MembershipColumns)
+                           .eq(u"community_id"_s, communityId)
+                           .execute());
+}
+
+QCoro::Task<supabase::Result<QString>>
+CommunityRepository::uploadAvatar(QString communityId, QString extension, QByteArray bytes) const
 {
     QPointer<supabase::Client> client = m_client;
     if (!client)
@@ -75,8 +156,25 @@ QCoro::Task<supabase::Result<bool>> CommunityRepository::hasPendingJoinRequest(Q
     co_return !rows.value().isEmpty();
 }
 
-QCoro::Task<supabase::Result<QJsonValue>> CommunityRepository::joinOrRequest(QString communityId,
-                                                                             QString userId) const
+QCoro::Task<supabase::Result<QJsonValue>> CommunityRepository::joinOrRequest(
+    QString communityId,
+    QString userId) const const QString bucket = QString::fromLatin1(buckets::PublicFiles);
+const QString path = u"community_avatars/"_s + communityId + u'.' + extension;
+supabase::FileOptions options;
+options.contentType = u"image/"_s + extension;
+options.cacheControl = u"3600"_s;
+options.upsert = true;
+const auto uploaded = co_await client->storage().upload(bucket, path, bytes, options);
+if (!uploaded.ok())
+    co_return uploaded.error();
+if (!client)
+    co_return noBackendError();
+co_return client->storage().publicUrl(bucket, path).toString();
+}
+
+QCoro::Task<supabase::Result<void>>
+CommunityRepository::updateProfileByProcedure(QString communityId, QString name, QString avatarUrl,
+                                              QString description, QString editorId) const
 {
     QPointer<supabase::Client> client = m_client;
     if (!client)
@@ -91,13 +189,71 @@ QCoro::Task<supabase::Result<QJsonValue>> CommunityRepository::joinOrRequest(QSt
 }
 
 QCoro::Task<supabase::Result<void>> CommunityRepository::cancelJoinRequest(QString communityId,
-                                                                           QString userId) const
+                                                                           QString userId) const {
+    u"p_name"_s, textOrNull(name)},
+    {u"p_avatar_url"_s, textOrNull(avatarUrl)}, {u"p_description"_s, textOrNull(description)},
+{
+    u"p_editor_id"_s, textOrNull(editorId)
+}
+}
+;
+co_return doneFrom(co_await client->rpc(u"community_update_profile"_s, arguments).execute());
+}
+
+QCoro::Task<supabase::Result<int>>
+CommunityRepository::updateProfileRow(QString communityId, QString updatedAt, QString name,
+                                      QString description, QString avatarUrl, QString slug) const
 {
     QPointer<supabase::Client> client = m_client;
     if (!client)
         co_return noBackendError();
     const QJsonObject arguments{{u"p_community_id"_s, communityId}, {u"p_user_id"_s, userId}};
     co_return doneFrom(co_await client->rpc(u"community_cancel_request"_s, arguments).execute());
+    QJsonObject change{{u"updated_at"_s, updatedAt}, {u"description"_s, description}};
+    if (!name.isEmpty())
+        change.insert(u"name"_s, name);
+    if (!avatarUrl.isEmpty()) {
+        change.insert(u"avatar_url"_s, avatarUrl);
+        change.insert(u"cover_url"_s, avatarUrl);
+    }
+    if (!slug.isEmpty())
+        change.insert(u"slug"_s, slug);
+    const auto updated = rowsFrom(co_await client->from(u"communities"_s)
+                                      .update(change)
+                                      .eq(u"id"_s, communityId)
+                                      .select(u"id"_s)
+                                      .execute());
+    if (!updated.ok())
+        co_return updated.error();
+    co_return int(updated.value().size());
+}
+
+QCoro::Task<supabase::Result<QVariantList>>
+CommunityRepository::pendingJoinRequests(QString communityId) const
+{
+    QPointer<supabase::Client> client = m_client;
+    if (!client)
+        co_return noBackendError();
+    co_return rowsFrom(co_await client->from(u"community_join_requests"_s)
+                           .select(u"id, user_id, status, created_at, message"_s)
+                           .eq(u"community_id"_s, communityId)
+                           .eq(u"status"_s, u"pending"_s)
+                           .order(u"created_at"_s, supabase::Order::Descending)
+                           .execute());
+}
+
+QCoro::Task<supabase::Result<void>>
+CommunityRepository::reviewJoinRequest(QString requestId, QString action, QString reviewerId) const
+{
+    QPointer<supabase::Client> client = m_client;
+    if (!client)
+        co_return noBackendError();
+    const QJsonObject arguments{{u"p_request_id"_s, requestId},
+                                {u"p_action"_s, action},
+                                {u"p_note"_s, QJsonValue()},
+                                {u"p_reviewer_id"_s, textOrNull(reviewerId)}};
+    co_return doneFrom(
+        co_await client->rpc(u"community_review_join_request"_s, arguments).execute());
 }
 
 } // namespace korvantis

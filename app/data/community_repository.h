@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QJsonValue>
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <optional>
 #include <supabase/client.h>
 #include <supabase/error.h>
 
@@ -36,6 +38,47 @@ public:
     // Withdraws the user's pending join request.
     QCoro::Task<supabase::Result<void>> cancelJoinRequest(QString communityId,
                                                           QString userId) const;
+    // The settings page ------------------------------------------------------------------------
+
+    // The session's user id; "" without a session.
+    QString authUserId() const;
+
+    // The saved-account rows of a profile: profile_id, auth_user_id, user_id.
+    QCoro::Task<supabase::Result<QVariantList>> accountsOfProfile(QString profileId) const;
+    // The profile_id of every saved-account row of an auth user.
+    QCoro::Task<supabase::Result<QVariantList>> accountsOfAuthUser(QString authUserId) const;
+    // description, share_link, settings, owner_id, is_public, is_verified and
+    // in_community_monetization_enabled of the community; none when there is no such row.
+    QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+    settingsDetails(QString communityId) const;
+    // The membership stored under exactly that user id: role, status, is_banned, muted,
+    // notification_level, is_favorite, meme_autoplay_enabled; none when there is none.
+    QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+    membershipDetails(QString communityId, QString userId) const;
+    // Every membership of the community with user_id and the columns above.
+    QCoro::Task<supabase::Result<QVariantList>> memberships(QString communityId) const;
+
+    // Uploads the community's picture (replacing one with the same extension); its public URL.
+    QCoro::Task<supabase::Result<QString>> uploadAvatar(QString communityId, QString extension,
+                                                        QByteArray bytes) const;
+    // The profile procedure: a blank name, picture or description keeps the stored one. The
+    // editor id counts only where the backend lets the caller act for it.
+    QCoro::Task<supabase::Result<void>> updateProfileByProcedure(QString communityId, QString name,
+                                                                 QString avatarUrl,
+                                                                 QString description,
+                                                                 QString editorId) const;
+    // The profile columns written directly (a blank description clears it; the handle is only
+    // written here). The number of rows changed: 0 when the backend's policies refused.
+    QCoro::Task<supabase::Result<int>> updateProfileRow(QString communityId, QString updatedAt,
+                                                        QString name, QString description,
+                                                        QString avatarUrl, QString slug) const;
+
+    // Pending join requests of the community, newest first: id, user_id, status, created_at,
+    // message.
+    QCoro::Task<supabase::Result<QVariantList>> pendingJoinRequests(QString communityId) const;
+    // Approves ("approved") or declines ("rejected") a request as the reviewer.
+    QCoro::Task<supabase::Result<void>> reviewJoinRequest(QString requestId, QString action,
+                                                          QString reviewerId) const;
 
 private:
     QPointer<supabase::Client> m_client;

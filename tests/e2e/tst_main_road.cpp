@@ -1657,6 +1657,64 @@ private Q_SLOTS:
         STEP(click(shownItem(page(), u"chatBackButton"_s)));
         STEP(waitForPage(u"homeShell"_s));
         window()->resize(390, 844);
+    // Community settings page
+    // The chat's title opens the community's settings; the owner renames the community there,
+    // narrow and wide, and is back in the chat under the new name.
+    void settingsRenameCommunity()
+    {
+        QVERIFY(!m_username.isEmpty());
+        quit();
+        QVERIFY(start(m_backend->appEnvFile()));
+        STEP(waitForPage(u"launcherLoginScreen"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"accountSwitcher"_s), 10000);
+        STEP(click(shownText(page(), u"@"_s + m_username)));
+        STEP(waitForPage(u"homeShell"_s));
+        QTRY_COMPARE(homeState()->property("activeProfileId").toString(), m_profileId);
+        STEP(openChat());
+
+        STEP(click(shownItem(page(), u"chatTitle"_s)));
+        STEP(waitForPage(u"communitySettingsScreen"_s));
+        QQuickItem* save = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((save = shownItem(page(), u"settingsSaveButton"_s)), 10000);
+        STEP(checkText(page(), u"Road Runners"_s));
+        STEP(checkText(page(), u"No pending requests"_s));
+        STEP(checkControlsNamed(u"community settings"_s));
+        shot(u"30-community-settings"_s);
+        window()->resize(1280, 800);
+        QTRY_COMPARE(page()->width(), 1280.0);
+        STEP(waitStill(save));
+        STEP(checkSeen(save));
+        STEP(checkControlsNamed(u"community settings, wide"_s));
+        shot(u"30-community-settings-wide"_s);
+        window()->resize(390, 844);
+        QTRY_COMPARE(page()->width(), 390.0);
+
+        const QString newName = u"Trail Runners"_s;
+        QQuickItem* field = shownItem(page(), u"communityNameField"_s);
+        STEP(waitStill(field));
+        STEP(click(field));
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        typeKeys(newName);
+        QTRY_COMPARE(field->property("text").toString(), newName);
+        STEP(checkText(page(), newName)); // the title follows the field
+        STEP(click(save));
+        STEP(checkText(window()->contentItem(), u"Community updated successfully"_s));
+        QTRY_COMPARE(
+            sql(u"SELECT name FROM public.communities WHERE id = '%1'"_s.arg(m_communityId)),
+            newName);
+        shot(u"31-community-renamed"_s);
+
+        STEP(click(shownItem(page(), u"settingsBackButton"_s)));
+        STEP(waitForPage(u"communityMessagesScreen"_s));
+        QQuickItem* name = nullptr;
+        QTRY_VERIFY((name = shownItem(page(), u"chatName"_s)));
+        QTRY_COMPARE(name->property("text").toString(), newName);
+        STEP(checkSeen(name, false));
+        shot(u"32-chat-renamed"_s);
+        // Later steps know the community by its first name.
+        sql(u"UPDATE public.communities SET name = 'Road Runners' WHERE id = '%1'"_s.arg(
+            m_communityId));
     }
 };
 

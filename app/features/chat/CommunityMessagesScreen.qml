@@ -113,13 +113,19 @@ Page {
         baseColor: screen.baseColor
         canGoBack: screen.StackView.view !== null
         onBack: screen.StackView.view.pop()
-        onOpenSettings: screen.openPage(Qt.resolvedUrl("../management/CommunitySettingsScreen.qml"), {
-            communityId: screen.communityId,
-            communityName: screen.communityName,
-            avatarUrl: screen.avatarUrl,
-            communitySlug: screen.communitySlug,
-            profileId: chat.me !== "" ? chat.me : null
-        })
+        onOpenSettings: {
+            const settingsPage = screen.openPage(Qt.resolvedUrl("../management/CommunitySettingsScreen.qml"), {
+                services: screen.services,
+                communityId: screen.communityId,
+                communityName: screen.communityName,
+                avatarUrl: screen.avatarUrl,
+                communitySlug: screen.communitySlug,
+                profileId: chat.me !== "" ? chat.me : null
+            });
+            // A renamed community shows its new name here too.
+            if (settingsPage)
+                settingsPage.communityRenamed.connect(name => screen.communityName = name);
+        }
         onOpenSaved: screen.openPage(Qt.resolvedUrl("SavedCommunityResourcesScreen.qml"), {})
         onOpenPins: pinnedDrawer.show()
         onForwardSelection: screen.openForward(chat.actions.bulkForward())
