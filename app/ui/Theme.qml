@@ -37,6 +37,14 @@ QtObject {
         pageBackground: "#0c0f14"
         divider: "#2a2f3a"
         textSecondary: Qt.rgba(1, 1, 1, 0.6)
+        creationBackground: "#08090e"
+        creationSurface: "#13161e"
+        creationSurfaceHigh: "#1c2030"
+        creationBorder: "#252a3a"
+        creationText: "#e8ecf5"
+        creationTextMuted: "#8892a4"
+        creationAccent: "#6366f1"
+        creationAccentLight: "#818cf8"
     }
 
     readonly property ThemeData _lightTheme: ThemeData {
@@ -70,6 +78,14 @@ QtObject {
         pageBackground: "#f8f8f8"
         divider: "#eef0f3"
         textSecondary: Qt.rgba(0, 0, 0, 0.55)
+        creationBackground: "#f7f8fc"
+        creationSurface: "white"
+        creationSurfaceHigh: "#f0f2f7"
+        creationBorder: "#dde1ea"
+        creationText: "#151820"
+        creationTextMuted: "#687083"
+        creationAccent: "#6366f1"
+        creationAccentLight: "#818cf8"
     }
 
     // The system mode follows the desktop palette's window colour.
@@ -128,10 +144,22 @@ QtObject {
     readonly property color pageBackground: _shown("pageBackground")
     readonly property color divider: _shown("divider")
     readonly property color textSecondary: _shown("textSecondary")
+    // The community creation wizard: its page, cards, raised parts, lines, text, and the accent
+    // of its main button with the lighter one that marks chosen things.
+    readonly property color creationBackground: _shown("creationBackground")
+    readonly property color creationSurface: _shown("creationSurface")
+    readonly property color creationSurfaceHigh: _shown("creationSurfaceHigh")
+    readonly property color creationBorder: _shown("creationBorder")
+    readonly property color creationText: _shown("creationText")
+    readonly property color creationTextMuted: _shown("creationTextMuted")
+    readonly property color creationAccent: _shown("creationAccent")
+    readonly property color creationAccentLight: _shown("creationAccentLight")
 
     readonly property var _colorNames: ["screenBackground", "primary", "textOnPrimary", "secondary",
         "textOnSecondary", "error", "textOnError", "surface", "textOnSurface", "background", "textOnBackground",
-        "sheetBackground", "sheetBorder", "sheetHandle", "snackBackground", "snackText", "snackAction", "alert", "alertSoft", "ink", "inkMuted", "accent", "panelBackground", "panelText", "panelField", "searchField", "pageBackground", "divider", "textSecondary"]
+        "sheetBackground", "sheetBorder", "sheetHandle", "snackBackground", "snackText", "snackAction", "alert", "alertSoft", "ink", "inkMuted", "accent", "panelBackground", "panelText", "panelField", "searchField", "pageBackground", "divider", "textSecondary",
+        "creationBackground", "creationSurface", "creationSurfaceHigh", "creationBorder", "creationText",
+        "creationTextMuted", "creationAccent", "creationAccentLight"]
     // The theme being moved to, the colours shown when the move began, and how far it is.
     property ThemeData _target: current
     property var _from: ({})

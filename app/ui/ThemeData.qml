@@ -32,5 +32,13 @@ QtObject {
     required property color pageBackground
     required property color divider
     required property color textSecondary
+    required property color creationBackground
+    required property color creationSurface
+    required property color creationSurfaceHigh
+    required property color creationBorder
+    required property color creationText
+    required property color creationTextMuted
+    required property color creationAccent
+    required property color creationAccentLight
     readonly property string fontFamily: "Poppins"
 }
