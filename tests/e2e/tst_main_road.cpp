@@ -1528,9 +1528,12 @@ private Q_SLOTS:
                         ->property("text")
                         .toString()
                         .endsWith(u"/c/"_s + handle));
-        STEP(typeInto(shownItem(page(), u"memberSearchField"_s), m_username));
+        QQuickItem* search = shownItem(page(), u"memberSearchField"_s);
+        STEP(scrollTo(search));
+        STEP(typeInto(search, m_username));
         QQuickItem* tile = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((tile = shown(u"memberTile_"_s + m_profileId)), 10000);
+        STEP(scrollTo(tile));
         STEP(click(tile));
         STEP(checkText(page(), u"1 selected"_s));
         STEP(checkControlsNamed(u"creation invite"_s));

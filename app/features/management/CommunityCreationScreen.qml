@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -56,6 +58,7 @@ Page {
         // Header: close or back, the step indicator centred, a blank as wide as the button.
         RowLayout {
             Layout.fillWidth: true
+            Layout.fillHeight: false
             Layout.preferredHeight: 56
             Layout.leftMargin: 4
             Layout.rightMargin: 4

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -44,6 +46,7 @@ Flickable {
             }
         }
         Switch {
+            id: toggle
             objectName: "switch_" + row.title
             checked: row.checked
             Accessible.name: row.title
@@ -51,12 +54,12 @@ Flickable {
             indicator: Rectangle {
                 implicitWidth: 48
                 implicitHeight: 28
-                x: parent.leftPadding
+                x: toggle.leftPadding
                 y: (parent.height - height) / 2
                 radius: 14
-                color: parent.checked ? Theme.creationAccentLight : Theme.creationBorder
+                color: toggle.checked ? Theme.creationAccentLight : Theme.creationBorder
                 Rectangle {
-                    x: parent.parent.checked ? parent.width - width - 3 : 3
+                    x: toggle.checked ? parent.width - width - 3 : 3
                     anchors.verticalCenter: parent.verticalCenter
                     width: 22
                     height: 22
@@ -73,7 +76,10 @@ Flickable {
         required property string title
         required property string subtitle
         required property string value
-        readonly property bool chosen: step.creation.postingPermission === value
+        // The posting choice in force.
+        required property string current
+        readonly property bool chosen: current === value
+        signal choose()
         Layout.fillWidth: true
         implicitHeight: 64
         radius: 14
@@ -84,7 +90,7 @@ Flickable {
         Accessible.name: option.title
         Accessible.checkable: true
         Accessible.checked: option.chosen
-        Accessible.onPressAction: step.creation.postingPermission = option.value
+        Accessible.onPressAction: option.choose()
 
         RowLayout {
             anchors.fill: parent
@@ -95,7 +101,7 @@ Flickable {
                 objectName: "posting_" + option.value
                 checked: option.chosen
                 Accessible.name: option.title + ", " + option.subtitle
-                onClicked: step.creation.postingPermission = option.value
+                onClicked: option.choose()
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -116,7 +122,7 @@ Flickable {
             }
         }
         TapHandler {
-            onTapped: step.creation.postingPermission = option.value
+            onTapped: option.choose()
         }
     }
 
@@ -177,11 +183,15 @@ Flickable {
                 title: "Members"
                 subtitle: "All members can post"
                 value: "members"
+                current: step.creation.postingPermission
+                onChoose: step.creation.postingPermission = "members"
             }
             PostingOption {
                 title: "Admins Only"
                 subtitle: "Only admins can post"
                 value: "admins"
+                current: step.creation.postingPermission
+                onChoose: step.creation.postingPermission = "admins"
             }
         }
     }

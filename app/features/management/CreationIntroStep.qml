@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -74,6 +76,7 @@ Flickable {
                 { icon: "money", label: "Earn Rewards" }
             ]
             delegate: RowLayout {
+                id: feature
                 required property var modelData
                 Layout.fillWidth: true
                 spacing: 14
@@ -86,13 +89,13 @@ Flickable {
                     CreationIcon {
                         anchors.centerIn: parent
                         size: 22
-                        name: modelData.icon
+                        name: feature.modelData.icon
                         color: Theme.creationAccent
                     }
                 }
                 Label {
                     Layout.fillWidth: true
-                    text: modelData.label
+                    text: feature.modelData.label
                     color: Theme.creationText
                     font.pixelSize: 16
                     font.bold: true

@@ -56,13 +56,13 @@ Flickable {
             border.color: Theme.creationBorder
             clip: true
             Accessible.role: Accessible.Button
-            Accessible.name: step.creation.avatarSource.toString().length > 0
+            Accessible.name: String(step.creation.avatarSource).length > 0
                              ? "Change community picture" : "Add Photo"
             Accessible.onPressAction: step.creation.pickAvatar()
 
             Image {
                 anchors.fill: parent
-                visible: source.toString().length > 0
+                visible: String(source).length > 0
                 source: step.creation.avatarSource
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
@@ -72,7 +72,7 @@ Flickable {
             Column {
                 anchors.centerIn: parent
                 spacing: 6
-                visible: step.creation.avatarSource.toString().length === 0
+                visible: String(step.creation.avatarSource).length === 0
                 CreationIcon {
                     anchors.horizontalCenter: parent.horizontalCenter
                     size: 32
