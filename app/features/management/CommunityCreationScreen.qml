@@ -122,13 +122,29 @@ Page {
             Layout.fillHeight: true
             clip: true
 
+            // Only a step change slides; a resized window puts the step in place at once.
+            onWidthChanged: {
+                slide.stop();
+                pages.x = -creation.currentStep * pager.width;
+            }
+            NumberAnimation {
+                id: slide
+                target: pages
+                property: "x"
+                duration: 400
+                easing.type: Easing.InOutQuad
+            }
+            Connections {
+                target: creation
+                function onCurrentStepChanged() {
+                    slide.to = -creation.currentStep * pager.width;
+                    slide.restart();
+                }
+            }
+
             Row {
                 id: pages
-                x: -creation.currentStep * pager.width
                 height: pager.height
-                Behavior on x {
-                    NumberAnimation { duration: 400; easing.type: Easing.InOutQuad }
-                }
 
                 CreationIntroStep {
                     width: pager.width
