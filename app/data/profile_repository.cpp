@@ -57,4 +57,17 @@ ProfileRepository::byUsernamePattern(QString pattern) const
                                 .execute());
 }
 
+QCoro::Task<supabase::Result<QVariantList>> ProfileRepository::searchByUsername(QString pattern,
+                                                                                int limit) const
+{
+    QPointer<supabase::Client> client = m_client;
+    if (!client)
+        co_return noBackendError();
+    co_return rowsFrom(co_await client->from(ProfilesTable)
+                           .select(u"id, username, avatar_url, profile_url"_s)
+                           .ilike(u"username"_s, pattern)
+                           .limit(limit)
+                           .execute());
+}
+
 } // namespace korvantis

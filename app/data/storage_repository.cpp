@@ -16,6 +16,16 @@ StorageRepository::uploadFile(QString bucket, QString path, QString localFile,
     co_return doneFrom(co_await client->storage().uploadFile(bucket, path, localFile, options));
 }
 
+QCoro::Task<supabase::Result<void>> StorageRepository::upload(QString bucket, QString path,
+                                                              QByteArray data,
+                                                              supabase::FileOptions options) const
+{
+    QPointer<supabase::Client> client = m_client;
+    if (!client)
+        co_return noBackendError();
+    co_return doneFrom(co_await client->storage().upload(bucket, path, data, options));
+}
+
 QCoro::Task<supabase::Result<QUrl>> StorageRepository::signedUrl(QString bucket, QString path,
                                                                  qint64 seconds) const
 {

@@ -52,6 +52,14 @@ QtObject {
         mediaTab: "#2f5dff"
         mediaGif: "#ff6b6b"
         fileAccent: "#3b82f6"
+        creationBackground: "#08090e"
+        creationSurface: "#13161e"
+        creationSurfaceHigh: "#1c2030"
+        creationBorder: "#252a3a"
+        creationText: "#e8ecf5"
+        creationTextMuted: "#8892a4"
+        creationAccent: "#6366f1"
+        creationAccentLight: "#818cf8"
     }
 
     readonly property ThemeData _lightTheme: ThemeData {
@@ -100,6 +108,14 @@ QtObject {
         mediaTab: "#2f5dff"
         mediaGif: "#ff6b6b"
         fileAccent: "#3b82f6"
+        creationBackground: "#f7f8fc"
+        creationSurface: "white"
+        creationSurfaceHigh: "#f0f2f7"
+        creationBorder: "#dde1ea"
+        creationText: "#151820"
+        creationTextMuted: "#687083"
+        creationAccent: "#6366f1"
+        creationAccentLight: "#818cf8"
     }
 
     // The system mode follows the desktop palette's window colour.
@@ -176,13 +192,25 @@ QtObject {
     readonly property color mediaTab: _shown("mediaTab")
     readonly property color mediaGif: _shown("mediaGif")
     readonly property color fileAccent: _shown("fileAccent")
+    // The community creation wizard: its page, cards, raised parts, lines, text, and the accent
+    // of its main button with the lighter one that marks chosen things.
+    readonly property color creationBackground: _shown("creationBackground")
+    readonly property color creationSurface: _shown("creationSurface")
+    readonly property color creationSurfaceHigh: _shown("creationSurfaceHigh")
+    readonly property color creationBorder: _shown("creationBorder")
+    readonly property color creationText: _shown("creationText")
+    readonly property color creationTextMuted: _shown("creationTextMuted")
+    readonly property color creationAccent: _shown("creationAccent")
+    readonly property color creationAccentLight: _shown("creationAccentLight")
 
     readonly property var _colorNames: ["screenBackground", "primary", "textOnPrimary", "secondary",
         "textOnSecondary", "error", "textOnError", "surface", "textOnSurface", "background", "textOnBackground",
         "sheetBackground", "sheetBorder", "sheetHandle", "snackBackground", "snackText", "snackAction", "alert", "alertSoft", "ink", "inkMuted", "accent", "panelBackground", "panelText", "panelField", "searchField", "pageBackground", "divider", "textSecondary",
         "communityAccent", "accentLabel", "publicMark", "privateMark",
         "editorSheet", "editorPill", "editorInk", "editorLink", "editorStory", "editorError", "editorDialog",
-        "mediaSheet", "mediaTab", "mediaGif", "fileAccent"]
+        "mediaSheet", "mediaTab", "mediaGif", "fileAccent",
+        "creationBackground", "creationSurface", "creationSurfaceHigh", "creationBorder", "creationText",
+        "creationTextMuted", "creationAccent", "creationAccentLight"]
     // The theme being moved to, the colours shown when the move began, and how far it is.
     property ThemeData _target: current
     property var _from: ({})

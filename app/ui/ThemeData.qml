@@ -47,5 +47,13 @@ QtObject {
     required property color mediaTab
     required property color mediaGif
     required property color fileAccent
+    required property color creationBackground
+    required property color creationSurface
+    required property color creationSurfaceHigh
+    required property color creationBorder
+    required property color creationText
+    required property color creationTextMuted
+    required property color creationAccent
+    required property color creationAccentLight
     readonly property string fontFamily: "Poppins"
 }

@@ -1514,6 +1514,97 @@ private Q_SLOTS:
             sql(u"SELECT member_count FROM public.communities WHERE id = '%1'"_s.arg(community)),
             u"1500"_s);
         // This account's first chat explains drops once.
+    // --- Community creation ---------------------------------------------------------------------
+
+    // The plus opens the wizard; intro, profile, details and invite, each step's controls named,
+    // narrow and wide; "Create Community." with a chosen member ends in the new chat as its
+    // owner, and the community is on the home page after going back.
+    void createCommunityToChat()
+    {
+        STEP(waitForPage(u"homeShell"_s));
+        const QString suffix = test::uniqueSuffix();
+        const QString name = u"Trail Crew "_s + suffix;
+        STEP(click(shown(u"plusButton"_s)));
+        STEP(waitForPage(u"communityCreationScreen"_s));
+        STEP(checkText(page(), u"Create a community and earn."_s));
+        STEP(checkControlsNamed(u"creation intro"_s));
+        shot(u"20-create-intro"_s);
+        window()->resize(1280, 800);
+        STEP(checkText(page(), u"Create a community and earn."_s));
+        shot(u"20-create-intro"_s);
+        window()->resize(390, 844);
+
+        const auto next = [&](const QString& stepName) {
+            STEP(click(shownItem(page(), u"creationMainButton"_s)));
+            QQuickItem* step = shownItem(page(), stepName);
+            QVERIFY(step);
+            // The page slides until the step stands at the pager's left edge.
+            QTRY_VERIFY(
+                qAbs(step->mapToItem(shownItem(page(), u"creationPager"_s), QPointF()).x()) < 1);
+        };
+        STEP(next(u"creationProfileStep"_s));
+        STEP(checkText(page(), u"Your Profile."_s));
+        QQuickItem* nameField = shownItem(page(), u"nameField"_s);
+        QVERIFY(nameField);
+        QQuickItem* input = qvariant_cast<QQuickItem*>(nameField->property("input"));
+        STEP(typeInto(input, name));
+        QQuickItem* handleInput =
+            qvariant_cast<QQuickItem*>(shownItem(page(), u"handleField"_s)->property("input"));
+        QCOMPARE(handleInput->property("text").toString(), QString()); // the name leaves it be
+        STEP(click(shownItem(page(), u"cardTile"_s)));
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY((card = shown(u"cardChoice_1"_s)));
+        STEP(checkControlsNamed(u"card sheet"_s));
+        shot(u"21-create-cards"_s);
+        STEP(click(card));
+        QTRY_VERIFY(!shown(u"cardChoice_1"_s));
+        STEP(checkControlsNamed(u"creation profile"_s));
+        shot(u"21-create-profile"_s);
+
+        STEP(next(u"creationDetailsStep"_s));
+        STEP(checkText(page(), u"Community Details."_s));
+        STEP(checkControlsNamed(u"creation details"_s));
+        shot(u"22-create-details"_s);
+        window()->resize(1280, 800);
+        STEP(checkText(page(), u"Community Details."_s));
+        shot(u"22-create-details"_s);
+        window()->resize(390, 844);
+
+        STEP(next(u"creationInviteStep"_s));
+        STEP(checkText(page(), u"Invite Members."_s));
+        const QString handle = u"trailcrew"_s + suffix.toLower();
+        QTRY_VERIFY(shownItem(page(), u"inviteLinkText"_s)
+                        ->property("text")
+                        .toString()
+                        .endsWith(u"/c/"_s + handle));
+        QQuickItem* search = shownItem(page(), u"memberSearchField"_s);
+        STEP(scrollTo(search));
+        STEP(typeInto(search, m_username));
+        QQuickItem* tile = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((tile = shown(u"memberTile_"_s + m_profileId)), 10000);
+        STEP(scrollTo(tile));
+        STEP(click(tile));
+        STEP(checkText(page(), u"1 selected"_s));
+        STEP(checkControlsNamed(u"creation invite"_s));
+        shot(u"23-create-invite"_s);
+        window()->resize(1280, 800);
+        STEP(checkText(page(), u"Invite Members."_s));
+        shot(u"23-create-invite"_s);
+        window()->resize(390, 844);
+
+        QQuickItem* create = shownItem(page(), u"creationMainButton"_s);
+        QCOMPARE(create->property("text").toString(), u"Create Community."_s);
+        STEP(click(create));
+        STEP(waitForPage(u"communityMessagesScreen"_s));
+        STEP(checkText(page(), name));
+        const QString id =
+            sql(u"SELECT id FROM public.communities WHERE slug = '%1'"_s.arg(handle));
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(page()->property("profileId").toString(), m_newUserId);
+        QCOMPARE(sql(u"SELECT string_agg(user_id || ' ' || role, ',' ORDER BY role DESC) FROM "
+                     "public.community_members WHERE community_id = '%1'"_s.arg(id)),
+                 u"%1 owner,%2 member"_s.arg(m_newUserId, m_profileId));
+        // A new community's first visit explains drops once.
         QQuickItem* start = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((start = shown(u"dropOnboardingStart"_s)), 10000);
         STEP(click(start));
@@ -1715,6 +1806,13 @@ private Q_SLOTS:
         // Later steps know the community by its first name.
         sql(u"UPDATE public.communities SET name = 'Road Runners' WHERE id = '%1'"_s.arg(
             m_communityId));
+        QTRY_VERIFY_WITH_TIMEOUT(shownItem(page(), u"composerField"_s), 10000);
+        STEP(checkControlsNamed(u"created chat"_s));
+        shot(u"24-created-chat"_s);
+        STEP(click(shownItem(page(), u"chatBackButton"_s)));
+        STEP(waitForPage(u"homeShell"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"communityCard_"_s + id), 15000);
+        shot(u"25-created-home"_s);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "features/chat/community_messages_screen.h"
 #include "features/home/home_screen.h"
+#include "features/management/community_creation_screen.h"
 #include "features/moments/moment_watch_controller.h"
 #include "features/signin/privacy_policy.h"
 #include "layout_faults.h"
@@ -115,6 +116,15 @@ CommunityMessagesScreenState* chatState()
     return state;
 }
 
+// A creation wizard's state (nothing to reach), for the wizard's steps.
+CommunityCreationScreenState* creationState()
+{
+    static QPointer<CommunityCreationScreenState> state;
+    if (!state)
+        state = new CommunityCreationScreenState(QCoreApplication::instance());
+    return state;
+}
+
 DesktopTabModel* homeTabs()
 {
     homeShellState()->tabs()->openSearch();
@@ -170,6 +180,14 @@ QList<ViewCase> viewCases()
         {u"mediaGif"_s, u"#ff6b6b"_s},
         {u"fileAccent"_s, u"#3b82f6"_s},
         {u"mediaSheet"_s, u"#17181e"_s},
+        {u"creationBackground"_s, u"#08090e"_s},
+        {u"creationSurface"_s, u"#13161e"_s},
+        {u"creationSurfaceHigh"_s, u"#1c2030"_s},
+        {u"creationBorder"_s, u"#252a3a"_s},
+        {u"creationText"_s, u"#e8ecf5"_s},
+        {u"creationTextMuted"_s, u"#8892a4"_s},
+        {u"creationAccent"_s, u"#6366f1"_s},
+        {u"creationAccentLight"_s, u"#818cf8"_s},
     };
     return {
         {u"VeltoApp.qml"_s, {}},
@@ -278,6 +296,21 @@ QList<ViewCase> viewCases()
          {{u"miniChat"_s, QVariantMap{{u"id"_s, u"m1"_s}}}}},
         {u"features/communities/CommunityContent.qml"_s, {}},
         {u"features/management/CommunityCreationScreen.qml"_s, {}},
+        {u"features/management/CreationIcon.qml"_s, {{u"name"_s, u"groups"_s}}},
+        {u"features/management/CreationIntroStep.qml"_s,
+         {{u"columnWidth"_s, 350}, {u"cardAssets"_s, QStringList{u"assets/3.png"_s}}}},
+        {u"features/management/CreationProfileStep.qml"_s,
+         {{u"columnWidth"_s, 350}, {u"creation"_s, QVariant::fromValue(creationState())}}},
+        {u"features/management/CreationDetailsStep.qml"_s,
+         {{u"columnWidth"_s, 350}, {u"creation"_s, QVariant::fromValue(creationState())}}},
+        {u"features/management/CreationInviteStep.qml"_s,
+         {{u"columnWidth"_s, 350}, {u"creation"_s, QVariant::fromValue(creationState())}}},
+        {u"features/management/CreationInputField.qml"_s,
+         {{u"hint"_s, u"Handle"_s}, {u"icon"_s, u"at"_s}, {u"prefix"_s, u"@"_s}}},
+        {u"features/management/CreationSectionCard.qml"_s,
+         {{u"title"_s, u"Access"_s}, {u"icon"_s, u"shield"_s}}},
+        {u"features/management/CardSelectionSheet.qml"_s,
+         {{u"creation"_s, QVariant::fromValue(creationState())}}},
         {u"features/chat/CommunityMessagesScreen.qml"_s, {{u"communityId"_s, u"c1"_s}}},
         // The chat's pieces and the stand-ins of the pages it opens.
         {u"features/chat/ChatAppBar.qml"_s, {{u"chat"_s, QVariant::fromValue(chatState())}}},
@@ -912,56 +945,112 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QVariantMap>("expected");
-        QTest::newRow("dark")
-            << int(ThemeNotifier::ThemeMode::Dark)
-            << QVariantMap{
-                   {u"screenBackground"_s, u"#0a0a0a"_s}, {u"primary"_s, u"#ffffff"_s},
-                   {u"textOnPrimary"_s, u"#000000"_s},    {u"secondary"_s, u"#03dac6"_s},
-                   {u"textOnSecondary"_s, u"#000000"_s},  {u"error"_s, u"#cf6679"_s},
-                   {u"textOnError"_s, u"#000000"_s},      {u"surface"_s, u"#0a0a0a"_s},
-                   {u"textOnSurface"_s, u"#ffffff"_s},    {u"background"_s, u"#121212"_s},
-                   {u"textOnBackground"_s, u"#ffffff"_s}, {u"sheetBackground"_s, u"#12151c"_s},
-                   {u"sheetBorder"_s, u"#232833"_s},      {u"sheetHandle"_s, u"#3a404c"_s},
-                   {u"snackBackground"_s, u"#323232"_s},  {u"snackText"_s, u"#ffffff"_s},
-                   {u"snackAction"_s, u"#64b5f6"_s},      {u"alert"_s, u"#ff5d73"_s},
-                   {u"alertSoft"_s, u"#24ff5d73"_s},      {u"ink"_s, u"#ffffff"_s},
-                   {u"inkMuted"_s, u"#9ca3af"_s},         {u"accent"_s, u"#4ca6ff"_s},
-                   {u"panelBackground"_s, u"#1a1d24"_s},  {u"panelText"_s, u"#ffffff"_s},
-                   {u"panelField"_s, u"#22252d"_s},       {u"searchField"_s, u"#161a21"_s},
-                   {u"pageBackground"_s, u"#0c0f14"_s},   {u"divider"_s, u"#2a2f3a"_s},
-                   {u"textSecondary"_s, u"#99ffffff"_s},  {u"communityAccent"_s, u"#339bff"_s},
-                   {u"publicMark"_s, u"#22c55e"_s},       {u"privateMark"_s, u"#f59e0b"_s},
-                   {u"accentLabel"_s, u"#ffffff"_s},      {u"editorSheet"_s, u"#11131a"_s},
-                   {u"editorPill"_s, u"#2a2d39"_s},       {u"editorInk"_s, u"#ffffff"_s},
-                   {u"editorLink"_s, u"#448aff"_s},       {u"editorStory"_s, u"#ffd166"_s},
-                   {u"editorError"_s, u"#ff8a80"_s},      {u"editorDialog"_s, u"#17171c"_s},
-                   {u"mediaTab"_s, u"#2f5dff"_s},         {u"mediaGif"_s, u"#ff6b6b"_s},
-                   {u"fileAccent"_s, u"#3b82f6"_s},       {u"mediaSheet"_s, u"#17181e"_s}};
-        QTest::newRow("light")
-            << int(ThemeNotifier::ThemeMode::Light)
-            << QVariantMap{
-                   {u"screenBackground"_s, u"#f8f8f8"_s}, {u"primary"_s, u"#000000"_s},
-                   {u"textOnPrimary"_s, u"#ffffff"_s},    {u"secondary"_s, u"#03dac6"_s},
-                   {u"textOnSecondary"_s, u"#000000"_s},  {u"error"_s, u"#b00020"_s},
-                   {u"textOnError"_s, u"#ffffff"_s},      {u"surface"_s, u"#f8f8f8"_s},
-                   {u"textOnSurface"_s, u"#000000"_s},    {u"background"_s, u"#ffffff"_s},
-                   {u"textOnBackground"_s, u"#000000"_s}, {u"sheetBackground"_s, u"#ffffff"_s},
-                   {u"sheetBorder"_s, u"#e5e7eb"_s},      {u"sheetHandle"_s, u"#c5cad3"_s},
-                   {u"snackBackground"_s, u"#323232"_s},  {u"snackText"_s, u"#ffffff"_s},
-                   {u"snackAction"_s, u"#64b5f6"_s},      {u"alert"_s, u"#ff5d73"_s},
-                   {u"alertSoft"_s, u"#24ff5d73"_s},      {u"ink"_s, u"#111318"_s},
-                   {u"inkMuted"_s, u"#6b7280"_s},         {u"accent"_s, u"#4ca6ff"_s},
-                   {u"panelBackground"_s, u"#ffffff"_s},  {u"panelText"_s, u"#111111"_s},
-                   {u"panelField"_s, u"#f1f3f4"_s},       {u"searchField"_s, u"#ebebeb"_s},
-                   {u"pageBackground"_s, u"#f8f8f8"_s},   {u"divider"_s, u"#eef0f3"_s},
-                   {u"textSecondary"_s, u"#8c000000"_s},  {u"communityAccent"_s, u"#339bff"_s},
-                   {u"publicMark"_s, u"#16a34a"_s},       {u"privateMark"_s, u"#d97706"_s},
-                   {u"accentLabel"_s, u"#ffffff"_s},      {u"editorSheet"_s, u"#11131a"_s},
-                   {u"editorPill"_s, u"#2a2d39"_s},       {u"editorInk"_s, u"#ffffff"_s},
-                   {u"editorLink"_s, u"#448aff"_s},       {u"editorStory"_s, u"#ffd166"_s},
-                   {u"editorError"_s, u"#ff8a80"_s},      {u"editorDialog"_s, u"#17171c"_s},
-                   {u"mediaTab"_s, u"#2f5dff"_s},         {u"mediaGif"_s, u"#ff6b6b"_s},
-                   {u"fileAccent"_s, u"#3b82f6"_s},       {u"mediaSheet"_s, u"#ffffff"_s}};
+        QTest::newRow("dark") << int(ThemeNotifier::ThemeMode::Dark)
+                              << QVariantMap{{u"screenBackground"_s, u"#0a0a0a"_s},
+                                             {u"primary"_s, u"#ffffff"_s},
+                                             {u"textOnPrimary"_s, u"#000000"_s},
+                                             {u"secondary"_s, u"#03dac6"_s},
+                                             {u"textOnSecondary"_s, u"#000000"_s},
+                                             {u"error"_s, u"#cf6679"_s},
+                                             {u"textOnError"_s, u"#000000"_s},
+                                             {u"surface"_s, u"#0a0a0a"_s},
+                                             {u"textOnSurface"_s, u"#ffffff"_s},
+                                             {u"background"_s, u"#121212"_s},
+                                             {u"textOnBackground"_s, u"#ffffff"_s},
+                                             {u"sheetBackground"_s, u"#12151c"_s},
+                                             {u"sheetBorder"_s, u"#232833"_s},
+                                             {u"sheetHandle"_s, u"#3a404c"_s},
+                                             {u"snackBackground"_s, u"#323232"_s},
+                                             {u"snackText"_s, u"#ffffff"_s},
+                                             {u"snackAction"_s, u"#64b5f6"_s},
+                                             {u"alert"_s, u"#ff5d73"_s},
+                                             {u"alertSoft"_s, u"#24ff5d73"_s},
+                                             {u"ink"_s, u"#ffffff"_s},
+                                             {u"inkMuted"_s, u"#9ca3af"_s},
+                                             {u"accent"_s, u"#4ca6ff"_s},
+                                             {u"panelBackground"_s, u"#1a1d24"_s},
+                                             {u"panelText"_s, u"#ffffff"_s},
+                                             {u"panelField"_s, u"#22252d"_s},
+                                             {u"searchField"_s, u"#161a21"_s},
+                                             {u"pageBackground"_s, u"#0c0f14"_s},
+                                             {u"divider"_s, u"#2a2f3a"_s},
+                                             {u"textSecondary"_s, u"#99ffffff"_s},
+                                             {u"communityAccent"_s, u"#339bff"_s},
+                                             {u"accentLabel"_s, u"#ffffff"_s},
+                                             {u"publicMark"_s, u"#22c55e"_s},
+                                             {u"privateMark"_s, u"#f59e0b"_s},
+                                             {u"editorSheet"_s, u"#11131a"_s},
+                                             {u"editorPill"_s, u"#2a2d39"_s},
+                                             {u"editorInk"_s, u"#ffffff"_s},
+                                             {u"editorLink"_s, u"#448aff"_s},
+                                             {u"editorStory"_s, u"#ffd166"_s},
+                                             {u"editorError"_s, u"#ff8a80"_s},
+                                             {u"editorDialog"_s, u"#17171c"_s},
+                                             {u"mediaSheet"_s, u"#17181e"_s},
+                                             {u"mediaTab"_s, u"#2f5dff"_s},
+                                             {u"mediaGif"_s, u"#ff6b6b"_s},
+                                             {u"fileAccent"_s, u"#3b82f6"_s},
+                                             {u"creationBackground"_s, u"#08090e"_s},
+                                             {u"creationSurface"_s, u"#13161e"_s},
+                                             {u"creationSurfaceHigh"_s, u"#1c2030"_s},
+                                             {u"creationBorder"_s, u"#252a3a"_s},
+                                             {u"creationText"_s, u"#e8ecf5"_s},
+                                             {u"creationTextMuted"_s, u"#8892a4"_s},
+                                             {u"creationAccent"_s, u"#6366f1"_s},
+                                             {u"creationAccentLight"_s, u"#818cf8"_s}};
+        QTest::newRow("light") << int(ThemeNotifier::ThemeMode::Light)
+                               << QVariantMap{{u"screenBackground"_s, u"#f8f8f8"_s},
+                                              {u"primary"_s, u"#000000"_s},
+                                              {u"textOnPrimary"_s, u"#ffffff"_s},
+                                              {u"secondary"_s, u"#03dac6"_s},
+                                              {u"textOnSecondary"_s, u"#000000"_s},
+                                              {u"error"_s, u"#b00020"_s},
+                                              {u"textOnError"_s, u"#ffffff"_s},
+                                              {u"surface"_s, u"#f8f8f8"_s},
+                                              {u"textOnSurface"_s, u"#000000"_s},
+                                              {u"background"_s, u"#ffffff"_s},
+                                              {u"textOnBackground"_s, u"#000000"_s},
+                                              {u"sheetBackground"_s, u"#ffffff"_s},
+                                              {u"sheetBorder"_s, u"#e5e7eb"_s},
+                                              {u"sheetHandle"_s, u"#c5cad3"_s},
+                                              {u"snackBackground"_s, u"#323232"_s},
+                                              {u"snackText"_s, u"#ffffff"_s},
+                                              {u"snackAction"_s, u"#64b5f6"_s},
+                                              {u"alert"_s, u"#ff5d73"_s},
+                                              {u"alertSoft"_s, u"#24ff5d73"_s},
+                                              {u"ink"_s, u"#111318"_s},
+                                              {u"inkMuted"_s, u"#6b7280"_s},
+                                              {u"accent"_s, u"#4ca6ff"_s},
+                                              {u"panelBackground"_s, u"#ffffff"_s},
+                                              {u"panelText"_s, u"#111111"_s},
+                                              {u"panelField"_s, u"#f1f3f4"_s},
+                                              {u"searchField"_s, u"#ebebeb"_s},
+                                              {u"pageBackground"_s, u"#f8f8f8"_s},
+                                              {u"divider"_s, u"#eef0f3"_s},
+                                              {u"textSecondary"_s, u"#8c000000"_s},
+                                              {u"communityAccent"_s, u"#339bff"_s},
+                                              {u"accentLabel"_s, u"#ffffff"_s},
+                                              {u"publicMark"_s, u"#16a34a"_s},
+                                              {u"privateMark"_s, u"#d97706"_s},
+                                              {u"editorSheet"_s, u"#11131a"_s},
+                                              {u"editorPill"_s, u"#2a2d39"_s},
+                                              {u"editorInk"_s, u"#ffffff"_s},
+                                              {u"editorLink"_s, u"#448aff"_s},
+                                              {u"editorStory"_s, u"#ffd166"_s},
+                                              {u"editorError"_s, u"#ff8a80"_s},
+                                              {u"editorDialog"_s, u"#17171c"_s},
+                                              {u"mediaSheet"_s, u"#ffffff"_s},
+                                              {u"mediaTab"_s, u"#2f5dff"_s},
+                                              {u"mediaGif"_s, u"#ff6b6b"_s},
+                                              {u"fileAccent"_s, u"#3b82f6"_s},
+                                              {u"creationBackground"_s, u"#f7f8fc"_s},
+                                              {u"creationSurface"_s, u"#ffffff"_s},
+                                              {u"creationSurfaceHigh"_s, u"#f0f2f7"_s},
+                                              {u"creationBorder"_s, u"#dde1ea"_s},
+                                              {u"creationText"_s, u"#151820"_s},
+                                              {u"creationTextMuted"_s, u"#687083"_s},
+                                              {u"creationAccent"_s, u"#6366f1"_s},
+                                              {u"creationAccentLight"_s, u"#818cf8"_s}};
     }
     void themeValues()
     {
