@@ -5,8 +5,8 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <supabase/auth.h>
 #include <QVariantList>
+#include <supabase/auth.h>
 #include <supabase/client.h>
 #include <supabase/storage.h>
 
@@ -43,29 +43,7 @@ QCoro::Task<supabase::Result<QJsonValue>> CommunityRepository::inviteLink(QStrin
 }
 
 QCoro::Task<supabase::Result<QVariantMap>>
-CommunityRepository::previewFacts(QString communityId) const namespace
-{
-
-    const QString MembershipColumns =
-        u"role, status, is_banned, muted, notification_level, is_favorite, meme_autoplay_enabled"_s;
-
-    QJsonValue textOrNull(const QString& text)
-    {
-        return text.isEmpty() ? QJsonValue() : QJsonValue(text);
-    }
-
-} // namespace
-
-QString CommunityRepository::authUserId() const
-{
-    if (!m_client)
-        return {};
-    const auto user = m_client->auth().currentUser();
-    return user ? user->id : QString();
-}
-
-QCoro::Task<supabase::Result<QVariantList>>
-CommunityRepository::accountsOfProfile(QString profileId) const
+CommunityRepository::previewFacts(QString communityId) const
 {
     QPointer<supabase::Client> client = m_client;
     if (!client)
@@ -85,6 +63,88 @@ CommunityRepository::accountsOfProfile(QString profileId) const
 
 QCoro::Task<supabase::Result<QVariantList>>
 CommunityRepository::membershipOf(QString communityId, QString userId, bool narrow) const
+{
+    QPointer<supabase::Client> client = m_client;
+    if (!client)
+        co_return noBackendError();
+    co_return rowsFrom(co_await client->from(u"community_members"_s)
+                           .select(narrow ? u"id, status, updated_at"_s
+                                          : u"id, status, updated_at, left_at, rejoin_after"_s)
+                           .eq(u"community_id"_s, communityId)
+                           .eq(u"user_id"_s, userId)
+                           .limit(1)
+                           .execute());
+}
+
+QCoro::Task<supabase::Result<bool>> CommunityRepository::hasPendingJoinRequest(QString communityId,
+                                                                               QString userId) const
+{
+    QPointer<supabase::Client> client = m_client;
+    if (!client)
+        co_return noBackendError();
+    const auto rows = rowsFrom(co_await client->from(u"community_join_requests"_s)
+                                   .select(u"id"_s)
+                                   .eq(u"community_id"_s, communityId)
+                                   .eq(u"user_id"_s, userId)
+                                   .eq(u"status"_s, u"pending"_s)
+                                   .limit(1)
+                                   .execute());
+    if (!rows.ok())
+        co_return rows.error();
+    co_return !rows.value().isEmpty();
+}
+
+QCoro::Task<supabase::Result<QJsonValue>> CommunityRepository::joinOrRequest(QString communityId,
+                                                                             QString userId) const
+{
+    QPointer<supabase::Client> client = m_client;
+    if (!client)
+        co_return noBackendError();
+    const QJsonObject arguments{{u"p_community_id"_s, communityId},
+                                {u"p_user_id"_s, userId},
+                                {u"p_message"_s, QJsonValue::Null}};
+    const auto answer = co_await client->rpc(u"community_join_or_request"_s, arguments).execute();
+    if (!answer)
+        co_return answer.error();
+    co_return answer.value().data;
+}
+
+QCoro::Task<supabase::Result<void>> CommunityRepository::cancelJoinRequest(QString communityId,
+                                                                           QString userId) const
+{
+    QPointer<supabase::Client> client = m_client;
+    if (!client)
+        co_return noBackendError();
+    const QJsonObject arguments{{u"p_community_id"_s, communityId}, {u"p_user_id"_s, userId}};
+    co_return doneFrom(co_await client->rpc(u"community_cancel_request"_s, arguments).execute());
+}
+
+namespace {
+
+const QString MembershipColumns =
+    u"role, status, is_banned, muted, notification_level, is_favorite, meme_autoplay_enabled"_s;
+
+QJsonValue textOrNull(const QString& text)
+{
+    return text.isEmpty() ? QJsonValue() : QJsonValue(text);
+}
+
+} // namespace
+
+QString CommunityRepository::authUserId() const
+{
+    if (!m_client)
+        return {};
+    const auto user = m_client->auth().currentUser();
+    return user ? user->id : QString();
+}
+
+QCoro::Task<supabase::Result<QVariantList>>
+CommunityRepository::accountsOfProfile(QString profileId) const
+{
+    QPointer<supabase::Client> client = m_client;
+    if (!client)
+        co_return noBackendError();
     co_return rowsFrom(co_await client->from(u"user_accounts"_s)
                            .select(u"profile_id, auth_user_id, user_id"_s)
                            .eq(u"profile_id"_s, profileId)
@@ -105,8 +165,6 @@ CommunityRepository::accountsOfAuthUser(QString authUserId) const
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
 CommunityRepository::settingsDetails(QString communityId) const
-QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
-CommunityRepository::communityWithSlug(QString slug) const
 {
     QPointer<supabase::Client> client = m_client;
     if (!client)
@@ -130,6 +188,117 @@ CommunityRepository::membershipDetails(QString communityId, QString userId) cons
                                 .select(MembershipColumns)
                                 .eq(u"community_id"_s, communityId)
                                 .eq(u"user_id"_s, userId)
+                                .maybeSingle()
+                                .execute());
+}
+
+QCoro::Task<supabase::Result<QVariantList>>
+CommunityRepository::memberships(QString communityId) const
+{
+    QPointer<supabase::Client> client = m_client;
+    if (!client)
+        co_return noBackendError();
+    co_return rowsFrom(co_await client->from(u"community_members"_s)
+                           .select(u"user_id, "_s + MembershipColumns)
+                           .eq(u"community_id"_s, communityId)
+                           .execute());
+}
+
+QCoro::Task<supabase::Result<QString>>
+CommunityRepository::uploadAvatar(QString communityId, QString extension, QByteArray bytes) const
+{
+    QPointer<supabase::Client> client = m_client;
+    if (!client)
+        co_return noBackendError();
+    const QString bucket = QString::fromLatin1(buckets::PublicFiles);
+    const QString path = u"community_avatars/"_s + communityId + u'.' + extension;
+    supabase::FileOptions options;
+    options.contentType = u"image/"_s + extension;
+    options.cacheControl = u"3600"_s;
+    options.upsert = true;
+    const auto uploaded = co_await client->storage().upload(bucket, path, bytes, options);
+    if (!uploaded.ok())
+        co_return uploaded.error();
+    if (!client)
+        co_return noBackendError();
+    co_return client->storage().publicUrl(bucket, path).toString();
+}
+
+QCoro::Task<supabase::Result<void>>
+CommunityRepository::updateProfileByProcedure(QString communityId, QString name, QString avatarUrl,
+                                              QString description, QString editorId) const
+{
+    QPointer<supabase::Client> client = m_client;
+    if (!client)
+        co_return noBackendError();
+    const QJsonObject arguments{{u"p_community_id"_s, communityId},
+                                {u"p_name"_s, textOrNull(name)},
+                                {u"p_avatar_url"_s, textOrNull(avatarUrl)},
+                                {u"p_description"_s, textOrNull(description)},
+                                {u"p_editor_id"_s, textOrNull(editorId)}};
+    co_return doneFrom(co_await client->rpc(u"community_update_profile"_s, arguments).execute());
+}
+
+QCoro::Task<supabase::Result<int>>
+CommunityRepository::updateProfileRow(QString communityId, QString updatedAt, QString name,
+                                      QString description, QString avatarUrl, QString slug) const
+{
+    QPointer<supabase::Client> client = m_client;
+    if (!client)
+        co_return noBackendError();
+    QJsonObject change{{u"updated_at"_s, updatedAt}, {u"description"_s, description}};
+    if (!name.isEmpty())
+        change.insert(u"name"_s, name);
+    if (!avatarUrl.isEmpty()) {
+        change.insert(u"avatar_url"_s, avatarUrl);
+        change.insert(u"cover_url"_s, avatarUrl);
+    }
+    if (!slug.isEmpty())
+        change.insert(u"slug"_s, slug);
+    const auto updated = rowsFrom(co_await client->from(u"communities"_s)
+                                      .update(change)
+                                      .eq(u"id"_s, communityId)
+                                      .select(u"id"_s)
+                                      .execute());
+    if (!updated.ok())
+        co_return updated.error();
+    co_return int(updated.value().size());
+}
+
+QCoro::Task<supabase::Result<QVariantList>>
+CommunityRepository::pendingJoinRequests(QString communityId) const
+{
+    QPointer<supabase::Client> client = m_client;
+    if (!client)
+        co_return noBackendError();
+    co_return rowsFrom(co_await client->from(u"community_join_requests"_s)
+                           .select(u"id, user_id, status, created_at, message"_s)
+                           .eq(u"community_id"_s, communityId)
+                           .eq(u"status"_s, u"pending"_s)
+                           .order(u"created_at"_s, supabase::Order::Descending)
+                           .execute());
+}
+
+QCoro::Task<supabase::Result<void>>
+CommunityRepository::reviewJoinRequest(QString requestId, QString action, QString reviewerId) const
+{
+    QPointer<supabase::Client> client = m_client;
+    if (!client)
+        co_return noBackendError();
+    const QJsonObject arguments{{u"p_request_id"_s, requestId},
+                                {u"p_action"_s, action},
+                                {u"p_note"_s, QJsonValue()},
+                                {u"p_reviewer_id"_s, textOrNull(reviewerId)}};
+    co_return doneFrom(
+        co_await client->rpc(u"community_review_join_request"_s, arguments).execute());
+}
+
+QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+CommunityRepository::communityWithSlug(QString slug) const
+{
+    QPointer<supabase::Client> client = m_client;
+    if (!client)
+        co_return noBackendError();
     co_return singleRowFrom(co_await client->from(CommunitiesTable)
                                 .select(u"id, slug"_s)
                                 .eq(u"slug"_s, slug)
@@ -138,8 +307,6 @@ CommunityRepository::membershipDetails(QString communityId, QString userId) cons
                                 .execute());
 }
 
-QCoro::Task<supabase::Result<QVariantList>>
-CommunityRepository::memberships(QString communityId) const
 QVariantMap CommunityRepository::newCommunityRow(const NewCommunity& community,
                                                  const QDateTime& now)
 {
@@ -178,24 +345,6 @@ QCoro::Task<supabase::Result<QString>> CommunityRepository::insertCommunity(NewC
     QPointer<supabase::Client> client = m_client;
     if (!client)
         co_return noBackendError();
-    co_return rowsFrom(co_await client->from(u"community_members"_s)
-                           .select(narrow ? u"id, status, updated_at"_s
-                                          : u"id, status, updated_at, left_at, rejoin_after"_s)
-                           .eq(u"community_id"_s, communityId)
-                           .eq(u"user_id"_s, userId)
-                           .limit(1)
-                           .execute());
-}
-
-QCoro::Task<supabase::Result<bool>> CommunityRepository::hasPendingJoinRequest(QString communityId,
-                                                                               QString userId) const
-                           .select(u"user_id, "_s + MembershipColumns)
-                           .eq(u"community_id"_s, communityId)
-                           .execute());
-}
-
-QCoro::Task<supabase::Result<QString>>
-CommunityRepository::uploadAvatar(QString communityId, QString extension, QByteArray bytes) const
     const auto stored =
         singleRowFrom(co_await client->from(CommunitiesTable)
                           .insert(QJsonObject::fromVariantMap(newCommunityRow(community, now)))
@@ -216,65 +365,6 @@ QCoro::Task<supabase::Result<void>> CommunityRepository::setShareLink(QString co
     QPointer<supabase::Client> client = m_client;
     if (!client)
         co_return noBackendError();
-    const auto rows = rowsFrom(co_await client->from(u"community_join_requests"_s)
-                                   .select(u"id"_s)
-                                   .eq(u"community_id"_s, communityId)
-                                   .eq(u"user_id"_s, userId)
-                                   .eq(u"status"_s, u"pending"_s)
-                                   .limit(1)
-                                   .execute());
-    if (!rows.ok())
-        co_return rows.error();
-    co_return !rows.value().isEmpty();
-}
-
-QCoro::Task<supabase::Result<QJsonValue>> CommunityRepository::joinOrRequest(
-    QString communityId,
-    QString userId) const const QString bucket = QString::fromLatin1(buckets::PublicFiles);
-const QString path = u"community_avatars/"_s + communityId + u'.' + extension;
-supabase::FileOptions options;
-options.contentType = u"image/"_s + extension;
-options.cacheControl = u"3600"_s;
-options.upsert = true;
-const auto uploaded = co_await client->storage().upload(bucket, path, bytes, options);
-if (!uploaded.ok())
-    co_return uploaded.error();
-if (!client)
-    co_return noBackendError();
-co_return client->storage().publicUrl(bucket, path).toString();
-}
-
-QCoro::Task<supabase::Result<void>>
-CommunityRepository::updateProfileByProcedure(QString communityId, QString name, QString avatarUrl,
-                                              QString description, QString editorId) const
-{
-    QPointer<supabase::Client> client = m_client;
-    if (!client)
-        co_return noBackendError();
-    const QJsonObject arguments{{u"p_community_id"_s, communityId},
-                                {u"p_user_id"_s, userId},
-                                {u"p_message"_s, QJsonValue::Null}};
-    const auto answer = co_await client->rpc(u"community_join_or_request"_s, arguments).execute();
-    if (!answer)
-        co_return answer.error();
-    co_return answer.value().data;
-}
-
-QCoro::Task<supabase::Result<void>> CommunityRepository::cancelJoinRequest(QString communityId,
-                                                                           QString userId) const {
-    u"p_name"_s, textOrNull(name)},
-    {u"p_avatar_url"_s, textOrNull(avatarUrl)}, {u"p_description"_s, textOrNull(description)},
-{
-    u"p_editor_id"_s, textOrNull(editorId)
-}
-}
-;
-co_return doneFrom(co_await client->rpc(u"community_update_profile"_s, arguments).execute());
-}
-
-QCoro::Task<supabase::Result<int>>
-CommunityRepository::updateProfileRow(QString communityId, QString updatedAt, QString name,
-                                      QString description, QString avatarUrl, QString slug) const
     const QJsonObject values{{u"share_link"_s, link},
                              {u"metadata"_s, QJsonObject{{u"share_link"_s, link}}}};
     co_return doneFrom(
@@ -288,42 +378,6 @@ QCoro::Task<supabase::Result<void>> CommunityRepository::addMember(QString commu
     if (!client)
         co_return noBackendError();
     const QJsonObject arguments{{u"p_community_id"_s, communityId}, {u"p_user_id"_s, userId}};
-    co_return doneFrom(co_await client->rpc(u"community_cancel_request"_s, arguments).execute());
-    QJsonObject change{{u"updated_at"_s, updatedAt}, {u"description"_s, description}};
-    if (!name.isEmpty())
-        change.insert(u"name"_s, name);
-    if (!avatarUrl.isEmpty()) {
-        change.insert(u"avatar_url"_s, avatarUrl);
-        change.insert(u"cover_url"_s, avatarUrl);
-    }
-    if (!slug.isEmpty())
-        change.insert(u"slug"_s, slug);
-    const auto updated = rowsFrom(co_await client->from(u"communities"_s)
-                                      .update(change)
-                                      .eq(u"id"_s, communityId)
-                                      .select(u"id"_s)
-                                      .execute());
-    if (!updated.ok())
-        co_return updated.error();
-    co_return int(updated.value().size());
-}
-
-QCoro::Task<supabase::Result<QVariantList>>
-CommunityRepository::pendingJoinRequests(QString communityId) const
-{
-    QPointer<supabase::Client> client = m_client;
-    if (!client)
-        co_return noBackendError();
-    co_return rowsFrom(co_await client->from(u"community_join_requests"_s)
-                           .select(u"id, user_id, status, created_at, message"_s)
-                           .eq(u"community_id"_s, communityId)
-                           .eq(u"status"_s, u"pending"_s)
-                           .order(u"created_at"_s, supabase::Order::Descending)
-                           .execute());
-}
-
-QCoro::Task<supabase::Result<void>>
-CommunityRepository::reviewJoinRequest(QString requestId, QString action, QString reviewerId) const
     co_return doneFrom(co_await client->rpc(u"community_add_member"_s, arguments).execute());
 }
 
@@ -333,12 +387,6 @@ CommunityRepository::insertOwnerMembership(QString communityId, QString userId, 
     QPointer<supabase::Client> client = m_client;
     if (!client)
         co_return noBackendError();
-    const QJsonObject arguments{{u"p_request_id"_s, requestId},
-                                {u"p_action"_s, action},
-                                {u"p_note"_s, QJsonValue()},
-                                {u"p_reviewer_id"_s, textOrNull(reviewerId)}};
-    co_return doneFrom(
-        co_await client->rpc(u"community_review_join_request"_s, arguments).execute());
     const QJsonObject row{{u"community_id"_s, communityId},
                           {u"user_id"_s, userId},
                           {u"role"_s, u"owner"_s},

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
-
 #include <QVariantMap>
 #include <optional>
 #include <supabase/client.h>
@@ -56,6 +55,7 @@ public:
     // Withdraws the user's pending join request.
     QCoro::Task<supabase::Result<void>> cancelJoinRequest(QString communityId,
                                                           QString userId) const;
+
     // The settings page ------------------------------------------------------------------------
 
     // The session's user id; "" without a session.
@@ -97,6 +97,7 @@ public:
     // Approves ("approved") or declines ("rejected") a request as the reviewer.
     QCoro::Task<supabase::Result<void>> reviewJoinRequest(QString requestId, QString action,
                                                           QString reviewerId) const;
+
     // Creating a community.
     // The community whose slug is exactly `slug` (id, slug); none when there is none.
     QCoro::Task<supabase::Result<std::optional<QVariantMap>>> communityWithSlug(QString slug) const;
