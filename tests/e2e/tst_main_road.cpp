@@ -1514,6 +1514,213 @@ private Q_SLOTS:
             sql(u"SELECT member_count FROM public.communities WHERE id = '%1'"_s.arg(community)),
             u"1500"_s);
         // This account's first chat explains drops once.
+        QQuickItem* start = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((start = shown(u"dropOnboardingStart"_s)), 10000);
+        STEP(click(start));
+        QTRY_VERIFY(!shown(u"dropOnboardingStart"_s));
+        shot(u"14-joined-chat"_s);
+        // The chat replaced the preview: back goes to the search.
+        STEP(click(shownItem(page(), u"chatBackButton"_s)));
+        STEP(waitForPage(u"searchCommunitiesScreen"_s));
+        STEP(click(shownItem(page(), u"backButton"_s)));
+        STEP(waitForPage(u"homeShell"_s));
+    }
+
+    // Wide: a closed community's preview opens as a tab from the search tab; "Request to
+    // Join" leaves a pending request, and "Cancel Request" withdraws it in the tab.
+    void previewRequestAndCancelWide()
+    {
+        window()->resize(1280, 800);
+        QTRY_VERIFY(shown(u"rightSide"_s));
+        const QString token = test::uniqueSuffix().left(8);
+        const QString name = u"Night Owls "_s + token;
+        const QString owner = m_backend->createProfileOrWarn();
+        const QString community =
+            sql(u"INSERT INTO public.communities (owner_id, name, slug, is_public) VALUES "
+                "('%1', '%2', 'owls-%3', false) RETURNING id"_s.arg(owner, name, token));
+        QVERIFY(!community.isEmpty());
+
+        STEP(click(shown(u"searchBar"_s)));
+        QQuickItem* host = nullptr;
+        QTRY_VERIFY((host = shown(u"tabScreenHost"_s)));
+        QQuickItem* field = nullptr;
+        QTRY_VERIFY((field = shownItem(host, u"searchField"_s)));
+        STEP(typeInto(field, token));
+        QQuickItem* result = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((result = shownText(shownItem(host, u"communityResults"_s), name)),
+                                 10000);
+        STEP(click(result));
+        QQuickItem* preview = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((preview = shownItem(host, u"communityPreviewScreen"_s)), 10000);
+        QQuickItem* join = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((join = shownItem(preview, u"joinButton"_s)), 10000);
+        QTRY_COMPARE(join->property("text").toString(), u"Request to Join"_s);
+        // A tab has no way to close itself.
+        QVERIFY(!shownItem(preview, u"notNowButton"_s));
+        QVERIFY(!shownItem(preview, u"backButton"_s));
+        STEP(checkText(preview, u"Private"_s));
+        STEP(click(join));
+
+        QQuickItem* cancel = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((cancel = shownItem(preview, u"cancelRequestButton"_s)), 10000);
+        QQuickItem* pending = shownItem(preview, u"pendingApprovalButton"_s);
+        QVERIFY(pending);
+        QVERIFY(!pending->isEnabled());
+        QCOMPARE(sql(u"SELECT string_agg(status, ',') FROM public.community_join_requests "
+                     "WHERE community_id = '%1' AND user_id = '%2'"_s.arg(community, m_newUserId)),
+                 u"pending"_s);
+        STEP(checkControlsNamed(u"pending request, wide"_s));
+        shot(u"15-request-pending"_s);
+
+        STEP(click(cancel));
+        QTRY_VERIFY_WITH_TIMEOUT((join = shownItem(preview, u"joinButton"_s)), 10000);
+        QTRY_COMPARE(join->property("text").toString(), u"Request to Join"_s);
+        QCOMPARE(sql(u"SELECT string_agg(status, ',') FROM public.community_join_requests "
+                     "WHERE community_id = '%1' AND user_id = '%2'"_s.arg(community, m_newUserId)),
+                 u"cancelled"_s);
+        shot(u"15-request-cancelled"_s);
+        window()->resize(390, 844);
+        QTRY_VERIFY(!shown(u"rightSide"_s));
+    }
+
+    // Moment viewer, presses that must not reach the chat beneath.
+
+    // A tap on the right third of a lone drop closes the viewer, and the same press opens
+    // nothing in the chat under it: not the drop card it lies over, nor a second viewer.
+    void chatLoneDropTapStaysInTheViewer()
+    {
+        // Back in the first account, whose community holds the drops.
+        if (pageName() != u"homeShell"_s ||
+            homeState()->property("activeProfileId").toString() != m_profileId) {
+            quit();
+            QVERIFY(start(m_backend->appEnvFile()));
+            STEP(waitForPage(u"launcherLoginScreen"_s));
+            QTRY_VERIFY_WITH_TIMEOUT(shown(u"accountSwitcher"_s), 10000);
+            STEP(click(shownText(page(), u"@"_s + m_username)));
+            STEP(waitForPage(u"homeShell"_s));
+            QTRY_COMPARE_WITH_TIMEOUT(homeState()->property("activeProfileId").toString(),
+                                      m_profileId, 10000);
+        }
+        // Wider than a phone, still narrow: the player leaves the chat's edges uncovered and its
+        // right third lies over the own drop card.
+        window()->resize(600, 844);
+        const QString suffix = test::uniqueSuffix();
+        const QString picture = storePublicFile(u"lone-%1.jpg"_s.arg(suffix),
+                                                jpegOf(QColor(0x3c, 0x5a, 0xe0)), u"image/jpeg"_s);
+        QVERIFY(!picture.isEmpty());
+        const QString id = u"lone-drop-"_s + suffix;
+        sql(u"INSERT INTO public.moments (id, user_id, media_url, media_type, external_title, "
+            "monetize_to_watch_limit) VALUES ('%1', '%2', '%3', 'image', 'Lone gull', 0)"_s.arg(
+                id, m_profileId, picture));
+        STEP(openDrop(id, u"Lone gull"_s));
+        STEP(checkSeen(waitShown(u"momentSheet"_s), false));
+
+        // The viewers in the window, shown or not, that are not closing.
+        const std::function<int(QQuickItem*)> openViewers = [&](QQuickItem* item) {
+            int open = 0;
+            if (item->objectName() == u"momentWatchScreen"_s) {
+                auto* controller = qvariant_cast<QObject*>(item->property("controller"));
+                open += controller && !controller->property("closing").toBool() ? 1 : 0;
+            }
+            const QList<QQuickItem*> children = item->childItems();
+            for (QQuickItem* child : children)
+                open += openViewers(child);
+            return open;
+        };
+        QCOMPARE(openViewers(window()->contentItem()), 1);
+
+        // A point in the right third of the player that lies over the drop card beneath.
+        QQuickItem* card = nullptr;
+        for (QQuickItem* row : listRows()) {
+            if (shownText(row, u"Lone gull"_s))
+                card = shownItem(row, u"momentCard"_s);
+        }
+        QVERIFY(card);
+        QQuickItem* player = waitShown(u"momentPlayer"_s);
+        const QRectF third = player->mapRectToScene(
+            QRectF(player->width() * 0.7, 0, player->width() * 0.3, player->height()));
+        const QRectF under =
+            third.intersected(card->mapRectToScene(QRectF(0, 0, card->width(), card->height())));
+        const QRectF cardBox = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+        QVERIFY2(!under.isEmpty(),
+                 qPrintable(u"the drop card %1,%2 %3x%4 does not lie under the right third"_s
+                                .arg(cardBox.x())
+                                .arg(cardBox.y())
+                                .arg(cardBox.width())
+                                .arg(cardBox.height())));
+        shot(u"34-lone-drop"_s);
+        QTest::mouseClick(window(), Qt::LeftButton, {}, under.center().toPoint());
+        QCOMPARE(openViewers(window()->contentItem()), 0);
+        QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
+        QCOMPARE(openViewers(window()->contentItem()), 0);
+        QCOMPARE(pageName(), u"communityMessagesScreen"_s);
+        STEP(checkSeen(card));
+        shot(u"35-lone-drop-closed"_s);
+        STEP(click(shownItem(page(), u"chatBackButton"_s)));
+        STEP(waitForPage(u"homeShell"_s));
+        window()->resize(390, 844);
+    }
+
+    // Community settings page
+    // The chat's title opens the community's settings; the owner renames the community there,
+    // narrow and wide, and is back in the chat under the new name.
+    void settingsRenameCommunity()
+    {
+        QVERIFY(!m_username.isEmpty());
+        quit();
+        QVERIFY(start(m_backend->appEnvFile()));
+        STEP(waitForPage(u"launcherLoginScreen"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"accountSwitcher"_s), 10000);
+        STEP(click(shownText(page(), u"@"_s + m_username)));
+        STEP(waitForPage(u"homeShell"_s));
+        QTRY_COMPARE(homeState()->property("activeProfileId").toString(), m_profileId);
+        STEP(openChat());
+
+        STEP(click(shownItem(page(), u"chatTitle"_s)));
+        STEP(waitForPage(u"communitySettingsScreen"_s));
+        QQuickItem* save = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((save = shownItem(page(), u"settingsSaveButton"_s)), 10000);
+        STEP(checkText(page(), u"Road Runners"_s));
+        STEP(checkText(page(), u"No pending requests"_s));
+        STEP(checkControlsNamed(u"community settings"_s));
+        shot(u"30-community-settings"_s);
+        window()->resize(1280, 800);
+        QTRY_COMPARE(page()->width(), 1280.0);
+        STEP(waitStill(save));
+        STEP(checkSeen(save));
+        STEP(checkControlsNamed(u"community settings, wide"_s));
+        shot(u"30-community-settings-wide"_s);
+        window()->resize(390, 844);
+        QTRY_COMPARE(page()->width(), 390.0);
+
+        const QString newName = u"Trail Runners"_s;
+        QQuickItem* field = shownItem(page(), u"communityNameField"_s);
+        STEP(waitStill(field));
+        STEP(click(field));
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        typeKeys(newName);
+        QTRY_COMPARE(field->property("text").toString(), newName);
+        STEP(checkText(page(), newName)); // the title follows the field
+        STEP(click(save));
+        STEP(checkText(window()->contentItem(), u"Community updated successfully"_s));
+        QTRY_COMPARE(
+            sql(u"SELECT name FROM public.communities WHERE id = '%1'"_s.arg(m_communityId)),
+            newName);
+        shot(u"31-community-renamed"_s);
+
+        STEP(click(shownItem(page(), u"settingsBackButton"_s)));
+        STEP(waitForPage(u"communityMessagesScreen"_s));
+        QQuickItem* name = nullptr;
+        QTRY_VERIFY((name = shownItem(page(), u"chatName"_s)));
+        QTRY_COMPARE(name->property("text").toString(), newName);
+        STEP(checkSeen(name, false));
+        shot(u"32-chat-renamed"_s);
+        // Later steps know the community by its first name.
+        sql(u"UPDATE public.communities SET name = 'Road Runners' WHERE id = '%1'"_s.arg(
+            m_communityId));
+    }
+
     // --- Community creation ---------------------------------------------------------------------
 
     // The plus opens the wizard; intro, profile, details and invite, each step's controls named,
@@ -1609,203 +1816,6 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((start = shown(u"dropOnboardingStart"_s)), 10000);
         STEP(click(start));
         QTRY_VERIFY(!shown(u"dropOnboardingStart"_s));
-        shot(u"14-joined-chat"_s);
-        // The chat replaced the preview: back goes to the search.
-        STEP(click(shownItem(page(), u"chatBackButton"_s)));
-        STEP(waitForPage(u"searchCommunitiesScreen"_s));
-        STEP(click(shownItem(page(), u"backButton"_s)));
-        STEP(waitForPage(u"homeShell"_s));
-    }
-
-    // Wide: a closed community's preview opens as a tab from the search tab; "Request to
-    // Join" leaves a pending request, and "Cancel Request" withdraws it in the tab.
-    void previewRequestAndCancelWide()
-    {
-        window()->resize(1280, 800);
-        QTRY_VERIFY(shown(u"rightSide"_s));
-        const QString token = test::uniqueSuffix().left(8);
-        const QString name = u"Night Owls "_s + token;
-        const QString owner = m_backend->createProfileOrWarn();
-        const QString community =
-            sql(u"INSERT INTO public.communities (owner_id, name, slug, is_public) VALUES "
-                "('%1', '%2', 'owls-%3', false) RETURNING id"_s.arg(owner, name, token));
-        QVERIFY(!community.isEmpty());
-
-        STEP(click(shown(u"searchBar"_s)));
-        QQuickItem* host = nullptr;
-        QTRY_VERIFY((host = shown(u"tabScreenHost"_s)));
-        QQuickItem* field = nullptr;
-        QTRY_VERIFY((field = shownItem(host, u"searchField"_s)));
-        STEP(typeInto(field, token));
-        QQuickItem* result = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((result = shownText(shownItem(host, u"communityResults"_s), name)),
-                                 10000);
-        STEP(click(result));
-        QQuickItem* preview = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((preview = shownItem(host, u"communityPreviewScreen"_s)), 10000);
-        QQuickItem* join = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((join = shownItem(preview, u"joinButton"_s)), 10000);
-        QTRY_COMPARE(join->property("text").toString(), u"Request to Join"_s);
-        // A tab has no way to close itself.
-        QVERIFY(!shownItem(preview, u"notNowButton"_s));
-        QVERIFY(!shownItem(preview, u"backButton"_s));
-        STEP(checkText(preview, u"Private"_s));
-        STEP(click(join));
-
-        QQuickItem* cancel = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((cancel = shownItem(preview, u"cancelRequestButton"_s)), 10000);
-        QQuickItem* pending = shownItem(preview, u"pendingApprovalButton"_s);
-        QVERIFY(pending);
-        QVERIFY(!pending->isEnabled());
-        QCOMPARE(sql(u"SELECT string_agg(status, ',') FROM public.community_join_requests "
-                     "WHERE community_id = '%1' AND user_id = '%2'"_s.arg(community, m_newUserId)),
-                 u"pending"_s);
-        STEP(checkControlsNamed(u"pending request, wide"_s));
-        shot(u"15-request-pending"_s);
-
-        STEP(click(cancel));
-        QTRY_VERIFY_WITH_TIMEOUT((join = shownItem(preview, u"joinButton"_s)), 10000);
-        QTRY_COMPARE(join->property("text").toString(), u"Request to Join"_s);
-        QCOMPARE(sql(u"SELECT string_agg(status, ',') FROM public.community_join_requests "
-                     "WHERE community_id = '%1' AND user_id = '%2'"_s.arg(community, m_newUserId)),
-                 u"cancelled"_s);
-        shot(u"15-request-cancelled"_s);
-        window()->resize(390, 844);
-        QTRY_VERIFY(!shown(u"rightSide"_s));
-    // Moment viewer, presses that must not reach the chat beneath.
-
-    // A tap on the right third of a lone drop closes the viewer, and the same press opens
-    // nothing in the chat under it: not the drop card it lies over, nor a second viewer.
-    void chatLoneDropTapStaysInTheViewer()
-    {
-        // Back in the first account, whose community holds the drops.
-        if (pageName() != u"homeShell"_s ||
-            homeState()->property("activeProfileId").toString() != m_profileId) {
-            quit();
-            QVERIFY(start(m_backend->appEnvFile()));
-            STEP(waitForPage(u"launcherLoginScreen"_s));
-            QTRY_VERIFY_WITH_TIMEOUT(shown(u"accountSwitcher"_s), 10000);
-            STEP(click(shownText(page(), u"@"_s + m_username)));
-            STEP(waitForPage(u"homeShell"_s));
-            QTRY_COMPARE_WITH_TIMEOUT(homeState()->property("activeProfileId").toString(),
-                                      m_profileId, 10000);
-        }
-        // Wider than a phone, still narrow: the player leaves the chat's edges uncovered and its
-        // right third lies over the own drop card.
-        window()->resize(600, 844);
-        const QString suffix = test::uniqueSuffix();
-        const QString picture = storePublicFile(u"lone-%1.jpg"_s.arg(suffix),
-                                                jpegOf(QColor(0x3c, 0x5a, 0xe0)), u"image/jpeg"_s);
-        QVERIFY(!picture.isEmpty());
-        const QString id = u"lone-drop-"_s + suffix;
-        sql(u"INSERT INTO public.moments (id, user_id, media_url, media_type, external_title, "
-            "monetize_to_watch_limit) VALUES ('%1', '%2', '%3', 'image', 'Lone gull', 0)"_s.arg(
-                id, m_profileId, picture));
-        STEP(openDrop(id, u"Lone gull"_s));
-        STEP(checkSeen(waitShown(u"momentSheet"_s), false));
-
-        // The viewers in the window, shown or not, that are not closing.
-        const std::function<int(QQuickItem*)> openViewers = [&](QQuickItem* item) {
-            int open = 0;
-            if (item->objectName() == u"momentWatchScreen"_s) {
-                auto* controller = qvariant_cast<QObject*>(item->property("controller"));
-                open += controller && !controller->property("closing").toBool() ? 1 : 0;
-            }
-            const QList<QQuickItem*> children = item->childItems();
-            for (QQuickItem* child : children)
-                open += openViewers(child);
-            return open;
-        };
-        QCOMPARE(openViewers(window()->contentItem()), 1);
-
-        // A point in the right third of the player that lies over the drop card beneath.
-        QQuickItem* card = nullptr;
-        for (QQuickItem* row : listRows()) {
-            if (shownText(row, u"Lone gull"_s))
-                card = shownItem(row, u"momentCard"_s);
-        }
-        QVERIFY(card);
-        QQuickItem* player = waitShown(u"momentPlayer"_s);
-        const QRectF third = player->mapRectToScene(
-            QRectF(player->width() * 0.7, 0, player->width() * 0.3, player->height()));
-        const QRectF under =
-            third.intersected(card->mapRectToScene(QRectF(0, 0, card->width(), card->height())));
-        const QRectF cardBox = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
-        QVERIFY2(!under.isEmpty(),
-                 qPrintable(u"the drop card %1,%2 %3x%4 does not lie under the right third"_s
-                                .arg(cardBox.x())
-                                .arg(cardBox.y())
-                                .arg(cardBox.width())
-                                .arg(cardBox.height())));
-        shot(u"34-lone-drop"_s);
-        QTest::mouseClick(window(), Qt::LeftButton, {}, under.center().toPoint());
-        QCOMPARE(openViewers(window()->contentItem()), 0);
-        QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
-        QCOMPARE(openViewers(window()->contentItem()), 0);
-        QCOMPARE(pageName(), u"communityMessagesScreen"_s);
-        STEP(checkSeen(card));
-        shot(u"35-lone-drop-closed"_s);
-        STEP(click(shownItem(page(), u"chatBackButton"_s)));
-        STEP(waitForPage(u"homeShell"_s));
-        window()->resize(390, 844);
-    // Community settings page
-    // The chat's title opens the community's settings; the owner renames the community there,
-    // narrow and wide, and is back in the chat under the new name.
-    void settingsRenameCommunity()
-    {
-        QVERIFY(!m_username.isEmpty());
-        quit();
-        QVERIFY(start(m_backend->appEnvFile()));
-        STEP(waitForPage(u"launcherLoginScreen"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(shown(u"accountSwitcher"_s), 10000);
-        STEP(click(shownText(page(), u"@"_s + m_username)));
-        STEP(waitForPage(u"homeShell"_s));
-        QTRY_COMPARE(homeState()->property("activeProfileId").toString(), m_profileId);
-        STEP(openChat());
-
-        STEP(click(shownItem(page(), u"chatTitle"_s)));
-        STEP(waitForPage(u"communitySettingsScreen"_s));
-        QQuickItem* save = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((save = shownItem(page(), u"settingsSaveButton"_s)), 10000);
-        STEP(checkText(page(), u"Road Runners"_s));
-        STEP(checkText(page(), u"No pending requests"_s));
-        STEP(checkControlsNamed(u"community settings"_s));
-        shot(u"30-community-settings"_s);
-        window()->resize(1280, 800);
-        QTRY_COMPARE(page()->width(), 1280.0);
-        STEP(waitStill(save));
-        STEP(checkSeen(save));
-        STEP(checkControlsNamed(u"community settings, wide"_s));
-        shot(u"30-community-settings-wide"_s);
-        window()->resize(390, 844);
-        QTRY_COMPARE(page()->width(), 390.0);
-
-        const QString newName = u"Trail Runners"_s;
-        QQuickItem* field = shownItem(page(), u"communityNameField"_s);
-        STEP(waitStill(field));
-        STEP(click(field));
-        QTRY_VERIFY(field->hasActiveFocus());
-        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
-        typeKeys(newName);
-        QTRY_COMPARE(field->property("text").toString(), newName);
-        STEP(checkText(page(), newName)); // the title follows the field
-        STEP(click(save));
-        STEP(checkText(window()->contentItem(), u"Community updated successfully"_s));
-        QTRY_COMPARE(
-            sql(u"SELECT name FROM public.communities WHERE id = '%1'"_s.arg(m_communityId)),
-            newName);
-        shot(u"31-community-renamed"_s);
-
-        STEP(click(shownItem(page(), u"settingsBackButton"_s)));
-        STEP(waitForPage(u"communityMessagesScreen"_s));
-        QQuickItem* name = nullptr;
-        QTRY_VERIFY((name = shownItem(page(), u"chatName"_s)));
-        QTRY_COMPARE(name->property("text").toString(), newName);
-        STEP(checkSeen(name, false));
-        shot(u"32-chat-renamed"_s);
-        // Later steps know the community by its first name.
-        sql(u"UPDATE public.communities SET name = 'Road Runners' WHERE id = '%1'"_s.arg(
-            m_communityId));
         QTRY_VERIFY_WITH_TIMEOUT(shownItem(page(), u"composerField"_s), 10000);
         STEP(checkControlsNamed(u"created chat"_s));
         shot(u"24-created-chat"_s);
