@@ -144,7 +144,11 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(state->_setMemberRole(bob.id, u"admin"_s)));
         QCOMPARE(member(id, bob, u"role"_s), u"admin"_s);
         QCOMPARE(notices.takeFirst().at(0).toString(), u"Member promoted to admin"_s);
-        QCOMPARE(state->sheetFor(state->members()->keys().at(1)).value(u"roleLabel"_s), u"ADMIN"_s);
+        QString bobKey;
+        for (int i = 0; i < state->memberCount(); ++i)
+            if (state->members()->value(i, "userId").toString() == bob.id)
+                bobKey = state->members()->keys().at(i);
+        QCOMPARE(state->sheetFor(bobKey).value(u"roleLabel"_s), u"ADMIN"_s);
 
         QVERIFY(QCoro::waitFor(state->_setMemberMuted(cat.id, true)));
         QCOMPARE(member(id, cat, u"muted"_s), u"true"_s);

@@ -2,48 +2,76 @@ import QtQuick
 import QtQuick.Controls
 import Korvantis
 
-// A yes-or-no question about a member: "Cancel" and a red confirming button. Closing it any
-// other way answers nothing.
-Dialog {
+// A yes-or-no question about a member: a title, the question, "Cancel" and a red confirming
+// button. Closing it any other way answers nothing.
+Popup {
     id: dialog
 
-    property alias text: body.text
+    property string title
+    property string text
     property string confirmLabel
 
     signal confirmed()
 
     parent: Overlay.overlay
-    anchors.centerIn: parent
+    x: Math.round(((parent ? parent.width : 0) - width) / 2)
+    y: Math.round(((parent ? parent.height : 0) - height) / 2)
     width: Math.min(parent ? parent.width - 40 : 360, 400)
+    height: column.height + topPadding + bottomPadding
+    padding: 20
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-
-    contentHeight: body.implicitHeight
-
-    Label {
-        id: body
-        width: dialog.availableWidth
-        wrapMode: Text.Wrap
-        color: Theme.ink
+    background: Rectangle {
+        // A popup cannot carry the role; its background does.
+        Accessible.role: Accessible.Dialog
+        Accessible.name: dialog.title
+        radius: 16
+        color: Theme.sheetBackground
+        border.width: 1
+        border.color: Theme.sheetBorder
     }
 
-    footer: DialogButtonBox {
-        Button {
-            objectName: "confirmCancel"
-            text: "Cancel"
-            flat: true
-            Accessible.name: text
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+    Column {
+        id: column
+        width: dialog.width - dialog.leftPadding - dialog.rightPadding
+        spacing: 14
+
+        Text {
+            width: parent.width
+            text: dialog.title
+            wrapMode: Text.Wrap
+            color: Theme.ink
+            font.pixelSize: 18
+            font.weight: Font.Bold
         }
-        Button {
-            objectName: "confirmYes"
-            text: dialog.confirmLabel
-            Accessible.name: text
-            palette.button: Theme.alert
-            palette.buttonText: "white"
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+        Text {
+            width: parent.width
+            text: dialog.text
+            wrapMode: Text.Wrap
+            color: Theme.ink
+            font.pixelSize: 15
+        }
+        Row {
+            anchors.right: parent.right
+            spacing: 8
+            Button {
+                objectName: "confirmCancel"
+                text: "Cancel"
+                flat: true
+                Accessible.name: text
+                onClicked: dialog.close()
+            }
+            Button {
+                objectName: "confirmYes"
+                text: dialog.confirmLabel
+                Accessible.name: text
+                palette.button: Theme.alert
+                palette.buttonText: "white"
+                onClicked: {
+                    dialog.close();
+                    dialog.confirmed();
+                }
+            }
         }
     }
-
-    onAccepted: dialog.confirmed()
 }
