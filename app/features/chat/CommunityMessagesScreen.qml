@@ -114,6 +114,7 @@ Page {
         canGoBack: screen.StackView.view !== null
         onBack: screen.StackView.view.pop()
         onOpenSettings: screen.openPage(Qt.resolvedUrl("../management/CommunitySettingsScreen.qml"), {
+            services: screen.services,
             communityId: screen.communityId,
             communityName: screen.communityName,
             avatarUrl: screen.avatarUrl,

@@ -22,4 +22,14 @@ Page {
         canGoBack: page.StackView.view !== null
         onBack: page.StackView.view.pop()
     }
+
+    property ServicesContextHolder services
+    Accessible.name: "Community settings"
+    CommunityMembersSection {
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16 }
+        services: page.services
+        communityId: page.communityId
+        profileId: page.profileId ?? ""
+        onLeftCommunity: page.StackView.view.pop(null)
+    }
 }
