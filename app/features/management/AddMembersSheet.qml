@@ -75,49 +75,11 @@ BottomSheet {
                 text: "Search for users to add"
                 color: Theme.inkMuted
             }
-            ListView {
-                id: results
-                objectName: "addMembersResults"
+            AddMemberResults {
                 anchors.fill: parent
                 visible: !search.searching && !sheet._adding
-                clip: true
-                spacing: 8
                 model: search.results
-                delegate: ItemDelegate {
-                    id: result
-                    required property string userId
-                    required property string name
-                    required property string avatarUrl
-                    required property string initial
-                    objectName: "addMemberResult"
-                    width: ListView.view.width
-                    Accessible.role: Accessible.Button
-                    Accessible.name: "Add " + result.name
-                    background: Rectangle {
-                        radius: 12
-                        color: result.down ? Theme.divider : Theme.panelField
-                    }
-                    contentItem: RowLayout {
-                        spacing: Ui.w(10)
-                        Avatar {
-                            source: result.avatarUrl
-                            letter: result.initial
-                            size: Ui.w(40)
-                        }
-                        Text {
-                            Layout.fillWidth: true
-                            text: result.name
-                            elide: Text.ElideRight
-                            color: Theme.ink
-                        }
-                        PathIcon {
-                            path: MemberGlyphs.plus
-                            size: Ui.w(20)
-                            color: Theme.secondary
-                        }
-                    }
-                    onClicked: sheet._add(result.userId, result.name)
-                }
+                onAddRequested: (userId, name) => sheet._add(userId, name)
             }
         }
     }

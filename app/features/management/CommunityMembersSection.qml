@@ -24,7 +24,7 @@ ColumnLayout {
 
     function openMember(key) {
         const member = state.sheetFor(key);
-        if (member.userId !== undefined)
+        if (Object.keys(member).length > 0)
             memberSheet.openFor(member);
     }
 
@@ -83,7 +83,7 @@ ColumnLayout {
     Button {
         objectName: "viewAllMembers"
         Layout.alignment: Qt.AlignHCenter
-        visible: state.memberCount > CommunityMembersState.PreviewCount
+        visible: state.memberCount > state.preview.count
         flat: true
         text: "View all " + state.memberCount + " members"
         Accessible.name: text

@@ -23,6 +23,12 @@ BottomSheet {
         kick: MemberGlyphs.kick
     })
 
+    function _choose(action) {
+        const member = sheet.member;
+        sheet.close();
+        sheet.actionChosen(action, member);
+    }
+
     function openFor(member) {
         sheet.member = member;
         open();
@@ -62,20 +68,20 @@ BottomSheet {
             font.pixelSize: Ui.sp(12)
         }
         Repeater {
-            model: sheet.member.actions ?? []
+            model: (sheet.member.actions ?? []).map(key => ({
+                key: key, label: sheet._labels[key], icon: sheet._icons[key],
+                warning: key === "exit" || key === "kick"
+            }))
             delegate: MemberActionTile {
-                required property string modelData
-                objectName: "memberAction_" + modelData
+                required property var modelData
+                readonly property string actionKey: modelData.key
+                objectName: "memberAction_" + modelData.key
                 Layout.fillWidth: true
-                text: sheet._labels[modelData]
-                iconPath: sheet._icons[modelData]
-                tint: modelData === "exit" || modelData === "kick" ? Theme.alert : Theme.ink
-                onClicked: {
-                    const member = sheet.member;
-                    sheet.close();
-                    sheet.actionChosen(modelData, member);
-                }
+                text: modelData.label
+                iconPath: modelData.icon
+                tint: modelData.warning ? Theme.alert : Theme.ink
             }
+            onItemAdded: (index, item) => item.clicked.connect(() => sheet._choose(item.actionKey))
         }
     }
 }

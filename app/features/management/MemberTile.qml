@@ -53,50 +53,49 @@ ItemDelegate {
             size: Ui.w(16)
             color: Theme.accent
         }
-        Rectangle {
+        Pill {
             visible: tile.isYou
-            implicitWidth: youLabel.implicitWidth + Ui.w(12)
-            implicitHeight: youLabel.implicitHeight + Ui.w(4)
-            radius: height / 2
-            color: Theme.divider
-            Text {
-                id: youLabel
-                anchors.centerIn: parent
-                text: "You"
-                color: Theme.inkMuted
-                font.pixelSize: Ui.sp(11)
-            }
+            text: "You"
         }
         Item { Layout.fillWidth: true }
-        Rectangle {
-            implicitWidth: chip.implicitWidth + Ui.w(14)
-            implicitHeight: chip.implicitHeight + Ui.w(6)
-            radius: height / 2
-            color: Theme.divider
-            Row {
-                id: chip
-                anchors.centerIn: parent
-                spacing: Ui.w(4)
-                PathIcon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    path: MemberGlyphs.forRole(tile.roleIcon)
-                    size: Ui.w(13)
-                    color: Theme.inkMuted
-                }
-                Text {
-                    objectName: "memberRole"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: tile.roleLabel
-                    color: Theme.inkMuted
-                    font.pixelSize: Ui.sp(11)
-                    font.weight: Font.DemiBold
-                }
-            }
+        Pill {
+            objectName: "memberRole"
+            text: tile.roleLabel
+            iconPath: MemberGlyphs.forRole(tile.roleIcon)
         }
         PathIcon {
             path: MemberGlyphs.dots
             size: Ui.w(18)
             color: Theme.inkMuted
+        }
+    }
+
+    component Pill: Rectangle {
+        id: pill
+        property string text
+        property string iconPath
+        implicitWidth: pillRow.implicitWidth + Ui.w(12)
+        implicitHeight: pillRow.implicitHeight + Ui.w(5)
+        radius: height / 2
+        color: Theme.divider
+        Row {
+            id: pillRow
+            anchors.centerIn: parent
+            spacing: Ui.w(4)
+            PathIcon {
+                visible: pill.iconPath !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                path: pill.iconPath
+                size: Ui.w(13)
+                color: Theme.inkMuted
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: pill.text
+                color: Theme.inkMuted
+                font.pixelSize: Ui.sp(11)
+                font.weight: Font.DemiBold
+            }
         }
     }
 }
