@@ -1824,6 +1824,58 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(shown(u"communityCard_"_s + id), 15000);
         shot(u"25-created-home"_s);
     }
+
+    // --- Community members and leaving ---
+    // A member opens the chat's settings, taps their own row, exits, confirms and is back on
+    // the app's first page; the membership is left with its rejoin time.
+    void memberLeavesFromSettings()
+    {
+        QCOMPARE(pageName(), u"homeShell"_s);
+        const QString owner = m_backend->createProfileOrWarn();
+        const QString crew = sql(u"INSERT INTO public.communities (owner_id, name, slug, "
+                                 "is_public) VALUES ('%1', 'Leavers', 'leave-%2', true) "
+                                 "RETURNING id"_s.arg(owner, test::uniqueSuffix()));
+        sql(u"INSERT INTO public.community_members (community_id, user_id, role, status) VALUES "
+            "('%1', '%2', 'member', 'active'); INSERT INTO public.community_messages "
+            "(community_id, sender_id, message_text) VALUES ('%1', '%3', 'welcome'); "
+            "SELECT 1"_s.arg(crew, m_newUserId, owner));
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = shown(u"communityCard_"_s + crew)), 15000);
+        STEP(click(card));
+        STEP(waitForPage(u"communityMessagesScreen"_s));
+        QQuickItem* start = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((start = shown(u"dropOnboardingStart"_s)), 10000);
+        STEP(click(start));
+        QTRY_VERIFY(!shown(u"dropOnboardingStart"_s));
+        STEP(click(shownItem(page(), u"chatTitle"_s)));
+        STEP(waitForPage(u"communitySettingsScreen"_s));
+        QQuickItem* own = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((own = shownWhere(page(),
+                                                   [](QQuickItem* item) {
+                                                       return item->objectName() ==
+                                                                  u"memberTile"_s &&
+                                                              item->property("isYou").toBool();
+                                                   })),
+                                 10000);
+        STEP(checkSeen(own));
+        STEP(click(own));
+        QQuickItem* exit = nullptr;
+        QTRY_VERIFY((exit = shown(u"memberAction_exit"_s)));
+        STEP(checkSeen(exit));
+        STEP(checkControlsNamed(u"member sheet"_s));
+        shot(u"30-member-sheet"_s);
+        STEP(click(exit));
+        QQuickItem* yes = nullptr;
+        QTRY_VERIFY((yes = shown(u"confirmYes"_s)));
+        QCOMPARE(yes->property("text").toString(), u"Exit"_s);
+        STEP(checkSeen(yes));
+        STEP(click(yes));
+        STEP(waitForPage(u"homeShell"_s));
+        QTRY_COMPARE(sql(u"SELECT status || ',' || extract(epoch FROM rejoin_after - left_at) "
+                         "FROM public.community_members WHERE community_id = '%1' AND user_id = "
+                         "'%2'"_s.arg(crew, m_newUserId)),
+                     u"left,600.000000"_s);
+    }
 };
 
 // As main(): the web engine is readied before the application object exists.

@@ -430,9 +430,10 @@ Page {
                 onLoaded: {
                     item.services = Qt.binding(() => page.services);
                     item.communityId = Qt.binding(() => page.communityId);
-                    item.communityName = Qt.binding(() => settings.shownName);
-                    item.profileId = Qt.binding(() => page.profileId);
-                    item.settingsState = settings;
+                    item.profileId = Qt.binding(() => page.profileId ?? "");
+                    item.myRole = Qt.binding(() => settings.myRole);
+                    item.inviteRequested.connect(() => settings.requestInviteLink());
+                    item.leftCommunity.connect(() => page.StackView.view.pop(null));
                 }
             }
             Text {
