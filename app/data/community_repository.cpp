@@ -31,7 +31,6 @@ QString localTime(const QDateTime& time)
 
 namespace {
 
-const QString MembersTable = u"community_members"_s;
 // The most ids one `in` filter carries: a request's address stays well under the gateway's
 // limit.
 constexpr qsizetype IdsPerRequest = 250;
@@ -524,13 +523,6 @@ QCoro::Task<supabase::Result<QVariantList>> CommunityRepository::searchProfiles(
                            .ilike(u"username"_s, u"%"_s + query + u"%"_s)
                            .limit(20)
                            .execute());
-}
-
-QCoro::Task<supabase::Result<void>> CommunityRepository::addMember(QString communityId,
-                                                                   QString userId) const
-{
-    const QJsonObject arguments{{u"p_community_id"_s, communityId}, {u"p_user_id"_s, userId}};
-    co_return co_await callProcedure(m_client, u"community_add_member"_s, arguments);
 }
 
 QCoro::Task<supabase::Result<int>>

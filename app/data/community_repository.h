@@ -141,7 +141,6 @@ public:
     // Up to 20 profiles (id, username, profile_url, avatar_url) whose username holds `query`,
     // in any case.
     QCoro::Task<supabase::Result<QVariantList>> searchProfiles(QString query) const;
-    QCoro::Task<supabase::Result<void>> addMember(QString communityId, QString userId) const;
     // Writes `values` into the user's active membership of the community: the rows changed.
     QCoro::Task<supabase::Result<int>> updateActiveMembership(QString communityId, QString userId,
                                                               QJsonObject values) const;
