@@ -134,6 +134,9 @@ private Q_SLOTS:
         QCOMPARE(sql(u"SELECT count(*) FROM public.community_members WHERE community_id = '%1' "
                      "AND user_id IN ('%2', '%3')"_s.arg(id, first, second)),
                  u"2"_s);
+        // The backend counts the owner and the two members once each, whatever the insert said.
+        QCOMPARE(sql(u"SELECT member_count FROM public.communities WHERE id = '%1'"_s.arg(id)),
+                 u"3"_s);
 
         // The picture is stored under its own name with the type its bytes show.
         const QString avatarUrl = chat.value(u"avatarUrl"_s).toString();

@@ -296,7 +296,7 @@ QList<ViewCase> viewCases()
          {{u"miniChat"_s, QVariantMap{{u"id"_s, u"m1"_s}}}}},
         {u"features/communities/CommunityContent.qml"_s, {}},
         {u"features/management/CommunityCreationScreen.qml"_s, {}},
-        {u"features/management/CreationIcon.qml"_s, {{u"name"_s, u"groups"_s}}},
+        {u"features/management/WizardIcon.qml"_s, {{u"name"_s, u"groups"_s}}},
         {u"features/management/CreationIntroStep.qml"_s,
          {{u"columnWidth"_s, 350}, {u"cardAssets"_s, QStringList{u"assets/3.png"_s}}}},
         {u"features/management/CreationProfileStep.qml"_s,

@@ -43,7 +43,7 @@ BottomSheet {
             contentItem: Item {
                 implicitWidth: 24
                 implicitHeight: 24
-                CreationIcon {
+                WizardIcon {
                     anchors.centerIn: parent
                     name: "close"
                     color: Theme.creationText

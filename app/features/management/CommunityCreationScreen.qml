@@ -71,7 +71,7 @@ Page {
                 Accessible.name: creation.currentStep === 0 ? "Close" : "Back"
                 onClicked: creation.currentStep === 0 ? screen._close() : creation.previousStep()
                 contentItem: Item {
-                    CreationIcon {
+                    WizardIcon {
                         anchors.centerIn: parent
                         name: creation.currentStep === 0 ? "close" : "back"
                         color: Theme.creationText

@@ -30,7 +30,7 @@ Rectangle {
         anchors.rightMargin: 14
         spacing: 10
 
-        CreationIcon {
+        WizardIcon {
             Layout.alignment: box.maxLines > 1 ? Qt.AlignTop : Qt.AlignVCenter
             Layout.topMargin: box.maxLines > 1 ? 16 : 0
             size: 20

@@ -86,7 +86,7 @@ Flickable {
                     Layout.preferredHeight: 40
                     radius: 12
                     color: Qt.rgba(Theme.creationAccent.r, Theme.creationAccent.g, Theme.creationAccent.b, 0.15)
-                    CreationIcon {
+                    WizardIcon {
                         anchors.centerIn: parent
                         size: 22
                         name: feature.modelData.icon

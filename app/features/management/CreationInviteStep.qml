@@ -29,7 +29,7 @@ Flickable {
         contentItem: RowLayout {
             spacing: 8
             Item { Layout.fillWidth: true }
-            CreationIcon {
+            WizardIcon {
                 size: 18
                 name: linkButton.glyph
                 color: Theme.creationText
@@ -139,7 +139,7 @@ Flickable {
                     anchors.leftMargin: 12
                     anchors.rightMargin: 12
                     spacing: 8
-                    CreationIcon {
+                    WizardIcon {
                         size: 20
                         name: "search"
                         color: Theme.creationTextMuted
@@ -205,7 +205,7 @@ Flickable {
                             font.pixelSize: 15
                             font.bold: true
                         }
-                        CreationIcon {
+                        WizardIcon {
                             size: 24
                             name: tile.selected ? "check_circle" : "add_circle"
                             color: tile.selected ? Theme.creationAccentLight : Theme.creationTextMuted

@@ -73,7 +73,7 @@ Flickable {
                 anchors.centerIn: parent
                 spacing: 6
                 visible: String(step.creation.avatarSource).length === 0
-                CreationIcon {
+                WizardIcon {
                     anchors.horizontalCenter: parent.horizontalCenter
                     size: 32
                     name: "add_photo"
@@ -125,7 +125,7 @@ Flickable {
                 anchors.centerIn: parent
                 spacing: 6
                 visible: step.creation.selectedCardAsset.length === 0
-                CreationIcon {
+                WizardIcon {
                     anchors.horizontalCenter: parent.horizontalCenter
                     size: 32
                     name: "style"

@@ -23,7 +23,7 @@ Rectangle {
         y: 16
         width: card.width - 32
         spacing: 10
-        CreationIcon {
+        WizardIcon {
             size: 20
             name: card.icon
             color: Theme.creationAccent
