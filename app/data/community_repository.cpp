@@ -429,11 +429,21 @@ CommunityRepository::activeMembers(QString communityId) const
     QPointer<supabase::Client> client = m_client;
     if (!client)
         co_return noBackendError();
-    co_return rowsFrom(co_await client->from(MembersTable)
-                           .select(u"*, profiles(id, username, profile_url, avatar_url)"_s)
-                           .eq(u"community_id"_s, communityId)
-                           .eq(u"status"_s, u"active"_s)
-                           .execute());
+    auto rows = rowsFrom(co_await client->from(MembersTable)
+                             .select(u"*, profiles(id, username, profile_url, avatar_url)"_s)
+                             .eq(u"community_id"_s, communityId)
+                             .eq(u"status"_s, u"active"_s)
+                             .execute());
+    if (!rows.ok())
+        co_return rows;
+    // Each member's profile under "profile": callers never see a table's name.
+    QVariantList members = rows.value();
+    for (QVariant& entry : members) {
+        QVariantMap member = entry.toMap();
+        member.insert(u"profile"_s, member.take(u"profiles"_s));
+        entry = member;
+    }
+    co_return members;
 }
 
 QCoro::Task<supabase::Result<QStringList>>

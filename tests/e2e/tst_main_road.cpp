@@ -441,8 +441,10 @@ private:
         return sheet;
     }
 
-    // Turns the mouse wheel over the flickable holding `item` until the item is in its view.
-    void scrollTo(QQuickItem* item)
+    // Turns the mouse wheel over the flickable holding `item` until the item is in its view;
+    // `across` is where the pointer sits from the view's left (0) to its right (1), away from
+    // fields that take the wheel themselves.
+    void scrollTo(QQuickItem* item, qreal across = 0.5)
     {
         QVERIFY(item);
         QQuickItem* view = item->parentItem();
@@ -454,8 +456,9 @@ private:
                 item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
             return box.top() >= 0 && box.bottom() <= view->height();
         };
-        for (int turn = 0; turn < 20 && !inView(); ++turn) {
-            const QPointF at = view->mapToScene(QPointF(view->width() / 2, view->height() / 2));
+        for (int turn = 0; turn < 60 && !inView(); ++turn) {
+            const QPointF at =
+                view->mapToScene(QPointF(view->width() * across, view->height() / 2));
             QWheelEvent wheel(at, window()->mapToGlobal(at), QPoint(), QPoint(0, -120),
                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QGuiApplication::sendEvent(window(), &wheel);
@@ -1583,6 +1586,153 @@ private Q_SLOTS:
         QTRY_VERIFY(!shown(u"rightSide"_s));
     }
 
+    // --- Community members and leaving ---
+    // A member opens the chat's settings, leaves from the page's last row, confirms and is back
+    // on the app's first page; the membership is left with its rejoin time.
+    void memberLeavesFromSettings()
+    {
+        QCOMPARE(pageName(), u"homeShell"_s);
+        const QString owner = m_backend->createProfileOrWarn();
+        const QString crew = sql(u"INSERT INTO public.communities (owner_id, name, slug, "
+                                 "is_public) VALUES ('%1', 'Leavers', 'leave-%2', true) "
+                                 "RETURNING id"_s.arg(owner, test::uniqueSuffix()));
+        sql(u"INSERT INTO public.community_members (community_id, user_id, role, status) VALUES "
+            "('%1', '%2', 'member', 'active'); INSERT INTO public.community_messages "
+            "(community_id, sender_id, message_text) VALUES ('%1', '%3', 'welcome'); "
+            "SELECT 1"_s.arg(crew, m_newUserId, owner));
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = shown(u"communityCard_"_s + crew)), 15000);
+        STEP(click(card));
+        STEP(waitForPage(u"communityMessagesScreen"_s));
+        QQuickItem* start = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((start = shown(u"dropOnboardingStart"_s)), 10000);
+        STEP(click(start));
+        QTRY_VERIFY(!shown(u"dropOnboardingStart"_s));
+        STEP(click(shownItem(page(), u"chatTitle"_s)));
+        STEP(waitForPage(u"communitySettingsScreen"_s));
+        // The page's own "Leave community" row, at the end of the page.
+        QQuickItem* leave = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((leave = shownItem(page(), u"leaveCommunityRow"_s)), 10000);
+        STEP(scrollTo(leave, 0.02));
+        STEP(checkSeen(leave));
+        STEP(checkControlsNamed(u"community settings as a member"_s));
+        shot(u"30-member-settings"_s);
+        STEP(click(leave));
+        QQuickItem* yes = nullptr;
+        QTRY_VERIFY((yes = shown(u"confirmYes"_s)));
+        QCOMPARE(yes->property("text").toString(), u"Exit"_s);
+        STEP(checkSeen(yes));
+        STEP(click(yes));
+        STEP(waitForPage(u"homeShell"_s));
+        QTRY_COMPARE(sql(u"SELECT status || ',' || extract(epoch FROM rejoin_after - left_at) "
+                         "FROM public.community_members WHERE community_id = '%1' AND user_id = "
+                         "'%2'"_s.arg(crew, m_newUserId)),
+                     u"left,600.000000"_s);
+    }
+
+    // --- Community creation ---------------------------------------------------------------------
+    // The plus opens the wizard; intro, profile, details and invite, each step's controls named,
+    // narrow and wide; "Create Community." with a chosen member ends in the new chat as its
+    // owner, and the community is on the home page after going back.
+    void createCommunityToChat()
+    {
+        STEP(waitForPage(u"homeShell"_s));
+        const QString suffix = test::uniqueSuffix();
+        const QString name = u"Trail Crew "_s + suffix;
+        STEP(click(shown(u"plusButton"_s)));
+        STEP(waitForPage(u"communityCreationScreen"_s));
+        STEP(checkText(page(), u"Create a community and earn."_s));
+        STEP(checkControlsNamed(u"creation intro"_s));
+        shot(u"20-create-intro"_s);
+        window()->resize(1280, 800);
+        STEP(checkText(page(), u"Create a community and earn."_s));
+        shot(u"20-create-intro"_s);
+        window()->resize(390, 844);
+
+        const auto next = [&](const QString& stepName) {
+            STEP(click(shownItem(page(), u"creationMainButton"_s)));
+            QQuickItem* step = shownItem(page(), stepName);
+            QVERIFY(step);
+            // The page slides until the step stands at the pager's left edge.
+            QTRY_VERIFY(
+                qAbs(step->mapToItem(shownItem(page(), u"creationPager"_s), QPointF()).x()) < 1);
+        };
+        STEP(next(u"creationProfileStep"_s));
+        STEP(checkText(page(), u"Your Profile."_s));
+        QQuickItem* nameField = shownItem(page(), u"nameField"_s);
+        QVERIFY(nameField);
+        QQuickItem* input = qvariant_cast<QQuickItem*>(nameField->property("input"));
+        STEP(typeInto(input, name));
+        QQuickItem* handleInput =
+            qvariant_cast<QQuickItem*>(shownItem(page(), u"handleField"_s)->property("input"));
+        QCOMPARE(handleInput->property("text").toString(), QString()); // the name leaves it be
+        STEP(click(shownItem(page(), u"cardTile"_s)));
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY((card = shown(u"cardChoice_1"_s)));
+        STEP(checkControlsNamed(u"card sheet"_s));
+        shot(u"21-create-cards"_s);
+        STEP(click(card));
+        QTRY_VERIFY(!shown(u"cardChoice_1"_s));
+        STEP(checkControlsNamed(u"creation profile"_s));
+        shot(u"21-create-profile"_s);
+
+        STEP(next(u"creationDetailsStep"_s));
+        STEP(checkText(page(), u"Community Details."_s));
+        STEP(checkControlsNamed(u"creation details"_s));
+        shot(u"22-create-details"_s);
+        window()->resize(1280, 800);
+        STEP(checkText(page(), u"Community Details."_s));
+        shot(u"22-create-details"_s);
+        window()->resize(390, 844);
+
+        STEP(next(u"creationInviteStep"_s));
+        STEP(checkText(page(), u"Invite Members."_s));
+        const QString handle = u"trailcrew"_s + suffix.toLower();
+        QTRY_VERIFY(shownItem(page(), u"inviteLinkText"_s)
+                        ->property("text")
+                        .toString()
+                        .endsWith(u"/c/"_s + handle));
+        QQuickItem* search = shownItem(page(), u"memberSearchField"_s);
+        STEP(scrollTo(search));
+        STEP(typeInto(search, m_username));
+        QQuickItem* tile = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((tile = shown(u"memberTile_"_s + m_profileId)), 10000);
+        STEP(scrollTo(tile));
+        STEP(click(tile));
+        STEP(checkText(page(), u"1 selected"_s));
+        STEP(checkControlsNamed(u"creation invite"_s));
+        shot(u"23-create-invite"_s);
+        window()->resize(1280, 800);
+        STEP(checkText(page(), u"Invite Members."_s));
+        shot(u"23-create-invite"_s);
+        window()->resize(390, 844);
+
+        QQuickItem* create = shownItem(page(), u"creationMainButton"_s);
+        QCOMPARE(create->property("text").toString(), u"Create Community."_s);
+        STEP(click(create));
+        STEP(waitForPage(u"communityMessagesScreen"_s));
+        STEP(checkText(page(), name));
+        const QString id =
+            sql(u"SELECT id FROM public.communities WHERE slug = '%1'"_s.arg(handle));
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(page()->property("profileId").toString(), m_newUserId);
+        QCOMPARE(sql(u"SELECT string_agg(user_id || ' ' || role, ',' ORDER BY role DESC) FROM "
+                     "public.community_members WHERE community_id = '%1'"_s.arg(id)),
+                 u"%1 owner,%2 member"_s.arg(m_newUserId, m_profileId));
+        // A new community's first visit explains drops once.
+        QQuickItem* start = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((start = shown(u"dropOnboardingStart"_s)), 10000);
+        STEP(click(start));
+        QTRY_VERIFY(!shown(u"dropOnboardingStart"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shownItem(page(), u"composerField"_s), 10000);
+        STEP(checkControlsNamed(u"created chat"_s));
+        shot(u"24-created-chat"_s);
+        STEP(click(shownItem(page(), u"chatBackButton"_s)));
+        STEP(waitForPage(u"homeShell"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"communityCard_"_s + id), 15000);
+        shot(u"25-created-home"_s);
+    }
+
     // Moment viewer, presses that must not reach the chat beneath.
 
     // A tap on the right third of a lone drop closes the viewer, and the same press opens
@@ -1716,165 +1866,11 @@ private Q_SLOTS:
         QTRY_COMPARE(name->property("text").toString(), newName);
         STEP(checkSeen(name, false));
         shot(u"32-chat-renamed"_s);
-        // Later steps know the community by its first name.
+        // Later steps know the community by its first name, and start on the home page.
         sql(u"UPDATE public.communities SET name = 'Road Runners' WHERE id = '%1'"_s.arg(
             m_communityId));
-    }
-
-    // --- Community creation ---------------------------------------------------------------------
-
-    // The plus opens the wizard; intro, profile, details and invite, each step's controls named,
-    // narrow and wide; "Create Community." with a chosen member ends in the new chat as its
-    // owner, and the community is on the home page after going back.
-    void createCommunityToChat()
-    {
-        STEP(waitForPage(u"homeShell"_s));
-        const QString suffix = test::uniqueSuffix();
-        const QString name = u"Trail Crew "_s + suffix;
-        STEP(click(shown(u"plusButton"_s)));
-        STEP(waitForPage(u"communityCreationScreen"_s));
-        STEP(checkText(page(), u"Create a community and earn."_s));
-        STEP(checkControlsNamed(u"creation intro"_s));
-        shot(u"20-create-intro"_s);
-        window()->resize(1280, 800);
-        STEP(checkText(page(), u"Create a community and earn."_s));
-        shot(u"20-create-intro"_s);
-        window()->resize(390, 844);
-
-        const auto next = [&](const QString& stepName) {
-            STEP(click(shownItem(page(), u"creationMainButton"_s)));
-            QQuickItem* step = shownItem(page(), stepName);
-            QVERIFY(step);
-            // The page slides until the step stands at the pager's left edge.
-            QTRY_VERIFY(
-                qAbs(step->mapToItem(shownItem(page(), u"creationPager"_s), QPointF()).x()) < 1);
-        };
-        STEP(next(u"creationProfileStep"_s));
-        STEP(checkText(page(), u"Your Profile."_s));
-        QQuickItem* nameField = shownItem(page(), u"nameField"_s);
-        QVERIFY(nameField);
-        QQuickItem* input = qvariant_cast<QQuickItem*>(nameField->property("input"));
-        STEP(typeInto(input, name));
-        QQuickItem* handleInput =
-            qvariant_cast<QQuickItem*>(shownItem(page(), u"handleField"_s)->property("input"));
-        QCOMPARE(handleInput->property("text").toString(), QString()); // the name leaves it be
-        STEP(click(shownItem(page(), u"cardTile"_s)));
-        QQuickItem* card = nullptr;
-        QTRY_VERIFY((card = shown(u"cardChoice_1"_s)));
-        STEP(checkControlsNamed(u"card sheet"_s));
-        shot(u"21-create-cards"_s);
-        STEP(click(card));
-        QTRY_VERIFY(!shown(u"cardChoice_1"_s));
-        STEP(checkControlsNamed(u"creation profile"_s));
-        shot(u"21-create-profile"_s);
-
-        STEP(next(u"creationDetailsStep"_s));
-        STEP(checkText(page(), u"Community Details."_s));
-        STEP(checkControlsNamed(u"creation details"_s));
-        shot(u"22-create-details"_s);
-        window()->resize(1280, 800);
-        STEP(checkText(page(), u"Community Details."_s));
-        shot(u"22-create-details"_s);
-        window()->resize(390, 844);
-
-        STEP(next(u"creationInviteStep"_s));
-        STEP(checkText(page(), u"Invite Members."_s));
-        const QString handle = u"trailcrew"_s + suffix.toLower();
-        QTRY_VERIFY(shownItem(page(), u"inviteLinkText"_s)
-                        ->property("text")
-                        .toString()
-                        .endsWith(u"/c/"_s + handle));
-        QQuickItem* search = shownItem(page(), u"memberSearchField"_s);
-        STEP(scrollTo(search));
-        STEP(typeInto(search, m_username));
-        QQuickItem* tile = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((tile = shown(u"memberTile_"_s + m_profileId)), 10000);
-        STEP(scrollTo(tile));
-        STEP(click(tile));
-        STEP(checkText(page(), u"1 selected"_s));
-        STEP(checkControlsNamed(u"creation invite"_s));
-        shot(u"23-create-invite"_s);
-        window()->resize(1280, 800);
-        STEP(checkText(page(), u"Invite Members."_s));
-        shot(u"23-create-invite"_s);
-        window()->resize(390, 844);
-
-        QQuickItem* create = shownItem(page(), u"creationMainButton"_s);
-        QCOMPARE(create->property("text").toString(), u"Create Community."_s);
-        STEP(click(create));
-        STEP(waitForPage(u"communityMessagesScreen"_s));
-        STEP(checkText(page(), name));
-        const QString id =
-            sql(u"SELECT id FROM public.communities WHERE slug = '%1'"_s.arg(handle));
-        QVERIFY(!id.isEmpty());
-        QCOMPARE(page()->property("profileId").toString(), m_newUserId);
-        QCOMPARE(sql(u"SELECT string_agg(user_id || ' ' || role, ',' ORDER BY role DESC) FROM "
-                     "public.community_members WHERE community_id = '%1'"_s.arg(id)),
-                 u"%1 owner,%2 member"_s.arg(m_newUserId, m_profileId));
-        // A new community's first visit explains drops once.
-        QQuickItem* start = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((start = shown(u"dropOnboardingStart"_s)), 10000);
-        STEP(click(start));
-        QTRY_VERIFY(!shown(u"dropOnboardingStart"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(shownItem(page(), u"composerField"_s), 10000);
-        STEP(checkControlsNamed(u"created chat"_s));
-        shot(u"24-created-chat"_s);
         STEP(click(shownItem(page(), u"chatBackButton"_s)));
         STEP(waitForPage(u"homeShell"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(shown(u"communityCard_"_s + id), 15000);
-        shot(u"25-created-home"_s);
-    }
-
-    // --- Community members and leaving ---
-    // A member opens the chat's settings, taps their own row, exits, confirms and is back on
-    // the app's first page; the membership is left with its rejoin time.
-    void memberLeavesFromSettings()
-    {
-        QCOMPARE(pageName(), u"homeShell"_s);
-        const QString owner = m_backend->createProfileOrWarn();
-        const QString crew = sql(u"INSERT INTO public.communities (owner_id, name, slug, "
-                                 "is_public) VALUES ('%1', 'Leavers', 'leave-%2', true) "
-                                 "RETURNING id"_s.arg(owner, test::uniqueSuffix()));
-        sql(u"INSERT INTO public.community_members (community_id, user_id, role, status) VALUES "
-            "('%1', '%2', 'member', 'active'); INSERT INTO public.community_messages "
-            "(community_id, sender_id, message_text) VALUES ('%1', '%3', 'welcome'); "
-            "SELECT 1"_s.arg(crew, m_newUserId, owner));
-        QQuickItem* card = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((card = shown(u"communityCard_"_s + crew)), 15000);
-        STEP(click(card));
-        STEP(waitForPage(u"communityMessagesScreen"_s));
-        QQuickItem* start = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((start = shown(u"dropOnboardingStart"_s)), 10000);
-        STEP(click(start));
-        QTRY_VERIFY(!shown(u"dropOnboardingStart"_s));
-        STEP(click(shownItem(page(), u"chatTitle"_s)));
-        STEP(waitForPage(u"communitySettingsScreen"_s));
-        QQuickItem* own = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((own = shownWhere(page(),
-                                                   [](QQuickItem* item) {
-                                                       return item->objectName() ==
-                                                                  u"memberTile"_s &&
-                                                              item->property("isYou").toBool();
-                                                   })),
-                                 10000);
-        STEP(checkSeen(own));
-        STEP(click(own));
-        QQuickItem* exit = nullptr;
-        QTRY_VERIFY((exit = shown(u"memberAction_exit"_s)));
-        STEP(checkSeen(exit));
-        STEP(checkControlsNamed(u"member sheet"_s));
-        shot(u"30-member-sheet"_s);
-        STEP(click(exit));
-        QQuickItem* yes = nullptr;
-        QTRY_VERIFY((yes = shown(u"confirmYes"_s)));
-        QCOMPARE(yes->property("text").toString(), u"Exit"_s);
-        STEP(checkSeen(yes));
-        STEP(click(yes));
-        STEP(waitForPage(u"homeShell"_s));
-        QTRY_COMPARE(sql(u"SELECT status || ',' || extract(epoch FROM rejoin_after - left_at) "
-                         "FROM public.community_members WHERE community_id = '%1' AND user_id = "
-                         "'%2'"_s.arg(crew, m_newUserId)),
-                     u"left,600.000000"_s);
     }
 };
 

@@ -15,7 +15,7 @@ QVariantMap row(const QString& userId, const QVariant& role, const QString& user
     QVariantMap member{
         {u"id"_s, QString(u"m-"_s + userId)}, {u"user_id"_s, userId}, {u"role"_s, role}};
     if (!username.isEmpty())
-        member.insert(u"profiles"_s, QVariantMap{{u"id"_s, userId}, {u"username"_s, username}});
+        member.insert(u"profile"_s, QVariantMap{{u"id"_s, userId}, {u"username"_s, username}});
     return member;
 }
 
@@ -89,7 +89,7 @@ private Q_SLOTS:
         // The partner set is matched trimmed and lower-cased.
         QVERIFY(merged.at(1).toMap().value(u"is_verified_partner"_s).toBool());
         const QVariantMap bare = merged.at(2).toMap();
-        QVERIFY(!bare.contains(u"profiles"_s));
+        QVERIFY(!bare.contains(u"profile"_s));
         QVERIFY(!bare.value(u"is_verified_partner"_s).toBool());
         QCOMPARE(tileName(bare), u"User"_s);
         QCOMPARE(initialOf(tileName(bare)), u"U"_s);

@@ -7,9 +7,8 @@ import Korvantis
 // owner and admins), the invite link, the caller's entry points, join requests for the owner and
 // admins, and the members section.
 //
-// The members section is CommunityMembersSection.qml in this folder when it exists; it gets the
-// page's services, the community and the caller's role (see membersLoader) and may offer
-// `memberCount`, `reload()`, `openAddMembers()` and `requestLeave()`.
+// The members section (CommunityMembersSection) gets the page's services, the community and the
+// caller's role, and offers `memberCount`, `reload()` and `requestLeave()`.
 Page {
     id: page
 
@@ -29,7 +28,7 @@ Page {
     signal leaveRequested()
 
     readonly property real columnWidth: Math.min(width - Ui.w(32), 560)
-    readonly property var _members: membersLoader.item
+    readonly property CommunityMembersSection _members: membersSection
     readonly property int memberCount: _members && _members.memberCount !== undefined
                                        ? _members.memberCount : 0
 
@@ -401,48 +400,16 @@ Page {
                 font.pixelSize: Ui.sp(14)
             }
 
-            SectionHeader {
-                title: "Members"
-                SquareButton {
-                    objectName: "addMembersButton"
-                    iconName: "person_add"
-                    visible: page._members !== null && typeof page._members.openAddMembers === "function"
-                    Accessible.name: "Add members"
-                    onClicked: page._members.openAddMembers()
-                }
-                SquareButton {
-                    objectName: "membersQrButton"
-                    iconName: "qr"
-                    Accessible.name: "Invite with a QR code"
-                    onClicked: settings.requestInviteLink()
-                }
-            }
-            Loader {
-                id: membersLoader
+            CommunityMembersSection {
+                id: membersSection
                 objectName: "membersSection"
                 Layout.fillWidth: true
-                // Loaded only once the section is part of the program.
-                readonly property Component section: {
-                    const component = Qt.createComponent("CommunityMembersSection.qml", Component.PreferSynchronous);
-                    return component.status === Component.Ready ? component : null;
-                }
-                sourceComponent: section
-                onLoaded: {
-                    item.services = Qt.binding(() => page.services);
-                    item.communityId = Qt.binding(() => page.communityId);
-                    item.profileId = Qt.binding(() => page.profileId ?? "");
-                    item.myRole = Qt.binding(() => settings.myRole);
-                    item.inviteRequested.connect(() => settings.requestInviteLink());
-                    item.leftCommunity.connect(() => page.StackView.view.pop(null));
-                }
-            }
-            Text {
-                Layout.fillWidth: true
-                visible: membersLoader.item === null
-                text: "No members yet"
-                color: Theme.inkMuted
-                horizontalAlignment: Text.AlignHCenter
-                font.pixelSize: Ui.sp(14)
+                services: page.services
+                communityId: page.communityId
+                profileId: page.profileId ?? ""
+                myRole: settings.myRole
+                onInviteRequested: settings.requestInviteLink()
+                onLeftCommunity: page.StackView.view.pop(null)
             }
 
             SettingsRow {

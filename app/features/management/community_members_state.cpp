@@ -91,7 +91,8 @@ void CommunityMembersState::setMyRole(const QString& role)
 
 void CommunityMembersState::start()
 {
-    if (m_started)
+    // Nothing to read without a backend (a page shown before sign-in, or in a view test).
+    if (m_started || !m_services.backend())
         return;
     m_started = true;
     _resolveViewer();

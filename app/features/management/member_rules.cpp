@@ -15,7 +15,7 @@ QString key(const QVariantMap& member)
 
 QVariantMap profileOf(const QVariantMap& member)
 {
-    return member.value(u"profiles"_s).toMap();
+    return member.value(u"profile"_s).toMap();
 }
 
 QString roleOf(const QVariantMap& member)
@@ -61,10 +61,10 @@ QVariantList mergeMembers(const QVariantList& rows, const QString& ownerId,
         QVariantMap member = entry.toMap();
         const QString id = textOf(member, u"user_id"_s).trimmed().toLower();
         const bool isOwner = !owner.isEmpty() && id == owner;
-        if (member.value(u"profiles"_s).toMap().isEmpty()) {
-            member.remove(u"profiles"_s);
+        if (member.value(u"profile"_s).toMap().isEmpty()) {
+            member.remove(u"profile"_s);
             if (isOwner && !ownerProfile.isEmpty())
-                member.insert(u"profiles"_s, ownerProfile);
+                member.insert(u"profile"_s, ownerProfile);
         }
         member.insert(u"is_verified_partner"_s, partnerIds.contains(id));
         if (isOwner)

@@ -26,7 +26,7 @@ struct Viewer
 
 // The list from the active membership rows, in the backend's order: the community's owner
 // first as a row of its own when no row names it (never stored), each row with its profile
-// under "profiles" (left out when there is none; `ownerProfile` for the owner's own row when its
+// under "profile" (left out when there is none; `ownerProfile` for the owner's own row when its
 // row brings none), "is_verified_partner", and the role as shown: "owner" for the owner alone,
 // "admin" for any other row that says owner.
 QVariantList mergeMembers(const QVariantList& rows, const QString& ownerId,

@@ -156,18 +156,20 @@ SELECT pg_temp.cases(ARRAY[
   ['', 'SELECT public.community_remove_member(:com, :mia, :owner)', '42501']
 ]);
 
--- Leaving posts one line under the leaver with the row's times; leaving again posts nothing.
+-- Leaving posts one line under the leaver with the times the backend stamped (the client's are
+-- ignored: the rejoin delay is 10 minutes from the leaving time); leaving again posts nothing.
 SELECT pg_temp.cases(ARRAY[
   ['mia', 'UPDATE public.community_members SET status = ''left'', left_at = ''2026-01-02T03:04:05Z'', rejoin_after = ''2026-01-02T03:14:05Z'' WHERE community_id = :com AND user_id = :mia', 'ok 1'],
   ['mia', 'UPDATE public.community_members SET status = ''left'' WHERE community_id = :com AND user_id = :mia', 'ok 1']
 ]);
 SELECT pg_temp.expect('one line', (
   SELECT count(*)::text || ' ' || min(sender_id) || ' ' || min(message_text) || ' '
-         || min(message_type) || ' ' || min(event_metadata ->> 'left_at') || ' '
-         || min(event_metadata ->> 'rejoin_after') || ' ' || min(event_metadata ->> 'username')
+         || min(message_type) || ' '
+         || (min((event_metadata ->> 'rejoin_after')::timestamptz)
+             - min((event_metadata ->> 'left_at')::timestamptz))::text
+         || ' ' || min(event_metadata ->> 'username')
   FROM public.community_messages
   WHERE community_id = pg_temp.v('com') AND event_type = 'member_left' AND is_system_event),
-  '1 ' || pg_temp.v('mia') || ' mia left the community system 2026-01-02T03:04:05.000Z '
-  || '2026-01-02T03:14:05.000Z mia');
+  '1 ' || pg_temp.v('mia') || ' mia left the community system 00:10:00 mia');
 
 ROLLBACK;
