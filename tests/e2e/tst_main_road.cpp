@@ -672,7 +672,14 @@ private Q_SLOTS:
         QQuickItem* name = nullptr;
         QTRY_VERIFY((name = shown(u"accountDisplayName"_s)));
         // The sheet may still be rising on a loaded machine: give its layout time to settle.
-        QTRY_VERIFY_WITH_TIMEOUT(!name->property("truncated").toBool(), 20000);
+        const auto nameBox = [name] {
+            return u"'%1' %2 px of %3 in a row of %4"_s.arg(name->property("text").toString())
+                .arg(name->width())
+                .arg(name->property("contentWidth").toReal())
+                .arg(name->parentItem() ? name->parentItem()->width() : -1);
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(!name->property("truncated").toBool(), qPrintable(nameBox()),
+                                  20000);
         STEP(checkText(page(), u"@"_s + m_username));
         STEP(checkControlsNamed(u"account list"_s));
         shot(u"05-accounts"_s);
