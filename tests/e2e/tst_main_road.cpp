@@ -109,7 +109,8 @@ private:
     QQuickItem* m_viewer = nullptr; // the moment viewer last opened
     QString m_newUsername;          // the account made by the e-mail sign-up
     QString m_newUserId;
-    QString m_greetingId; // the text sent in the community
+    ulong m_wheelTime = 0; // wheel turns need rising time stamps
+    QString m_greetingId;  // the text sent in the community
 
     QQuickWindow* window() const { return m_app ? m_app->rootWindow() : nullptr; }
     QQuickItem* routes() const
@@ -461,6 +462,8 @@ private:
                 view->mapToScene(QPointF(view->width() * across, view->height() / 2));
             QWheelEvent wheel(at, window()->mapToGlobal(at), QPoint(), QPoint(0, -120),
                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            // Turns sent with one time stamp count as one: the view moves for the first only.
+            wheel.setTimestamp(++m_wheelTime * 1000);
             QGuiApplication::sendEvent(window(), &wheel);
             QTRY_VERIFY(!view->property("moving").toBool());
         }
