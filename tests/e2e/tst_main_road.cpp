@@ -1537,6 +1537,8 @@ private Q_SLOTS:
         STEP(waitForPage(u"searchCommunitiesScreen"_s));
         STEP(click(shownItem(page(), u"backButton"_s)));
         STEP(waitForPage(u"homeShell"_s));
+        // The joined community is on the home page.
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"communityCard_"_s + community), 10000);
     }
 
     // Wide: a closed community's preview opens as a tab from the search tab; "Request to

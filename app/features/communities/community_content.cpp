@@ -562,8 +562,12 @@ void CommunityContentState::setReadingCommunityId(const QString& id)
     const auto found =
         std::find_if(m_myCommunities.cbegin(), m_myCommunities.cend(),
                      [&](const QVariant& row) { return textOf(row.toMap(), u"id"_s) == id; });
-    if (!id.isEmpty() && found != m_myCommunities.cend() &&
-        countOf(found->toMap().value(u"unread_count"_s)) > 0)
+    if (id.isEmpty())
+        return;
+    // Not listed yet: a community just joined or made in that tab.
+    if (found == m_myCommunities.cend())
+        _loadCommunities(false);
+    else if (countOf(found->toMap().value(u"unread_count"_s)) > 0)
         _markRead(found->toMap());
 }
 
