@@ -1640,6 +1640,8 @@ private Q_SLOTS:
                          "FROM public.community_members WHERE community_id = '%1' AND user_id = "
                          "'%2'"_s.arg(crew, m_newUserId)),
                      u"left,600.000000"_s);
+        // The home page no longer lists it.
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(u"communityCard_"_s + crew), 10000);
     }
 
     // --- Community creation ---------------------------------------------------------------------

@@ -85,6 +85,9 @@ Page {
     }
 
     // Pushes a page on the stack that shows this screen, else on the screen's own.
+    // This account left the community from its settings.
+    signal communityLeft()
+
     function openPage(url, properties) {
         const view = screen.StackView.view;
         if (view)
@@ -123,8 +126,10 @@ Page {
                 profileId: chat.me !== "" ? chat.me : null
             });
             // A renamed community shows its new name here too.
-            if (settingsPage)
+            if (settingsPage) {
                 settingsPage.communityRenamed.connect(name => screen.communityName = name);
+                settingsPage.communityLeft.connect(() => screen.communityLeft());
+            }
         }
         onOpenSaved: screen.openPage(Qt.resolvedUrl("SavedCommunityResourcesScreen.qml"), {})
         onOpenPins: pinnedDrawer.show()

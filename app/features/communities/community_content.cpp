@@ -517,6 +517,13 @@ void CommunityContentState::_applyIncomingCommunityMessage(const QVariantMap& me
         return;
     }
 
+    // This account left it (here or elsewhere): the list no longer holds it.
+    if (textOf(message, u"event_type"_s) == u"member_left"_s &&
+        textOf(message, u"sender_id"_s) == m_profileId) {
+        _loadCommunities(false);
+        return;
+    }
+
     const bool fromOther = textOf(message, u"sender_id"_s) != m_profileId;
     const bool reading = communityId == m_readingCommunityId;
     const bool isNew = fromOther && !reading;

@@ -26,6 +26,8 @@ Page {
     signal communityRenamed(string name)
     // The leave row was used.
     signal leaveRequested()
+    // This account left the community: whoever shows the page closes it and the chat.
+    signal communityLeft()
 
     readonly property real columnWidth: Math.min(width - Ui.w(32), 560)
     readonly property CommunityMembersSection _members: membersSection
@@ -409,7 +411,13 @@ Page {
                 profileId: page.profileId ?? ""
                 myRole: settings.myRole
                 onInviteRequested: settings.requestInviteLink()
-                onLeftCommunity: page.StackView.view.pop(null)
+                onLeftCommunity: {
+                    page.communityLeft();
+                    // The settings and the chat under them go; in a tab the tab closes instead.
+                    const view = page.StackView.view;
+                    if (view && view.depth > 1)
+                        view.pop(null);
+                }
             }
 
             SettingsRow {
