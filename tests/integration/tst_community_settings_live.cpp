@@ -219,6 +219,10 @@ private Q_SLOTS:
                            size, &warnings);
             QQuickItem* root = scene.root();
             QTRY_VERIFY_WITH_TIMEOUT(shownNamed(root, u"inviteLinkRow"_s), 10000);
+            // The loaded name shows from its start.
+            QQuickItem* name = shownNamed(root, u"communityNameField"_s);
+            QTRY_VERIFY(!name->property("text").toString().isEmpty());
+            QCOMPARE(name->property("cursorPosition").toInt(), 0);
             if (admin) {
                 QTRY_VERIFY_WITH_TIMEOUT(shownNamed(root, u"settingsSaveButton"_s), 10000);
                 QTRY_VERIFY_WITH_TIMEOUT(shownNamed(root, u"approveRequest"_s), 10000);

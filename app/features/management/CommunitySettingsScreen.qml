@@ -180,6 +180,10 @@ Page {
         id: field
         property string iconName
         Layout.fillWidth: true
+        // Not being edited, a field shows the start of its text: a loaded text leaves the cursor
+        // at its end, and a long description showed only its last words.
+        onTextChanged: if (!activeFocus) cursorPosition = 0
+        onActiveFocusChanged: if (!activeFocus) cursorPosition = 0
         leftPadding: Ui.w(44)
         color: enabled ? Theme.ink : Theme.inkMuted
         placeholderTextColor: Theme.inkMuted
