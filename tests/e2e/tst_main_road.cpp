@@ -1622,14 +1622,33 @@ private Q_SLOTS:
         QTRY_VERIFY(!shown(u"dropOnboardingStart"_s));
         STEP(click(shownItem(page(), u"chatTitle"_s)));
         STEP(waitForPage(u"communitySettingsScreen"_s));
-        // The page's own "Leave community" row, at the end of the page.
-        QQuickItem* leave = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((leave = shownItem(page(), u"leaveCommunityRow"_s)), 10000);
-        STEP(scrollTo(leave, 0.02));
-        STEP(checkSeen(leave));
+        // One's own row in the members list opens the member sheet, whose "Exit community" leaves.
+        const auto ownRow = [&] {
+            QQuickItem* found = nullptr;
+            std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+                for (QQuickItem* child : item->childItems()) {
+                    if (found || !child->isVisible())
+                        continue;
+                    if (child->objectName() == "memberTile"_L1 && child->property("isYou").toBool())
+                        found = child;
+                    else
+                        walk(child);
+                }
+            };
+            walk(page());
+            return found;
+        };
+        QQuickItem* own = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((own = ownRow()), 10000);
+        STEP(scrollTo(own, 0.02));
+        STEP(checkSeen(own));
         STEP(checkControlsNamed(u"community settings as a member"_s));
         shot(u"30-member-settings"_s);
-        STEP(click(leave));
+        STEP(click(own));
+        QQuickItem* exit = nullptr;
+        QTRY_VERIFY((exit = shown(u"memberAction_exit"_s)));
+        STEP(checkSeen(exit));
+        STEP(click(exit));
         QQuickItem* yes = nullptr;
         QTRY_VERIFY((yes = shown(u"confirmYes"_s)));
         QCOMPARE(yes->property("text").toString(), u"Exit"_s);

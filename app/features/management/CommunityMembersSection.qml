@@ -24,7 +24,6 @@ ColumnLayout {
 
     // What the settings page offers around the section.
     function reload() { state.reload(); }
-    function requestLeave() { state.exitCommunity(); }
 
     function openMember(key) {
         const member = state.sheetFor(key);

@@ -8,7 +8,7 @@ import Korvantis
 // admins, and the members section.
 //
 // The members section (CommunityMembersSection) gets the page's services, the community and the
-// caller's role, and offers `memberCount`, `reload()` and `requestLeave()`.
+// caller's role, and offers `memberCount` and `reload()`; one's own member row leaves.
 Page {
     id: page
 
@@ -24,8 +24,6 @@ Page {
 
     // The profile was stored: the chat shows the new name.
     signal communityRenamed(string name)
-    // The leave row was used.
-    signal leaveRequested()
     // This account left the community: whoever shows the page closes it and the chat.
     signal communityLeft()
 
@@ -57,11 +55,6 @@ Page {
             if (stored)
                 page.communityRenamed(settings.shownName);
         }
-    }
-
-    onLeaveRequested: {
-        if (_members && typeof _members.requestLeave === "function")
-            _members.requestLeave();
     }
 
     CommunityInviteSheet {
@@ -422,15 +415,6 @@ Page {
                     if (view && view.depth > 1)
                         view.pop(null);
                 }
-            }
-
-            SettingsRow {
-                objectName: "leaveCommunityRow"
-                Layout.topMargin: Ui.h(12)
-                visible: page._members !== null && typeof page._members.requestLeave === "function"
-                text: "Leave community"
-                iconName: "logout"
-                onClicked: page.leaveRequested()
             }
         }
     }
