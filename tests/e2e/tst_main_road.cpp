@@ -1623,23 +1623,14 @@ private Q_SLOTS:
         STEP(click(shownItem(page(), u"chatTitle"_s)));
         STEP(waitForPage(u"communitySettingsScreen"_s));
         // One's own row in the members list opens the member sheet, whose "Exit community" leaves.
-        const auto ownRow = [&] {
-            QQuickItem* found = nullptr;
-            std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-                for (QQuickItem* child : item->childItems()) {
-                    if (found || !child->isVisible())
-                        continue;
-                    if (child->objectName() == "memberTile"_L1 && child->property("isYou").toBool())
-                        found = child;
-                    else
-                        walk(child);
-                }
-            };
-            walk(page());
-            return found;
-        };
         QQuickItem* own = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((own = ownRow()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((own = shownWhere(page(),
+                                                   [](QQuickItem* item) {
+                                                       return item->objectName() ==
+                                                                  "memberTile"_L1 &&
+                                                              item->property("isYou").toBool();
+                                                   })),
+                                 10000);
         STEP(scrollTo(own, 0.02));
         STEP(checkSeen(own));
         STEP(checkControlsNamed(u"community settings as a member"_s));

@@ -28,9 +28,7 @@ Page {
     signal communityLeft()
 
     readonly property real columnWidth: Math.min(width - Ui.w(32), 560)
-    readonly property CommunityMembersSection _members: membersSection
-    readonly property int memberCount: _members && _members.memberCount !== undefined
-                                       ? _members.memberCount : 0
+    readonly property int memberCount: membersSection.memberCount
 
     background: Rectangle { color: Theme.pageBackground }
 
@@ -48,8 +46,7 @@ Page {
             inviteSheet.open();
         }
         onMembersChanged: {
-            if (page._members && typeof page._members.reload === "function")
-                page._members.reload();
+            membersSection.reload();
         }
         onSaveFinished: stored => {
             if (stored)
