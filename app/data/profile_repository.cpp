@@ -16,6 +16,10 @@ namespace {
 const QString ProfilesTable = u"profiles"_s;
 const QString PartnersTable = u"creator_partner_programs"_s;
 
+// The most ids one `in` filter carries: a request's address stays well under the gateway's
+// limit.
+constexpr qsizetype IdsPerRequest = 250;
+
 QVariantList listOf(const QStringList& values)
 {
     return QVariantList(values.cbegin(), values.cend());
@@ -204,17 +208,22 @@ ProfileRepository::activePartnerProgram(QString profileId)
 QCoro::Task<supabase::Result<QStringList>> ProfileRepository::verifiedPartners(QStringList ids)
 {
     co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<QStringList>> {
-        const auto rows = rowsFrom(co_await client->from(PartnersTable)
-                                       .select(u"creator_id"_s)
-                                       .in(u"creator_id"_s, listOf(ids))
-                                       .eq(u"verified_badge"_s, true)
-                                       .eq(u"is_active"_s, true)
-                                       .execute());
-        if (!rows.ok())
-            co_return rows.error();
         QStringList out;
-        for (const QVariant& row : rows.value())
-            out.append(textOf(row.toMap(), u"creator_id"_s).trimmed());
+        for (qsizetype from = 0; from < ids.size(); from += IdsPerRequest) {
+            if (!client)
+                co_return noBackendError();
+            const auto rows =
+                rowsFrom(co_await client->from(PartnersTable)
+                             .select(u"creator_id"_s)
+                             .in(u"creator_id"_s, listOf(ids.mid(from, IdsPerRequest)))
+                             .eq(u"verified_badge"_s, true)
+                             .eq(u"is_active"_s, true)
+                             .execute());
+            if (!rows.ok())
+                co_return rows.error();
+            for (const QVariant& row : rows.value())
+                out.append(textOf(row.toMap(), u"creator_id"_s).trimmed());
+        }
         co_return out;
     });
 }
@@ -229,6 +238,19 @@ ProfileRepository::byUsernamePattern(QString pattern) const
                                         .ilike(u"username"_s, pattern)
                                         .maybeSingle()
                                         .execute());
+        });
+}
+
+QCoro::Task<supabase::Result<QVariantList>> ProfileRepository::searchByUsername(QString pattern,
+                                                                                int limit) const
+{
+    co_return co_await onBackend(
+        [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
+            co_return rowsFrom(co_await client->from(ProfilesTable)
+                                   .select(u"id, username, avatar_url, profile_url"_s)
+                                   .ilike(u"username"_s, pattern)
+                                   .limit(limit)
+                                   .execute());
         });
 }
 

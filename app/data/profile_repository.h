@@ -70,6 +70,9 @@ public:
     // than one is an error).
     QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
     byUsernamePattern(QString pattern) const;
+    // Up to `limit` profiles (id, username, avatar_url, profile_url) whose username matches the
+    // ilike `pattern`, in the backend's order.
+    QCoro::Task<supabase::Result<QVariantList>> searchByUsername(QString pattern, int limit) const;
 };
 
 } // namespace korvantis

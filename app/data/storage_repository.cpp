@@ -17,6 +17,15 @@ StorageRepository::uploadFile(QString bucket, QString path, QString localFile,
     });
 }
 
+QCoro::Task<supabase::Result<void>> StorageRepository::upload(QString bucket, QString path,
+                                                              QByteArray data,
+                                                              supabase::FileOptions options) const
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        co_return doneFrom(co_await client->storage().upload(bucket, path, data, options));
+    });
+}
+
 QCoro::Task<supabase::Result<QUrl>> StorageRepository::signedUrl(QString bucket, QString path,
                                                                  qint64 seconds) const
 {

@@ -28,6 +28,8 @@ public:
 
     QCoro::Task<supabase::Result<void>> uploadFile(QString bucket, QString path, QString localFile,
                                                    supabase::FileOptions options) const;
+    QCoro::Task<supabase::Result<void>> upload(QString bucket, QString path, QByteArray data,
+                                               supabase::FileOptions options) const;
     QCoro::Task<supabase::Result<QUrl>> signedUrl(QString bucket, QString path,
                                                   qint64 seconds) const;
     // Stores a profile's picture as profile_pics/<user id>.<extension> in the public bucket

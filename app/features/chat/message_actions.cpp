@@ -5,6 +5,7 @@
 #include "features/chat/chat_realtime.h"
 #include "features/chat/chat_timeline.h"
 #include "platform/clipboard.h"
+#include "supabase/signal_wait.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDateTime>
@@ -395,7 +396,8 @@ QCoro::Task<bool> MessageActions::jumpTask(QString messageId)
     while (timeline && timeline->rows().indexOfId(id) < 0) {
         if (timeline->loadingOlder()) {
             // A page is on its way (the list's own paging): wait for it, then look again.
-            co_await qCoro(timeline.data(), &ChatTimeline::olderPageFinished, OlderPageWait);
+            co_await supabase::signalWithin(timeline.data(), &ChatTimeline::olderPageFinished,
+                                            OlderPageWait);
         } else if (timeline->hasMoreOlder() && !timeline->olderCursor().isEmpty()) {
             const QString cursor = timeline->olderCursor();
             co_await timeline->loadOlder();

@@ -519,6 +519,13 @@ void CommunityContentState::_applyIncomingCommunityMessage(const QVariantMap& me
         return;
     }
 
+    // This account left it (here or elsewhere): the list no longer holds it.
+    if (textOf(message, u"event_type"_s) == u"member_left"_s &&
+        textOf(message, u"sender_id"_s) == m_profileId) {
+        _loadCommunities(false);
+        return;
+    }
+
     const bool fromOther = textOf(message, u"sender_id"_s) != m_profileId;
     const bool reading = communityId == m_readingCommunityId;
     const bool isNew = fromOther && !reading;
@@ -564,8 +571,12 @@ void CommunityContentState::setReadingCommunityId(const QString& id)
     const auto found =
         std::find_if(m_myCommunities.cbegin(), m_myCommunities.cend(),
                      [&](const QVariant& row) { return textOf(row.toMap(), u"id"_s) == id; });
-    if (!id.isEmpty() && found != m_myCommunities.cend() &&
-        countOf(found->toMap().value(u"unread_count"_s)) > 0)
+    if (id.isEmpty())
+        return;
+    // Not listed yet: a community just joined or made in that tab.
+    if (found == m_myCommunities.cend())
+        _loadCommunities(false);
+    else if (countOf(found->toMap().value(u"unread_count"_s)) > 0)
         _markRead(found->toMap());
 }
 

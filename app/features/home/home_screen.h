@@ -60,7 +60,7 @@ class HomeShellState : public QObject
     Q_PROPERTY(int navStyle READ navStyle WRITE setNavStyle NOTIFY navStyleChanged)
     Q_PROPERTY(bool isPartner READ isPartner NOTIFY partnerChanged)
     Q_PROPERTY(bool partnerPillCollapsed READ partnerPillCollapsed NOTIFY partnerChanged)
-    Q_PROPERTY(DesktopTabModel* tabs READ tabs CONSTANT)
+    Q_PROPERTY(korvantis::DesktopTabModel* tabs READ tabs CONSTANT)
     // The pane width chosen by dragging the divider; 0 until the first drag.
     Q_PROPERTY(qreal leftPaneWidth READ leftPaneWidth NOTIFY leftPaneWidthChanged)
 
