@@ -12,6 +12,8 @@
 #include "platform/in_process_video_player.h"
 #include "services_context.h"
 
+#include <QMediaPlayer>
+
 namespace korvantis {
 
 SharedInstances::SharedInstances() = default;
@@ -53,6 +55,9 @@ ExoPlayerService& SharedInstances::videoPlayer()
         InProcessVideoPlayer* host = m_videoHost.get();
         m_videoPlayer = new ExoPlayerService(
             host, [host](QObject* surface) { host->setVideoOutput(surface); }, host);
+        m_videoPlayer->setPreparedTaker([host](std::unique_ptr<QMediaPlayer> prepared) {
+            host->adoptPrepared(std::move(prepared));
+        });
     }
     return *m_videoPlayer;
 }

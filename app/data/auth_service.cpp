@@ -2,7 +2,6 @@
 
 #include "data/auth_repository.h"
 #include "data/backend_results.h"
-#include "data/login_repository.h"
 #include "platform/secure_store.h"
 #include "platform/uuid.h"
 #include "utils/logging.h"
@@ -106,7 +105,7 @@ AuthService::checkLauncherAccounts(ServicesContext services)
     if (!installationId.ok())
         co_return installationId.error();
 
-    const auto answer = co_await LoginRepository(services).launcherAccounts(installationId.value());
+    const auto answer = co_await AuthRepository(services).launcherAccounts(installationId.value());
     if (!answer.ok()) {
         logFailure(prefix, answer.error());
         co_return QVariantList{};
@@ -129,8 +128,8 @@ QCoro::Task<supabase::Result<void>> AuthService::createAuthRequest(ServicesConte
     if (!installationId.ok())
         co_return installationId.error();
     const QString deviceName = co_await getDeviceName();
-    const auto stored = co_await LoginRepository(services).createAuthRequest(installationId.value(),
-                                                                             nonce, deviceName);
+    const auto stored = co_await AuthRepository(services).createAuthRequest(installationId.value(),
+                                                                            nonce, deviceName);
     // A failed call is not the caller's concern: the sign-in goes on and its poll finds nothing.
     if (!stored.ok())
         logFailure(u"RPC Error creating auth request: "_s, stored.error());
@@ -144,7 +143,7 @@ AuthService::registerGoogleAccount(ServicesContext services, QString authUserId,
     if (!installationId.ok())
         co_return installationId.error();
     const QString deviceName = co_await getDeviceName();
-    const auto bound = co_await LoginRepository(services).registerGoogleAccount(
+    const auto bound = co_await AuthRepository(services).registerGoogleAccount(
         installationId.value(), profileId, authUserId, deviceName);
     if (!bound.ok())
         logFailure(u"RPC Error registering Google account: "_s, bound.error());

@@ -36,14 +36,4 @@ singleRowFrom(const supabase::Result<supabase::Response>& answer)
     return supabase::Error::make(supabase::ErrorKind::Server, u"unexpected answer"_s);
 }
 
-QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
-singleRowWhere(supabase::Client* client, QString table, QString columns, QString column,
-               QString value)
-{
-    if (!client)
-        co_return noBackendError();
-    co_return singleRowFrom(
-        co_await client->from(table).select(columns).eq(column, value).maybeSingle().execute());
-}
-
 } // namespace korvantis

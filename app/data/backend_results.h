@@ -26,12 +26,6 @@ supabase::Result<QVariantList> rowsFrom(const supabase::Result<supabase::Respons
 supabase::Result<std::optional<QVariantMap>>
 singleRowFrom(const supabase::Result<supabase::Response>& answer);
 
-// The row of table whose column equals value, with the given columns; none when there is no such
-// row. The caller names the table and columns; without a client the answer is noBackendError().
-QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
-singleRowWhere(supabase::Client* client, QString table, QString columns, QString column,
-               QString value);
-
 // Success or the answer's error, for a write whose answer carries nothing the caller reads.
 template <typename T> supabase::Result<void> doneFrom(const supabase::Result<T>& answer)
 {

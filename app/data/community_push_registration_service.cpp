@@ -1,5 +1,6 @@
 #include "community_push_registration_service.h"
 
+#include "data/profile_repository.h"
 #include "data/push_token_repository.h"
 #include "platform/native_channels.h"
 #include "platform/notification_permission.h"
@@ -127,7 +128,7 @@ QCoro::Task<void> CommunityPushRegistrationService::registerCurrentDevice(Depend
     }
 
     const PushTokenRepository tokens(backend);
-    const auto profile = co_await tokens.profileIdFor(target);
+    const auto profile = co_await ProfileRepository(backend.data()).profileIdFor(target);
     if (!backend)
         co_return;
     if (profile.ok() && !profile.value().isEmpty())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services_context.h"
+#include "data/repository.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <optional>
 #include <supabase/error.h>
 
 namespace supabase {
@@ -17,19 +18,34 @@ struct PostgresChangesFilter;
 
 namespace korvantis {
 
-// The tables and the edge function behind one mini chat: the chat row of a pair, its messages,
-// the reader's read mark and the notification of a sent message.
-class MiniChatRepository
+// The mini chats between two profiles: the chat rows, their messages, the readers' read marks and
+// the notification of a sent message. The list of a profile's chats is virtual: the communities
+// page's rules suite answers it from a fixed list.
+class MiniChatRepository : public Repository
 {
 public:
     static constexpr qint64 MessageLimit = 80;
+    static constexpr int ListLimit = 12;
     static const QString MessagesTable;
+    static const QString ChatColumns;
+    static const QString ParticipantColumns;
+    static const QString MessageColumns;
 
     // The realtime channel of a chat and its three row-change registrations.
     static QString channelName(const QString& chatId);
     static QList<supabase::PostgresChangesFilter> messageBindings(const QString& chatId);
+    // The registrations of a profile's chat list: its chats' inserts and updates, every chat's
+    // deletes and the messages it sends or receives (none without a profile).
+    static QList<supabase::PostgresChangesFilter> listBindings(const QString& profileId);
 
-    explicit MiniChatRepository(ServicesContext services = {}) : m_services(std::move(services)) {}
+    using Repository::Repository;
+
+    // The profile's newest chats, each with other_user_id, other_profile (the other
+    // participant's profile row, empty when it has none) and has_unread (false for every chat
+    // when the read marks cannot be read). No rows without a profile id.
+    virtual QCoro::Task<supabase::Result<QVariantList>> chatsOf(QString profileId);
+    // One chat row; none when there is no such chat.
+    QCoro::Task<supabase::Result<std::optional<QVariantMap>>> chat(QString chatId);
 
     // The mini_chats id of the pair, made by this profile when there is none. When the insert
     // fails (the other side made the row meanwhile) the pair is read again; still none: the
@@ -47,8 +63,6 @@ public:
 
 private:
     QCoro::Task<supabase::Result<std::optional<QString>>> chatOfPair(QString low, QString high);
-
-    ServicesContext m_services;
 };
 
 } // namespace korvantis

@@ -38,102 +38,109 @@ const QStringList MomentRepository::MomentProjections = {
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
 MomentRepository::moment(QString id, QString projection) const
 {
-    QPointer<supabase::Client> client = m_services.backend();
-    if (!client)
-        co_return noBackendError();
-    co_return singleRowFrom(co_await client->from(u"moments"_s)
-                                .select(projection)
-                                .eq(u"id"_s, id)
-                                .limit(1)
-                                .maybeSingle()
-                                .execute());
+    co_return co_await onBackend(
+        [&](Backend client) -> QCoro::Task<supabase::Result<std::optional<QVariantMap>>> {
+            co_return singleRowFrom(co_await client->from(u"moments"_s)
+                                        .select(projection)
+                                        .eq(u"id"_s, id)
+                                        .limit(1)
+                                        .maybeSingle()
+                                        .execute());
+        });
 }
 
 QCoro::Task<supabase::Result<QVariantList>> MomentRepository::assets(QString momentId) const
 {
-    QPointer<supabase::Client> client = m_services.backend();
-    if (!client)
-        co_return noBackendError();
-    co_return rowsFrom(co_await client->from(u"moment_assets"_s)
-                           .select()
-                           .eq(u"moment_id"_s, momentId)
-                           .order(u"layer_index"_s)
-                           .limit(20)
-                           .execute());
+    co_return co_await onBackend(
+        [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
+            co_return rowsFrom(co_await client->from(u"moment_assets"_s)
+                                   .select()
+                                   .eq(u"moment_id"_s, momentId)
+                                   .order(u"layer_index"_s)
+                                   .limit(20)
+                                   .execute());
+        });
 }
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
 MomentRepository::unlockSettings(QString momentId) const
 {
-    QPointer<supabase::Client> client = m_services.backend();
-    if (!client)
-        co_return noBackendError();
-    co_return singleRowFrom(co_await client->from(SettingsTable)
-                                .select(u"required_count, max_required_count, unlock_mode"_s)
-                                .eq(u"moment_id"_s, momentId)
-                                .maybeSingle()
-                                .execute());
+    co_return co_await onBackend(
+        [&](Backend client) -> QCoro::Task<supabase::Result<std::optional<QVariantMap>>> {
+            co_return singleRowFrom(
+                co_await client->from(SettingsTable)
+                    .select(u"required_count, max_required_count, unlock_mode"_s)
+                    .eq(u"moment_id"_s, momentId)
+                    .maybeSingle()
+                    .execute());
+        });
 }
 
 QCoro::Task<supabase::Result<void>> MomentRepository::upsertUnlockSettings(QJsonObject row) const
 {
-    QPointer<supabase::Client> client = m_services.backend();
-    if (!client)
-        co_return noBackendError();
-    co_return doneFrom(co_await client->from(SettingsTable).upsert(row).execute());
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        co_return doneFrom(co_await client->from(SettingsTable).upsert(row).execute());
+    });
 }
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
 MomentRepository::viewerUnlock(QString momentId, QString viewerId) const
 {
-    QPointer<supabase::Client> client = m_services.backend();
-    if (!client)
-        co_return noBackendError();
-    co_return singleRowFrom(co_await client->from(UnlocksTable)
-                                .select(u"monetize_count, unlock_required_count, unlocked_at"_s)
-                                .eq(u"moment_id"_s, momentId)
-                                .eq(u"viewer_id"_s, viewerId)
-                                .maybeSingle()
-                                .execute());
+    co_return co_await onBackend(
+        [&](Backend client) -> QCoro::Task<supabase::Result<std::optional<QVariantMap>>> {
+            co_return singleRowFrom(
+                co_await client->from(UnlocksTable)
+                    .select(u"monetize_count, unlock_required_count, unlocked_at"_s)
+                    .eq(u"moment_id"_s, momentId)
+                    .eq(u"viewer_id"_s, viewerId)
+                    .maybeSingle()
+                    .execute());
+        });
 }
 
 QCoro::Task<supabase::Result<void>> MomentRepository::upsertViewerUnlock(QJsonObject row) const
 {
-    QPointer<supabase::Client> client = m_services.backend();
-    if (!client)
-        co_return noBackendError();
-    co_return doneFrom(
-        co_await client->from(UnlocksTable).upsert(row, u"moment_id,viewer_id"_s).execute());
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        co_return doneFrom(
+            co_await client->from(UnlocksTable).upsert(row, u"moment_id,viewer_id"_s).execute());
+    });
 }
 
 QCoro::Task<supabase::Result<void>> MomentRepository::recordMonetize(QString procedure,
                                                                      QJsonObject arguments) const
 {
-    QPointer<supabase::Client> client = m_services.backend();
-    if (!client)
-        co_return noBackendError();
-    co_return doneFrom(co_await client->rpc(procedure, arguments).execute());
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        co_return doneFrom(co_await client->rpc(procedure, arguments).execute());
+    });
 }
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
 MomentRepository::rewardEvent(QString rewardId) const
 {
-    QPointer<supabase::Client> client = m_services.backend();
-    if (!client)
-        co_return noBackendError();
-    co_return singleRowFrom(co_await client->from(RewardEventsTable)
-                                .select(u"id"_s)
-                                .eq(u"reward_id"_s, rewardId)
-                                .maybeSingle()
-                                .execute());
+    co_return co_await onBackend(
+        [&](Backend client) -> QCoro::Task<supabase::Result<std::optional<QVariantMap>>> {
+            co_return singleRowFrom(co_await client->from(RewardEventsTable)
+                                        .select(u"id"_s)
+                                        .eq(u"reward_id"_s, rewardId)
+                                        .maybeSingle()
+                                        .execute());
+        });
 }
 
 QCoro::Task<supabase::Result<void>> MomentRepository::insertRewardEvent(QJsonObject row) const
 {
-    QPointer<supabase::Client> client = m_services.backend();
-    if (!client)
-        co_return noBackendError();
-    co_return doneFrom(co_await client->from(RewardEventsTable).insert(row).execute());
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        co_return doneFrom(co_await client->from(RewardEventsTable).insert(row).execute());
+    });
+}
+
+QCoro::Task<supabase::Result<void>> MomentRepository::updateMoment(QString id,
+                                                                   QJsonObject update) const
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        co_return doneFrom(
+            co_await client->from(u"moments"_s).update(update).eq(u"id"_s, id).execute());
+    });
 }
 
 } // namespace korvantis

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services_context.h"
+#include "data/repository.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -15,7 +15,7 @@ namespace korvantis {
 
 // The tables behind drops (moments): the drop row and its assets, the unlock settings and the
 // viewers' unlock counts, and the counted rewards.
-class MomentRepository
+class MomentRepository : public Repository
 {
 public:
     // Adds one counted reward in one statement.
@@ -24,13 +24,13 @@ public:
     // reader falls back to the next list when one is refused.
     static const QStringList MomentProjections;
 
-    explicit MomentRepository(ServicesContext services = {}) : m_services(std::move(services)) {}
-
-    bool hasBackend() const { return m_services.backend() != nullptr; }
+    using Repository::Repository;
 
     // The drop row with `projection`; none when there is no such row.
     QCoro::Task<supabase::Result<std::optional<QVariantMap>>> moment(QString id,
                                                                      QString projection) const;
+    // Writes `update` to the drop row.
+    QCoro::Task<supabase::Result<void>> updateMoment(QString id, QJsonObject update) const;
     // Up to 20 asset rows of the drop, in layer order.
     QCoro::Task<supabase::Result<QVariantList>> assets(QString momentId) const;
 
@@ -51,9 +51,6 @@ public:
     // The zap_score_events row stored for the reward (its id); none when not yet counted.
     QCoro::Task<supabase::Result<std::optional<QVariantMap>>> rewardEvent(QString rewardId) const;
     QCoro::Task<supabase::Result<void>> insertRewardEvent(QJsonObject row) const;
-
-private:
-    ServicesContext m_services;
 };
 
 } // namespace korvantis

@@ -21,108 +21,104 @@ const QString VotesTable = u"community_poll_votes"_s;
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>> PollRepository::poll(QString pollId) const
 {
-    QPointer<supabase::Client> client = m_services.backend();
-    if (!client)
-        co_return noBackendError();
-    co_return singleRowFrom(
-        co_await client->from(PollsTable).select().eq(u"id"_s, pollId).maybeSingle().execute());
+    co_return co_await onBackend([&](Backend client)
+                                     -> QCoro::Task<supabase::Result<std::optional<QVariantMap>>> {
+        co_return singleRowFrom(
+            co_await client->from(PollsTable).select().eq(u"id"_s, pollId).maybeSingle().execute());
+    });
 }
 
 QCoro::Task<supabase::Result<QVariantList>> PollRepository::options(QString pollId) const
 {
-    QPointer<supabase::Client> client = m_services.backend();
-    if (!client)
-        co_return noBackendError();
-    co_return rowsFrom(co_await client->from(OptionsTable)
-                           .select(u"id, option_text, position"_s)
-                           .eq(u"poll_id"_s, pollId)
-                           .order(u"position"_s)
-                           .execute());
+    co_return co_await onBackend(
+        [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
+            co_return rowsFrom(co_await client->from(OptionsTable)
+                                   .select(u"id, option_text, position"_s)
+                                   .eq(u"poll_id"_s, pollId)
+                                   .order(u"position"_s)
+                                   .execute());
+        });
 }
 
 QCoro::Task<supabase::Result<QVariantList>> PollRepository::votes(QString pollId) const
 {
-    QPointer<supabase::Client> client = m_services.backend();
-    if (!client)
-        co_return noBackendError();
-    co_return rowsFrom(co_await client->from(VotesTable)
-                           .select(u"option_id"_s)
-                           .eq(u"poll_id"_s, pollId)
-                           .execute());
+    co_return co_await onBackend(
+        [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
+            co_return rowsFrom(co_await client->from(VotesTable)
+                                   .select(u"option_id"_s)
+                                   .eq(u"poll_id"_s, pollId)
+                                   .execute());
+        });
 }
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
 PollRepository::voteOf(QString pollId, QString userId) const
 {
-    QPointer<supabase::Client> client = m_services.backend();
-    if (!client)
-        co_return noBackendError();
-    co_return singleRowFrom(co_await client->from(VotesTable)
-                                .select(u"option_id"_s)
-                                .eq(u"poll_id"_s, pollId)
-                                .eq(u"user_id"_s, userId)
-                                .maybeSingle()
-                                .execute());
+    co_return co_await onBackend(
+        [&](Backend client) -> QCoro::Task<supabase::Result<std::optional<QVariantMap>>> {
+            co_return singleRowFrom(co_await client->from(VotesTable)
+                                        .select(u"option_id"_s)
+                                        .eq(u"poll_id"_s, pollId)
+                                        .eq(u"user_id"_s, userId)
+                                        .maybeSingle()
+                                        .execute());
+        });
 }
 
 QCoro::Task<supabase::Result<void>> PollRepository::replaceVote(QString pollId, QString optionId,
                                                                 QString userId) const
 {
-    QPointer<supabase::Client> client = m_services.backend();
-    if (!client)
-        co_return noBackendError();
-    const QJsonObject arguments{
-        {u"p_poll_id"_s, pollId}, {u"p_option_id"_s, optionId}, {u"p_user_id"_s, userId}};
-    co_return doneFrom(co_await client->rpc(VoteProcedure, arguments).execute());
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        const QJsonObject arguments{
+            {u"p_poll_id"_s, pollId}, {u"p_option_id"_s, optionId}, {u"p_user_id"_s, userId}};
+        co_return doneFrom(co_await client->rpc(VoteProcedure, arguments).execute());
+    });
 }
 
 QCoro::Task<supabase::Result<void>> PollRepository::removeVote(QString pollId, QString userId) const
 {
-    QPointer<supabase::Client> client = m_services.backend();
-    if (!client)
-        co_return noBackendError();
-    co_return doneFrom(co_await client->from(VotesTable)
-                           .remove()
-                           .eq(u"poll_id"_s, pollId)
-                           .eq(u"user_id"_s, userId)
-                           .execute());
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        co_return doneFrom(co_await client->from(VotesTable)
+                               .remove()
+                               .eq(u"poll_id"_s, pollId)
+                               .eq(u"user_id"_s, userId)
+                               .execute());
+    });
 }
 
 QCoro::Task<supabase::Result<void>> PollRepository::insertVote(QString pollId, QString optionId,
                                                                QString userId) const
 {
-    QPointer<supabase::Client> client = m_services.backend();
-    if (!client)
-        co_return noBackendError();
-    const QJsonObject vote{
-        {u"poll_id"_s, pollId}, {u"option_id"_s, optionId}, {u"user_id"_s, userId}};
-    co_return doneFrom(co_await client->from(VotesTable).insert(vote).execute());
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        const QJsonObject vote{
+            {u"poll_id"_s, pollId}, {u"option_id"_s, optionId}, {u"user_id"_s, userId}};
+        co_return doneFrom(co_await client->from(VotesTable).insert(vote).execute());
+    });
 }
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
 PollRepository::insertPoll(QJsonObject row) const
 {
-    QPointer<supabase::Client> client = m_services.backend();
-    if (!client)
-        co_return noBackendError();
-    co_return singleRowFrom(
-        co_await client->from(PollsTable).insert(row).select().single().execute());
+    co_return co_await onBackend(
+        [&](Backend client) -> QCoro::Task<supabase::Result<std::optional<QVariantMap>>> {
+            co_return singleRowFrom(
+                co_await client->from(PollsTable).insert(row).select().single().execute());
+        });
 }
 
 QCoro::Task<supabase::Result<void>> PollRepository::insertOptions(QJsonArray rows) const
 {
-    QPointer<supabase::Client> client = m_services.backend();
-    if (!client)
-        co_return noBackendError();
-    co_return doneFrom(co_await client->from(OptionsTable).insert(rows).execute());
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        co_return doneFrom(co_await client->from(OptionsTable).insert(rows).execute());
+    });
 }
 
 QCoro::Task<supabase::Result<void>> PollRepository::removePoll(QString pollId) const
 {
-    QPointer<supabase::Client> client = m_services.backend();
-    if (!client)
-        co_return noBackendError();
-    co_return doneFrom(co_await client->from(PollsTable).remove().eq(u"id"_s, pollId).execute());
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        co_return doneFrom(
+            co_await client->from(PollsTable).remove().eq(u"id"_s, pollId).execute());
+    });
 }
 
 } // namespace korvantis

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services_context.h"
+#include "data/repository.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
@@ -14,15 +14,13 @@
 namespace korvantis {
 
 // The tables behind a community chat's polls: the poll row, its options and its votes.
-class PollRepository
+class PollRepository : public Repository
 {
 public:
     // Replaces a voter's vote in one statement.
     static const QString VoteProcedure;
 
-    explicit PollRepository(ServicesContext services = {}) : m_services(std::move(services)) {}
-
-    bool hasBackend() const { return m_services.backend() != nullptr; }
+    using Repository::Repository;
 
     // The poll row; none when there is no such poll.
     QCoro::Task<supabase::Result<std::optional<QVariantMap>>> poll(QString pollId) const;
@@ -43,9 +41,6 @@ public:
     QCoro::Task<supabase::Result<std::optional<QVariantMap>>> insertPoll(QJsonObject row) const;
     QCoro::Task<supabase::Result<void>> insertOptions(QJsonArray rows) const;
     QCoro::Task<supabase::Result<void>> removePoll(QString pollId) const;
-
-private:
-    ServicesContext m_services;
 };
 
 } // namespace korvantis

@@ -1,23 +1,28 @@
 #pragma once
 
+#include "data/repository.h"
+
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
-#include <QPointer>
-#include <supabase/client.h>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <supabase/error.h>
 
 namespace korvantis {
 
-// Writes of user_presence: one row per user, replaced on every change of what they look at.
-class PresenceRepository
+// user_presence: one row per user, replaced on every change of what they look at.
+class PresenceRepository : public Repository
 {
 public:
-    explicit PresenceRepository(supabase::Client* client = nullptr) : m_client(client) {}
+    static const QString Columns;
+
+    using Repository::Repository;
 
     QCoro::Task<supabase::Result<void>> upsert(QJsonObject row) const;
-
-private:
-    QPointer<supabase::Client> m_client;
+    // The rows of `ids` seen at `since` or later.
+    QCoro::Task<supabase::Result<QVariantList>> recentPresence(QStringList ids,
+                                                               QString since) const;
 };
 
 } // namespace korvantis

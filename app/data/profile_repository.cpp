@@ -1,7 +1,10 @@
 #include "data/profile_repository.h"
 
-#include "data/backend_results.h"
+#include "data/profile_store.h"
+#include "utils/row_values.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <supabase/client.h>
 
 using namespace Qt::StringLiterals;
@@ -11,50 +14,244 @@ namespace korvantis {
 namespace {
 
 const QString ProfilesTable = u"profiles"_s;
+const QString PartnersTable = u"creator_partner_programs"_s;
+
+// The most ids one `in` filter carries: a request's address stays well under the gateway's
+// limit.
+constexpr qsizetype IdsPerRequest = 250;
+
+QVariantList listOf(const QStringList& values)
+{
+    return QVariantList(values.cbegin(), values.cend());
+}
+
+// An ILIKE pattern that matches the name itself, case aside: its wildcards are escaped.
+QString literalPattern(const QString& name)
+{
+    QString pattern;
+    for (const QChar c : name) {
+        if (c == u'_' || c == u'%' || c == u'\\' || c == u'*')
+            pattern.append(u'\\');
+        pattern.append(c);
+    }
+    return pattern;
+}
 
 } // namespace
 
 const QString ProfileRepository::Columns =
     u"id, username, display_name, above_name, avatar_url, profile_url, banner_url, is_private, "
     "is_verified, is_verified_max, profile_platform, created_at"_s;
+const QString ProfileRepository::AccountColumns =
+    u"id, username, bio, profile_url, avatar_url, is_verified, is_verified_max, profile_platform"_s;
+const QString ProfileRepository::NameColumns = u"username,avatar_url,profile_url"_s;
+const QString ProfileRepository::AccountProfileColumns =
+    u"id, username, avatar_url, profile_url, banner_url, above_name, is_verified"_s;
+const QString ProfileRepository::SignInColumns = u"id, username"_s;
+const QString ProfileRepository::PartnerColumns = u"program_tier, is_active"_s;
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
 ProfileRepository::profile(QString id) const
 {
-    QPointer<supabase::Client> client = m_client;
-    if (!client)
-        co_return noBackendError();
-    co_return singleRowFrom(co_await client->from(ProfilesTable)
-                                .select(Columns)
-                                .eq(u"id"_s, id)
-                                .maybeSingle()
-                                .execute());
+    co_return co_await onBackend(
+        [&](Backend client) -> QCoro::Task<supabase::Result<std::optional<QVariantMap>>> {
+            co_return singleRowFrom(co_await client->from(ProfilesTable)
+                                        .select(Columns)
+                                        .eq(u"id"_s, id)
+                                        .maybeSingle()
+                                        .execute());
+        });
+}
+
+QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+ProfileRepository::profile(QString id, QString columns) const
+{
+    co_return co_await singleRowWhere(ProfilesTable, columns, u"id"_s, id);
 }
 
 QCoro::Task<supabase::Result<QVariantList>> ProfileRepository::profiles(QStringList ids) const
 {
     if (ids.isEmpty())
         co_return QVariantList();
-    QPointer<supabase::Client> client = m_client;
-    if (!client)
-        co_return noBackendError();
-    co_return rowsFrom(co_await client->from(ProfilesTable)
-                           .select(Columns)
-                           .in(u"id"_s, QVariantList(ids.cbegin(), ids.cend()))
-                           .execute());
+    co_return co_await onBackend(
+        [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
+            co_return rowsFrom(co_await client->from(ProfilesTable)
+                                   .select(Columns)
+                                   .in(u"id"_s, listOf(ids))
+                                   .execute());
+        });
+}
+
+QCoro::Task<supabase::Result<bool>> ProfileRepository::usernameTaken(QString name)
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<bool>> {
+        const auto answer = co_await client->from(ProfilesTable)
+                                .select(u"id"_s)
+                                .ilike(u"username"_s, literalPattern(name))
+                                .limit(1)
+                                .execute();
+        if (!answer.ok())
+            co_return answer.error();
+        co_return !answer.value().data.toArray().isEmpty();
+    });
+}
+
+QCoro::Task<supabase::Result<void>>
+ProfileRepository::saveProfile(QString userId, std::optional<QString> username, QString platform,
+                               QString updatedAt, std::optional<QString> photoUrl)
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        QJsonObject row{
+            {u"id"_s, userId},
+            {u"username"_s, username ? QJsonValue(*username) : QJsonValue()},
+            {u"profile_platform"_s, platform},
+            {u"updated_at"_s, updatedAt},
+        };
+        if (photoUrl) {
+            row.insert(u"avatar_url"_s, *photoUrl);
+            row.insert(u"profile_url"_s, *photoUrl);
+        }
+        QPointer<supabase::Client> guard(client);
+        const auto saved = doneFrom(co_await client->from(ProfilesTable).upsert(row).execute());
+        // Screens that showed the profile read it anew.
+        if (guard)
+            ProfileStore::of(guard)->forget(userId);
+        co_return saved;
+    });
+}
+
+QCoro::Task<supabase::Result<void>> ProfileRepository::markUsedOnBothPlatforms(QString profileId)
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        // Built before the await: g++ 12 cannot keep an initializer list across one.
+        QJsonObject both;
+        both.insert(u"profile_platform"_s, u"both"_s);
+        QPointer<supabase::Client> guard(client);
+        const auto marked = doneFrom(co_await client->from(ProfilesTable)
+                                         .update(both)
+                                         .eq(u"id"_s, profileId)
+                                         .eq(u"profile_platform"_s, u"korvantis"_s)
+                                         .execute());
+        if (guard)
+            ProfileStore::of(guard)->forget(profileId);
+        co_return marked;
+    });
+}
+
+QCoro::Task<supabase::Result<QVariantList>> ProfileRepository::accountsNamed(QString pattern,
+                                                                             QString platform) const
+{
+    co_return co_await onBackend(
+        [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
+            auto query =
+                client->from(ProfilesTable).select(AccountColumns).ilike(u"username"_s, pattern);
+            if (platform != u"all"_s)
+                query = query.eq(u"profile_platform"_s, platform);
+            auto accounts = co_await query.limit(AccountLimit).execute();
+            if (accounts.ok())
+                co_return rowsFrom(accounts);
+            if (!client)
+                co_return noBackendError();
+            // Backends without the platform column still find accounts, unfiltered.
+            co_return rowsFrom(co_await client->from(ProfilesTable)
+                                   .select(QString(AccountColumns).remove(u", profile_platform"_s))
+                                   .ilike(u"username"_s, pattern)
+                                   .limit(AccountLimit)
+                                   .execute());
+        });
+}
+
+QCoro::Task<supabase::Result<QVariantList>>
+ProfileRepository::profilesByUsername(QStringList usernames)
+{
+    co_return co_await onBackend(
+        [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
+            co_return rowsFrom(co_await client->from(ProfilesTable)
+                                   .select(NameColumns)
+                                   .in(u"username"_s, listOf(usernames))
+                                   .execute());
+        });
+}
+
+QCoro::Task<supabase::Result<QString>> ProfileRepository::profileIdFor(QString anyId) const
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<QString>> {
+        const QList<supabase::Condition> match{{u"id"_s, u"eq"_s, anyId},
+                                               {u"auth_user_id"_s, u"eq"_s, anyId},
+                                               {u"user_id"_s, u"eq"_s, anyId}};
+        const auto rows = rowsFrom(co_await client->from(ProfilesTable)
+                                       .select(u"id"_s)
+                                       .orFilter(match)
+                                       .limit(1)
+                                       .execute());
+        if (!rows)
+            co_return rows.error();
+        co_return rows.value().isEmpty() ? QString()
+                                         : textOf(rows.value().first().toMap(), u"id"_s);
+    });
+}
+
+QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+ProfileRepository::activePartnerProgram(QString profileId)
+{
+    co_return co_await onBackend(
+        [&](Backend client) -> QCoro::Task<supabase::Result<std::optional<QVariantMap>>> {
+            co_return singleRowFrom(co_await client->from(PartnersTable)
+                                        .select(PartnerColumns)
+                                        .eq(u"creator_id"_s, profileId)
+                                        .eq(u"is_active"_s, true)
+                                        .maybeSingle()
+                                        .execute());
+        });
+}
+
+QCoro::Task<supabase::Result<QStringList>> ProfileRepository::verifiedPartners(QStringList ids)
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<QStringList>> {
+        QStringList out;
+        for (qsizetype from = 0; from < ids.size(); from += IdsPerRequest) {
+            if (!client)
+                co_return noBackendError();
+            const auto rows =
+                rowsFrom(co_await client->from(PartnersTable)
+                             .select(u"creator_id"_s)
+                             .in(u"creator_id"_s, listOf(ids.mid(from, IdsPerRequest)))
+                             .eq(u"verified_badge"_s, true)
+                             .eq(u"is_active"_s, true)
+                             .execute());
+            if (!rows.ok())
+                co_return rows.error();
+            for (const QVariant& row : rows.value())
+                out.append(textOf(row.toMap(), u"creator_id"_s).trimmed());
+        }
+        co_return out;
+    });
 }
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
 ProfileRepository::byUsernamePattern(QString pattern) const
 {
-    QPointer<supabase::Client> client = m_client;
-    if (!client)
-        co_return noBackendError();
-    co_return singleRowFrom(co_await client->from(ProfilesTable)
-                                .select(Columns)
-                                .ilike(u"username"_s, pattern)
-                                .maybeSingle()
-                                .execute());
+    co_return co_await onBackend(
+        [&](Backend client) -> QCoro::Task<supabase::Result<std::optional<QVariantMap>>> {
+            co_return singleRowFrom(co_await client->from(ProfilesTable)
+                                        .select(Columns)
+                                        .ilike(u"username"_s, pattern)
+                                        .maybeSingle()
+                                        .execute());
+        });
+}
+
+QCoro::Task<supabase::Result<QVariantList>> ProfileRepository::searchByUsername(QString pattern,
+                                                                                int limit) const
+{
+    co_return co_await onBackend(
+        [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
+            co_return rowsFrom(co_await client->from(ProfilesTable)
+                                   .select(u"id, username, avatar_url, profile_url"_s)
+                                   .ilike(u"username"_s, pattern)
+                                   .limit(limit)
+                                   .execute());
+        });
 }
 
 } // namespace korvantis

@@ -1,38 +1,78 @@
 #pragma once
 
+#include "data/repository.h"
+
 #include <QCoro/QCoroTask>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 #include <optional>
-#include <supabase/client.h>
 #include <supabase/error.h>
 
 namespace korvantis {
 
-// Reads of the profiles table. Screens read profiles through the account's ProfileStore; this is
-// the fresh read behind it, and the lookups a cache cannot answer (by name).
-class ProfileRepository
+// The profiles table and the creators' partner programme. Screens read profiles through the
+// account's ProfileStore; this is the fresh read behind it, the lookups a cache cannot answer (by
+// name) and the writes, which tell the store to forget the row.
+class ProfileRepository : public Repository
 {
 public:
+    static constexpr int AccountLimit = 30;
+
     // Every profile column any screen shows; the store caches whole rows of these.
     static const QString Columns;
+    // The search's account rows, the inbox's sender rows and the partner pill's programme row.
+    static const QString AccountColumns;
+    static const QString NameColumns;
+    // What a saved account shows, and what the code sign-in checks.
+    static const QString AccountProfileColumns;
+    static const QString SignInColumns;
+    static const QString PartnerColumns;
 
-    explicit ProfileRepository(supabase::Client* client = nullptr) : m_client(client) {}
+    using Repository::Repository;
 
     // The profile; none when there is no such row.
     QCoro::Task<supabase::Result<std::optional<QVariantMap>>> profile(QString id) const;
+    // The profile with only `columns` (AccountProfileColumns, SignInColumns); none when there is
+    // no such row.
+    QCoro::Task<supabase::Result<std::optional<QVariantMap>>> profile(QString id,
+                                                                      QString columns) const;
     // The rows of the ids that exist (no ids: none, no call).
     QCoro::Task<supabase::Result<QVariantList>> profiles(QStringList ids) const;
+
+    // Whether a profile has this username, case aside.
+    QCoro::Task<supabase::Result<bool>> usernameTaken(QString name);
+    // Writes the user's profile row; the picture columns only with a photo, so a profile that has
+    // one keeps it otherwise. updatedAt is written as given.
+    QCoro::Task<supabase::Result<void>> saveProfile(QString userId, std::optional<QString> username,
+                                                    QString platform, QString updatedAt,
+                                                    std::optional<QString> photoUrl);
+    // A profile of the mobile app alone now also signs in here: "korvantis" becomes "both".
+    QCoro::Task<supabase::Result<void>> markUsedOnBothPlatforms(QString profileId);
+
+    // Up to AccountLimit accounts whose username matches the ILIKE pattern, of that platform
+    // unless it is "all". A backend without the platform column answers the unfiltered search.
+    QCoro::Task<supabase::Result<QVariantList>> accountsNamed(QString pattern,
+                                                              QString platform) const;
+    // The profiles with exactly these usernames.
+    QCoro::Task<supabase::Result<QVariantList>> profilesByUsername(QStringList usernames);
+    // The id of the profile whose id, auth_user_id or user_id is `anyId` ("" when none).
+    QCoro::Task<supabase::Result<QString>> profileIdFor(QString anyId) const;
+
+    // The profile's active partner programme row.
+    QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+    activePartnerProgram(QString profileId);
+    // The ids among `ids` with an active verified partner programme.
+    QCoro::Task<supabase::Result<QStringList>> verifiedPartners(QStringList ids);
+
     // The one profile whose username matches the ilike `pattern`; none when no row does (more
     // than one is an error).
     QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
     byUsernamePattern(QString pattern) const;
-
-private:
-    QPointer<supabase::Client> m_client;
+    // Up to `limit` profiles (id, username, avatar_url, profile_url) whose username matches the
+    // ilike `pattern`, in the backend's order.
+    QCoro::Task<supabase::Result<QVariantList>> searchByUsername(QString pattern, int limit) const;
 };
 
 } // namespace korvantis

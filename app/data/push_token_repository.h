@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/repository.h"
+
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QPointer>
@@ -9,21 +11,16 @@
 
 namespace korvantis {
 
-// The device push tokens (fcm_tokens) and the profile id a token is stored under.
-class PushTokenRepository
+// The device push tokens (fcm_tokens).
+class PushTokenRepository : public Repository
 {
 public:
-    explicit PushTokenRepository(supabase::Client* client = nullptr) : m_client(client) {}
+    using Repository::Repository;
 
-    // The id of the profile whose id, auth_user_id or user_id is `anyId` ("" when none).
-    QCoro::Task<supabase::Result<QString>> profileIdFor(QString anyId) const;
     // Stores the token row, replacing the one with the same token.
     QCoro::Task<supabase::Result<void>> upsertToken(QJsonObject row) const;
     // Adds the token row (where the backend refuses the upsert's update half).
     QCoro::Task<supabase::Result<void>> insertToken(QJsonObject row) const;
-
-private:
-    QPointer<supabase::Client> m_client;
 };
 
 } // namespace korvantis

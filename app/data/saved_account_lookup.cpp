@@ -1,8 +1,12 @@
 #include "saved_account_lookup.h"
 
+#include "data/auth_repository.h"
 #include "data/auth_service.h"
+#include "utils/row_values.h"
 
 #include <QVariantMap>
+
+using namespace Qt::StringLiterals;
 #include <supabase/client.h>
 
 namespace korvantis {
@@ -27,6 +31,31 @@ QString sessionUserId(supabase::Client* backend)
         return QString();
     const std::optional<supabase::Session> session = backend->auth().currentSession();
     return session ? session->user.id : QString();
+}
+
+QCoro::Task<QStringList> ownAccountIds(ServicesContext services, QString profileId,
+                                       QString authUserId)
+{
+    QStringList ids;
+    const auto add = [&ids](const QVariant& value) {
+        const QString id = textValue(value).trimmed().toLower();
+        if (!id.isEmpty() && !ids.contains(id))
+            ids.append(id);
+    };
+    add(profileId);
+    add(authUserId);
+    const auto linked = co_await AuthRepository(services).accountsLinkedTo(profileId, authUserId);
+    for (const QVariant& entry : linked.ok() ? linked.value() : QVariantList()) {
+        const QVariantMap row = entry.toMap();
+        if (!profileId.isEmpty() && textOf(row, u"profile_id"_s) == profileId) {
+            add(row.value(u"profile_id"_s));
+            add(row.value(u"auth_user_id"_s));
+            add(row.value(u"user_id"_s));
+        }
+        if (!authUserId.isEmpty() && textOf(row, u"auth_user_id"_s) == authUserId)
+            add(row.value(u"profile_id"_s));
+    }
+    co_return ids;
 }
 
 } // namespace korvantis

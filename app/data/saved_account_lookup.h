@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace supabase {
@@ -21,5 +22,10 @@ QCoro::Task<QString> firstSavedAccountId(ServicesContext services);
 
 // The auth user id of the backend's current session; empty without a client or a session.
 QString sessionUserId(supabase::Client* backend);
+
+// Every id the viewer goes by, lower case and each once: the profile id, the session's auth user
+// id and the ids of the saved accounts linked to either. A failed read leaves the linked ones out.
+QCoro::Task<QStringList> ownAccountIds(ServicesContext services, QString profileId,
+                                       QString authUserId);
 
 } // namespace korvantis

@@ -4,30 +4,60 @@
 
 #include <supabase/client.h>
 
+using namespace Qt::StringLiterals;
+
 namespace korvantis {
 
 QCoro::Task<supabase::Result<void>>
 StorageRepository::uploadFile(QString bucket, QString path, QString localFile,
                               supabase::FileOptions options) const
 {
-    QPointer<supabase::Client> client = m_client;
-    if (!client)
-        co_return noBackendError();
-    co_return doneFrom(co_await client->storage().uploadFile(bucket, path, localFile, options));
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        co_return doneFrom(co_await client->storage().uploadFile(bucket, path, localFile, options));
+    });
+}
+
+QCoro::Task<supabase::Result<void>> StorageRepository::upload(QString bucket, QString path,
+                                                              QByteArray data,
+                                                              supabase::FileOptions options) const
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        co_return doneFrom(co_await client->storage().upload(bucket, path, data, options));
+    });
 }
 
 QCoro::Task<supabase::Result<QUrl>> StorageRepository::signedUrl(QString bucket, QString path,
                                                                  qint64 seconds) const
 {
-    QPointer<supabase::Client> client = m_client;
-    if (!client)
-        co_return noBackendError();
-    co_return co_await client->storage().createSignedUrl(bucket, path, seconds);
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<QUrl>> {
+        co_return co_await client->storage().createSignedUrl(bucket, path, seconds);
+    });
 }
 
 QString StorageRepository::publicUrl(const QString& bucket, const QString& path) const
 {
-    return m_client ? m_client->storage().publicUrl(bucket, path).toString() : QString();
+    return backend() ? backend()->storage().publicUrl(bucket, path).toString() : QString();
+}
+
+QCoro::Task<supabase::Result<QString>> StorageRepository::uploadProfilePhoto(QString userId,
+                                                                             QString extension,
+                                                                             QString mimeType,
+                                                                             QByteArray bytes)
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<QString>> {
+        const QString bucket = QString::fromLatin1(buckets::PublicFiles);
+        const QString path = u"profile_pics/"_s + userId + u'.' + extension;
+        supabase::FileOptions options;
+        options.contentType = mimeType;
+        options.cacheControl = u"3600"_s;
+        options.upsert = true;
+        const auto uploaded = co_await client->storage().upload(bucket, path, bytes, options);
+        if (!uploaded.ok())
+            co_return uploaded.error();
+        if (!client)
+            co_return noBackendError();
+        co_return client->storage().publicUrl(bucket, path).toString();
+    });
 }
 
 } // namespace korvantis

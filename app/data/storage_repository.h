@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/repository.h"
+
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
@@ -18,22 +21,23 @@ inline constexpr char VoiceMessages[] = "voice-messages";
 } // namespace buckets
 
 // Files in the backend's storage buckets.
-class StorageRepository
+class StorageRepository : public Repository
 {
 public:
-    explicit StorageRepository(supabase::Client* client = nullptr) : m_client(client) {}
-
-    bool hasBackend() const { return m_client != nullptr; }
+    using Repository::Repository;
 
     QCoro::Task<supabase::Result<void>> uploadFile(QString bucket, QString path, QString localFile,
                                                    supabase::FileOptions options) const;
+    QCoro::Task<supabase::Result<void>> upload(QString bucket, QString path, QByteArray data,
+                                               supabase::FileOptions options) const;
     QCoro::Task<supabase::Result<QUrl>> signedUrl(QString bucket, QString path,
                                                   qint64 seconds) const;
+    // Stores a profile's picture as profile_pics/<user id>.<extension> in the public bucket
+    // (replacing an earlier one); its public address.
+    QCoro::Task<supabase::Result<QString>> uploadProfilePhoto(QString userId, QString extension,
+                                                              QString mimeType, QByteArray bytes);
     // "" without a client.
     QString publicUrl(const QString& bucket, const QString& path) const;
-
-private:
-    QPointer<supabase::Client> m_client;
 };
 
 } // namespace korvantis

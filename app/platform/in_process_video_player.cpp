@@ -18,14 +18,30 @@ InProcessVideoPlayer::~InProcessVideoPlayer()
 
 void InProcessVideoPlayer::ensurePlayer()
 {
-    if (m_player)
-        return;
     // Made with the first video: the audio devices are opened only when something plays.
-    m_player = std::make_unique<QMediaPlayer>();
-    m_output = std::make_unique<QAudioOutput>();
-    m_output->setVolume(float(m_volume));
+    if (!m_player)
+        install(std::make_unique<QMediaPlayer>());
+}
+
+void InProcessVideoPlayer::install(std::unique_ptr<QMediaPlayer> player)
+{
+    if (m_player) {
+        m_player->disconnect(this);
+        m_player->stop();
+        // The outputs go to the new player only.
+        m_player->setAudioOutput(nullptr);
+        m_player->setVideoOutput(nullptr);
+        // A call may come from inside one of its signals: deleted later.
+        m_player.release()->deleteLater();
+    }
+    m_player = std::move(player);
+    if (!m_output) {
+        m_output = std::make_unique<QAudioOutput>();
+        m_output->setVolume(float(m_volume));
+    }
     m_player->setAudioOutput(m_output.get());
     m_player->setPlaybackRate(m_speed);
+    m_player->setLoops(QMediaPlayer::Once);
     applyVideoOutput();
     connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, this, [this] { sendState(); });
     connect(m_player.get(), &QMediaPlayer::playbackStateChanged, this, [this] { sendState(); });
@@ -35,6 +51,11 @@ void InProcessVideoPlayer::ensurePlayer()
             [this](QMediaPlayer::Error, const QString& description) {
                 sendEvent(u"error"_s, description.isEmpty() ? QVariant() : QVariant(description));
             });
+}
+
+void InProcessVideoPlayer::adoptPrepared(std::unique_ptr<QMediaPlayer> prepared)
+{
+    m_prepared = std::move(prepared);
 }
 
 QCoro::Task<NativeChannels::CallResult>
@@ -52,14 +73,19 @@ NativeChannels::CallResult InProcessVideoPlayer::call(const QString& method,
     if (method == u"prepareAndPlay"_s) {
         m_lastState.clear();
         const QString url = arguments.value(u"url"_s).toString();
+        std::unique_ptr<QMediaPlayer> prepared = std::move(m_prepared);
         if (url.isEmpty()) {
             if (m_player)
                 m_player->setSource({});
             return done;
         }
-        ensurePlayer();
-        m_player->stop();
-        m_player->setSource(QUrl(url));
+        if (prepared && prepared->source() == QUrl(url)) {
+            install(std::move(prepared)); // never played: it stands at the start
+        } else {
+            ensurePlayer();
+            m_player->stop();
+            m_player->setSource(QUrl(url));
+        }
         m_player->play();
         return done;
     }

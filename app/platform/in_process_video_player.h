@@ -3,6 +3,7 @@
 #include "platform/native_channels.h"
 
 #include <QPointer>
+#include <QUrl>
 #include <memory>
 
 Q_MOC_INCLUDE(<QMediaPlayer>)
@@ -36,8 +37,14 @@ public:
     void setVideoOutput(QObject* output);
     QMediaPlayer* player() const { return m_player.get(); }
 
+    // A player that has loaded its source ahead (no outputs, paused): the next prepareAndPlay of
+    // that source plays it rather than opening the address again. Replaces one given before;
+    // dropped when another source is played.
+    void adoptPrepared(std::unique_ptr<QMediaPlayer> prepared);
+
 private:
     void ensurePlayer();
+    void install(std::unique_ptr<QMediaPlayer> player);
     void applyVideoOutput();
     CallResult call(const QString& method, const QVariantMap& arguments);
     void sendEvent(const QString& type, const QVariant& payload);
@@ -45,6 +52,7 @@ private:
     void sendPosition();
 
     std::unique_ptr<QMediaPlayer> m_player;
+    std::unique_ptr<QMediaPlayer> m_prepared;
     std::unique_ptr<QAudioOutput> m_output;
     QPointer<QObject> m_videoOutput;
     double m_speed = 1.0;

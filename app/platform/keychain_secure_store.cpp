@@ -1,5 +1,6 @@
 #include "keychain_secure_store.h"
 
+#include "supabase/signal_wait.h"
 #include "utils/logging.h"
 
 #include <QCoro/QCoroSignal>
@@ -19,7 +20,7 @@ QCoro::Task<SecureStore::Reply> runJob(QKeychain::Job* job, std::chrono::millise
 {
     job->setAutoDelete(false);
     job->start();
-    const auto finished = co_await qCoro(job, &QKeychain::Job::finished, timeout);
+    const auto finished = co_await supabase::signalWithin(job, &QKeychain::Job::finished, timeout);
     if (!finished) {
         QObject::connect(job, &QKeychain::Job::finished, job, &QObject::deleteLater);
         co_return SecureStore::failure(u"the keyring did not answer"_s);

@@ -37,6 +37,29 @@ QtObject {
         pageBackground: "#0c0f14"
         divider: "#2a2f3a"
         textSecondary: Qt.rgba(1, 1, 1, 0.6)
+        communityAccent: "#339bff"
+        accentLabel: "white"
+        publicMark: "#22c55e"
+        privateMark: "#f59e0b"
+        editorSheet: "#11131a"
+        editorPill: "#2a2d39"
+        editorInk: "white"
+        editorLink: "#448aff"
+        editorStory: "#ffd166"
+        editorError: "#ff8a80"
+        editorDialog: "#17171c"
+        mediaSheet: "#17181e"
+        mediaTab: "#2f5dff"
+        mediaGif: "#ff6b6b"
+        fileAccent: "#3b82f6"
+        creationBackground: "#08090e"
+        creationSurface: "#13161e"
+        creationSurfaceHigh: "#1c2030"
+        creationBorder: "#252a3a"
+        creationText: "#e8ecf5"
+        creationTextMuted: "#8892a4"
+        creationAccent: "#6366f1"
+        creationAccentLight: "#818cf8"
     }
 
     readonly property ThemeData _lightTheme: ThemeData {
@@ -70,6 +93,29 @@ QtObject {
         pageBackground: "#f8f8f8"
         divider: "#eef0f3"
         textSecondary: Qt.rgba(0, 0, 0, 0.55)
+        communityAccent: "#339bff"
+        accentLabel: "white"
+        publicMark: "#16a34a"
+        privateMark: "#d97706"
+        editorSheet: "#11131a"
+        editorPill: "#2a2d39"
+        editorInk: "white"
+        editorLink: "#448aff"
+        editorStory: "#ffd166"
+        editorError: "#ff8a80"
+        editorDialog: "#17171c"
+        mediaSheet: "white"
+        mediaTab: "#2f5dff"
+        mediaGif: "#ff6b6b"
+        fileAccent: "#3b82f6"
+        creationBackground: "#f7f8fc"
+        creationSurface: "white"
+        creationSurfaceHigh: "#f0f2f7"
+        creationBorder: "#dde1ea"
+        creationText: "#151820"
+        creationTextMuted: "#687083"
+        creationAccent: "#6366f1"
+        creationAccentLight: "#818cf8"
     }
 
     // The system mode follows the desktop palette's window colour.
@@ -128,10 +174,43 @@ QtObject {
     readonly property color pageBackground: _shown("pageBackground")
     readonly property color divider: _shown("divider")
     readonly property color textSecondary: _shown("textSecondary")
+    // The community preview: its buttons and handle, and the visibility chip's marks.
+    readonly property color communityAccent: _shown("communityAccent")
+    readonly property color accentLabel: _shown("accentLabel")
+    readonly property color publicMark: _shown("publicMark")
+    readonly property color privateMark: _shown("privateMark")
+    // The text-drop editor's sheets: the add-text sheet is dark in both themes; the GIF and
+    // sticker sheet and the drop files follow the theme.
+    readonly property color editorSheet: _shown("editorSheet")
+    readonly property color editorPill: _shown("editorPill")
+    readonly property color editorInk: _shown("editorInk")
+    readonly property color editorLink: _shown("editorLink")
+    readonly property color editorStory: _shown("editorStory")
+    readonly property color editorError: _shown("editorError")
+    readonly property color editorDialog: _shown("editorDialog")
+    readonly property color mediaSheet: _shown("mediaSheet")
+    readonly property color mediaTab: _shown("mediaTab")
+    readonly property color mediaGif: _shown("mediaGif")
+    readonly property color fileAccent: _shown("fileAccent")
+    // The community creation wizard: its page, cards, raised parts, lines, text, and the accent
+    // of its main button with the lighter one that marks chosen things.
+    readonly property color creationBackground: _shown("creationBackground")
+    readonly property color creationSurface: _shown("creationSurface")
+    readonly property color creationSurfaceHigh: _shown("creationSurfaceHigh")
+    readonly property color creationBorder: _shown("creationBorder")
+    readonly property color creationText: _shown("creationText")
+    readonly property color creationTextMuted: _shown("creationTextMuted")
+    readonly property color creationAccent: _shown("creationAccent")
+    readonly property color creationAccentLight: _shown("creationAccentLight")
 
     readonly property var _colorNames: ["screenBackground", "primary", "textOnPrimary", "secondary",
         "textOnSecondary", "error", "textOnError", "surface", "textOnSurface", "background", "textOnBackground",
-        "sheetBackground", "sheetBorder", "sheetHandle", "snackBackground", "snackText", "snackAction", "alert", "alertSoft", "ink", "inkMuted", "accent", "panelBackground", "panelText", "panelField", "searchField", "pageBackground", "divider", "textSecondary"]
+        "sheetBackground", "sheetBorder", "sheetHandle", "snackBackground", "snackText", "snackAction", "alert", "alertSoft", "ink", "inkMuted", "accent", "panelBackground", "panelText", "panelField", "searchField", "pageBackground", "divider", "textSecondary",
+        "communityAccent", "accentLabel", "publicMark", "privateMark",
+        "editorSheet", "editorPill", "editorInk", "editorLink", "editorStory", "editorError", "editorDialog",
+        "mediaSheet", "mediaTab", "mediaGif", "fileAccent",
+        "creationBackground", "creationSurface", "creationSurfaceHigh", "creationBorder", "creationText",
+        "creationTextMuted", "creationAccent", "creationAccentLight"]
     // The theme being moved to, the colours shown when the move began, and how far it is.
     property ThemeData _target: current
     property var _from: ({})
@@ -168,7 +247,6 @@ QtObject {
     readonly property color editorBackground: "#090A10"
     readonly property color editorControl: "#73000000"
     readonly property color editorHighlight: "#FFD166"
-    readonly property color editorInk: "white"
     readonly property color editorInkMuted: "#b3ffffff"
     readonly property color editorDanger: "#E5484D"
 }

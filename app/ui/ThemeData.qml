@@ -32,5 +32,28 @@ QtObject {
     required property color pageBackground
     required property color divider
     required property color textSecondary
+    required property color communityAccent
+    required property color accentLabel
+    required property color publicMark
+    required property color privateMark
+    required property color editorSheet
+    required property color editorPill
+    required property color editorInk
+    required property color editorLink
+    required property color editorStory
+    required property color editorError
+    required property color editorDialog
+    required property color mediaSheet
+    required property color mediaTab
+    required property color mediaGif
+    required property color fileAccent
+    required property color creationBackground
+    required property color creationSurface
+    required property color creationSurfaceHigh
+    required property color creationBorder
+    required property color creationText
+    required property color creationTextMuted
+    required property color creationAccent
+    required property color creationAccentLight
     readonly property string fontFamily: "Poppins"
 }

@@ -95,10 +95,19 @@ VALUES
    'd0000000-0000-4000-8000-000000000002', 'member', 'active', false, false, now() - interval '8 days')
 ON CONFLICT (id) DO NOTHING;
 
+-- The demo communities count their seeded members: the member trigger has added each new row to
+-- the count written above.
+UPDATE public.communities c
+SET member_count = (SELECT count(*) FROM public.community_members m
+                    WHERE m.community_id = c.id AND m.status = 'active')
+WHERE c.id::text LIKE 'c0000000-%';
+
+-- The backend stamps left_at when the row is made: moved back a day once, on the fresh row.
 UPDATE public.community_members
 SET left_at = now() - interval '1 day', rejoin_after = now() - interval '1 day' + interval '600 seconds',
     updated_at = now() - interval '1 day'
-WHERE id = 'e0000000-0000-4000-8000-000000000105' AND left_at IS NULL;
+WHERE id = 'e0000000-0000-4000-8000-000000000105'
+  AND (left_at IS NULL OR left_at > now() - interval '1 hour');
 
 INSERT INTO public.community_messages (id, community_id, sender_id, message_text, message_type,
                                        media_url, file_url, media_duration, media_size,

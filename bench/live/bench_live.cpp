@@ -3,7 +3,7 @@
 // another client's open community chat and mini chat (median and p95 over 200 messages), the
 // push fan-out of one message to 500 members, and what the mini chat's 5 s reload of 80
 // unchanged rows changes in its model.
-#include "data/chat_repository.h"
+#include "data/message_repository.h"
 #include "features/chat/chat_realtime.h"
 #include "features/chat/chat_timeline.h"
 #include "features/chat/community_messages_screen.h"
@@ -126,7 +126,7 @@ void communityChat(const test::LiveBackend& backend)
                              {u"sender_id"_s, owner},
                              {u"message_type"_s, u"text"_s},
                              {u"message_text"_s, u"fan-out"_s}};
-    auto shared = std::make_shared<ChatRepository>(ServicesContext(writer.client.get()));
+    auto shared = std::make_shared<MessageRepository>(ServicesContext(writer.client.get()));
     int pushed = -1;
     auto connection =
         QObject::connect(writer.services.messageSender(), &MessageSender::fanOutFinished,

@@ -99,7 +99,9 @@ private Q_SLOTS:
         QVERIFY(sender.screen->composer()->replyingTo().isEmpty());
         QTRY_COMPARE(rowsWhere(*sender.screen->timeline(), u"message_text"_s, name, true).size(),
                      1);
-        QCOMPARE(rowsWhere(*sender.screen->timeline(), u"message_text"_s, name).size(), 1);
+        // The realtime copy of the stored row may come before the insert's answer replaces the
+        // pending copy: for that moment both show; then one stays.
+        QTRY_COMPARE(rowsWhere(*sender.screen->timeline(), u"message_text"_s, name).size(), 1);
         QTRY_COMPARE(rowsWhere(*reader.screen->timeline(), u"message_text"_s, name).size(), 1);
 
         const QVariantMap row =

@@ -1,4 +1,4 @@
-#include "data/community_page_repository.h"
+#include "data/community_repository.h"
 #include "fake_http_server.h"
 #include "live_backend.h"
 
@@ -15,10 +15,6 @@ using namespace korvantis;
 using korvantis::test::FakeHttpServer;
 
 namespace {
-
-const QString OwnedColumns = u"id,owner_id,name,slug,description,avatar_url,cover_url,"
-                             "member_count,post_count,last_activity_at,created_at,"
-                             "community_category"_s;
 
 QStringList idsOf(const supabase::Result<QVariantList>& rows)
 {
@@ -44,7 +40,7 @@ supabase::ClientOptions optionsFor(const QUrl& url)
 
 } // namespace
 
-class TestCommunityPageRepository : public QObject
+class TestCommunityRepository : public QObject
 {
     Q_OBJECT
 
@@ -59,7 +55,7 @@ private Q_SLOTS:
         FakeHttpServer server(
             [](const FakeHttpServer::Request&) { return FakeHttpServer::Reply{}; });
         supabase::Client client(optionsFor(server.url()));
-        CommunityPageRepository repository(servicesFor(&client));
+        CommunityRepository repository(servicesFor(&client));
         const auto rows = test::awaitResult(repository.userCommunities(QString()));
         QVERIFY(rows.ok());
         QCOMPARE(rows.value(), QVariantList{});
@@ -103,7 +99,7 @@ private Q_SLOTS:
                                          0};
         });
         supabase::Client client(optionsFor(server.url()));
-        CommunityPageRepository repository(servicesFor(&client));
+        CommunityRepository repository(servicesFor(&client));
         if (rpcStatus != 200)
             QTest::ignoreMessage(QtWarningMsg,
                                  QRegularExpression(u"^get_launcher_communities failed"_s));
@@ -121,7 +117,8 @@ private Q_SLOTS:
             const FakeHttpServer::Request& select = server.requests().at(1);
             QCOMPARE(select.url.path(), u"/rest/v1/communities"_s);
             const QUrlQuery query(select.url);
-            QCOMPARE(query.queryItemValue(u"select"_s), OwnedColumns);
+            QCOMPARE(query.queryItemValue(u"select"_s),
+                     CommunityRepository::OwnedColumns.split(u", "_s).join(u','));
             QCOMPARE(query.queryItemValue(u"owner_id"_s), u"eq.prof-1"_s);
             QCOMPARE(query.queryItemValue(u"order"_s), u"created_at.desc"_s);
             QCOMPARE(query.queryItemValue(u"limit"_s), u"50"_s);
@@ -137,7 +134,7 @@ private Q_SLOTS:
         QVERIFY2(inserted.ok(), qPrintable(inserted.error().message));
 
         auto client = m_backend->makeClient();
-        CommunityPageRepository repository(servicesFor(client.get()));
+        CommunityRepository repository(servicesFor(client.get()));
         const auto answer = test::awaitResult(repository.publicCommunities());
         QVERIFY(answer.ok());
         const QVariantList rows = answer.value();
@@ -163,15 +160,15 @@ private Q_SLOTS:
         });
         supabase::Client client(optionsFor(server.url()));
         const auto failed =
-            test::awaitResult(CommunityPageRepository(servicesFor(&client)).publicCommunities());
+            test::awaitResult(CommunityRepository(servicesFor(&client)).publicCommunities());
         QVERIFY(!failed.ok());
         QCOMPARE(failed.error().status, 503);
         const auto unconfigured =
-            test::awaitResult(CommunityPageRepository(servicesFor(nullptr)).publicCommunities());
+            test::awaitResult(CommunityRepository(servicesFor(nullptr)).publicCommunities());
         QVERIFY(!unconfigured.ok());
-        QVERIFY(!CommunityPageRepository(servicesFor(nullptr)).hasBackend());
+        QVERIFY(!CommunityRepository(servicesFor(nullptr)).hasBackend());
     }
 };
 
-QTEST_GUILESS_MAIN(TestCommunityPageRepository)
+QTEST_GUILESS_MAIN(TestCommunityRepository)
 #include "tst_auth_service_communities.moc"

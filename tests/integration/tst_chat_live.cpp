@@ -1,4 +1,4 @@
-#include "data/chat_repository.h"
+#include "data/message_repository.h"
 #include "features/chat/chat_timeline.h"
 #include "features/chat/community_messages_screen.h"
 #include "features/chat/notification_visibility_tracker.h"
@@ -23,10 +23,10 @@ constexpr int HistorySize = 130;
 
 // The live repository with its newest-page read held at a gate; `answered` counts the answers
 // that came back from the backend.
-class HeldRepository : public ChatRepository
+class HeldRepository : public MessageRepository
 {
 public:
-    using ChatRepository::ChatRepository;
+    using MessageRepository::MessageRepository;
     test::Gate gate;
     int answered = 0;
 
@@ -34,7 +34,7 @@ public:
                                                                int limit) override
     {
         co_await gate.pass();
-        auto rows = co_await ChatRepository::latestMessages(communityId, limit);
+        auto rows = co_await MessageRepository::latestMessages(communityId, limit);
         ++answered;
         co_return rows;
     }
@@ -90,7 +90,7 @@ private Q_SLOTS:
         QCOMPARE(tracker.activeCommunityId(), std::optional<QString>(m_community));
         ChatTimeline* timeline = screen.timeline();
         QTRY_VERIFY(!timeline->loading());
-        QCOMPARE(timeline->model()->count(), ChatRepository::FirstPageSize);
+        QCOMPARE(timeline->model()->count(), MessageRepository::FirstPageSize);
         QVERIFY(timeline->hasMoreOlder());
 
         while (timeline->hasMoreOlder()) {
@@ -120,7 +120,7 @@ private Q_SLOTS:
     void insertByAnotherClientArrivesThroughTheSync()
     {
         ChatTimeline timeline(m_community,
-                              {std::make_shared<ChatRepository>(ServicesContext(m_client.get())),
+                              {std::make_shared<MessageRepository>(ServicesContext(m_client.get())),
                                m_store.get(),
                                [this] { return m_owner; },
                                {}});
@@ -140,13 +140,13 @@ private Q_SLOTS:
     void secondOpenPaintsTheCacheFirst()
     {
         {
-            ChatTimeline first(m_community,
-                               {std::make_shared<ChatRepository>(ServicesContext(m_client.get())),
-                                m_store.get(),
-                                [this] { return m_owner; },
-                                {}});
+            ChatTimeline first(
+                m_community, {std::make_shared<MessageRepository>(ServicesContext(m_client.get())),
+                              m_store.get(),
+                              [this] { return m_owner; },
+                              {}});
             QCoro::waitFor(first.loadFirstPage());
-            QCOMPARE(first.model()->count(), ChatRepository::FirstPageSize);
+            QCOMPARE(first.model()->count(), MessageRepository::FirstPageSize);
         }
         auto held = std::make_shared<HeldRepository>(ServicesContext(m_client.get()));
         held->gate.isOpen = false;
@@ -158,12 +158,12 @@ private Q_SLOTS:
         screen.setTracker(&tracker);
         screen.start();
         QVERIFY(!screen.timeline()->loading());
-        QCOMPARE(screen.timeline()->model()->count(), ChatRepository::FirstPageSize);
+        QCOMPARE(screen.timeline()->model()->count(), MessageRepository::FirstPageSize);
         QCOMPARE(held->answered, 0);
         QSignalSpy finished(screen.timeline(), &ChatTimeline::firstPageFinished);
         held->gate.open();
         QTRY_COMPARE(finished.size(), 1);
-        QCOMPARE(screen.timeline()->model()->count(), ChatRepository::FirstPageSize);
+        QCOMPARE(screen.timeline()->model()->count(), MessageRepository::FirstPageSize);
     }
 
     // Closed before its first page came back: the answer changes neither list nor cache.
@@ -200,7 +200,7 @@ private Q_SLOTS:
         QVERIFY(!community.isEmpty());
         const auto roleOf = [&](const QString& profileId) {
             SendPermissionLoader loader(
-                community, {std::make_shared<ChatRepository>(ServicesContext(client.get())),
+                community, {std::make_shared<MessageRepository>(ServicesContext(client.get())),
                             [profileId] { return profileId; }});
             QCoro::waitFor(loader.check());
             return std::pair{loader.result().isOwner, loader.myRole()};

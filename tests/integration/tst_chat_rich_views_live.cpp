@@ -292,12 +292,17 @@ private Q_SLOTS:
             QTRY_VERIFY((editor = named(scene, u"textDropEditorScreen"_s)));
             QCOMPARE(editor->property("canvasBgColor").toInt(), 3);
             QCOMPARE(editor->property("communityId").toString(), id);
-            // Escape closes the editor's introduction, then its sheet.
-            const auto escape = [&] {
-                QTest::keyClick(&scene.window(), Qt::Key_Escape);
-                return !named(scene, u"textDropEditorSheet"_s)->property("visible").toBool();
-            };
-            QTRY_VERIFY(escape());
+            // Past the introduction, the back button asks before the editor closes.
+            QQuickItem* button = nullptr;
+            if (size == Sizes.front()) { // the introduction shows once per installation
+                QTRY_VERIFY((button = visibleItem(scene, u"textDropIntroGotIt"_s)));
+                scene.click(button);
+            }
+            QTRY_VERIFY((button = visibleItem(scene, u"textDropBack"_s)));
+            scene.click(button);
+            QTRY_VERIFY((button = visibleItem(scene, u"textDropDiscardYes"_s)));
+            scene.click(button);
+            QTRY_VERIFY(!named(scene, u"textDropEditorSheet"_s)->property("visible").toBool());
         }
     }
 };

@@ -361,7 +361,8 @@ private Q_SLOTS:
     }
 
     // A message deleted for everyone leaves the preview; the chat in front counts nothing as
-    // unread, now or after a reload, while the others still do.
+    // unread, now or after a reload, while the others still do; a chat in front that is not
+    // listed yet is read into the list.
     void previewAndUnreadFollowTheChat()
     {
         const QString me = m_backend->createProfileOrWarn();
@@ -409,6 +410,12 @@ private Q_SLOTS:
         QTRY_VERIFY(finished.size() > loads && !state->loadRunning());
         QCOMPARE(unread(lounge), 0);
         QCOMPARE(unread(quiet), 2);
+
+        // A chat in front that the list does not hold yet (joined in its tab) is listed.
+        const QString trails = createCommunity(ben, u"Trails"_s);
+        join(trails, me);
+        state->setReadingCommunityId(trails);
+        QTRY_VERIFY(!rowOf(state->myCommunities(), trails).isEmpty());
     }
 
     // The backend goes away and comes back: a pull-to-refresh meanwhile keeps the list and

@@ -28,15 +28,15 @@ template <typename T> QCoro::Task<void> keep(QCoro::Task<T> task, std::optional<
 // replies.
 // The application's backend; the saved accounts given by the test unless it asks for the real
 // ones, and no device registration.
-class LiveShellRepository : public HomeShellRepository
+class LiveShellRepository : public AuthRepository
 {
 public:
-    using HomeShellRepository::HomeShellRepository;
+    using AuthRepository::AuthRepository;
     std::function<QCoro::Task<supabase::Result<QVariantList>>()> saved;
 
     QCoro::Task<supabase::Result<QVariantList>> savedAccounts() override
     {
-        return saved ? saved() : HomeShellRepository::savedAccounts();
+        return saved ? saved() : AuthRepository::savedAccounts();
     }
     QCoro::Task<void> registerDevice() override { co_return; }
 };

@@ -1,5 +1,5 @@
+#include "data/profile_repository.h"
 #include "data/profile_store.h"
-#include "data/signup_repository.h"
 #include "live_backend.h"
 #include "services_context.h"
 
@@ -116,7 +116,7 @@ private Q_SLOTS:
         ProfileStore* store = ProfileStore::of(client.get());
         const QString userId = m_backend->signInNewUser(*client);
         QVERIFY(!userId.isEmpty());
-        SignupRepository signup{ServicesContext(client.get())};
+        ProfileRepository signup{ServicesContext(client.get())};
         QVERIFY(awaitResult(signup.saveProfile(
             userId, u"own_"_s + uniqueSuffix(), u"korvantis"_s,
             QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), std::nullopt)));

@@ -21,7 +21,7 @@ namespace {
 const ChatClock Clock{Now.toMSecsSinceEpoch(), 0};
 
 // Member rows and stored rows from fixed lists; every other read answers nothing.
-class FixedRepository : public ChatRepository
+class FixedRepository : public MessageRepository
 {
 public:
     QVariantList members;
@@ -477,9 +477,9 @@ private Q_SLOTS:
     // and following the timeline.
     void reactionsHeardForTheNewestMessages()
     {
-        QCOMPARE(ChatRepository::reactionChanges({u"m-1"_s, u"a,b"_s}).filter,
+        QCOMPARE(MessageRepository::reactionChanges({u"m-1"_s, u"a,b"_s}).filter,
                  u"message_id=in.(m-1,\"a,b\")"_s);
-        QCOMPARE(ChatRepository::reactionChanges({}).filter, u"message_id=in.()"_s);
+        QCOMPARE(MessageRepository::reactionChanges({}).filter, u"message_id=in.()"_s);
 
         auto repository = std::make_shared<FixedRepository>();
         ChatTimeline timeline(Lounge,

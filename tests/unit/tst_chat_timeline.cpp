@@ -24,7 +24,7 @@ using Answer = supabase::Result<QVariantList>;
 
 // Answers the timeline reads from scripted lists, newest first as the backend sends them; each
 // read may be held at its gate.
-class ScriptedRepository : public ChatRepository
+class ScriptedRepository : public MessageRepository
 {
 public:
     std::deque<Answer> latest;

@@ -39,7 +39,7 @@ QVariantMap account(const QString& profileId)
 } // namespace
 
 // Answers the page's three list reads through the functions it is given.
-class ScriptedRepository : public CommunityPageRepository
+class ScriptedRepository : public CommunityRepository
 {
 public:
     using Lists = std::function<QCoro::Task<supabase::Result<QVariantList>>(QString profileId)>;
@@ -56,9 +56,16 @@ public:
     {
         return publicRows(QString());
     }
-    QCoro::Task<supabase::Result<QVariantList>> miniChats(QString profileId) override
+};
+
+class ScriptedMiniChats : public MiniChatRepository
+{
+public:
+    ScriptedRepository::Lists rows;
+
+    QCoro::Task<supabase::Result<QVariantList>> chatsOf(QString profileId) override
     {
-        return miniChatRows(profileId);
+        return rows(profileId);
     }
 };
 
@@ -84,7 +91,11 @@ private:
     std::unique_ptr<CommunityContentState> makeState(const QString& profileId, bool start = true)
     {
         auto state = std::make_unique<CommunityContentState>();
-        state->setServices(ServicesContext().withClock([this] { return m_now; }), makeRepository());
+        auto repository = makeRepository();
+        auto miniChats = std::make_unique<ScriptedMiniChats>();
+        miniChats->rows = repository->miniChatRows;
+        state->setServices(ServicesContext().withClock([this] { return m_now; }),
+                           std::move(repository), std::move(miniChats));
         state->setMiniChatRefreshInterval(std::chrono::hours(1));
         if (!profileId.isNull())
             state->setAccount(account(profileId));
@@ -634,8 +645,8 @@ private Q_SLOTS:
     // profile, the one delete binding is not.
     void miniChatBindings()
     {
-        QCOMPARE(CommunityPageRepository::miniChatBindings(QString()).size(), 0);
-        const auto bindings = CommunityPageRepository::miniChatBindings(u"me"_s);
+        QCOMPARE(MiniChatRepository::listBindings(QString()).size(), 0);
+        const auto bindings = MiniChatRepository::listBindings(u"me"_s);
         QStringList chatEvents;
         for (const supabase::PostgresChangesFilter& binding : bindings) {
             if (binding.table != "mini_chats"_L1) {

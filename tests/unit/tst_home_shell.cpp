@@ -42,7 +42,7 @@ QVariantMap account(const QString& profileId, const QString& loginType = u"korva
 } // namespace
 
 // Answers the saved accounts itself and counts the device registrations.
-class ScriptedShellRepository : public HomeShellRepository
+class ScriptedShellRepository : public AuthRepository
 {
 public:
     std::function<QCoro::Task<supabase::Result<QVariantList>>()> saved;

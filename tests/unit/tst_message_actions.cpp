@@ -54,7 +54,7 @@ using Answer = supabase::Result<QVariantList>;
 
 // Answers the timeline's reads from scripted lists (newest first, as the backend sends them);
 // older pages may be held at a gate.
-class ScriptedRepository : public ChatRepository
+class ScriptedRepository : public MessageRepository
 {
 public:
     std::deque<Answer> latest;
@@ -459,8 +459,8 @@ private Q_SLOTS:
     void jumpPaging()
     {
         auto repository = std::make_shared<ScriptedRepository>();
-        repository->latest.push_back(page(u"new"_s, ChatRepository::FirstPageSize, 0));
-        repository->older.push_back(page(u"old"_s, ChatRepository::OlderPageSize, 100));
+        repository->latest.push_back(page(u"new"_s, MessageRepository::FirstPageSize, 0));
+        repository->older.push_back(page(u"old"_s, MessageRepository::OlderPageSize, 100));
         repository->older.push_back(supabase::Error::make(supabase::ErrorKind::Network, u"x"_s));
         ChatTimeline timeline(
             u"c1"_s, {repository, nullptr, [] { return u"me"_s; }, [] { return clockAt(Now); }});

@@ -6,6 +6,7 @@
 #include "features/moments/moment_watch_controller.h"
 
 #include <QJSEngine>
+#include <QMediaPlayer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -41,31 +42,50 @@ public:
     bool playing = false;
 };
 
-// A video that is ready as soon as it is asked to load; its URL is logged when it goes.
+// A video that is ready as soon as it is asked to load. Its URL is logged when it is made, when
+// its player is handed over to the shown player, and when it goes without having been shown.
 class FakeVideo : public PreparedVideo
 {
 public:
-    FakeVideo(QUrl url, QStringList* released) : m_url(std::move(url)), m_released(released) {}
-    ~FakeVideo() override { m_released->append(m_url.toString()); }
+    struct Log
+    {
+        QStringList made, handed, released;
+    };
+    FakeVideo(QUrl url, Log* log) : m_url(std::move(url)), m_log(log)
+    {
+        m_log->made.append(m_url.toString());
+    }
+    ~FakeVideo() override
+    {
+        if (!m_handed)
+            m_log->released.append(m_url.toString());
+    }
     void prepare() override { Q_EMIT prepared(!m_url.path().contains(u"broken"_s)); }
+    std::unique_ptr<QMediaPlayer> takePlayer() override
+    {
+        m_handed = true;
+        m_log->handed.append(m_url.toString());
+        return nullptr;
+    }
 
 private:
     QUrl m_url;
-    QStringList* m_released;
+    Log* m_log;
+    bool m_handed = false;
 };
 
 struct Viewer
 {
     qint64 clock = 0;
     FakeOutput output;
-    QStringList released;
+    FakeVideo::Log videos;
     // No backend: every drop with a moment id falls back to the details of its entry.
     MomentWatchController controller{ServicesContext(), &output, [this] { return clock; }};
 
     explicit Viewer(const QVariantList& entries, int initialIndex = 0)
     {
         controller.mediaWindow().setVideoFactory(
-            [this](const QUrl& url) { return std::make_unique<FakeVideo>(url, &released); });
+            [this](const QUrl& url) { return std::make_unique<FakeVideo>(url, &videos); });
         controller.setProperty("entries", entries);
         controller.setProperty("initialIndex", initialIndex);
         controller.start();
@@ -169,8 +189,9 @@ private Q_SLOTS:
     }
 
     // Pictures four entries either side are warmed, videos one entry either side prepared;
-    // locked drops and drops whose state is unknown are left alone; once a video entry is
-    // current, the players farther than its neighbours are released.
+    // locked drops and drops whose state is unknown are left alone. The current entry's video
+    // goes to the shown player, a neighbour's prepared player when it was one; once a video
+    // entry is current, the players farther than its neighbours are released.
     void mediaWindow()
     {
         QVariantList entries;
@@ -182,6 +203,7 @@ private Q_SLOTS:
         entries[1] = entry(u"https://f.test/notes.txt"_s);
         entries[9] = entry(u"https://v.test/broken.mp4"_s);
         Viewer viewer(entries, 4);
+        const FakeVideo::Log& videos = viewer.videos;
         MomentMediaWindow& window = viewer.controller.mediaWindow();
         const auto keys = [&](QList<int> indexes) {
             QStringList keys;
@@ -190,35 +212,50 @@ private Q_SLOTS:
             keys.sort();
             return keys;
         };
+        const auto video = [](int i) { return u"https://v.test/%1.mp4"_s.arg(i); };
         // Pictures of 0 … 8 but the locked 5 (the file 1 and the sound 7 are none); videos of
-        // 3 … 5: 4 only.
+        // 3 … 5: 4 only, which is current: made once and handed over, not held.
         QCOMPARE(viewer.controller.warmImages(), QStringList{u"https://p.test/3.jpg"_s});
-        QCOMPARE(window.videoKeys(), keys({4}));
-        QVERIFY(window.isPrepared(keys({4}).first()));
+        QCOMPARE(videos.made, QStringList{video(4)});
+        QCOMPARE(videos.handed, QStringList{video(4)});
+        QCOMPARE(window.shownKey(), keys({4}).first());
+        QVERIFY(window.videoKeys().isEmpty());
 
-        // To the picture 3: the video 2 joins; nothing goes while a picture is current.
+        // To the picture 3: the neighbours 2 and 4 are prepared (4 anew: its player left with
+        // its page); nothing goes while a picture is current.
         viewer.controller.settle(3);
         QCOMPARE(window.videoKeys(), keys({2, 4}));
-        // To the video 6: only 6 is kept (5 is locked, 7 a sound).
-        viewer.controller.settle(6);
-        QCOMPARE(viewer.controller.warmImages(), QStringList{u"https://p.test/3.jpg"_s});
-        QCOMPARE(window.videoKeys(), keys({6}));
-        QTRY_VERIFY(viewer.released.contains(u"https://v.test/2.mp4"_s));
-        QTRY_VERIFY(viewer.released.contains(u"https://v.test/4.mp4"_s));
-        // To the video 8: the broken 9 fails and leaves, 6 is released.
+        QVERIFY(window.isPrepared(keys({2}).first()));
+        QVERIFY(window.shownKey().isEmpty());
+        // To the video 2: its prepared player is the one shown, none is made; 4 is released.
+        viewer.controller.settle(2);
+        QCOMPARE(videos.made, (QStringList{video(4), video(2), video(4)}));
+        QCOMPARE(videos.handed, (QStringList{video(4), video(2)}));
+        QCOMPARE(window.shownKey(), keys({2}).first());
+        QVERIFY(window.videoKeys().isEmpty());
+        QTRY_VERIFY(videos.released.contains(video(4)));
+        // A later load of the same entry (its state arrives again) hands nothing more over.
+        viewer.controller.setUnlockState(keys({2}).first(), false);
+        QCOMPARE(videos.handed.size(), 2);
+        // To the video 8: the broken 9 fails and leaves.
         viewer.controller.settle(8);
         QCOMPARE(viewer.controller.warmImages(), QStringList{u"https://p.test/11.jpg"_s});
-        QCOMPARE(window.videoKeys(), keys({8}));
-        QTRY_VERIFY(viewer.released.contains(u"https://v.test/broken.mp4"_s));
-        QTRY_VERIFY(viewer.released.contains(u"https://v.test/6.mp4"_s));
+        QCOMPARE(videos.handed.last(), video(8));
+        QVERIFY(window.videoKeys().isEmpty());
+        QTRY_VERIFY(videos.released.contains(u"https://v.test/broken.mp4"_s));
 
         // The lock lifted: its picture is warmed; closing releases everything.
         viewer.controller.setUnlockState(u"m5"_s, false);
         QCOMPARE(viewer.controller.warmImages().filter(u"p.test/5.jpg"_s).size(), 1);
+        viewer.controller.settle(6);
+        QCOMPARE(window.videoKeys(), QStringList());
+        viewer.controller.settle(7);
+        QCOMPARE(window.videoKeys(), keys({6, 8}));
         viewer.controller.close();
         QVERIFY(window.videoKeys().isEmpty());
+        QVERIFY(window.shownKey().isEmpty());
         QVERIFY(viewer.controller.warmImages().isEmpty());
-        QTRY_VERIFY(viewer.released.contains(u"https://v.test/8.mp4"_s));
+        QTRY_VERIFY(videos.released.contains(video(8)));
     }
 
     void fallbackDetailsAndLock()

@@ -62,6 +62,28 @@ private Q_SLOTS:
         QCOMPARE(closed.size(), 1);
     }
 
+    // With the caption sheet open, Escape closes the sheet and leaves the viewer; the next
+    // Escape closes the viewer.
+    void escapeClosesTheCaptionFirst()
+    {
+        test::QmlScene scene(
+            R"(MomentWatchScreen { entries: [{mediaUrl: "", inDropTitle: "Low tide at six"}] })",
+            {400, 800});
+        QSignalSpy closed(scene.root(), SIGNAL(closeRequested()));
+        QQuickItem* caption = nullptr;
+        QTRY_VERIFY((caption = scene.item(u"momentCaption"_s)) && caption->isVisible());
+        scene.click(caption);
+        QObject* sheet = scene.root()->findChild<QObject*>(u"momentCaptionDrawer"_s);
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+
+        QTest::keyClick(&scene.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QCOMPARE(closed.size(), 0);
+        QTest::keyClick(&scene.window(), Qt::Key_Escape);
+        QTRY_COMPARE(closed.size(), 1);
+    }
+
     // A swipe moves the page pager to the next drop; on a drop of several items it moves the
     // item pager and the drop stays; the pictures around the current drop are held warm.
     void swipesMoveThePagers()

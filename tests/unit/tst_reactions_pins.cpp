@@ -59,7 +59,7 @@ QVariantMap pinnedRow(const QString& id, const QString& sender, qint64 secondsAg
 }
 
 // Answers the reaction reads from a fixed list.
-class ReactionRows : public ChatRepository
+class ReactionRows : public MessageRepository
 {
 public:
     QVariantList rows;
@@ -472,7 +472,7 @@ private Q_SLOTS:
     void drawer()
     {
         ChatTimeline timeline(Lounge,
-                              {std::make_shared<ChatRepository>(), nullptr, [] { return Ava; },
+                              {std::make_shared<MessageRepository>(), nullptr, [] { return Ava; },
                                [] {
                                    return ChatClock{Now.toMSecsSinceEpoch(), 0};
                                }});
@@ -522,7 +522,7 @@ private Q_SLOTS:
     void carousel()
     {
         ChatTimeline timeline(Lounge,
-                              {std::make_shared<ChatRepository>(), nullptr, [] { return Ava; },
+                              {std::make_shared<MessageRepository>(), nullptr, [] { return Ava; },
                                [] {
                                    return ChatClock{Now.toMSecsSinceEpoch(), 0};
                                }});

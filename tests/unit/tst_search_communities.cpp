@@ -361,7 +361,7 @@ private Q_SLOTS:
         QCOMPARE(param(communities, u"name"_s), u"ilike.%Owl_%"_s);
         QCOMPARE(param(communities, u"limit"_s), u"20"_s);
         QCOMPARE(param(communities, u"select"_s),
-                 SearchRepository::CommunitySearchColumns.split(u", "_s).join(u','));
+                 CommunityRepository::SearchColumns.split(u", "_s).join(u','));
         const auto& accounts = server.requests().at(1);
         QCOMPARE(accounts.url.path(), u"/rest/v1/profiles"_s);
         QCOMPARE(param(accounts, u"username"_s), u"ilike.%Owl_%"_s);
@@ -460,8 +460,10 @@ private Q_SLOTS:
         QCoro::waitFor(state._onSearchChanged(u"owl"_s));
         QCOMPARE(server.requests().size(), 3);
         const auto& fallback = server.requests().at(2);
-        QCOMPARE(param(fallback, u"select"_s),
-                 SearchRepository::AccountFallbackColumns.split(u", "_s).join(u','));
+        QCOMPARE(param(fallback, u"select"_s), QString(ProfileRepository::AccountColumns)
+                                                   .remove(u", profile_platform"_s)
+                                                   .split(u", "_s)
+                                                   .join(u','));
         QCOMPARE(param(fallback, u"username"_s), u"ilike.%owl%"_s);
         QCOMPARE(param(fallback, u"limit"_s), u"30"_s);
         QVERIFY(!QUrlQuery(fallback.url).hasQueryItem(u"profile_platform"_s));

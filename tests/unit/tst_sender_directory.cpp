@@ -11,7 +11,7 @@ using namespace korvantis::chat;
 namespace {
 
 // Answers the profile reads from a fixed table of profiles and counts what was asked.
-class ProfileTable : public ChatRepository
+class ProfileTable : public MessageRepository
 {
 public:
     QHash<QString, QVariantMap> profilesById;

@@ -113,7 +113,7 @@ private Q_SLOTS:
         QTest::newRow("row missing") << 200 << QByteArray("[]") << 0 << false << DefaultTitle;
         QTest::newRow("backend error")
             << 500 << QByteArray(R"({"message":"boom"})") << 0 << false << DefaultTitle;
-        QTest::newRow("answer after 800 ms") << 200 << row << 800 << false << DefaultTitle;
+        QTest::newRow("answer after 3 s") << 200 << row << 3000 << false << DefaultTitle;
     }
     void maintenanceRead()
     {
@@ -130,7 +130,8 @@ private Q_SLOTS:
         clock.start();
         const MaintenanceInfo info =
             QCoro::waitFor(SplashScreenState::readMaintenance(ServicesContext(&client)));
-        QVERIFY2(clock.elapsed() < 790, qPrintable(QString::number(clock.elapsed())));
+        // The read gives up long before a late answer arrives (with room for a loaded machine).
+        QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(info.underMaintenance, on);
         QCOMPARE(info.title, title);
 

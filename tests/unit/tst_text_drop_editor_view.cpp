@@ -86,7 +86,7 @@ private Q_SLOTS:
 
         // A sticker (its picture never loads here) over the centre, then a text above it.
         state->addSticker(u"https://stickers.invalid/a.gif"_s);
-        QVERIFY(state->addTextLayer({{u"text"_s, u"Hello"_s}}, u"Poppins"_s, Qt::white));
+        QVERIFY(state->addTextLayer({{u"text"_s, u"Hello"_s}, {u"fontFamily"_s, u"Poppins"_s}}));
         QCOMPARE(state->selectedIndex(), 0);
         scene.click(scene.item(u"textDropHintClose"_s));
         QTRY_VERIFY(!scene.item(u"textDropGestureHint"_s)->isVisible());
@@ -167,7 +167,7 @@ private Q_SLOTS:
                              {420, 820});
         passIntro(scene);
         TextDropEditorState* state = stateOf(scene);
-        QVERIFY(state->addTextLayer({{u"text"_s, u"Kept"_s}}, u"Oswald"_s, Qt::white));
+        QVERIFY(state->addTextLayer({{u"text"_s, u"Kept"_s}, {u"fontFamily"_s, u"Oswald"_s}}));
         QSignalSpy finished(scene.root(), SIGNAL(finished(QVariant)));
 
         // The discard question; "Cancel" keeps the editor.

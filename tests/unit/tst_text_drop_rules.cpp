@@ -283,29 +283,34 @@ private Q_SLOTS:
         QCOMPARE(canvasBackground(1).dark, true);
     }
 
-    void layersFromTheTextSheet()
+    void layersFromTheMaker()
     {
-        QVERIFY(!textLayerFromSheet({{u"text"_s, u"   "_s}, {u"storyMode"_s, true}}, u"Oswald"_s,
-                                    Qt::white));
-        const auto story = textLayerFromSheet(
-            {{u"text"_s, u" body "_s}, {u"storyMode"_s, true}, {u"storyTitle"_s, u"  "_s}},
-            u"Oswald"_s, Qt::white);
+        QVERIFY(!textLayerFromMap({{u"text"_s, u"   "_s}, {u"storyMode"_s, true}}));
+        const auto story = textLayerFromMap({{u"text"_s, u"Prompt"_s},
+                                             {u"fontFamily"_s, u"Oswald"_s},
+                                             {u"storyMode"_s, true},
+                                             {u"storyBody"_s, u"body"_s},
+                                             {u"storyTitle"_s, u""_s}});
         QCOMPARE(story->text, u"Prompt"_s);
         QCOMPARE(story->storyBody, std::optional<QString>(u"body"_s));
         QCOMPARE(story->fontFamily, u"Oswald"_s);
-        const auto link = textLayerFromSheet(
-            {{u"text"_s, u"see news.test/a"_s},
-             {u"isLink"_s, true},
-             {u"color"_s, QColor(Qt::red)},
-             {u"linkMetadata"_s,
-              QVariantMap{{u"url"_s, u"https://news.test/a"_s}, {u"title"_s, u"News"_s}}}},
-            u"Oswald"_s, Qt::white);
-        QCOMPARE(link->text, u"News"_s);
-        QCOMPARE(colorHex(link->color), u"#b6e8ff"_s);
+        // Metadata without a domain still gives the card its host.
+        const auto link =
+            textLayerFromMap({{u"text"_s, u"News"_s},
+                              {u"isLink"_s, true},
+                              {u"color"_s, QColor(0xB6, 0xE8, 0xFF)},
+                              {u"linkMetadata"_s, QVariantMap{{u"url"_s, u"https://news.test/a"_s},
+                                                              {u"title"_s, u"News"_s}}}});
+        QVERIFY(link->isLinkCard());
         QCOMPARE(link->linkMetadata->value(u"domain"_s).toString(), u"news.test"_s);
-        const auto plain = textLayerFromSheet({{u"text"_s, u"hi"_s}, {u"color"_s, u"#2196f3"_s}},
-                                              u"Inter"_s, Qt::white);
-        QCOMPARE(colorHex(plain->color), u"#2196f3"_s);
+        // A colour as QML hands it, or as text; anything else is white.
+        QCOMPARE(
+            colorHex(textLayerFromMap({{u"text"_s, u"hi"_s}, {u"color"_s, u"#2196f3"_s}})->color),
+            u"#2196f3"_s);
+        QCOMPARE(colorHex(textLayerFromMap({{u"text"_s, u"hi"_s}, {u"color"_s, u"nope"_s}})->color),
+                 u"#ffffff"_s);
+        // A link whose page gave no metadata stays a plain text layer.
+        QVERIFY(!textLayerFromMap({{u"text"_s, u"x.test"_s}, {u"isLink"_s, true}})->isLinkCard());
     }
 
     // The newest layer lies on top and is the one a click grabs, whatever its kind.

@@ -1,3 +1,4 @@
+#include "fake_http_server.h"
 #include "fake_native_channels.h"
 #include "features/chat/audio_message.h"
 #include "features/chat/chat_media_viewer_screen.h"
@@ -482,6 +483,77 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(surface->property("sourceRect").toRectF().size(), QSizeF(64, 48),
                                   10000);
         QTRY_VERIFY_WITH_TIMEOUT(state->timeText().endsWith(u"/ 00:02"_s), 10000);
+    }
+
+    // A player that loaded a video ahead is the one the host plays for that video, with the
+    // host's surface; a player loaded for another video is dropped.
+    void hostPlaysTheAdoptedPlayer()
+    {
+        if (!QMediaFormat().supportedFileFormats(QMediaFormat::Decode).contains(QMediaFormat::AVI))
+            QSKIP("no AVI decoder on this machine (GStreamer plugins from scripts/deps missing)");
+        QTemporaryDir dir;
+        const QUrl clip = QUrl::fromLocalFile(writeFile(dir, u"clip.avi"_s, aviFile(8)));
+        const QUrl other = QUrl::fromLocalFile(writeFile(dir, u"other.avi"_s, aviFile(4)));
+        InProcessVideoPlayer host;
+        QVideoSink sink;
+        int frames = 0;
+        connect(&sink, &QVideoSink::videoFrameChanged, this,
+                [&](const QVideoFrame& frame) { frames += frame.isValid() ? 1 : 0; });
+        host.setVideoOutput(&sink);
+        const auto prepared = [](const QUrl& url) {
+            auto player = std::make_unique<QMediaPlayer>();
+            player->setSource(url);
+            return player;
+        };
+        const auto play = [&](const QUrl& url) {
+            QCoro::waitFor(host.invokeMethod(channels::ExoPlayer, u"prepareAndPlay"_s,
+                                             QVariantMap{{u"url"_s, url.toString()}}));
+        };
+
+        auto ahead = prepared(clip);
+        QMediaPlayer* const loaded = ahead.get();
+        host.adoptPrepared(std::move(ahead));
+        play(clip);
+        QCOMPARE(host.player(), loaded);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded->mediaStatus() == QMediaPlayer::EndOfMedia, 15000);
+        QVERIFY(frames > 0);
+        QCOMPARE(loaded->loops(), 1);
+
+        QPointer<QMediaPlayer> stale = prepared(clip).release();
+        host.adoptPrepared(std::unique_ptr<QMediaPlayer>(stale.data()));
+        play(other);
+        QCOMPARE(host.player(), loaded);
+        QCOMPARE(loaded->source(), other);
+        QVERIFY(!stale);
+    }
+
+    // The moment viewer prepares the current drop's video ahead and its page shows that very
+    // player: the address is opened once, and the picture arrives in the page's surface.
+    void momentPageShowsThePreparedVideo()
+    {
+        if (!QMediaFormat().supportedFileFormats(QMediaFormat::Decode).contains(QMediaFormat::AVI))
+            QSKIP("no AVI decoder on this machine (GStreamer plugins from scripts/deps missing)");
+        const QByteArray clip = aviFile(20);
+        test::FakeHttpServer server([&](const test::FakeHttpServer::Request&) {
+            return test::FakeHttpServer::Reply{200, clip, 0, "video/x-msvideo"};
+        });
+        // The path marks it as a video, as the media service names encoded videos.
+        const QString url = server.origin() + u"/encoded/clip.avi"_s;
+        test::QmlScene scene(
+            "MomentWatchScreen { services: sceneServices; entries: [{mediaUrl: \"" + url.toUtf8() +
+            "\"}] }");
+        QQuickItem* video = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((video = scene.item(u"momentVideo"_s)), 10000);
+        auto* state = video->property("playerState").value<ExoVideoPlayerState*>();
+        QVERIFY(state);
+        QTRY_VERIFY_WITH_TIMEOUT(state->playing() || state->error(), 10000);
+        QVERIFY2(!state->error(), qPrintable(state->errorText()));
+        QQuickItem* surface = test::findItem(video, u"videoSurface"_s);
+        QVERIFY(surface);
+        QTRY_COMPARE_WITH_TIMEOUT(surface->property("sourceRect").toRectF().size(), QSizeF(64, 48),
+                                  10000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->timeText().endsWith(u"/ 00:02"_s), 10000);
+        QCOMPARE(server.requests().size(), 1);
     }
 
     // A generated audio file plays to its end on the card; a missing one fails, and the next

@@ -35,13 +35,16 @@ class TestAssets : public QObject
 
 private Q_SLOTS:
     // All in one window: the player's shared render thread does not pick up an animation
-    // created after an earlier window was torn down.
+    // created after an earlier window was torn down. Each one starts as the one before stops: the
+    // stopped one goes back to its first frame and draws it, which is the frame the next one
+    // waits for, and the player alone leaves that one standing still.
     void animationsPlay()
     {
         const QStringList assets{u"VeltoAi.json"_s, u"animations/minichat.json"_s,
                                  u"animations/login.json"_s, u"animations/Money.json"_s};
         test::MessageCollector warnings(QtWarningMsg);
         QQmlEngine engine;
+        engine.addImportPath(u"qrc:/qt/qml"_s);
         engine.setOutputWarningsToStandardError(false);
         connect(&engine, &QQmlEngine::warnings, &engine,
                 [&warnings](const QList<QQmlError>& errors) {
@@ -49,27 +52,29 @@ private Q_SLOTS:
                         warnings.add(error.toString());
                 });
         QQmlComponent component(&engine);
-        component.setData(u"import QtQuick\nimport QtQuick.Window\nimport Qt.labs.lottieqt\n"
-                          "Window {\n"
-                          "  required property var assets\n"
-                          "  width: %1 * assets.length; height: %1; visible: true; color: '%2'\n"
-                          "  function status(i) { return row.itemAt(i).status }\n"
-                          "  Repeater {\n"
-                          "    id: row\n"
-                          "    model: assets\n"
-                          "    LottieAnimation {\n"
-                          "      required property string modelData\n"
-                          "      required property int index\n"
-                          "      x: index * %1; width: %1; height: %1\n"
-                          "      source: 'qrc:/korvantis/assets/' + modelData\n"
-                          "      loops: LottieAnimation.Infinite\n"
-                          "      autoPlay: true\n"
-                          "    }\n"
-                          "  }\n"
-                          "}"_s.arg(Cell)
-                              .arg(Backdrop.name())
-                              .toUtf8(),
-                          QUrl(u"qrc:/asset-probe.qml"_s));
+        component.setData(
+            u"import QtQuick\nimport QtQuick.Window\nimport Korvantis\n"
+            "Window {\n"
+            "  required property var assets\n"
+            "  width: %1 * assets.length; height: %1; visible: true; color: '%2'\n"
+            "  function status(i) { return row.itemAt(i).status }\n"
+            "  function play(i) { row.itemAt(i).shown = true }\n"
+            "  function halt(i) { row.itemAt(i).stop(); row.itemAt(i).shown = false }\n"
+            "  Repeater {\n"
+            "    id: row\n"
+            "    model: assets\n"
+            "    LoopingAnimation {\n"
+            "      required property string modelData\n"
+            "      required property int index\n"
+            "      x: index * %1; width: %1; height: %1\n"
+            "      source: 'qrc:/korvantis/assets/' + modelData\n"
+            "      shown: false\n"
+            "    }\n"
+            "  }\n"
+            "}"_s.arg(Cell)
+                .arg(Backdrop.name())
+                .toUtf8(),
+            QUrl(u"qrc:/asset-probe.qml"_s));
         std::unique_ptr<QObject> root(
             component.createWithInitialProperties({{u"assets"_s, assets}}));
         QVERIFY2(root, qPrintable(component.errorString()));
@@ -87,10 +92,12 @@ private Q_SLOTS:
             };
             constexpr int Ready = 2; // LottieAnimation.Ready
             QTRY_COMPARE_WITH_TIMEOUT(status(), Ready, 5000);
+            QMetaObject::invokeMethod(root.get(), "play", Q_ARG(QVariant, int(i)));
             QImage first;
             QTRY_VERIFY2((first = cell(i), coverage(first) > 0.02), qPrintable(assets[i]));
             // it moves (each grab draws every cell: slow under sanitizers on two cores)
             QTRY_VERIFY2_WITH_TIMEOUT(cell(i) != first, qPrintable(assets[i]), 20000);
+            QMetaObject::invokeMethod(root.get(), "halt", Q_ARG(QVariant, int(i)));
         }
         QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
     }

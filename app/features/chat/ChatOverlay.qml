@@ -23,6 +23,38 @@ Popup {
     closePolicy: Popup.CloseOnEscape
     background: null
 
+    // A modal popup stops presses reaching the items beneath it, but not their pointer handlers
+    // (a drop card's tap would open the card again under the page): what lies beneath, the
+    // window's content and the pages opened before this one, is disabled while it is open.
+    property var _disabled: []
+    onAboutToShow: {
+        const layer = Overlay.overlay;
+        const own = contentItem ? contentItem.parent : null;
+        const beneath = [];
+        const content = layer.parent.children;
+        for (let i = 0; i < content.length; ++i) {
+            if (content[i] !== layer && content[i].enabled)
+                beneath.push(content[i]);
+        }
+        const pages = layer.children;
+        for (let i = 0; i < pages.length; ++i) {
+            if (pages[i] !== own && pages[i].visible && pages[i].enabled)
+                beneath.push(pages[i]);
+        }
+        for (const item of beneath)
+            item.enabled = false;
+        _disabled = beneath;
+    }
+    onAboutToHide: _restore()
+    Component.onDestruction: _restore()
+    function _restore() {
+        for (const item of _disabled) {
+            if (item)
+                item.enabled = true;
+        }
+        _disabled = [];
+    }
+
     Loader {
         id: page
         anchors.fill: parent

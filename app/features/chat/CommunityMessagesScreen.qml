@@ -85,6 +85,9 @@ Page {
     }
 
     // Pushes a page on the stack that shows this screen, else on the screen's own.
+    // This account left the community from its settings.
+    signal communityLeft()
+
     function openPage(url, properties) {
         const view = screen.StackView.view;
         if (view)
@@ -113,13 +116,21 @@ Page {
         baseColor: screen.baseColor
         canGoBack: screen.StackView.view !== null
         onBack: screen.StackView.view.pop()
-        onOpenSettings: screen.openPage(Qt.resolvedUrl("../management/CommunitySettingsScreen.qml"), {
-            communityId: screen.communityId,
-            communityName: screen.communityName,
-            avatarUrl: screen.avatarUrl,
-            communitySlug: screen.communitySlug,
-            profileId: chat.me !== "" ? chat.me : null
-        })
+        onOpenSettings: {
+            const settingsPage = screen.openPage(Qt.resolvedUrl("../management/CommunitySettingsScreen.qml"), {
+                services: screen.services,
+                communityId: screen.communityId,
+                communityName: screen.communityName,
+                avatarUrl: screen.avatarUrl,
+                communitySlug: screen.communitySlug,
+                profileId: chat.me !== "" ? chat.me : null
+            });
+            // A renamed community shows its new name here too.
+            if (settingsPage) {
+                settingsPage.communityRenamed.connect(name => screen.communityName = name);
+                settingsPage.communityLeft.connect(() => screen.communityLeft());
+            }
+        }
         onOpenSaved: screen.openPage(Qt.resolvedUrl("SavedCommunityResourcesScreen.qml"), {})
         onOpenPins: pinnedDrawer.show()
         onForwardSelection: screen.openForward(chat.actions.bulkForward())

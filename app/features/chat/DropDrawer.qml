@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt.labs.lottieqt
 import Korvantis
 
 // "DROP. LOCK. EARN.": the drawer the drop tab opens over the whole chat. A tap on the dimmed
@@ -61,13 +60,9 @@ Item {
             height: Math.min(width * 0.75, drawer.height * 0.62)
             opacity: 0.38
             active: drawer.visible
-            sourceComponent: LottieAnimation {
+            sourceComponent: LoopingAnimation {
                 source: "qrc:/korvantis/assets/animations/Falling_Shapes.json"
-                loops: LottieAnimation.Infinite
-                autoPlay: false
-                readonly property bool playing: status === LottieAnimation.Ready
-                                                && !UserActivity.resting
-                onPlayingChanged: playing ? play() : pause()
+                shown: !UserActivity.resting
             }
         }
 
@@ -92,13 +87,9 @@ Item {
                 Layout.preferredWidth: 232
                 Layout.preferredHeight: 126
                 active: drawer.visible
-                sourceComponent: LottieAnimation {
+                sourceComponent: LoopingAnimation {
                     source: "qrc:/korvantis/assets/animations/Kaleidoscope.json"
-                    loops: LottieAnimation.Infinite
-                    autoPlay: false
-                    readonly property bool playing: status === LottieAnimation.Ready
-                                                    && !UserActivity.resting
-                    onPlayingChanged: playing ? play() : pause()
+                    shown: !UserActivity.resting
                 }
             }
             Text {

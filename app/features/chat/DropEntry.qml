@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import Korvantis
@@ -103,7 +101,16 @@ Item {
         width: parent ? parent.width : 0
         height: parent ? parent.height : 0
         padding: 0
-        closePolicy: Popup.CloseOnEscape
+        onAboutToShow: editorLoader.setSource("../creation/TextDropEditorScreen.qml", {
+            services: entry.chat.services,
+            communityId: editorSheet.opener.communityId ?? "",
+            communityName: editorSheet.opener.communityName ?? "",
+            profileId: editorSheet.opener.profileId ?? null,
+            canvasBgColor: editorSheet.canvas
+        })
+        onClosed: editorLoader.source = ""
+        // Only the editor closes itself: its back button asks before work is thrown away.
+        closePolicy: Popup.NoAutoClose
         Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.58) }
         enter: Transition {
             NumberAnimation { property: "scale"; from: 0.96; to: 1; duration: 260; easing.type: Easing.OutCubic }
@@ -112,23 +119,9 @@ Item {
         background: Rectangle { radius: 30; color: "transparent" }
         contentItem: Item {
             clip: true
-            Loader {
-                anchors.fill: parent
-                active: editorSheet.visible
-                sourceComponent: TextDropEditorScreen {
-                    services: entry.chat.services
-                    communityId: editorSheet.opener.communityId ?? ""
-                    communityName: editorSheet.opener.communityName ?? ""
-                    profileId: editorSheet.opener.profileId ?? null
-                    canvasBgColor: editorSheet.canvas
-                    onFinished: rows => {
-                        editorSheet.close();
-                        entry._merge(rows, false);
-                    }
-                }
-            }
             // The handle lets touches through.
             Rectangle {
+                z: 1
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 9
                 width: 46
@@ -136,6 +129,20 @@ Item {
                 radius: 2.5
                 color: Qt.rgba(1, 1, 1, 0.5)
             }
+        }
+    }
+
+    // The editor, made afresh for each opening with its opener's values from the start.
+    Loader {
+        id: editorLoader
+        parent: editorSheet.contentItem
+        anchors.fill: parent
+    }
+    Connections {
+        target: editorLoader.item
+        function onFinished(rows) {
+            editorSheet.close();
+            entry._merge(rows, false);
         }
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Qt.labs.lottieqt
 import Korvantis
 
 // A drop in the chat: its picture card (thumbnail, size badge or flame, "Tap to unlock" when it
@@ -151,7 +150,7 @@ Rectangle {
         }
     }
 
-    component FireAnimation: LottieAnimation {
+    component FireAnimation: LoopingAnimation {
         id: fire
         property real size: 80
         // The file is 80 x 80: scale it into the box.
@@ -159,13 +158,9 @@ Rectangle {
         height: 80
         scale: size / 80
         source: "qrc:/korvantis/assets/animations/Fire.json"
-        loops: LottieAnimation.Infinite
         // Plays only while it can be seen.
-        autoPlay: false
-        readonly property bool playing: status === LottieAnimation.Ready && visible
-                                        && Window.visibility !== Window.Hidden
-                                        && Window.visibility !== Window.Minimized
-        onPlayingChanged: playing ? play() : pause()
+        shown: visible && Window.visibility !== Window.Hidden
+               && Window.visibility !== Window.Minimized
     }
 
     Rectangle {

@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Window
 import Qt.labs.lottieqt
+import Korvantis
 
 // Who else is typing: the avatars, the typing animation and one line naming them. Shown only
 // while somebody types; it grows and shrinks over 180 ms.
@@ -85,18 +86,14 @@ Item {
         Item {
             implicitWidth: 70
             implicitHeight: 36
-            LottieAnimation {
+            LoopingAnimation {
                 id: dots
                 anchors.fill: parent
                 source: strip._count > 0 ? "qrc:/korvantis/assets/animations/typing.json" : ""
-                loops: LottieAnimation.Infinite
                 // Plays only while it can be seen.
-                autoPlay: false
-                readonly property bool playing: status === LottieAnimation.Ready && strip.visible
-                                                && strip._count > 0
-                                                && Window.visibility !== Window.Hidden
-                                                && Window.visibility !== Window.Minimized
-                onPlayingChanged: playing ? play() : pause()
+                shown: strip.visible && strip._count > 0
+                       && Window.visibility !== Window.Hidden
+                       && Window.visibility !== Window.Minimized
             }
             Text {
                 anchors.centerIn: parent

@@ -14,10 +14,6 @@ const QStringList VoiceNoteBuckets{QString::fromLatin1(buckets::VoiceMessages),
                                    QString::fromLatin1(buckets::Attachments),
                                    QString::fromLatin1(buckets::PublicFiles)};
 
-const QString FileSendColumns =
-    u"id,community_id,sender_id,message_text,message_type,media_url,file_url,media_duration,"
-    "media_size,attachment_metadata,reply_to_message_id,created_at"_s;
-
 namespace {
 
 QVariant idOrNull(const QString& id)

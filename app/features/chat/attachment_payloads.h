@@ -39,9 +39,6 @@ QVariantMap voiceInsertRow(const VoiceSend& send, const QString& createdAtUtc);
 
 // --- Single files ----------------------------------------------------------------------------
 
-// The columns a single-file send asks back.
-extern const QString FileSendColumns;
-
 struct FileSend
 {
     QString communityId;

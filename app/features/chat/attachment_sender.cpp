@@ -1,7 +1,7 @@
 #include "features/chat/attachment_sender.h"
 
 #include "data/chat_media_service.h"
-#include "data/chat_repository.h"
+#include "data/message_repository.h"
 #include "data/storage_repository.h"
 #include "features/chat/chat_logging.h"
 #include "features/chat/chat_realtime.h"
@@ -234,7 +234,7 @@ QCoro::Task<void> AttachmentSender::sendFile(QPointer<AttachmentSender> self, Se
         error = u"Upload failed"_s;
     } else {
         const auto inserted = co_await context.services.messageSender()->insertRow(
-            context.repository, fileInsertRow(send, *uploaded), FileSendColumns);
+            context.repository, fileInsertRow(send, *uploaded));
         if (inserted.ok())
             stored = inserted.value();
         else
@@ -284,7 +284,7 @@ QCoro::Task<void> AttachmentSender::sendBundle(QPointer<AttachmentSender> self, 
     } else {
         const auto inserted = co_await context.services.messageSender()->insertRow(
             context.repository,
-            bundleInsertRow(context.communityId, context.me, items, caption.trimmed()), u"*"_s);
+            bundleInsertRow(context.communityId, context.me, items, caption.trimmed()));
         if (inserted.ok()) {
             if (self)
                 self->showRow(inserted.value());
@@ -364,7 +364,7 @@ QCoro::Task<void> AttachmentSender::insertVoice(QPointer<AttachmentSender> self,
     if (self)
         self->setRunning(+1);
     const auto inserted = co_await context.services.messageSender()->insertRow(
-        context.repository, voiceInsertRow(send, isoUtc(context.services.now())), u"*"_s);
+        context.repository, voiceInsertRow(send, isoUtc(context.services.now())));
     if (self)
         self->setRunning(-1);
     if (inserted.ok()) {

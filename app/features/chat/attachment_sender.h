@@ -13,7 +13,7 @@
 #include <memory>
 
 Q_MOC_INCLUDE("features/chat/chat_realtime.h")
-Q_MOC_INCLUDE("data/chat_repository.h")
+Q_MOC_INCLUDE("data/message_repository.h")
 Q_MOC_INCLUDE("features/chat/chat_timeline.h")
 Q_MOC_INCLUDE("features/chat/composer_state.h")
 
@@ -21,10 +21,13 @@ namespace supabase {
 class Client;
 }
 
+namespace korvantis {
+class MessageRepository;
+}
+
 namespace korvantis::chat {
 
 class ChatRealtime;
-class ChatRepository;
 class ChatTimeline;
 class ComposerState;
 
@@ -76,7 +79,7 @@ class AttachmentSender : public QObject
 public:
     struct Dependencies
     {
-        std::shared_ptr<ChatRepository> repository;
+        std::shared_ptr<MessageRepository> repository;
         ServicesContext services;           // clock and backend (file uploads)
         std::shared_ptr<ObjectStore> store; // voice notes; none: the backend's storage
         ChatTimeline* timeline = nullptr;
@@ -121,7 +124,7 @@ private:
     // What a send keeps once it has started, so that it ends also after the chat closed.
     struct SendContext
     {
-        std::shared_ptr<ChatRepository> repository;
+        std::shared_ptr<MessageRepository> repository;
         ServicesContext services;
         PushContext push;
         QString communityId;

@@ -1,6 +1,6 @@
 #include "features/chat/chat_realtime.h"
 
-#include "data/chat_repository.h"
+#include "data/message_repository.h"
 #include "features/chat/chat_logging.h"
 #include "features/chat/chat_rows.h"
 #include "features/chat/chat_timeline.h"
@@ -54,15 +54,15 @@ void ChatRealtime::subscribe(supabase::Realtime& realtime)
             self->handleDeleteBroadcast(message);
     });
     for (const supabase::PostgresChangesFilter& filter :
-         ChatRepository::messageChanges(m_communityId)) {
+         MessageRepository::messageChanges(m_communityId)) {
         channel->onPostgresChanges(filter, [self](const supabase::ChangeEvent& event) {
             if (self)
                 self->handleMessageChange(event);
         });
     }
-    m_reactionBinding = ChatRepository::messageChanges(m_communityId).size();
+    m_reactionBinding = MessageRepository::messageChanges(m_communityId).size();
     m_watchedMessageIds = newestMessageIds();
-    channel->onPostgresChanges(ChatRepository::reactionChanges(m_watchedMessageIds),
+    channel->onPostgresChanges(MessageRepository::reactionChanges(m_watchedMessageIds),
                                [self](const supabase::ChangeEvent& event) {
                                    if (self)
                                        self->handleReactionChange(event);
@@ -111,7 +111,7 @@ void ChatRealtime::updateReactionWatch()
     if (ids == m_watchedMessageIds)
         return;
     m_watchedMessageIds = ids;
-    m_channel->setChangesFilter(m_reactionBinding, ChatRepository::reactionChanges(ids).filter);
+    m_channel->setChangesFilter(m_reactionBinding, MessageRepository::reactionChanges(ids).filter);
 }
 
 void ChatRealtime::close()
@@ -194,7 +194,7 @@ void ChatRealtime::handleDeleteBroadcast(const QJsonObject& message)
     if (id.isEmpty() || m_deps.timeline->rows().indexOfId(id) < 0)
         return;
     // Anyone in the channel can send this: the stored row decides.
-    [](QPointer<ChatRealtime> self, std::shared_ptr<ChatRepository> repository,
+    [](QPointer<ChatRealtime> self, std::shared_ptr<MessageRepository> repository,
        QString id) -> QCoro::Task<void> {
         const auto stored = co_await repository->message(id);
         if (!self || self->m_closed || !self->m_deps.timeline)

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-Q_MOC_INCLUDE("data/chat_repository.h")
+Q_MOC_INCLUDE("data/message_repository.h")
 Q_MOC_INCLUDE("features/chat/chat_timeline.h")
 
 namespace supabase {
@@ -19,9 +19,12 @@ class RealtimeChannel;
 struct ChangeEvent;
 } // namespace supabase
 
+namespace korvantis {
+class MessageRepository;
+}
+
 namespace korvantis::chat {
 
-class ChatRepository;
 class ChatTimeline;
 
 // The chat's live channel "community_messages_<id>": the pending copies other chats broadcast,
@@ -42,7 +45,7 @@ public:
 
     struct Dependencies
     {
-        std::shared_ptr<ChatRepository> repository;
+        std::shared_ptr<MessageRepository> repository;
         ChatTimeline* timeline = nullptr;
         std::function<QString()> me; // the chat's current user
         std::chrono::milliseconds unconfirmedCopyLifetime = UnconfirmedCopyLifetime;

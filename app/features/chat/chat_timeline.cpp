@@ -97,9 +97,9 @@ QCoro::Task<void> ChatTimeline::loadFirstPage()
     QPointer<ChatTimeline> self(this);
     if (m_rows.isEmpty())
         setLoading(true);
-    std::shared_ptr<ChatRepository> repository = m_deps.repository;
+    std::shared_ptr<MessageRepository> repository = m_deps.repository;
     const auto answer =
-        co_await repository->latestMessages(m_communityId, ChatRepository::FirstPageSize);
+        co_await repository->latestMessages(m_communityId, MessageRepository::FirstPageSize);
     if (!self || m_closed)
         co_return;
     if (!answer.ok()) {
@@ -113,7 +113,7 @@ QCoro::Task<void> ChatTimeline::loadFirstPage()
     const QList<QVariantMap> visible = visibleTimelineRows(rowMaps(answer.value()), me(), now);
     apply(replaceTimeline(std::move(m_rows), visible, now));
     setLoading(false);
-    const bool full = answer.value().size() >= ChatRepository::FirstPageSize;
+    const bool full = answer.value().size() >= MessageRepository::FirstPageSize;
     setPaging(m_loadingOlder, full,
               visible.isEmpty() ? m_olderCursor : createdAtOf(visible.first()));
     writeCache();
@@ -128,9 +128,9 @@ QCoro::Task<void> ChatTimeline::loadOlder()
         co_return;
     QPointer<ChatTimeline> self(this);
     setPaging(true, m_hasMoreOlder, m_olderCursor);
-    std::shared_ptr<ChatRepository> repository = m_deps.repository;
+    std::shared_ptr<MessageRepository> repository = m_deps.repository;
     const auto answer = co_await repository->olderMessages(m_communityId, m_olderCursor,
-                                                           ChatRepository::OlderPageSize);
+                                                           MessageRepository::OlderPageSize);
     if (!self || m_closed)
         co_return;
     if (!answer.ok()) {
@@ -142,7 +142,7 @@ QCoro::Task<void> ChatTimeline::loadOlder()
         co_return;
     }
     const QList<QVariantMap> fetched = rowMaps(answer.value());
-    const bool full = answer.value().size() >= ChatRepository::OlderPageSize;
+    const bool full = answer.value().size() >= MessageRepository::OlderPageSize;
     // The page's oldest row, hidden ones included, so that a page of rows hidden from this
     // person moves the cursor past them.
     const QString cursor = fetched.isEmpty() ? m_olderCursor : createdAtOf(fetched.last());
@@ -173,9 +173,9 @@ QCoro::Task<void> ChatTimeline::syncLatest()
         co_return;
     QPointer<ChatTimeline> self(this);
     m_syncRunning = true;
-    std::shared_ptr<ChatRepository> repository = m_deps.repository;
+    std::shared_ptr<MessageRepository> repository = m_deps.repository;
     const auto answer =
-        co_await repository->latestMessages(m_communityId, ChatRepository::FirstPageSize);
+        co_await repository->latestMessages(m_communityId, MessageRepository::FirstPageSize);
     if (!self)
         co_return;
     m_syncRunning = false;

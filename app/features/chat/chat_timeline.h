@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/chat_repository.h"
+#include "data/message_repository.h"
 #include "features/chat/chat_rows.h"
 #include "features/chat/chat_timeline_model.h"
 #include "features/chat/timeline_merge.h"
@@ -40,7 +40,7 @@ public:
 
     struct Dependencies
     {
-        std::shared_ptr<ChatRepository> repository;
+        std::shared_ptr<MessageRepository> repository;
         PreferencesStore* preferences = nullptr; // the cache; none: nothing is cached
         std::function<QString()> me;             // the chat's current user ("" for none)
         std::function<ChatClock()> clock;        // none: the system's

@@ -1,7 +1,6 @@
 #include "features/chat/community_messages_screen.h"
 
-#include "data/chat_repository.h"
-#include "data/message_actions_repository.h"
+#include "data/message_repository.h"
 #include "features/chat/attachment_sender.h"
 #include "features/chat/chat_audio.h"
 #include "features/chat/chat_logging.h"
@@ -42,7 +41,7 @@ CommunityMessagesScreenState::~CommunityMessagesScreenState()
 }
 
 void CommunityMessagesScreenState::setServices(ServicesContext services,
-                                               std::shared_ptr<chat::ChatRepository> repository)
+                                               std::shared_ptr<MessageRepository> repository)
 {
     m_services = std::move(services);
     m_repository = std::move(repository);
@@ -92,7 +91,7 @@ void CommunityMessagesScreenState::start()
         return;
     m_started = true;
     if (!m_repository)
-        m_repository = std::make_shared<chat::ChatRepository>(m_services);
+        m_repository = std::make_shared<MessageRepository>(m_services);
     if (!m_tracker)
         m_tracker = m_services.visibilityTracker();
 
@@ -116,7 +115,7 @@ void CommunityMessagesScreenState::start()
          {}},
         this);
     m_actions = new chat::MessageActions(
-        {std::make_shared<chat::MessageActionsRepository>(services), m_timeline, m_realtime, meOf,
+        {m_repository, m_timeline, m_realtime, meOf,
          [repository = m_repository] { return repository->sessionUserId(); },
          [permission = m_permission] { return permission->myRole(); },
          [this] {

@@ -17,7 +17,7 @@ Q_MOC_INCLUDE("features/chat/attachment_sender.h")
 Q_MOC_INCLUDE("features/chat/chat_audio.h")
 Q_MOC_INCLUDE("features/chat/recent_files.h")
 Q_MOC_INCLUDE("features/chat/chat_realtime.h")
-Q_MOC_INCLUDE("data/chat_repository.h")
+Q_MOC_INCLUDE("data/message_repository.h")
 Q_MOC_INCLUDE("features/chat/chat_sound_players.h")
 Q_MOC_INCLUDE("features/chat/drop_onboarding.h")
 Q_MOC_INCLUDE("features/chat/rich_sends.h")
@@ -33,13 +33,14 @@ Q_MOC_INCLUDE("features/chat/pinned_messages.h")
 
 namespace korvantis {
 
+class MessageRepository;
+
 namespace chat {
 class AttachmentSender;
 class AudioRecorder;
 class RecentFiles;
 class VoiceNoteRecorder;
 class ChatRealtime;
-class ChatRepository;
 class ChatSoundPlayers;
 class DropOnboarding;
 class RichSends;
@@ -112,7 +113,7 @@ public:
     // the repository (one on `services` unless given) and the presence tracker (the process's
     // unless given).
     void setServices(ServicesContext services,
-                     std::shared_ptr<chat::ChatRepository> repository = nullptr);
+                     std::shared_ptr<MessageRepository> repository = nullptr);
     void setTracker(NotificationVisibilityTracker* tracker) { m_tracker = tracker; }
     // The microphone the voice notes use (Qt Multimedia's unless set before start).
     void setAudioRecorder(std::shared_ptr<chat::AudioRecorder> recorder)
@@ -181,7 +182,7 @@ private:
     };
 
     ServicesContext m_services;
-    std::shared_ptr<chat::ChatRepository> m_repository;
+    std::shared_ptr<MessageRepository> m_repository;
     QPointer<NotificationVisibilityTracker> m_tracker;
 
     QString m_communityName = QStringLiteral("Community");

@@ -12,11 +12,13 @@
 #include <memory>
 #include <optional>
 
-Q_MOC_INCLUDE("data/chat_repository.h")
+Q_MOC_INCLUDE("data/message_repository.h")
+
+namespace korvantis {
+class MessageRepository;
+}
 
 namespace korvantis::chat {
-
-class ChatRepository;
 
 // Member rows (user_id + joined profiles) as suggestion maps, kept when their username holds the
 // query (all of them for an empty query).
@@ -52,7 +54,7 @@ public:
     static constexpr int SuggestionLimit = 6;
     static constexpr int VoiceModeMs = 30000;
 
-    ComposerState(QString communityId, std::shared_ptr<ChatRepository> repository,
+    ComposerState(QString communityId, std::shared_ptr<MessageRepository> repository,
                   QObject* parent = nullptr);
 
     QString text() const { return m_text; }
@@ -101,7 +103,7 @@ private:
     void replaceText(const QString& text, int cursor);
 
     QString m_communityId;
-    std::shared_ptr<ChatRepository> m_repository;
+    std::shared_ptr<MessageRepository> m_repository;
     QString m_text;
     int m_cursor = -1;
     bool m_hasText = false;

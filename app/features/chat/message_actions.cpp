@@ -1,10 +1,11 @@
 #include "features/chat/message_actions.h"
 
-#include "data/message_actions_repository.h"
+#include "data/message_repository.h"
 #include "features/chat/chat_logging.h"
 #include "features/chat/chat_realtime.h"
 #include "features/chat/chat_timeline.h"
 #include "platform/clipboard.h"
+#include "supabase/signal_wait.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDateTime>
@@ -142,7 +143,7 @@ QCoro::Task<void> MessageActions::translateMessage(QVariantMap row)
     std::optional<qint64> age;
     const QString user = me();
     if (!user.isEmpty() && m_deps.repository) {
-        std::shared_ptr<MessageActionsRepository> repository = m_deps.repository;
+        std::shared_ptr<MessageRepository> repository = m_deps.repository;
         const auto createdAt = co_await repository->profileCreatedAt(user);
         if (!self)
             co_return;
@@ -206,7 +207,7 @@ QCoro::Task<bool> MessageActions::deleteForEveryoneTask(QVariantMap row, bool sh
     QPointer<MessageActions> self(this);
     const bool byAdmin = deletedByAdmin(row, me(), role());
     const QString dropId = textOf(row.value(u"moment_id"_s)).trimmed();
-    std::shared_ptr<MessageActionsRepository> repository = m_deps.repository;
+    std::shared_ptr<MessageRepository> repository = m_deps.repository;
     const auto updated =
         co_await repository->updateMessage(id, deleteForEveryoneUpdate(byAdmin, nowIso()));
     if (!self)
@@ -248,7 +249,7 @@ QCoro::Task<bool> MessageActions::deleteForMeTask(QString messageId, bool showFe
     if (user.isEmpty() || messageId.isEmpty() || !m_deps.repository)
         co_return false;
     QPointer<MessageActions> self(this);
-    std::shared_ptr<MessageActionsRepository> repository = m_deps.repository;
+    std::shared_ptr<MessageRepository> repository = m_deps.repository;
     const auto hidden = co_await repository->hideForUser(messageId, user);
     if (!self)
         co_return false;
@@ -327,7 +328,7 @@ QCoro::Task<void> MessageActions::saveTask(QVariantMap row)
         co_return;
     QPointer<MessageActions> self(this);
     const CommunityFacts community = m_deps.community ? m_deps.community() : CommunityFacts{};
-    std::shared_ptr<MessageActionsRepository> repository = m_deps.repository;
+    std::shared_ptr<MessageRepository> repository = m_deps.repository;
     const auto saved = co_await repository->saveMessage(savedRow(row, saver, community, nowIso()));
     if (!self)
         co_return;
@@ -395,7 +396,8 @@ QCoro::Task<bool> MessageActions::jumpTask(QString messageId)
     while (timeline && timeline->rows().indexOfId(id) < 0) {
         if (timeline->loadingOlder()) {
             // A page is on its way (the list's own paging): wait for it, then look again.
-            co_await qCoro(timeline.data(), &ChatTimeline::olderPageFinished, OlderPageWait);
+            co_await supabase::signalWithin(timeline.data(), &ChatTimeline::olderPageFinished,
+                                            OlderPageWait);
         } else if (timeline->hasMoreOlder() && !timeline->olderCursor().isEmpty()) {
             const QString cursor = timeline->olderCursor();
             co_await timeline->loadOlder();

@@ -19,17 +19,20 @@
 Q_MOC_INCLUDE("platform/clipboard.h")
 Q_MOC_INCLUDE("features/chat/chat_realtime.h")
 Q_MOC_INCLUDE("features/chat/chat_timeline.h")
-Q_MOC_INCLUDE("data/message_actions_repository.h")
+Q_MOC_INCLUDE("data/message_repository.h")
 
 namespace korvantis {
 class Clipboard;
+}
+
+namespace korvantis {
+class MessageRepository;
 }
 
 namespace korvantis::chat {
 
 class ChatRealtime;
 class ChatTimeline;
-class MessageActionsRepository;
 
 // What one chat does with its messages besides sending them: the actions sheet's entries and
 // answers, the selection of messages, deleting (for everyone, for me, in bulk), saving,
@@ -51,7 +54,7 @@ public:
 
     struct Dependencies
     {
-        std::shared_ptr<MessageActionsRepository> repository;
+        std::shared_ptr<MessageRepository> repository;
         ChatTimeline* timeline = nullptr;
         ChatRealtime* realtime = nullptr;       // none: no broadcast
         std::function<QString()> me;            // the chat's current user ("" for none)

@@ -8,12 +8,6 @@ using namespace Qt::StringLiterals;
 
 namespace korvantis::chat {
 
-const QString SentMessageColumns =
-    u"id, community_id, sender_id, message_text, message_type, media_url, file_url, moment_id, "
-    "attachment_type, storage_type, attachment_metadata, media_duration, media_size, "
-    "reply_to_message_id, is_pinned, is_edited, edited_at, original_text, text_font_family, "
-    "text_font_mode, text_style_metadata, deleted_for_user_ids, created_at"_s;
-
 QVariantMap pendingTextCopy(const TextSend& send, qint64 micros, const QString& createdAtUtc)
 {
     return {
@@ -126,8 +120,6 @@ QJsonObject pushBody(const PushContext& context, const QString& toUserId,
 }
 
 // --- Library attachments ---------------------------------------------------------------------
-
-const QString AttachmentColumns = SentMessageColumns + u", metadata"_s;
 
 AttachmentSend gifAttachment(const QString& communityId, const QString& senderId,
                              const QString& replyToId, const QString& url)

@@ -19,9 +19,6 @@ struct TextSend
     QString replyToId; // "" for none
 };
 
-// The columns a send asks back from its insert, in the order the stored row lists them.
-extern const QString SentMessageColumns;
-
 // The copy shown and broadcast while the insert runs: "local_" + `micros`, `__pending` true.
 QVariantMap pendingTextCopy(const TextSend& send, qint64 micros, const QString& createdAtUtc);
 // The row to insert; reply_to_message_id only when the send answers a message.
@@ -66,9 +63,6 @@ struct AttachmentSend
     QVariantMap metadata;
     QString replyToId; // "" for none
 };
-
-// The columns an attachment send asks back: SentMessageColumns with `metadata`.
-extern const QString AttachmentColumns;
 
 AttachmentSend gifAttachment(const QString& communityId, const QString& senderId,
                              const QString& replyToId, const QString& url);

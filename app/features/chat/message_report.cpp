@@ -1,6 +1,6 @@
 #include "features/chat/message_report.h"
 
-#include "data/message_actions_repository.h"
+#include "data/message_repository.h"
 #include "features/chat/chat_logging.h"
 #include "features/chat/chat_rows.h"
 
@@ -71,7 +71,7 @@ QCoro::Task<bool> MessageReport::send(QString details)
         supabase::Error::make(supabase::ErrorKind::Validation, u"no current user"_s);
     if (!m_me.isEmpty()) {
         const QJsonObject row = reportRow(details);
-        stored = co_await MessageActionsRepository(m_services).insertReport(row);
+        stored = co_await MessageRepository(m_services).insertReport(row);
     }
     if (!stored.ok())
         qCWarning(lcChat).noquote() << "[Report] insert error:" << stored.error().toString();

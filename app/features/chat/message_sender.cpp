@@ -1,6 +1,6 @@
 #include "features/chat/message_sender.h"
 
-#include "data/chat_repository.h"
+#include "data/message_repository.h"
 #include "features/chat/chat_logging.h"
 
 #include <QCoro/QCoroTimer>
@@ -18,13 +18,12 @@ qint64 MessageSender::nextLocalMicros(qint64 nowMicros)
     return m_lastMicros;
 }
 
-QCoro::Task<void> MessageSender::insertText(std::shared_ptr<ChatRepository> repository,
+QCoro::Task<void> MessageSender::insertText(std::shared_ptr<MessageRepository> repository,
                                             TextSend send, QString localId, QString createdAtUtc,
                                             PushContext push)
 {
     ++m_inFlight;
-    const auto stored =
-        co_await repository->insertMessage(textInsertRow(send, createdAtUtc), SentMessageColumns);
+    const auto stored = co_await repository->insertMessage(textInsertRow(send, createdAtUtc));
     --m_inFlight;
     if (!stored.ok()) {
         const QString error = stored.error().toString();
@@ -40,16 +39,15 @@ QCoro::Task<void> MessageSender::insertText(std::shared_ptr<ChatRepository> repo
 }
 
 QCoro::Task<supabase::Result<QVariantMap>>
-MessageSender::insertRow(std::shared_ptr<ChatRepository> repository, QVariantMap row,
-                         QString returning)
+MessageSender::insertRow(std::shared_ptr<MessageRepository> repository, QVariantMap row)
 {
     ++m_inFlight;
-    auto stored = co_await repository->insertMessage(std::move(row), std::move(returning));
+    auto stored = co_await repository->insertMessage(std::move(row));
     --m_inFlight;
     co_return stored;
 }
 
-QCoro::Task<void> MessageSender::fanOut(std::shared_ptr<ChatRepository> repository,
+QCoro::Task<void> MessageSender::fanOut(std::shared_ptr<MessageRepository> repository,
                                         PushContext context, QVariantMap storedRow,
                                         std::function<QDateTime()> now)
 {
@@ -107,7 +105,7 @@ QCoro::Task<void> MessageSender::fanOut(std::shared_ptr<ChatRepository> reposito
         bool failed = false;
     };
     auto queue = std::make_shared<Queue>(Queue{targets});
-    const auto worker = [](std::shared_ptr<ChatRepository> repository, PushContext context,
+    const auto worker = [](std::shared_ptr<MessageRepository> repository, PushContext context,
                            QVariantMap row, std::shared_ptr<Queue> queue) -> QCoro::Task<int> {
         int done = 0;
         while (queue->next < queue->targets.size()) {
@@ -132,13 +130,12 @@ QCoro::Task<void> MessageSender::fanOut(std::shared_ptr<ChatRepository> reposito
     finish();
 }
 
-QCoro::Task<void> MessageSender::insertAttachment(std::shared_ptr<ChatRepository> repository,
+QCoro::Task<void> MessageSender::insertAttachment(std::shared_ptr<MessageRepository> repository,
                                                   AttachmentSend send, QString localId,
                                                   PushContext push)
 {
     ++m_inFlight;
-    const auto stored =
-        co_await repository->insertMessage(attachmentInsertRow(send), AttachmentColumns);
+    const auto stored = co_await repository->insertMessage(attachmentInsertRow(send));
     --m_inFlight;
     if (!stored.ok()) {
         const QString error = stored.error().toString();
@@ -150,7 +147,7 @@ QCoro::Task<void> MessageSender::insertAttachment(std::shared_ptr<ChatRepository
     co_await fanOut(std::move(repository), std::move(push), stored.value());
 }
 
-QCoro::Task<void> MessageSender::insertStructured(std::shared_ptr<ChatRepository> repository,
+QCoro::Task<void> MessageSender::insertStructured(std::shared_ptr<MessageRepository> repository,
                                                   Structured kind, QVariantMap row,
                                                   QVariantMap eventRow, quint64 ticket)
 {
@@ -170,11 +167,11 @@ QCoro::Task<void> MessageSender::insertStructured(std::shared_ptr<ChatRepository
     Q_EMIT structuredFinished(ticket, stored.ok() ? QString() : stored.error().toString());
 }
 
-QCoro::Task<void> MessageSender::insertLink(std::shared_ptr<ChatRepository> repository,
+QCoro::Task<void> MessageSender::insertLink(std::shared_ptr<MessageRepository> repository,
                                             QVariantMap row, quint64 ticket)
 {
     ++m_inFlight;
-    const auto stored = co_await repository->insertMessage(row, u"*"_s);
+    const auto stored = co_await repository->insertMessage(row);
     --m_inFlight;
     if (!stored.ok()) {
         const QString error = stored.error().toString();

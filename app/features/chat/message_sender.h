@@ -11,11 +11,13 @@
 #include <memory>
 #include <supabase/error.h>
 
-Q_MOC_INCLUDE("data/chat_repository.h")
+Q_MOC_INCLUDE("data/message_repository.h")
+
+namespace korvantis {
+class MessageRepository;
+}
 
 namespace korvantis::chat {
-
-class ChatRepository;
 
 // The inserts of the chats' sends. One per process, so that an insert (and what follows it) runs
 // to its end when the chat that started it closes; the chats hear the outcome by local id.
@@ -31,18 +33,17 @@ public:
     // Inserts `send` as a text row created at `createdAtUtc`, announces the stored row (or the
     // failure) under `localId`, then pushes it to the members (`push`). The repository is kept
     // until the last push call answers.
-    QCoro::Task<void> insertText(std::shared_ptr<ChatRepository> repository, TextSend send,
+    QCoro::Task<void> insertText(std::shared_ptr<MessageRepository> repository, TextSend send,
                                  QString localId, QString createdAtUtc, PushContext push);
 
-    // Inserts one row of any kind and answers the stored row with `returning` columns; counted in
-    // inFlight() while it runs.
-    QCoro::Task<supabase::Result<QVariantMap>> insertRow(std::shared_ptr<ChatRepository> repository,
-                                                         QVariantMap row, QString returning);
+    // Inserts one row of any kind and answers the stored row; counted in inFlight() while it runs.
+    QCoro::Task<supabase::Result<QVariantMap>>
+    insertRow(std::shared_ptr<MessageRepository> repository, QVariantMap row);
 
     // Tells the members who want it about `storedRow`: after PushDelay, everyone but those
     // whose presence shows this chat open gets one push-notification call (at most
     // PushConcurrency at a time). `now` is the clock (none: the system's).
-    QCoro::Task<void> fanOut(std::shared_ptr<ChatRepository> repository, PushContext context,
+    QCoro::Task<void> fanOut(std::shared_ptr<MessageRepository> repository, PushContext context,
                              QVariantMap storedRow, std::function<QDateTime()> now = {});
 
     // Microseconds for a new local id: `nowMicros`, or just past the last one handed out, so that
@@ -51,17 +52,18 @@ public:
 
     // Inserts the attachment row `send`, announces the stored row (or the failure) under
     // `localId`, then pushes it to the members.
-    QCoro::Task<void> insertAttachment(std::shared_ptr<ChatRepository> repository,
+    QCoro::Task<void> insertAttachment(std::shared_ptr<MessageRepository> repository,
                                        AttachmentSend send, QString localId, PushContext push);
 
     // The kinds of structured send: each inserts its row without asking it back.
     enum class Structured { Poll, Event, Location };
     // Inserts `row` (and for an event then `eventRow`, whose failure is only logged) and
     // announces the outcome under `ticket`.
-    QCoro::Task<void> insertStructured(std::shared_ptr<ChatRepository> repository, Structured kind,
-                                       QVariantMap row, QVariantMap eventRow, quint64 ticket);
+    QCoro::Task<void> insertStructured(std::shared_ptr<MessageRepository> repository,
+                                       Structured kind, QVariantMap row, QVariantMap eventRow,
+                                       quint64 ticket);
     // Inserts a link row asking back every column and announces it (or the failure).
-    QCoro::Task<void> insertLink(std::shared_ptr<ChatRepository> repository, QVariantMap row,
+    QCoro::Task<void> insertLink(std::shared_ptr<MessageRepository> repository, QVariantMap row,
                                  quint64 ticket);
     // A new ticket for insertStructured and insertLink.
     quint64 nextTicket() { return ++m_lastTicket; }

@@ -1,6 +1,6 @@
 #include "features/chat/pinned_messages.h"
 
-#include "data/chat_repository.h"
+#include "data/message_repository.h"
 #include "features/chat/chat_logging.h"
 #include "features/chat/chat_rows.h"
 #include "features/chat/chat_timeline.h"
@@ -128,7 +128,7 @@ QCoro::Task<void> PinnedMessages::togglePin(QString messageId)
                        {u"pinned_at"_s, pin ? QJsonValue(pinnedAt) : QJsonValue()},
                        {u"pinned_by"_s, pin ? QJsonValue(user) : QJsonValue()}};
     QPointer<PinnedMessages> self(this);
-    std::shared_ptr<ChatRepository> repository = m_deps.repository;
+    std::shared_ptr<MessageRepository> repository = m_deps.repository;
     const auto stored = co_await repository->updatePin(messageId, values);
     if (!self || m_closed)
         co_return;
@@ -157,7 +157,7 @@ QCoro::Task<void> PinnedMessages::pinOnly(QString messageId)
     if (m_closed || !row || !canPin(*row))
         co_return;
     QPointer<PinnedMessages> self(this);
-    std::shared_ptr<ChatRepository> repository = m_deps.repository;
+    std::shared_ptr<MessageRepository> repository = m_deps.repository;
     const QJsonObject values{{u"is_pinned"_s, true}, {u"updated_at"_s, nowText()}};
     const auto stored = co_await repository->updatePin(messageId, values);
     if (!self || m_closed)

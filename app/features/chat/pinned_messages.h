@@ -16,12 +16,15 @@
 #include <functional>
 #include <memory>
 
-Q_MOC_INCLUDE("data/chat_repository.h")
+Q_MOC_INCLUDE("data/message_repository.h")
 Q_MOC_INCLUDE("features/chat/chat_timeline.h")
+
+namespace korvantis {
+class MessageRepository;
+}
 
 namespace korvantis::chat {
 
-class ChatRepository;
 class ChatTimeline;
 
 // Who may pin or unpin a message: its sender (ids compared in lower case), an admin or the
@@ -63,7 +66,7 @@ public:
 
     struct Dependencies
     {
-        std::shared_ptr<ChatRepository> repository;
+        std::shared_ptr<MessageRepository> repository;
         ChatTimeline* timeline = nullptr;
         std::function<QString()> me;     // the chat's current user ("" for none)
         std::function<QString()> myRole; // "owner", "admin", "member", ...

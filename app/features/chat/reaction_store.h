@@ -12,11 +12,13 @@
 #include <functional>
 #include <memory>
 
-Q_MOC_INCLUDE("data/chat_repository.h")
+Q_MOC_INCLUDE("data/message_repository.h")
+
+namespace korvantis {
+class MessageRepository;
+}
 
 namespace korvantis::chat {
-
-class ChatRepository;
 
 // One emoji on one message: how many reaction rows it has and who gave them (distinct,
 // non-empty ids in order of first occurrence; a row without a user counts but names nobody).
@@ -69,7 +71,7 @@ public:
 
     struct Dependencies
     {
-        std::shared_ptr<ChatRepository> repository;
+        std::shared_ptr<MessageRepository> repository;
         std::function<QString()> me; // the chat's current user ("" for none)
     };
 

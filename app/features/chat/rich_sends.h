@@ -12,15 +12,18 @@
 #include <functional>
 #include <memory>
 
-Q_MOC_INCLUDE("data/chat_repository.h")
+Q_MOC_INCLUDE("data/message_repository.h")
 Q_MOC_INCLUDE("features/chat/chat_sound_players.h")
 Q_MOC_INCLUDE("features/chat/message_sender.h")
 Q_MOC_INCLUDE("features/chat/chat_timeline.h")
 Q_MOC_INCLUDE("features/chat/composer_state.h")
 
+namespace korvantis {
+class MessageRepository;
+}
+
 namespace korvantis::chat {
 
-class ChatRepository;
 class ChatSoundPlayers;
 class MessageSender;
 class ChatTimeline;
@@ -36,7 +39,7 @@ class RichSends : public QObject
 public:
     struct Dependencies
     {
-        std::shared_ptr<ChatRepository> repository;
+        std::shared_ptr<MessageRepository> repository;
         ChatTimeline* timeline = nullptr;
         ComposerState* composer = nullptr;
         ChatSoundPlayers* players = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/chat_repository.h"
+#include "data/message_repository.h"
 #include "features/chat/send_permission.h"
 
 #include <QCoro/QCoroTask>
@@ -35,7 +35,7 @@ class SendPermissionLoader : public QObject
 public:
     struct Dependencies
     {
-        std::shared_ptr<ChatRepository> repository;
+        std::shared_ptr<MessageRepository> repository;
         std::function<QString()> me; // the chat's current user ("" for none)
     };
 

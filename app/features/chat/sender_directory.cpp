@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace korvantis::chat {
 
-SenderDirectory::SenderDirectory(QString communityId, std::shared_ptr<ChatRepository> repository,
+SenderDirectory::SenderDirectory(QString communityId, std::shared_ptr<MessageRepository> repository,
                                  QObject* parent)
     : QObject(parent), m_communityId(std::move(communityId)), m_repository(std::move(repository))
 {
@@ -108,7 +108,7 @@ bool SenderDirectory::isVerifiedPartner(const QString& userId) const
 QCoro::Task<void> SenderDirectory::preloadMembers()
 {
     QPointer<SenderDirectory> self(this);
-    std::shared_ptr<ChatRepository> repository = m_repository;
+    std::shared_ptr<MessageRepository> repository = m_repository;
     const auto answer = co_await repository->memberProfiles(m_communityId);
     if (!self || m_closed)
         co_return;
@@ -152,7 +152,7 @@ QCoro::Task<void> SenderDirectory::hydrate(QList<QVariantMap> rows)
     if (ids.isEmpty() || m_closed)
         co_return;
     QPointer<SenderDirectory> self(this);
-    std::shared_ptr<ChatRepository> repository = m_repository;
+    std::shared_ptr<MessageRepository> repository = m_repository;
     const auto answer = co_await repository->profiles(ids);
     if (!self || m_closed)
         co_return;
@@ -190,7 +190,7 @@ QCoro::Task<std::optional<QVariantMap>> SenderDirectory::fetchProfile(QString us
         co_return cached(userId);
     m_requested.insert(userId);
     QPointer<SenderDirectory> self(this);
-    std::shared_ptr<ChatRepository> repository = m_repository;
+    std::shared_ptr<MessageRepository> repository = m_repository;
     const auto answer = co_await repository->profile(userId);
     if (!self || m_closed || !answer.ok() || !answer.value())
         co_return std::nullopt;
@@ -202,7 +202,7 @@ QCoro::Task<std::optional<QVariantMap>> SenderDirectory::fetchProfile(QString us
 QCoro::Task<void> SenderDirectory::loadMemberCount(int openedWith)
 {
     QPointer<SenderDirectory> self(this);
-    std::shared_ptr<ChatRepository> repository = m_repository;
+    std::shared_ptr<MessageRepository> repository = m_repository;
     const auto answer = co_await repository->activeMemberCount(m_communityId);
     if (!self || m_closed)
         co_return;
@@ -216,7 +216,7 @@ QCoro::Task<void> SenderDirectory::loadMemberCount(int openedWith)
 QCoro::Task<void> SenderDirectory::loadVerification()
 {
     QPointer<SenderDirectory> self(this);
-    std::shared_ptr<ChatRepository> repository = m_repository;
+    std::shared_ptr<MessageRepository> repository = m_repository;
     const auto answer = co_await repository->communityVerified(m_communityId);
     if (!self || m_closed || !answer.ok())
         co_return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/chat_repository.h"
+#include "data/message_repository.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -29,7 +29,7 @@ class SenderDirectory : public QObject
     Q_PROPERTY(bool communityVerified READ communityVerified NOTIFY factsChanged)
 
 public:
-    SenderDirectory(QString communityId, std::shared_ptr<ChatRepository> repository,
+    SenderDirectory(QString communityId, std::shared_ptr<MessageRepository> repository,
                     QObject* parent = nullptr);
 
     int revision() const { return m_revision; }
@@ -77,7 +77,7 @@ private:
     void changed();
 
     QString m_communityId;
-    std::shared_ptr<ChatRepository> m_repository;
+    std::shared_ptr<MessageRepository> m_repository;
     QHash<QString, QVariantMap> m_profiles;
     QSet<QString> m_requested;
     int m_revision = 0;

@@ -96,8 +96,15 @@ Item {
 
     function _openCreation() {
         const view = _stackView();
-        if (view)
-            view.push(Qt.resolvedUrl("../management/CommunityCreationScreen.qml"), { profileId: page._profileId });
+        if (!view)
+            return;
+        const wizard = view.push(Qt.resolvedUrl("../management/CommunityCreationScreen.qml"), {
+            services: page.services,
+            profileId: page._profileId
+        });
+        // The new community is listed by the time its chat is left.
+        if (wizard)
+            wizard.communityCreated.connect(() => pageState.reload());
     }
 
     function _openMiniChat(args) {

@@ -1,16 +1,21 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
 import Korvantis
 
-// The preview-and-join page of one community: for now its name, description and member count
-// on a placeholder panel, and the "Open Community" button.
-// Opened as a shell tab it has no top bar and hands "Open Community" to openCommunity();
-// pushed as a page it has a back arrow and replaces itself with the community's chat.
+// The preview of one community for someone who may not belong to it yet: its picture, name,
+// handle, member count, visibility, description and card, and the one action that fits the
+// person's relation to it (open the chat, join, ask to join, withdraw the request, or wait out
+// the rejoin delay).
+// Opened as a shell tab it has no top bar and no "Not Now", never closes itself, and hands the
+// chat to openCommunity(); pushed as a page it has a back arrow and replaces itself with the chat.
 Page {
     id: screen
 
     objectName: "communityPreviewScreen"
+    title: screen.communityName
+    Accessible.name: screen.communityName !== "" ? screen.communityName : "Community"
 
     // The context of the screen that made this; handed on to its pieces.
     property ServicesContextHolder services
@@ -24,12 +29,28 @@ Page {
     property bool isPublic: true
     property var cardAsset: null
     property var profileId: null
-    // Set by the shell's preview tab: "Open Community" goes to openCommunity().
+    // Set by the shell's preview tab: the chat goes to openCommunity().
     property bool opensCommunityInShell: false
 
     // The community as a row: id, name, avatar_url, slug, description, member_count,
-    // is_public, card_asset.
+    // is_public (as the opener gave it), card_asset.
     signal openCommunity(var community)
+
+    readonly property alias previewState: state
+    readonly property color _accent: Theme.communityAccent
+    readonly property string _avatarSource: HomeImages.safeImageProvider(screen.avatarUrl)
+    readonly property string _cardArt: HomeImages.assetImage(screen.cardAsset)
+    // The software renderer draws no masks: the card keeps its square corners there.
+    readonly property bool _effects: GraphicsInfo.api !== GraphicsInfo.Software
+    readonly property string _groupsPath: "M16 11c1.66 0 2.99-1.34 2.99-3S17.66 5 16 5c-1.66 0-3 1.34-3 3s1.34 3 3 3zm-8 0c1.66 0 2.99-1.34 2.99-3S9.66 5 8 5C6.34 5 5 6.34 5 8s1.34 3 3 3zm0 2c-2.33 0-7 1.17-7 3.5V19h14v-2.5c0-2.33-4.67-3.5-7-3.5zm8 0c-.29 0-.62.02-.97.05 1.16.84 1.97 1.97 1.97 3.45V19h6v-2.5c0-2.33-4.67-3.5-7-3.5z"
+    readonly property string _globePath: "M12 2C6.48 2 2 6.48 2 12s4.48 10 10 10 10-4.48 10-10S17.52 2 12 2zm-1 17.93c-3.95-.49-7-3.85-7-7.93 0-.62.08-1.21.21-1.79L9 15v1c0 1.1.9 2 2 2v1.93zm6.9-2.54c-.26-.81-1-1.39-1.9-1.39h-1v-3c0-.55-.45-1-1-1H8v-2h2c.55 0 1-.45 1-1V7h2c1.1 0 2-.9 2-2v-.41c2.93 1.19 5 4.06 5 7.41 0 2.08-.8 3.97-2.1 5.39z"
+    readonly property string _lockPath: "M18 8h-1V6c0-2.76-2.24-5-5-5S7 3.24 7 6v2H6c-1.1 0-2 .9-2 2v10c0 1.1.9 2 2 2h12c1.1 0 2-.9 2-2V10c0-1.1-.9-2-2-2zm-6 9c-1.1 0-2-.9-2-2s.9-2 2-2 2 .9 2 2-.9 2-2 2zm3.1-9H8.9V6c0-1.71 1.39-3.1 3.1-3.1 1.71 0 3.1 1.39 3.1 3.1v2z"
+    readonly property string _verifiedPath: "M23 12l-2.44-2.79.34-3.69-3.61-.82-1.89-3.2L12 2.96 8.6 1.5 6.71 4.69 3.1 5.5l.34 3.7L1 12l2.44 2.79-.34 3.7 3.61.82L8.6 22.5l3.4-1.47 3.4 1.46 1.89-3.19 3.61-.82-.34-3.69L23 12zm-12.91 4.72l-3.8-3.81 1.48-1.48 2.32 2.33 5.85-5.87 1.48 1.48-7.33 7.35z"
+    readonly property string _backPath: "M20 11H7.83l5.59-5.59L12 4l-8 8 8 8 1.41-1.41L7.83 13H20v-2z"
+
+    function _text(value) {
+        return value === undefined || value === null ? "" : String(value);
+    }
 
     function _openCommunity() {
         const row = {
@@ -46,36 +67,467 @@ Page {
             screen.openCommunity(row);
             return;
         }
+        Routes.replace(screen.StackView.view, screen, Qt.resolvedUrl("../chat/CommunityMessagesScreen.qml"), {
+            services: screen.services,
+            communityName: screen.communityName,
+            memberCount: screen.memberCount,
+            communityId: screen.communityId,
+            communitySlug: screen.communitySlug,
+            avatarUrl: screen.avatarUrl,
+            cardAsset: screen.cardAsset,
+            profileId: screen.profileId
+        }, Routes.fromRight, 300, Easing.OutCubic);
+    }
+
+    function _close() {
+        if (screen.opensCommunityInShell)
+            return;
         const view = screen.StackView.view;
-        if (view)
-            view.replace(screen, Qt.resolvedUrl("../chat/CommunityMessagesScreen.qml"), {
-                services: screen.services,
-                communityName: screen.communityName,
-                memberCount: screen.memberCount,
-                communityId: screen.communityId,
-                communitySlug: screen.communitySlug,
-                avatarUrl: screen.avatarUrl,
-                cardAsset: screen.cardAsset,
-                profileId: screen.profileId
-            });
+        if (view && view.depth > 1)
+            view.pop();
     }
 
-    PlaceholderPanel {
+    background: Rectangle {
+        color: Theme.pageBackground
+    }
+
+    CommunityPreviewScreenState {
+        id: state
+        services: screen.services
+        communityId: screen.communityId
+        profileId: screen._text(screen.profileId)
+        givenIsPublic: screen.isPublic
+        isDesktopTab: screen.opensCommunityInShell
+        onErrorRaised: (title, message) => errorDialog.show(title, message)
+        onNotice: text => snackBar.show(text)
+        onChatRequested: screen._openCommunity()
+        onCloseRequested: screen._close()
+    }
+
+    header: Item {
+        visible: !screen.opensCommunityInShell
+        implicitHeight: visible ? 56 : 0
+
+        ToolButton {
+            id: backButton
+            objectName: "backButton"
+            anchors.left: parent.left
+            anchors.leftMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            Accessible.name: "Back"
+            onClicked: screen._close()
+            contentItem: PathIcon {
+                path: screen._backPath
+                size: 24
+                color: Theme.textOnBackground
+            }
+            background: Rectangle {
+                implicitWidth: 40
+                implicitHeight: 40
+                radius: width / 2
+                color: Theme.textOnBackground
+                opacity: backButton.down ? 0.16 : backButton.hovered ? 0.08 : 0
+            }
+        }
+    }
+
+    BusyIndicator {
+        objectName: "previewLoading"
+        anchors.centerIn: parent
+        visible: state.isLoading
+        running: visible
+        palette.dark: screen._accent
+        Accessible.name: "Loading"
+    }
+
+    Flickable {
+        id: body
+        objectName: "previewBody"
         anchors.fill: parent
-        title: screen.communityName
-        lines: [screen.description,
-            screen.memberCount + " members \u00b7 " + (screen.isPublic ? "Public" : "Private"),
-            "Preview of " + (screen.communityName ? screen.communityName : "this community")]
-        canGoBack: !screen.opensCommunityInShell && screen.StackView.view !== null
-        onBack: screen.StackView.view.pop()
+        visible: !state.isLoading
+        contentWidth: width
+        contentHeight: column.implicitHeight + 48
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            x: 20
+            y: 24
+            width: body.width - 40
+            spacing: 12
+
+            Item {
+                Layout.alignment: Qt.AlignHCenter
+                implicitWidth: 120
+                implicitHeight: 120
+
+                Avatar {
+                    id: avatar
+                    anchors.fill: parent
+                    size: 120
+                    source: screen._avatarSource
+                    iconPath: screen._groupsPath
+                    iconSize: 56
+                    discColor: Theme.panelField
+                    inkColor: Theme.inkMuted
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: "Community picture"
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: width / 2
+                    color: "transparent"
+                    border.width: 1
+                    border.color: screen._avatarSource !== "" && !avatar.showsPicture
+                                  ? screen._accent : Theme.divider
+                }
+            }
+
+            RowLayout {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.fillWidth: false
+                Layout.maximumWidth: column.width
+                spacing: 6
+
+                Label {
+                    objectName: "previewName"
+                    Layout.maximumWidth: column.width - (verifiedBadge.visible ? 30 : 0)
+                    text: screen.communityName
+                    color: Theme.textOnBackground
+                    font.pixelSize: 24
+                    font.weight: Font.ExtraBold
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                }
+                PathIcon {
+                    id: verifiedBadge
+                    objectName: "previewVerified"
+                    visible: state.isVerified
+                    path: screen._verifiedPath
+                    size: 22
+                    color: screen._accent
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: "Verified"
+                }
+            }
+
+            Label {
+                objectName: "previewHandle"
+                Layout.alignment: Qt.AlignHCenter
+                text: screen._text(screen.communitySlug) !== "" ? screen._text(screen.communitySlug)
+                                                               : "community"
+                color: screen._accent
+                font.pixelSize: 15
+            }
+
+            Row {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 4
+                spacing: 10
+
+                Chip {
+                    objectName: "previewMembers"
+                    iconPath: screen._groupsPath
+                    iconColor: Theme.inkMuted
+                    label: state.compactMembers(screen.memberCount) + " Members"
+                }
+                Chip {
+                    objectName: "previewVisibility"
+                    iconPath: state.isPublic ? screen._globePath : screen._lockPath
+                    iconColor: state.isPublic ? Theme.publicMark : Theme.privateMark
+                    label: state.isPublic ? "Public" : "Private"
+                }
+            }
+
+            Rectangle {
+                objectName: "previewAbout"
+                visible: screen.description.trim() !== ""
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                implicitHeight: aboutColumn.implicitHeight + 32
+                radius: 14
+                color: Theme.panelBackground
+                border.width: 1
+                border.color: Theme.divider
+
+                Column {
+                    id: aboutColumn
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 8
+                    Label {
+                        text: "About Community"
+                        color: Theme.textOnBackground
+                        font.pixelSize: 16
+                        font.weight: Font.Bold
+                    }
+                    Label {
+                        objectName: "previewDescription"
+                        width: parent.width
+                        text: screen.description.trim()
+                        color: Theme.textSecondary
+                        font.pixelSize: 14
+                        wrapMode: Text.Wrap
+                    }
+                }
+            }
+
+            Item {
+                objectName: "previewCard"
+                visible: screen._cardArt !== ""
+                Layout.fillWidth: true
+                Layout.preferredHeight: visible ? 200 : 0
+                Layout.topMargin: 8
+                Accessible.role: Accessible.Graphic
+                Accessible.name: "Community card"
+
+                Image {
+                    id: cardPicture
+                    anchors.fill: parent
+                    source: screen._cardArt
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                    visible: !screen._effects
+                }
+                Rectangle {
+                    id: cardShape
+                    anchors.fill: parent
+                    radius: 16
+                    visible: false
+                }
+                OpacityMask {
+                    anchors.fill: parent
+                    visible: screen._effects
+                    source: cardPicture
+                    maskSource: cardShape
+                }
+            }
+        }
     }
 
-    Button {
-        objectName: "openCommunityButton"
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 48
-        text: "Open Community"
-        onClicked: screen._openCommunity()
+    footer: Rectangle {
+        visible: !state.isLoading
+        implicitHeight: visible ? actions.implicitHeight + 32 : 0
+        color: Theme.pageBackground
+
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: Theme.divider
+        }
+
+        RowLayout {
+            id: actions
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.leftMargin: 20
+            anchors.rightMargin: 20
+            spacing: 12
+
+            // Member: one way in.
+            PreviewButton {
+                objectName: "openCommunityButton"
+                visible: state.isMember
+                Layout.fillWidth: true
+                filled: true
+                fillColor: screen._accent
+                text: "Open Community"
+                onClicked: screen._openCommunity()
+            }
+
+            // Pending: withdraw, or wait.
+            PreviewButton {
+                objectName: "cancelRequestButton"
+                visible: !state.isMember && state.hasPendingRequest
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                outlineColor: Theme.divider
+                labelColor: Theme.textOnBackground
+                text: "Cancel Request"
+                onClicked: state.cancelRequest()
+            }
+            PreviewButton {
+                objectName: "pendingApprovalButton"
+                visible: !state.isMember && state.hasPendingRequest
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                enabled: false
+                filled: true
+                fillColor: screen._accent
+                labelOpacity: 0.5
+                text: "Pending Approval"
+            }
+
+            // Open or in the rejoin delay.
+            PreviewButton {
+                objectName: "notNowButton"
+                visible: !state.isMember && !state.hasPendingRequest && !screen.opensCommunityInShell
+                Layout.preferredWidth: 120
+                outlineColor: Theme.divider
+                labelColor: Theme.textOnBackground
+                text: "Not Now"
+                onClicked: screen._close()
+            }
+            PreviewButton {
+                objectName: "joinButton"
+                visible: !state.isMember && !state.hasPendingRequest
+                Layout.fillWidth: true
+                enabled: !state.isJoining && !state.inCooldown
+                filled: true
+                fillColor: screen._accent
+                busy: state.isJoining
+                labelColor: state.inCooldown ? Theme.textOnBackground : Theme.accentLabel
+                labelOpacity: state.inCooldown ? 0.45 : 1
+                text: state.inCooldown ? "Rejoin in " + state.cooldownText
+                      : state.isPublic ? "Join Community" : "Request to Join"
+                onClicked: state.join()
+            }
+        }
+    }
+
+    SnackBar {
+        id: snackBar
+        objectName: "previewSnackBar"
+    }
+
+    // "Error" or "Status Error": the message in a scrolling area and "OK".
+    Dialog {
+        id: errorDialog
+        objectName: "previewErrorDialog"
+
+        property string message
+
+        function show(title, text) {
+            errorDialog.title = title;
+            errorDialog.message = text;
+            errorDialog.open();
+        }
+
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(parent ? parent.width - 48 : 320, 400)
+        modal: true
+        padding: 20
+        background: Rectangle {
+            radius: 12
+            color: Theme.snackBackground
+        }
+        header: Label {
+            objectName: "previewErrorTitle"
+            text: errorDialog.title
+            color: Theme.snackText
+            font.pixelSize: 18
+            font.weight: Font.Bold
+            padding: 20
+            bottomPadding: 0
+        }
+        contentItem: ScrollView {
+            implicitHeight: Math.min(contentHeight, 240)
+            clip: true
+            Label {
+                objectName: "previewErrorMessage"
+                width: errorDialog.availableWidth
+                text: errorDialog.message
+                color: Theme.snackText
+                wrapMode: Text.Wrap
+                font.pixelSize: 14
+            }
+        }
+        footer: Item {
+            implicitHeight: 52
+            Button {
+                objectName: "previewErrorOk"
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                text: "OK"
+                flat: true
+                Accessible.name: "OK"
+                palette.buttonText: Theme.snackAction
+                onClicked: errorDialog.close()
+            }
+        }
+    }
+
+    // A small rounded chip: an icon and a text.
+    component Chip: Rectangle {
+        id: chip
+
+        property string iconPath
+        property color iconColor
+        property string label
+
+        implicitWidth: chipRow.implicitWidth + 24
+        implicitHeight: 34
+        radius: 17
+        color: Theme.panelField
+        Accessible.role: Accessible.StaticText
+        Accessible.name: chip.label
+
+        Row {
+            id: chipRow
+            anchors.centerIn: parent
+            spacing: 6
+            PathIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                path: chip.iconPath
+                size: 16
+                color: chip.iconColor
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: chip.label
+                color: Theme.textOnBackground
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+            }
+        }
+    }
+
+    // A bottom-bar button 54 high: filled in a colour, or outlined.
+    component PreviewButton: Button {
+        id: button
+
+        property bool filled: false
+        property color fillColor: "transparent"
+        property color outlineColor: "transparent"
+        property color labelColor: Theme.accentLabel
+        property real labelOpacity: 1
+        property bool busy: false
+
+        implicitHeight: 54
+        Layout.preferredHeight: 54
+        Accessible.name: busy ? "Joining" : text
+        background: Rectangle {
+            radius: 14
+            color: button.filled ? button.fillColor : "transparent"
+            opacity: button.filled && !button.enabled && !button.busy ? 0.55 : 1
+            border.width: button.filled ? 0 : 1
+            border.color: button.outlineColor
+        }
+        contentItem: Label {
+            visible: !button.busy
+            text: button.text
+            color: button.labelColor
+            opacity: button.labelOpacity
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            font.pixelSize: 16
+            font.weight: Font.Bold
+        }
+
+        BusyIndicator {
+            anchors.centerIn: parent
+            visible: button.busy
+            running: visible
+            width: 26
+            height: 26
+            palette.dark: Theme.accentLabel
+            Accessible.ignored: true
+        }
     }
 }

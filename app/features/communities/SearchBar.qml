@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Shapes
-import Qt.labs.lottieqt
 import Korvantis
 
 // The rounded search field with the assistant animation: a tap target on the communities page
@@ -111,21 +110,17 @@ Item {
             height: 34
 
             // The player paints at the file's own size (64 x 64): scale it into the box.
-            LottieAnimation {
+            LoopingAnimation {
                 objectName: "assistantAnimation"
                 anchors.centerIn: parent
                 width: 64
                 height: 64
                 scale: assistant.width / 64
                 source: "qrc:/korvantis/assets/VeltoAi.json"
-                loops: LottieAnimation.Infinite
                 // Plays only while it can be seen and the program is in use: hidden, minimised or left
                 // alone, it stays still.
-                autoPlay: false
-                readonly property bool playing: status === LottieAnimation.Ready && visible
-                                                && Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
-                                                && !UserActivity.resting
-                onPlayingChanged: playing ? play() : pause()
+                shown: visible && Window.visibility !== Window.Hidden
+                       && Window.visibility !== Window.Minimized && !UserActivity.resting
             }
         }
 

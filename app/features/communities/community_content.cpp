@@ -1,5 +1,6 @@
 #include "community_content.h"
 
+#include "data/message_repository.h"
 #include "features/home/home_rules.h"
 #include "utils/logging.h"
 #include "utils/row_values.h"
@@ -92,11 +93,14 @@ CommunityContentState::~CommunityContentState()
 }
 
 void CommunityContentState::setServices(ServicesContext services,
-                                        std::unique_ptr<CommunityPageRepository> repository)
+                                        std::unique_ptr<CommunityRepository> repository,
+                                        std::unique_ptr<MiniChatRepository> miniChats)
 {
     m_services = std::move(services);
-    m_repository = repository ? std::shared_ptr<CommunityPageRepository>(std::move(repository))
-                              : std::make_shared<CommunityPageRepository>(m_services);
+    m_repository = repository ? std::shared_ptr<CommunityRepository>(std::move(repository))
+                              : std::make_shared<CommunityRepository>(m_services);
+    m_miniChatRepository = miniChats ? std::shared_ptr<MiniChatRepository>(std::move(miniChats))
+                                     : std::make_shared<MiniChatRepository>(m_services);
 }
 
 void CommunityContentState::setMiniChatRefreshInterval(std::chrono::milliseconds interval)
@@ -400,7 +404,7 @@ QCoro::Task<void> CommunityContentState::runLoads()
 QCoro::Task<std::optional<QVariantList>> CommunityContentState::_loadMiniChats(QString profileId)
 {
     // Only locals after the suspension: the page may be gone when the answer arrives.
-    const supabase::Result<QVariantList> rows = co_await m_repository->miniChats(profileId);
+    const supabase::Result<QVariantList> rows = co_await m_miniChatRepository->chatsOf(profileId);
     if (!rows.ok()) {
         qCWarning(lcHome).noquote() << "mini-chat load failed:" << rows.error().toString();
         co_return std::nullopt;
@@ -443,18 +447,16 @@ void CommunityContentState::_subscribeToCommunityMessages()
     m_channelClient = client;
     QPointer<CommunityContentState> self(this);
     supabase::RealtimeChannel* channel = client->realtime().channel(communityChannelName());
-    channel->onPostgresChanges(CommunityPageRepository::communityMessageInserts(),
-                               [self](const supabase::ChangeEvent& event) {
-                                   if (self)
-                                       self->_applyIncomingCommunityMessage(
-                                           event.newRecord.toVariantMap());
-                               });
-    channel->onPostgresChanges(CommunityPageRepository::communityMessageUpdates(),
-                               [self](const supabase::ChangeEvent& event) {
-                                   if (self)
-                                       self->_applyCommunityMessageChange(
-                                           event.newRecord.toVariantMap());
-                               });
+    channel->onPostgresChanges(
+        MessageRepository::messageInserts(), [self](const supabase::ChangeEvent& event) {
+            if (self)
+                self->_applyIncomingCommunityMessage(event.newRecord.toVariantMap());
+        });
+    channel->onPostgresChanges(
+        MessageRepository::messageUpdates(), [self](const supabase::ChangeEvent& event) {
+            if (self)
+                self->_applyCommunityMessageChange(event.newRecord.toVariantMap());
+        });
     // Back after a lost connection: rows may have changed meanwhile, and a load made during the
     // outage failed.
     connect(channel, &supabase::RealtimeChannel::rejoined, this,
@@ -475,8 +477,8 @@ void CommunityContentState::_subscribeToMiniChats()
     QPointer<CommunityContentState> self(this);
     supabase::RealtimeChannel* channel = client->realtime().channel(miniChatChannelName());
     for (const supabase::PostgresChangesFilter& filter :
-         CommunityPageRepository::miniChatBindings(m_profileId)) {
-        if (filter.table == CommunityPageRepository::MiniChatMessagesTable) {
+         MiniChatRepository::listBindings(m_profileId)) {
+        if (filter.table == MiniChatRepository::MessagesTable) {
             channel->onPostgresChanges(filter, [self](const supabase::ChangeEvent& event) {
                 if (self)
                     self->_applyIncomingMiniChatMessage(event.newRecord.toVariantMap());
@@ -513,6 +515,13 @@ void CommunityContentState::_applyIncomingCommunityMessage(const QVariantMap& me
             return textOf(row.toMap(), u"id"_s) == communityId;
         });
     if (found == m_myCommunities.cend()) {
+        _loadCommunities(false);
+        return;
+    }
+
+    // This account left it (here or elsewhere): the list no longer holds it.
+    if (textOf(message, u"event_type"_s) == u"member_left"_s &&
+        textOf(message, u"sender_id"_s) == m_profileId) {
         _loadCommunities(false);
         return;
     }
@@ -562,8 +571,12 @@ void CommunityContentState::setReadingCommunityId(const QString& id)
     const auto found =
         std::find_if(m_myCommunities.cbegin(), m_myCommunities.cend(),
                      [&](const QVariant& row) { return textOf(row.toMap(), u"id"_s) == id; });
-    if (!id.isEmpty() && found != m_myCommunities.cend() &&
-        countOf(found->toMap().value(u"unread_count"_s)) > 0)
+    if (id.isEmpty())
+        return;
+    // Not listed yet: a community just joined or made in that tab.
+    if (found == m_myCommunities.cend())
+        _loadCommunities(false);
+    else if (countOf(found->toMap().value(u"unread_count"_s)) > 0)
         _markRead(found->toMap());
 }
 
@@ -717,7 +730,7 @@ CommunityContentState::_writeImportant(QVariantMap community)
         co_return ImportantResult::Failed;
     QPointer<CommunityContentState> self(this);
     // Held here so that a confirmed write finishes even when the page closes meanwhile.
-    const std::shared_ptr<CommunityPageRepository> repository = m_repository;
+    const std::shared_ptr<CommunityRepository> repository = m_repository;
     const bool important = !isTrue(community.value(u"is_important"_s));
 
     const auto updated = co_await repository->setImportant(id, profileId, important);

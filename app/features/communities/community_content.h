@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/community_page_repository.h"
+#include "data/community_repository.h"
+#include "data/mini_chat_repository.h"
 #include "services_context.h"
 #include "utils/community_list_model.h"
 
@@ -76,9 +77,11 @@ public:
     ~CommunityContentState() override;
 
     // What the page reaches the backend and the clock through; the application's unless set.
-    // The page's reads and writes go through `repository`, by default one on `services`.
+    // The page's reads and writes go through `repository` and `miniChats`, by default ones on
+    // `services`.
     void setServices(ServicesContext services,
-                     std::unique_ptr<CommunityPageRepository> repository = nullptr);
+                     std::unique_ptr<CommunityRepository> repository = nullptr,
+                     std::unique_ptr<MiniChatRepository> miniChats = nullptr);
     void setMiniChatRefreshInterval(std::chrono::milliseconds interval);
 
     void classBegin() override {}
@@ -186,7 +189,8 @@ private:
     QCoro::Task<void> reportImportant(QVariantMap community);
 
     ServicesContext m_services;
-    std::shared_ptr<CommunityPageRepository> m_repository;
+    std::shared_ptr<CommunityRepository> m_repository;
+    std::shared_ptr<MiniChatRepository> m_miniChatRepository;
     QVariant m_account;
     QString m_profileId;
     bool m_started = false;

@@ -47,8 +47,8 @@ QList<KeyedRowModel::Field> accountFields()
 } // namespace
 
 SearchCommunitiesScreenState::SearchCommunitiesScreenState(QObject* parent)
-    : QObject(parent), m_repository(m_services), m_communityResults(communityFields()),
-      m_accountResults(accountFields())
+    : QObject(parent), m_communities(m_services), m_profiles(m_services),
+      m_communityResults(communityFields()), m_accountResults(accountFields())
 {
 }
 
@@ -57,7 +57,8 @@ SearchCommunitiesScreenState::~SearchCommunitiesScreenState() = default;
 void SearchCommunitiesScreenState::setServices(ServicesContext services)
 {
     m_services = std::move(services);
-    m_repository = SearchRepository(m_services);
+    m_communities = CommunityRepository(m_services);
+    m_profiles = ProfileRepository(m_services);
 }
 
 void SearchCommunitiesScreenState::setSearchText(const QString& text)
@@ -125,7 +126,7 @@ QCoro::Task<void> SearchCommunitiesScreenState::_loadVerifiedCommunities()
     if (!m_services.backend())
         co_return;
     QPointer<SearchCommunitiesScreenState> self(this);
-    const auto result = co_await m_repository.verifiedCommunities();
+    const auto result = co_await m_communities.verifiedCommunities();
     if (!self)
         co_return;
     if (!result) {
@@ -159,14 +160,14 @@ QCoro::Task<void> SearchCommunitiesScreenState::_onSearchChanged(QString text)
 
     // The text goes into the pattern as typed: its own % and _ match as wildcards.
     const QString pattern = u"%"_s + q + u"%"_s;
-    const auto communities = co_await m_repository.communitiesNamed(pattern);
+    const auto communities = co_await m_communities.communitiesNamed(pattern);
     if (!current())
         co_return;
     if (!communities) {
         fail(communities.error().toString());
         co_return;
     }
-    const auto accounts = co_await m_repository.accountsNamed(pattern, m_platformFilter);
+    const auto accounts = co_await m_profiles.accountsNamed(pattern, m_platformFilter);
     if (!current())
         co_return;
     if (!accounts) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/search_repository.h"
+#include "data/community_repository.h"
+#include "data/profile_repository.h"
 #include "services_context.h"
 #include "utils/community_list_model.h"
 
@@ -114,7 +115,8 @@ private:
     void setSearching(bool searching);
 
     ServicesContext m_services;
-    SearchRepository m_repository;
+    CommunityRepository m_communities;
+    ProfileRepository m_profiles;
     QString m_searchText;
     KeyedRowModel m_communityResults;
     KeyedRowModel m_accountResults;

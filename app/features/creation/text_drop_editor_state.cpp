@@ -177,10 +177,9 @@ void TextDropEditorState::removeSelected()
     Q_EMIT layersChanged();
 }
 
-bool TextDropEditorState::addTextLayer(const QVariantMap& result, const QString& font,
-                                       const QColor& color)
+bool TextDropEditorState::addTextLayer(const QVariantMap& made)
 {
-    std::optional<EditorLayer> layer = creation::textLayerFromSheet(result, font, color);
+    std::optional<EditorLayer> layer = creation::textLayerFromMap(made);
     if (!layer)
         return false;
     m_layers.prepend(*layer);

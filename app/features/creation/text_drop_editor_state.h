@@ -96,9 +96,8 @@ public:
     Q_INVOKABLE void removeSelected();
 
     // Layers from the sheets; each becomes the newest and the selected layer.
-    // The add-text sheet's result (see textLayerFromSheet); false when it adds nothing.
-    Q_INVOKABLE bool addTextLayer(const QVariantMap& result, const QString& font,
-                                  const QColor& color);
+    // A layer the text-layer maker made (see textLayerFromMap); false when it adds nothing.
+    Q_INVOKABLE bool addTextLayer(const QVariantMap& made);
     Q_INVOKABLE void addSticker(const QString& url);
     // The selected layer's fields for a view: kind, x, y, scale, rotation, text, bounds.
     Q_INVOKABLE QVariantMap layerInfo(int index) const;

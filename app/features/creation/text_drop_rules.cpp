@@ -241,47 +241,37 @@ QVariantMap buildSavedEditorPayload(int canvasBgColor, const QSizeF& canvas,
     };
 }
 
-std::optional<EditorLayer> textLayerFromSheet(const QVariantMap& result, const QString& font,
-                                              const QColor& color)
+std::optional<EditorLayer> textLayerFromMap(const QVariantMap& made)
 {
-    const QString body = result.value(u"text"_s).toString().trimmed();
-    if (body.isEmpty())
+    const QString text = made.value(u"text"_s).toString();
+    if (text.trimmed().isEmpty())
         return std::nullopt;
     EditorLayer layer;
     layer.kind = EditorLayer::Kind::Text;
-    layer.fontFamily = result.value(u"font"_s, font).toString();
-    const QVariant chosen = result.value(u"color"_s);
-    layer.color = chosen.isValid() ? QColor(chosen.value<QColor>()) : color;
+    layer.text = text;
+    layer.fontFamily = made.value(u"fontFamily"_s).toString();
+    const QVariant color = made.value(u"color"_s);
+    layer.color =
+        color.typeId() == QMetaType::QColor ? color.value<QColor>() : QColor(color.toString());
     if (!layer.color.isValid())
-        layer.color = QColor(chosen.toString());
-    if (!layer.color.isValid())
-        layer.color = color;
-    layer.isBold = result.value(u"bold"_s, false).toBool();
-    layer.showLinkBg = result.value(u"showLinkBg"_s, true).toBool();
-    if (result.contains(u"customLinkName"_s))
-        layer.customLinkName = result.value(u"customLinkName"_s).toString();
-    layer.storyMode = result.value(u"storyMode"_s, false).toBool();
-    layer.isLink = result.value(u"isLink"_s, false).toBool();
-    const QVariant metadata = result.value(u"linkMetadata"_s);
+        layer.color = Qt::white;
+    layer.isBold = made.value(u"isBold"_s, false).toBool();
+    layer.showLinkBg = made.value(u"showLinkBg"_s, true).toBool();
+    if (!isBlank(made.value(u"customLinkName"_s)))
+        layer.customLinkName = made.value(u"customLinkName"_s).toString();
+    layer.storyMode = made.value(u"storyMode"_s, false).toBool();
+    if (layer.storyMode) {
+        layer.storyBody = made.value(u"storyBody"_s).toString();
+        layer.storyTitle = made.value(u"storyTitle"_s).toString();
+    }
+    layer.isLink = made.value(u"isLink"_s, false).toBool();
+    const QVariant metadata = made.value(u"linkMetadata"_s);
     if (layer.isLink && metadata.typeId() == QMetaType::QVariantMap) {
         QVariantMap meta = metadata.toMap();
-        // The card shows the host; a sheet that only names the site still gives one.
+        // The card shows the host; metadata that only names the site still gives one.
         if (isBlank(meta.value(u"domain"_s)))
             meta.insert(u"domain"_s, QUrl(meta.value(u"url"_s).toString()).host());
         layer.linkMetadata = meta;
-    }
-    if (layer.isLink)
-        layer.color = QColor(0xB6, 0xE8, 0xFF);
-
-    const QString title = result.value(u"storyTitle"_s).toString().trimmed();
-    if (layer.storyMode) {
-        layer.text = title.isEmpty() ? u"Prompt"_s : title;
-        layer.storyBody = body;
-        layer.storyTitle = title;
-    } else if (layer.linkMetadata && !isBlank(layer.linkMetadata->value(u"title"_s))) {
-        layer.text = layer.linkMetadata->value(u"title"_s).toString();
-    } else {
-        layer.text = body;
     }
     return layer;
 }

@@ -57,9 +57,9 @@ QVariantMap buildSavedEditorPayload(int canvasBgColor, const QSizeF& canvas,
                                     const QList<EditorLayer>& layers, const QList<Stroke>& strokes,
                                     const QVariant& music, const QDateTime& now);
 
-// A layer from the add-text sheet's result: {text, font, color, bold, showLinkBg, customLinkName,
-// storyMode, storyTitle, storyBody, isLink, linkMetadata}; nothing when the text is blank.
-std::optional<EditorLayer> textLayerFromSheet(const QVariantMap& result, const QString& font,
-                                              const QColor& color);
+// A layer from the text-layer maker's map: {text (as shown), fontFamily, color, isBold,
+// showLinkBg, customLinkName, storyMode, storyBody, storyTitle, isLink, linkMetadata}; nothing
+// when the text is blank.
+std::optional<EditorLayer> textLayerFromMap(const QVariantMap& made);
 
 } // namespace korvantis::creation

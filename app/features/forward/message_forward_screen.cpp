@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 namespace korvantis {
 
 MessageForwardScreenState::MessageForwardScreenState(QObject* parent)
-    : QObject(parent), m_repository(std::make_unique<ForwardRepository>(m_services)),
+    : QObject(parent),
       m_model({
           {"name", [](const QVariantMap& row) { return row.value(u"name"_s); }},
           {"slug", [](const QVariantMap& row) { return row.value(u"slug"_s); }},
@@ -31,7 +31,6 @@ MessageForwardScreenState::~MessageForwardScreenState() = default;
 void MessageForwardScreenState::setServices(ServicesContext services)
 {
     m_services = std::move(services);
-    m_repository = std::make_unique<ForwardRepository>(m_services);
 }
 
 void MessageForwardScreenState::setPayload(const QVariantMap& payload)
@@ -89,7 +88,8 @@ void MessageForwardScreenState::toggle(const QString& communityId)
 QString MessageForwardScreenState::senderId() const
 {
     // The chat's own user: an account approved by the mobile app has a profile and no session.
-    return m_payload.profileId.isEmpty() ? m_repository->authUserId() : m_payload.profileId;
+    return m_payload.profileId.isEmpty() ? MessageRepository(m_services).sessionUserId()
+                                         : m_payload.profileId;
 }
 
 void MessageForwardScreenState::forward()
@@ -107,8 +107,8 @@ QCoro::Task<void> MessageForwardScreenState::_loadCommunities()
         Q_EMIT loadFinished();
         co_return;
     }
-    ForwardRepository repository = *m_repository;
-    const auto memberships = co_await repository.memberships(userId);
+    CommunityRepository communities(m_services);
+    const auto memberships = co_await communities.memberships(userId);
     if (!self)
         co_return;
     if (!memberships.ok()) {
@@ -145,13 +145,13 @@ QCoro::Task<int> MessageForwardScreenState::_forward()
         co_return 0;
     QPointer<MessageForwardScreenState> self(this);
     setSending(true);
-    ForwardRepository repository = *m_repository;
+    MessageRepository messages(m_services);
     const forward::IncomingSharePayload payload = m_payload;
     const QStringList targets = m_selectedIds;
     int succeeded = 0;
     for (const QString& communityId : targets) {
-        const auto inserted =
-            co_await repository.insertMessage(forward::forwardedRow(communityId, userId, payload));
+        const auto inserted = co_await messages.insertMessageRow(
+            forward::forwardedRow(communityId, userId, payload).toVariantMap());
         if (inserted.ok())
             ++succeeded;
         else

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/forward_repository.h"
+#include "data/community_repository.h"
+#include "data/message_repository.h"
 #include "features/forward/forward_rules.h"
 #include "services_context.h"
 #include "utils/community_list_model.h"
@@ -107,7 +108,6 @@ private:
     void setSending(bool sending);
 
     ServicesContext m_services;
-    std::unique_ptr<ForwardRepository> m_repository;
     QVariantMap m_payloadMap;
     forward::IncomingSharePayload m_payload;
     QString m_searchText;

@@ -47,6 +47,15 @@ Item {
         anchors.fill: parent
     }
 
+    // A community left from its settings closes its tab.
+    Connections {
+        target: loader.item
+        ignoreUnknownSignals: true
+        function onCommunityLeft() {
+            host.shellState.tabs.closeTab(host.activeTabId);
+        }
+    }
+
     Component {
         id: communityTab
         CommunityMessagesScreen {

@@ -38,6 +38,17 @@ Page {
                ? _narrowChat.communityId : "";
     }
 
+    // A chat that another page put on top (a preview replaced by the chat it joined) is the
+    // narrow chat as well.
+    Connections {
+        target: shell.StackView.view
+        function onCurrentItemChanged() {
+            const item = shell.StackView.view.currentItem;
+            if (item && item !== shell._narrowChat && item.objectName === "communityMessagesScreen")
+                shell._narrowChat = item;
+        }
+    }
+
     // A chat opened narrow becomes a tab once the window is wide, unless a page covers it.
     onWideChanged: {
         const view = shell.StackView.view;

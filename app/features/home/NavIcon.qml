@@ -1,5 +1,4 @@
 import QtQuick
-import Qt.labs.lottieqt
 import Korvantis
 
 // A navigation destination's icon: the looping animation when one is given, else the picture.
@@ -19,7 +18,7 @@ Item {
         smooth: true
     }
 
-    LottieAnimation {
+    LoopingAnimation {
         objectName: "navIconAnimation"
         visible: icon.lottieAsset !== ""
         // The player paints at the file's own size (64 x 64): scale it into the icon's box.
@@ -28,13 +27,9 @@ Item {
         height: 64
         scale: Math.min(icon.width, icon.height) / 64
         source: icon.lottieAsset
-        loops: LottieAnimation.Infinite
         // Plays only while it can be seen and the program is in use: hidden, minimised or left
         // alone, it stays still.
-        autoPlay: false
-        readonly property bool playing: status === LottieAnimation.Ready && visible
-                                        && Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
-                                        && !UserActivity.resting
-        onPlayingChanged: playing ? play() : pause()
+        shown: visible && Window.visibility !== Window.Hidden
+               && Window.visibility !== Window.Minimized && !UserActivity.resting
     }
 }

@@ -3,6 +3,11 @@
 #include "data/auth_repository.h"
 #include "data/auth_service.h"
 #include "data/community_push_registration_service.h"
+#include "data/community_repository.h"
+#include "data/message_repository.h"
+#include "data/mini_chat_repository.h"
+#include "data/profile_repository.h"
+#include "data/profile_store.h"
 #include "data/saved_account_lookup.h"
 #include "features/communities/community_link_service.h"
 #include "features/home/home_rules.h"
@@ -51,12 +56,11 @@ HomeShellState::HomeShellState(QObject* parent) : QObject(parent)
 
 HomeShellState::~HomeShellState() = default;
 
-void HomeShellState::setServices(ServicesContext services,
-                                 std::unique_ptr<HomeShellRepository> repository)
+void HomeShellState::setServices(ServicesContext services, std::unique_ptr<AuthRepository> accounts)
 {
     m_services = std::move(services);
-    m_repository = repository ? std::shared_ptr<HomeShellRepository>(std::move(repository))
-                              : std::make_shared<HomeShellRepository>(m_services);
+    m_accountRepository = accounts ? std::shared_ptr<AuthRepository>(std::move(accounts))
+                                   : std::make_shared<AuthRepository>(m_services);
 }
 
 void HomeShellState::setProfileId(const QString& profileId)
@@ -128,7 +132,7 @@ void HomeShellState::start()
 
 void HomeShellState::registerDevice()
 {
-    m_repository->registerDevice();
+    m_accountRepository->registerDevice();
 }
 
 void HomeShellState::firstFrameShown()
@@ -160,8 +164,9 @@ void HomeShellState::startAccountServices(bool withPartnerCheck)
 QCoro::Task<void> HomeShellState::_loadAccounts(bool preserveActive)
 {
     QPointer<HomeShellState> self(this);
-    const std::shared_ptr<HomeShellRepository> repository = m_repository;
-    const auto saved = co_await repository->savedAccounts();
+    const std::shared_ptr<AuthRepository> accounts = m_accountRepository;
+    const ProfileRepository profiles(m_services);
+    const auto saved = co_await accounts->savedAccounts();
     if (!self)
         co_return;
     if (!saved.ok())
@@ -176,7 +181,7 @@ QCoro::Task<void> HomeShellState::_loadAccounts(bool preserveActive)
                 refreshed.append(account);
                 continue;
             }
-            const auto profile = co_await repository->accountProfile(profileId);
+            const auto profile = co_await profiles.profile(profileId);
             if (!self)
                 co_return;
             if (profile.ok() && profile.value())
@@ -190,10 +195,10 @@ QCoro::Task<void> HomeShellState::_loadAccounts(bool preserveActive)
         co_return;
     }
 
-    const QString userId = repository->sessionUserId();
+    const QString userId = accounts->sessionUserId();
     if (userId.isEmpty())
         co_return;
-    const auto profile = co_await repository->sessionProfile(userId);
+    const auto profile = co_await profiles.profile(userId);
     if (!self)
         co_return;
     if (!profile.ok()) {
@@ -260,7 +265,7 @@ QCoro::Task<void> HomeShellState::_checkPartnerStatus()
     if (profileId.isEmpty() || !m_services.backend())
         co_return;
     QPointer<HomeShellState> self(this);
-    const auto row = co_await m_repository->activePartnerProgram(profileId);
+    const auto row = co_await ProfileRepository(m_services).activePartnerProgram(profileId);
     if (!self)
         co_return;
     if (!row.ok()) {
@@ -397,13 +402,13 @@ QCoro::Task<void> HomeShellState::_handleCommunityLink(QString value)
         Q_EMIT communityLinkErrorRequested();
         co_return;
     }
-    const std::shared_ptr<HomeShellRepository> repository = m_repository;
+    CommunityRepository communities(m_services);
     // A value that cannot be an id is a slug: asking for it by id would only fail.
     std::optional<QVariantMap> row;
     for (const QString& column : {u"id"_s, u"slug"_s}) {
         if (row || (column == "id"_L1 && !home::isUuidShaped(value)))
             continue;
-        const auto found = co_await repository->community(column, value);
+        const auto found = co_await communities.communityWhere(column, value);
         if (!self)
             co_return;
         if (!found.ok()) {
@@ -469,8 +474,8 @@ QCoro::Task<void> HomeShellState::_openNotificationDestination(QVariantMap paylo
             co_return;
         }
         QPointer<HomeShellState> self(this);
-        const std::shared_ptr<HomeShellRepository> repository = m_repository;
-        const auto chat = co_await repository->miniChat(chatKey);
+        const ServicesContext services = m_services;
+        const auto chat = co_await MiniChatRepository(services).chat(chatKey);
         if (!self)
             co_return;
         if (!chat.ok()) {
@@ -483,7 +488,10 @@ QCoro::Task<void> HomeShellState::_openNotificationDestination(QVariantMap paylo
         const QString other = home::otherParticipant(*chat.value(), profileId);
         if (other.isEmpty())
             co_return;
-        const auto profile = co_await repository->chatPartner(other);
+        QPointer<ProfileStore> store = ProfileStore::of(services.backend());
+        if (!store)
+            co_return;
+        const auto profile = co_await store->profile(other);
         if (!self)
             co_return;
         if (!profile.ok()) {
@@ -520,13 +528,13 @@ QCoro::Task<void> HomeShellState::_sendInlineNotificationReply(QVariantMap paylo
 {
     const QString reply = payloadText(payload, u"reply_text"_s);
     const QString communityId = payloadText(payload, u"community_id"_s);
-    const std::shared_ptr<HomeShellRepository> repository = m_repository;
+    MessageRepository messages(m_services);
     QString sender = activeProfileId();
     if (sender.isEmpty())
-        sender = repository->sessionUserId();
+        sender = messages.sessionUserId();
     if (reply.isEmpty() || communityId.isEmpty() || sender.isEmpty() || !m_services.backend())
         co_return;
-    const auto posted = co_await repository->postReply(communityId, sender, reply, now());
+    const auto posted = co_await messages.postReply(communityId, sender, reply, now());
     if (!posted.ok()) {
         qCWarning(lcHome).noquote() << "notification reply failed:" << posted.error().toString();
         co_return;

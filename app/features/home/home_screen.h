@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/home_shell_repository.h"
+#include "data/auth_repository.h"
 #include "features/home/desktop_tab_model.h"
 #include "services_context.h"
 #include "utils/notification_handler.h"
@@ -60,7 +60,7 @@ class HomeShellState : public QObject
     Q_PROPERTY(int navStyle READ navStyle WRITE setNavStyle NOTIFY navStyleChanged)
     Q_PROPERTY(bool isPartner READ isPartner NOTIFY partnerChanged)
     Q_PROPERTY(bool partnerPillCollapsed READ partnerPillCollapsed NOTIFY partnerChanged)
-    Q_PROPERTY(DesktopTabModel* tabs READ tabs CONSTANT)
+    Q_PROPERTY(korvantis::DesktopTabModel* tabs READ tabs CONSTANT)
     // The pane width chosen by dragging the divider; 0 until the first drag.
     Q_PROPERTY(qreal leftPaneWidth READ leftPaneWidth NOTIFY leftPaneWidthChanged)
 
@@ -71,9 +71,9 @@ public:
     ~HomeShellState() override;
 
     // What the shell reaches the backend, the stores and the clock through; the application's
-    // unless set. Its reads and writes go through `repository`, by default one on `services`.
-    void setServices(ServicesContext services,
-                     std::unique_ptr<HomeShellRepository> repository = nullptr);
+    // unless set. The saved accounts and the device registration go through `accounts`, by
+    // default one on `services`.
+    void setServices(ServicesContext services, std::unique_ptr<AuthRepository> accounts = nullptr);
     // The host's Google sign-in (the desktop's unless set).
     void setGoogleSignIn(GoogleSignIn* googleSignIn) { m_googleSignIn = googleSignIn; }
     // Whether start() listens to the host's community links and notification taps (tests: no).
@@ -176,7 +176,7 @@ private:
     void collapsePartnerPill();
 
     ServicesContext m_services;
-    std::shared_ptr<HomeShellRepository> m_repository;
+    std::shared_ptr<AuthRepository> m_accountRepository;
     GoogleSignIn* m_googleSignIn = nullptr;
     bool m_listensToHost = true;
     QString m_profileId;

@@ -1,5 +1,8 @@
 #include "features/inbox/inbox_screen.h"
 
+#include "data/community_repository.h"
+#include "data/profile_repository.h"
+#include "data/profile_store.h"
 #include "features/inbox/inbox_rules.h"
 #include "utils/logging.h"
 #include "utils/row_values.h"
@@ -87,7 +90,7 @@ QList<KeyedRowModel::Field> requestFields(const QDateTime* now)
 } // namespace
 
 InboxScreenState::InboxScreenState(QObject* parent)
-    : QObject(parent), m_repository(std::make_unique<InboxRepository>(m_services)),
+    : QObject(parent), m_repository(std::make_unique<NotificationRepository>(m_services)),
       m_notificationModel(notificationFields(&m_now)), m_requestModel(requestFields(&m_now))
 {
     m_ageTimer.setInterval(AgeRefreshInterval);
@@ -106,7 +109,7 @@ InboxScreenState::~InboxScreenState()
 void InboxScreenState::setServices(ServicesContext services)
 {
     m_services = std::move(services);
-    m_repository = std::make_unique<InboxRepository>(m_services);
+    m_repository = std::make_unique<NotificationRepository>(m_services);
 }
 
 void InboxScreenState::setProfileId(const QString& profileId)
@@ -164,7 +167,7 @@ QCoro::Task<void> InboxScreenState::_init()
 {
     m_started = true;
     QPointer<InboxScreenState> self(this);
-    m_currentUserId = m_profileId.trimmed().isEmpty() ? m_repository->authUserId() : m_profileId;
+    m_currentUserId = m_profileId.trimmed().isEmpty() ? m_repository->sessionUserId() : m_profileId;
     // Nothing to load without a user, or when the program runs without a backend.
     if (m_currentUserId.isEmpty() || !m_repository->hasBackend()) {
         setLoading(false);
@@ -188,7 +191,8 @@ QCoro::Task<void> InboxScreenState::_loadInboxMessages()
     QPointer<InboxScreenState> self(this);
     setLoading(true);
     const QString userId = m_currentUserId;
-    InboxRepository repository = *m_repository;
+    NotificationRepository repository = *m_repository;
+    const ServicesContext services = m_services;
     const auto fail = [&](const QString& error) {
         qCWarning(lcInbox).noquote() << "[InboxScreen] fetch error:" << error;
         if (self) {
@@ -228,7 +232,13 @@ QCoro::Task<void> InboxScreenState::_loadInboxMessages()
     }
     QHash<QString, QVariantMap> profiles;
     if (!followerIds.isEmpty()) {
-        const auto found = co_await repository.profilesById(followerIds);
+        // Held for the read: the store goes with the account's client.
+        QPointer<ProfileStore> store = ProfileStore::of(services.backend());
+        if (!store) {
+            fail(noBackendError().toString());
+            co_return;
+        }
+        const auto found = co_await store->profiles(followerIds);
         if (!found.ok()) {
             fail(found.error().toString());
             co_return;
@@ -265,13 +275,14 @@ QCoro::Task<QVariantList> InboxScreenState::_enrichNotificationRows(QVariantList
 {
     if (rows.isEmpty())
         co_return rows;
-    InboxRepository repository = *m_repository;
+    ProfileRepository profileRepository(m_services);
+    CommunityRepository communityRepository(m_services);
     const QStringList senders = inbox::senderNames(rows);
     const QStringList communities = inbox::communityNames(rows);
     QHash<QString, QVariantMap> profiles;
     QHash<QString, QVariantMap> places;
     if (!senders.isEmpty()) {
-        const auto found = co_await repository.profilesByUsername(senders);
+        const auto found = co_await profileRepository.profilesByUsername(senders);
         if (found.ok())
             profiles = inbox::indexByLowerName(found.value(), u"username"_s);
         else
@@ -279,7 +290,7 @@ QCoro::Task<QVariantList> InboxScreenState::_enrichNotificationRows(QVariantList
                                          << found.error().toString();
     }
     if (!communities.isEmpty()) {
-        const auto found = co_await repository.communitiesByName(communities);
+        const auto found = co_await communityRepository.communitiesByName(communities);
         if (found.ok())
             places = inbox::indexByLowerName(found.value(), u"name"_s);
         else
@@ -294,7 +305,7 @@ QCoro::Task<QVariantList> InboxScreenState::_enrichNotificationRows(QVariantList
 QCoro::Task<bool> InboxScreenState::_markAsRead(QString id)
 {
     QPointer<InboxScreenState> self(this);
-    InboxRepository repository = *m_repository;
+    NotificationRepository repository = *m_repository;
     const QString table = inbox::tableFor(rowById(id));
     auto written = co_await repository.setRead(table, id);
     if (!written.ok() && table == inbox::NotificationsSource) {
@@ -353,7 +364,7 @@ QCoro::Task<int> InboxScreenState::_markAllAsRead()
 QCoro::Task<bool> InboxScreenState::_deleteNotification(QString id)
 {
     QPointer<InboxScreenState> self(this);
-    InboxRepository repository = *m_repository;
+    NotificationRepository repository = *m_repository;
     const QString table = inbox::tableFor(rowById(id));
     m_deleting.insert(id);
     while (m_notificationModel.removeKeyedRow(id)) {
@@ -378,7 +389,7 @@ QCoro::Task<bool> InboxScreenState::_deleteNotification(QString id)
 QCoro::Task<bool> InboxScreenState::_resolveFollowRequest(QString id, bool accept)
 {
     QPointer<InboxScreenState> self(this);
-    InboxRepository repository = *m_repository;
+    NotificationRepository repository = *m_repository;
     const auto written = accept ? co_await repository.acceptFollowRequest(id)
                                 : co_await repository.removeFollowRequest(id);
     if (!written.ok() || !self)
@@ -399,9 +410,9 @@ void InboxScreenState::_subscribeRealtime()
     m_channelClient = client;
     QPointer<InboxScreenState> self(this);
     supabase::RealtimeChannel* channel =
-        client->realtime().channel(InboxRepository::channelName(m_currentUserId));
+        client->realtime().channel(NotificationRepository::channelName(m_currentUserId));
     for (const supabase::PostgresChangesFilter& filter :
-         InboxRepository::bindings(m_currentUserId)) {
+         NotificationRepository::bindings(m_currentUserId)) {
         channel->onPostgresChanges(filter, [self](const supabase::ChangeEvent& event) {
             if (self)
                 self->_receiveRealtimeRow(event.table, event.newRecord.toVariantMap());

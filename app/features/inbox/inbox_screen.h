@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/inbox_repository.h"
+#include "data/notification_repository.h"
 #include "services_context.h"
 #include "utils/community_list_model.h"
 
@@ -123,7 +123,7 @@ private:
     void unsubscribe();
 
     ServicesContext m_services;
-    std::unique_ptr<InboxRepository> m_repository;
+    std::unique_ptr<NotificationRepository> m_repository;
     QString m_profileId;
     QString m_currentUserId;
     QString m_username = QStringLiteral("you");

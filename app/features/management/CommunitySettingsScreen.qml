@@ -1,25 +1,423 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Korvantis
 
-// The community's settings page, opened from the chat's title: for now a stand-in that names the
-// values it was opened with.
+// The community's settings page, opened from the chat's title: the profile (editable by the
+// owner and admins), the invite link, the caller's entry points, join requests for the owner and
+// admins, and the members section.
+//
+// The members section (CommunityMembersSection) gets the page's services, the community and the
+// caller's role, and offers `memberCount` and `reload()`; one's own member row leaves.
 Page {
     id: page
 
     objectName: "communitySettingsScreen"
+    Accessible.name: "Community settings"
 
+    property ServicesContextHolder services
     property string communityId
     property string communityName
     property var avatarUrl: null
     property var communitySlug: null
     property var profileId: null
 
-    PlaceholderPanel {
+    // The profile was stored: the chat shows the new name.
+    signal communityRenamed(string name)
+    // This account left the community: whoever shows the page closes it and the chat.
+    signal communityLeft()
+
+    readonly property real columnWidth: Math.min(width - Ui.w(32), 560)
+    readonly property int memberCount: membersSection.memberCount
+
+    background: Rectangle { color: Theme.pageBackground }
+
+    CommunitySettingsScreenState {
+        id: settings
+        services: page.services
+        communityId: page.communityId
+        communityName: page.communityName
+        avatarUrl: page.avatarUrl ?? ""
+        communitySlug: page.communitySlug ?? ""
+        profileId: page.profileId
+        onNotice: text => snackBar.show(text)
+        onInviteLinkReady: link => {
+            inviteSheet.link = link;
+            inviteSheet.open();
+        }
+        onMembersChanged: {
+            membersSection.reload();
+        }
+        onSaveFinished: stored => {
+            if (stored)
+                page.communityRenamed(settings.shownName);
+        }
+    }
+
+    CommunityInviteSheet {
+        id: inviteSheet
+        onShareRequested: link => settings.shareInviteLink(link)
+        onQrRequested: link => {
+            qrSheet.link = link;
+            qrSheet.open();
+        }
+    }
+    CommunityQrSheet {
+        id: qrSheet
+    }
+    JoinRequestsSheet {
+        id: requestsSheet
+        settingsState: settings
+    }
+
+    header: ToolBar {
+        height: Ui.h(56)
+        background: Rectangle { color: Theme.pageBackground }
+        ToolButton {
+            objectName: "settingsBackButton"
+            anchors.left: parent.left
+            anchors.leftMargin: Ui.w(4)
+            anchors.verticalCenter: parent.verticalCenter
+            Accessible.name: "Back"
+            enabled: page.StackView.view !== null
+            contentItem: SettingsIcon { name: "back"; size: Ui.w(24); color: Theme.ink }
+            background: null
+            onClicked: page.StackView.view.pop()
+        }
+        Button {
+            id: saveButton
+            objectName: "settingsSaveButton"
+            anchors.right: parent.right
+            anchors.rightMargin: Ui.w(8)
+            anchors.verticalCenter: parent.verticalCenter
+            visible: settings.isAdmin
+            enabled: !settings.isSaving
+            flat: true
+            text: settings.isSaving ? "Saving..." : "Save"
+            Accessible.name: text
+            background: null
+            contentItem: Text {
+                text: saveButton.text
+                color: saveButton.enabled ? Theme.accent : Theme.inkMuted
+                font.pixelSize: Ui.sp(16)
+                font.weight: Font.DemiBold
+            }
+            onClicked: settings.save()
+        }
+    }
+
+    component SectionHeader: RowLayout {
+        property alias title: heading.text
+        Layout.fillWidth: true
+        Layout.topMargin: Ui.h(12)
+        Text {
+            id: heading
+            Layout.fillWidth: true
+            color: Theme.ink
+            font.pixelSize: Ui.sp(17)
+            font.weight: Font.DemiBold
+        }
+    }
+
+    component SquareButton: Button {
+        id: square
+        property string iconName
+        implicitWidth: Ui.w(36)
+        implicitHeight: Ui.w(36)
+        padding: 0
+        background: Rectangle {
+            radius: Ui.r(10)
+            color: square.down ? Theme.divider : Theme.background
+        }
+        contentItem: Item {
+            SettingsIcon {
+                anchors.centerIn: parent
+                name: square.iconName
+                size: Ui.w(20)
+                color: Theme.ink
+            }
+        }
+    }
+
+    component TopAction: Button {
+        id: action
+        property string iconName
+        flat: true
+        padding: Ui.w(8)
+        background: Rectangle {
+            radius: Ui.r(12)
+            color: action.down ? Theme.divider : "transparent"
+        }
+        contentItem: ColumnLayout {
+            spacing: Ui.h(4)
+            opacity: action.enabled ? 1 : 0.5
+            SettingsIcon {
+                Layout.alignment: Qt.AlignHCenter
+                name: action.iconName
+                size: Ui.w(24)
+                color: Theme.ink
+            }
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                text: action.text
+                color: Theme.ink
+                font.pixelSize: Ui.sp(12)
+            }
+        }
+    }
+
+    component EditField: TextField {
+        id: field
+        property string iconName
+        Layout.fillWidth: true
+        // Not being edited, a field shows the start of its text: a loaded text leaves the cursor
+        // at its end, and a long description showed only its last words.
+        onTextChanged: if (!activeFocus) cursorPosition = 0
+        onActiveFocusChanged: if (!activeFocus) cursorPosition = 0
+        leftPadding: Ui.w(44)
+        color: enabled ? Theme.ink : Theme.inkMuted
+        placeholderTextColor: Theme.inkMuted
+        font.pixelSize: Ui.sp(15)
+        background: Rectangle {
+            radius: Ui.r(14)
+            color: Theme.panelField
+            SettingsIcon {
+                anchors.left: parent.left
+                anchors.leftMargin: Ui.w(14)
+                anchors.verticalCenter: parent.verticalCenter
+                name: field.iconName
+                size: Ui.w(18)
+                color: Theme.inkMuted
+            }
+        }
+    }
+
+    Flickable {
+        id: flick
+        objectName: "settingsList"
         anchors.fill: parent
-        title: "Community settings"
-        lines: ["The settings of " + page.communityName + " will be managed here."]
-        canGoBack: page.StackView.view !== null
-        onBack: page.StackView.view.pop()
+        contentWidth: width
+        contentHeight: column.implicitHeight + Ui.h(48)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            x: (flick.width - width) / 2
+            y: Ui.h(8)
+            width: page.columnWidth
+            spacing: Ui.h(10)
+
+            // The picture, with its edit badge for those who may change it.
+            Item {
+                Layout.alignment: Qt.AlignHCenter
+                implicitWidth: Ui.w(108)
+                implicitHeight: Ui.w(108)
+                Avatar {
+                    objectName: "settingsAvatar"
+                    anchors.fill: parent
+                    size: Ui.w(108)
+                    source: settings.avatarSource
+                    letter: settings.avatarLetter
+                    letterSize: Ui.sp(40)
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: "Community picture"
+                }
+                AbstractButton {
+                    objectName: "pickAvatarButton"
+                    anchors.fill: parent
+                    enabled: settings.isAdmin
+                    Accessible.name: "Change community picture"
+                    onClicked: settings.pickAvatar()
+                }
+                Rectangle {
+                    visible: settings.isAdmin
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    width: Ui.w(32)
+                    height: width
+                    radius: width / 2
+                    color: Theme.accent
+                    SettingsIcon { anchors.centerIn: parent; name: "edit"; size: Ui.w(16); color: "white" }
+                }
+            }
+
+            RowLayout {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.fillWidth: false
+                Layout.maximumWidth: page.columnWidth
+                spacing: Ui.w(6)
+                Text {
+                    objectName: "settingsTitle"
+                    Layout.maximumWidth: page.columnWidth - Ui.w(48)
+                    text: settings.shownName
+                    color: Theme.ink
+                    font.pixelSize: Ui.sp(22)
+                    font.weight: Font.Bold
+                    elide: Text.ElideRight
+                }
+                SettingsIcon {
+                    visible: settings.isVerified
+                    name: "verified"
+                    size: Ui.w(18)
+                    color: Theme.accent
+                }
+                SettingsIcon {
+                    visible: settings.isAdmin
+                    name: "edit"
+                    size: Ui.w(14)
+                    color: Theme.inkMuted
+                }
+            }
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                visible: (page.communitySlug ?? "") !== ""
+                text: page.communitySlug ?? ""
+                color: Theme.inkMuted
+                font.pixelSize: Ui.sp(13)
+            }
+
+            EditField {
+                objectName: "communityNameField"
+                iconName: "edit"
+                placeholderText: "Community name"
+                Accessible.name: "Community name"
+                enabled: settings.isAdmin
+                text: settings.name
+                onTextEdited: settings.name = text
+            }
+            EditField {
+                objectName: "communityDescriptionField"
+                iconName: "chat"
+                placeholderText: "Bio / description"
+                Accessible.name: "Bio / description"
+                enabled: settings.isAdmin
+                text: settings.description
+                onTextEdited: settings.description = text
+            }
+
+            // Searching, muting and the options drawer are not offered here yet.
+            RowLayout {
+                Layout.alignment: Qt.AlignHCenter
+                spacing: Ui.w(24)
+                TopAction { text: "Search"; iconName: "search"; enabled: false; Accessible.name: text }
+                TopAction {
+                    text: settings.isMuted ? "Muted" : "Mute"
+                    iconName: settings.isMuted ? "bell_off" : "bell"
+                    enabled: false
+                    Accessible.name: text
+                }
+                TopAction { text: "Options"; iconName: "more"; enabled: false; Accessible.name: text }
+            }
+
+            SettingsRow {
+                objectName: "inviteLinkRow"
+                text: "Invite link"
+                iconName: "link"
+                subtitle: settings.builtInviteLink
+                onClicked: settings.requestInviteLink()
+            }
+            SettingsRow {
+                text: "People"
+                iconName: "groups"
+                subtitle: "Admins, members and pending requests"
+                enabled: false
+            }
+            SettingsRow {
+                text: "Channel controls"
+                iconName: "chat"
+                subtitle: "Public/private, posting and admin permissions"
+                enabled: false
+            }
+            SettingsRow {
+                objectName: "memeAutoplayRow"
+                text: "Auto-play meme sounds"
+                iconName: "volume"
+                subtitle: "Play meme messages automatically in this community"
+                enabled: false
+                checkable: true
+                checked: settings.memeAutoplayEnabled
+            }
+            SettingsRow {
+                text: "Community Lite"
+                iconName: "bolt"
+                subtitle: "Launch this community directly from Home Screen"
+                enabled: false
+            }
+
+            SectionHeader {
+                title: "Join requests"
+                Text {
+                    objectName: "memberCountLabel"
+                    text: page.memberCount + " members"
+                    color: Theme.inkMuted
+                    font.pixelSize: Ui.sp(13)
+                }
+            }
+            BusyIndicator {
+                objectName: "joinRequestsLoading"
+                Layout.alignment: Qt.AlignHCenter
+                visible: settings.isAdmin && settings.isLoading
+                running: visible
+                Accessible.name: "Loading join requests"
+            }
+            Repeater {
+                model: settings.isAdmin && !settings.isLoading ? settings.joinRequests : null
+                delegate: JoinRequestTile {
+                    required property var model
+                    required property int index
+                    visible: index < 3
+                    requestId: model.key
+                    username: model.username
+                    picture: model.picture
+                    letter: model.letter
+                    age: model.age
+                    message: model.message
+                    onApproveRequested: id => settings.acceptRequest(id)
+                    onDeclineRequested: id => settings.rejectRequest(id)
+                }
+            }
+            Button {
+                objectName: "viewAllRequests"
+                Layout.fillWidth: true
+                visible: settings.isAdmin && !settings.isLoading && settings.joinRequests.count > 3
+                text: "View all " + settings.joinRequests.count + " requests"
+                Accessible.name: text
+                onClicked: requestsSheet.open()
+            }
+            Text {
+                objectName: "noPendingRequests"
+                Layout.fillWidth: true
+                visible: settings.isAdmin && !settings.isLoading && settings.joinRequests.count === 0
+                text: "No pending requests"
+                color: Theme.inkMuted
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: Ui.sp(14)
+            }
+
+            CommunityMembersSection {
+                id: membersSection
+                objectName: "membersSection"
+                Layout.fillWidth: true
+                services: page.services
+                communityId: page.communityId
+                profileId: page.profileId ?? ""
+                myRole: settings.myRole
+                onInviteRequested: settings.requestInviteLink()
+                onLeftCommunity: {
+                    page.communityLeft();
+                    // The settings and the chat under them go; in a tab the tab closes instead.
+                    const view = page.StackView.view;
+                    if (view && view.depth > 1)
+                        view.pop(null);
+                }
+            }
+        }
+    }
+
+    SnackBar {
+        id: snackBar
+        parent: page.Overlay.overlay
     }
 }

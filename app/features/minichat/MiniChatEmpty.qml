@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Qt.labs.lottieqt
 import Korvantis
 
 // What an empty mini chat shows: the looping mini-chat animation, the title and a hint.
@@ -24,17 +23,13 @@ Item {
             Loader {
                 anchors.centerIn: parent
                 active: empty.visible
-                sourceComponent: LottieAnimation {
+                sourceComponent: LoopingAnimation {
                     scale: 210 / 80
                     source: "qrc:/korvantis/assets/animations/minichat.json"
-                    loops: LottieAnimation.Infinite
                     // Still while the window is minimised or left alone.
-                    autoPlay: false
-                    readonly property bool playing: status === LottieAnimation.Ready
-                                                    && Window.visibility !== Window.Hidden
-                                                    && Window.visibility !== Window.Minimized
-                                                    && !UserActivity.resting
-                    onPlayingChanged: playing ? play() : pause()
+                    shown: Window.visibility !== Window.Hidden
+                           && Window.visibility !== Window.Minimized
+                           && !UserActivity.resting
                 }
             }
         }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt.labs.lottieqt
 import Korvantis
 
 // One mini chat: the boxed card of the page's mini-chat strip (asCard) or the plain row of the
@@ -111,7 +110,7 @@ Item {
 
     // The animation paints at its file's size (80 x 64), centred in its item and unscaled, so
     // the item keeps that size and is scaled down into the card's corner.
-    LottieAnimation {
+    LoopingAnimation {
         objectName: "miniChatAnimation"
         visible: tile.asCard
         anchors.top: parent.top
@@ -123,13 +122,9 @@ Item {
         scale: 26 / 64
         transformOrigin: Item.TopRight
         source: tile.asCard ? "qrc:/korvantis/assets/animations/minichat.json" : ""
-        loops: LottieAnimation.Infinite
         // Plays only while it can be seen and the program is in use: hidden, minimised or left
         // alone, it stays still.
-        autoPlay: false
-        readonly property bool playing: status === LottieAnimation.Ready && visible
-                                        && Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
-                                        && !UserActivity.resting
-        onPlayingChanged: playing ? play() : pause()
+        shown: visible && Window.visibility !== Window.Hidden
+               && Window.visibility !== Window.Minimized && !UserActivity.resting
     }
 }

@@ -4,13 +4,16 @@ import QtQuick.Layouts
 import Korvantis
 
 // The viewer's reading surfaces: the caption sheet, the full-text dialog, the story reader and
-// the link sheet, which asks before a shared link is opened.
+// the link sheet, which asks before a shared link is opened. Each takes the keyboard while open,
+// so that Escape closes it and leaves the viewer under it.
 Item {
     id: root
 
     required property MomentWatchController controller
 
     signal snackRequested(string text)
+    // A sheet or dialog closed: the keyboard goes back to the viewer.
+    signal dismissed()
 
     function showCaption(text) {
         if (text.trim() === "")
@@ -60,6 +63,8 @@ Item {
         width: parent ? parent.width : 360
         y: parent ? parent.height - height : 0
         modal: true
+        focus: true
+        onClosed: root.dismissed()
         padding: 0
         background: Rectangle { color: "#111111"; radius: 24 }
         contentItem: ColumnLayout {
@@ -117,6 +122,8 @@ Item {
         width: parent ? parent.width : 360
         height: parent ? parent.height : 640
         modal: true
+        focus: true
+        onClosed: root.dismissed()
         padding: 0
         background: Rectangle { color: "#111318" }
         contentItem: ColumnLayout {
@@ -234,6 +241,8 @@ Item {
         width: parent ? parent.width - 24 : 336
         y: parent ? parent.height - height - 24 : 0
         modal: true
+        focus: true
+        onClosed: root.dismissed()
         padding: 0
         background: Rectangle {
             color: "#1A1A2E"

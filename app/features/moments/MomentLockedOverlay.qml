@@ -61,7 +61,7 @@ Rectangle {
         }
     }
 
-    LottieAnimation {
+    LoopingAnimation {
         id: lockAnimation
         objectName: "lockAnimation"
         x: 24
@@ -69,15 +69,12 @@ Rectangle {
         width: 92
         height: 92
         source: "qrc:/korvantis/assets/animations/lock.json"
-        loops: LottieAnimation.Infinite
         visible: status === LottieAnimation.Ready
         // Plays only while it can be seen and the program is in use.
-        autoPlay: false
-        readonly property bool playing: visible && overlay.visible
-                                        && Window.visibility !== Window.Hidden
-                                        && Window.visibility !== Window.Minimized
-                                        && !UserActivity.resting
-        onPlayingChanged: playing ? play() : pause()
+        shown: visible && overlay.visible
+               && Window.visibility !== Window.Hidden
+               && Window.visibility !== Window.Minimized
+               && !UserActivity.resting
     }
     MomentIcon {
         x: 24 + 22

@@ -287,5 +287,6 @@ Page {
         anchors.fill: parent
         controller: screen.controller
         onSnackRequested: (text) => snack.show(text)
+        onDismissed: screen.forceActiveFocus()
     }
 }

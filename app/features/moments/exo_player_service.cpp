@@ -5,6 +5,7 @@
 #include "utils/logging.h"
 
 #include <QCoreApplication>
+#include <QMediaPlayer>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -133,6 +134,12 @@ void ExoPlayerService::attachSurface(QObject* surface)
 {
     if (m_surfaceBinder)
         m_surfaceBinder(surface);
+}
+
+void ExoPlayerService::handOverPrepared(std::unique_ptr<QMediaPlayer> prepared)
+{
+    if (m_preparedTaker && prepared)
+        m_preparedTaker(std::move(prepared));
 }
 
 QString ExoPlayerService::formatDuration(qint64 milliseconds)

@@ -5,8 +5,11 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 Q_MOC_INCLUDE("platform/native_channels.h")
+
+class QMediaPlayer;
 
 namespace korvantis {
 
@@ -25,6 +28,9 @@ public:
     using PositionListener = std::function<void(qint64 positionMs, qint64 durationMs)>;
     // Gives the host's player a surface to draw into (a VideoOutput item); null detaches.
     using SurfaceBinder = std::function<void(QObject* surface)>;
+    // Gives the host's player a player that loaded a video ahead, to play when that video is
+    // asked for (see handOverPrepared).
+    using PreparedTaker = std::function<void(std::unique_ptr<QMediaPlayer> prepared)>;
 
     explicit ExoPlayerService(NativeChannels* channels, SurfaceBinder surfaceBinder = {},
                               QObject* parent = nullptr);
@@ -45,6 +51,11 @@ public:
     void stopListening();
     bool listening() const { return m_listening; }
     void attachSurface(QObject* surface);
+    // Where the host's player runs in this process: the next prepareAndPlay of the prepared
+    // player's source plays that player instead of opening the address again. Elsewhere the
+    // prepared player is dropped.
+    void setPreparedTaker(PreparedTaker taker) { m_preparedTaker = std::move(taker); }
+    void handOverPrepared(std::unique_ptr<QMediaPlayer> prepared);
 
     qint64 lastPositionMs() const { return m_lastPositionMs; }
     qint64 lastDurationMs() const { return m_lastDurationMs; }
@@ -60,6 +71,7 @@ private:
 
     QPointer<NativeChannels> m_channels;
     SurfaceBinder m_surfaceBinder;
+    PreparedTaker m_preparedTaker;
     bool m_listening = false;
     qint64 m_lastPositionMs = 0;
     qint64 m_lastDurationMs = 0;

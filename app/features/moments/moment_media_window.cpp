@@ -14,9 +14,10 @@ namespace {
 class MultimediaVideo final : public PreparedVideo
 {
 public:
-    explicit MultimediaVideo(const QUrl& url) : m_url(url)
+    explicit MultimediaVideo(const QUrl& url)
+        : m_url(url), m_player(std::make_unique<QMediaPlayer>())
     {
-        connect(&m_player, &QMediaPlayer::mediaStatusChanged, this,
+        connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, this,
                 [this](QMediaPlayer::MediaStatus status) {
                     if (status == QMediaPlayer::LoadedMedia ||
                         status == QMediaPlayer::BufferedMedia)
@@ -24,14 +25,23 @@ public:
                     else if (status == QMediaPlayer::InvalidMedia)
                         finish(false);
                 });
-        connect(&m_player, &QMediaPlayer::errorOccurred, this, [this] { finish(false); });
+        connect(m_player.get(), &QMediaPlayer::errorOccurred, this, [this] { finish(false); });
     }
 
     void prepare() override
     {
+        if (!m_player)
+            return;
         m_done = false;
-        m_player.setLoops(QMediaPlayer::Infinite);
-        m_player.setSource(m_url);
+        m_player->setLoops(QMediaPlayer::Infinite);
+        m_player->setSource(m_url);
+    }
+
+    std::unique_ptr<QMediaPlayer> takePlayer() override
+    {
+        if (m_player)
+            m_player->disconnect(this);
+        return std::move(m_player);
     }
 
 private:
@@ -44,7 +54,7 @@ private:
     }
 
     QUrl m_url;
-    QMediaPlayer m_player;
+    std::unique_ptr<QMediaPlayer> m_player;
     bool m_done = false;
 };
 
@@ -60,6 +70,11 @@ std::optional<QUrl> playableUrl(const QString& locator)
 }
 
 } // namespace
+
+std::unique_ptr<QMediaPlayer> PreparedVideo::takePlayer()
+{
+    return nullptr;
+}
 
 MomentMediaWindow::MomentMediaWindow(QObject* parent)
     : QObject(parent),
@@ -79,6 +94,11 @@ QList<int> MomentMediaWindow::indexes(int current, int count)
 
 void MomentMediaWindow::prime(int current, const QList<Entry>& entries)
 {
+    // The video handed over left with its entry: as a neighbour it is prepared again.
+    if (current < 0 || current >= entries.size() || entries.at(current).key != m_shownKey) {
+        m_shownKey.clear();
+        m_shownUrl.clear();
+    }
     QStringList images;
     for (int i : indexes(current, int(entries.size()))) {
         const Entry& entry = entries.at(i);
@@ -109,8 +129,21 @@ void MomentMediaWindow::trim(int current, const QList<Entry>& entries)
             release(key);
 }
 
+std::unique_ptr<PreparedVideo> MomentMediaWindow::handOver(const QString& key, const QString& url)
+{
+    prepareVideo(key, url);
+    const std::shared_ptr<Held> held = m_videos.take(key);
+    if (!held || !held->video)
+        return nullptr;
+    m_shownKey = key;
+    m_shownUrl = url;
+    return std::move(held->video);
+}
+
 void MomentMediaWindow::clear()
 {
+    m_shownKey.clear();
+    m_shownUrl.clear();
     const QStringList held = m_videos.keys();
     for (const QString& key : held)
         release(key);
@@ -135,6 +168,8 @@ bool MomentMediaWindow::isPrepared(const QString& key) const
 
 void MomentMediaWindow::prepareVideo(const QString& key, const QString& url)
 {
+    if (key == m_shownKey && url == m_shownUrl)
+        return; // its player shows it
     const auto it = m_videos.constFind(key);
     if (it != m_videos.cend()) {
         if (it.value()->url == url)

@@ -9,10 +9,12 @@
 #include <functional>
 #include <memory>
 
+class QMediaPlayer;
+
 namespace korvantis::moment {
 
-// A video loaded ahead and held paused, looping, so that its page starts warm. What the page
-// shows still plays through the one shared player of the video view.
+// A video loaded ahead and held paused, looping, so that its page starts warm. When its page
+// becomes current, its player goes to the shared player of the video view, which plays it.
 class PreparedVideo : public QObject
 {
     Q_OBJECT
@@ -21,15 +23,20 @@ public:
     using QObject::QObject;
     // Loads the media; ends with prepared().
     virtual void prepare() = 0;
+    // The player holding the media, for the shown player to take over; the video holds nothing
+    // afterwards. None where there is no player to give.
+    virtual std::unique_ptr<QMediaPlayer> takePlayer();
 
 Q_SIGNALS:
     void prepared(bool ok);
 };
 
 // The media around the current entry: pictures four entries either side are warmed (the
-// screen holds them in the image cache), videos one entry either side are prepared. After a
-// video entry becomes current, trim() releases every prepared video farther than one entry;
-// between two video entries they may accumulate. Everything is keyed by the entry's stable key.
+// screen holds them in the image cache), videos one entry either side are prepared. The current
+// entry's video is handed over to the player that shows it (handOver) and is not prepared again
+// while it stays current. After a video entry becomes current, trim() releases every prepared
+// video farther than one entry; between two video entries they may accumulate. Everything is
+// keyed by the entry's stable key.
 class MomentMediaWindow : public QObject
 {
     Q_OBJECT
@@ -60,6 +67,9 @@ public:
     void prime(int current, const QList<Entry>& entries);
     // A video entry became current: keeps the videos of current − 1 … current + 1 only.
     void trim(int current, const QList<Entry>& entries);
+    // The current entry's video, prepared now when it is not yet, for the player that shows it;
+    // none when it cannot be played or was handed over already.
+    std::unique_ptr<PreparedVideo> handOver(const QString& key, const QString& url);
     // Releases everything (the screen closes).
     void clear();
 
@@ -68,6 +78,9 @@ public:
     // Stable keys of the videos held, prepared or preparing, sorted.
     QStringList videoKeys() const;
     bool isPrepared(const QString& key) const;
+    // The stable key whose video was handed over; "" when none or after its entry stopped being
+    // the current one.
+    QString shownKey() const { return m_shownKey; }
 
 Q_SIGNALS:
     void warmImagesChanged();
@@ -85,6 +98,8 @@ private:
     VideoFactory m_factory;
     QStringList m_warmImages;
     QHash<QString, std::shared_ptr<Held>> m_videos;
+    QString m_shownKey;
+    QString m_shownUrl;
 };
 
 } // namespace korvantis::moment

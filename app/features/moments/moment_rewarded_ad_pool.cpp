@@ -1,5 +1,7 @@
 #include "features/moments/moment_rewarded_ad_pool.h"
 
+#include "supabase/signal_wait.h"
+
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QDeadlineTimer>
@@ -71,7 +73,8 @@ QCoro::Task<std::unique_ptr<RewardedAd>> MomentRewardedAdPool::takeWhenReady()
         if (remaining <= std::chrono::milliseconds::zero())
             break;
         if (m_isLoading) {
-            co_await qCoro(this, &MomentRewardedAdPool::attemptCompleted, remaining);
+            co_await supabase::signalWithin(this, &MomentRewardedAdPool::attemptCompleted,
+                                            remaining);
         } else {
             QTimer timer;
             timer.setSingleShot(true);

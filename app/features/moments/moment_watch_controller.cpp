@@ -1,6 +1,7 @@
 #include "moment_watch_controller.h"
 
 #include "data/saved_account_lookup.h"
+#include "exo_player_service.h"
 #include "moment_canvas_model.h"
 #include "moment_media.h"
 #include "moment_slides.h"
@@ -9,6 +10,7 @@
 
 #include <QDateTime>
 #include <QJSValue>
+#include <QMediaPlayer>
 #include <QUrl>
 #include <supabase/client.h>
 
@@ -288,14 +290,32 @@ void MomentWatchController::loadCurrentMedia()
         media = MomentPlayback::Media::Audio;
     }
     const bool waits = waitsForState(entry);
-    m_playback.load(media, waits, isLocked(entry) && !waits);
-    // A video entry became current: the players farther than its neighbours go.
-    if (media == MomentPlayback::Media::Video && !waits)
+    const bool locked = isLocked(entry) && !waits;
+    m_playback.load(media, waits, locked);
+    if (media == MomentPlayback::Media::Video && !waits) {
+        // The page plays what was prepared for it.
+        if (!locked)
+            handOverVideo(entry.key, url);
+        // A video entry became current: the players farther than its neighbours go.
         m_media.trim(m_currentIndex, windowEntries());
+    }
     if (media == MomentPlayback::Media::Audio && !waits)
         m_music.yieldTo(url);
     else
         syncMusic();
+}
+
+void MomentWatchController::setVideoPlayer(ExoPlayerService* player)
+{
+    m_videoPlayer = player;
+}
+
+void MomentWatchController::handOverVideo(const QString& key, const QString& url)
+{
+    std::unique_ptr<PreparedVideo> video = m_media.handOver(key, url);
+    ExoPlayerService* player = m_videoPlayer ? m_videoPlayer.data() : m_services.videoPlayer();
+    if (video && player)
+        player->handOverPrepared(video->takePlayer());
 }
 
 void MomentWatchController::syncMusic()

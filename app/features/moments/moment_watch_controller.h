@@ -104,6 +104,8 @@ public:
     // The viewer the screen was opened for, else the session's user; empty without both.
     QString effectiveViewerId() const { return viewerId(); }
     void setUnlockStatesSupplied(bool supplied) { m_unlockStatesSupplied = supplied; }
+    // The player the pages' videos show in; the context's unless set before the screen opens.
+    void setVideoPlayer(ExoPlayerService* player);
 
     // The screen opened: builds the entries and starts the opening sequence.
     Q_INVOKABLE void start();
@@ -182,6 +184,7 @@ private:
     bool waitsForState(const MomentPlaybackEntry& entry) const;
     bool isLocked(const MomentPlaybackEntry& entry) const;
     bool isPending(int index) const;
+    void handOverVideo(const QString& key, const QString& url);
     void syncMusic();
     void bump();
     QString viewerId() const;
@@ -191,6 +194,7 @@ private:
     MomentPlayback m_playback;
     MomentMusic m_music;
     MomentMediaWindow m_media;
+    QPointer<ExoPlayerService> m_videoPlayer;
 
     QString m_mediaUrl;
     int m_initialIndex = 0;

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt.labs.lottieqt
 import Korvantis
 
 // The sign-in screen: the saved accounts of this installation, and the ways to bind another
@@ -132,7 +131,7 @@ Page {
             height: screen.height * 0.35
             clip: true
 
-            LottieAnimation {
+            LoopingAnimation {
                 objectName: "loginAnimation"
                 // The player paints at the file's own size (390 x 300): scale it to cover.
                 anchors.centerIn: parent
@@ -140,14 +139,10 @@ Page {
                 height: 300
                 scale: Math.max(parent.width / width, parent.height / height)
                 source: "qrc:/korvantis/assets/animations/login.json"
-                loops: LottieAnimation.Infinite
                 // Plays only while it can be seen and the program is in use: hidden, minimised or left
                 // alone, it stays still.
-                autoPlay: false
-                readonly property bool playing: status === LottieAnimation.Ready && visible
-                                                && Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
-                                                && !UserActivity.resting
-                onPlayingChanged: playing ? play() : pause()
+                shown: visible && Window.visibility !== Window.Hidden
+                       && Window.visibility !== Window.Minimized && !UserActivity.resting
             }
         }
 

@@ -1,6 +1,7 @@
 #include "add_profile_photo_screen.h"
 
 #include "data/auth_service.h"
+#include "data/storage_repository.h"
 #include "features/signin/signup_draft.h"
 
 #include <QFile>
@@ -79,10 +80,11 @@ QString AddProfilePhotoScreenState::localTimestamp(const QDateTime& time)
 }
 
 QCoro::Task<QString>
-AddProfilePhotoScreenState::_platformForCommunitySignup(SignupRepository repository, QString userId)
+AddProfilePhotoScreenState::_platformForCommunitySignup(ProfileRepository repository,
+                                                        QString userId)
 {
     const QString communities = u"communities"_s;
-    const auto read = co_await repository.profilePlatform(userId);
+    const auto read = co_await repository.profile(userId);
     if (!read.ok() || !read.value())
         co_return communities;
     const QVariant platform = read.value()->value(u"profile_platform"_s);
@@ -159,7 +161,7 @@ QCoro::Task<void> AddProfilePhotoScreenState::complete(bool withPhoto)
     const std::optional<QByteArray> photo = withPhoto ? m_photoBytes : std::nullopt;
     const ServicesContext services = m_services;
     SignupDraft& draft = *services.signupDraft();
-    SignupRepository repository(services);
+    ProfileRepository repository(services);
     QString failure;
 
     do {
@@ -179,7 +181,7 @@ QCoro::Task<void> AddProfilePhotoScreenState::complete(bool withPhoto)
         // has a photo keeps it.
         std::optional<QString> photoUrl;
         if (photo && draft.photoExtension && draft.photoMimeType) {
-            const auto uploaded = co_await repository.uploadProfilePhoto(
+            const auto uploaded = co_await StorageRepository(services).uploadProfilePhoto(
                 userId, *draft.photoExtension, *draft.photoMimeType, *photo);
             if (!uploaded.ok()) {
                 failure = errorText(uploaded.error());

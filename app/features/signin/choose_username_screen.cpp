@@ -86,7 +86,7 @@ void ChooseUsernameScreenState::setServicesHolder(ServicesContextHolder* holder)
         return;
     m_servicesHolder = holder;
     m_services = ServicesContextHolder::contextOf(holder);
-    m_repository = SignupRepository(m_services);
+    m_repository = ProfileRepository(m_services);
     Q_EMIT servicesChanged();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/signup_repository.h"
+#include "data/profile_repository.h"
 #include "services_context.h"
 
 #include <QCoro/QCoroTask>
@@ -48,7 +48,7 @@ private:
     void setLoading(bool loading);
 
     ServicesContext m_services;
-    SignupRepository m_repository;
+    ProfileRepository m_repository;
     bool m_isLoading = false;
 
 public:

@@ -1,6 +1,7 @@
 #include "launcher_login_screen.h"
 
 #include "data/auth_service.h"
+#include "data/profile_repository.h"
 #include "platform/app_config.h"
 #include "platform/url_opener.h"
 #include "platform/uuid.h"
@@ -175,7 +176,7 @@ QCoro::Task<void> LauncherLoginScreenState::_checkInitialAccounts()
 QCoro::Task<QVariantList> LauncherLoginScreenState::_enrichAccounts(ServicesContext services,
                                                                     QVariantList rows)
 {
-    LoginRepository repository(services);
+    ProfileRepository repository(services);
     QVariantList enriched;
     enriched.reserve(rows.size());
     for (const QVariant& entry : std::as_const(rows)) {
@@ -186,7 +187,8 @@ QCoro::Task<QVariantList> LauncherLoginScreenState::_enrichAccounts(ServicesCont
             continue;
         }
         // A failed read, like a missing profile, leaves the row as the list gave it.
-        const auto profile = co_await repository.accountProfile(profileId);
+        const auto profile =
+            co_await repository.profile(profileId, ProfileRepository::AccountProfileColumns);
         if (!profile.ok() || !profile.value()) {
             enriched.append(entry);
             continue;
@@ -486,7 +488,7 @@ void LauncherLoginScreenState::setServicesHolder(ServicesContextHolder* holder)
         return;
     m_servicesHolder = holder;
     m_services = ServicesContextHolder::contextOf(holder);
-    m_repository = LoginRepository(m_services);
+    m_repository = AuthRepository(m_services);
     Q_EMIT servicesChanged();
 }
 

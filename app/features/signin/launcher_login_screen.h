@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/login_repository.h"
+#include "data/auth_repository.h"
 #include "services_context.h"
 
 #include <QCoro/QCoroTask>
@@ -144,7 +144,7 @@ private:
     QSet<QString> knownProfileIds() const;
 
     ServicesContext m_services;
-    LoginRepository m_repository;
+    AuthRepository m_repository;
     Timings m_timings;
     QVariantList m_accounts;
     bool m_isLoadingAccounts = true;

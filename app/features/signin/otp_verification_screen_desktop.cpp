@@ -2,7 +2,7 @@
 
 #include "data/auth_repository.h"
 #include "data/auth_service.h"
-#include "data/login_repository.h"
+#include "data/profile_repository.h"
 #include "features/signin/signup_draft.h"
 #include "utils/logging.h"
 
@@ -97,7 +97,7 @@ QCoro::Task<void> OtpVerificationScreenDesktopState::_verifyOtp()
     const QString code = m_code;
     // Copies: the flow's later steps run on after the screen is gone.
     const ServicesContext services = m_services;
-    LoginRepository repository(services);
+    ProfileRepository repository(services);
     std::optional<Failure> failure;
 
     // Every await is followed by a check: the rest of the flow changes nothing once the screen
@@ -122,7 +122,7 @@ QCoro::Task<void> OtpVerificationScreenDesktopState::_verifyOtp()
         }
         const QString userId = session.user.id;
 
-        const auto read = co_await repository.signedInProfile(userId);
+        const auto read = co_await repository.profile(userId, ProfileRepository::SignInColumns);
         if (!self)
             co_return;
         if (!read.ok()) {

@@ -1,7 +1,7 @@
 #include "splash_screen.h"
 
 #include "app_startup.h"
-#include "data/login_repository.h"
+#include "data/auth_repository.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -99,7 +99,7 @@ QCoro::Task<void> SplashScreenState::_checkAndNavigate()
 QCoro::Task<MaintenanceInfo> SplashScreenState::readMaintenance(ServicesContext services,
                                                                 std::chrono::milliseconds timeout)
 {
-    const auto row = co_await LoginRepository(std::move(services)).maintenanceRow(timeout);
+    const auto row = co_await AuthRepository(std::move(services)).maintenanceRow(timeout);
     if (!row.ok())
         co_return MaintenanceInfo{};
     co_return MaintenanceInfo::fromRow(row.value());

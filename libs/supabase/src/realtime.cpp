@@ -2,6 +2,7 @@
 
 #include "logging.h"
 #include "supabase/client.h"
+#include "supabase/signal_wait.h"
 
 #include <QCoroSignal>
 #include <QDateTime>
@@ -443,8 +444,8 @@ QCoro::Task<Result<void>> RealtimeChannel::push(QString event, QJsonObject paylo
         if (left <= 0)
             break;
         // Never resumes when this channel is destroyed while waiting.
-        const auto reply =
-            co_await qCoro(this, &RealtimeChannel::replyReceived, std::chrono::milliseconds(left));
+        const auto reply = co_await signalWithin(this, &RealtimeChannel::replyReceived,
+                                                 std::chrono::milliseconds(left));
         if (!reply)
             break;
         const auto& [replyRef, replyPayload] = *reply;

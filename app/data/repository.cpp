@@ -1,0 +1,22 @@
+#include "data/repository.h"
+
+#include "data/saved_account_lookup.h"
+
+namespace korvantis {
+
+QString Repository::sessionUserId() const
+{
+    return korvantis::sessionUserId(backend());
+}
+
+QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+Repository::singleRowWhere(QString table, QString columns, QString column, QString value) const
+{
+    co_return co_await onBackend([&](Backend client)
+                                     -> QCoro::Task<supabase::Result<std::optional<QVariantMap>>> {
+        co_return singleRowFrom(
+            co_await client->from(table).select(columns).eq(column, value).maybeSingle().execute());
+    });
+}
+
+} // namespace korvantis

@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Controls
+import Korvantis
+
+// A yes-or-no question about a member: a title, the question, "Cancel" and a red confirming
+// button. Closing it any other way answers nothing.
+Popup {
+    id: dialog
+
+    property string title
+    property string text
+    property string confirmLabel
+
+    signal confirmed()
+
+    parent: Overlay.overlay
+    x: Math.round(((parent ? parent.width : 0) - width) / 2)
+    y: Math.round(((parent ? parent.height : 0) - height) / 2)
+    width: Math.min(parent ? parent.width - 40 : 360, 400)
+    height: column.height + topPadding + bottomPadding
+    padding: 20
+    modal: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    background: Rectangle {
+        // A popup cannot carry the role; its background does.
+        Accessible.role: Accessible.Dialog
+        Accessible.name: dialog.title
+        radius: 16
+        color: Theme.sheetBackground
+        border.width: 1
+        border.color: Theme.sheetBorder
+    }
+
+    Column {
+        id: column
+        width: dialog.width - dialog.leftPadding - dialog.rightPadding
+        spacing: 14
+
+        Text {
+            width: parent.width
+            text: dialog.title
+            wrapMode: Text.Wrap
+            color: Theme.ink
+            font.pixelSize: 18
+            font.weight: Font.Bold
+        }
+        Text {
+            width: parent.width
+            text: dialog.text
+            wrapMode: Text.Wrap
+            color: Theme.ink
+            font.pixelSize: 15
+        }
+        Row {
+            anchors.right: parent.right
+            spacing: 8
+            Button {
+                objectName: "confirmCancel"
+                text: "Cancel"
+                flat: true
+                Accessible.name: text
+                onClicked: dialog.close()
+            }
+            Button {
+                objectName: "confirmYes"
+                text: dialog.confirmLabel
+                Accessible.name: text
+                palette.button: Theme.alert
+                palette.buttonText: "white"
+                onClicked: {
+                    dialog.close();
+                    dialog.confirmed();
+                }
+            }
+        }
+    }
+}

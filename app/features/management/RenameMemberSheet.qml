@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// "Rename <username>": the member's nickname. The sheet closes once the nickname is stored; a
+// failed save leaves it open with the typed text.
+BottomSheet {
+    id: sheet
+
+    property string userId
+    property string username
+
+    signal saveRequested(string userId, string nickname)
+
+    function openFor(member) {
+        userId = member.userId;
+        username = member.username;
+        field.text = member.nickname ?? "";
+        open();
+        field.forceActiveFocus();
+    }
+
+    objectName: "renameMemberSheet"
+    bodyHeight: column.implicitHeight + Ui.w(16)
+
+    ColumnLayout {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: Ui.w(16)
+        spacing: Ui.w(10)
+
+        Text {
+            text: "Rename " + sheet.username
+            color: Theme.ink
+            font.pixelSize: Ui.sp(16)
+            font.weight: Font.Bold
+        }
+        TextField {
+            id: field
+            objectName: "nicknameField"
+            Layout.fillWidth: true
+            placeholderText: "Member nickname"
+            Accessible.name: "Member nickname"
+            onAccepted: save.clicked()
+        }
+        Button {
+            id: save
+            objectName: "saveNickname"
+            Layout.fillWidth: true
+            Layout.topMargin: Ui.w(4)
+            text: "Save nickname"
+            Accessible.name: text
+            onClicked: sheet.saveRequested(sheet.userId, field.text)
+        }
+    }
+}

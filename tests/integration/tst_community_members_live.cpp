@@ -1,0 +1,300 @@
+#include "application.h"
+#include "features/management/community_members_state.h"
+#include "live_app.h"
+#include "live_backend.h"
+#include "message_collector.h"
+#include "qml_scene.h"
+#include "services_context.h"
+#include "test_platform.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <supabase/client.h>
+
+using namespace Qt::StringLiterals;
+using namespace korvantis;
+using namespace korvantis::test;
+
+namespace {
+
+// A signed-in person with a profile, on a backend client of their own.
+struct Person
+{
+    std::unique_ptr<supabase::Client> client;
+    QString id;
+    QString username;
+    std::unique_ptr<ServicesContextHolder> services;
+};
+
+QQuickItem* visibleBelow(QQuickItem* from, const QString& name)
+{
+    if (!from || !from->isVisible())
+        return nullptr;
+    if (from->objectName() == name)
+        return from;
+    for (QQuickItem* child : from->childItems()) {
+        if (QQuickItem* found = visibleBelow(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QByteArray sectionScene(const QString& communityId, const QString& profileId, const QString& role)
+{
+    return uR"(
+Item {
+    id: root
+    Binding { target: Ui; property: "windowWidth"; value: root.width }
+    Binding { target: Ui; property: "windowHeight"; value: root.height }
+    CommunityMembersSection {
+        objectName: "section"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 16
+        services: sceneServices
+        communityId: "%1"
+        profileId: "%2"
+        myRole: "%3"
+    }
+}
+)"_s.arg(communityId, profileId, role)
+        .toUtf8();
+}
+
+} // namespace
+
+// The member list and what people do to members, against the local backend: the owner
+// promotes, mutes and kicks, a member leaves (once), a member's forged kick is refused by the
+// backend, and the section's tiles, sheet and questions as a person clicks them.
+class TestCommunityMembersLive : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LiveBackend> m_backend;
+    std::unique_ptr<TestApplication> m_app;
+
+    QString sql(const QString& statement) { return m_backend->sqlOrWarn(statement); }
+
+    Person person()
+    {
+        Person who;
+        who.client = m_backend->makeClient();
+        who.id = m_backend->signInNewUser(*who.client);
+        who.username = u"m_"_s + uniqueSuffix();
+        sql(u"INSERT INTO public.profiles (id, username) VALUES ('%1', '%2'); SELECT 1"_s.arg(
+            who.id, who.username));
+        who.services = std::make_unique<ServicesContextHolder>(ServicesContext(who.client.get()));
+        return who;
+    }
+
+    // A community of `owner` (who has no membership row: the list shows one anyway) with the
+    // people as members.
+    QString community(const Person& owner, const QList<const Person*>& members)
+    {
+        const QString id = sql(
+            u"INSERT INTO public.communities (owner_id, name, slug, is_public) "
+            "VALUES ('%1', 'Crew', 'crew-%2', true) RETURNING id"_s.arg(owner.id, uniqueSuffix()));
+        for (const Person* member : members)
+            sql(u"INSERT INTO public.community_members (community_id, user_id, role, status) "
+                "VALUES ('%1', '%2', 'member', 'active'); SELECT 1"_s.arg(id, member->id));
+        return id;
+    }
+
+    QString member(const QString& communityId, const Person& who, const QString& columns)
+    {
+        return sql(
+            u"SELECT coalesce((SELECT (%3)::text FROM public.community_members WHERE "
+            "community_id = '%1' AND user_id = '%2'), 'gone')"_s.arg(communityId, who.id, columns));
+    }
+
+    // The state of `who` in the community, loaded.
+    std::unique_ptr<CommunityMembersState> stateOf(const Person& who, const QString& communityId,
+                                                   const QString& role, int count)
+    {
+        auto state = std::make_unique<CommunityMembersState>();
+        state->setServices(who.services->context());
+        state->setCommunityId(communityId);
+        state->setProfileId(who.id);
+        state->setMyRole(role);
+        state->start();
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(state->memberCount(), count, 10000); }();
+        return state;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        KORVANTIS_LIVE_BACKEND(m_backend);
+        m_app = startLiveApp(*m_backend);
+    }
+
+    void cleanupTestCase() { m_app.reset(); }
+
+    void ownerPromotesMutesAndKicks()
+    {
+        const Person owner = person(), bob = person(), cat = person();
+        const QString id = community(owner, {&bob, &cat});
+        auto state = stateOf(owner, id, u"owner"_s, 3);
+        // The owner, without a row of their own, is listed first.
+        QCOMPARE(state->members()->value(0, "userId").toString(), owner.id);
+        QCOMPARE(state->members()->value(0, "roleLabel").toString(), u"OWNER"_s);
+        QSignalSpy notices(state.get(), &CommunityMembersState::notice);
+
+        QVERIFY(QCoro::waitFor(state->_setMemberRole(bob.id, u"admin"_s)));
+        QCOMPARE(member(id, bob, u"role"_s), u"admin"_s);
+        QCOMPARE(notices.takeFirst().at(0).toString(), u"Member promoted to admin"_s);
+        QString bobKey;
+        for (int i = 0; i < state->memberCount(); ++i)
+            if (state->members()->value(i, "userId").toString() == bob.id)
+                bobKey = state->members()->keys().at(i);
+        QCOMPARE(state->sheetFor(bobKey).value(u"roleLabel"_s), u"ADMIN"_s);
+
+        QVERIFY(QCoro::waitFor(state->_setMemberMuted(cat.id, true)));
+        QCOMPARE(member(id, cat, u"muted"_s), u"true"_s);
+        QVERIFY(QCoro::waitFor(state->_saveNickname(cat.id, u"  Kit "_s)));
+        QCOMPARE(member(id, cat, u"nickname"_s), u"Kit"_s);
+
+        QVERIFY(QCoro::waitFor(state->_removeMember(cat.id, u"Kit"_s)));
+        QCOMPARE(member(id, cat, u"1"_s), u"gone"_s);
+        QCOMPARE(state->memberCount(), 2);
+        QCOMPARE(notices.takeLast().at(0).toString(), u"Kit has been removed"_s);
+
+        // The owner cannot leave: told so, and nothing asked.
+        QSignalSpy asked(state.get(), &CommunityMembersState::exitConfirmationNeeded);
+        state->exitCommunity();
+        QCOMPARE(notices.takeLast().at(0).toString(),
+                 u"Transfer ownership before leaving the community."_s);
+        QCOMPARE(asked.count(), 0);
+    }
+
+    // A member whose client believes they are an admin still cannot kick, mute or promote.
+    void memberCannotKick()
+    {
+        const Person owner = person(), bob = person(), cat = person();
+        const QString id = community(owner, {&bob, &cat});
+        auto state = stateOf(bob, id, u"admin"_s, 3);
+        QVERIFY(!QCoro::waitFor(state->_removeMember(cat.id, u"cat"_s)));
+        QVERIFY(!QCoro::waitFor(state->_setMemberMuted(cat.id, true)));
+        state->setMyRole(u"owner"_s);
+        QVERIFY(!QCoro::waitFor(state->_setMemberRole(cat.id, u"admin"_s)));
+        QCOMPARE(member(id, cat, u"role || ',' || muted"_s), u"member,false"_s);
+        // Nor behind the procedures' back.
+        const auto direct = awaitResult(bob.client->from(u"community_members"_s)
+                                            .remove()
+                                            .eq(u"community_id"_s, id)
+                                            .eq(u"user_id"_s, cat.id)
+                                            .execute());
+        Q_UNUSED(direct);
+        QCOMPARE(member(id, cat, u"status"_s), u"active"_s);
+    }
+
+    // Leaving marks the row left with the rejoin time and the backend says so in the chat once;
+    // leaving again finds no active row and says that.
+    void memberLeaves()
+    {
+        const Person owner = person(), bob = person();
+        const QString id = community(owner, {&bob});
+        auto state = stateOf(bob, id, u"member"_s, 2);
+        QSignalSpy left(state.get(), &CommunityMembersState::leftCommunity);
+        QSignalSpy notices(state.get(), &CommunityMembersState::notice);
+        QVERIFY(QCoro::waitFor(state->_leave()));
+        QCOMPARE(left.count(), 1);
+        QCOMPARE(left.at(0).at(0).toString(),
+                 u"You left the community. You can rejoin after 10 minutes."_s);
+        QCOMPARE(member(id, bob, u"status || ',' || extract(epoch FROM rejoin_after - left_at)"_s),
+                 u"left,600.000000"_s);
+        QCOMPARE(sql(u"SELECT count(*) || ',' || min(message_text) FROM public.community_messages "
+                     "WHERE community_id = '%1' AND event_type = 'member_left' AND sender_id = "
+                     "'%2' AND is_system_event"_s.arg(id, bob.id)),
+                 u"1,%1 left the community"_s.arg(bob.username));
+
+        QVERIFY(!QCoro::waitFor(state->_leave()));
+        QCOMPARE(notices.takeLast().at(0).toString(),
+                 u"Could not exit community: Exception: Could not find your active member row "
+                 "to leave."_s);
+        QCOMPARE(left.count(), 1);
+    }
+
+    void addMember()
+    {
+        if (sql(u"SELECT to_regprocedure('public.community_add_member(text, text)') IS NOT NULL"_s) !=
+            u"t"_s)
+            QSKIP("community_add_member not in this backend yet");
+        const Person owner = person(), bob = person();
+        const QString id = community(owner, {});
+        auto state = stateOf(owner, id, u"owner"_s, 1);
+        QSignalSpy notices(state.get(), &CommunityMembersState::notice);
+        QVERIFY(QCoro::waitFor(state->_addMember(bob.id, bob.username)));
+        QCOMPARE(state->memberCount(), 2);
+        QCOMPARE(notices.takeLast().at(0).toString(),
+                 QString(bob.username + u" added to community"_s));
+    }
+
+    // As a person uses it: the owner taps a member, "Kick member", then "Kick"; the member taps
+    // their own row, "Exit community", then "Exit". Every control has a name.
+    void sectionClicks()
+    {
+        const Person owner = person(), bob = person();
+        const QString id = community(owner, {&bob});
+        {
+            MessageCollector warnings(QtWarningMsg);
+            QmlScene scene(sectionScene(id, owner.id, u"owner"_s), {390, 844}, &warnings,
+                           owner.services.get());
+            QQuickItem* tile = nullptr;
+            const auto bobTile = [&] {
+                for (QQuickItem* item : scene.items(u"memberTile"_s))
+                    if (item->isVisible() && item->property("name").toString() == bob.username)
+                        return item;
+                return static_cast<QQuickItem*>(nullptr);
+            };
+            QTRY_VERIFY_WITH_TIMEOUT((tile = bobTile()), 10000);
+            scene.click(tile);
+            QQuickItem* kick = nullptr;
+            QTRY_VERIFY(
+                (kick = visibleBelow(scene.window().contentItem(), u"memberAction_kick"_s)));
+            QVERIFY(visibleBelow(scene.window().contentItem(), u"memberAction_makeAdmin"_s));
+            scene.shoot(u"MemberSheet-owner"_s);
+            scene.click(kick);
+            QQuickItem* yes = nullptr;
+            QTRY_VERIFY((yes = visibleBelow(scene.window().contentItem(), u"confirmYes"_s)));
+            QCOMPARE(yes->property("text").toString(), u"Kick"_s);
+            scene.click(yes);
+            QTRY_COMPARE_WITH_TIMEOUT(member(id, bob, u"1"_s), u"gone"_s, 10000);
+            QTRY_VERIFY(!bobTile());
+            QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+        }
+        sql(u"INSERT INTO public.community_members (community_id, user_id, role, status) "
+            "VALUES ('%1', '%2', 'member', 'active'); SELECT 1"_s.arg(id, bob.id));
+        MessageCollector warnings(QtWarningMsg);
+        QmlScene scene(sectionScene(id, bob.id, u"member"_s), {390, 844}, &warnings,
+                       bob.services.get());
+        auto* section = scene.item(u"section"_s);
+        QSignalSpy left(section, SIGNAL(leftCommunity(QString)));
+        QQuickItem* own = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((own =
+                                      [&] {
+                                          for (QQuickItem* item : scene.items(u"memberTile"_s))
+                                              if (item->isVisible() &&
+                                                  item->property("isYou").toBool())
+                                                  return item;
+                                          return static_cast<QQuickItem*>(nullptr);
+                                      }()),
+                                 10000);
+        scene.click(own);
+        QQuickItem* exit = nullptr;
+        QTRY_VERIFY((exit = visibleBelow(scene.window().contentItem(), u"memberAction_exit"_s)));
+        QVERIFY(!visibleBelow(scene.window().contentItem(), u"memberAction_kick"_s));
+        scene.click(exit);
+        QQuickItem* yes = nullptr;
+        QTRY_VERIFY((yes = visibleBelow(scene.window().contentItem(), u"confirmYes"_s)));
+        QCOMPARE(yes->property("text").toString(), u"Exit"_s);
+        scene.click(yes);
+        QTRY_COMPARE_WITH_TIMEOUT(left.count(), 1, 10000);
+        QCOMPARE(member(id, bob, u"status"_s), u"left"_s);
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+    }
+};
+
+QTEST_MAIN(TestCommunityMembersLive)
+#include "tst_community_members_live.moc"

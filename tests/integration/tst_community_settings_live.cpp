@@ -1,0 +1,257 @@
+#include "application.h"
+#include "features/communities/community_link_service.h"
+#include "features/management/community_settings_screen.h"
+#include "live_app.h"
+#include "live_backend.h"
+#include "message_collector.h"
+#include "qml_scene.h"
+
+#include <QCoro/QCoroTask>
+#include <QSignalSpy>
+#include <QTest>
+#include <supabase/client.h>
+
+using namespace Qt::StringLiterals;
+using namespace korvantis;
+using namespace korvantis::test;
+
+namespace {
+
+QQuickItem* shownNamed(QQuickItem* from, const QString& name)
+{
+    if (!from || !from->isVisible())
+        return nullptr;
+    if (from->objectName() == name)
+        return from;
+    for (QQuickItem* child : from->childItems()) {
+        if (QQuickItem* found = shownNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The community settings page against the local backend: who the caller is, what each role
+// sees, reviewing join requests and saving the profile.
+class TestCommunitySettingsLive : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LiveBackend> m_backend;
+    std::unique_ptr<TestApplication> m_app;
+    std::unique_ptr<supabase::Client> m_client;
+    QString m_owner, m_admin, m_member, m_leftAdmin, m_requester, m_requesterName;
+    QString m_community, m_request;
+
+    QString sql(const QString& statement) { return m_backend->sqlOrWarn(statement); }
+
+    std::unique_ptr<CommunitySettingsScreenState> open(const QString& profileId)
+    {
+        auto state = std::make_unique<CommunitySettingsScreenState>();
+        state->setServices(ServicesContext(m_client.get()));
+        state->setProperty("communityId", m_community);
+        state->setProperty("communityName", u"Settings Club"_s);
+        state->setProperty("profileId", profileId);
+        state->start();
+        return state;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        KORVANTIS_LIVE_BACKEND(m_backend);
+        m_app = startLiveApp(*m_backend);
+        m_client = m_backend->makeClient();
+        m_owner = m_backend->createProfileOrWarn();
+        m_admin = m_backend->createProfileOrWarn();
+        m_member = m_backend->createProfileOrWarn();
+        m_leftAdmin = m_backend->createProfileOrWarn();
+        m_requester = m_backend->createProfileOrWarn(&m_requesterName);
+        m_community = sql(u"INSERT INTO public.communities (owner_id, name, slug, is_public, "
+                          "description, share_link) VALUES ('%1', 'Settings Club', 'set-%2', "
+                          "false, 'We meet', 'https://elsewhere.test/community/set-%2/x') "
+                          "RETURNING id"_s.arg(m_owner, uniqueSuffix()));
+        sql(u"INSERT INTO public.community_members (community_id, user_id, role, status) VALUES "
+            "('%1', '%2', 'Admin ', 'active'), ('%1', '%3', 'member', 'active'), "
+            "('%1', '%4', 'admin', 'left')"_s.arg(m_community, m_admin, m_member, m_leftAdmin));
+        m_request = sql(u"INSERT INTO public.community_join_requests (community_id, user_id, "
+                        "message, created_at) VALUES ('%1', '%2', 'Let me in', now() - interval "
+                        "'25 hours') RETURNING id"_s.arg(m_community, m_requester));
+        QVERIFY(!m_community.isEmpty() && !m_request.isEmpty());
+    }
+
+    void cleanupTestCase() { m_app.reset(); }
+
+    // Owner by the owner column, admin by an active row; a member and an admin who left are
+    // members. Requests reach the owner and admins only.
+    void roles_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("owner") << u"owner"_s << u"owner"_s << 1;
+        QTest::newRow("admin") << u"admin"_s << u"admin"_s << 1;
+        QTest::newRow("member") << u"member"_s << u"member"_s << 0;
+        QTest::newRow("admin who left") << u"left"_s << u"member"_s << 0;
+    }
+    void roles()
+    {
+        QFETCH(QString, who);
+        const QHash<QString, QString> ids{{u"owner"_s, m_owner},
+                                          {u"admin"_s, m_admin},
+                                          {u"member"_s, m_member},
+                                          {u"left"_s, m_leftAdmin}};
+        const auto state = open(ids.value(who));
+        QTRY_VERIFY_WITH_TIMEOUT(!state->isLoading(), 10000);
+        QTEST(state->myRole(), "role");
+        QCOMPARE(state->description(), u"We meet"_s);
+        QTRY_VERIFY(!state->isLoading());
+        QTEST(int(state->joinRequests().size()), "requests");
+        if (state->isAdmin()) {
+            const KeyedRowModel* model = state->joinRequestModel();
+            QCOMPARE(model->value(0, "username").toString(), m_requesterName);
+            QCOMPARE(model->value(0, "age").toString(), u"Yesterday"_s);
+        }
+    }
+
+    // The stored share link is rebuilt on the site's host; nothing is asked of the backend.
+    void inviteLink()
+    {
+        const auto state = open(m_member);
+        QTRY_VERIFY_WITH_TIMEOUT(!state->isLoading(), 10000);
+        const QString link = QCoro::waitFor(state->_getOrCreateInviteLink());
+        const QString slug =
+            sql(u"SELECT slug FROM public.communities WHERE id = '%1'"_s.arg(m_community));
+        QCOMPARE(link,
+                 CommunityLinkService(ServicesContext(m_client.get())).buildCommunityUrl(slug));
+    }
+
+    // A member's review is refused by the backend and the request stays; the admin's approval
+    // makes the requester a member.
+    void reviewRequests()
+    {
+        const auto member = open(m_member);
+        QTRY_VERIFY_WITH_TIMEOUT(!member->isLoading(), 10000);
+        QSignalSpy memberNotices(member.get(), &CommunitySettingsScreenState::notice);
+        QCoro::waitFor(member->_reviewRequest(m_request, true));
+        QCOMPARE(memberNotices.value(0).value(0).toString(), u"Failed to accept request"_s);
+        QCOMPARE(sql(u"SELECT status FROM public.community_join_requests WHERE id = '%1'"_s.arg(
+                     m_request)),
+                 u"pending"_s);
+
+        const auto admin = open(m_admin);
+        QTRY_COMPARE_WITH_TIMEOUT(admin->joinRequests().size(), 1, 10000);
+        QSignalSpy notices(admin.get(), &CommunitySettingsScreenState::notice);
+        QSignalSpy members(admin.get(), &CommunitySettingsScreenState::membersChanged);
+        QCoro::waitFor(admin->_reviewRequest(m_request, true));
+        QCOMPARE(notices.value(0).value(0).toString(), u"Join request accepted"_s);
+        QCOMPARE(members.size(), 1);
+        QCOMPARE(admin->joinRequestModel()->count(), 0);
+        QCOMPARE(sql(u"SELECT status FROM public.community_members WHERE community_id = '%1' "
+                     "AND user_id = '%2'"_s.arg(m_community, m_requester)),
+                 u"active"_s);
+    }
+
+    // A picture that cannot be stored stops the save; the owner's rename is stored; a member's
+    // save is refused with a message.
+    void saveProfile()
+    {
+        const auto owner = open(m_owner);
+        QTRY_VERIFY_WITH_TIMEOUT(!owner->isLoading(), 10000);
+        QSignalSpy notices(owner.get(), &CommunitySettingsScreenState::notice);
+        owner->setName(u"  Renamed Club "_s);
+        owner->setPickedAvatarPath(u"/nonexistent/picture.png"_s);
+        QCoro::waitFor(owner->_updateCommunity());
+        QVERIFY2(notices.value(0).value(0).toString().startsWith(
+                     u"Failed to upload the community picture: "_s),
+                 qPrintable(notices.value(0).value(0).toString()));
+        const QString stored =
+            u"SELECT name || '|' || coalesce(description, '') FROM public.communities "
+            "WHERE id = '%1'"_s.arg(m_community);
+        QCOMPARE(sql(stored), u"Settings Club|We meet"_s);
+
+        owner->setPickedAvatarPath(QString());
+        owner->setDescription(QString());
+        QSignalSpy finished(owner.get(), &CommunitySettingsScreenState::saveFinished);
+        QCoro::waitFor(owner->_updateCommunity());
+        QCOMPARE(notices.last().value(0).toString(), u"Community updated successfully"_s);
+        QCOMPARE(finished.value(0).value(0).toBool(), true);
+        QCOMPARE(sql(stored), u"Renamed Club|"_s);
+
+        const auto member = open(m_member);
+        QTRY_VERIFY_WITH_TIMEOUT(!member->isLoading(), 10000);
+        QSignalSpy memberNotices(member.get(), &CommunitySettingsScreenState::notice);
+        member->setName(u"Taken over"_s);
+        QCoro::waitFor(member->_updateCommunity());
+        QVERIFY(memberNotices.value(0).value(0).toString().startsWith(
+            u"Failed to update community: "_s));
+        QCOMPARE(sql(stored), u"Renamed Club|"_s);
+    }
+
+    // The page as each role sees it, narrow and wide: Save and the request area for the owner
+    // and admins only; every control named.
+    void pagePerRole_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<bool>("admin");
+        QTest::newRow("owner") << u"owner"_s << true;
+        QTest::newRow("admin") << u"admin"_s << true;
+        QTest::newRow("member") << u"member"_s << false;
+    }
+    void pagePerRole()
+    {
+        QFETCH(QString, who);
+        QFETCH(bool, admin);
+        const QString profile = who == "owner"_L1   ? m_owner
+                                : who == "admin"_L1 ? m_admin
+                                                    : m_member;
+        sql(u"INSERT INTO public.community_join_requests (community_id, user_id, message) "
+            "SELECT '%1', '%2', 'Again' WHERE NOT EXISTS (SELECT 1 FROM "
+            "public.community_join_requests WHERE community_id = '%1' AND status = 'pending')"_s
+                .arg(m_community, m_backend->createProfileOrWarn()));
+        for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+            MessageCollector warnings(QtWarningMsg);
+            QmlScene scene(routeScene(u"features/management/CommunitySettingsScreen.qml"_s,
+                                      u"{communityId: '%1', communityName: 'Settings Club', "
+                                      "profileId: '%2'}"_s.arg(m_community, profile)),
+                           size, &warnings);
+            QQuickItem* root = scene.root();
+            QTRY_VERIFY_WITH_TIMEOUT(shownNamed(root, u"inviteLinkRow"_s), 10000);
+            // The loaded name shows from its start.
+            QQuickItem* name = shownNamed(root, u"communityNameField"_s);
+            QTRY_VERIFY(!name->property("text").toString().isEmpty());
+            QCOMPARE(name->property("cursorPosition").toInt(), 0);
+            if (admin) {
+                QTRY_VERIFY_WITH_TIMEOUT(shownNamed(root, u"settingsSaveButton"_s), 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(shownNamed(root, u"approveRequest"_s), 10000);
+                QVERIFY(shownNamed(root, u"communityNameField"_s)->isEnabled());
+            } else {
+                QTRY_VERIFY_WITH_TIMEOUT(!shownNamed(root, u"joinRequestsLoading"_s), 10000);
+                QTest::qWait(200);
+                QVERIFY(!shownNamed(root, u"settingsSaveButton"_s));
+                QVERIFY(!shownNamed(root, u"approveRequest"_s));
+                QVERIFY(!shownNamed(root, u"noPendingRequests"_s));
+                QVERIFY(!shownNamed(root, u"communityNameField"_s)->isEnabled());
+            }
+            scene.shoot(u"community-settings-"_s + who);
+
+            // The invite row opens the invite sheet, and its QR option the code.
+            scene.click(shownNamed(root, u"inviteLinkRow"_s));
+            QQuickItem* qr = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (qr = shownNamed(scene.window().contentItem(), u"qrInviteOption"_s)), 10000);
+            QTRY_VERIFY(qr->property("opacity").toReal() == 1.0);
+            scene.click(qr);
+            QQuickItem* code = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (code = shownNamed(scene.window().contentItem(), u"communityQrCode"_s)), 10000);
+            QVERIFY(code->property("moduleCount").toInt() > 0);
+            QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
+        }
+    }
+};
+
+QTEST_MAIN(TestCommunitySettingsLive)
+#include "tst_community_settings_live.moc"
