@@ -1911,7 +1911,11 @@ private Q_SLOTS:
         STEP(openChat());
         QQuickItem* item = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((item = shown(u"dropButton"_s)), 10000);
-        STEP(click(item));
+        // The tab stands partly out of the window (more while the list scrolls): a press on its
+        // visible part.
+        STEP(waitStill(item));
+        QTest::mouseClick(window(), Qt::LeftButton, {},
+                          item->mapToScene(QPointF(16, item->height() / 2)).toPoint());
         QTRY_VERIFY((item = shown(u"dropTextOrLink"_s)));
         STEP(click(item));
         QTRY_VERIFY((item = shown(u"canvasOption1"_s)));
@@ -1946,6 +1950,8 @@ private Q_SLOTS:
         QCOMPARE(share->property("communityId").toString(), m_communityId);
         shot(u"42-text-drop-share"_s);
 
+        // A page in motion takes no clicks.
+        QTRY_VERIFY(!shown(u"textDropPages"_s)->property("busy").toBool());
         STEP(click(shown(u"momentShareClose"_s)));
         QTRY_VERIFY(!shown(u"communityMomentShareScreen"_s));
         QCOMPARE(canvas->property("layerCount").toInt(), 1);
