@@ -168,12 +168,14 @@ private Q_SLOTS:
         sticker.rotation = M_PI / 2; // not applied to bounds or hits
         const QSizeF canvas(400, 800);
         QCOMPARE(layerBounds(sticker, canvas), QRectF(160, 360, 80, 80));
-        QCOMPARE(layerHitHandle(sticker, {144, 344}, canvas), std::optional<int>(0));
+        // The handle dots sit on the selection frame's corners, 8 px out; a press on one takes it.
+        QCOMPARE(layerHitHandle(sticker, {152, 352}, canvas), std::optional<int>(0));
+        QCOMPARE(layerHitHandle(sticker, {248, 448}, canvas), std::optional<int>(2));
         QVERIFY(layerHitTest(sticker, {160, 360}, canvas));
         QVERIFY(!layerHitTest(sticker, {240, 400}, canvas));
     }
 
-    // One measuring path: bounds are the measured box, a text's handles sit 24 px out.
+    // One measuring path: bounds are the measured box, a text's handles on its frame's corners.
     void textGeometry()
     {
         const QSizeF canvas(400, 800);
@@ -181,8 +183,12 @@ private Q_SLOTS:
         const QRectF bounds = calculateTextLayerBounds(plain, canvas);
         QVERIFY(bounds.width() > 0 && bounds.height() > 0);
         QCOMPARE(bounds.center(), QPointF(200, 400));
-        QCOMPARE(layerHitHandle(plain, bounds.topLeft() - QPointF(24, 24), canvas),
+        QCOMPARE(layerHitHandle(plain, bounds.topLeft() - QPointF(8, 8), canvas),
                  std::optional<int>(0));
+        QCOMPARE(layerHitHandle(plain, bounds.bottomRight() + QPointF(8, 8), canvas),
+                 std::optional<int>(2));
+        // Well beyond the dot is off the layer.
+        QCOMPARE(layerHitHandle(plain, bounds.topLeft() - QPointF(26, 26), canvas), std::nullopt);
 
         // Longer than 150: the first 150 and a pointer to the drop, on more lines.
         QCOMPARE(cutLayerText(QString(150, u'a')), QString(150, u'a'));

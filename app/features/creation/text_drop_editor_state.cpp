@@ -227,8 +227,7 @@ std::optional<int> TextDropEditorState::layerUnder(const QPointF& point, bool ha
     // Index 0 is drawn last, on top: it is the one a click grabs.
     if (handlesFirst) {
         for (int i = 0; i < m_layers.size(); ++i) {
-            const std::optional<int> h =
-                creation::handleForBounds(m_layers.at(i), boundsOf(i), point);
+            const std::optional<int> h = creation::handleForBounds(boundsOf(i), point);
             if (h) {
                 if (handle)
                     *handle = h;

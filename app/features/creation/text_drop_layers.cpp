@@ -220,11 +220,12 @@ bool boundsContain(const QRectF& rect, const QPointF& point)
            point.y() < rect.bottom();
 }
 
-std::optional<int> handleForBounds(const EditorLayer& layer, const QRectF& bounds,
-                                   const QPointF& point)
+std::optional<int> handleForBounds(const QRectF& bounds, const QPointF& point)
 {
-    return resolveHandleIndexForRect(point,
-                                     layer.isSticker() ? bounds : bounds.adjusted(-8, -8, 8, 8));
+    // The dots are drawn on the corners of the selection frame, the bounds grown by 8; the
+    // handle zones are centred on those dots, so a press on a visible handle takes it.
+    constexpr double Inset = HandleOffset - SelectionFrameMargin;
+    return resolveHandleIndexForRect(point, bounds.adjusted(Inset, Inset, -Inset, -Inset));
 }
 
 QRectF layerBounds(const EditorLayer& layer, const QSizeF& canvas)
@@ -244,7 +245,7 @@ bool layerHitTest(const EditorLayer& layer, const QPointF& point, const QSizeF& 
 std::optional<int> layerHitHandle(const EditorLayer& layer, const QPointF& point,
                                   const QSizeF& canvas)
 {
-    return handleForBounds(layer, layerBounds(layer, canvas), point);
+    return handleForBounds(layerBounds(layer, canvas), point);
 }
 
 void paintLinkGlyph(QPainter& painter, const QRectF& square, const QColor& color)
@@ -265,7 +266,8 @@ void paintLinkGlyph(QPainter& painter, const QRectF& square, const QColor& color
 
 void paintSelectionFrame(QPainter& painter, const QRectF& box)
 {
-    const QRectF frame = box.adjusted(-8, -8, 8, 8);
+    const QRectF frame = box.adjusted(-SelectionFrameMargin, -SelectionFrameMargin,
+                                      SelectionFrameMargin, SelectionFrameMargin);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor(255, 255, 255, 242), 2.4));
     painter.drawRect(frame);

@@ -21,6 +21,8 @@ inline constexpr double TextLayerFontSize = 48;
 inline constexpr double StickerSide = 160;
 inline constexpr double HandleOffset = 16;
 inline constexpr double HandleRadius = 16;
+// The selection frame, and the handle dots on its corners, lie this far outside the bounds.
+inline constexpr double SelectionFrameMargin = 8;
 // Plain texts longer than this are cut before they are measured or drawn.
 inline constexpr int TextCutLength = 150;
 
@@ -117,9 +119,9 @@ std::optional<int> resolveHandleIndexForRect(const QPointF& point, const QRectF&
 
 // Half-open: the right and bottom edges lie outside.
 bool boundsContain(const QRectF& rect, const QPointF& point);
-// The handle test of a layer whose unrotated bounds are known: a text's bounds grow by 8 first.
-std::optional<int> handleForBounds(const EditorLayer& layer, const QRectF& bounds,
-                                   const QPointF& point);
+// The handle test of a layer whose unrotated bounds are known: the zones are centred on the
+// drawn handle dots.
+std::optional<int> handleForBounds(const QRectF& bounds, const QPointF& point);
 
 // The unrotated rectangle of a layer on the canvas.
 QRectF layerBounds(const EditorLayer& layer, const QSizeF& canvas);
