@@ -30,12 +30,12 @@ ApplicationWindow {
         highlightedText: Theme.textOnSecondary
         // The shades that stock controls and the file dialog draw their bars, borders and
         // pressed states with: near the window colour, so that windowText stays readable.
-        light: Theme.isDark ? "#1c1f24" : "#ffffff"
-        midlight: Theme.isDark ? "#262a31" : "#e6e6e6"
-        mid: Theme.isDark ? "#4a505a" : "#b0b0b0"
-        dark: Theme.isDark ? "#7d8590" : "#5a5a5a"
-        shadow: "#000000"
-        placeholderText: Theme.isDark ? "#8b949e" : "#6e7781"
+        light: Theme.paletteLight
+        midlight: Theme.paletteMidlight
+        mid: Theme.paletteMid
+        dark: Theme.paletteDark
+        shadow: Theme.textOnSecondary
+        placeholderText: Theme.palettePlaceholderText
     }
 
     Binding {

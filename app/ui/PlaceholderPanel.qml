@@ -10,7 +10,6 @@ Rectangle {
 
     property string title
     property var lines: []
-    property bool isDark: Theme.isDark
     // A back arrow in the top-left corner (pushed pages).
     property bool canGoBack: false
 

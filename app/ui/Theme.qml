@@ -233,7 +233,30 @@ QtObject {
                        from.b + (to.b - from.b) * _progress, from.a + (to.a - from.a) * _progress);
     }
 
+    // The tokens below give their light and dark values as a pair, shown as a mix of the two:
+    // `_darkness` is 0 in the light theme, 1 in the dark one, and moves with `_progress`. A token
+    // that is the same in both themes (the always-dark viewers, accents) is a plain colour.
+    property real _darknessFrom: current.isDark ? 1 : 0
+    readonly property real _darkness: _darknessFrom + ((_target.isDark ? 1 : 0) - _darknessFrom) * _progress
+
+    function _pair(light: var, dark: var): color {
+        if (_darkness <= 0)
+            return light;
+        if (_darkness >= 1)
+            return dark;
+        const l = Qt.tint(light, "transparent");
+        const d = Qt.tint(dark, "transparent");
+        const w = _darkness;
+        return Qt.rgba(l.r + (d.r - l.r) * w, l.g + (d.g - l.g) * w, l.b + (d.b - l.b) * w, l.a + (d.a - l.a) * w);
+    }
+
+    // `c` with its alpha replaced: for the translucent forms of a colour picked at run time.
+    function withAlpha(c: color, alpha: real): color {
+        return Qt.rgba(c.r, c.g, c.b, alpha);
+    }
+
     onCurrentChanged: {
+        _darknessFrom = _darkness;
         const shown = {};
         for (const name of _colorNames)
             shown[name] = _shown(name);
@@ -249,4 +272,396 @@ QtObject {
     readonly property color editorHighlight: "#FFD166"
     readonly property color editorInkMuted: "#b3ffffff"
     readonly property color editorDanger: "#E5484D"
+
+    // The forward screen, the inbox and the file viewer: lists, cards, badges and the viewer's dark chrome.
+    readonly property color listTextSecondary: _pair("#6b6b6b", "#9e9e9e")
+    readonly property color forwardCard: _pair("#f1f2f5", "#161a21")
+    readonly property color accentIndigo: "#4e6bff"
+    readonly property color inboxTextSecondary: "#9e9e9e"
+    readonly property color inboxCardDark: "#121212"
+    readonly property color inboxAccent: "#2196f3"
+    readonly property color inboxCard: _pair("#f4f4f6", "#121212")
+    readonly property color inboxBadgeJoin: "#4caf50"
+    readonly property color inboxBadgeLeave: "#ff5722"
+    readonly property color inboxBadgeAlert: "#ff5252"
+    readonly property color inboxUnreadDot: "#e53935"
+    readonly property color fileDialogBackground: "#1c1c2e"
+    readonly property color onDarkTextMuted: Qt.rgba(1, 1, 1, 0.7)
+    readonly property color onDarkHover: Qt.rgba(1, 1, 1, 0.12)
+    readonly property color fileNoticeBackground: Qt.rgba(1, 1, 1, 0.08)
+    readonly property color fileTextSelection: "#3a6ea5"
+    readonly property color fileLink: "#81d4fa"
+    readonly property color fileIconMuted: Qt.rgba(1, 1, 1, 0.24)
+    readonly property color fileWarning: "#ff9f0a"
+
+    // The mini chat: its sheets, page, tiles, composer and bubbles.
+    readonly property color scrimLight: Qt.rgba(0, 0, 0, 0.34)
+    readonly property color miniSheetBackground: _pair("white", "#151922")
+    readonly property color miniSheetHandle: "#8a93a6"
+    readonly property color miniText: _pair("#10131a", "white")
+    readonly property color miniAccentSoft: Qt.rgba(0.19, 0.36, 1, 0.14)
+    readonly property color miniAccent: "#315dff"
+    readonly property color drawerBackground: _pair("white", "#0c0f14")
+    readonly property color miniAvatarFallback: _pair("#e5e9f2", "#1c2130")
+    readonly property color miniOnline: "#22c55e"
+    readonly property color miniTextMuted: _pair("#6b7280", "#8a93a6")
+    readonly property color miniPage: _pair("#f4f6fb", "#0c0f14")
+    readonly property color miniSnackBackground: "#10131a"
+    readonly property color miniTileBackground: _pair("#f0f1f4", "#161a21")
+    readonly property color miniTileBorder: _pair(Qt.rgba(0, 0, 0, 0.06), Qt.rgba(1, 1, 1, 0.08))
+    readonly property color textGreyLight: "#b5b5b5"
+    readonly property color textGreyDark: "#555555"
+    readonly property color badgeRed: "#ff3b30"
+    readonly property color miniComposerField: _pair("white", "#171b24")
+    readonly property color miniComposerBorder: _pair("#dfe3ec", Qt.rgba(1, 1, 1, 0.08))
+    readonly property color miniBubbleTheirs: _pair("white", "#15181f")
+    readonly property color hairline: _pair(Qt.rgba(0, 0, 0, 0.08), Qt.rgba(1, 1, 1, 0.08))
+    readonly property color miniMusicCard: "#1b1f2a"
+    readonly property color onDarkTextFaint: Qt.rgba(1, 1, 1, 0.5)
+    readonly property color miniMusicShadeTop: Qt.rgba(0, 0, 0, 0.06)
+    readonly property color miniMusicShadeMiddle: Qt.rgba(0, 0, 0, 0.12)
+    readonly property color miniMusicShadeBottom: Qt.rgba(0, 0, 0, 0.72)
+    readonly property color miniMusicTextShadow: Qt.rgba(0, 0, 0, 0.5)
+    readonly property color miniTypingBackground: Qt.rgba(0.19, 0.36, 1, 0.12)
+    readonly property color outlineButtonBorder: _pair(Qt.rgba(0, 0, 0, 0.2), Qt.rgba(1, 1, 1, 0.25))
+
+    // Games, music, GIFs and memes.
+    readonly property color libraryOutlinePink: "#ff6ec4"
+    readonly property color libraryOutlineTeal: "#45c4b0"
+    readonly property color libraryOutlineAmber: "#f9a825"
+    readonly property color libraryCard: _pair("white", "#18181c")
+    readonly property color gameScreen: "#0f172a"
+    readonly property color gameScrim: Qt.rgba(0, 0, 0, 0.55)
+    readonly property color gameAccentFallback: "#4e63f8"
+    readonly property color gameError: "#ef4444"
+    readonly property color libraryText: _pair("#0f172a", "white")
+    readonly property color libraryTextSecondary: _pair("#687083", Qt.rgba(1, 1, 1, 0.7))
+    readonly property color libraryBorder: _pair("#dde2ea", Qt.rgba(1, 1, 1, 0.24))
+    readonly property color gameStar: "#ffc107"
+    readonly property color libraryMuted: "#a9acb8"
+    readonly property color librarySheetText: _pair("#15171c", "white")
+    readonly property color librarySheetMuted: _pair("#717680", "#a9acb8")
+    readonly property color librarySheetBorder: _pair("#e5e7eb", Qt.rgba(1, 1, 1, 0.12))
+    readonly property color libraryMusicAccent: "#6c63ff"
+    readonly property color libraryTabSelected: _pair("white", "#30323b")
+    readonly property color libraryGridBackground: "#17181e"
+    readonly property color libraryMemeAccent: "#ffa000"
+    readonly property color libraryMemeAccentSoft: Qt.rgba(1, 0.627, 0, 0.15)
+    readonly property color libraryMusicAccentSoft: Qt.rgba(0.424, 0.388, 1, 0.15)
+    readonly property color libraryArtworkPlaceholder: "#333333"
+
+    // The home shell: navigation bars, tabs, account rows and banners.
+    readonly property color homeAvatarPlaceholder: _pair("#e4e4e4", "#1c222b")
+    readonly property color googleBlue: "#4285f4"
+    readonly property color linkBlue: "#3897f0"
+    readonly property color homeAboveNameDot: "#f15c6d"
+    readonly property color homeCountBadge: "#0095f6"
+    readonly property color homeNavDark: "#0c0f14"
+    readonly property color homeNavPanel: _pair("#f5f5f5", "#0c0f14")
+    readonly property color homeNavDivider: _pair(Qt.rgba(0, 0, 0, 0.12), Qt.rgba(1, 1, 1, 0.12))
+    readonly property color homeBlueSoft: Qt.rgba(0, 0.478, 1, 0.14)
+    readonly property color systemBlue: "#007aff"
+    readonly property color homeTabDivider: "#22272e"
+    readonly property color homeTabActive: _pair("white", "#1c222b")
+    readonly property color homeTabIconPlaceholder: _pair("#dddddd", "#2a313b")
+    readonly property color homeFloatingCard: _pair("white", "#161a21")
+    readonly property color homeFloatingBorder: _pair(Qt.rgba(0, 0, 0, 0.1), Qt.rgba(1, 1, 1, 0.14))
+    readonly property color homeDivider: _pair("#e3e3e3", "#22272e")
+    readonly property color homeBannerAvatarPlaceholder: _pair("#e8e8e8", "#2a313b")
+    readonly property color homeBannerTag: "#dcebff"
+    readonly property color homeRingedAvatarDisc: _pair("#e6e7eb", "#1f232b")
+    readonly property color homeUpcomingShade: _pair("#99000000", "#cc0c0f14")
+
+    // The communities page, search and preview.
+    readonly property color communityCardTextMuted: _pair("#7a7a7a", "#8a8a8a")
+    readonly property color communityGradientPink: "#e94d8a"
+    readonly property color communityGradientOrange: "#f97316"
+    readonly property color communityHint: _pair("#b0b0b0", "#505050")
+    readonly property color communityPressed: _pair(Qt.rgba(0, 0, 0, 0.06), Qt.rgba(1, 1, 1, 0.06))
+    readonly property color communityAvatarPlaceholder: _pair("#d9dadf", "#1f232b")
+    readonly property color communityChipSelected: _pair("#17181c", "white")
+    readonly property color communityChip: _pair("#f0f1f4", "#1a1d24")
+    readonly property color communityFieldPlaceholder: _pair("#9a9a9a", "#707070")
+    readonly property color communitySkeleton: _pair("#dadce0", "#2a2e36")
+    readonly property color communityImportantStar: "#ffb000"
+    readonly property color communitySearchCard: _pair("#f4f4f6", "#12151b")
+    readonly property color communitySearchField: _pair("white", "#262b35")
+
+    // Sign-in: the start, the account tiles, the code and sign-up screens, their dialogs and the maintenance notice.
+    readonly property color signinCardBorder: _pair(Qt.rgba(0, 0, 0, 0.1), Qt.rgba(1, 1, 1, 0.12))
+    readonly property color signinTile: _pair("#f2f2f7", "#1c1c1e")
+    readonly property color signinTileBorder: _pair(Qt.rgba(0, 0, 0, 0.06), Qt.rgba(1, 1, 1, 0.08))
+    readonly property color signinTileAvatar: _pair("#e5e5ea", "#2c2c2e")
+    readonly property color signinTileIcon: _pair(Qt.rgba(0, 0, 0, 0.4), Qt.rgba(1, 1, 1, 0.5))
+    readonly property color scrimDark: Qt.rgba(0, 0, 0, 0.6)
+    readonly property color signinDialog: _pair("white", "#1c1c1e")
+    readonly property color signinGradientViolet: "#7b5cfa"
+    readonly property color signinBadgeRing: Qt.rgba(1, 1, 1, 0.35)
+    readonly property color signinBadgeIcon: "#6382fc"
+    readonly property color successGreen: "#34c759"
+    readonly property color signinStepRing: _pair(Qt.rgba(0, 0, 0, 0.12), Qt.rgba(1, 1, 1, 0.12))
+    readonly property color signinTextFaint: _pair(Qt.rgba(0, 0, 0, 0.5), Qt.rgba(1, 1, 1, 0.55))
+    readonly property color signinBrandingTop: _pair("#eef3fb", "#10131a")
+    readonly property color signinBrandingBottom: _pair("#ffffff", "#05060a")
+    readonly property color signinPage: _pair("#f8f8f8", "black")
+    readonly property color signinSheet: _pair("white", "#111113")
+    readonly property color signinTextStrong: _pair(Qt.rgba(0, 0, 0, 0.75), Qt.rgba(1, 1, 1, 0.8))
+    readonly property color maintenanceOrange: "#ff9500"
+    readonly property color maintenanceScrim: Qt.rgba(0, 0, 0, 0.75)
+    readonly property color maintenanceCard: "#1c1c1e"
+    readonly property color maintenanceOrangeBorder: Qt.rgba(1, 0.584, 0, 0.35)
+    readonly property color maintenanceOrangeClear: Qt.rgba(1, 0.584, 0, 0)
+    readonly property color maintenanceIconDisc: "#2c2c2e"
+    readonly property color maintenanceOrangeRing: Qt.rgba(1, 0.584, 0, 0.6)
+    readonly property color onDarkFill: Qt.rgba(1, 1, 1, 0.1)
+    readonly property color maintenanceOrangeSoft: Qt.rgba(1, 0.584, 0, 0.12)
+    readonly property color onDarkTextDim: Qt.rgba(1, 1, 1, 0.4)
+    readonly property color signinSliderBlue: "#5ab9ff"
+    readonly property color signinSliderViolet: "#c781ff"
+    readonly property color signinSliderPink: "#ff52a2"
+    readonly property color signinSliderOrange: "#ff9b4a"
+    readonly property color signinSliderPanel: _pair("#ffffff", "#161618")
+    readonly property color signinTextMuted: _pair(Qt.rgba(0, 0, 0, 0.7), Qt.rgba(1, 1, 1, 0.7))
+    readonly property color signinPlaceholder: _pair(Qt.rgba(0, 0, 0, 0.45), Qt.rgba(1, 1, 1, 0.45))
+    readonly property color signinAccentSoft: Qt.rgba(0.298, 0.651, 1, 0.15)
+    readonly property color signinTextSecondary: _pair(Qt.rgba(0, 0, 0, 0.6), Qt.rgba(1, 1, 1, 0.7))
+    readonly property color signinCodeCard: _pair("white", "#161616")
+    readonly property color signinPolicyBodyDark: Qt.rgba(1, 1, 1, 0.75)
+    readonly property color signinPolicyScrim: Qt.rgba(0, 0, 0, 0.54)
+    readonly property color signinPolicyBody: _pair(Qt.rgba(0, 0, 0, 0.7), Qt.rgba(1, 1, 1, 0.75))
+    readonly property color signinToggleTrackDark: "#26262a"
+    readonly property color signinToggleTrackLight: "#e4e4ea"
+    readonly property color signinToggleBorderLight: Qt.rgba(0, 0, 0, 0.08)
+
+    // The moment viewer: its dark chrome, drawers, video player and unlock dialogs; the sheet parts follow the theme.
+    readonly property color onDarkIconMuted: Qt.rgba(1, 1, 1, 0.54)
+    readonly property color momentRecordRed: "#ff5252"
+    readonly property color onDarkTextSecondary: Qt.rgba(1, 1, 1, 0.6)
+    readonly property color momentVideoShade: Qt.rgba(0, 0, 0, 0.87)
+    readonly property color scrimMedium: Qt.rgba(0, 0, 0, 0.55)
+    readonly property color momentVideoButton: Qt.rgba(0, 0, 0, 0.45)
+    readonly property color momentVideoPanel: Qt.rgba(0.1, 0.1, 0.1, 0.8)
+    readonly property color onDarkTextSoft: Qt.rgba(1, 1, 1, 0.72)
+    readonly property color momentLinkBackground: Qt.rgba(0, 0, 0, 0.58)
+    readonly property color momentTextShadow: Qt.rgba(0, 0, 0, 0.4)
+    readonly property color momentChromeButton: Qt.rgba(1, 1, 1, 0.14)
+    readonly property color onDarkBorder: Qt.rgba(1, 1, 1, 0.24)
+    readonly property color momentChromeBadge: Qt.rgba(0, 0, 0, 0.7)
+    readonly property color momentCaptionSheet: "#111111"
+    readonly property color momentDrawerHandle: "#1b1c20"
+    readonly property color momentReaderSheet: "#111318"
+    readonly property color momentDrawerField: "#1e2430"
+    readonly property color onDarkTextStrong: Qt.rgba(1, 1, 1, 0.95)
+    readonly property color momentDrawerRow: "#1a1d24"
+    readonly property color momentDrawerCard: "#1a1a2e"
+    readonly property color momentWarningSoft: Qt.rgba(1, 0.596, 0, 0.12)
+    readonly property color momentWarningBorder: Qt.rgba(1, 0.596, 0, 0.3)
+    readonly property color momentWarning: "#ff9800"
+    readonly property color momentInk: _pair("#111827", "white")
+    readonly property color momentSurface: _pair("white", "#151923")
+    readonly property color momentVerifiedBadge: "#1d9bf0"
+    readonly property color momentRingIndigo: "#7c8cff"
+    readonly property color momentRingPink: "#ff5da2"
+    readonly property color momentRingOrange: "#ff9f43"
+    readonly property color momentUnlockButton: _pair("white", "#10131a")
+    readonly property color momentMusicPill: Qt.rgba(0, 0, 0, 0.48)
+    readonly property color momentMusicIcon: Qt.rgba(1, 1, 1, 0.82)
+    readonly property color momentMenuIcon: _pair(Qt.rgba(0, 0, 0, 0.54), Qt.rgba(1, 1, 1, 0.72))
+    readonly property color momentViewerBackground: "#090b10"
+    readonly property color momentLoadingScrim: Qt.rgba(0, 0, 0, 0.65)
+    readonly property color momentRoundButton: Qt.rgba(0, 0, 0, 0.54)
+    readonly property color momentReplyBar: Qt.rgba(0, 0, 0, 0.72)
+    readonly property color momentSheetHandle: _pair(Qt.rgba(0, 0, 0, 0.16), Qt.rgba(1, 1, 1, 0.2))
+    readonly property color momentCloseIconDark: Qt.rgba(0, 0, 0, 0.82)
+    readonly property color momentSlideCard: Qt.rgba(1, 1, 1, 0.08)
+    readonly property color momentSlideText: Qt.rgba(1, 1, 1, 0.65)
+    readonly property color momentSlideButtonPressed: "#e5e7eb"
+    readonly property color momentDialogScrim: Qt.rgba(0, 0, 0, 0.52)
+    readonly property color momentDialogCard: Qt.rgba(1, 1, 1, 0.96)
+    readonly property color momentGradientPink: "#ec4899"
+    readonly property color momentGradientYellow: "#facc15"
+    readonly property color momentGradientGreen: "#22c55e"
+    readonly property color momentDialogText: "#111827"
+    readonly property color momentDialogTextMuted: "#6b7280"
+    readonly property color momentUnlockedSheet: "#1b1f2a"
+    readonly property color momentUnlockedText: "#d1d5db"
+    readonly property color momentSnack: "#10131a"
+    readonly property color momentViewerTop: "#050505"
+    readonly property color momentViewerBottom: "#131313"
+    readonly property color momentTextCard: "#f21e2433"
+    readonly property color momentTextCardBorder: "#1fffffff"
+    readonly property color momentLinkShade: "#8c000000"
+    readonly property color momentLinkShadeStrong: "#a6000000"
+    readonly property color momentLinkBorder: "#26ffffff"
+    readonly property color momentChip: "#33ffffff"
+    readonly property color momentChipBorder: "#59ffffff"
+    readonly property color momentCanvasCard: Qt.rgba(0x1E / 255, 0x24 / 255, 0x33 / 255, 0.92)
+
+    // The chat: bubbles, cards, composer, sheets and drawers, the drop entry and the media viewer.
+    readonly property color attachmentMineDark: "#1e2a3d"
+    readonly property color attachmentTheirsDark: "#1f2126"
+    readonly property color chatBorderLight: "#e5e7eb"
+    readonly property color attachmentPlaceholder: _pair("#f3f4f6", "#0d0f12")
+    readonly property color scrimSoft: Qt.rgba(0, 0, 0, 0.45)
+    readonly property color attachmentDoneMark: "#16a34a"
+    readonly property color chatTextMuted: "#8a8f98"
+    readonly property color attachmentTextSecondary: _pair("#8a8f98", Qt.rgba(1, 1, 1, 0.6))
+    readonly property color attachmentPreSendPage: "#0b0b0d"
+    readonly property color attachmentAudio: "#f28c28"
+    readonly property color attachmentFile: "#22a559"
+    readonly property color chatSendBlue: "#2f6fed"
+    readonly property color attachmentTileShade: Qt.rgba(0, 0, 0, 0.36)
+    readonly property color chatFieldBackground: _pair("#f1f3f6", "#1b1f27")
+    readonly property color attachmentSourceDrawerCard: _pair("#f3f4f6", "#1b1f27")
+    readonly property color chatSheetHandle: "#c5cad3"
+    readonly property color chatDivider: _pair("#e5e7eb", "#2a2f3a")
+    readonly property color attachmentPhoto: "#e6b400"
+    readonly property color audioCardMineDark: "#16213e"
+    readonly property color audioCardTheirsDark: "#141a2e"
+    readonly property color audioCardLight: "#e8edf5"
+    readonly property color audioCardMineBorder: Qt.rgba(0.25, 0.55, 1, 0.4)
+    readonly property color audioCardBorderLight: "#d5ddea"
+    readonly property color audioText: _pair("#1a1a2e", "white")
+    readonly property color audioGradientStart: "#4facfe"
+    readonly property color audioGradientEnd: "#2962ff"
+    readonly property color chatViolet: "#7c4dff"
+    readonly property color chatAiCyan: "#00bcd4"
+    readonly property color chatAiBubble: _pair("#f1f3f6", "#22252e")
+    readonly property color chatAiBubbleBorder: Qt.rgba(0.49, 0.3, 1, 0.35)
+    readonly property color chatAppBarBaseDefault: "#f8f8f8"
+    readonly property color chatAvatarDisc: _pair("#d1d5db", "#2c3138")
+    readonly property color chatSkeletonPrimary: _pair("#e5e7eb", "#2a2d3a")
+    readonly property color chatSkeletonSecondary: _pair("#d1d5db", Qt.rgba(1, 1, 1, 0.12))
+    readonly property color chatSkeletonMine: Qt.rgba(0.306, 0.361, 1, 0.4)
+    readonly property color chatSnack: "#10131a"
+    readonly property color chatSnackIconDisc: Qt.rgba(0.486, 0.549, 1, 0.14)
+    readonly property color chatSnackIcon: "#7c8cff"
+    readonly property color composerTextSecondary: _pair("#4b5563", "#c5cad3")
+    readonly property color composerField: _pair("white", "#1b1f27")
+    readonly property color typingDot: "#d8dde6"
+    readonly property color recordingRed: "#e5484d"
+    readonly property color deletedPill: _pair("#f3f4f6", "#1f232b")
+    readonly property color dropButtonFill: _pair("#f2f3f5", "#2a2e37")
+    readonly property color dropContentBorder: _pair("#e5e7eb", "#2b2f36")
+    readonly property color dropContentFileBorder: _pair("#9ca3af", "#6b7280")
+    readonly property color dropContentFill: _pair("#fff1f2", "#2a1a1d")
+    readonly property color chatRed: "#ef4444"
+    readonly property color chatLinkSoft: Qt.rgba(0.16, 0.47, 1, 0.1)
+    readonly property color chatLink: "#2979ff"
+    readonly property color dropDrawerScrim: Qt.rgba(0, 0, 0, 0.62)
+    readonly property color dropDrawerPanel: "#0d0f14"
+    readonly property color onDarkHairline: Qt.rgba(1, 1, 1, 0.08)
+    readonly property color onDarkFillStrong: Qt.rgba(1, 1, 1, 0.3)
+    readonly property color onDarkTextBody: Qt.rgba(1, 1, 1, 0.75)
+    readonly property color dropBrowseButton: "#ffb15c"
+    readonly property color dropEntryEditorScrim: Qt.rgba(0, 0, 0, 0.58)
+    readonly property color dropOnboardingCard: _pair(Qt.rgba(1, 1, 1, 0.94), Qt.rgba(0.09, 0.1, 0.13, 0.94))
+    readonly property color dropOnboardingBorder: _pair(Qt.rgba(0, 0, 0, 0.06), Qt.rgba(1, 1, 1, 0.08))
+    readonly property color dropOnboardingIconCard: _pair("#f2f3f5", "#23262e")
+    readonly property color dropOnboardingShade: Qt.rgba(0, 0, 0, 0.22)
+    readonly property color dropOnboardingAccent: "#5b7cfa"
+    readonly property color dropOnboardingButtonText: _pair("white", "#111318")
+    readonly property color dropOnboardingLanguageSheet: _pair("white", "#15171d")
+    readonly property color emptyStateCard: _pair("#1f2937", "#1a1e24")
+    readonly property color emptyStateBorder: _pair("#e5e7eb", "#1f1f24")
+    readonly property color emptyStateNameAccent: "#ff6b9d"
+    readonly property color emptyStatePhotoAccent: "#4ecdc4"
+    readonly property color emptyStateInviteAccent: "#95e1d3"
+    readonly property color eventGradientStart: "#4f46e5"
+    readonly property color eventGradientEnd: "#7c3aed"
+    readonly property color eventDateBox: _pair("#eef0ff", "#262b45")
+    readonly property color eventBubbleMine: _pair("#eef0ff", "#23284a")
+    readonly property color eventBubbleTheirs: _pair("white", "#15171c")
+    readonly property color eventBubbleBorder: _pair("#e5e7eb", "#2a2e36")
+    readonly property color eventBadge: Qt.rgba(1, 1, 1, 0.22)
+    readonly property color eventText: _pair("#374151", "#d1d5db")
+    readonly property color pollTextMuted: _pair("#5f6368", "#9aa0a6")
+    readonly property color scrimSheet: Qt.rgba(0, 0, 0, 0.4)
+    readonly property color chatInkDark: "#111318"
+    readonly property color fileCardMineBorder: Qt.rgba(0.25, 0.55, 1, 0.35)
+    readonly property color fileIconShade: Qt.rgba(0, 0, 0, 0.35)
+    readonly property color fileActionBlue: "#0a84ff"
+    readonly property color fileCardRow: Qt.rgba(1, 1, 1, 0.06)
+    readonly property color chatYellow: "#ffd60a"
+    readonly property color onDarkTextLabel: Qt.rgba(1, 1, 1, 0.8)
+    readonly property color inviteQrCard: "#101418"
+    readonly property color inviteQrLink: "#a9adb6"
+    readonly property color inviteQrAccent: "#8fa2ff"
+    readonly property color chatSheetDark: "#0c0f14"
+    readonly property color inviteTilePressed: "#2f353d"
+    readonly property color inviteTile: "#252a30"
+    readonly property color leftGateCard: _pair("#f3f4f6", "#1c1d24")
+    readonly property color locationBubble: _pair("#f3f4f6", "#1f2329")
+    readonly property color locationMapPlaceholder: _pair("#e5e7eb", "#2a2f37")
+    readonly property color locationPin: "#e53935"
+    readonly property color locationChip: Qt.rgba(1, 1, 1, 0.88)
+    readonly property color locationBlue: "#1a73e8"
+    readonly property color mediaBubbleMineLight: "#eef0ff"
+    readonly property color mediaBubbleTheirsLight: "#f3f4f6"
+    readonly property color mediaBubbleMineDark: "#2a2f57"
+    readonly property color mediaBubbleTheirsDark: "#1a1d24"
+    readonly property color mediaPlaceholder: _pair("#e5e7eb", "#111318")
+    readonly property color memeStar: "#ffc400"
+    readonly property color chatIconMuted: "#9ca3af"
+    readonly property color chatMine: "#4e5cff"
+    readonly property color chatSelection: Qt.rgba(0.306, 0.361, 1, 0.18)
+    readonly property color chatRowBackground: _pair("#f1f2f5", "#1b1f27")
+    readonly property color scrollButton: _pair(Qt.rgba(1, 1, 1, 0.96), Qt.rgba(0.047, 0.059, 0.078, 0.96))
+    readonly property color momentCardMine: "#2563eb"
+    readonly property color chatGrey700: "#374151"
+    readonly property color momentCardBorder: _pair("#d1d5db", "#374151")
+    readonly property color momentCardPlaceholder: "#121418"
+    readonly property color momentCardThumbBorder: Qt.rgba(0, 0, 0, 0.5)
+    readonly property color momentCardFlame: "#f97316"
+    readonly property color momentCardBadge: _pair(Qt.rgba(1, 1, 1, 0.95), Qt.rgba(0, 0, 0, 0.6))
+    readonly property color momentCardBadgeBorder: Qt.rgba(0, 0, 0, 0.1)
+    readonly property color momentCardRing: Qt.rgba(1, 1, 1, 0.25)
+    readonly property color pinnedCarousel: _pair("#eef2ff", "#161b26")
+    readonly property color pinnedRowHover: _pair("#f6f7f9", "#1a1f29")
+    readonly property color pollCard: _pair("#fafafc", "#1e2129")
+    readonly property color pollCardBorder: _pair("#e3e5ea", "#2e323c")
+    readonly property color chatVioletSoft: Qt.rgba(0.49, 0.3, 1, 0.15)
+    readonly property color pollBarTrack: _pair("#e6e8ee", "#2e323c")
+    readonly property color pollSheetOption: _pair("#f2f3f5", "#121418")
+    readonly property color pollOptionPressedLight: "#e4e6ea"
+    readonly property color pollOptionPressedDark: "#262a31"
+    readonly property color pollOptionDark: "#1c1f25"
+    readonly property color chatRedSoft: Qt.rgba(0.937, 0.267, 0.267, 0.14)
+    readonly property color premiumActionRow: _pair("#f1f2f5", "#1f232b")
+    readonly property color reactionSheet: "#12151c"
+    readonly property color reactionPillBorder: "#4b5563"
+    readonly property color reactionText: "#d1d5db"
+    readonly property color reactionDivider: "#2a2f3a"
+    readonly property color reactionRowHover: Qt.rgba(1, 1, 1, 0.05)
+    readonly property color reactionHover: _pair("#f1f3f6", "#1f232b")
+    readonly property color reactionMine: Qt.rgba(0.22, 0.592, 0.941, 0.22)
+    readonly property color reactionTheirs: "#1f232b"
+    readonly property color reactionChosen: Qt.rgba(0.22, 0.592, 0.941, 0.3)
+    readonly property color chatPanel: _pair("white", "#15181f")
+    readonly property color chatPanelField: _pair("#f3f4f6", "#1f232c")
+    readonly property color selectionDelete: "#ef5350"
+    readonly property color linkChip: Qt.rgba(0.16, 0.47, 1, 0.08)
+    readonly property color linkChipBorder: Qt.rgba(0.16, 0.47, 1, 0.3)
+    readonly property color linkPressed: Qt.rgba(0.16, 0.47, 1, 0.15)
+    readonly property color systemEventText: _pair("#6b7280", "#8a8f98")
+    readonly property color textBubbleTheirs: _pair("#d1d5db", "#4b5563")
+    readonly property color textBubbleText: _pair("#111318", "#f3f4f6")
+    readonly property color textBubbleMention: _pair("#4b5563", "#9ca3af")
+    readonly property color textViewerAction: "#8ca7ff"
+    readonly property color textViewerNotice: "#1f2937"
+    readonly property color threadHandle: "#20232b"
+    readonly property color threadReplyHighlight: Qt.rgba(0.23, 0.51, 0.96, 0.15)
+    readonly property color voiceSheet: _pair("white", "#0f1a33")
+    readonly property color voiceWaveTrack: _pair("#eef0f3", "#1f2a44")
+    readonly property color voiceBorder: _pair("#c5cad3", "#3a4560")
+    readonly property color dropPickerPanel: _pair("white", "#10131c")
+    readonly property color dropPickerText: _pair("#10131c", "white")
+    readonly property color dropPickerScrim: Qt.rgba(0, 0, 0, 0.48)
+
+    // The window's palette for the stock controls.
+    readonly property color paletteLight: _pair("#ffffff", "#1c1f24")
+    readonly property color paletteMidlight: _pair("#e6e6e6", "#262a31")
+    readonly property color paletteMid: _pair("#b0b0b0", "#4a505a")
+    readonly property color paletteDark: _pair("#5a5a5a", "#7d8590")
+    readonly property color palettePlaceholderText: _pair("#6e7781", "#8b949e")
 }

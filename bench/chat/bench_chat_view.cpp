@@ -194,7 +194,7 @@ Rectangle {
         anchors.rightMargin: 18
         model: root.model
         reuseItems: true
-        delegate: MessageDelegate { chat: chat; isLight: false }
+        delegate: MessageDelegate { chat: chat }
     }
     // As the chat's list does: each kind of bubble made once as it opens.
     Item {
@@ -202,7 +202,7 @@ Rectangle {
         Repeater {
             id: bubbleWarmup
             model: BubbleSamples { id: bubbleSamples }
-            delegate: MessageDelegate { isLight: false }
+            delegate: MessageDelegate {}
         }
         // One sample a frame apart: the chat opens no slower for them.
         Timer {

@@ -40,8 +40,8 @@ class TstChatThreadViewsLive : public QObject
 Item {
     id: root
     readonly property var chat: ({ communityId: "%1", me: "%2", permission: { myRole: "%3" } })
-    ThreadDrawer { services: sceneServices; objectName: "drawer"; chat: root.chat; isLight: false }
-    ReportSheet { services: sceneServices; objectName: "report"; chat: root.chat; isLight: false }
+    ThreadDrawer { services: sceneServices; objectName: "drawer"; chat: root.chat }
+    ReportSheet { services: sceneServices; objectName: "report"; chat: root.chat }
 })"_s.arg(m_community, me, role)
             .toUtf8();
     }

@@ -314,7 +314,6 @@ Item {
     EmptyState { services: sceneServices;
         objectName: "card"
         width: parent.width
-        isLight: false
         communityName: ""
         communityId: "c-own"
         onSnackRequested: (text) => parent.snacks = parent.snacks.concat([text])

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -371,7 +372,10 @@ private Q_SLOTS:
         item->setProperty("community", row);
         QVERIFY(scene.item(u"cardUnreadDot"_s)->isVisible());
 
-        item->setProperty("isDark", false);
+        ThemeNotifier* theme = m_app->app().themeNotifier();
+        const auto restore =
+            qScopeGuard([theme] { theme->setMode(ThemeNotifier::ThemeMode::Dark); });
+        theme->setMode(ThemeNotifier::ThemeMode::Light);
         QCOMPARE(shown(), u"black_save_clicked.png"_s);
     }
 

@@ -1,3 +1,4 @@
+#include "application.h"
 #include "chat_demo_rows.h"
 #include "fake_http_server.h"
 #include "features/chat/chat_timeline_model.h"
@@ -25,9 +26,8 @@ const QByteArray ListScene = R"(
 Rectangle {
     id: root
     property var model: null
-    property bool isLight: true
     property var requests: []
-    color: isLight ? "#f7f7fb" : "#0c0f14"
+    color: Theme.isDark ? "#0c0f14" : "#f7f7fb"
     QtObject {
         id: chat
         property string me: "d0000000-0000-4000-8000-000000000001"
@@ -44,7 +44,6 @@ Rectangle {
         cacheBuffer: 20000
         delegate: MessageDelegate { services: sceneServices;
             chat: chat
-            isLight: root.isLight
             onActionsRequested: (row) => requests = requests.concat(["actions " + row.id])
             onViewAllRequested: (row, text) => requests = requests.concat(["view " + text.length])
             onReplyRequested: (row) => requests = requests.concat(["reply " + row.id])
@@ -227,7 +226,9 @@ private Q_SLOTS:
                 scene.window().resize(width, 5200);
                 scene.root()->setWidth(width);
                 for (const bool light : {true, false}) {
-                    scene.root()->setProperty("isLight", light);
+                    if (Application* app = Application::instance())
+                        app->themeNotifier()->setMode(light ? ThemeNotifier::ThemeMode::Light
+                                                            : ThemeNotifier::ThemeMode::Dark);
                     QTest::qWait(300);
                     const QImage shot = scene.window().grabWindow();
                     const int bottom = static_cast<int>(list->property("contentHeight").toReal());

@@ -974,12 +974,29 @@ private Q_SLOTS:
         QVERIFY2(midway.lightnessF() > QColor(u"#0a0a0a"_s).lightnessF() &&
                      midway.lightnessF() < QColor(u"#f8f8f8"_s).lightnessF(),
                  qPrintable(midway.name()));
+        // A token given as a light and dark pair moves with the others.
+        const QColor drawerMidway = QColor::fromRgba(color("drawerBackground"));
+        QVERIFY2(drawerMidway.lightnessF() > QColor(u"#0c0f14"_s).lightnessF() &&
+                     drawerMidway.lightnessF() < 1.0,
+                 qPrintable(drawerMidway.name()));
         QTRY_COMPARE(background(), QColor(u"#f8f8f8"_s).rgba());
         QCOMPARE(color("textOnSurface"), QColor(Qt::black).rgba());
         QCOMPARE(color("error"), QColor(u"#b00020"_s).rgba());
+        QCOMPARE(color("drawerBackground"), QColor(Qt::white).rgba());
+
+        // Turned back while a change runs, the colours go back from where they are, not from
+        // the far end.
+        m_app->app().themeNotifier()->toggle();
+        QTRY_VERIFY(color("drawerBackground") != QColor(Qt::white).rgba());
+        m_app->app().themeNotifier()->toggle();
+        const QColor turned = QColor::fromRgba(color("drawerBackground"));
+        QVERIFY2(turned.lightnessF() > QColor(u"#0c0f14"_s).lightnessF(),
+                 qPrintable(turned.name()));
+        QTRY_COMPARE(color("drawerBackground"), QColor(Qt::white).rgba());
 
         m_app->app().themeNotifier()->toggle();
         QTRY_COMPARE(background(), QColor(u"#0a0a0a"_s).rgba());
+        QTRY_COMPARE(color("drawerBackground"), QColor(u"#0c0f14"_s).rgba());
         QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
     }
 
@@ -1042,11 +1059,9 @@ private Q_SLOTS:
                                              {u"creationTextMuted"_s, u"#8892a4"_s},
                                              {u"creationAccent"_s, u"#6366f1"_s},
                                              {u"creationAccentLight"_s, u"#818cf8"_s},
-                                             {u"editorBackground"_s, u"#090a10"_s},
-                                             {u"editorControl"_s, u"#73000000"_s},
-                                             {u"editorHighlight"_s, u"#ffd166"_s},
-                                             {u"editorInkMuted"_s, u"#b3ffffff"_s},
-                                             {u"editorDanger"_s, u"#e5484d"_s}};
+                                             {u"drawerBackground"_s, u"#0c0f14"_s},
+                                             {u"miniText"_s, u"#ffffff"_s},
+                                             {u"momentViewerBackground"_s, u"#090b10"_s}};
         QTest::newRow("light") << int(ThemeNotifier::ThemeMode::Light)
                                << QVariantMap{{u"screenBackground"_s, u"#f8f8f8"_s},
                                               {u"primary"_s, u"#000000"_s},
@@ -1100,11 +1115,9 @@ private Q_SLOTS:
                                               {u"creationTextMuted"_s, u"#687083"_s},
                                               {u"creationAccent"_s, u"#6366f1"_s},
                                               {u"creationAccentLight"_s, u"#818cf8"_s},
-                                              {u"editorBackground"_s, u"#090a10"_s},
-                                              {u"editorControl"_s, u"#73000000"_s},
-                                              {u"editorHighlight"_s, u"#ffd166"_s},
-                                              {u"editorInkMuted"_s, u"#b3ffffff"_s},
-                                              {u"editorDanger"_s, u"#e5484d"_s}};
+                                              {u"drawerBackground"_s, u"#ffffff"_s},
+                                              {u"miniText"_s, u"#10131a"_s},
+                                              {u"momentViewerBackground"_s, u"#090b10"_s}};
     }
     void themeValues()
     {
@@ -1129,16 +1142,19 @@ private Q_SLOTS:
 
         QCOMPARE(theme->property("isDark").toBool(), mode == int(ThemeNotifier::ThemeMode::Dark));
         QCOMPARE(theme->property("fontFamily").toString(), u"Poppins"_s);
-        // Every colour property of the theme is in the table, and each has its value.
+        // Every colour the two theme objects carry is in the table, and each has its value; of
+        // the tokens written as a light and dark pair, a sample shows the pair's order.
+        const QStringList themed = theme->property("_colorNames").toStringList();
+        QVERIFY(!themed.isEmpty());
         const QMetaObject* meta = theme->metaObject();
         int colours = 0;
         for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
             const QMetaProperty property = meta->property(i);
-            if (property.metaType().id() != QMetaType::QColor ||
-                QByteArray(property.name()).startsWith('_'))
+            const QString name = QString::fromLatin1(property.name());
+            if (property.metaType().id() != QMetaType::QColor || name.startsWith(u'_') ||
+                (!themed.contains(name) && !expected.contains(name)))
                 continue;
             ++colours;
-            const QString name = QString::fromLatin1(property.name());
             QVERIFY2(expected.contains(name), qPrintable(name + u" has no expected value"_s));
             QCOMPARE(property.read(theme).value<QColor>().name(QColor::HexArgb),
                      QColor(expected.value(name).toString()).name(QColor::HexArgb));

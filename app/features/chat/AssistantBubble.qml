@@ -5,13 +5,11 @@ import Korvantis
 ChatAiBubble {
     id: root
 
-    property bool isLight: true
     required property var row
     property bool ownPendingCopy: false
 
     readonly property var _reply: BubbleRules.assistantReply(row)
 
-    isDark: !isLight
     text: _reply.text
     imageUrl: BubbleRules.loadable(_reply.imageUrl, false).toString()
     timeLabel: _reply.timeLabel

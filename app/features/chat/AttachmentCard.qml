@@ -9,7 +9,6 @@ Item {
     // The context of the screen that made this; handed on to its pieces.
     property ServicesContextHolder services
 
-    property bool isLight: true
     required property var row
     required property string look
     required property bool mine
@@ -35,7 +34,6 @@ Item {
     Component {
         id: moment
         MomentCard {
-            isLight: root.isLight
             row: root.row
             look: root.look
             mine: root.mine

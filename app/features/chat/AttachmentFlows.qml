@@ -13,7 +13,6 @@ Item {
 
     // The chat's CommunityMessagesScreenState.
     property var chat: null
-    property bool isLight: true
     property string communityName: ""
 
     readonly property var voice: chat ? chat.voice : null
@@ -39,7 +38,6 @@ Item {
             pageProperties: {
                 files: paths,
                 title: flows.communityName,
-                isDark: !flows.isLight
             }
         });
         overlay.page.sendRequested.connect(caption => {
@@ -65,7 +63,6 @@ Item {
         id: drawer
         services: flows.services
         parent: Overlay.overlay
-        isLight: flows.isLight
         recentFiles: flows.chat ? flows.chat.recentFiles : null
         onPicked: paths => {
             flows.chat.recentFiles.remember(paths);
@@ -93,7 +90,6 @@ Item {
     VoiceNoteSheet {
         id: voiceSheet
         parent: Overlay.overlay
-        isLight: flows.isLight
         voice: flows.voice
     }
     Connections {

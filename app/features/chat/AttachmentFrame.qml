@@ -8,7 +8,6 @@ import Korvantis
 Rectangle {
     id: root
 
-    property bool isLight: true
     required property var row
     required property string locator
     required property string kind
@@ -29,9 +28,9 @@ Rectangle {
     implicitWidth: Math.min(maximumWidth, _widest)
     implicitHeight: column.implicitHeight
     radius: 16
-    color: isLight ? "white" : (showAsMine ? "#1e2a3d" : "#1f2126")
-    border.width: isLight ? 1 : 0
-    border.color: "#e5e7eb"
+    color: !Theme.isDark ? "white" : (showAsMine ? Theme.attachmentMineDark : Theme.attachmentTheirsDark)
+    border.width: Theme.isDark ? 0 : 1
+    border.color: Theme.chatBorderLight
     clip: true
     Accessible.role: Accessible.Button
     Accessible.name: _picture ? (_clip ? "Video" : "Picture") : (_name !== "" ? _name : "Attachment")
@@ -59,12 +58,12 @@ Rectangle {
                 objectName: "attachmentPlaceholder"
                 anchors.fill: parent
                 visible: picture.status !== Image.Ready
-                color: root.isLight ? "#f3f4f6" : "#0d0f12"
+                color: Theme.attachmentPlaceholder
                 Text {
                     anchors.centerIn: parent
                     text: "\u{1f5bc}"
                     font.pixelSize: 38
-                    opacity: root.isLight ? 0.5 : 0.25
+                    opacity: Theme.isDark ? 0.25 : 0.5
                 }
             }
             Image {
@@ -84,7 +83,7 @@ Rectangle {
                 width: 60
                 height: 60
                 radius: 30
-                color: Qt.rgba(0, 0, 0, 0.45)
+                color: Theme.scrimSoft
                 border.color: "white"
                 border.width: 2
                 Text {
@@ -104,7 +103,7 @@ Rectangle {
                 implicitWidth: 44
                 implicitHeight: 44
                 radius: 10
-                color: "#16a34a"
+                color: Theme.attachmentDoneMark
                 Text { anchors.centerIn: parent; text: "\u{1f4c4}"; font.pixelSize: 20 }
             }
             ColumnLayout {
@@ -125,7 +124,7 @@ Rectangle {
                     objectName: "attachmentExtension"
                     text: BubbleRules.extensionLabel(root._name)
                     font.pixelSize: 11
-                    color: "#8a8f98"
+                    color: Theme.chatTextMuted
                 }
             }
         }

@@ -11,7 +11,6 @@ Rectangle {
     // Local paths, in pick order (at least one).
     required property var files
     property string title: ""
-    property bool isDark: true
 
     signal closeRequested()
     // The caption, trimmed ("" for none); the opener sends and closes.
@@ -19,7 +18,7 @@ Rectangle {
 
     RecentFiles { id: fileRules }
 
-    readonly property color _secondary: isDark ? Qt.rgba(1, 1, 1, 0.6) : "#8a8f98"
+    readonly property color _secondary: Theme.attachmentTextSecondary
 
     function _send() {
         screen.sendRequested(caption.text.trim());
@@ -27,7 +26,7 @@ Rectangle {
     }
 
     objectName: "attachmentPreSendScreen"
-    color: "#0b0b0d"
+    color: Theme.attachmentPreSendPage
     focus: true
     Keys.onEscapePressed: screen.closeRequested()
 
@@ -67,7 +66,7 @@ Rectangle {
             implicitWidth: tile.large ? 116 : 96
             implicitHeight: implicitWidth
             radius: 26
-            color: tile.audio ? "#f28c28" : "#22a559"
+            color: tile.audio ? Theme.attachmentAudio : Theme.attachmentFile
             Text {
                 anchors.centerIn: parent
                 text: tile.audio ? "\ud83c\udfb5" : "\ud83d\udcc4"
@@ -140,7 +139,7 @@ Rectangle {
             RoundButton {
                 objectName: "preSendCheck"
                 glyph: "\u2713"
-                fill: "#2f6fed"
+                fill: Theme.chatSendBlue
                 Accessible.name: "Done"
                 onClicked: screen._send()
             }
@@ -182,8 +181,8 @@ Rectangle {
                         anchors.centerIn: parent
                         anchors.verticalCenterOffset: -40
                         width: 72; height: 72; radius: 36
-                        color: Qt.rgba(0, 0, 0, 0.36)
-                        border.color: Qt.rgba(1, 1, 1, 0.7)
+                        color: Theme.attachmentTileShade
+                        border.color: Theme.onDarkTextMuted
                         border.width: 1.5
                         Text { anchors.centerIn: parent; text: "\u25ba"; color: "white"; font.pixelSize: 34 }
                     }
@@ -199,7 +198,7 @@ Rectangle {
                 // One to five lines; longer captions scroll.
                 implicitHeight: Math.min(Math.max(48, caption.implicitHeight + 12), 5 * 20 + 24)
                 radius: 24
-                color: screen.isDark ? "#1b1f27" : "#f1f3f6"
+                color: Theme.chatFieldBackground
                 ScrollView {
                     anchors.fill: parent
                     anchors.leftMargin: 12
@@ -222,7 +221,7 @@ Rectangle {
                 objectName: "preSendSend"
                 size: 56
                 glyph: "\u27a4"
-                fill: "#2f6fed"
+                fill: Theme.chatSendBlue
                 Accessible.name: "Send"
                 onClicked: screen._send()
             }
@@ -234,7 +233,7 @@ Rectangle {
             implicitWidth: tools.implicitWidth + 28
             implicitHeight: 40
             radius: 20
-            color: Qt.rgba(1, 1, 1, 0.12)
+            color: Theme.onDarkHover
             Row {
                 id: tools
                 anchors.centerIn: parent

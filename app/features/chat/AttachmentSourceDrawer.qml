@@ -12,7 +12,6 @@ Popup {
     // The context of the screen that made this; handed on to its pieces.
     property ServicesContextHolder services
 
-    property bool isLight: true
     // The chat's RecentFiles.
     property var recentFiles: null
 
@@ -20,8 +19,8 @@ Popup {
     signal picked(var paths)
 
     readonly property color _text: Theme.ink
-    readonly property color _muted: "#8a8f98"
-    readonly property color _card: isLight ? "#f3f4f6" : "#1b1f27"
+    readonly property color _muted: Theme.chatTextMuted
+    readonly property color _card: Theme.attachmentSourceDrawerCard
     // The dialogs match patterns case-sensitively: each letter of an extension takes both cases
     // ("*.[jJ][pP][gG]"), so that PHOTO.JPG and clip.Mov are offered too.
     readonly property var _mediaExtensions: ["jpg", "jpeg", "png", "gif", "webp", "bmp", "mp4",
@@ -135,7 +134,7 @@ Popup {
         background: Rectangle {
             implicitHeight: 40
             radius: 20
-            color: chip.selected ? "#2f6fed" : (Theme.sheetBackground)
+            color: chip.selected ? Theme.chatSendBlue : (Theme.sheetBackground)
         }
     }
 
@@ -150,7 +149,7 @@ Popup {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 8
                 width: 40; height: 4; radius: 2
-                color: "#c5cad3"
+                color: Theme.chatSheetHandle
             }
             Rectangle {
                 Layout.fillWidth: true
@@ -166,19 +165,19 @@ Popup {
                     spacing: 0
                     OptionRow {
                         objectName: "sourceInternalStorage"
-                        glyph: "\ud83d\udcbe"; discColor: "#22a559"
+                        glyph: "\ud83d\udcbe"; discColor: Theme.attachmentFile
                         title: "Internal Storage"; subtitle: "Browse your file system"
                     }
-                    Rectangle { Layout.fillWidth: true; height: 1; color: drawer.isLight ? "#e5e7eb" : "#2a2f3a" }
+                    Rectangle { Layout.fillWidth: true; height: 1; color: Theme.chatDivider }
                     OptionRow {
                         objectName: "sourceFiles"
-                        glyph: "\ud83d\udcc1"; discColor: "#2f6fed"
+                        glyph: "\ud83d\udcc1"; discColor: Theme.chatSendBlue
                         title: "Files"; subtitle: "Browse documents, audio and folders"
                     }
-                    Rectangle { Layout.fillWidth: true; height: 1; color: drawer.isLight ? "#e5e7eb" : "#2a2f3a" }
+                    Rectangle { Layout.fillWidth: true; height: 1; color: Theme.chatDivider }
                     OptionRow {
                         objectName: "sourceGallery"
-                        glyph: "\ud83d\uddbc"; discColor: "#e6b400"
+                        glyph: "\ud83d\uddbc"; discColor: Theme.attachmentPhoto
                         title: "Gallery"; subtitle: "Send images or videos with a caption"
                         mediaOnly: true
                     }
@@ -237,12 +236,12 @@ Popup {
                             contentItem: RowLayout {
                                 spacing: 10
                                 Rectangle {
-                                    readonly property color kindColor: recentRow.modelData.kind === "audio" ? "#f28c28"
-                                                                     : recentRow.modelData.kind === "video" ? "#2f6fed"
-                                                                     : "#22a559"
+                                    readonly property color kindColor: recentRow.modelData.kind === "audio" ? Theme.attachmentAudio
+                                                                     : recentRow.modelData.kind === "video" ? Theme.chatSendBlue
+                                                                     : Theme.attachmentFile
                                     implicitWidth: 46; implicitHeight: 46; radius: 8
                                     clip: true
-                                    color: Qt.rgba(kindColor.r, kindColor.g, kindColor.b, 0.18)
+                                    color: Theme.withAlpha(kindColor, 0.18)
                                     Text {
                                         anchors.centerIn: parent
                                         visible: thumb.status !== Image.Ready

@@ -25,12 +25,12 @@ Rectangle {
     implicitWidth: 265
     implicitHeight: content.implicitHeight + 20
     radius: 16
-    color: Theme.isDark ? (audio.mine ? "#16213E" : "#141A2E") : "#E8EDF5"
+    color: Theme.isDark ? (audio.mine ? Theme.audioCardMineDark : Theme.audioCardTheirsDark) : Theme.audioCardLight
     border.width: 1
-    border.color: Theme.isDark ? (audio.mine ? Qt.rgba(0.25, 0.55, 1, 0.4) : Qt.rgba(1, 1, 1, 0.12))
-                               : "#D5DDEA"
+    border.color: Theme.isDark ? (audio.mine ? Theme.audioCardMineBorder : Theme.onDarkHover)
+                               : Theme.audioCardBorderLight
 
-    readonly property color _text: Theme.isDark ? "white" : "#1A1A2E"
+    readonly property color _text: Theme.audioText
 
     AudioMessageState {
         id: audio
@@ -61,8 +61,8 @@ Rectangle {
             background: Rectangle {
                 radius: 22
                 gradient: Gradient {
-                    GradientStop { position: 0; color: "#4FACFE" }
-                    GradientStop { position: 1; color: "#2962FF" }
+                    GradientStop { position: 0; color: Theme.audioGradientStart }
+                    GradientStop { position: 1; color: Theme.audioGradientEnd }
                 }
             }
             contentItem: Item {

@@ -9,7 +9,6 @@ Popup {
     id: sheet
 
     required property var chat
-    property bool isLight: true
     property var _choice: ({})
 
     // Opens the chooser for the selection; nothing when nothing is selected.
@@ -55,7 +54,7 @@ Popup {
             implicitWidth: 42
             implicitHeight: 4
             radius: 2
-            color: "#c5cad3"
+            color: Theme.chatSheetHandle
         }
         Text {
             objectName: "bulkDeleteTitle"
@@ -70,7 +69,6 @@ Popup {
         PremiumListAction {
             objectName: "bulkDeleteForMe"
             Layout.fillWidth: true
-            isLight: sheet.isLight
             glyph: "\ud83d\udc64"
             title: "Delete for me"
             subtitle: "Only removes them from your conversation."
@@ -81,7 +79,6 @@ Popup {
             objectName: "bulkDeleteForEveryone"
             Layout.fillWidth: true
             visible: sheet._choice.forEveryone === true
-            isLight: sheet.isLight
             glyph: "\ud83d\uddd1"
             title: "Delete for everyone"
             subtitle: "This cannot be undone."

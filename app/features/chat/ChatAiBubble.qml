@@ -14,7 +14,6 @@ Item {
     property string text: ""
     property string imageUrl: ""
     property string timeLabel: ""
-    property bool isDark: Theme.isDark
 
     readonly property color _main: Theme.textOnBackground
 
@@ -40,8 +39,8 @@ Item {
                 radius: 13
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: "#7c4dff" }
-                    GradientStop { position: 1; color: "#00bcd4" }
+                    GradientStop { position: 0; color: Theme.chatViolet }
+                    GradientStop { position: 1; color: Theme.chatAiCyan }
                 }
                 Label {
                     anchors.centerIn: parent
@@ -64,9 +63,9 @@ Item {
             Layout.maximumWidth: Math.max(0, bubble.width - 8)
             implicitHeight: inner.implicitHeight + 24
             radius: 16
-            color: bubble.isDark ? "#22252e" : "#f1f3f6"
+            color: Theme.chatAiBubble
             border.width: 1
-            border.color: Qt.rgba(0.49, 0.3, 1, 0.35)
+            border.color: Theme.chatAiBubbleBorder
 
             ColumnLayout {
                 id: inner

@@ -10,8 +10,7 @@ ToolBar {
     id: bar
 
     required property var chat
-    property bool isLight: true
-    property color baseColor: "#f8f8f8"
+    property color baseColor: Theme.chatAppBarBaseDefault
     property bool canGoBack: false
 
     signal back()
@@ -85,7 +84,7 @@ ToolBar {
                     Avatar {
                         anchors.centerIn: parent
                         size: 30
-                        discColor: bar.isLight ? "#d1d5db" : "#2c3138"
+                        discColor: Theme.chatAvatarDisc
                         source: bar._avatar
                         letter: bar._name.length > 0 ? bar._name.charAt(0).toUpperCase() : "C"
                         letterSize: 14
@@ -120,7 +119,7 @@ ToolBar {
                             width: 17
                             height: 17
                             radius: 8.5
-                            color: "#007aff"
+                            color: Theme.systemBlue
                             Accessible.name: "Verified"
                             Text {
                                 anchors.centerIn: parent
@@ -138,7 +137,7 @@ ToolBar {
                         elide: Text.ElideRight
                         font.pixelSize: 11
                         font.weight: Font.Medium
-                        color: "#8a8f98"
+                        color: Theme.chatTextMuted
                     }
                 }
             }
@@ -164,7 +163,6 @@ ToolBar {
         anchors.fill: parent
         visible: bar.chat.selectionMode
         chat: bar.chat
-        isLight: bar.isLight
         onCopyRequested: bar.chat.actions.bulkCopy()
         onSaveRequested: bar.chat.actions.bulkSave()
         onForwardRequested: bar.forwardSelection()

@@ -133,7 +133,7 @@ Rectangle {
                 ContentIcon {
                     Layout.alignment: Qt.AlignHCenter
                     name: "broken_image"
-                    color: Qt.rgba(1, 1, 1, 0.54)
+                    color: Theme.onDarkIconMuted
                     size: 64
                 }
                 Label {
@@ -200,7 +200,7 @@ Rectangle {
                 width: 72
                 height: 72
                 radius: 36
-                color: Qt.rgba(0, 0, 0, 0.45)
+                color: Theme.scrimSoft
                 visible: videoItem.initialized && !videoItem.failed
                          && media.playbackState !== MediaPlayer.PlayingState
                 ContentIcon {
@@ -224,7 +224,7 @@ Rectangle {
                 ContentIcon {
                     Layout.alignment: Qt.AlignHCenter
                     name: "videocam"
-                    color: Qt.rgba(1, 1, 1, 0.54)
+                    color: Theme.onDarkIconMuted
                     size: 64
                 }
                 Label {

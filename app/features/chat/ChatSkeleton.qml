@@ -1,14 +1,14 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Korvantis
 
 // Five still placeholder messages while nothing of the timeline is shown yet: the first, third
 // and fifth at the right like one's own, the others at the left.
 Item {
     id: skeleton
 
-    property bool isLight: true
-    readonly property color _primary: isLight ? "#e5e7eb" : "#2a2d3a"
-    readonly property color _secondary: isLight ? "#d1d5db" : Qt.rgba(1, 1, 1, 0.12)
+    readonly property color _primary: Theme.chatSkeletonPrimary
+    readonly property color _secondary: Theme.chatSkeletonSecondary
 
     Accessible.role: Accessible.StaticText
     Accessible.name: "Loading messages"
@@ -33,7 +33,7 @@ Item {
                     width: 2.5
                     height: 28
                     x: placeholder.mine ? parent.width - width : 0
-                    color: placeholder.mine ? Qt.rgba(0.306, 0.361, 1, 0.4) : skeleton._secondary
+                    color: placeholder.mine ? Theme.chatSkeletonMine : skeleton._secondary
                 }
                 Column {
                     spacing: 6

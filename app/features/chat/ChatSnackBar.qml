@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Korvantis
 
 // The chat's floating snack bar: one text at a time, for 3 s unless told otherwise; a new text
 // replaces the shown one.
@@ -22,7 +23,7 @@ Rectangle {
     Accessible.name: label.text
     implicitHeight: content.implicitHeight + 20
     radius: 18
-    color: "#10131a"
+    color: Theme.chatSnack
 
     Timer {
         id: hideTimer
@@ -39,12 +40,12 @@ Rectangle {
             implicitWidth: 36
             implicitHeight: 36
             radius: 12
-            color: snack.isError ? Qt.rgba(1, 0.365, 0.451, 0.14) : Qt.rgba(0.486, 0.549, 1, 0.14)
+            color: snack.isError ? Theme.alertSoft : Theme.chatSnackIconDisc
             Text {
                 anchors.centerIn: parent
                 text: snack.isError ? "!" : "\u2713"
                 font.pixelSize: 18
-                color: snack.isError ? "#ff5d73" : "#7c8cff"
+                color: snack.isError ? Theme.alert : Theme.chatSnackIcon
             }
         }
         Text {

@@ -25,7 +25,6 @@ Page {
     // The viewer's profile id; null: the backend session's user.
     property var profileId: null
 
-    readonly property bool isLight: !Theme.isDark
     readonly property color baseColor: Theme.pageBackground
     readonly property var _permission: chat.permission
     readonly property var _timeline: chat.timeline
@@ -112,7 +111,6 @@ Page {
 
     header: ChatAppBar {
         chat: chat
-        isLight: screen.isLight
         baseColor: screen.baseColor
         canGoBack: screen.StackView.view !== null
         onBack: screen.StackView.view.pop()
@@ -146,7 +144,6 @@ Page {
             Layout.fillWidth: true
             visible: screen._showList && pinnedCarousel._count > 0
             pins: chat.pins
-            isLight: screen.isLight
             onJumpRequested: id => screen.jumpToPinned(id)
         }
 
@@ -157,12 +154,10 @@ Page {
             LeftCommunityGate {
                 anchors.fill: parent
                 visible: screen._hasLeft
-                isLight: screen.isLight
             }
             ChatSkeleton {
                 anchors.fill: parent
                 visible: !screen._hasLeft && !screen._showList
-                isLight: screen.isLight
             }
             MessageList {
                 id: messageList
@@ -172,7 +167,6 @@ Page {
                 anchors.rightMargin: dropEntry.tabVisible ? dropEntry.tabInset : 0
                 visible: screen._showList
                 chat: chat
-                isLight: screen.isLight
                 onThreadRequested: (row) => threadDrawer.openFor(row)
                 onMediaRequested: (row, urls, index) => screen.openMediaViewer(row, urls, index)
                 onActionsRequested: row => actionsSheet.openFor(row)
@@ -191,7 +185,6 @@ Page {
         TypingStrip {
             Layout.fillWidth: true
             typing: chat.typing
-            isLight: screen.isLight
             pageColor: screen.baseColor
         }
 
@@ -200,7 +193,6 @@ Page {
             Layout.fillWidth: true
             permission: screen._permission
             composer: chat.composer
-            isLight: screen.isLight
             attachments: attachmentFlows
             onSend: chat.sendMessage()
             onSnackRequested: (text, durationMs) => snackBar.show(text, false, durationMs)
@@ -220,7 +212,6 @@ Page {
         id: dropEntry
         anchors.fill: parent
         chat: chat
-        isLight: screen.isLight
         canSendDrops: screen._showList && screen._permission.canSendDrops
         listScrolling: messageList.scrolling
         openPage: (url, properties) => screen.openPage(url, properties)
@@ -228,7 +219,6 @@ Page {
 
     DropOnboardingDialog {
         onboarding: chat.dropOnboarding
-        isLight: screen.isLight
     }
 
     ChatSnackBar {
@@ -252,26 +242,23 @@ Page {
         id: threadDrawer
         services: screen.services
         chat: chat
-        isLight: screen.isLight
     }
     // The entry for the actions sheet's "Report": reportSheet.openFor(row).
     ReportSheet {
         id: reportSheet
         services: screen.services
         chat: chat
-        isLight: screen.isLight
         onSnackRequested: (text, isError) => snackBar.show(text, isError)
     }
 
     // Reactions and pins: their sheets live as long as the screen, so that a bubble scrolled
     // away or the closed actions sheet takes none of them along.
-    ReactionPicker { store: chat.reactions; isLight: screen.isLight }
+    ReactionPicker { store: chat.reactions }
     ReactionDetailsSheet { store: chat.reactions; senders: chat.senders }
     PinnedDrawer {
         id: pinnedDrawer
         pins: chat.pins
         senders: chat.senders
-        isLight: screen.isLight
         onJumpRequested: id => screen.jumpToPinned(id)
         onSnackRequested: text => snackBar.show(text, false)
     }
@@ -281,7 +268,6 @@ Page {
     MessageActionsSheet {
         id: actionsSheet
         chat: chat
-        isLight: screen.isLight
         onReplyRequested: row => screen.replyTo(row)
         onMentionRequested: row => chat.composer.mentionUser(row)
         onForwardRequested: payload => screen.openForward(payload)
@@ -293,14 +279,13 @@ Page {
         onPinRequested: messageId => chat.pins.toggle(messageId)
         onReportRequested: row => reportSheet.openFor(row)
     }
-    MessageInfoDrawer { id: infoDrawer; chat: chat; isLight: screen.isLight }
-    MessageLinksDrawer { id: linksDrawer; chat: chat; isLight: screen.isLight }
-    BulkDeleteSheet { id: bulkDeleteSheet; chat: chat; isLight: screen.isLight }
+    MessageInfoDrawer { id: infoDrawer; chat: chat }
+    MessageLinksDrawer { id: linksDrawer; chat: chat }
+    BulkDeleteSheet { id: bulkDeleteSheet; chat: chat }
     AttachmentFlows {
         id: attachmentFlows
         services: screen.services
         chat: chat
-        isLight: screen.isLight
         communityName: screen.communityName
     }
 

@@ -10,7 +10,6 @@ ColumnLayout {
     id: root
 
     required property var composer
-    property bool isLight: true
     // The chat's AttachmentFlows (drawer, camera, voice notes); none: those entries do nothing.
     property var attachments: null
     readonly property var _voice: attachments ? attachments.voice : null
@@ -62,7 +61,6 @@ ColumnLayout {
     ComposerActionsSheet {
         id: actionsSheet
         parent: Overlay.overlay
-        isLight: root.isLight
         hasCamera: root.attachments !== null && root.attachments.hasCamera
         // Entries that open drawers wait for the sheet to be gone first.
         onChosen: key => {
@@ -95,7 +93,7 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: replyRow.implicitHeight + 12
         radius: 10
-        color: root.isLight ? "#f1f3f6" : "#1b1f27"
+        color: Theme.chatFieldBackground
         Accessible.role: Accessible.Button
         Accessible.name: "Show the message you are replying to"
         Accessible.description: root.composer !== null ? root.composer.replyLabel : ""
@@ -114,7 +112,7 @@ ColumnLayout {
             anchors.fill: parent
             anchors.margins: 6
             spacing: 8
-            Rectangle { width: 3; Layout.fillHeight: true; radius: 2; color: "#2f6fed" }
+            Rectangle { width: 3; Layout.fillHeight: true; radius: 2; color: Theme.chatSendBlue }
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 0
@@ -122,7 +120,7 @@ ColumnLayout {
                     text: "Replying"
                     font.pixelSize: 11
                     font.bold: true
-                    color: "#2f6fed"
+                    color: Theme.chatSendBlue
                 }
                 Text {
                     objectName: "replyLabel"
@@ -131,7 +129,7 @@ ColumnLayout {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font.pixelSize: 12
-                    color: root.isLight ? "#4b5563" : "#c5cad3"
+                    color: Theme.composerTextSecondary
                 }
             }
             ToolButton {
@@ -159,9 +157,9 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: visible ? mentionColumn.implicitHeight + 8 : 0
         radius: 10
-        color: root.isLight ? "white" : "#1b1f27"
+        color: Theme.composerField
         border.width: 1
-        border.color: root.isLight ? "#e5e7eb" : "#2a2f3a"
+        border.color: Theme.chatDivider
         clip: true
         Behavior on implicitHeight { NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
 
@@ -176,7 +174,7 @@ ColumnLayout {
                 Layout.leftMargin: 8
                 text: "\ud83d\udd0d " + (root.composer !== null ? root.composer.mentionHeader : "")
                 font.pixelSize: 12
-                color: "#8a8f98"
+                color: Theme.chatTextMuted
             }
             Rectangle { Layout.fillWidth: true; height: 1; color: Theme.divider }
             ListView {
@@ -196,7 +194,7 @@ ColumnLayout {
                         spacing: 8
                         Rectangle {
                             width: 26; height: 26; radius: 13
-                            color: "#d8dde6"
+                            color: Theme.typingDot
                             clip: true
                             Image {
                                 anchors.fill: parent
@@ -224,7 +222,7 @@ ColumnLayout {
                                 visible: suggestion.username !== ""
                                 text: "@" + suggestion.username
                                 font.pixelSize: 11
-                                color: "#8a8f98"
+                                color: Theme.chatTextMuted
                             }
                         }
                     }
@@ -242,7 +240,7 @@ ColumnLayout {
             Layout.fillWidth: true
             implicitHeight: Math.max(52, field.implicitHeight + 16)
             radius: 26
-            color: root.isLight ? "#f1f3f6" : "#1b1f27"
+            color: Theme.chatFieldBackground
 
             RowLayout {
                 anchors.fill: parent
@@ -258,7 +256,7 @@ ColumnLayout {
                     text: "\ud83d\udcf7"
                     Accessible.name: "Camera (quick send)"
                     onClicked: root.attachments.quickCapture()
-                    background: Rectangle { radius: 18; color: "#2f6fed" }
+                    background: Rectangle { radius: 18; color: Theme.chatSendBlue }
                 }
 
                 ScrollView {
@@ -292,7 +290,7 @@ ColumnLayout {
                     text: recording ? "\u25a0" : "\ud83c\udf99"
                     scale: recording ? 1.1 : 1
                     Behavior on scale { NumberAnimation { duration: 120 } }
-                    palette.buttonText: recording ? "#e5484d" : (Theme.ink)
+                    palette.buttonText: recording ? Theme.recordingRed : (Theme.ink)
                     Accessible.name: recording ? "Stop recording" : "Record voice message"
                     ToolTip.visible: hovered
                     ToolTip.text: Accessible.name

@@ -10,7 +10,6 @@ import QtQuick.Layouts
 Popup {
     id: sheet
 
-    property bool isLight: true
     // The camera entry shows only where a camera exists.
     property bool hasCamera: false
 
@@ -60,7 +59,7 @@ Popup {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 8
             width: 40; height: 4; radius: 2
-            color: "#c5cad3"
+            color: Theme.chatSheetHandle
         }
         Text {
             Layout.leftMargin: 16
@@ -93,7 +92,7 @@ Popup {
                         font.pixelSize: 14
                         color: Theme.ink
                     }
-                    Text { text: "\u203a"; font.pixelSize: 18; color: "#8a8f98" }
+                    Text { text: "\u203a"; font.pixelSize: 18; color: Theme.chatTextMuted }
                 }
             }
         }

@@ -19,7 +19,6 @@ Rectangle {
     function focusField() { writer.focusField(); }
     signal flowRequested(string key)
     signal replyJumpRequested(string messageId)
-    property bool isLight: true
 
     readonly property bool _checked: permission !== null && permission.checked
     readonly property bool _blocked: _checked && !permission.canSendMessages
@@ -31,8 +30,8 @@ Rectangle {
 
     implicitHeight: row.implicitHeight + 24
     color: Theme.sheetBackground
-    border.width: isLight ? 1 : 0
-    border.color: "#e5e7eb"
+    border.width: Theme.isDark ? 0 : 1
+    border.color: Theme.chatBorderLight
 
     RowLayout {
         id: row
@@ -52,7 +51,7 @@ Rectangle {
             Layout.fillWidth: true
             text: "Checking whether you can send messages\u2026"
             font.pixelSize: 13
-            color: "#8a8f98"
+            color: Theme.chatTextMuted
         }
 
         Text {
@@ -78,7 +77,7 @@ Rectangle {
                 text: face._face.explanation ?? ""
                 font.pixelSize: 12
                 wrapMode: Text.Wrap
-                color: "#8a8f98"
+                color: Theme.chatTextMuted
             }
         }
 
@@ -87,7 +86,6 @@ Rectangle {
             visible: face._checked && !face._blocked && face.composer !== null
             Layout.fillWidth: true
             composer: face.composer
-            isLight: face.isLight
             attachments: face.attachments
             onSend: face.send()
             onSnackRequested: (text, durationMs) => face.snackRequested(text, durationMs)

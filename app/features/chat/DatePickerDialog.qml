@@ -17,7 +17,6 @@ Popup {
     }
     property int firstDay: 0
     property int lastDay: 99991231
-    readonly property bool isDark: Theme.isDark
 
     signal picked(int day)
     signal cancelled()
@@ -27,7 +26,7 @@ Popup {
     property int _chosen: selectedDay
     property bool _answered: false
 
-    readonly property color _accent: "#7C4DFF"
+    readonly property color _accent: Theme.chatViolet
     readonly property color _text: Theme.panelText
     readonly property var _monthNames: ["January", "February", "March", "April", "May", "June",
         "July", "August", "September", "October", "November", "December"]

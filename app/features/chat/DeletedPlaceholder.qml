@@ -6,7 +6,6 @@ import Korvantis
 Item {
     id: root
 
-    property bool isLight: true
     required property string messageText
 
     width: ListView.view ? ListView.view.width - 36 : 360
@@ -20,7 +19,7 @@ Item {
         width: Math.min(parent.width, label.implicitWidth + 24)
         height: label.implicitHeight + 10
         radius: height / 2
-        color: root.isLight ? "#f3f4f6" : "#1f232b"
+        color: Theme.deletedPill
         Text {
             id: label
             anchors.centerIn: parent
@@ -30,7 +29,7 @@ Item {
             text: root.messageText
             font.pixelSize: 12
             font.italic: true
-            color: "#8a8f98"
+            color: Theme.chatTextMuted
         }
     }
 }

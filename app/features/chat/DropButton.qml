@@ -7,7 +7,6 @@ import Korvantis
 Item {
     id: tab
 
-    property bool isLight: true
     // True while the message list scrolls.
     property bool tucked: false
     // Vertical drag offset in logical pixels, -60 to 250 (up is positive).
@@ -40,7 +39,7 @@ Item {
     Item {
         id: card
         anchors.fill: parent
-        readonly property color fillColor: tab.isLight ? "#F2F3F5" : "#2A2E37"
+        readonly property color fillColor: Theme.dropButtonFill
         Rectangle { width: parent.width; height: parent.height - 14; radius: 38; color: card.fillColor }
         Rectangle { y: parent.height - 104; width: parent.width; height: 104; radius: 52; color: card.fillColor }
         Rectangle { x: parent.width / 2; width: parent.width / 2; height: parent.height; color: card.fillColor }

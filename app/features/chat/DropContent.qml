@@ -8,7 +8,6 @@ import Korvantis
 Rectangle {
     id: root
 
-    property bool isLight: true
     required property var row
     // The content view.
     default property alias content: slot.data
@@ -27,7 +26,7 @@ Rectangle {
     radius: 18
     color: _decorated ? (Theme.panelBackground) : "transparent"
     border.width: _decorated ? 1 : 0
-    border.color: isLight ? "#e5e7eb" : "#2b2f36"
+    border.color: Theme.dropContentBorder
 
     Column {
         id: column
@@ -83,7 +82,7 @@ Rectangle {
                         radius: 7
                         color: "transparent"
                         border.width: 1.5
-                        border.color: root.isLight ? "#9ca3af" : "#6b7280"
+                        border.color: Theme.dropContentFileBorder
                     }
                     Text {
                         width: column.width - 22
@@ -101,14 +100,14 @@ Rectangle {
             width: parent.width
             height: quoteText.implicitHeight + 20
             radius: 8
-            color: root.isLight ? "#fff1f2" : "#2a1a1d"
-            Rectangle { width: 3; height: parent.height; color: "#ef4444" }
+            color: Theme.dropContentFill
+            Rectangle { width: 3; height: parent.height; color: Theme.chatRed }
             Text {
                 anchors.right: parent.right
                 anchors.rightMargin: 8
                 text: "\u201d"
                 font.pixelSize: 28
-                color: "#ef4444"
+                color: Theme.chatRed
             }
             Text {
                 id: quoteText
@@ -128,7 +127,7 @@ Rectangle {
             width: linksLabel.implicitWidth + 20
             height: linksLabel.implicitHeight + 10
             radius: height / 2
-            color: Qt.rgba(0.16, 0.47, 1, 0.1)
+            color: Theme.chatLinkSoft
             Accessible.role: Accessible.Button
             Accessible.name: linksLabel.text
             Text {
@@ -137,7 +136,7 @@ Rectangle {
                 text: "\u{1f517} View Links (" + root._decor.links.length + ")  \u203a"
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
-                color: "#2979FF"
+                color: Theme.chatLink
             }
             TapHandler { onTapped: root.linksRequested(root._decor.links) }
         }

@@ -16,7 +16,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.62)
+        color: Theme.dropDrawerScrim
         Accessible.role: Accessible.Button
         Accessible.name: "Close"
         Accessible.onPressAction: drawer.dismissed()
@@ -30,7 +30,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         height: Math.max(drawer.height * 0.54, content.implicitHeight + 40)
-        color: "#0D0F14"
+        color: Theme.dropDrawerPanel
         radius: 28
         clip: true
         // Square bottom corners.
@@ -47,7 +47,7 @@ Item {
             radius: 28
             color: "transparent"
             border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.08)
+            border.color: Theme.onDarkHairline
         }
         // Taps on the panel stay on the panel.
         TapHandler {}
@@ -80,7 +80,7 @@ Item {
                 width: 42
                 height: 4
                 radius: 2
-                color: Qt.rgba(1, 1, 1, 0.3)
+                color: Theme.onDarkFillStrong
             }
             Loader {
                 Layout.alignment: Qt.AlignHCenter
@@ -107,7 +107,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 font.pixelSize: 14
-                color: Qt.rgba(1, 1, 1, 0.75)
+                color: Theme.onDarkTextBody
             }
             RowLayout {
                 Layout.fillWidth: true
@@ -122,7 +122,7 @@ Item {
                     text: "BROWSE"
                     Accessible.name: "BROWSE"
                     onClicked: drawer.browse()
-                    background: Rectangle { radius: 14; color: "#FFB15C" }
+                    background: Rectangle { radius: 14; color: Theme.dropBrowseButton }
                     contentItem: Text {
                         text: browseButton.text
                         font.bold: true

@@ -9,7 +9,6 @@ Item {
 
     // The chat state (CommunityMessagesScreenState).
     required property var chat
-    property bool isLight: true
     property bool canSendDrops: false
     // True while the message list scrolls.
     property bool listScrolling: false
@@ -63,7 +62,6 @@ Item {
     DropButton {
         id: dropButton
         visible: entry.canSendDrops
-        isLight: entry.isLight
         tucked: entry._tucked
         onTapped: {
             entry._tucked = false;
@@ -81,7 +79,6 @@ Item {
 
     TextDropCanvasPicker {
         id: canvasPicker
-        isLight: entry.isLight
         onChosen: value => {
             editorSheet.canvas = value;
             editorSheet.opener = entry._opener();
@@ -111,7 +108,7 @@ Item {
         onClosed: editorLoader.source = ""
         // Only the editor closes itself: its back button asks before work is thrown away.
         closePolicy: Popup.NoAutoClose
-        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.58) }
+        Overlay.modal: Rectangle { color: Theme.dropEntryEditorScrim }
         enter: Transition {
             NumberAnimation { property: "scale"; from: 0.96; to: 1; duration: 260; easing.type: Easing.OutCubic }
         }
@@ -127,7 +124,7 @@ Item {
                 width: 46
                 height: 5
                 radius: 2.5
-                color: Qt.rgba(1, 1, 1, 0.5)
+                color: Theme.onDarkTextFaint
             }
         }
     }

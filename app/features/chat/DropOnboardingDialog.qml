@@ -11,7 +11,6 @@ Popup {
 
     // The chat's DropOnboarding.
     property var onboarding: null
-    property bool isLight: true
 
     readonly property var _copy: onboarding ? onboarding.copy : ({})
     readonly property bool _rtl: onboarding !== null && onboarding.rightToLeft
@@ -24,7 +23,7 @@ Popup {
     width: Math.min(parent ? parent.width - 40 : 360, 400)
     padding: 24
     closePolicy: Popup.CloseOnEscape
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
+    Overlay.modal: Rectangle { color: Theme.scrimSoft }
     function _follow() {
         if (onboarding !== null && onboarding.showing)
             open();
@@ -43,9 +42,9 @@ Popup {
 
     background: Rectangle {
         radius: 30
-        color: dialog.isLight ? Qt.rgba(1, 1, 1, 0.94) : Qt.rgba(0.09, 0.1, 0.13, 0.94)
+        color: Theme.dropOnboardingCard
         border.width: 1
-        border.color: dialog.isLight ? Qt.rgba(0, 0, 0, 0.06) : Qt.rgba(1, 1, 1, 0.08)
+        border.color: Theme.dropOnboardingBorder
     }
 
     contentItem: ColumnLayout {
@@ -65,13 +64,13 @@ Popup {
                 height: 143.96
                 rotation: -0.12 * 180 / Math.PI
                 radius: 30
-                color: dialog.isLight ? "#F2F3F5" : "#23262E"
+                color: Theme.dropOnboardingIconCard
                 Rectangle {
                     anchors.fill: parent
                     anchors.topMargin: 12
                     z: -1
                     radius: parent.radius
-                    color: Qt.rgba(0, 0, 0, 0.22)
+                    color: Theme.dropOnboardingShade
                     opacity: 0.5
                 }
                 Text {
@@ -102,7 +101,7 @@ Popup {
             wrapMode: Text.Wrap
             font.pointSize: 13.5 * 0.75
             lineHeight: 1.45
-            color: "#8a8f98"
+            color: Theme.chatTextMuted
         }
         Button {
             id: changeButton
@@ -115,7 +114,7 @@ Popup {
             contentItem: Text {
                 text: changeButton.text
                 font.pixelSize: 13
-                color: "#5b7cfa"
+                color: Theme.dropOnboardingAccent
                 horizontalAlignment: Text.AlignHCenter
             }
         }
@@ -132,7 +131,7 @@ Popup {
                 text: startButton.text
                 font.pixelSize: 16
                 font.bold: true
-                color: dialog.isLight ? "white" : "#111318"
+                color: Theme.dropOnboardingButtonText
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
@@ -156,7 +155,7 @@ Popup {
         modal: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         Overlay.modal: Rectangle { color: "transparent" }
-        background: Rectangle { radius: 24; color: dialog.isLight ? "white" : "#15171d" }
+        background: Rectangle { radius: 24; color: Theme.dropOnboardingLanguageSheet }
 
         ColumnLayout {
             anchors.fill: parent
@@ -171,7 +170,7 @@ Popup {
                     width: 42
                     height: 4
                     radius: 2
-                    color: "#c5cad3"
+                    color: Theme.chatSheetHandle
                 }
                 DragHandler {
                     id: handleDrag
@@ -246,7 +245,7 @@ Popup {
                         Text {
                             visible: language.current
                             text: "\u2713"
-                            color: "#5b7cfa"
+                            color: Theme.dropOnboardingAccent
                         }
                     }
                     Rectangle {

@@ -14,7 +14,6 @@ Item {
     // The context of the screen that made this; handed on to its pieces.
     property ServicesContextHolder services
 
-    property bool isLight: true
     property string communityName
     property var avatarUrl: null
     property var cardAsset: null
@@ -27,7 +26,7 @@ Item {
 
     readonly property url _avatar: BubbleRules.loadable(String(avatarUrl ?? "").trim(), false)
     readonly property string _cardArt: HomeImages.assetImage(cardAsset)
-    readonly property color _placeholder: isLight ? "#D1D5DB" : "#2C3138"
+    readonly property color _placeholder: Theme.chatAvatarDisc
     readonly property color _ink: Theme.ink
 
     // Shows the link as a QR code; an empty link gets a note instead.
@@ -75,9 +74,9 @@ Item {
         Accessible.name: text
         background: Rectangle {
             radius: height / 2
-            color: card.isLight ? "#1F2937" : "#1A1E24"
+            color: Theme.emptyStateCard
             border.width: 1
-            border.color: Qt.rgba(soft.accent.r, soft.accent.g, soft.accent.b, 0.55)
+            border.color: Theme.withAlpha(soft.accent, 0.55)
             opacity: soft.down ? 0.8 : 1
         }
         contentItem: Row {
@@ -113,7 +112,7 @@ Item {
             radius: 43
             color: card._placeholder
             border.width: 2
-            border.color: card.isLight ? "#E5E7EB" : "#1F1F24"
+            border.color: Theme.emptyStateBorder
             clip: true
 
             Text {
@@ -182,7 +181,7 @@ Item {
             text: "Group startup tools"
             font.pixelSize: 13
             font.weight: Font.Medium
-            color: "#8a8f98"
+            color: Theme.chatTextMuted
         }
 
         // The three shortcuts on one centred line when they fit, else "Invite Link" centred on
@@ -201,13 +200,13 @@ Item {
                 SoftButton {
                     id: changeName
                     text: "Change Name"
-                    accent: "#FF6B9D"
+                    accent: Theme.emptyStateNameAccent
                     glyph: "\u25cf"
                 }
                 SoftButton {
                     id: changePhoto
                     text: "Change Photo"
-                    accent: "#4ECDC4"
+                    accent: Theme.emptyStatePhotoAccent
                     glyph: "\u25a2"
                 }
                 SoftButton {
@@ -215,7 +214,7 @@ Item {
                     visible: shortcuts.oneLine
                     objectName: shortcuts.oneLine ? "softButton_Invite Link" : ""
                     text: "Invite Link"
-                    accent: "#95E1D3"
+                    accent: Theme.emptyStateInviteAccent
                     glyph: "\u25b2"
                     onClicked: inviteLink.request()
                 }
@@ -225,7 +224,7 @@ Item {
                 visible: !shortcuts.oneLine
                 objectName: shortcuts.oneLine ? "" : "softButton_Invite Link"
                 text: "Invite Link"
-                accent: "#95E1D3"
+                accent: Theme.emptyStateInviteAccent
                 glyph: "\u25b2"
                 onClicked: inviteLink.request()
             }

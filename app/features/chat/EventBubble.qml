@@ -11,7 +11,6 @@ Rectangle {
     // The context of the screen that made this; handed on to its pieces.
     property ServicesContextHolder services
 
-    property bool isLight: true
     required property var row
     required property bool mine
 
@@ -20,8 +19,8 @@ Rectangle {
     readonly property color _muted: Theme.inkMuted
     readonly property Gradient _headerGradient: Gradient {
         orientation: Gradient.Horizontal
-        GradientStop { position: 0; color: "#4F46E5" }
-        GradientStop { position: 1; color: "#7C3AED" }
+        GradientStop { position: 0; color: Theme.eventGradientStart }
+        GradientStop { position: 1; color: Theme.eventGradientEnd }
     }
 
     component InfoRow: RowLayout {
@@ -35,12 +34,12 @@ Rectangle {
             Layout.preferredWidth: 28
             Layout.preferredHeight: 28
             radius: 8
-            color: root.isLight ? "#EEF0FF" : "#262B45"
+            color: Theme.eventDateBox
             Text {
                 anchors.centerIn: parent
                 text: info.glyph
                 font.pixelSize: 15
-                color: "#4F46E5"
+                color: Theme.eventGradientStart
             }
         }
         ColumnLayout {
@@ -69,9 +68,9 @@ Rectangle {
     implicitHeight: column.implicitHeight
     radius: 16
     clip: true
-    color: mine ? (isLight ? "#EEF0FF" : "#23284A") : (isLight ? "white" : "#15171C")
+    color: mine ? (Theme.eventBubbleMine) : (Theme.eventBubbleTheirs)
     border.width: 1
-    border.color: isLight ? "#E5E7EB" : "#2A2E36"
+    border.color: Theme.eventBubbleBorder
     Accessible.role: _view.hasCoordinates ? Accessible.Button : Accessible.StaticText
     Accessible.name: "Event: " + _view.title
 
@@ -102,7 +101,7 @@ Rectangle {
                     Layout.preferredWidth: 24
                     Layout.preferredHeight: 24
                     radius: 12
-                    color: Qt.rgba(1, 1, 1, 0.22)
+                    color: Theme.eventBadge
                     Text {
                         anchors.centerIn: parent
                         text: "\u{1f4c5}"
@@ -146,7 +145,7 @@ Rectangle {
                 text: root._view.description
                 wrapMode: Text.Wrap
                 font.pixelSize: 13
-                color: root.isLight ? "#374151" : "#D1D5DB"
+                color: Theme.eventText
             }
             InfoRow { glyph: "\u{1f4c5}"; label: "Starts"; value: root._view.starts }
             InfoRow {

@@ -14,13 +14,12 @@ Popup {
     // The context of the screen that made this; handed on to its pieces.
     property ServicesContextHolder services
 
-    readonly property bool isDark: Theme.isDark
 
     signal submitted(var event)
 
-    readonly property color _accent: "#7C4DFF"
+    readonly property color _accent: Theme.chatViolet
     readonly property color _text: Theme.panelText
-    readonly property color _muted: isDark ? "#9AA0A6" : "#5F6368"
+    readonly property color _muted: Theme.pollTextMuted
     readonly property color _field: Theme.panelField
 
     // The date picker's day, kept while the time picker is open.
@@ -49,7 +48,7 @@ Popup {
     height: Math.min(content.implicitHeight + 32, parent ? parent.height * 0.95 : 0)
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.4) }
+    Overlay.modal: Rectangle { color: Theme.scrimSheet }
 
     onAboutToShow: {
         eventState.reset();

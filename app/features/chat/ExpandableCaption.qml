@@ -6,7 +6,7 @@ Column {
     id: root
 
     required property string text
-    property color color: "#111318"
+    property color color: Theme.chatInkDark
     property bool expanded: false
 
     readonly property var _fold: BubbleRules.fold(text, expanded)
@@ -23,7 +23,7 @@ Column {
         font.weight: Font.Medium
         lineHeight: 1.4
         color: root.color
-        linkColor: "#2979FF"
+        linkColor: Theme.chatLink
         // Only web and mail links leave the program.
         onLinkActivated: (link) => {
             if (BubbleRules.openable(link))
@@ -38,7 +38,7 @@ Column {
         text: root.expanded ? "View less" : "View more"
         font.pixelSize: 12
         font.weight: Font.DemiBold
-        color: "#2979FF"
+        color: Theme.chatLink
         Accessible.role: Accessible.Button
         Accessible.name: text
         TapHandler { onTapped: root.expanded = !root.expanded }

@@ -24,9 +24,9 @@ Rectangle {
     implicitWidth: 270
     implicitHeight: column.implicitHeight
     radius: 16
-    color: file.mine ? "#16213E" : "#141A2E"
+    color: file.mine ? Theme.audioCardMineDark : Theme.audioCardTheirsDark
     border.width: 1
-    border.color: file.mine ? Qt.rgba(0.25, 0.55, 1, 0.35) : Qt.rgba(1, 1, 1, 0.12)
+    border.color: file.mine ? Theme.fileCardMineBorder : Theme.onDarkHover
 
     FileMessageState {
         id: file
@@ -121,7 +121,7 @@ Rectangle {
                     font.pixelSize: 9
                     background: Rectangle {
                         radius: 4
-                        color: Qt.rgba(0, 0, 0, 0.35)
+                        color: Theme.fileIconShade
                     }
                 }
             }
@@ -143,7 +143,7 @@ Rectangle {
                     objectName: "fileMeta"
                     Layout.fillWidth: true
                     text: file.metaLine
-                    color: Qt.rgba(1, 1, 1, 0.6)
+                    color: Theme.onDarkTextSecondary
                     font.pixelSize: 12
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -154,7 +154,7 @@ Rectangle {
         Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 1
-            color: Qt.rgba(1, 1, 1, 0.1)
+            color: Theme.onDarkFill
         }
 
         RowLayout {
@@ -166,14 +166,14 @@ Rectangle {
                 text: file.installable ? qsTr("INSTALL") : qsTr("OPEN")
                 Accessible.name: text
                 iconName: file.installable ? "install" : "open"
-                tint: "#0A84FF"
+                tint: Theme.fileActionBlue
                 busy: file.opening
                 onClicked: file.open()
             }
             Rectangle {
                 Layout.preferredWidth: 1
                 Layout.preferredHeight: 28
-                color: Qt.rgba(1, 1, 1, 0.1)
+                color: Theme.onDarkFill
             }
             Action {
                 objectName: "fileSaveButton"
@@ -217,7 +217,7 @@ Rectangle {
         padding: 20
         background: Rectangle {
             radius: 20
-            color: "#141A2E"
+            color: Theme.audioCardTheirsDark
         }
 
         contentItem: ColumnLayout {
@@ -241,14 +241,14 @@ Rectangle {
                 wrapMode: Text.Wrap
                 text: "Your device doesn't have an app that can open ." + noAppDialog.extension
                       + " files."
-                color: Qt.rgba(1, 1, 1, 0.7)
+                color: Theme.onDarkTextMuted
                 font.pixelSize: 13
             }
             Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: tip.implicitHeight + 20
                 radius: 12
-                color: Qt.rgba(1, 1, 1, 0.06)
+                color: Theme.fileCardRow
                 RowLayout {
                     id: tip
                     anchors.fill: parent
@@ -257,7 +257,7 @@ Rectangle {
                     ContentIcon {
                         Layout.alignment: Qt.AlignTop
                         name: "lightbulb"
-                        color: "#FFD60A"
+                        color: Theme.chatYellow
                         size: 18
                     }
                     Label {
@@ -266,7 +266,7 @@ Rectangle {
                         wrapMode: Text.Wrap
                         text: "Try installing:\n" + file.suggestedApp(
                                   noAppDialog.extension)
-                        color: Qt.rgba(1, 1, 1, 0.8)
+                        color: Theme.onDarkTextLabel
                         font.pixelSize: 12
                     }
                 }

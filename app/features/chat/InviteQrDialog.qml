@@ -17,7 +17,7 @@ Popup {
     padding: 20
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     background: Rectangle {
-        color: "#101418"
+        color: Theme.inviteQrCard
         radius: 24
     }
     onClosed: destroy()
@@ -48,7 +48,7 @@ Popup {
             readOnly: true
             selectByMouse: true
             text: dialog.link
-            color: "#A9ADB6"
+            color: Theme.inviteQrLink
             font.pixelSize: 12
         }
         Button {
@@ -59,7 +59,7 @@ Popup {
             text: "Close"
             contentItem: Text {
                 text: "Close"
-                color: "#8FA2FF"
+                color: Theme.inviteQrAccent
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
                 horizontalAlignment: Text.AlignHCenter

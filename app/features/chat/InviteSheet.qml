@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Korvantis
 
 // The invite sheet from the bottom of the chat: copy the link, or show it as a QR code. Either
 // choice closes the sheet first.
@@ -10,7 +11,7 @@ Popup {
     objectName: "inviteSheet"
 
     required property string link
-    property color baseColor: "#0c0f14"
+    property color baseColor: Theme.chatSheetDark
 
     signal shareRequested(string link)
     signal qrRequested(string link)
@@ -23,7 +24,7 @@ Popup {
         Accessible.name: text
         background: Rectangle {
             radius: 12
-            color: tile.down ? "#2f353d" : "#252A30"
+            color: tile.down ? Theme.inviteTilePressed : Theme.inviteTile
         }
         contentItem: RowLayout {
             spacing: 12

@@ -6,7 +6,6 @@ import QtQuick.Layouts
 Item {
     id: gate
 
-    property bool isLight: true
 
     ColumnLayout {
         anchors.centerIn: parent
@@ -18,7 +17,7 @@ Item {
             implicitWidth: 76
             implicitHeight: 76
             radius: 38
-            color: gate.isLight ? "#f3f4f6" : "#1c1d24"
+            color: Theme.leftGateCard
             Text {
                 anchors.centerIn: parent
                 text: "\u21b7"
@@ -44,7 +43,7 @@ Item {
             text: "Chats are hidden because you are no longer a member. You can rejoin or send a "
                   + "request after 10 minutes."
             font.pixelSize: 13
-            color: "#8a8f98"
+            color: Theme.chatTextMuted
         }
     }
 }

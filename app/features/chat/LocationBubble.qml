@@ -11,7 +11,6 @@ Rectangle {
     // The context of the screen that made this; handed on to its pieces.
     property ServicesContextHolder services
 
-    property bool isLight: true
     required property var row
     property real windowWidth: 390
 
@@ -24,7 +23,7 @@ Rectangle {
     implicitWidth: windowWidth >= 768 ? 400 : windowWidth * 0.72
     implicitHeight: Math.max(72, texts.implicitHeight) + 20
     radius: 14
-    color: isLight ? "#F3F4F6" : "#1F2329"
+    color: Theme.locationBubble
     Accessible.role: Accessible.Button
     Accessible.name: "Location: " + _view.title
 
@@ -41,7 +40,7 @@ Rectangle {
                 anchors.fill: parent
                 visible: !root._view.hasPosition
                 radius: 10
-                color: root.isLight ? "#E5E7EB" : "#2A2F37"
+                color: Theme.locationMapPlaceholder
                 Text {
                     objectName: "locationNoMap"
                     anchors.centerIn: parent
@@ -84,7 +83,7 @@ Rectangle {
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 font.pixelSize: 12
-                color: root.isLight ? "#374151" : "#D1D5DB"
+                color: Theme.eventText
             }
             Text {
                 objectName: "locationCoordinates"

@@ -77,7 +77,7 @@ Item {
                 anchors.centerIn: parent
                 name: "pin"
                 size: 48
-                color: "#e53935"
+                color: Theme.locationPin
             }
         }
     }
@@ -100,7 +100,7 @@ Item {
         }
         background: Rectangle {
             radius: 12
-            color: Qt.rgba(1, 1, 1, 0.88)
+            color: Theme.locationChip
         }
     }
 
@@ -176,7 +176,7 @@ Item {
                 background: Rectangle {
                     radius: 14
                     implicitHeight: 48
-                    color: "#1a73e8"
+                    color: Theme.locationBlue
                 }
             }
         }

@@ -11,7 +11,6 @@ Drawer {
 
     objectName: "locationSheet"
 
-    property bool isDark: Theme.isDark
     // The position service; tests and hosts with one may set another state.
     property LocationSheetState state: LocationSheetState {}
 
@@ -41,7 +40,7 @@ Drawer {
     modal: true
     width: parent ? parent.width : 0
     height: content.implicitHeight + 40
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.34) }
+    Overlay.modal: Rectangle { color: Theme.scrimLight }
 
     background: Rectangle {
         color: sheet._panel
@@ -82,7 +81,7 @@ Drawer {
             MapGlyph {
                 name: "pin"
                 size: 26
-                color: "#e53935"
+                color: Theme.locationPin
             }
             Label {
                 text: "Share Location"
@@ -153,7 +152,7 @@ Drawer {
                 radius: 12
                 color: "transparent"
                 border.width: 1
-                border.color: Qt.rgba(sheet._main.r, sheet._main.g, sheet._main.b, 0.4)
+                border.color: Theme.withAlpha(sheet._main, 0.4)
             }
         }
 

@@ -13,7 +13,6 @@ Item {
     // The context of the screen that made this; handed on to its pieces.
     property ServicesContextHolder services
 
-    property bool isLight: true
     required property var row
     required property string mediaUrl
     required property string messageText
@@ -64,7 +63,6 @@ Item {
     Component {
         id: meme
         MemePill {
-            isLight: root.isLight
             source: root.mediaUrl !== "" ? root.mediaUrl : String(root.row.file_url ?? "")
             players: root.players
         }
@@ -97,8 +95,8 @@ Item {
             implicitWidth: Math.min(root.maximumWidth, 280)
             implicitHeight: galleryColumn.implicitHeight + 12
             radius: 14
-            color: root.isLight ? (root.showAsMine ? "#eef0ff" : "#f3f4f6")
-                                : (root.showAsMine ? "#2a2f57" : "#1a1d24")
+            color: !Theme.isDark ? (root.showAsMine ? Theme.mediaBubbleMineLight : Theme.mediaBubbleTheirsLight)
+                                : (root.showAsMine ? Theme.mediaBubbleMineDark : Theme.mediaBubbleTheirsDark)
             Accessible.role: Accessible.Button
             Accessible.name: root._urls.length + " pictures"
             ColumnLayout {
@@ -120,7 +118,7 @@ Item {
                             height: width
                             radius: 8
                             clip: true
-                            color: root.isLight ? "#e5e7eb" : "#111318"
+                            color: Theme.mediaPlaceholder
                             Image {
                                 anchors.fill: parent
                                 source: BubbleRules.loadable(parent.modelData, root.ownPendingCopy)
@@ -135,7 +133,7 @@ Item {
                             Rectangle {
                                 anchors.fill: parent
                                 visible: parent.index === 3 && root._urls.length > 4
-                                color: Qt.rgba(0, 0, 0, 0.55)
+                                color: Theme.scrimMedium
                                 Text {
                                     anchors.centerIn: parent
                                     text: "+" + (root._urls.length - 4)
@@ -163,7 +161,6 @@ Item {
     Component {
         id: captioned
         AttachmentFrame {
-            isLight: root.isLight
             row: root.row
             locator: root.mediaUrl
             kind: root._kind

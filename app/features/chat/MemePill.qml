@@ -8,7 +8,6 @@ import Korvantis
 Rectangle {
     id: pill
 
-    property bool isLight: true
     required property string source
     // The chat's sound players (null: the button does nothing).
     property var players: null
@@ -21,7 +20,7 @@ Rectangle {
     radius: height / 2
     color: "transparent"
     border.width: 1
-    border.color: Qt.rgba(_text.r, _text.g, _text.b, 0.28)
+    border.color: Theme.withAlpha(_text, 0.28)
 
     RowLayout {
         id: row
@@ -34,7 +33,7 @@ Rectangle {
             implicitWidth: 34
             implicitHeight: 34
             onClicked: if (pill.players) pill.players.playMeme(pill.source)
-            background: Rectangle { radius: width / 2; color: "#FFD60A" }
+            background: Rectangle { radius: width / 2; color: Theme.chatYellow }
             contentItem: Text {
                 text: "\u25ba"
                 color: "black"
@@ -46,7 +45,7 @@ Rectangle {
         WaveformPainter {
             Layout.preferredWidth: 88
             Layout.preferredHeight: 24
-            color: Qt.rgba(pill._text.r, pill._text.g, pill._text.b, 0.7)
+            color: Theme.withAlpha(pill._text, 0.7)
         }
         ColumnLayout {
             spacing: 1
@@ -56,7 +55,7 @@ Rectangle {
                 font.pixelSize: 9
                 font.bold: true
                 font.letterSpacing: 1.6
-                color: "#FFC400"
+                color: Theme.memeStar
             }
             Text {
                 id: nameText

@@ -10,7 +10,6 @@ import Korvantis
 BottomSheet {
     id: sheet
 
-    property bool isLight: true
 
     required property var chat
     property var row: ({})
@@ -126,7 +125,7 @@ BottomSheet {
                     implicitHeight: 46
                     radius: 23
                     clip: true
-                    color: "#9ca3af"
+                    color: Theme.chatIconMuted
                     Text {
                         anchors.centerIn: parent
                         visible: avatar.status !== Image.Ready
@@ -176,7 +175,7 @@ BottomSheet {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         font.pixelSize: 12
-                        color: "#8a8f98"
+                        color: Theme.chatTextMuted
                         text: sheet._actions !== null ? sheet._actions.headerLine(sheet.row) : ""
                     }
                 }
@@ -189,7 +188,6 @@ BottomSheet {
                 Layout.bottomMargin: 6
                 store: sheet.chat.reactions
                 messageId: sheet._sheet.messageId || ""
-                isLight: sheet.isLight
                 onPicked: emoji => {
                     const id = sheet._sheet.messageId;
                     sheet._closeAndRun(() => sheet.reactRequested(id, emoji), 60);
@@ -215,7 +213,7 @@ BottomSheet {
                         font.pixelSize: 11
                         font.bold: true
                         font.letterSpacing: 1.2
-                        color: "#8a8f98"
+                        color: Theme.chatTextMuted
                     }
                     Repeater {
                         model: section.modelData.entries
@@ -223,7 +221,6 @@ BottomSheet {
                             required property var modelData
                             objectName: "messageAction_" + modelData.key
                             Layout.fillWidth: true
-                            isLight: sheet.isLight
                             glyph: sheet._glyphs[modelData.key] || "\u2022"
                             title: modelData.title
                             subtitle: modelData.subtitle

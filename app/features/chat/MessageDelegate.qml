@@ -14,7 +14,6 @@ DelegateChooser {
     property ServicesContextHolder services
 
     property var chat: null
-    property bool isLight: true
     // The chat's polls (ChatPolls); none: poll rows show what the row itself says.
     property var polls: null
 
@@ -44,7 +43,6 @@ DelegateChooser {
             return made;
         }
         chat: chooser.chat
-        isLight: chooser.isLight
         readonly property var _actions: chooser.chat ? chooser.chat.actions : null
         selected: _actions ? _actions.selectedIds.indexOf(frameBase.messageId) >= 0 : false
         highlighted: _actions ? _actions.highlightedId === frameBase.messageId : false
@@ -79,11 +77,11 @@ DelegateChooser {
 
     DelegateChoice {
         roleValue: "system"
-        SystemEventRow { isLight: chooser.isLight }
+        SystemEventRow {}
     }
     DelegateChoice {
         roleValue: "deleted"
-        DeletedPlaceholder { isLight: chooser.isLight }
+        DeletedPlaceholder {}
     }
     // A poll or an event that a drop or attachment carries stands in the drop's card, with the
     // drop's caption, quote and links.
@@ -93,12 +91,10 @@ DelegateChooser {
             id: pollFrame
             required property string messageText
             DropContent {
-                isLight: chooser.isLight
                 row: pollFrame.row
                 onLinksRequested: (links) => chooser.linksRequested(links)
                 PollBubble {
                     services: chooser.services
-                    isLight: chooser.isLight
                     row: pollFrame.row
                     messageText: pollFrame.messageText
                     windowWidth: pollFrame.Window.width > 0 ? pollFrame.Window.width : 390
@@ -112,10 +108,9 @@ DelegateChooser {
         Frame {
             id: eventFrame
             DropContent {
-                isLight: chooser.isLight
                 row: eventFrame.row
                 onLinksRequested: (links) => chooser.linksRequested(links)
-                EventBubble { services: chooser.services; isLight: chooser.isLight; row: eventFrame.row; mine: eventFrame.isMine }
+                EventBubble { services: chooser.services; row: eventFrame.row; mine: eventFrame.isMine }
             }
         }
     }
@@ -125,12 +120,10 @@ DelegateChooser {
             id: momentFrame
             required property string look
             DropContent {
-                isLight: chooser.isLight
                 row: momentFrame.row
                 onLinksRequested: (links) => chooser.linksRequested(links)
                 AttachmentCard {
                     services: chooser.services
-                    isLight: chooser.isLight
                     row: momentFrame.row
                     look: momentFrame.look
                     mine: momentFrame.isMine
@@ -144,7 +137,7 @@ DelegateChooser {
         roleValue: "ai"
         Frame {
             id: aiFrame
-            AssistantBubble { isLight: chooser.isLight; row: aiFrame.row }
+            AssistantBubble { row: aiFrame.row }
         }
     }
     DelegateChoice {
@@ -153,7 +146,6 @@ DelegateChooser {
             id: locationFrame
             LocationBubble {
                 services: chooser.services
-                isLight: chooser.isLight
                 row: locationFrame.row
                 windowWidth: locationFrame.Window.width > 0 ? locationFrame.Window.width : 390
                 onLocationRequested: (location) => {
@@ -178,7 +170,6 @@ DelegateChooser {
                 MediaBubble {
                     id: mediaBubble
                     services: chooser.services
-                    isLight: chooser.isLight
                     row: mediaFrame.row
                     mediaUrl: mediaFrame.mediaUrl
                     messageText: mediaFrame.messageText
@@ -206,7 +197,6 @@ DelegateChooser {
             required property string messageText
             TextBubble {
                 services: chooser.services
-                isLight: chooser.isLight
                 text: textFrame.messageText
                 mine: textFrame.isMine
                 fontFamily: String(textFrame.row.text_font_family || "").trim()

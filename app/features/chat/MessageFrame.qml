@@ -11,7 +11,6 @@ Item {
     id: frame
 
     property var chat: null
-    property bool isLight: true
     // Set by the list while the message is selected or highlighted.
     property bool selected: false
     property bool highlighted: false
@@ -80,7 +79,7 @@ Item {
         opacity: Math.min(1, column.x / 64)
         text: "\u21b6"
         font.pixelSize: 20
-        color: "#2979FF"
+        color: Theme.chatLink
     }
 
     ColumnLayout {
@@ -96,7 +95,7 @@ Item {
             implicitWidth: highlightLabel.implicitWidth + 16
             implicitHeight: highlightLabel.implicitHeight + 6
             radius: height / 2
-            color: "#4e5cff"
+            color: Theme.chatMine
             Text {
                 id: highlightLabel
                 anchors.centerIn: parent
@@ -119,7 +118,7 @@ Item {
                 width: 20
                 height: 20
                 radius: 10
-                color: "#9ca3af"
+                color: Theme.chatIconMuted
                 clip: true
                 Text {
                     anchors.centerIn: parent
@@ -153,7 +152,7 @@ Item {
                 width: 14
                 height: 14
                 radius: 7
-                color: "#007aff"
+                color: Theme.systemBlue
                 Accessible.role: Accessible.Graphic
                 Accessible.name: "Verified partner"
                 Text {
@@ -172,9 +171,9 @@ Item {
             implicitWidth: Math.min(frame.width, inner.implicitWidth + 8)
             implicitHeight: inner.implicitHeight + 8
             radius: 16
-            color: frame.selected ? Qt.rgba(0.306, 0.361, 1, 0.18) : "transparent"
+            color: frame.selected ? Theme.chatSelection : "transparent"
             border.width: frame.selected || frame.highlighted ? 1.5 : 0
-            border.color: "#4e5cff"
+            border.color: Theme.chatMine
             opacity: frame.isPending ? 0.65 : 1
 
             ColumnLayout {
@@ -203,7 +202,7 @@ Item {
                     implicitWidth: Math.min(frame.width * 0.72, replyText.implicitWidth + 18)
                     implicitHeight: replyText.implicitHeight + 8
                     radius: 6
-                    color: frame.isLight ? "#f3f4f6" : "#1f232b"
+                    color: Theme.deletedPill
                     Accessible.role: Accessible.Button
                     Accessible.name: "Replying to: " + frame.replyPreview
                     Rectangle {
@@ -212,7 +211,7 @@ Item {
                         x: 4
                         y: 3
                         radius: 1.5
-                        color: frame.isMine ? "#ef4444" : "#4e5cff"
+                        color: frame.isMine ? Theme.chatRed : Theme.chatMine
                     }
                     Text {
                         id: replyText
@@ -250,7 +249,7 @@ Item {
                         width: threadLabel.implicitWidth + 20
                         height: 28
                         radius: 14
-                        color: Qt.rgba(0.16, 0.47, 1, 0.1)
+                        color: Theme.chatLinkSoft
                         Accessible.role: Accessible.Button
                         Accessible.name: "Thread"
                         Text {
@@ -259,7 +258,7 @@ Item {
                             text: "\u{1f4ac}\u{1f464}  Thread  \u203a"
                             font.pixelSize: 12
                             font.bold: true
-                            color: "#2979FF"
+                            color: Theme.chatLink
                         }
                         TapHandler { onTapped: frame.threadRequested(frame.row) }
                     }
@@ -267,14 +266,14 @@ Item {
                         width: 28
                         height: 28
                         radius: 14
-                        color: Qt.rgba(0.16, 0.47, 1, 0.1)
+                        color: Theme.chatLinkSoft
                         Accessible.role: Accessible.Button
                         Accessible.name: "Reply"
                         Text {
                             anchors.centerIn: parent
                             text: "\u21b6"
                             font.pixelSize: 14
-                            color: "#2979FF"
+                            color: Theme.chatLink
                         }
                         TapHandler { onTapped: frame.replyRequested(frame.row) }
                     }
@@ -287,7 +286,7 @@ Item {
                           ? Qt.formatTime(frame.createdAt, "HH:mm") : ""
                     visible: text !== ""
                     font.pixelSize: 10
-                    color: "#8a8f98"
+                    color: Theme.chatTextMuted
                 }
             }
 

@@ -7,7 +7,6 @@ import QtQuick.Layouts
 BottomSheet {
     id: drawer
 
-    property bool isLight: true
 
     required property var chat
     property var lines: []
@@ -38,7 +37,7 @@ BottomSheet {
                 Layout.leftMargin: 18
                 Layout.rightMargin: 18
                 spacing: 10
-                Text { text: "\u24d8"; font.pixelSize: 20; color: "#4e5cff" }
+                Text { text: "\u24d8"; font.pixelSize: 20; color: Theme.chatMine }
                 Text {
                     text: "Message Information"
                     font.pixelSize: 16
@@ -65,7 +64,7 @@ BottomSheet {
                     Text {
                         text: line.modelData.label
                         font.pixelSize: 13
-                        color: "#8a8f98"
+                        color: Theme.chatTextMuted
                     }
                     Text {
                         objectName: "info_" + line.modelData.label

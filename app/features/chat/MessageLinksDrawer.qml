@@ -9,7 +9,6 @@ import Korvantis
 BottomSheet {
     id: drawer
 
-    property bool isLight: true
 
     required property var chat
     property var links: []
@@ -60,7 +59,7 @@ BottomSheet {
                     Accessible.name: label !== "" ? label : "Link"
                     background: Rectangle {
                         radius: 14
-                        color: drawer.isLight ? "#f1f2f5" : "#1b1f27"
+                        color: Theme.chatRowBackground
                     }
                     onClicked: Qt.openUrlExternally(url)
                     contentItem: RowLayout {
@@ -85,10 +84,10 @@ BottomSheet {
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                                 font.pixelSize: 12
-                                color: "#8a8f98"
+                                color: Theme.chatTextMuted
                             }
                         }
-                        Text { text: "\u279a"; font.pixelSize: 16; color: "#8a8f98" }
+                        Text { text: "\u279a"; font.pixelSize: 16; color: Theme.chatTextMuted }
                     }
                 }
             }

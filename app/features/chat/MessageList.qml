@@ -13,7 +13,6 @@ Item {
     property ServicesContextHolder services
 
     required property var chat
-    property bool isLight: true
 
     signal threadRequested(var row)
     signal mediaRequested(var row, var urls, int index)
@@ -220,7 +219,6 @@ Item {
                 objectName: "historyStart"
                 width: parent.width
                 visible: list._timeline !== null && !list._timeline.hasMoreOlder
-                isLight: list.isLight
                 communityName: list.chat.communityName
                 avatarUrl: list.chat.avatarUrl
                 cardAsset: list.chat.cardAsset
@@ -245,7 +243,6 @@ Item {
         delegate: MessageDelegate {
             services: list.services
             chat: list.chat
-            isLight: list.isLight
             onThreadRequested: (row) => list.threadRequested(row)
             onMediaRequested: (row, urls, index) => list.mediaRequested(row, urls, index)
             onActionsRequested: row => list.actionsRequested(row)
@@ -268,7 +265,7 @@ Item {
         Repeater {
             id: bubbleWarmup
             model: BubbleSamples { id: bubbleSamples }
-            delegate: MessageDelegate { isLight: list.isLight }
+            delegate: MessageDelegate {}
         }
         // One sample a frame apart, rather than all in the frame that opens the chat.
         Timer {
@@ -294,7 +291,7 @@ Item {
         font.pixelSize: 13
         font.bold: true
         Accessible.name: "scroll to bottom"
-        palette.button: list.isLight ? Qt.rgba(1, 1, 1, 0.96) : Qt.rgba(0.047, 0.059, 0.078, 0.96)
+        palette.button: Theme.scrollButton
         palette.buttonText: Theme.ink
         // Stays until the list is near its newest end.
         onClicked: list.scrollToBottom(true)

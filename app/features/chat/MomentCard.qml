@@ -11,7 +11,6 @@ Rectangle {
 
     objectName: "momentCard"
 
-    property bool isLight: true
     required property var row
     required property string look
     required property bool mine
@@ -53,9 +52,9 @@ Rectangle {
     radius: _portrait ? 18 : 24
     clip: true
     color: look === "dropPlaceholder" ? "transparent"
-         : _portrait ? (mine ? "#2563eb" : "#374151") : "#1f2126"
+         : _portrait ? (mine ? Theme.momentCardMine : Theme.chatGrey700) : Theme.attachmentTheirsDark
     border.width: _portrait ? 0 : 1.5
-    border.color: look === "plain" ? "#111318" : (isLight ? "#d1d5db" : "#374151")
+    border.color: look === "plain" ? Theme.chatInkDark : (Theme.momentCardBorder)
     Accessible.role: Accessible.Button
     Accessible.name: look === "plain" ? "Attachment" : "Drop"
 
@@ -78,7 +77,7 @@ Rectangle {
         anchors.centerIn: parent
         name: "hide_image"
         size: root._portrait ? 40 : 30
-        color: root._dropPicture ? Qt.rgba(1, 1, 1, 0.3)
+        color: root._dropPicture ? Theme.onDarkFillStrong
              : root.mine ? "white" : (Theme.inkMuted)
     }
 
@@ -124,7 +123,7 @@ Rectangle {
             anchors.fill: parent
             visible: root._dropPicture
             radius: width / 2
-            color: Qt.rgba(0, 0, 0, 0.45)
+            color: Theme.scrimSoft
         }
         FireAnimation {
             anchors.centerIn: parent
@@ -139,14 +138,14 @@ Rectangle {
         width: 64
         height: 64
         radius: 32
-        color: "#121418"
+        color: Theme.momentCardPlaceholder
         border.width: 1
-        border.color: Qt.rgba(0, 0, 0, 0.5)
+        border.color: Theme.momentCardThumbBorder
         ContentIcon {
             anchors.centerIn: parent
             name: "flame"
             size: 30
-            color: "#f97316"
+            color: Theme.momentCardFlame
         }
     }
 
@@ -172,9 +171,9 @@ Rectangle {
         width: sizeText.implicitWidth + 14
         height: sizeText.implicitHeight + 6
         radius: height / 2
-        color: root.isLight ? Qt.rgba(1, 1, 1, 0.95) : Qt.rgba(0, 0, 0, 0.6)
+        color: Theme.momentCardBadge
         border.width: 1
-        border.color: Qt.rgba(0, 0, 0, 0.1)
+        border.color: Theme.momentCardBadgeBorder
         Text {
             id: sizeText
             anchors.centerIn: parent
@@ -194,8 +193,8 @@ Rectangle {
         width: lockRow.implicitWidth + 20
         height: lockRow.implicitHeight + 10
         radius: height / 2
-        color: Qt.rgba(0, 0, 0, 0.55)
-        border.color: Qt.rgba(1, 1, 1, 0.25)
+        color: Theme.scrimMedium
+        border.color: Theme.momentCardRing
         RowLayout {
             id: lockRow
             anchors.centerIn: parent
@@ -213,7 +212,7 @@ Rectangle {
         anchors.margins: 8
         height: captionText.implicitHeight + 10
         radius: height / 2
-        color: Qt.rgba(0, 0, 0, 0.55)
+        color: Theme.scrimMedium
         Text {
             id: captionText
             anchors.centerIn: parent
@@ -238,7 +237,7 @@ Rectangle {
         radius: 8
         color: "transparent"
         border.width: 2
-        border.color: "#f97316"
+        border.color: Theme.momentCardFlame
     }
 
     TapHandler {

@@ -30,8 +30,8 @@ Item {
     DiagonalGradient {
         anchors.fill: parent
         radius: 18
-        start: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.7)
-        end: Qt.rgba(Theme.secondary.r, Theme.secondary.g, Theme.secondary.b, 0.7)
+        start: Theme.withAlpha(Theme.primary, 0.7)
+        end: Theme.withAlpha(Theme.secondary, 0.7)
     }
 
     Rectangle {
@@ -58,7 +58,7 @@ Item {
             height: 44
             gradient: Gradient {
                 GradientStop { position: 0; color: "transparent" }
-                GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.75) }
+                GradientStop { position: 1; color: Theme.maintenanceScrim }
             }
             Text {
                 objectName: "musicTitle"
@@ -78,7 +78,7 @@ Item {
             width: 56
             height: 56
             radius: 28
-            color: Qt.rgba(0, 0, 0, 0.45)
+            color: Theme.scrimSoft
             Text {
                 objectName: "musicPlayState"
                 anchors.centerIn: parent

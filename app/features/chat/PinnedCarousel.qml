@@ -11,7 +11,6 @@ AbstractButton {
     id: carousel
 
     property var pins: null
-    property bool isLight: false
 
     signal jumpRequested(string messageId)
 
@@ -47,12 +46,12 @@ AbstractButton {
     }
 
     background: Rectangle {
-        color: carousel.isLight ? "#eef2ff" : "#161b26"
+        color: Theme.pinnedCarousel
         Rectangle {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: carousel.isLight ? "#e5e7eb" : "#2a2f3a"
+            color: Theme.chatDivider
         }
     }
 
@@ -62,7 +61,7 @@ AbstractButton {
             implicitWidth: 36
             implicitHeight: 36
             radius: 18
-            color: "#374151"
+            color: Theme.chatGrey700
             Text {
                 anchors.centerIn: parent
                 visible: carousel._avatar === ""
@@ -86,7 +85,7 @@ AbstractButton {
                 elide: Text.ElideRight
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
-                color: "#3897F0"
+                color: Theme.linkBlue
             }
             Text {
                 objectName: "pinnedText"
@@ -96,7 +95,7 @@ AbstractButton {
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 font.pixelSize: 13
-                color: carousel.isLight ? "#111318" : "white"
+                color: Theme.ink
             }
         }
         Column {
@@ -108,7 +107,7 @@ AbstractButton {
                     width: 5
                     height: 5
                     radius: 2.5
-                    color: carousel.isLight ? "#111318" : "white"
+                    color: Theme.ink
                     opacity: !!carousel.pins && index === carousel.pins.carouselIndex
                              % Math.max(1, carousel._count) ? 1 : 0.3
                 }

@@ -11,7 +11,6 @@ Popup {
 
     property var pins: null
     property var senders: null
-    property bool isLight: false
 
     signal jumpRequested(string messageId)
     signal snackRequested(string text)
@@ -24,9 +23,9 @@ Popup {
         open();
     }
 
-    readonly property color _text: isLight ? "#111318" : "white"
-    readonly property color _muted: isLight ? "#6b7280" : "#9ca3af"
-    readonly property color _divider: isLight ? "#eef0f3" : "#2a2f3a"
+    readonly property color _text: Theme.ink
+    readonly property color _muted: Theme.inkMuted
+    readonly property color _divider: Theme.divider
 
     objectName: "pinnedDrawer"
     modal: true
@@ -46,7 +45,7 @@ Popup {
     }
 
     background: Rectangle {
-        color: drawer.isLight ? "white" : "#12151c"
+        color: Theme.sheetBackground
         radius: 18
         border.width: 1
         border.color: drawer._divider
@@ -65,7 +64,7 @@ Popup {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 8
             width: 40; height: 4; radius: 2
-            color: "#c5cad3"
+            color: Theme.chatSheetHandle
         }
         RowLayout {
             Layout.fillWidth: true
@@ -83,7 +82,7 @@ Popup {
                 implicitWidth: Math.max(22, badgeText.implicitWidth + 12)
                 implicitHeight: 22
                 radius: 11
-                color: "#3897F0"
+                color: Theme.linkBlue
                 Text {
                     id: badgeText
                     anchors.centerIn: parent
@@ -134,7 +133,7 @@ Popup {
                         drawer.jumpRequested(id);
                 }
                 background: Rectangle {
-                    color: line.hovered ? (drawer.isLight ? "#f6f7f9" : "#1a1f29") : "transparent"
+                    color: line.hovered ? (Theme.pinnedRowHover) : "transparent"
                     Rectangle {
                         visible: line.index > 0
                         width: parent.width
@@ -149,7 +148,7 @@ Popup {
                         implicitWidth: 36
                         implicitHeight: 36
                         radius: 18
-                        color: "#9ca3af"
+                        color: Theme.chatIconMuted
                         Text {
                             anchors.centerIn: parent
                             visible: line.avatar === ""

@@ -14,7 +14,6 @@ Item {
     // The context of the screen that made this; handed on to its pieces.
     property ServicesContextHolder services
 
-    property bool isLight: true
     required property var row
     required property string messageText
     property real windowWidth: 390
@@ -39,7 +38,6 @@ Item {
         sheetComponent.createObject(root.Overlay.overlay, {
             pollView: _loaded ? _state.view : _preview,
             failed: !_loaded,
-            isLight: root.isLight
         }).open();
     }
 
@@ -64,7 +62,6 @@ Item {
         id: text
         services: root.services
         visible: root._preview.shows_as_text
-        isLight: root.isLight
         text: root._preview.shows_as_text ? root.messageText : ""
         mine: false
         maximumWidth: root.windowWidth * 0.76
@@ -77,9 +74,9 @@ Item {
         width: root.windowWidth >= 768 ? 450 : Math.min(300, root.windowWidth * 0.85)
         height: 100
         radius: 16
-        color: root.isLight ? "#FAFAFC" : "#1E2129"
+        color: Theme.pollCard
         border.width: 1
-        border.color: root.isLight ? "#E3E5EA" : "#2E323C"
+        border.color: Theme.pollCardBorder
         BusyIndicator {
             anchors.centerIn: parent
             running: root._loading

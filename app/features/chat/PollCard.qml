@@ -20,13 +20,12 @@ Item {
     property var pollView: ({})
     // The window's width; the bars are sized from it.
     property real windowWidth: Window.width > 0 ? Window.width : 390
-    readonly property bool isDark: Theme.isDark
 
     signal tapped()
 
-    readonly property color _accent: "#7C4DFF"
+    readonly property color _accent: Theme.chatViolet
     readonly property color _text: Theme.panelText
-    readonly property color _muted: isDark ? "#9AA0A6" : "#5F6368"
+    readonly property color _muted: Theme.pollTextMuted
 
     implicitWidth: pollState.hasPoll ? 320 : 0
     implicitHeight: pollState.hasPoll ? panel.implicitHeight : 0
@@ -43,9 +42,9 @@ Item {
         width: parent.width
         implicitHeight: body.implicitHeight + 28
         radius: 16
-        color: card.isDark ? "#1E2129" : "#FAFAFC"
+        color: Theme.pollCard
         border.width: 1
-        border.color: card.isDark ? "#2E323C" : "#E3E5EA"
+        border.color: Theme.pollCardBorder
 
         ColumnLayout {
             id: body
@@ -60,7 +59,7 @@ Item {
                 Rectangle {
                     Layout.preferredWidth: 28; Layout.preferredHeight: 28
                     radius: 8
-                    color: Qt.rgba(0.49, 0.3, 1, 0.15)
+                    color: Theme.chatVioletSoft
                     Text {
                         anchors.centerIn: parent
                         text: "▤"
@@ -155,7 +154,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.preferredHeight: 6
                         radius: 3
-                        color: card.isDark ? "#2E323C" : "#E6E8EE"
+                        color: Theme.pollBarTrack
                         Rectangle {
                             height: parent.height
                             radius: 3

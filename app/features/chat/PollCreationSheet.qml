@@ -18,13 +18,12 @@ Popup {
     property string communityId: ""
     // Share of the window's height; the handle drags it between 50 % and 95 %.
     property real heightFactor: 0.9
-    readonly property bool isDark: Theme.isDark
 
     signal created(var poll)
 
-    readonly property color _accent: "#7C4DFF"
+    readonly property color _accent: Theme.chatViolet
     readonly property color _text: Theme.panelText
-    readonly property color _muted: isDark ? "#9AA0A6" : "#5F6368"
+    readonly property color _muted: Theme.pollTextMuted
     readonly property color _field: Theme.panelField
 
     parent: Overlay.overlay
@@ -36,7 +35,7 @@ Popup {
     padding: 0
     closePolicy: pollState.creating ? Popup.NoAutoClose
                                     : Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.4) }
+    Overlay.modal: Rectangle { color: Theme.scrimSheet }
 
     onAboutToShow: {
         heightFactor = 0.9;
@@ -113,7 +112,7 @@ Popup {
             Rectangle {
                 Layout.preferredWidth: 32; Layout.preferredHeight: 32
                 radius: 8
-                color: Qt.rgba(0.49, 0.3, 1, 0.15)
+                color: Theme.chatVioletSoft
                 Text {
                     anchors.centerIn: parent
                     text: "▤"

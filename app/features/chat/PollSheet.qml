@@ -15,7 +15,6 @@ Popup {
 
     property var pollView: ({})
     property bool failed: false
-    property bool isLight: true
 
     signal voteRequested(string optionId)
     signal reloadRequested()
@@ -25,7 +24,7 @@ Popup {
                                         ? String(_poll.question) : "Poll"
     readonly property var _options: Array.isArray(_poll.options) ? _poll.options : []
     readonly property color _ink: Theme.ink
-    readonly property color _muted: isLight ? "#5F6368" : "#9AA0A6"
+    readonly property color _muted: Theme.pollTextMuted
 
     parent: Overlay.overlay
     modal: true
@@ -36,7 +35,7 @@ Popup {
     padding: 20
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     background: Rectangle {
-        color: sheet.isLight ? "#F2F3F5" : "#121418"
+        color: Theme.pollSheetOption
         radius: 24
         Rectangle {
             anchors.left: parent.left
@@ -105,8 +104,8 @@ Popup {
                     Accessible.name: text + ", " + _share.toFixed(1) + "%, " + _votes + " votes"
                     background: Rectangle {
                         radius: 12
-                        color: sheet.isLight ? (option.down ? "#E4E6EA" : "white")
-                                             : (option.down ? "#262A31" : "#1C1F25")
+                        color: !Theme.isDark ? (option.down ? Theme.pollOptionPressedLight : "white")
+                                             : (option.down ? Theme.pollOptionPressedDark : Theme.pollOptionDark)
                     }
                     contentItem: ColumnLayout {
                         spacing: 6

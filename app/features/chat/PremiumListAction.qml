@@ -12,16 +12,15 @@ ItemDelegate {
     property string title
     property string subtitle
     property bool danger: false
-    property bool isLight: true
 
-    readonly property color _accent: danger ? "#ef4444" : (Theme.ink)
+    readonly property color _accent: danger ? Theme.chatRed : (Theme.ink)
 
     Accessible.name: title
     padding: 8
     leftPadding: 14
     rightPadding: 14
     background: Rectangle {
-        color: action.down ? (action.isLight ? "#f1f2f5" : "#1b1f27") : "transparent"
+        color: action.down ? (Theme.chatRowBackground) : "transparent"
         radius: 14
     }
 
@@ -31,8 +30,8 @@ ItemDelegate {
             implicitWidth: 36
             implicitHeight: 36
             radius: 18
-            color: action.danger ? Qt.rgba(0.937, 0.267, 0.267, 0.14)
-                                 : (action.isLight ? "#f1f2f5" : "#1f232b")
+            color: action.danger ? Theme.chatRedSoft
+                                 : (Theme.premiumActionRow)
             Text {
                 anchors.centerIn: parent
                 text: action.glyph
@@ -59,7 +58,7 @@ ItemDelegate {
                 wrapMode: Text.Wrap
                 elide: Text.ElideRight
                 font.pixelSize: 12
-                color: "#8a8f98"
+                color: Theme.chatTextMuted
             }
         }
     }

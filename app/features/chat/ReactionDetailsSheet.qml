@@ -19,7 +19,7 @@ Popup {
     // The own reaction being taken back: the sheet closes when it is.
     property string _removing
 
-    readonly property color accent: "#3897F0"
+    readonly property color accent: Theme.linkBlue
     readonly property var _details: store ? store.details(snapshot, selected)
                                                    : ({ tabs: [], users: [] })
 
@@ -49,7 +49,7 @@ Popup {
     }
 
     background: Rectangle {
-        color: "#12151c"
+        color: Theme.reactionSheet
         radius: 16
         Rectangle {
             anchors.left: parent.left
@@ -66,7 +66,7 @@ Popup {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 8
             width: 40; height: 4; radius: 2
-            color: "#4b5563"
+            color: Theme.reactionPillBorder
         }
         Text {
             Layout.leftMargin: 16
@@ -98,28 +98,28 @@ Popup {
                 Accessible.name: entry.modelData.label
                 background: Rectangle {
                     radius: height / 2
-                    color: entry.modelData.selected ? sheet.accent : Qt.rgba(1, 1, 1, 0.08)
+                    color: entry.modelData.selected ? sheet.accent : Theme.onDarkHairline
                 }
                 contentItem: Text {
                     id: tabLabel
                     text: entry.modelData.label
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
-                    color: entry.modelData.selected ? "white" : "#d1d5db"
+                    color: entry.modelData.selected ? "white" : Theme.reactionText
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
                 onClicked: sheet.selected = entry.modelData.key
             }
         }
-        Rectangle { Layout.fillWidth: true; height: 1; color: "#2a2f3a" }
+        Rectangle { Layout.fillWidth: true; height: 1; color: Theme.reactionDivider }
         Text {
             visible: sheet._details.users.length === 0
             Layout.alignment: Qt.AlignHCenter
             Layout.margins: 24
             text: "No reactions"
             font.pixelSize: 14
-            color: "#9ca3af"
+            color: Theme.chatIconMuted
         }
         ListView {
             objectName: "reactionUsers"
@@ -156,12 +156,12 @@ Popup {
                     sheet.store.toggle(sheet.messageId, line.modelData.emoji);
                 }
                 background: Rectangle { color: line.hovered && line.modelData.isMe
-                                               ? Qt.rgba(1, 1, 1, 0.05) : "transparent" }
+                                               ? Theme.reactionRowHover : "transparent" }
                 contentItem: RowLayout {
                     spacing: 12
                     Avatar {
                         size: 36
-                        discColor: "#374151"
+                        discColor: Theme.chatGrey700
                         source: line.avatar
                         letter: "\u{1f464}"
                         letterSize: 16

@@ -11,7 +11,6 @@ Popup {
     id: picker
 
     property var store: null
-    property bool isLight: false
     property string messageId
 
     objectName: "reactionPicker"
@@ -50,7 +49,7 @@ Popup {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 8
             width: 40; height: 4; radius: 2
-            color: "#c5cad3"
+            color: Theme.chatSheetHandle
         }
         Text {
             Layout.alignment: Qt.AlignHCenter
@@ -81,7 +80,7 @@ Popup {
                     Accessible.name: "React with " + modelData
                     background: Rectangle {
                         radius: 10
-                        color: parent.hovered ? (picker.isLight ? "#f1f3f6" : "#1f232b")
+                        color: parent.hovered ? (Theme.reactionHover)
                                               : "transparent"
                     }
                     contentItem: Text {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Korvantis
 
 // One reaction pill: the emoji and its count in a capsule, tinted with the accent colour when
 // the current user reacted with it.
@@ -10,7 +11,7 @@ AbstractButton {
     property string label
     property bool mine: false
 
-    readonly property color accent: "#3897F0"
+    readonly property color accent: Theme.linkBlue
 
     Accessible.role: Accessible.Button
     implicitWidth: row.implicitWidth + 16
@@ -19,9 +20,9 @@ AbstractButton {
 
     background: Rectangle {
         radius: height / 2
-        color: pill.mine ? Qt.rgba(0.22, 0.592, 0.941, 0.22) : "#1f232b"
+        color: pill.mine ? Theme.reactionMine : Theme.reactionTheirs
         border.width: pill.mine ? 1.2 : 1.0
-        border.color: pill.mine ? pill.accent : "#4b5563"
+        border.color: pill.mine ? pill.accent : Theme.reactionPillBorder
     }
     contentItem: Item {
         Row {
@@ -39,7 +40,7 @@ AbstractButton {
                 text: pill.label
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
-                color: pill.mine ? pill.accent : "#d1d5db"
+                color: pill.mine ? pill.accent : Theme.reactionText
             }
         }
     }

@@ -12,13 +12,12 @@ RowLayout {
 
     property var store: null
     property string messageId
-    property bool isLight: false
 
     signal picked(string emoji)
     signal morePicked()
 
     property int _revision: 0
-    readonly property color accent: "#3897F0"
+    readonly property color accent: Theme.linkBlue
 
     objectName: "reactionQuickRow"
     spacing: 0
@@ -56,8 +55,8 @@ RowLayout {
                 Accessible.name: "React with " + cell.modelData
                 background: Rectangle {
                     radius: width / 2
-                    color: cell.reacted ? Qt.rgba(0.22, 0.592, 0.941, 0.3)
-                                        : (quickRow.isLight ? "#f1f3f6" : "#1f232b")
+                    color: cell.reacted ? Theme.reactionChosen
+                                        : (Theme.reactionHover)
                     border.width: cell.reacted ? 1.5 : 0
                     border.color: quickRow.accent
                 }
@@ -85,7 +84,7 @@ RowLayout {
             Accessible.name: "More reactions"
             background: Rectangle {
                 radius: width / 2
-                color: quickRow.isLight ? "#f1f3f6" : "#1f232b"
+                color: Theme.reactionHover
             }
             contentItem: Text {
                 text: "+"

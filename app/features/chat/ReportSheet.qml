@@ -15,13 +15,12 @@ Drawer {
     property ServicesContextHolder services
 
     property var chat: null
-    property bool isLight: true
 
     readonly property MessageReport report: reportState
-    readonly property color _panel: isLight ? "white" : "#15181f"
+    readonly property color _panel: Theme.chatPanel
     readonly property color _text: Theme.ink
     readonly property color _muted: Theme.inkMuted
-    readonly property color _red: "#e53935"
+    readonly property color _red: Theme.locationPin
 
     signal snackRequested(string text, bool isError)
 
@@ -140,7 +139,7 @@ Drawer {
             placeholderTextColor: sheet._muted
             background: Rectangle {
                 radius: 10
-                color: sheet.isLight ? "#f3f4f6" : "#1f232c"
+                color: Theme.chatPanelField
             }
         }
         Text {

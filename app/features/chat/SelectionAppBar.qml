@@ -8,7 +8,6 @@ RowLayout {
     id: bar
 
     required property var chat
-    property bool isLight: true
 
     signal copyRequested()
     signal saveRequested()
@@ -78,7 +77,7 @@ RowLayout {
     BarButton {
         objectName: "bulkDeleteButton"
         glyph: "\ud83d\uddd1"
-        glyphColor: "#ef5350"
+        glyphColor: Theme.selectionDelete
         ToolTip.text: "Delete messages"
         onClicked: bar.deleteRequested()
     }

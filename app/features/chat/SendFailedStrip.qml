@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Korvantis
 
 // Under one's own voice note whose insert failed: "Not sent" with Retry and Delete.
 RowLayout {
@@ -12,7 +13,7 @@ RowLayout {
 
     objectName: "sendFailedStrip"
     spacing: 8
-    Text { text: "! Not sent"; font.pixelSize: 12; color: "#e5484d" }
+    Text { text: "! Not sent"; font.pixelSize: 12; color: Theme.recordingRed }
     Button {
         objectName: "sendFailedRetry"
         flat: true

@@ -18,15 +18,15 @@ ColumnLayout {
     // Style of mention spans.
     property color mentionColor: root.linkColor
     property int mentionWeight: Font.DemiBold
-    property color chipBackgroundColor: Qt.rgba(0.16, 0.47, 1, 0.08)
-    property color chipBorderColor: Qt.rgba(0.16, 0.47, 1, 0.3)
+    property color chipBackgroundColor: Theme.linkChip
+    property color chipBorderColor: Theme.linkChipBorder
     // The address line of the chip.
-    property color linkColor: "#2979FF"
+    property color linkColor: Theme.chatLink
 
     // A mention was tapped: the username without "@".
     signal mentionTapped(string username)
 
-    readonly property color _linkBlue: "#2979FF"
+    readonly property color _linkBlue: Theme.chatLink
 
     spacing: 6
 
@@ -69,7 +69,7 @@ ColumnLayout {
                 Layout.preferredWidth: 30
                 Layout.preferredHeight: 30
                 radius: 15
-                color: Qt.rgba(0.16, 0.47, 1, 0.15)
+                color: Theme.linkPressed
                 Rectangle {
                     anchors.centerIn: parent
                     width: 16; height: 16; radius: 8

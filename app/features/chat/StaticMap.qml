@@ -15,7 +15,7 @@ Rectangle {
     property real markerSize: 32
     property real pinSize: 28
 
-    color: "#E5E7EB"
+    color: Theme.chatBorderLight
     clip: true
     Accessible.role: Accessible.Graphic
     Accessible.name: "Map"
@@ -44,7 +44,7 @@ Rectangle {
             anchors.centerIn: parent
             name: "pin"
             size: root.pinSize
-            color: "#EF4444"
+            color: Theme.chatRed
         }
     }
 }

@@ -5,7 +5,6 @@ import Korvantis
 Item {
     id: root
 
-    property bool isLight: true
     required property string systemText
     required property string systemIcon
 
@@ -28,6 +27,6 @@ Item {
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         font.pixelSize: 12
-        color: root.isLight ? "#6b7280" : "#8a8f98"
+        color: Theme.systemEventText
     }
 }

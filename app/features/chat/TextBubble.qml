@@ -10,7 +10,6 @@ Item {
     // The context of the screen that made this; handed on to its pieces.
     property ServicesContextHolder services
 
-    property bool isLight: true
     required property string text
     required property bool mine
     // The row's text_font_family, trimmed ("" for the shared family).
@@ -43,7 +42,7 @@ Item {
         x: root.mine ? root.width - width : 0
         width: 2.5
         height: column.height
-        color: root.mine ? "#4e5cff" : (root.isLight ? "#d1d5db" : "#4b5563")
+        color: root.mine ? Theme.chatMine : (Theme.textBubbleTheirs)
     }
 
     Column {
@@ -59,9 +58,9 @@ Item {
             text: root._cut.shown
             font: root._font
             color: root.mine ? (Theme.textOnBackground)
-                             : (root.isLight ? "#111318" : "#f3f4f6")
+                             : (Theme.textBubbleText)
             textAlign: root.mine ? Text.AlignRight : Text.AlignLeft
-            mentionColor: root.isLight ? "#4b5563" : "#9ca3af"
+            mentionColor: Theme.textBubbleMention
             mentionWeight: Font.Bold
             onMentionTapped: (mention) => root.mentionTapped(mention)
         }
@@ -73,7 +72,7 @@ Item {
             width: viewAll.implicitWidth + 20
             height: viewAll.implicitHeight + 8
             radius: height / 2
-            color: Qt.rgba(0.16, 0.47, 1, 0.1)
+            color: Theme.chatLinkSoft
             Accessible.role: Accessible.Button
             Accessible.name: "View all"
             Text {
@@ -82,7 +81,7 @@ Item {
                 text: "VIEW ALL  \u2922"
                 font.pixelSize: 11
                 font.bold: true
-                color: "#2979FF"
+                color: Theme.chatLink
             }
             TapHandler { onTapped: root.viewAllRequested(root._trimmed) }
         }

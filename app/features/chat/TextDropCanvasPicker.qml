@@ -2,19 +2,19 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Korvantis
 
 // "Choose canvas": the base style of a text or link drop. A tap on an option emits chosen(value)
 // (1, 2 or 3) and closes the sheet; dismissing it emits nothing.
 Popup {
     id: picker
 
-    property bool isLight: true
 
     signal chosen(int value)
 
-    readonly property color _panel: isLight ? "white" : "#10131C"
-    readonly property color _text: isLight ? "#10131C" : "white"
-    readonly property color _muted: Qt.rgba(_text.r, _text.g, _text.b, 0.62)
+    readonly property color _panel: Theme.dropPickerPanel
+    readonly property color _text: Theme.dropPickerText
+    readonly property color _muted: Theme.withAlpha(_text, 0.62)
     readonly property var options: [
         { value: 1, title: "Premium dark grey", subtitle: "Deep app-surface canvas for rich text drops.",
           colours: ["#20242E", "#171B24", "#0D111A"] },
@@ -32,7 +32,7 @@ Popup {
     y: parent ? parent.height - height - 10 : 0
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.48) }
+    Overlay.modal: Rectangle { color: Theme.dropPickerScrim }
 
     background: Rectangle { color: picker._panel; radius: 32 }
 
@@ -44,7 +44,7 @@ Popup {
             width: 42
             height: 5
             radius: 2.5
-            color: Qt.rgba(picker._text.r, picker._text.g, picker._text.b, 0.25)
+            color: Theme.withAlpha(picker._text, 0.25)
         }
         Text {
             Layout.leftMargin: 20
@@ -78,7 +78,7 @@ Popup {
                 }
                 background: Rectangle {
                     radius: 20
-                    color: parent.hovered ? Qt.rgba(picker._text.r, picker._text.g, picker._text.b, 0.06)
+                    color: parent.hovered ? Theme.withAlpha(picker._text, 0.06)
                                           : "transparent"
                 }
                 contentItem: RowLayout {

@@ -16,7 +16,7 @@ Rectangle {
     signal closeRequested()
     signal editRequested()
 
-    color: "#0c0f14"
+    color: Theme.chatSheetDark
 
     component BarButton: ToolButton {
         id: barButton
@@ -110,7 +110,7 @@ Rectangle {
                 objectName: "viewerCount"
                 text: viewer.fullText.length.toLocaleString(Qt.locale("en_US"), "f", 0)
                       + " / 50,000 characters"
-                color: "#9ca3af"
+                color: Theme.chatIconMuted
                 font.pixelSize: 12
                 Layout.fillWidth: true
             }
@@ -118,7 +118,7 @@ Rectangle {
                 text: "\u2398 COPY"
                 flat: true
                 Accessible.name: "Copy"
-                palette.buttonText: "#8ca7ff"
+                palette.buttonText: Theme.textViewerAction
                 onClicked: viewer.copy("Copied!")
             }
         }
@@ -134,7 +134,7 @@ Rectangle {
         width: noticeText.implicitWidth + 32
         height: noticeText.implicitHeight + 16
         radius: 8
-        color: "#1f2937"
+        color: Theme.textViewerNotice
         Text {
             id: noticeText
             anchors.centerIn: parent

@@ -14,13 +14,12 @@ Drawer {
     property ServicesContextHolder services
 
     property var chat: null
-    property bool isLight: true
 
     readonly property ChatThread thread: threadState
-    readonly property color _panel: isLight ? "white" : "#15181f"
+    readonly property color _panel: Theme.chatPanel
     readonly property color _text: Theme.ink
     readonly property color _muted: Theme.inkMuted
-    readonly property color _card: isLight ? "#f3f4f6" : "#1f232c"
+    readonly property color _card: Theme.chatPanelField
 
     // Opens the thread of the message row; nothing happens for a row without an id.
     function openFor(row) {
@@ -103,7 +102,7 @@ Drawer {
                 Layout.preferredWidth: 32
                 Layout.preferredHeight: 56
                 radius: 6
-                color: "#20232b"
+                color: Theme.threadHandle
                 clip: true
                 Image {
                     id: headerImage
@@ -138,7 +137,7 @@ Drawer {
                 Text {
                     text: "Conversation Thread"
                     font.pixelSize: 12
-                    color: "#3b82f6"
+                    color: Theme.fileAccent
                 }
             }
             ToolButton {
@@ -214,7 +213,7 @@ Drawer {
                             Layout.preferredWidth: 32
                             Layout.preferredHeight: 32
                             radius: 16
-                            color: "#3b82f6"
+                            color: Theme.fileAccent
                             clip: true
                             Text {
                                 anchors.centerIn: parent
@@ -249,7 +248,7 @@ Drawer {
                                     text: "\u21b6 Reply"
                                     font.pixelSize: 12
                                     Accessible.name: "Reply to " + card.authorName
-                                    palette.buttonText: "#3b82f6"
+                                    palette.buttonText: Theme.fileAccent
                                     background: Item { implicitWidth: 32; implicitHeight: 28 }
                                     onClicked: threadState.setReplyTarget(card.row)
                                 }
@@ -259,13 +258,13 @@ Drawer {
                                 Layout.preferredWidth: quote.implicitWidth + 12
                                 Layout.preferredHeight: quote.implicitHeight + 6
                                 radius: 6
-                                color: Qt.rgba(0.23, 0.51, 0.96, 0.15)
+                                color: Theme.threadReplyHighlight
                                 Text {
                                     id: quote
                                     anchors.centerIn: parent
                                     text: "Replying to @" + card.replyTo
                                     font.pixelSize: 11
-                                    color: "#3b82f6"
+                                    color: Theme.fileAccent
                                 }
                             }
                             Rectangle {
@@ -273,7 +272,7 @@ Drawer {
                                 Layout.preferredWidth: 180
                                 Layout.preferredHeight: visible ? 120 : 0
                                 radius: 10
-                                color: "#20232b"
+                                color: Theme.threadHandle
                                 clip: true
                                 Image {
                                     anchors.fill: parent
@@ -305,7 +304,7 @@ Drawer {
             Layout.preferredHeight: 34
             visible: threadState.canComment && threadState.replyBanner !== ""
             radius: 8
-            color: "#3b82f6"
+            color: Theme.fileAccent
             RowLayout {
                 anchors.fill: parent
                 anchors.leftMargin: 10
@@ -370,7 +369,7 @@ Drawer {
                     implicitWidth: 40
                     implicitHeight: 36
                     radius: 18
-                    color: "#3b82f6"
+                    color: Theme.fileAccent
                 }
                 onClicked: drawer._sendText()
             }

@@ -12,13 +12,12 @@ Popup {
 
     property int hour: 0
     property int minute: 0
-    readonly property bool isDark: Theme.isDark
 
     signal picked(int hour, int minute)
     signal cancelled()
 
     property bool _answered: false
-    readonly property color _accent: "#7C4DFF"
+    readonly property color _accent: Theme.chatViolet
     readonly property color _text: Theme.panelText
 
     function _two(n) { return n < 10 ? "0" + n : "" + n; }

@@ -12,7 +12,6 @@ Item {
     id: strip
 
     required property var typing
-    property bool isLight: true
     property color pageColor: "white"
 
     readonly property var _ids: typing !== null ? typing.typingUserIds : []
@@ -47,7 +46,7 @@ Item {
                     required property int index
                     x: index * 16
                     width: 28; height: 28; radius: 14
-                    color: "#d8dde6"
+                    color: Theme.typingDot
                     border.width: strip._count > 1 ? 2 : 0
                     border.color: strip.pageColor
                     clip: true
@@ -70,7 +69,7 @@ Item {
                 visible: parent.badge
                 x: parent.people.length * 16
                 width: 28; height: 28; radius: 14
-                color: "#2f6fed"
+                color: Theme.chatSendBlue
                 border.width: 2
                 border.color: strip.pageColor
                 Text {
@@ -100,7 +99,7 @@ Item {
                 visible: dots.status === LottieAnimation.Error
                 text: "\u270e"
                 font.pixelSize: 18
-                color: "#8a8f98"
+                color: Theme.chatTextMuted
             }
         }
 
@@ -112,7 +111,7 @@ Item {
             elide: Text.ElideRight
             maximumLineCount: 1
             font.pixelSize: 12
-            color: strip.isLight ? "#4b5563" : "#c5cad3"
+            color: Theme.composerTextSecondary
         }
     }
 }

@@ -10,7 +10,6 @@ import QtMultimedia
 Popup {
     id: sheet
 
-    property bool isLight: true
     // The chat's VoiceNoteRecorder.
     property var voice: null
 
@@ -64,7 +63,7 @@ Popup {
     }
 
     background: Rectangle {
-        color: sheet.isLight ? "white" : "#0f1a33"
+        color: Theme.voiceSheet
         radius: 26
         Rectangle {
             anchors.left: parent.left
@@ -81,7 +80,7 @@ Popup {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 8
             width: 40; height: 4; radius: 2
-            color: "#c5cad3"
+            color: Theme.chatSheetHandle
         }
         RowLayout {
             Layout.fillWidth: true
@@ -104,7 +103,7 @@ Popup {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
-                background: Rectangle { radius: 24; color: "#2f6fed" }
+                background: Rectangle { radius: 24; color: Theme.chatSendBlue }
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -115,13 +114,13 @@ Popup {
                     font.pixelSize: 15
                     color: Theme.ink
                 }
-                Text { text: "Ready to send"; font.pixelSize: 12; color: "#8a8f98" }
+                Text { text: "Ready to send"; font.pixelSize: 12; color: Theme.chatTextMuted }
             }
             Rectangle {
                 implicitWidth: duration.implicitWidth + 16
                 implicitHeight: 26
                 radius: 13
-                color: sheet.isLight ? "#eef0f3" : "#1f2a44"
+                color: Theme.voiceWaveTrack
                 Text {
                     id: duration
                     objectName: "voiceDuration"
@@ -150,7 +149,7 @@ Popup {
                     radius: 22
                     color: "transparent"
                     border.width: 1
-                    border.color: sheet.isLight ? "#c5cad3" : "#3a4560"
+                    border.color: Theme.voiceBorder
                 }
                 palette.buttonText: Theme.ink
             }
@@ -161,7 +160,7 @@ Popup {
                 text: "Send"
                 Accessible.name: "Send"
                 onClicked: sheet._answer(true)
-                background: Rectangle { implicitHeight: 44; radius: 22; color: "#2f6fed" }
+                background: Rectangle { implicitHeight: 44; radius: 22; color: Theme.chatSendBlue }
                 palette.buttonText: "white"
             }
         }

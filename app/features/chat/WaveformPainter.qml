@@ -1,12 +1,13 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Korvantis
 
 // The fixed waveform figure beside the meme player's play button: rounded bars of a set height
 // pattern, 88 by 24 unless the parent says otherwise.
 Item {
     id: waveform
 
-    property color color: Qt.rgba(1, 1, 1, 0.7)
+    property color color: Theme.onDarkTextMuted
 
     implicitWidth: 88
     implicitHeight: 24

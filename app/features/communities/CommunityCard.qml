@@ -14,7 +14,6 @@ Item {
 
     // The row shown (a get_launcher_communities row or a communities row).
     property var community: ({})
-    property bool isDark: true
     // A tap opens the community's preview instead of the community.
     property bool opensPreview: false
 
@@ -167,7 +166,6 @@ Item {
             source: card._row.avatar_url
             fallbackIcon: "groups"
             ringColor: card._mainColor
-            isDark: card.isDark
         }
 
         Column {
@@ -197,7 +195,7 @@ Item {
                     visible: card._verified
                     name: "verified"
                     size: 16
-                    color: "#3897F0"
+                    color: Theme.linkBlue
                 }
             }
 
@@ -209,8 +207,8 @@ Item {
                 maximumLineCount: 1
                 font.pixelSize: 14
                 font.bold: card._hasUnread
-                color: card.isDark ? (card._hasUnread ? "white" : "#B5B5B5")
-                                   : (card._hasUnread ? "black" : "#555555")
+                color: Theme.isDark ? (card._hasUnread ? "white" : Theme.textGreyLight)
+                                   : (card._hasUnread ? "black" : Theme.textGreyDark)
             }
 
             Label {
@@ -220,7 +218,7 @@ Item {
                 text: card._activity
                 elide: Text.ElideRight
                 font.pixelSize: 11
-                color: card.isDark ? "#8A8A8A" : "#7A7A7A"
+                color: Theme.communityCardTextMuted
             }
         }
     }
@@ -271,9 +269,9 @@ Item {
                     y1: 5 - unreadDot._dy
                     x2: 5 + unreadDot._dx
                     y2: 5 + unreadDot._dy
-                    GradientStop { position: 0; color: "#E94D8A" }
-                    GradientStop { position: 0.5; color: "#F97316" }
-                    GradientStop { position: 1; color: "#E94D8A" }
+                    GradientStop { position: 0; color: Theme.communityGradientPink }
+                    GradientStop { position: 0.5; color: Theme.communityGradientOrange }
+                    GradientStop { position: 1; color: Theme.communityGradientPink }
                 }
                 PathAngleArc { centerX: 5; centerY: 5; radiusX: 5; radiusY: 5; startAngle: 0; sweepAngle: 360 }
             }
@@ -288,7 +286,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: 24
             height: 24
-            source: "qrc:/korvantis/assets/" + (card.isDark ? "white_save" : "black_save")
+            source: "qrc:/korvantis/assets/" + (Theme.isDark ? "white_save" : "black_save")
                     + (card._isSaved ? "_clicked" : "") + ".png"
             fillMode: Image.PreserveAspectFit
 

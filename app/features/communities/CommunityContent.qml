@@ -16,7 +16,6 @@ Item {
     // The context of the screen that made this; handed on to its pieces.
     property ServicesContextHolder services
 
-    property bool isDark: Theme.isDark
     // Free space under the content for the navigation bar.
     property real bottomInset: 100
     // The active saved-account map, or null.
@@ -86,9 +85,8 @@ Item {
         if (view)
             view.push(Qt.resolvedUrl("SearchCommunitiesScreen.qml"), {
                 services: page.services,
-                isDark: page.isDark,
                 searchFieldColor: Theme.searchField,
-                hintColor: page.isDark ? "#505050" : "#B0B0B0",
+                hintColor: Theme.communityHint,
                 textColor: page._main,
                 profileId: page._profileId
             });
@@ -133,7 +131,6 @@ Item {
     ManageCommunitySheet {
         id: manageSheet
         parent: Overlay.overlay
-        isDark: page.isDark
         onFinished: result => {
             if (result === "remove") {
                 pageState.hideCommunity(manageSheet.community);
@@ -147,14 +144,12 @@ Item {
     ImportantSheet {
         id: importantSheet
         parent: Overlay.overlay
-        isDark: page.isDark
         onConfirmed: pageState.confirmImportant(importantSheet.community)
     }
 
     RemoveMiniChatSheet {
         id: removeMiniChatSheet
         parent: Overlay.overlay
-        isDark: page.isDark
         onFinished: remove => {
             if (remove)
                 pageState.hideMiniChat(removeMiniChatSheet.miniChat);
@@ -202,13 +197,12 @@ Item {
                 Item { Layout.fillWidth: true }
                 ThemeToggleButton {
                     objectName: "themeButton"
-                    isDark: page.isDark
+                    isDark: Theme.isDark
                     onToggle: page.toggleTheme()
                 }
                 PlusIcon {
                     objectName: "plusButton"
                     Layout.leftMargin: 14
-                    isDark: page.isDark
                     onTapped: page._openCreation()
                 }
             }
@@ -217,9 +211,8 @@ Item {
                 objectName: "searchBar"
                 x: 16
                 width: parent.width - 32
-                isDark: page.isDark
                 fillColor: Theme.searchField
-                hintColor: page.isDark ? "#505050" : "#B0B0B0"
+                hintColor: Theme.communityHint
                 textColor: page._main
                 readOnly: true
                 autofocus: false
@@ -287,7 +280,6 @@ Item {
         id: skeletonBody
         CommunityHomeSkeleton {
             objectName: "skeleton"
-            isDark: page.isDark
             height: body.restHeight
         }
     }
@@ -296,7 +288,6 @@ Item {
         id: gamesBody
         GamesCatalogSection {
             services: page.services
-            isDark: page.isDark
             bottomPadding: page.bottomInset
         }
     }
@@ -347,11 +338,10 @@ Item {
                         visible: miniRow.index > 0
                         width: parent.width
                         height: 1
-                        color: page.isDark ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(0, 0, 0, 0.06)
+                        color: Theme.communityPressed
                     }
                     MiniChatTile {
                         width: parent.width
-                        isDark: page.isDark
                         asCard: false
                         username: miniRow.username
                         avatarUrl: miniRow.avatarUrl
@@ -396,7 +386,7 @@ Item {
                         visible: communityRow.index > 0
                         width: parent.width
                         height: 1
-                        color: page.isDark ? Qt.rgba(1, 1, 1, 0.06) : Qt.rgba(0, 0, 0, 0.06)
+                        color: Theme.communityPressed
                     }
                     CommunityCard {
                         id: card
@@ -404,7 +394,6 @@ Item {
                         objectName: "communityCard_" + communityRow.communityId
                         width: parent.width
                         community: communityRow.row
-                        isDark: page.isDark
                         opensPreview: communityRow.opensPreview
                         onMarkRead: pageState.markRead(communityRow.row)
                         onToggleSave: pageState.toggleSave(communityRow.row)
@@ -462,7 +451,7 @@ Item {
                 Rectangle {
                     anchors.fill: parent
                     radius: width / 2
-                    color: page.isDark ? "#1F232B" : "#D9DADF"
+                    color: Theme.communityAvatarPlaceholder
                 }
                 RoundPicture {
                     objectName: "accountPicture"
@@ -484,7 +473,7 @@ Item {
                          && page.account.is_verified === true
                 anchors.verticalCenter: parent.verticalCenter
                 name: "verified"
-                color: "#007AFF"
+                color: Theme.systemBlue
                 size: 18
             }
             PageIcon {
@@ -577,7 +566,6 @@ Item {
                         anchors.topMargin: 5
                         anchors.bottomMargin: 5
                         asCard: true
-                        isDark: page.isDark
                         username: stripPage.username
                         avatarUrl: stripPage.avatarUrl
                         preview: stripPage.preview
@@ -621,8 +609,8 @@ Item {
                 width: chipContent.implicitWidth + 28
                 height: 36
                 radius: 18
-                color: selected ? (page.isDark ? "white" : "#17181C")
-                                : (page.isDark ? "#1A1D24" : "#F0F1F4")
+                color: selected ? (Theme.communityChipSelected)
+                                : (Theme.communityChip)
                 Behavior on color { ColorAnimation { duration: 180 } }
 
                 Row {
@@ -703,7 +691,7 @@ Item {
                 Accessible.name: placeholderText
                 leftPadding: 36
                 color: page._main
-                placeholderTextColor: page.isDark ? "#707070" : "#9A9A9A"
+                placeholderTextColor: Theme.communityFieldPlaceholder
                 background: Rectangle {
                     radius: 12
                     color: Theme.searchField
@@ -711,7 +699,7 @@ Item {
                         x: 10
                         anchors.verticalCenter: parent.verticalCenter
                         name: "search"
-                        color: page.isDark ? "#707070" : "#9A9A9A"
+                        color: Theme.communityFieldPlaceholder
                         size: 18
                     }
                 }

@@ -1,16 +1,16 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Korvantis
 
 // The placeholder of the communities list while its first load runs: four pulsing rows.
 Item {
     id: skeleton
 
-    property bool isDark: true
 
     // The pulse, 0.45 to 0.95 and back, 900 ms each way.
     property real _pulse: 0.45
-    readonly property color _base: skeleton.isDark ? "#2A2E36" : "#DADCE0"
-    readonly property color _divider: skeleton.isDark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.08)
+    readonly property color _base: Theme.communitySkeleton
+    readonly property color _divider: Theme.hairline
     // Bar lengths per row, as parts of the text column: longer bar, shorter bar.
     readonly property var _bars: [[0.72, 0.46], [0.58, 0.38], [0.8, 0.52], [0.64, 0.3]]
 

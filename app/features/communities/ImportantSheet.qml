@@ -11,7 +11,6 @@ Drawer {
 
     objectName: "importantSheet"
 
-    property bool isDark: true
     // The community row the sheet is about.
     property var community: null
 
@@ -28,7 +27,7 @@ Drawer {
     modal: true
     width: parent ? parent.width : 0
     height: content.implicitHeight + 48
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.34) }
+    Overlay.modal: Rectangle { color: Theme.scrimLight }
 
     background: Rectangle {
         color: Theme.panelBackground
@@ -57,8 +56,8 @@ Drawer {
             Layout.preferredHeight: 40
             ShapePath {
                 scale: Qt.size(40 / 24, 40 / 24)
-                fillColor: sheet._important ? "transparent" : "#FFB000"
-                strokeColor: "#FFB000"
+                fillColor: sheet._important ? "transparent" : Theme.communityImportantStar
+                strokeColor: Theme.communityImportantStar
                 strokeWidth: sheet._important ? 1.6 : 0
                 joinStyle: ShapePath.RoundJoin
                 PathSvg {

@@ -12,14 +12,13 @@ Drawer {
 
     objectName: "manageCommunitySheet"
 
-    property bool isDark: true
     // The community row the sheet is about.
     property var community: null
 
     signal finished(var result)
 
     readonly property color _main: Theme.textOnBackground
-    readonly property color _outline: isDark ? Qt.rgba(1, 1, 1, 0.25) : Qt.rgba(0, 0, 0, 0.2)
+    readonly property color _outline: Theme.outlineButtonBorder
 
     function _finish(result) {
         close();
@@ -30,7 +29,7 @@ Drawer {
     modal: true
     width: parent ? parent.width : 0
     height: content.implicitHeight + 48
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.34) }
+    Overlay.modal: Rectangle { color: Theme.scrimLight }
 
     background: Rectangle {
         color: Theme.panelBackground

@@ -1,9 +1,10 @@
 import QtQuick
+import Korvantis
 
 // The small red "something new" dot behind a filter chip's label.
 Rectangle {
     width: 7
     height: 7
     radius: 3.5
-    color: "#FF3B30"
+    color: Theme.badgeRed
 }

@@ -6,7 +6,6 @@ import Korvantis
 Item {
     id: plus
 
-    property bool isDark: true
 
     signal tapped()
 

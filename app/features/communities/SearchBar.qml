@@ -11,9 +11,8 @@ Item {
 
     // The field's text; the caller owns it.
     property alias text: field.text
-    property bool isDark: true
     property color fillColor: Theme.searchField
-    property color hintColor: isDark ? "#505050" : "#B0B0B0"
+    property color hintColor: Theme.communityHint
     property color textColor: Theme.textOnBackground
     property bool readOnly: false
     // Take the focus when first shown.
@@ -58,7 +57,7 @@ Item {
         anchors.bottomMargin: -7
         radius: height / 2
         color: "black"
-        opacity: bar._focused ? (bar.isDark ? 0.35 : 0.12) : 0
+        opacity: bar._focused ? (Theme.isDark ? 0.35 : 0.12) : 0
         Behavior on opacity {
             NumberAnimation { duration: bar._changeDuration; easing.type: Easing.OutQuad }
         }
@@ -81,9 +80,9 @@ Item {
                 y1: glow.height / 2 - glow._dy
                 x2: glow.width / 2 + glow._dx
                 y2: glow.height / 2 + glow._dy
-                GradientStop { position: 0; color: "#E94D8A" }
-                GradientStop { position: 0.5; color: "#F97316" }
-                GradientStop { position: 1; color: "#E94D8A" }
+                GradientStop { position: 0; color: Theme.communityGradientPink }
+                GradientStop { position: 0.5; color: Theme.communityGradientOrange }
+                GradientStop { position: 1; color: Theme.communityGradientPink }
             }
             startX: glow._r
             startY: 0

@@ -16,9 +16,8 @@ Page {
     // The context of the screen that made this; handed on to its pieces.
     property ServicesContextHolder services
 
-    property bool isDark: Theme.isDark
     property color searchFieldColor: Theme.searchField
-    property color hintColor: isDark ? "#505050" : "#b0b0b0"
+    property color hintColor: Theme.communityHint
     property color textColor: Theme.textOnBackground
     property var profileId: null
     // Set by the shell's search tab: from 768 px it opens profiles and previews as tabs.
@@ -28,11 +27,11 @@ Page {
     signal openUserProfile(string userId, var username, var avatarUrl)
     signal openCommunityPreview(var payload)
 
-    readonly property color accent: "#4E6BFF"
+    readonly property color accent: Theme.accentIndigo
     // Sized against its own width: in a wide window it is a tab of the right pane.
-    readonly property color _dimText: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.55)
-    readonly property color _cardColor: isDark ? "#12151b" : "#f4f4f6"
-    readonly property color _dividerColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.08)
+    readonly property color _dimText: Theme.withAlpha(textColor, 0.55)
+    readonly property color _cardColor: Theme.communitySearchCard
+    readonly property color _dividerColor: Theme.withAlpha(textColor, 0.08)
     // The communities' fallback picture.
     readonly property string _groupsPath: "M16 11c1.66 0 2.99-1.34 2.99-3S17.66 5 16 5c-1.66 0-3 1.34-3 3s1.34 3 3 3zm-8 0c1.66 0 2.99-1.34 2.99-3S9.66 5 8 5C6.34 5 5 6.34 5 8s1.34 3 3 3zm0 2c-2.33 0-7 1.17-7 3.5V19h14v-2.5c0-2.33-4.67-3.5-7-3.5zm8 0c-.29 0-.62.02-.97.05 1.16.84 1.97 1.97 1.97 3.45V19h6v-2.5c0-2.33-4.67-3.5-7-3.5z"
     // The masks and gradients below need a GPU renderer; the software one shows plain pictures
@@ -174,7 +173,6 @@ Page {
                 objectName: "searchBar"
                 Layout.fillWidth: true
                 Layout.leftMargin: screen.StackView.view !== null ? 0 : 8
-                isDark: screen.isDark
                 fillColor: screen.searchFieldColor
                 hintColor: screen.hintColor
                 textColor: screen.textColor
@@ -200,7 +198,7 @@ Page {
                 width: (parent.width - 6) / 2
                 height: parent.height - 6
                 radius: 10
-                color: screen.isDark ? "#262b35" : "white"
+                color: Theme.communitySearchField
 
                 Behavior on x {
                     NumberAnimation { duration: 180; easing.type: Easing.OutCubic }
@@ -275,8 +273,7 @@ Page {
                 radius: 17
                 color: selected ? screen.accent : "transparent"
                 border.width: selected ? 0 : 1
-                border.color: Qt.rgba(screen.textColor.r, screen.textColor.g, screen.textColor.b,
-                                      0.2)
+                border.color: Theme.withAlpha(screen.textColor, 0.2)
 
                 Label {
                     id: chipLabel
@@ -393,7 +390,7 @@ Page {
                             text: search.supportEmail
                             font.pixelSize: Ui.inPane(14, screen.width)
                             font.bold: true
-                            color: "#F97316"
+                            color: Theme.communityGradientOrange
                             visible: !screen._effects
                         }
                         LinearGradient {
@@ -405,9 +402,9 @@ Page {
                             end: Qt.point(mailLink.width / 2 + mailLink._dx,
                                           mailLink.height / 2 + mailLink._dy)
                             gradient: Gradient {
-                                GradientStop { position: 0; color: "#E94D8A" }
-                                GradientStop { position: 0.5; color: "#F97316" }
-                                GradientStop { position: 1; color: "#E94D8A" }
+                                GradientStop { position: 0; color: Theme.communityGradientPink }
+                                GradientStop { position: 0.5; color: Theme.communityGradientOrange }
+                                GradientStop { position: 1; color: Theme.communityGradientPink }
                             }
                         }
                         TapHandler {
@@ -450,7 +447,7 @@ Page {
                                 spacing: 12
 
                                 Avatar {
-                                    discColor: Qt.rgba(screen.accent.r, screen.accent.g, screen.accent.b, 0.18)
+                                    discColor: Theme.withAlpha(screen.accent, 0.18)
                                     inkColor: screen.accent
                                     size: 44
                                     source: verifiedCard.modelData.avatar_url !== undefined
@@ -544,7 +541,7 @@ Page {
                             spacing: 12
 
                             Avatar {
-                                discColor: Qt.rgba(screen.accent.r, screen.accent.g, screen.accent.b, 0.18)
+                                discColor: Theme.withAlpha(screen.accent, 0.18)
                                 inkColor: screen.accent
                                 size: 46
                                 source: communityCard.avatarUrl
@@ -663,7 +660,7 @@ Page {
                             spacing: 12
 
                             Avatar {
-                                discColor: Qt.rgba(screen.accent.r, screen.accent.g, screen.accent.b, 0.18)
+                                discColor: Theme.withAlpha(screen.accent, 0.18)
                                 inkColor: screen.accent
                                 size: 46
                                 source: accountRow.picture

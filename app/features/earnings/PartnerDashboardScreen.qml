@@ -9,11 +9,9 @@ Page {
     objectName: "partnerDashboardScreen"
 
     property string profileId
-    property bool isDark: Theme.isDark
 
     PlaceholderPanel {
         anchors.fill: parent
-        isDark: screen.isDark
         title: "Creator Dashboard"
         lines: ["Your partner hub"]
         canGoBack: screen.StackView.view !== null

@@ -8,7 +8,6 @@ Item {
 
     objectName: "zapScoreContent"
 
-    property bool isDark: Theme.isDark
     // Free space under the content for the navigation bar.
     property real bottomPadding: 100
     property var profileId: null
@@ -18,7 +17,6 @@ Item {
     PlaceholderPanel {
         anchors.fill: parent
         anchors.bottomMargin: page.bottomPadding
-        isDark: page.isDark
         title: "Earnings"
         lines: ["Dashboard of " + (page.username ? "@" + page.username : "the signed-in user")]
     }

@@ -37,7 +37,7 @@ ColumnLayout {
             Layout.fillWidth: true
             implicitHeight: rowContent.implicitHeight + 20
             radius: 12
-            color: "#1C1C2E"
+            color: Theme.fileDialogBackground
 
             ColumnLayout {
                 id: rowContent
@@ -59,7 +59,7 @@ ColumnLayout {
                         flat: true
                         text: qsTr("Open")
                         Accessible.name: qsTr("Open %1").arg(row.title)
-                        palette.buttonText: "#64B5F6"
+                        palette.buttonText: Theme.snackAction
                         onClicked: rows.open(row.openTarget)
                     }
                     ToolButton {
@@ -76,7 +76,7 @@ ColumnLayout {
                     objectName: "downloadRowStatus"
                     Layout.fillWidth: true
                     text: row.body
-                    color: Qt.rgba(1, 1, 1, 0.7)
+                    color: Theme.onDarkTextMuted
                     elide: Text.ElideMiddle
                 }
                 ProgressBar {

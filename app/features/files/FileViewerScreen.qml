@@ -67,7 +67,7 @@ Rectangle {
                 Accessible.name: qsTr("Back")
                 background: Rectangle {
                     radius: width / 2
-                    color: parent.hovered ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
+                    color: parent.hovered ? Theme.onDarkHover : "transparent"
                 }
                 contentItem: Label {
                     text: "\u2190"
@@ -102,9 +102,9 @@ Rectangle {
         padding: 10
         leftPadding: 16
         text: fileState.notice
-        color: Qt.rgba(1, 1, 1, 0.7)
+        color: Theme.onDarkTextMuted
         font.pixelSize: 13
-        background: Rectangle { color: Qt.rgba(1, 1, 1, 0.08) }
+        background: Rectangle { color: Theme.fileNoticeBackground }
     }
 
     Loader {
@@ -182,7 +182,7 @@ Rectangle {
                 wrapMode: TextEdit.Wrap
                 text: fileState.text
                 color: "white"
-                selectionColor: "#3A6EA5"
+                selectionColor: Theme.fileTextSelection
                 font.pixelSize: 14
                 Accessible.name: screen.fileName
             }
@@ -201,7 +201,7 @@ Rectangle {
                 textFormat: Text.MarkdownText
                 text: fileState.text
                 color: "white"
-                linkColor: "#81D4FA"
+                linkColor: Theme.fileLink
                 font.pixelSize: 15
                 lineHeight: 1.5
                 Accessible.name: screen.fileName
@@ -224,7 +224,7 @@ Rectangle {
                 width: ListView.view.width - 32
                 height: entryName.implicitHeight + 24
                 radius: 12
-                color: Qt.rgba(1, 1, 1, 0.08)
+                color: Theme.fileNoticeBackground
                 Label {
                     id: entryName
                     anchors { fill: parent; margins: 12 }
@@ -312,7 +312,7 @@ Rectangle {
                 ContentIcon {
                     Layout.alignment: Qt.AlignHCenter
                     name: "pdf"
-                    color: Qt.rgba(1, 1, 1, 0.24)
+                    color: Theme.fileIconMuted
                     size: 72
                 }
                 Item { implicitHeight: 16 }
@@ -331,7 +331,7 @@ Rectangle {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: qsTr("Rendering error: %1").arg(qsTr("the file is not a readable PDF"))
-                    color: Qt.rgba(1, 1, 1, 0.7)
+                    color: Theme.onDarkTextMuted
                     font.pixelSize: 12
                 }
                 Item { implicitHeight: 12 }
@@ -353,7 +353,7 @@ Rectangle {
                             radius: 16
                             color: "transparent"
                             border.width: 1
-                            border.color: Qt.rgba(1, 1, 1, 0.24)
+                            border.color: Theme.fileIconMuted
                         }
                         onClicked: screen.close()
                     }
@@ -392,7 +392,7 @@ Rectangle {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: qsTr("This file type is not rendered in-app yet. You can still open it in another app or try the system picker.")
-                    color: Qt.rgba(1, 1, 1, 0.7)
+                    color: Theme.onDarkTextMuted
                     font.pixelSize: 14
                     font.weight: Font.Medium
                     lineHeight: 1.5
@@ -426,7 +426,7 @@ Rectangle {
                             radius: 16
                             color: "transparent"
                             border.width: 1
-                            border.color: Qt.rgba(1, 1, 1, 0.24)
+                            border.color: Theme.fileIconMuted
                         }
                         onClicked: screen.close()
                     }

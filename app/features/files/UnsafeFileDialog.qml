@@ -27,7 +27,7 @@ Dialog {
 
     background: Rectangle {
         radius: 16
-        color: "#1C1C2E"
+        color: Theme.fileDialogBackground
     }
 
     contentItem: ColumnLayout {
@@ -36,7 +36,7 @@ Dialog {
         ContentIcon {
             Layout.alignment: Qt.AlignHCenter
             name: "warning"
-            color: "#FF9F0A"
+            color: Theme.fileWarning
             size: 40
         }
         Label {
@@ -53,7 +53,7 @@ Dialog {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            color: Qt.rgba(1, 1, 1, 0.7)
+            color: Theme.onDarkTextMuted
             font.pixelSize: 13
             text: qsTr("%1 can run programs on this computer, so it is not opened from the chat. "
                        + "Only open it if you trust the sender.").arg(

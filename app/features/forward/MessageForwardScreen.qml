@@ -17,12 +17,11 @@ Page {
     Accessible.name: "Forward to communities"
 
     property var payload: ({})
-    property bool isDark: Theme.isDark
 
     readonly property color textColor: Theme.textOnBackground
-    readonly property color secondaryColor: isDark ? "#9e9e9e" : "#6b6b6b"
-    readonly property color cardColor: isDark ? "#161a21" : "#f1f2f5"
-    readonly property color accent: "#4E6BFF"
+    readonly property color secondaryColor: Theme.listTextSecondary
+    readonly property color cardColor: Theme.forwardCard
+    readonly property color accent: Theme.accentIndigo
     readonly property real columnWidth: Math.min(width, Ui.inPane(720, screen.width))
 
     background: Rectangle {
@@ -247,7 +246,7 @@ Page {
                             width: parent.width - Ui.inPane(32, screen.width)
                             x: Ui.inPane(16, screen.width)
                             height: 1
-                            color: Qt.rgba(screen.textColor.r, screen.textColor.g, screen.textColor.b, 0.08)
+                            color: Theme.withAlpha(screen.textColor, 0.08)
                         }
                     }
 
@@ -259,7 +258,7 @@ Page {
                             id: placeholder
                             size: Ui.inPane(46, screen.width)
                             radius: Ui.inPane(10, screen.width)
-                            discColor: Qt.rgba(screen.accent.r, screen.accent.g, screen.accent.b, 0.18)
+                            discColor: Theme.withAlpha(screen.accent, 0.18)
                             source: tile.avatarUrl
                             letter: tile.initial
                             inkColor: screen.accent

@@ -10,7 +10,6 @@ Item {
 
     property var accounts: []
     property var activeAccount: null
-    property bool isDark: true
     property real bottomInset: 0
 
     signal accountSwitch(var account)
@@ -55,7 +54,6 @@ Item {
                 required property var modelData
                 width: ListView.view.width
                 account: modelData
-                isDark: center.isDark
                 active: center.activeAccount !== null && center.activeAccount !== undefined
                         && modelData.profile_id === center.activeAccount.profile_id
                 onTapped: center.accountSwitch(modelData)

@@ -9,7 +9,6 @@ Item {
 
     required property var account
     property bool active: false
-    property bool isDark: true
 
     signal tapped()
 
@@ -35,7 +34,7 @@ Item {
             Rectangle {
                 anchors.fill: parent
                 radius: 22
-                color: row.isDark ? "#1c222b" : "#e4e4e4"
+                color: Theme.homeAvatarPlaceholder
                 clip: true
 
                 Image {
@@ -70,7 +69,7 @@ Item {
                     text: row._google ? "G" : "\u21ba"
                     font.pixelSize: 10
                     font.bold: true
-                    color: row._google ? "#4285f4" : "#555555"
+                    color: row._google ? Theme.googleBlue : Theme.textGreyDark
                 }
             }
         }
@@ -98,7 +97,7 @@ Item {
                     visible: row.account.is_verified === true
                     text: "\u2713"
                     font.pixelSize: 12
-                    color: "#3897f0"
+                    color: Theme.linkBlue
                 }
                 Item { Layout.fillWidth: true }
             }
@@ -107,7 +106,7 @@ Item {
                 objectName: "accountKind"
                 text: HomeLayout.signInLabel(row.account)
                 font.pixelSize: 12
-                color: row._google ? "#4285f4" : row._textColor
+                color: row._google ? Theme.googleBlue : row._textColor
                 opacity: row._google ? 1 : 0.55
             }
 
@@ -119,7 +118,7 @@ Item {
                     width: 6
                     height: 6
                     radius: 3
-                    color: "#f15c6d"
+                    color: Theme.homeAboveNameDot
                 }
                 Label {
                     text: row.account.above_name ? String(row.account.above_name) : ""
@@ -142,7 +141,7 @@ Item {
                 implicitWidth: 22
                 implicitHeight: 22
                 radius: 11
-                color: "#0095f6"
+                color: Theme.homeCountBadge
             }
         }
     }

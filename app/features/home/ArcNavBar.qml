@@ -9,11 +9,10 @@ Item {
 
     property real pagePosition: 0
     property real rainbow: 0
-    property bool isDark: true
     property real bottomInset: 0
     // Height above the inset: 100 closed, growing to 0.75 of the window height.
     property real sheetHeight: 100
-    property color backgroundColor: "#0c0f14"
+    property color backgroundColor: Theme.homeNavDark
     property real sheetValue: 0
     property var accounts: []
     property var activeAccount: null
@@ -32,9 +31,9 @@ Item {
         return "arc";
     }
     readonly property int _selected: Math.max(0, Math.min(1, Math.round(pagePosition)))
-    readonly property color _panelColor: isDark ? "#0c0f14" : "#f5f5f5"
+    readonly property color _panelColor: Theme.homeNavPanel
     // Destination 0 shows the house picture, destination 1 the looping money animation.
-    readonly property string _homeImage: isDark ? "qrc:/korvantis/assets/white_home.png"
+    readonly property string _homeImage: Theme.isDark ? "qrc:/korvantis/assets/white_home.png"
                                                 : "qrc:/korvantis/assets/black_home.png"
     readonly property string _moneyAnimation: "qrc:/korvantis/assets/animations/Money.json"
 
@@ -59,7 +58,7 @@ Item {
             Rectangle {
                 width: parent.width
                 height: 0.5
-                color: bar.isDark ? Qt.rgba(1, 1, 1, 0.12) : Qt.rgba(0, 0, 0, 0.12)
+                color: Theme.homeNavDivider
             }
         }
 
@@ -67,8 +66,7 @@ Item {
             anchors.fill: parent
             visible: bar.shownStyle === "feather"
             gradient: Gradient {
-                GradientStop { position: 0; color: Qt.rgba(bar._panelColor.r, bar._panelColor.g,
-                                                            bar._panelColor.b, 0) }
+                GradientStop { position: 0; color: Theme.withAlpha(bar._panelColor, 0) }
                 GradientStop { position: 0.6; color: bar._panelColor }
                 GradientStop { position: 1; color: bar._panelColor }
             }
@@ -112,7 +110,6 @@ Item {
             height: bar.sheetHeight
             pagePosition: bar.pagePosition
             rainbow: bar.rainbow
-            isDark: bar.isDark
             color: bar.backgroundColor
             sheetValue: bar.sheetValue
         }
@@ -163,7 +160,6 @@ Item {
             opacity: bar.sheetValue * bar.sheetValue * bar.sheetValue
             accounts: bar.accounts
             activeAccount: bar.activeAccount
-            isDark: bar.isDark
             onAccountSwitch: account => bar.accountSwitch(account)
             onClose: bar.close()
             onAddAccount: bar.addAccount()

@@ -8,14 +8,12 @@ Canvas {
 
     property real pagePosition: 0
     property real rainbow: 0
-    property bool isDark: true
-    property color color: "#0c0f14"
+    property color color: Theme.homeNavDark
     property real sheetValue: 0
     readonly property real arcHeight: 70
 
     onPagePositionChanged: requestPaint()
     onRainbowChanged: requestPaint()
-    onIsDarkChanged: requestPaint()
     onColorChanged: requestPaint()
     onSheetValueChanged: requestPaint()
     onWidthChanged: requestPaint()

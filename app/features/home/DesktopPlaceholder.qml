@@ -7,7 +7,6 @@ import QtQuick.Layouts
 Item {
     id: placeholder
 
-    property bool isDark: true
 
     ColumnLayout {
         anchors.centerIn: parent
@@ -18,13 +17,13 @@ Item {
             width: 72
             height: 72
             radius: 36
-            color: Qt.rgba(0, 0.478, 1, 0.14)
+            color: Theme.homeBlueSoft
 
             Label {
                 anchors.centerIn: parent
                 text: "\u{1F4AC}"
                 font.pixelSize: 30
-                color: "#007aff"
+                color: Theme.systemBlue
             }
         }
         Label {

@@ -8,8 +8,7 @@ Item {
     id: strip
 
     required property DesktopTabModel tabs
-    property bool isDark: true
-    property color dividerColor: "#22272e"
+    property color dividerColor: Theme.homeTabDivider
 
     height: tabs.count > 0 ? 48 : 0
     visible: tabs.count > 0
@@ -84,13 +83,13 @@ Item {
             Accessible.onPressAction: strip.tabs.activate(entry.tabId)
             height: ListView.view.height
             width: Math.min(240, content.implicitWidth + 24)
-            color: active ? (strip.isDark ? "#1c222b" : "white") : "transparent"
+            color: active ? (Theme.homeTabActive) : "transparent"
 
             Rectangle {
                 visible: entry.active
                 width: parent.width
                 height: 2
-                color: "#007aff"
+                color: Theme.systemBlue
             }
             Rectangle {
                 anchors.right: parent.right
@@ -117,7 +116,7 @@ Item {
                     height: 20
                     radius: 10
                     clip: true
-                    color: strip.isDark ? "#2a313b" : "#dddddd"
+                    color: Theme.homeTabIconPlaceholder
 
                     Image {
                         anchors.fill: parent

@@ -12,7 +12,6 @@ Item {
     property ServicesContextHolder services
 
     required property HomeShellState shellState
-    property bool isDark: true
 
     readonly property string activeTabId: shellState.tabs.activeTabId
     // The data of the tab the screen was made for; taken only when the screen is made.
@@ -108,7 +107,6 @@ Item {
         id: searchTab
         SearchCommunitiesScreen {
             services: host.services
-            isDark: host.isDark
             profileId: host._profileId
             opensProfileInShell: true
             opensPreviewInShell: true
@@ -121,7 +119,6 @@ Item {
     Component {
         id: settingsTab
         SettingsScreen {
-            isDark: host.isDark
             account: host.shellState.activeAccount
             navStyle: host.shellState.navStyle
             onNavStyleChanged: host.shellState.navStyle = navStyle
@@ -132,7 +129,6 @@ Item {
         id: dashboardTab
         PartnerDashboardScreen {
             profileId: host.shellState.activeProfileId
-            isDark: host.isDark
         }
     }
 }

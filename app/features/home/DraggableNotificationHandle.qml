@@ -6,7 +6,6 @@ import Korvantis
 Item {
     id: handle
 
-    property bool isDark: true
     // The active account's profile id, "" when there is none (the inbox then uses the auth user).
     property string profileId
 
@@ -53,8 +52,8 @@ Item {
         y: handle.dragOffset
         // Rounded on the right only: the left corners hide under a square strip.
         radius: 22
-        color: handle.isDark ? "#161A21" : "white"
-        border.color: handle.isDark ? Qt.rgba(1, 1, 1, 0.14) : Qt.rgba(0, 0, 0, 0.1)
+        color: Theme.homeFloatingCard
+        border.color: Theme.homeFloatingBorder
 
         Rectangle {
             anchors.left: parent.left

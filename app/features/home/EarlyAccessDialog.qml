@@ -7,7 +7,6 @@ import Korvantis
 Dialog {
     id: dialog
 
-    property bool isDark: Theme.isDark
 
     readonly property color _textColor: Theme.textOnBackground
 
@@ -19,7 +18,7 @@ Dialog {
 
     background: Rectangle {
         radius: 20
-        color: dialog.isDark ? "#161a21" : "white"
+        color: Theme.homeFloatingCard
     }
 
     header: Label {

@@ -21,8 +21,7 @@ Page {
     readonly property real windowWidth: Window.window ? Window.width : width
     readonly property real windowHeight: Window.window ? Window.height : height
     readonly property bool wide: windowWidth >= LayoutMetrics.wideMinWidth
-    readonly property bool isDark: Theme.isDark
-    readonly property color dividerColor: isDark ? "#22272e" : "#e3e3e3"
+    readonly property color dividerColor: Theme.homeDivider
     property Item _banner: null
     // The chat pushed over the home in the narrow layout, while it lives.
     property Item _narrowChat: null
@@ -83,7 +82,7 @@ Page {
         // The dashboard slides up from the bottom edge over 350 ms.
         onPartnerDashboardPageRequested: Routes.push(
             shell.StackView.view, Qt.resolvedUrl("../earnings/PartnerDashboardScreen.qml"),
-            { profileId: homeState.activeProfileId, isDark: shell.isDark }, Routes.fromBottom, 350)
+            { profileId: homeState.activeProfileId }, Routes.fromBottom, 350)
         onMiniChatDrawerRequested: values => shell._openMiniChat(values)
         onCommunityLinkErrorRequested: communityNotFound.open()
         onBannerRequested: payload => shell._showBanner(payload)
@@ -119,7 +118,6 @@ Page {
     // Settings and the inbox slide in from the left edge over 350 ms.
     function _pushSettings() {
         const page = Routes.push(shell.StackView.view, Qt.resolvedUrl("../profiles/SettingsScreen.qml"), {
-            isDark: shell.isDark,
             account: homeState.activeAccount,
             navStyle: homeState.navStyle
         }, Routes.fromLeft, 350);
@@ -129,8 +127,7 @@ Page {
 
     function _openInbox() {
         Routes.push(shell.StackView.view, Qt.resolvedUrl("../inbox/InboxScreen.qml"),
-                    { services: shell.services, profileId: homeState.activeProfileId,
-                      isDark: shell.isDark }, Routes.fromLeft, 350);
+                    { services: shell.services, profileId: homeState.activeProfileId }, Routes.fromLeft, 350);
     }
 
     function _addAccount() {
@@ -146,7 +143,7 @@ Page {
         if (_banner)
             _banner.destroy();
         const banner = bannerComponent.createObject(shell.Overlay.overlay,
-                                                    { payload: payload, isDark: shell.isDark });
+                                                    { payload: payload });
         _banner = banner;
         banner.tapped.connect(() => {
             banner.destroy();
@@ -173,7 +170,6 @@ Page {
         width: shell.wide ? (homeState.leftPaneWidth, homeState.paneWidth(shell.width))
                           : shell.width
         shellState: homeState
-        isDark: shell.isDark
         windowHeight: shell.windowHeight
         readingCommunityId: shell.readingCommunityId
         onToggleTheme: shell.toggleTheme()
@@ -232,7 +228,6 @@ Page {
             x: divider.width
             width: parent.width - x
             tabs: homeState.tabs
-            isDark: shell.isDark
             dividerColor: shell.dividerColor
         }
 
@@ -246,7 +241,6 @@ Page {
             sourceComponent: DesktopTabScreen {
                 services: shell.services
                 shellState: homeState
-                isDark: shell.isDark
             }
         }
 
@@ -257,7 +251,6 @@ Page {
             y: tabBar.height
             width: parent.width - x
             height: parent.height - y
-            isDark: shell.isDark
         }
     }
 
@@ -265,13 +258,11 @@ Page {
 
     UpcomingFeaturesSheet {
         id: upcomingSheet
-        isDark: shell.isDark
         onCloseRequested: homeState.closeUpcomingSheet()
     }
 
     EarlyAccessDialog {
         id: earlyAccess
-        isDark: shell.isDark
     }
 
     CommunityNotFoundDialog {

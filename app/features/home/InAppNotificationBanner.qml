@@ -9,7 +9,6 @@ Item {
     id: banner
 
     required property var payload
-    property bool isDark: Theme.isDark
 
     signal tapped()
     signal dismissed()
@@ -67,8 +66,8 @@ Item {
         width: parent.width
         height: row.implicitHeight + 24
         radius: 16
-        color: banner.isDark ? "#1c222b" : "white"
-        border.color: banner.isDark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.08)
+        color: Theme.homeTabActive
+        border.color: Theme.hairline
 
         TapHandler {
             onTapped: banner.tapped()
@@ -89,7 +88,7 @@ Item {
                 height: 40
                 radius: 20
                 clip: true
-                color: banner.isDark ? "#2a313b" : "#e8e8e8"
+                color: Theme.homeBannerAvatarPlaceholder
 
                 Image {
                     anchors.fill: parent
@@ -130,14 +129,14 @@ Item {
                         text: "DROP"
                         font.pixelSize: 10
                         font.bold: true
-                        color: "#007aff"
+                        color: Theme.systemBlue
                         leftPadding: 6
                         rightPadding: 6
                         topPadding: 2
                         bottomPadding: 2
                         background: Rectangle {
                             radius: 6
-                            color: "#dcebff"
+                            color: Theme.homeBannerTag
                         }
                     }
                     Item { Layout.fillWidth: true }

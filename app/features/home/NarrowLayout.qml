@@ -11,7 +11,6 @@ Item {
     property ServicesContextHolder services
 
     required property HomeShellState shellState
-    property bool isDark: true
     property real windowHeight: 844
     property real bottomInset: 0
     // The community whose chat is in front, empty for none.
@@ -104,7 +103,6 @@ Item {
 
         CommunityContent {
             services: layout.services
-            isDark: layout.isDark
             bottomInset: layout.bottomInset + 100
             account: layout.shellState.activeAccount
             readingCommunityId: layout.readingCommunityId
@@ -118,7 +116,6 @@ Item {
         }
 
         ZapScoreContent {
-            isDark: layout.isDark
             bottomPadding: layout.bottomInset + 100
             profileId: layout.shellState.activeProfileId.length > 0
                        ? layout.shellState.activeProfileId : null
@@ -137,7 +134,6 @@ Item {
         anchors.bottom: parent.bottom
         pagePosition: layout.pagePosition
         rainbow: layout.rainbow
-        isDark: layout.isDark
         bottomInset: layout.bottomInset
         sheetHeight: layout.barHeight
         backgroundColor: layout.pageColor
@@ -178,7 +174,6 @@ Item {
         objectName: "partnerPill"
         visible: layout.shellState.isPartner
         collapsed: layout.shellState.partnerPillCollapsed
-        isDark: layout.isDark
         anchors.right: parent.right
         anchors.rightMargin: 20
         y: layout.height - (layout.bottomInset + 100 + 6 + 32 * layout.sheetValue) - height
@@ -189,7 +184,6 @@ Item {
         objectName: "notificationHandle"
         x: -36
         y: layout.height - (layout.bottomInset + 100 + 24 + 40 * layout.sheetValue) - height
-        isDark: layout.isDark
         profileId: layout.shellState.activeProfileId
         onOpenInbox: layout.openInbox()
     }

@@ -7,7 +7,6 @@ Rectangle {
     id: pill
 
     property bool collapsed: false
-    property bool isDark: true
 
     signal tapped()
 
@@ -17,8 +16,8 @@ Rectangle {
     Accessible.name: "Partnership status"
     Accessible.onPressAction: pill.tapped()
     radius: 21
-    color: isDark ? "#161a21" : "white"
-    border.color: isDark ? Qt.rgba(1, 1, 1, 0.14) : Qt.rgba(0, 0, 0, 0.1)
+    color: Theme.homeFloatingCard
+    border.color: Theme.homeFloatingBorder
     border.width: 1
     clip: true
 
@@ -40,7 +39,7 @@ Rectangle {
             verticalAlignment: Text.AlignVCenter
             background: Rectangle {
                 radius: 10
-                color: "#3897f0"
+                color: Theme.linkBlue
             }
         }
         Label {

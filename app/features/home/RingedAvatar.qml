@@ -10,7 +10,6 @@ Item {
     // "groups" or "person".
     property string fallbackIcon: "person"
     property color ringColor: "white"
-    property bool isDark: true
 
     readonly property bool _hasReference: avatar.source !== undefined && avatar.source !== null
         && String(avatar.source) !== ""
@@ -29,7 +28,7 @@ Item {
         anchors.fill: parent
         anchors.margins: 5
         radius: width / 2
-        color: avatar.isDark ? "#1F232B" : "#E6E7EB"
+        color: Theme.homeRingedAvatarDisc
     }
 
     RoundPicture {

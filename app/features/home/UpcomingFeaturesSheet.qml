@@ -7,7 +7,6 @@ import Korvantis
 Popup {
     id: sheet
 
-    property bool isDark: Theme.isDark
     property bool _secondPage: false
 
     // "Close" was pressed: the opener stores the time and then closes the sheet.
@@ -33,7 +32,7 @@ Popup {
     padding: 0
 
     background: Rectangle {
-        color: sheet.isDark ? "#0c0f14" : "white"
+        color: Theme.drawerBackground
         radius: 24
 
         Rectangle {
@@ -89,7 +88,7 @@ Popup {
                 anchors.fill: parent
                 gradient: Gradient {
                     GradientStop { position: 0.45; color: "transparent" }
-                    GradientStop { position: 1; color: sheet.isDark ? "#cc0c0f14" : "#99000000" }
+                    GradientStop { position: 1; color: Theme.homeUpcomingShade }
                 }
             }
         }
@@ -122,7 +121,7 @@ Popup {
             Layout.rightMargin: 20
             Layout.bottomMargin: 20
             text: sheet._page.button
-            palette.button: "#007aff"
+            palette.button: Theme.systemBlue
             palette.buttonText: "white"
             onClicked: {
                 if (sheet._secondPage)

@@ -15,13 +15,13 @@ Rectangle {
     required property string age
 
     property color textColor: "white"
-    property color secondaryColor: "#9e9e9e"
-    property color cardColor: "#121212"
+    property color secondaryColor: Theme.inboxTextSecondary
+    property color cardColor: Theme.inboxCardDark
     property real scale_: 1
 
     signal resolve(bool accept)
 
-    readonly property color _accent: "#2196F3"
+    readonly property color _accent: Theme.inboxAccent
     function dp(x: real): real { return x * card.scale_; }
 
     implicitHeight: content.implicitHeight + dp(20)
@@ -40,7 +40,7 @@ Rectangle {
             width: card.dp(44)
             height: card.dp(44)
             radius: width / 2
-            color: Qt.rgba(card._accent.r, card._accent.g, card._accent.b, 0.2)
+            color: Theme.withAlpha(card._accent, 0.2)
 
             Label {
                 anchors.centerIn: parent
@@ -113,7 +113,7 @@ Rectangle {
                 background: Rectangle {
                     radius: card.dp(8)
                     color: "transparent"
-                    border.color: Qt.rgba(card.textColor.r, card.textColor.g, card.textColor.b, 0.3)
+                    border.color: Theme.withAlpha(card.textColor, 0.3)
                     border.width: 1
                 }
                 contentItem: Label {

@@ -14,21 +14,20 @@ Page {
     property ServicesContextHolder services
 
     property string profileId
-    property bool isDark: Theme.isDark
 
     readonly property real scaleFactor: Ui.scaleIn(width)
     function dp(x: real): real { return x * scaleFactor; }
-    readonly property color textColor: isDark ? "white" : "black"
-    readonly property color secondaryColor: isDark ? "#9e9e9e" : "#6b6b6b"
-    readonly property color cardColor: isDark ? "#121212" : "#f4f4f6"
-    readonly property color accent: "#2196F3"
+    readonly property color textColor: Theme.primary
+    readonly property color secondaryColor: Theme.listTextSecondary
+    readonly property color cardColor: Theme.inboxCard
+    readonly property color accent: Theme.inboxAccent
     // The list's content is never wider than a phone column.
     readonly property real columnWidth: Math.min(width, dp(720))
     // How far the list is pulled past its top before a release reloads.
     readonly property real pullThreshold: dp(72)
 
     background: Rectangle {
-        color: screen.isDark ? "black" : "white"
+        color: Theme.textOnPrimary
     }
 
     InboxScreenState {
@@ -41,7 +40,7 @@ Page {
     header: ToolBar {
         height: screen.dp(56)
         background: Rectangle {
-            color: screen.isDark ? "black" : "white"
+            color: Theme.textOnPrimary
         }
 
         ToolButton {
@@ -246,7 +245,7 @@ Page {
             scale_: screen.scaleFactor
             textColor: screen.textColor
             secondaryColor: screen.secondaryColor
-            cardColor: screen.isDark ? "black" : "white"
+            cardColor: Theme.textOnPrimary
             onReadRequested: inbox.markAsRead(row.id)
             onDeleteRequested: inbox.deleteNotification(row.id)
         }

@@ -20,8 +20,8 @@ SwipeDelegate {
     required property string body
 
     property color textColor: "white"
-    property color secondaryColor: "#9e9e9e"
-    property color cardColor: "#121212"
+    property color secondaryColor: Theme.inboxTextSecondary
+    property color cardColor: Theme.inboxCardDark
     property real scale_: 1
 
     signal readRequested()
@@ -29,9 +29,9 @@ SwipeDelegate {
 
     readonly property string _senderAvatar: row.sender_avatar ?? ""
     readonly property string _communityAvatar: row.community_avatar ?? ""
-    readonly property color _accent: "#2196F3"
-    readonly property var _badgeColors: ({ "drop": "#2196F3", "join": "#4CAF50",
-                                           "leave": "#FF5722", "alert": "#FF5252" })
+    readonly property color _accent: Theme.inboxAccent
+    readonly property var _badgeColors: ({ "drop": Theme.inboxAccent, "join": Theme.inboxBadgeJoin,
+                                           "leave": Theme.inboxBadgeLeave, "alert": Theme.inboxBadgeAlert })
     readonly property var _badgeIcons: ({ "drop": "drop", "join": "person_add",
                                           "leave": "person_remove", "alert": "error_outline" })
     function dp(x: real): real { return x * tile.scale_; }
@@ -56,7 +56,7 @@ SwipeDelegate {
         width: tile.width
         height: tile.height
         anchors.right: parent.right
-        color: "#E53935"
+        color: Theme.inboxUnreadDot
 
         InboxGlyph {
             anchors.right: parent.right
@@ -81,7 +81,7 @@ SwipeDelegate {
             Rectangle {
                 anchors.fill: parent
                 radius: width / 2
-                color: Qt.rgba(tile._accent.r, tile._accent.g, tile._accent.b, 0.2)
+                color: Theme.withAlpha(tile._accent, 0.2)
 
                 Label {
                     anchors.centerIn: parent

@@ -12,7 +12,6 @@ Item {
     default property alias child: inner.data
     property real radius: 16
     property real strokeWidth: 1.1
-    property bool isDark: true
 
     // 0 to 1, once per turn.
     property real _turn: 0
@@ -38,10 +37,10 @@ Item {
         source: ringShape
         angle: outline._turn * 360
         gradient: Gradient {
-            GradientStop { position: 0.0; color: "#FF6EC4" }
-            GradientStop { position: 0.333; color: "#45C4B0" }
-            GradientStop { position: 0.667; color: "#F9A825" }
-            GradientStop { position: 1.0; color: "#FF6EC4" }
+            GradientStop { position: 0.0; color: Theme.libraryOutlinePink }
+            GradientStop { position: 0.333; color: Theme.libraryOutlineTeal }
+            GradientStop { position: 0.667; color: Theme.libraryOutlineAmber }
+            GradientStop { position: 1.0; color: Theme.libraryOutlinePink }
         }
     }
 
@@ -50,6 +49,6 @@ Item {
         anchors.fill: parent
         anchors.margins: outline.strokeWidth
         radius: outline.radius - outline.strokeWidth
-        color: outline.isDark ? "#18181C" : "white"
+        color: Theme.libraryCard
     }
 }

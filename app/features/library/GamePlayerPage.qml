@@ -16,7 +16,7 @@ Page {
     // thumbnailUrl, playUrl, ...).
     required property var game
 
-    readonly property color screenColor: "#0F172A"
+    readonly property color screenColor: Theme.gameScreen
 
     background: Rectangle {
         color: "black"
@@ -97,7 +97,7 @@ Page {
         width: Ui.r(40)
         height: width
         radius: width / 2
-        color: Qt.rgba(0, 0, 0, 0.55)
+        color: Theme.gameScrim
         visible: !player.isLoading && !player.hasError
         opacity: player.btnFaded ? 0.35 : 1
         Behavior on opacity { NumberAnimation { duration: 250 } }
@@ -130,7 +130,7 @@ Page {
                 Layout.preferredHeight: Ui.r(110)
                 url: page.game.thumbnailUrl ?? ""
                 emoji: page.game.emoji ?? ""
-                accentColor: page.game.accentColor ?? "#4E63F8"
+                accentColor: page.game.accentColor ?? Theme.gameAccentFallback
                 borderRadius: Ui.r(24)
                 fit: "cover"
             }
@@ -147,7 +147,7 @@ Page {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: player.loadingText
-                color: Qt.rgba(1, 1, 1, 0.7)
+                color: Theme.onDarkTextMuted
                 font.pixelSize: Ui.sp(13)
             }
             ProgressBar {
@@ -164,7 +164,7 @@ Page {
                         width: progressBar.indeterminate ? parent.width * 0.3 : progressBar.visualPosition * parent.width
                         height: parent.height
                         radius: 2
-                        color: page.game.accentColor ?? "#4E63F8"
+                        color: page.game.accentColor ?? Theme.gameAccentFallback
 
                         SequentialAnimation on x {
                             running: progressBar.indeterminate && progressBar.visible && progressBar.Window.visibility !== Window.Hidden && progressBar.Window.visibility !== Window.Minimized
@@ -177,7 +177,7 @@ Page {
                 background: Rectangle {
                     implicitHeight: 4
                     radius: 2
-                    color: Qt.rgba(1, 1, 1, 0.12)
+                    color: Theme.onDarkHover
                 }
             }
         }
@@ -202,7 +202,7 @@ Page {
                 MediaIcon {
                     anchors.fill: parent
                     name: "gamepad"
-                    color: "#EF4444"
+                    color: Theme.gameError
                     size: parent.width
                 }
                 Rectangle {
@@ -211,7 +211,7 @@ Page {
                     height: Math.max(2, parent.width * 0.07)
                     radius: height / 2
                     rotation: 45
-                    color: "#EF4444"
+                    color: Theme.gameError
                 }
             }
             Label {
@@ -227,7 +227,7 @@ Page {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: "Check your internet connection and try again."
-                color: Qt.rgba(1, 1, 1, 0.7)
+                color: Theme.onDarkTextMuted
                 wrapMode: Text.Wrap
                 font.pixelSize: Ui.sp(13)
             }
@@ -241,7 +241,7 @@ Page {
                     onClicked: player.retry()
                     background: Rectangle {
                         radius: Ui.r(12)
-                        color: page.game.accentColor ?? "#4E63F8"
+                        color: page.game.accentColor ?? Theme.gameAccentFallback
                     }
                     contentItem: Row {
                         spacing: Ui.w(6)
@@ -266,7 +266,7 @@ Page {
                         radius: Ui.r(12)
                         color: "transparent"
                         border.width: 1
-                        border.color: Qt.rgba(1, 1, 1, 0.5)
+                        border.color: Theme.onDarkTextFaint
                     }
                     contentItem: Label {
                         text: "Go Back"

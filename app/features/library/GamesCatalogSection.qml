@@ -12,18 +12,17 @@ Item {
     // The context of the screen that made this; handed on to its pieces.
     property ServicesContextHolder services
 
-    property bool isDark: Theme.isDark
     // Space the page needs below the content; the section adds 24 of its own.
     property real bottomPadding: 0
 
     // Before the player page opens (the page may log or track it).
     signal playRequested(var game)
 
-    readonly property color accentBlue: "#4E63F8"
-    readonly property color mainText: isDark ? "white" : "#0F172A"
-    readonly property color secondaryText: isDark ? Qt.rgba(1, 1, 1, 0.7) : "#687083"
-    readonly property color borderColor: isDark ? Qt.rgba(1, 1, 1, 0.24) : "#DDE2EA"
-    readonly property color cardColor: isDark ? "#18181C" : "white"
+    readonly property color accentBlue: Theme.gameAccentFallback
+    readonly property color mainText: Theme.libraryText
+    readonly property color secondaryText: Theme.libraryTextSecondary
+    readonly property color borderColor: Theme.libraryBorder
+    readonly property color cardColor: Theme.libraryCard
 
     implicitHeight: content.implicitHeight + bottomPadding + 24
 
@@ -49,9 +48,9 @@ Item {
         implicitWidth: label.implicitWidth + Ui.inPane(12, section.width)
         implicitHeight: label.implicitHeight + Ui.inPane(4, section.width)
         radius: height / 2
-        color: Qt.rgba(tint.r, tint.g, tint.b, 0.15)
+        color: Theme.withAlpha(tint, 0.15)
         border.width: 1
-        border.color: Qt.rgba(tint.r, tint.g, tint.b, 0.5)
+        border.color: Theme.withAlpha(tint, 0.5)
 
         Text {
             id: label
@@ -69,7 +68,7 @@ Item {
         MediaIcon {
             anchors.verticalCenter: parent.verticalCenter
             name: "star"
-            color: "#FFC107"
+            color: Theme.gameStar
             size: Ui.inPane(14, section.width)
         }
         Text {
@@ -86,7 +85,6 @@ Item {
         id: tile
 
         required property var game
-        property bool isDark: section.isDark
         property color cardColor: section.cardColor
         property color borderColor: section.borderColor
         signal tapped()
@@ -350,7 +348,6 @@ Item {
             Layout.preferredHeight: Ui.inPane(52, section.width)
             radius: 16
             strokeWidth: 1.1
-            isDark: section.isDark
 
             RowLayout {
                 anchors.fill: parent
@@ -422,7 +419,7 @@ Item {
                 Accessible.checkable: true
                 Accessible.checked: chosen
                 Accessible.onPressAction: catalog.selectedCategory = chip.modelData
-                color: chosen ? (section.isDark ? section.accentBlue : "#0F172A") : section.cardColor
+                color: chosen ? (Theme.isDark ? section.accentBlue : Theme.gameScreen) : section.cardColor
                 border.width: chosen ? 0 : 1
                 border.color: section.borderColor
 

@@ -10,13 +10,13 @@ Rectangle {
     property alias text: input.text
     property string hint
     property color textColor: "white"
-    property color mutedColor: "#A9ACB8"
+    property color mutedColor: Theme.libraryMuted
 
     signal edited(string text)
 
     implicitHeight: Ui.h(44)
     radius: Ui.r(12)
-    color: Qt.rgba(mutedColor.r, mutedColor.g, mutedColor.b, 0.12)
+    color: Theme.withAlpha(mutedColor, 0.12)
 
     RowLayout {
         anchors.fill: parent

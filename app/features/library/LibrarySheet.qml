@@ -26,11 +26,10 @@ Item {
     // A choice, the close button: the sheet's holder closes it.
     signal closeRequested()
 
-    readonly property bool isDark: Theme.isDark
-    readonly property color textColor: isDark ? "white" : "#15171C"
-    readonly property color mutedColor: isDark ? "#A9ACB8" : "#717680"
-    readonly property color borderColor: isDark ? Qt.rgba(1, 1, 1, 0.12) : "#E5E7EB"
-    readonly property color backgroundColor: isDark ? "#17181E" : "white"
+    readonly property color textColor: Theme.librarySheetText
+    readonly property color mutedColor: Theme.librarySheetMuted
+    readonly property color borderColor: Theme.librarySheetBorder
+    readonly property color backgroundColor: Theme.mediaSheet
 
     implicitHeight: Ui.windowHeight * 0.68
 
@@ -75,7 +74,7 @@ Item {
             Layout.preferredWidth: Ui.r(40)
             Layout.preferredHeight: 4
             radius: 2
-            color: Qt.rgba(sheet.mutedColor.r, sheet.mutedColor.g, sheet.mutedColor.b, 0.5)
+            color: Theme.withAlpha(sheet.mutedColor, 0.5)
         }
 
         RowLayout {
@@ -84,7 +83,7 @@ Item {
 
             LibraryIcon {
                 name: "mosaic"
-                color: "#6C63FF"
+                color: Theme.libraryMusicAccent
                 size: Ui.r(22)
             }
             Label {
@@ -101,8 +100,7 @@ Item {
                     implicitWidth: Ui.r(40)
                     implicitHeight: Ui.r(40)
                     radius: width / 2
-                    color: Qt.rgba(sheet.mutedColor.r, sheet.mutedColor.g, sheet.mutedColor.b,
-                                   parent.down ? 0.24 : parent.hovered ? 0.12 : 0)
+                    color: Theme.withAlpha(sheet.mutedColor, parent.down ? 0.24 : parent.hovered ? 0.12 : 0)
                 }
                 contentItem: MediaIcon {
                     name: "close"
@@ -117,7 +115,6 @@ Item {
             Layout.fillWidth: true
             labels: library.tabLabels
             currentIndex: library.tab
-            isDark: sheet.isDark
             textColor: sheet.textColor
             mutedColor: sheet.mutedColor
             onTabTapped: index => library.selectTab(index)

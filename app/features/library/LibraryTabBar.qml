@@ -9,9 +9,8 @@ Rectangle {
 
     property var labels: []
     property int currentIndex: 0
-    property bool isDark: true
     property color textColor: "white"
-    property color mutedColor: "#A9ACB8"
+    property color mutedColor: Theme.libraryMuted
 
     signal tabTapped(int index)
 
@@ -20,7 +19,7 @@ Rectangle {
 
     implicitHeight: Ui.h(42)
     radius: Ui.r(12)
-    color: Qt.rgba(mutedColor.r, mutedColor.g, mutedColor.b, 0.12)
+    color: Theme.withAlpha(mutedColor, 0.12)
 
     Rectangle {
         objectName: "selectedSegment"
@@ -29,7 +28,7 @@ Rectangle {
         width: bar._segmentWidth
         height: bar.height - 2 * bar._inset
         radius: Ui.r(9)
-        color: bar.isDark ? "#30323B" : "white"
+        color: Theme.libraryTabSelected
         Behavior on x { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
     }
 

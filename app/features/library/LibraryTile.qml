@@ -8,10 +8,10 @@ import Korvantis
 Rectangle {
     id: tile
 
-    property color borderColor: "#1fffffff"
+    property color borderColor: Theme.onDarkHover
     property color textColor: "white"
-    property color mutedColor: "#A9ACB8"
-    property color accentColor: "#6C63FF"
+    property color mutedColor: Theme.libraryMuted
+    property color accentColor: Theme.libraryMusicAccent
     // The leading view, shown at the start of the row.
     property Component leading
     property string title
@@ -28,8 +28,7 @@ Rectangle {
         implicitHeight: Ui.r(44)
         background: Rectangle {
             radius: width / 2
-            color: Qt.rgba(tile.accentColor.r, tile.accentColor.g, tile.accentColor.b,
-                           parent.down ? 0.24 : parent.hovered ? 0.12 : 0)
+            color: Theme.withAlpha(tile.accentColor, parent.down ? 0.24 : parent.hovered ? 0.12 : 0)
         }
     }
 

@@ -10,9 +10,9 @@ Item {
     property var items: []
     // The list has not arrived yet.
     property bool loading: false
-    property color mutedColor: "#A9ACB8"
+    property color mutedColor: Theme.libraryMuted
     // The colour behind the grid, which rounds the pictures' corners.
-    property color backgroundColor: "#17181E"
+    property color backgroundColor: Theme.libraryGridBackground
 
     signal pick(string url)
 
@@ -66,7 +66,7 @@ Item {
                 Rectangle {
                     anchors.fill: parent
                     radius: picture.radius
-                    color: Qt.rgba(grid.mutedColor.r, grid.mutedColor.g, grid.mutedColor.b, 0.15)
+                    color: Theme.withAlpha(grid.mutedColor, 0.15)
                     visible: image.status !== Image.Ready
                 }
                 AnimatedImage {

@@ -9,12 +9,12 @@ Item {
     id: panel
 
     property color textColor: "white"
-    property color mutedColor: "#A9ACB8"
-    property color borderColor: "#1fffffff"
+    property color mutedColor: Theme.libraryMuted
+    property color borderColor: Theme.onDarkHover
 
     signal selected(string path)
 
-    readonly property color accent: "#FFA000"
+    readonly property color accent: Theme.libraryMemeAccent
 
     MemePanelState {
         id: memes
@@ -81,7 +81,7 @@ Item {
                     leading: Component {
                         Rectangle {
                             radius: Ui.r(10)
-                            color: Qt.rgba(1, 0.627, 0, 0.15)
+                            color: Theme.libraryMemeAccentSoft
                             LibraryIcon {
                                 anchors.centerIn: parent
                                 name: "graphic_eq"

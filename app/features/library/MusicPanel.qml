@@ -12,12 +12,12 @@ Item {
     property ServicesContextHolder services
 
     property color textColor: "white"
-    property color mutedColor: "#A9ACB8"
-    property color borderColor: "#1fffffff"
+    property color mutedColor: Theme.libraryMuted
+    property color borderColor: Theme.onDarkHover
 
     signal selected(string title, string previewUrl, string artist)
 
-    readonly property color accent: "#6C63FF"
+    readonly property color accent: Theme.libraryMusicAccent
 
     MusicPanelState {
         id: music
@@ -83,7 +83,7 @@ Item {
                     leading: Component {
                         Rectangle {
                             radius: Ui.r(10)
-                            color: Qt.rgba(0.424, 0.388, 1, 0.15)
+                            color: Theme.libraryMusicAccentSoft
                             clip: true
                             Image {
                                 anchors.fill: parent

@@ -17,14 +17,11 @@ Page {
     // The route result: the chosen song, or null when the user went back.
     signal closed(var result)
 
-    readonly property color accent: "#4E63F8"
-    readonly property bool isDark: Theme.isDark
+    readonly property color accent: Theme.gameAccentFallback
     readonly property color mainText: Theme.textOnSurface
-    readonly property color secondaryText: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g,
-                                                   Theme.textOnSurface.b, 0.6)
-    readonly property color cardColor: isDark ? "#18181C" : "white"
-    readonly property color dividerColor: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g,
-                                                  Theme.textOnSurface.b, 0.1)
+    readonly property color secondaryText: Theme.withAlpha(Theme.textOnSurface, 0.6)
+    readonly property color cardColor: Theme.libraryCard
+    readonly property color dividerColor: Theme.withAlpha(Theme.textOnSurface, 0.1)
 
     background: Rectangle {
         color: Theme.screenBackground
@@ -100,7 +97,7 @@ Page {
     component SongCover: Rectangle {
         property string source
         radius: Ui.r(8)
-        color: "#333333"
+        color: Theme.libraryArtworkPlaceholder
         clip: true
 
         Image {
@@ -253,7 +250,6 @@ Page {
                 Layout.preferredHeight: Ui.h(52)
                 radius: 16
                 strokeWidth: 1.1
-                isDark: screen.isDark
 
                 RowLayout {
                     anchors.fill: parent
@@ -475,7 +471,7 @@ Page {
         width: Math.min(parent.width - Ui.w(32), snackText.implicitWidth + Ui.w(32))
         height: snackText.implicitHeight + Ui.h(24)
         radius: Ui.r(10)
-        color: "#323232"
+        color: Theme.snackBackground
         visible: snackTimer.running
 
         function show(message, durationMs) {

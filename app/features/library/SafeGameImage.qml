@@ -11,7 +11,7 @@ Item {
 
     property string url
     property string emoji
-    property color accentColor: "#4E63F8"
+    property color accentColor: Theme.gameAccentFallback
     property real borderRadius: 12
     // "cover" fills the box and crops; "contain" shows the whole picture.
     property string fit: "cover"
@@ -30,7 +30,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: thumb.borderRadius
-        color: Qt.rgba(thumb.accentColor.r, thumb.accentColor.g, thumb.accentColor.b, 0.2)
+        color: Theme.withAlpha(thumb.accentColor, 0.2)
         visible: picture.status === GameThumbnail.Loading
 
         BusyIndicator {
@@ -63,11 +63,11 @@ Item {
             gradient: Gradient {
                 GradientStop {
                     position: 0.0
-                    color: Qt.rgba(thumb.accentColor.r, thumb.accentColor.g, thumb.accentColor.b, 0.9)
+                    color: Theme.withAlpha(thumb.accentColor, 0.9)
                 }
                 GradientStop {
                     position: 1.0
-                    color: Qt.rgba(thumb.accentColor.r, thumb.accentColor.g, thumb.accentColor.b, 0.35)
+                    color: Theme.withAlpha(thumb.accentColor, 0.35)
                 }
             }
         }

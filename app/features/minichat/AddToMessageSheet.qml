@@ -17,12 +17,12 @@ Popup {
     modal: true
     padding: 0
     background: null
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.34) }
+    Overlay.modal: Rectangle { color: Theme.scrimLight }
 
     contentItem: Rectangle {
         implicitHeight: column.implicitHeight + 24
         radius: 24
-        color: Theme.isDark ? "#151922" : "white"
+        color: Theme.miniSheetBackground
 
         ColumnLayout {
             id: column
@@ -35,7 +35,7 @@ Popup {
                 implicitWidth: 42
                 implicitHeight: 5
                 radius: 3
-                color: "#8a93a6"
+                color: Theme.miniSheetHandle
                 opacity: 0.5
             }
             Text {
@@ -43,7 +43,7 @@ Popup {
                 text: qsTr("Add to message")
                 font.pixelSize: 20
                 font.bold: true
-                color: Theme.isDark ? "white" : "#10131a"
+                color: Theme.miniText
             }
             Repeater {
                 model: [
@@ -64,13 +64,13 @@ Popup {
                             implicitWidth: 36
                             implicitHeight: 36
                             radius: 18
-                            color: Qt.rgba(0.19, 0.36, 1, 0.14)
+                            color: Theme.miniAccentSoft
                             Text {
                                 anchors.centerIn: parent
                                 text: modelData.icon
                                 font.pixelSize: modelData.icon.length > 2 ? 11 : 16
                                 font.bold: true
-                                color: "#315DFF"
+                                color: Theme.miniAccent
                             }
                         }
                         Text {
@@ -78,12 +78,12 @@ Popup {
                             text: modelData.label
                             font.bold: true
                             font.pixelSize: 15
-                            color: Theme.isDark ? "white" : "#10131a"
+                            color: Theme.miniText
                         }
                         Text {
                             text: "\u203A"
                             font.pixelSize: 20
-                            color: "#8a93a6"
+                            color: Theme.miniSheetHandle
                         }
                     }
                     onClicked: {

@@ -14,7 +14,7 @@ Popup {
     modal: true
     padding: 0
     background: null
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.34) }
+    Overlay.modal: Rectangle { color: Theme.scrimLight }
     onOpened: {
         search.clear();
         chatState.searchGifs("trending", sheet.stickers);
@@ -22,7 +22,7 @@ Popup {
 
     contentItem: Rectangle {
         radius: 24
-        color: Theme.isDark ? "#151922" : "white"
+        color: Theme.miniSheetBackground
 
         ColumnLayout {
             anchors.fill: parent
@@ -34,7 +34,7 @@ Popup {
                 implicitWidth: 42
                 implicitHeight: 5
                 radius: 3
-                color: "#8a93a6"
+                color: Theme.miniSheetHandle
                 opacity: 0.5
             }
             TextField {

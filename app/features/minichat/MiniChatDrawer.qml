@@ -19,9 +19,9 @@ Drawer {
     width: _host ? _host.width : 0
     height: _host ? _host.height * 0.9 : 0
     modal: true
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.34) }
+    Overlay.modal: Rectangle { color: Theme.scrimLight }
     background: Rectangle {
-        color: Theme.isDark ? "#0c0f14" : "white"
+        color: Theme.drawerBackground
         radius: 30
     }
     onClosed: {

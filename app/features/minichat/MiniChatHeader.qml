@@ -54,7 +54,7 @@ Item {
                 implicitWidth: 42
                 implicitHeight: 42
                 radius: 21
-                color: Theme.isDark ? "#1c2130" : "#e5e9f2"
+                color: Theme.miniAvatarFallback
                 Text {
                     objectName: "miniChatAvatarFallback"
                     anchors.centerIn: parent
@@ -91,13 +91,13 @@ Item {
                         implicitWidth: 8
                         implicitHeight: 8
                         radius: 4
-                        color: header.active ? "#22c55e" : header.mutedColor
+                        color: header.active ? Theme.miniOnline : header.mutedColor
                     }
                     Text {
                         objectName: "miniChatStatus"
                         text: header.typing ? qsTr("Typing…")
                                             : header.active ? qsTr("Active now") : qsTr("Mini-chat")
-                        color: header.typing ? "#315DFF" : header.mutedColor
+                        color: header.typing ? Theme.miniAccent : header.mutedColor
                         font.bold: header.typing
                         font.pixelSize: 12
                     }

@@ -25,8 +25,8 @@ Item {
     signal closeRequested()
 
     readonly property MiniChatScreenState chatState: state
-    readonly property color _text: Theme.isDark ? "white" : "#10131a"
-    readonly property color _muted: Theme.isDark ? "#8a93a6" : "#6b7280"
+    readonly property color _text: Theme.miniText
+    readonly property color _muted: Theme.miniTextMuted
 
     MiniChatScreenState {
         id: state
@@ -45,7 +45,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: Theme.isDark ? "#0c0f14" : "#f4f6fb"
+        color: Theme.miniPage
         radius: 30
     }
 
@@ -257,7 +257,7 @@ Item {
         width: Math.min(parent.width - 32, snackText.implicitWidth + 32)
         height: snackText.implicitHeight + 20
         radius: 14
-        color: "#10131a"
+        color: Theme.miniSnackBackground
         Text {
             id: snackText
             anchors.centerIn: parent

@@ -7,7 +7,6 @@ import Korvantis
 Item {
     id: tile
 
-    property bool isDark: true
     property string username
     // The other participant's picture reference, "" when none.
     property string avatarUrl
@@ -35,9 +34,9 @@ Item {
         anchors.fill: parent
         visible: tile.asCard
         radius: 18
-        color: tile.isDark ? "#161A21" : "#F0F1F4"
+        color: Theme.miniTileBackground
         border.width: 1
-        border.color: tile.isDark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.06)
+        border.color: Theme.miniTileBorder
     }
 
     MouseArea {
@@ -64,7 +63,6 @@ Item {
             source: tile.avatarUrl
             fallbackIcon: "person"
             ringColor: tile._mainColor
-            isDark: tile.isDark
         }
 
         Column {
@@ -91,8 +89,8 @@ Item {
                 maximumLineCount: 1
                 font.pixelSize: 13
                 font.weight: tile.hasUnread ? Font.Bold : Font.Medium
-                color: tile.isDark ? (tile.hasUnread ? "white" : "#B5B5B5")
-                                   : (tile.hasUnread ? "black" : "#555555")
+                color: Theme.isDark ? (tile.hasUnread ? "white" : Theme.textGreyLight)
+                                   : (tile.hasUnread ? "black" : Theme.textGreyDark)
             }
         }
 
@@ -104,7 +102,7 @@ Item {
             width: 9
             height: 9
             radius: 4.5
-            color: "#FF3B30"
+            color: Theme.badgeRed
         }
     }
 

@@ -48,7 +48,7 @@ Item {
             Layout.alignment: Qt.AlignBottom
             visible: composer.cameraAvailable
             text: "\u{1F4F7}"
-            palette.button: "#315DFF"
+            palette.button: Theme.miniAccent
             onClicked: composer.camera()
         }
 
@@ -57,9 +57,9 @@ Item {
             Layout.alignment: Qt.AlignBottom
             implicitHeight: pill.implicitHeight + 8
             radius: 24
-            color: Theme.isDark ? "#171b24" : "white"
+            color: Theme.miniComposerField
             border.width: 1
-            border.color: Theme.isDark ? Qt.rgba(1, 1, 1, 0.08) : "#dfe3ec"
+            border.color: Theme.miniComposerBorder
             Behavior on implicitHeight { NumberAnimation { duration: 220 } }
 
             RowLayout {
@@ -82,7 +82,7 @@ Item {
                         placeholderText: qsTr("Message...")
                         wrapMode: TextEdit.Wrap
                         font.pixelSize: 15
-                        color: Theme.isDark ? "white" : "#10131a"
+                        color: Theme.miniText
                         background: null
                         onTextChanged: composer.textEdited(text)
                         Keys.onPressed: event => {
@@ -130,7 +130,7 @@ Item {
                     anchors.centerIn: parent
                     visible: !composer.sending
                     text: qsTr("Send")
-                    color: "#315DFF"
+                    color: Theme.miniAccent
                     font.bold: true
                     font.pixelSize: 15
                 }

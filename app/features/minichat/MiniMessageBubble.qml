@@ -25,7 +25,7 @@ Item {
     readonly property bool isMusic: kind === "music"
     readonly property bool isAudio: kind === "audio"
     readonly property real inset: isMusic ? 0 : (["photo", "gif", "meme"].includes(kind) ? 5 : 12)
-    readonly property color textColor: isMine || Theme.isDark ? "white" : "black"
+    readonly property color textColor: isMine ? "white" : Theme.primary
 
     implicitHeight: column.implicitHeight + 10
 
@@ -44,7 +44,7 @@ Item {
             text: bubble.senderLabel !== "" ? bubble.senderLabel : (bubble.isMine ? "You" : "User")
             font.pixelSize: 11
             font.bold: true
-            color: Theme.isDark ? "#8a93a6" : "#6b7280"
+            color: Theme.miniTextMuted
             elide: Text.ElideRight
             maximumLineCount: 1
         }
@@ -57,9 +57,9 @@ Item {
             implicitHeight: content.implicitHeight + 2 * bubble.inset
             radius: 20
             color: bubble.isMusic ? "transparent"
-                 : bubble.isMine ? "#315DFF" : (Theme.isDark ? "#15181f" : "white")
+                 : bubble.isMine ? Theme.miniAccent : (Theme.miniBubbleTheirs)
             border.width: !bubble.isMine && !bubble.isMusic ? 1 : 0
-            border.color: Theme.isDark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.08)
+            border.color: Theme.hairline
 
             // The sender's bottom corner is the sharp one.
             Rectangle {

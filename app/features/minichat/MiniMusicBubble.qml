@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtMultimedia
+import Korvantis
 
 // A song message: the cover (or a note on a dark box) under a darkening gradient, a play button
 // in the centre and the title and artist at the bottom. The card plays the preview itself.
@@ -29,7 +30,7 @@ Rectangle {
     implicitWidth: 230
     implicitHeight: 230
     radius: 20
-    color: "#1b1f2a"
+    color: Theme.miniMusicCard
     clip: true
 
     function toggle() {
@@ -69,15 +70,15 @@ Rectangle {
         visible: card.cover === ""
         text: "\u266A"
         font.pixelSize: 72
-        color: Qt.rgba(1, 1, 1, 0.5)
+        color: Theme.onDarkTextFaint
     }
     Rectangle {
         anchors.fill: parent
         radius: card.radius
         gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.06) }
-            GradientStop { position: 0.5; color: Qt.rgba(0, 0, 0, 0.12) }
-            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.72) }
+            GradientStop { position: 0; color: Theme.miniMusicShadeTop }
+            GradientStop { position: 0.5; color: Theme.miniMusicShadeMiddle }
+            GradientStop { position: 1; color: Theme.miniMusicShadeBottom }
         }
     }
 
@@ -115,7 +116,7 @@ Rectangle {
             font.pixelSize: 15
             elide: Text.ElideRight
             style: Text.Raised
-            styleColor: Qt.rgba(0, 0, 0, 0.5)
+            styleColor: Theme.miniMusicTextShadow
         }
         Text {
             width: parent.width

@@ -1,4 +1,5 @@
 import QtQuick
+import Korvantis
 
 // The peer's typing line: the dots in a small box, then "<name> is typing…".
 Row {
@@ -16,7 +17,7 @@ Row {
         width: dots.implicitWidth + 16
         height: 20
         radius: 10
-        color: Qt.rgba(0.19, 0.36, 1, 0.12)
+        color: Theme.miniTypingBackground
         TypingDots {
             id: dots
             anchors.centerIn: parent

@@ -10,7 +10,6 @@ Drawer {
 
     objectName: "removeMiniChatSheet"
 
-    property bool isDark: true
     // The mini-chat row the sheet is about.
     property var miniChat: null
 
@@ -27,7 +26,7 @@ Drawer {
     modal: true
     width: parent ? parent.width : 0
     height: content.implicitHeight + 48
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.34) }
+    Overlay.modal: Rectangle { color: Theme.scrimLight }
 
     background: Rectangle {
         color: Theme.panelBackground
@@ -79,7 +78,7 @@ Drawer {
                 background: Rectangle {
                     radius: 12
                     color: "transparent"
-                    border.color: sheet.isDark ? Qt.rgba(1, 1, 1, 0.25) : Qt.rgba(0, 0, 0, 0.2)
+                    border.color: Theme.outlineButtonBorder
                     implicitHeight: 44
                 }
                 onClicked: sheet._finish(false)

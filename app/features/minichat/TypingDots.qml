@@ -1,4 +1,5 @@
 import QtQuick
+import Korvantis
 
 // Three dots pulsing between 35 % and full opacity, each a third of a cycle behind the one
 // before it.
@@ -25,7 +26,7 @@ Row {
             width: 6
             height: 6
             radius: 3
-            color: "#315DFF"
+            color: Theme.miniAccent
             opacity: 0.35 + 0.65 * (1 - 2 * Math.abs(phase - 0.5))
         }
     }

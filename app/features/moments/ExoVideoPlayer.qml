@@ -91,7 +91,7 @@ Rectangle {
         anchors.centerIn: parent
         visible: player.buffering && !player.error
         name: "play_circle"
-        color: Qt.rgba(1, 1, 1, 0.54)
+        color: Theme.onDarkIconMuted
         size: 64
     }
 
@@ -102,7 +102,7 @@ Rectangle {
         height: 48
         visible: player.buffering && !player.error
         running: visible
-        palette.dark: "#3897F0"
+        palette.dark: Theme.linkBlue
     }
 
     ColumnLayout {
@@ -114,7 +114,7 @@ Rectangle {
         ContentIcon {
             Layout.alignment: Qt.AlignHCenter
             name: "error"
-            color: "#FF5252"
+            color: Theme.momentRecordRed
             size: 48
         }
         Label {
@@ -129,7 +129,7 @@ Rectangle {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: player.errorText
-            color: Qt.rgba(1, 1, 1, 0.6)
+            color: Theme.onDarkTextSecondary
             font.family: "Poppins"
             font.pixelSize: 11
             wrapMode: Text.Wrap
@@ -141,7 +141,7 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             text: qsTr("Retry")
             Accessible.name: text
-            palette.button: "#3897F0"
+            palette.button: Theme.linkBlue
             palette.buttonText: "white"
             onClicked: player.retry()
         }
@@ -162,7 +162,7 @@ Rectangle {
             height: 140
             gradient: Gradient {
                 GradientStop { position: 0; color: "transparent" }
-                GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.87) }
+                GradientStop { position: 1; color: Theme.momentVideoShade }
             }
         }
 
@@ -175,8 +175,8 @@ Rectangle {
             onClicked: view.togglePlayPause()
             background: Rectangle {
                 radius: width / 2
-                color: Qt.rgba(0, 0, 0, 0.55)
-                border.color: Qt.rgba(1, 1, 1, 0.6)
+                color: Theme.scrimMedium
+                border.color: Theme.onDarkTextSecondary
                 border.width: 1
             }
             contentItem: Item {
@@ -198,7 +198,7 @@ Rectangle {
             onClicked: view.toggleFullScreen()
             background: Rectangle {
                 radius: width / 2
-                color: Qt.rgba(0, 0, 0, 0.45)
+                color: Theme.momentVideoButton
             }
             contentItem: Item {
                 ContentIcon {
@@ -234,7 +234,7 @@ Rectangle {
                     }
                 }
                 onMoved: player.dragTo(value)
-                palette.dark: "#3897F0"
+                palette.dark: Theme.linkBlue
             }
             RowLayout {
                 Layout.fillWidth: true
@@ -254,7 +254,7 @@ Rectangle {
                     implicitHeight: speedLabel.implicitHeight + 8
                     background: Rectangle {
                         radius: height / 2
-                        color: Qt.rgba(0.1, 0.1, 0.1, 0.8)
+                        color: Theme.momentVideoPanel
                     }
                     contentItem: Label {
                         id: speedLabel
@@ -280,7 +280,7 @@ Rectangle {
         onClicked: view.toggleFullScreen()
         background: Rectangle {
             radius: width / 2
-            color: Qt.rgba(0, 0, 0, 0.45)
+            color: Theme.momentVideoButton
         }
         contentItem: Item {
             ContentIcon {

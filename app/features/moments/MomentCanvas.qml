@@ -26,7 +26,7 @@ Item {
         anchors.centerIn: parent
         visible: root.items.length === 0
         text: "Loading drop..."
-        color: Qt.rgba(1, 1, 1, 0.72)
+        color: Theme.onDarkTextSoft
         font.family: "Poppins"
         font.pixelSize: 14
         font.weight: Font.Bold
@@ -98,7 +98,7 @@ Item {
                         width: Math.min(column.implicitWidth + 28 * f, stage.width * 0.82)
                         height: column.implicitHeight + 22 * f
                         radius: 15 * f
-                        color: element.item.showLinkBg ? Qt.rgba(0, 0, 0, 0.58) : "transparent"
+                        color: element.item.showLinkBg ? Theme.momentLinkBackground : "transparent"
                         Accessible.role: Accessible.Link
                         Accessible.name: element.item.linkTitle
                         Column {
@@ -112,7 +112,7 @@ Item {
                                 MomentIcon {
                                     name: "link"
                                     size: 16 * column.parent.f
-                                    color: Qt.rgba(1, 1, 1, 0.7)
+                                    color: Theme.onDarkTextMuted
                                 }
                                 Text {
                                     text: element.item.linkTitle
@@ -131,7 +131,7 @@ Item {
                                 text: element.item.linkDomain
                                 width: Math.min(implicitWidth, stage.width * 0.7)
                                 elide: Text.ElideRight
-                                color: Qt.rgba(1, 1, 1, 0.7)
+                                color: Theme.onDarkTextMuted
                                 font.family: element.item.fontFamily || "Poppins"
                                 font.pixelSize: Math.max(7, Math.min(15, (column.parent.s - 5) * column.parent.f))
                                 font.weight: Font.DemiBold
@@ -143,7 +143,7 @@ Item {
                                 wrapMode: Text.Wrap
                                 maximumLineCount: 2
                                 elide: Text.ElideRight
-                                color: Qt.rgba(1, 1, 1, 0.6)
+                                color: Theme.onDarkTextSecondary
                                 font.family: element.item.fontFamily || "Poppins"
                                 font.pixelSize: Math.max(7, Math.min(13, (column.parent.s - 7) * column.parent.f))
                             }
@@ -188,14 +188,14 @@ Item {
         Accessible.name: title !== "" ? title : "Open story"
         background: Rectangle {
             radius: button.radius
-            color: Qt.rgba(0x1E / 255, 0x24 / 255, 0x33 / 255, 0.92)
+            color: Theme.momentCanvasCard
         }
         contentItem: Item {
             Row {
                 id: row
                 anchors.centerIn: parent
                 spacing: 8
-                MomentIcon { name: "story"; size: 18; color: Qt.rgba(1, 1, 1, 0.7) }
+                MomentIcon { name: "story"; size: 18; color: Theme.onDarkTextMuted }
                 Text {
                     text: button.title !== "" ? button.title : "Open story"
                     color: "white"

@@ -41,7 +41,7 @@ Item {
                 font.pixelSize: 15
                 font.weight: Font.Black
                 style: Text.Raised
-                styleColor: Qt.rgba(0, 0, 0, 0.4)
+                styleColor: Theme.momentTextShadow
             }
             Item {
                 width: 22
@@ -154,8 +154,8 @@ Item {
             Accessible.name: "Reply"
             background: Rectangle {
                 radius: height / 2
-                color: Qt.rgba(1, 1, 1, 0.14)
-                border.color: Qt.rgba(1, 1, 1, 0.24)
+                color: Theme.momentChromeButton
+                border.color: Theme.onDarkBorder
             }
             contentItem: Row {
                 spacing: 6
@@ -189,8 +189,8 @@ Item {
         Accessible.name: title
         background: Rectangle {
             radius: 30
-            color: Qt.rgba(0, 0, 0, 0.7)
-            border.color: Qt.rgba(1, 1, 1, 0.24)
+            color: Theme.momentChromeBadge
+            border.color: Theme.onDarkBorder
         }
         contentItem: Row {
             spacing: 6

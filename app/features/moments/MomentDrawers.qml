@@ -66,7 +66,7 @@ Item {
         focus: true
         onClosed: root.dismissed()
         padding: 0
-        background: Rectangle { color: "#111111"; radius: 24 }
+        background: Rectangle { color: Theme.momentCaptionSheet; radius: 24 }
         contentItem: ColumnLayout {
             spacing: 0
             Rectangle {
@@ -75,7 +75,7 @@ Item {
                 width: 42
                 height: 4
                 radius: 2
-                color: Qt.rgba(1, 1, 1, 0.24)
+                color: Theme.onDarkBorder
             }
             Text {
                 Layout.topMargin: 18
@@ -93,8 +93,8 @@ Item {
                 Layout.bottomMargin: 24
                 implicitHeight: captionText.implicitHeight + 32
                 radius: 18
-                color: "#1B1C20"
-                border.color: Qt.rgba(1, 1, 1, 0.12)
+                color: Theme.momentDrawerHandle
+                border.color: Theme.onDarkHover
                 Text {
                     id: captionText
                     anchors.fill: parent
@@ -125,13 +125,13 @@ Item {
         focus: true
         onClosed: root.dismissed()
         padding: 0
-        background: Rectangle { color: "#111318" }
+        background: Rectangle { color: Theme.momentReaderSheet }
         contentItem: ColumnLayout {
             spacing: 0
             Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: 56
-                color: "#1E2430"
+                color: Theme.momentDrawerField
                 RowLayout {
                     anchors.fill: parent
                     anchors.leftMargin: 16
@@ -162,7 +162,7 @@ Item {
                         Accessible.name: label
                         ToolTip.text: label
                         ToolTip.visible: hovered
-                        contentItem: MomentIcon { name: "copy"; color: Qt.rgba(1, 1, 1, 0.7) }
+                        contentItem: MomentIcon { name: "copy"; color: Theme.onDarkTextMuted }
                         onClicked: {
                             clipboard.copy(reader.body);
                             root.snackRequested(reader.mode === "story" ? "Story copied to clipboard!"
@@ -174,7 +174,7 @@ Item {
                     anchors.bottom: parent.bottom
                     width: parent.width
                     height: 1
-                    color: Qt.rgba(1, 1, 1, 0.1)
+                    color: Theme.onDarkFill
                 }
             }
             ScrollView {
@@ -188,7 +188,7 @@ Item {
                     wrapMode: TextEdit.Wrap
                     text: reader.mode === "story" && reader.body === "" ? "This story is empty."
                                                                         : reader.body
-                    color: Qt.rgba(1, 1, 1, 0.95)
+                    color: Theme.onDarkTextStrong
                     font.pixelSize: 16
                     font.family: reader.family !== "" ? reader.family : Qt.application.font.family
                     background: null
@@ -198,14 +198,14 @@ Item {
                 visible: reader.mode === "text"
                 Layout.fillWidth: true
                 implicitHeight: 48
-                color: "#1A1D24"
+                color: Theme.momentDrawerRow
                 Text {
                     objectName: "momentReaderCount"
                     anchors.left: parent.left
                     anchors.leftMargin: 20
                     anchors.verticalCenter: parent.verticalCenter
                     text: reader.body.length + " / 50,000 characters"
-                    color: Qt.rgba(1, 1, 1, 0.5)
+                    color: Theme.onDarkTextFaint
                     font.pixelSize: 12
                 }
                 ToolButton {
@@ -216,8 +216,8 @@ Item {
                     Accessible.name: "Copy"
                     contentItem: Row {
                         spacing: 6
-                        MomentIcon { name: "copy"; size: 16; color: "#007AFF" }
-                        Text { text: "COPY"; color: "#007AFF"; font.weight: Font.Bold }
+                        MomentIcon { name: "copy"; size: 16; color: Theme.systemBlue }
+                        Text { text: "COPY"; color: Theme.systemBlue; font.weight: Font.Bold }
                     }
                     onClicked: {
                         clipboard.copy(reader.body);
@@ -245,9 +245,9 @@ Item {
         onClosed: root.dismissed()
         padding: 0
         background: Rectangle {
-            color: "#1A1A2E"
+            color: Theme.momentDrawerCard
             radius: 28
-            border.color: Qt.rgba(1, 1, 1, 0.1)
+            border.color: Theme.onDarkFill
         }
         contentItem: ColumnLayout {
             spacing: 0
@@ -266,12 +266,12 @@ Item {
                 spacing: 8
                 RowLayout {
                     spacing: 8
-                    MomentIcon { name: "link"; size: 18; color: Qt.rgba(1, 1, 1, 0.54) }
+                    MomentIcon { name: "link"; size: 18; color: Theme.onDarkIconMuted }
                     Text {
                         Layout.fillWidth: true
                         text: linkSheet.host
                         elide: Text.ElideRight
-                        color: Qt.rgba(1, 1, 1, 0.54)
+                        color: Theme.onDarkIconMuted
                         font.pixelSize: 12
                     }
                 }
@@ -293,7 +293,7 @@ Item {
                     wrapMode: Text.Wrap
                     maximumLineCount: 3
                     elide: Text.ElideRight
-                    color: Qt.rgba(1, 1, 1, 0.6)
+                    color: Theme.onDarkTextSecondary
                     font.pixelSize: 13
                 }
                 Rectangle {
@@ -301,19 +301,19 @@ Item {
                     Layout.topMargin: 8
                     implicitHeight: warning.implicitHeight + 24
                     radius: 12
-                    color: Qt.rgba(1, 0.596, 0, 0.12)
-                    border.color: Qt.rgba(1, 0.596, 0, 0.3)
+                    color: Theme.momentWarningSoft
+                    border.color: Theme.momentWarningBorder
                     RowLayout {
                         id: warning
                         anchors.fill: parent
                         anchors.margins: 12
                         spacing: 10
-                        MomentIcon { name: "warning"; size: 18; color: "#FF9800" }
+                        MomentIcon { name: "warning"; size: 18; color: Theme.momentWarning }
                         Text {
                             Layout.fillWidth: true
                             text: "This link was shared by another user. Only open links you trust."
                             wrapMode: Text.Wrap
-                            color: "#FF9800"
+                            color: Theme.momentWarning
                             font.pixelSize: 12
                         }
                     }

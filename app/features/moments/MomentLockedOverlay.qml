@@ -14,15 +14,14 @@ Rectangle {
     objectName: "momentLockedOverlay"
 
     property MomentUnlockController unlock: null
-    property bool dark: true
     // The viewer's progress animation (0..1): turns the button's ring.
     property real progress: 0
 
     readonly property var info: unlock ? unlock.overlay : ({})
-    readonly property color ink: dark ? "white" : "#111827"
+    readonly property color ink: Theme.momentInk
     readonly property bool monetizing: unlock !== null && unlock.monetizing
 
-    color: dark ? "#151923" : "white"
+    color: Theme.momentSurface
     Accessible.role: Accessible.Pane
     Accessible.name: "Locked drop"
 
@@ -49,7 +48,7 @@ Rectangle {
             text: modelData[2]
             font.pixelSize: modelData[3]
             font.weight: Font.DemiBold
-            color: Qt.rgba(overlay.ink.r, overlay.ink.g, overlay.ink.b, 46 / 255)
+            color: Theme.withAlpha(overlay.ink, 46 / 255)
             Accessible.ignored: true
             NumberAnimation on rotation {
                 running: true
@@ -81,7 +80,7 @@ Rectangle {
         y: 22 + 22
         name: "lock"
         size: 48
-        color: Qt.rgba(overlay.ink.r, overlay.ink.g, overlay.ink.b, 0.78)
+        color: Theme.withAlpha(overlay.ink, 0.78)
         visible: lockAnimation.status === LottieAnimation.Error
     }
 
@@ -102,7 +101,7 @@ Rectangle {
             Canvas {
                 id: ring
                 anchors.fill: parent
-                property color tone: Qt.rgba(overlay.ink.r, overlay.ink.g, overlay.ink.b, 0.38)
+                property color tone: Theme.withAlpha(overlay.ink, 0.38)
                 onToneChanged: requestPaint()
                 onPaint: {
                     const ctx = getContext("2d");
@@ -124,7 +123,7 @@ Rectangle {
                 anchors.fill: parent
                 anchors.margins: 9
                 radius: width / 2
-                color: Qt.rgba(overlay.ink.r, overlay.ink.g, overlay.ink.b, 0.08)
+                color: Theme.withAlpha(overlay.ink, 0.08)
                 Text {
                     objectName: "lockAvatarLetter"
                     anchors.centerIn: parent
@@ -169,7 +168,7 @@ Rectangle {
                 width: Math.min(implicitWidth, overlay.width - 60 - (badge.visible ? 24 : 0))
                 text: overlay.info.creatorName || "Creator"
                 elide: Text.ElideRight
-                color: Qt.rgba(overlay.ink.r, overlay.ink.g, overlay.ink.b, 0.68)
+                color: Theme.withAlpha(overlay.ink, 0.68)
                 font.pixelSize: 14
                 font.bold: true
             }
@@ -178,7 +177,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "verified"
                 size: 18
-                color: "#1D9BF0"
+                color: Theme.momentVerifiedBadge
                 visible: overlay.info.verified === true
                 Accessible.name: "Verified"
             }
@@ -190,7 +189,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: overlay.info.prompt || ""
-            color: Qt.rgba(overlay.ink.r, overlay.ink.g, overlay.ink.b, 0.68)
+            color: Theme.withAlpha(overlay.ink, 0.68)
             font.pixelSize: 16
             font.bold: true
         }
@@ -204,7 +203,7 @@ Rectangle {
             radius: 16
             color: "transparent"
             border.width: 1
-            border.color: Qt.rgba(overlay.ink.r, overlay.ink.g, overlay.ink.b, 0.16)
+            border.color: Theme.withAlpha(overlay.ink, 0.16)
             Column {
                 id: titleColumn
                 anchors.fill: parent
@@ -223,7 +222,7 @@ Rectangle {
                     anchors.right: parent.right
                     visible: overlay.info.viewMore === true
                     text: "View more"
-                    color: "#3B82F6"
+                    color: Theme.fileAccent
                     font.pixelSize: 13
                     font.bold: true
                     Accessible.role: Accessible.Link
@@ -257,10 +256,10 @@ Rectangle {
                         centerX: button.width / 2
                         centerY: button.height / 2
                         angle: overlay.progress * 360
-                        GradientStop { position: 0; color: "#7C8CFF" }
-                        GradientStop { position: 0.35; color: "#FF5DA2" }
-                        GradientStop { position: 0.7; color: "#FF9F43" }
-                        GradientStop { position: 1; color: "#7C8CFF" }
+                        GradientStop { position: 0; color: Theme.momentRingIndigo }
+                        GradientStop { position: 0.35; color: Theme.momentRingPink }
+                        GradientStop { position: 0.7; color: Theme.momentRingOrange }
+                        GradientStop { position: 1; color: Theme.momentRingIndigo }
                     }
                     PathSvg { path: overlay.roundedRect(button.width, button.height, 18) }
                 }
@@ -269,7 +268,7 @@ Rectangle {
                 anchors.fill: parent
                 anchors.margins: 1.4
                 radius: 16
-                color: overlay.dark ? "#10131A" : "white"
+                color: Theme.momentUnlockButton
             }
             Row {
                 anchors.centerIn: parent
@@ -286,13 +285,13 @@ Rectangle {
                     visible: !overlay.monetizing
                     name: "bolt"
                     size: 18
-                    color: overlay.dark ? "white" : "black"
+                    color: Theme.primary
                 }
                 Text {
                     id: label
                     anchors.verticalCenter: parent.verticalCenter
                     text: overlay.monetizing ? "Preparing..." : "Monetize"
-                    color: overlay.dark ? "white" : "black"
+                    color: Theme.primary
                     font.pixelSize: 15
                     font.weight: Font.Black
                 }
@@ -361,7 +360,7 @@ Rectangle {
                 width: 40
                 height: 4
                 radius: 2
-                color: Qt.rgba(overlay.ink.r, overlay.ink.g, overlay.ink.b, 0.25)
+                color: Theme.withAlpha(overlay.ink, 0.25)
             }
             Item {
                 width: parent.width

@@ -18,7 +18,7 @@ Rectangle {
     width: Math.min(row.implicitWidth + 10, 178)
     height: row.implicitHeight + 12
     radius: 16
-    color: Qt.rgba(0, 0, 0, 0.48)
+    color: Theme.momentMusicPill
 
     Row {
         id: row
@@ -35,13 +35,13 @@ Rectangle {
             background: Rectangle {
                 radius: 10
                 clip: true
-                color: Qt.rgba(1, 1, 1, 0.12)
+                color: Theme.onDarkHover
                 MomentIcon {
                     anchors.centerIn: parent
                     visible: art.status !== Image.Ready
                     name: "music"
                     size: 18
-                    color: Qt.rgba(1, 1, 1, 0.7)
+                    color: Theme.onDarkTextMuted
                 }
                 Image {
                     id: art
@@ -58,7 +58,7 @@ Rectangle {
                     width: 22
                     height: 22
                     radius: 11
-                    color: Qt.rgba(0, 0, 0, 0.48)
+                    color: Theme.momentMusicPill
                     ContentIcon {
                         anchors.centerIn: parent
                         name: root.playing ? "pause" : "play"
@@ -86,7 +86,7 @@ Rectangle {
             width: 22
             height: 22
             Accessible.name: "Close music"
-            contentItem: MomentIcon { name: "close"; size: 14; color: Qt.rgba(1, 1, 1, 0.82) }
+            contentItem: MomentIcon { name: "close"; size: 14; color: Theme.momentMusicIcon }
             onClicked: root.closed()
         }
     }

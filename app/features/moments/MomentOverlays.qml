@@ -56,15 +56,15 @@ Item {
                     Accessible.name: overlay.item.title !== "" ? overlay.item.title : "Open story"
                     background: Rectangle {
                         radius: 20
-                        color: Qt.rgba(0x1E / 255, 0x24 / 255, 0x33 / 255, 242 / 255)
-                        border.color: Qt.rgba(1, 1, 1, 31 / 255)
+                        color: Theme.momentTextCard
+                        border.color: Theme.momentTextCardBorder
                     }
                     contentItem: Item {
                         Row {
                             id: storyRow
                             anchors.centerIn: parent
                             spacing: 8
-                            MomentIcon { name: "story"; size: 18; color: Qt.rgba(1, 1, 1, 0.7) }
+                            MomentIcon { name: "story"; size: 18; color: Theme.onDarkTextMuted }
                             Text {
                                 text: overlay.item.title !== "" ? overlay.item.title : "Open story"
                                 color: "white"
@@ -84,7 +84,7 @@ Item {
                     width: Math.min(column.implicitWidth, root.width * 0.8 - 32) + 32
                     height: column.implicitHeight + 24
                     radius: 16
-                    color: overlay.item.showLinkBg ? Qt.rgba(0, 0, 0, 140 / 255) : "transparent"
+                    color: overlay.item.showLinkBg ? Theme.momentLinkShade : "transparent"
                     Column {
                         id: column
                         x: 16
@@ -110,8 +110,8 @@ Item {
                             Accessible.name: "View full text"
                             background: Rectangle {
                                 radius: 12
-                                color: Qt.rgba(1, 1, 1, 51 / 255)
-                                border.color: Qt.rgba(1, 1, 1, 89 / 255)
+                                color: Theme.momentChip
+                                border.color: Theme.momentChipBorder
                             }
                             contentItem: Item {
                                 Row {
@@ -144,9 +144,9 @@ Item {
                     Accessible.name: overlay.item.title
                     background: Rectangle {
                         radius: 16
-                        color: overlay.item.showLinkBg ? Qt.rgba(0, 0, 0, 166 / 255) : "transparent"
+                        color: overlay.item.showLinkBg ? Theme.momentLinkShadeStrong : "transparent"
                         border.width: overlay.item.showLinkBg ? 1 : 0
-                        border.color: Qt.rgba(1, 1, 1, 38 / 255)
+                        border.color: Theme.momentLinkBorder
                     }
                     contentItem: Item {
                         Column {
@@ -158,11 +158,11 @@ Item {
                             Row {
                                 visible: overlay.item.customName === "" && overlay.item.domain !== ""
                                 spacing: 6
-                                MomentIcon { name: "link"; size: 16; color: Qt.rgba(1, 1, 1, 0.7) }
+                                MomentIcon { name: "link"; size: 16; color: Theme.onDarkTextMuted }
                                 Text {
                                     text: overlay.item.domain
                                     elide: Text.ElideRight
-                                    color: Qt.rgba(1, 1, 1, 0.7)
+                                    color: Theme.onDarkTextMuted
                                     font.pixelSize: 13
                                 }
                             }
@@ -172,7 +172,7 @@ Item {
                                     visible: overlay.item.customName !== ""
                                     name: "link"
                                     size: 18
-                                    color: Qt.rgba(1, 1, 1, 0.7)
+                                    color: Theme.onDarkTextMuted
                                 }
                                 Text {
                                     width: Math.min(implicitWidth, root.width * 0.75 - 60)
@@ -192,7 +192,7 @@ Item {
                                 wrapMode: Text.Wrap
                                 maximumLineCount: 2
                                 elide: Text.ElideRight
-                                color: Qt.rgba(1, 1, 1, 153 / 255)
+                                color: Theme.onDarkTextSecondary
                                 font.pixelSize: 12
                             }
                         }

@@ -39,7 +39,6 @@ Item {
         readonly property real canvasWidth: root.canvasWidth
         readonly property real canvasHeight: root.canvasHeight
     }
-    readonly property bool dark: Theme.isDark
 
     signal closeRequested()
     signal flung(real velocity)
@@ -72,10 +71,10 @@ Item {
         id: resolving
         Rectangle {
             objectName: "momentResolving"
-            color: root.dark ? "#151923" : "white"
+            color: Theme.momentSurface
             MomentThreeDots {
                 anchors.centerIn: parent
-                color: root.dark ? Qt.rgba(1, 1, 1, 0.72) : Qt.rgba(0, 0, 0, 0.54)
+                color: Theme.momentMenuIcon
             }
         }
     }
@@ -83,7 +82,7 @@ Item {
     Component {
         id: loadingBox
         Rectangle {
-            color: "#090B10"
+            color: Theme.momentViewerBackground
             BusyIndicator {
                 anchors.centerIn: parent
                 running: true
@@ -156,9 +155,9 @@ Item {
                 width: pillText.implicitWidth + 24
                 height: pillText.implicitHeight + 8
                 radius: 12
-                color: Qt.rgba(0, 0, 0, 0.65)
+                color: Theme.momentLoadingScrim
                 border.width: 0.5
-                border.color: Qt.rgba(1, 1, 1, 0.24)
+                border.color: Theme.onDarkBorder
                 Text {
                     id: pillText
                     anchors.centerIn: parent
@@ -181,7 +180,7 @@ Item {
                 Accessible.name: "Next item"
                 ToolTip.text: "Next item"
                 ToolTip.visible: hovered
-                background: Rectangle { radius: 18; color: Qt.rgba(0, 0, 0, 0.54) }
+                background: Rectangle { radius: 18; color: Theme.momentRoundButton }
                 contentItem: MomentIcon { name: "chevron_right"; color: "white" }
                 onClicked: items_.currentIndex = items_.currentIndex + 1
             }

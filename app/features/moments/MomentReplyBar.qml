@@ -23,8 +23,8 @@ Rectangle {
 
     implicitHeight: Math.max(field.implicitHeight, 42) + 16
     radius: 24
-    color: Qt.rgba(0, 0, 0, 0.72)
-    border.color: Qt.rgba(1, 1, 1, 0.12)
+    color: Theme.momentReplyBar
+    border.color: Theme.onDarkHover
 
     TextArea {
         id: field
@@ -35,7 +35,7 @@ Rectangle {
         anchors.leftMargin: 12
         anchors.rightMargin: 8
         placeholderText: "Reply to this drop..."
-        placeholderTextColor: Qt.rgba(1, 1, 1, 0.54)
+        placeholderTextColor: Theme.onDarkIconMuted
         color: "white"
         font.family: "Poppins"
         font.pixelSize: 14
@@ -61,7 +61,7 @@ Rectangle {
         width: 42
         height: 42
         Accessible.name: "Send"
-        background: Rectangle { radius: 21; color: "#3B82F6" }
+        background: Rectangle { radius: 21; color: Theme.fileAccent }
         contentItem: MomentIcon { name: "send"; size: 20 }
         onClicked: root.sendRequested(field.text)
     }

@@ -10,7 +10,6 @@ Item {
 
     required property MomentWatchController controller
     property bool showCanvasBorder: true
-    readonly property bool dark: Theme.isDark
     default property alias content: content.data
 
     signal closeRequested()
@@ -29,7 +28,7 @@ Item {
         opacity: 1 - 0.18 * entrance
         height: Math.min(parent.height, 0.94 * (root.Window.height > 0 ? root.Window.height
                                                                         : parent.height))
-        color: root.dark ? "#151923" : "white"
+        color: Theme.momentSurface
         radius: 32
         // Square bottom corners.
         Rectangle {
@@ -63,7 +62,7 @@ Item {
                     width: 46
                     height: 5
                     radius: 2.5
-                    color: root.dark ? Qt.rgba(1, 1, 1, 0.2) : Qt.rgba(0, 0, 0, 0.16)
+                    color: Theme.momentSheetHandle
                 }
             }
 
@@ -75,7 +74,7 @@ Item {
                 clip: true
                 color: "transparent"
                 border.width: root.showCanvasBorder ? 0.7 : 0
-                border.color: root.dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.08)
+                border.color: Theme.hairline
             }
         }
 
@@ -92,7 +91,7 @@ Item {
             contentItem: MomentIcon {
                 name: "close"
                 size: 26
-                color: root.controller.current.closeIconDark ? Qt.rgba(0, 0, 0, 0.82) : "white"
+                color: root.controller.current.closeIconDark ? Theme.momentCloseIconDark : "white"
             }
             onClicked: root.closeRequested()
         }

@@ -37,7 +37,7 @@ Item {
     Component {
         id: audio
         Rectangle {
-            color: "#090B10"
+            color: Theme.momentViewerBackground
             AudioMessage {
                 services: root.services
                 anchors.centerIn: parent
@@ -52,7 +52,7 @@ Item {
     Component {
         id: documentCard
         Rectangle {
-            color: "#090B10"
+            color: Theme.momentViewerBackground
             FileMessage {
                 services: root.services
                 anchors.centerIn: parent
@@ -118,7 +118,7 @@ Item {
                 visible: !videoLoader.active
                 name: "next"
                 size: 40
-                color: Qt.rgba(1, 1, 1, 0.5)
+                color: Theme.onDarkTextFaint
             }
         }
     }
@@ -126,7 +126,7 @@ Item {
     Component {
         id: picture
         Rectangle {
-            color: "#090B10"
+            color: Theme.momentViewerBackground
             Flickable {
                 id: zoomView
                 objectName: "momentZoom"
@@ -173,7 +173,7 @@ Item {
                 visible: image.status === Image.Error
                 name: "warning"
                 size: 48
-                color: Qt.rgba(1, 1, 1, 0.7)
+                color: Theme.onDarkTextMuted
             }
         }
     }
@@ -221,8 +221,8 @@ Item {
                 width: parent.width - 56
                 height: card.implicitHeight + 36
                 radius: 16
-                color: Qt.rgba(1, 1, 1, 0.08)
-                border.color: Qt.rgba(1, 1, 1, 0.12)
+                color: Theme.momentSlideCard
+                border.color: Theme.onDarkHover
                 ColumnLayout {
                     id: card
                     anchors.fill: parent
@@ -234,7 +234,7 @@ Item {
                                  "word": "doc", "sheet": "table", "slides": "slides",
                                  "article": "doc" })[root.slide.fileIcon] || "file"
                         size: 48
-                        color: "#3897F0"
+                        color: Theme.linkBlue
                     }
                     Text {
                         Layout.topMargin: 10
@@ -252,7 +252,7 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         text: root.slide.fileName || ""
                         elide: Text.ElideRight
-                        color: Qt.rgba(1, 1, 1, 0.7)
+                        color: Theme.onDarkTextMuted
                         font.family: "Poppins"
                         font.pixelSize: 12
                     }
@@ -266,7 +266,7 @@ Item {
                         maximumLineCount: 2
                         elide: Text.ElideRight
                         lineHeight: 1.4
-                        color: Qt.rgba(1, 1, 1, 0.65)
+                        color: Theme.momentSlideText
                         font.family: "Poppins"
                         font.pixelSize: 12
                     }
@@ -304,7 +304,7 @@ Item {
         implicitHeight: 54
         enabled: !busy
         Accessible.name: label
-        background: Rectangle { radius: 17; color: button.down ? "#E5E7EB" : "white" }
+        background: Rectangle { radius: 17; color: button.down ? Theme.momentSlideButtonPressed : "white" }
         contentItem: Row {
             spacing: 9
             anchors.centerIn: parent

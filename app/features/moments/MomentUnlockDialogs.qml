@@ -39,7 +39,7 @@ Item {
         onOpened: if (dialogs.unlock) dialogs.unlock.setLoadingDialogVisible(true)
         onClosed: if (dialogs.unlock) dialogs.unlock.setLoadingDialogVisible(false)
         Overlay.modal: Rectangle {
-            color: Qt.rgba(0, 0, 0, 0.52)
+            color: Theme.momentDialogScrim
             Accessible.role: Accessible.Pane
             Accessible.name: "Preparing your reward"
         }
@@ -50,7 +50,7 @@ Item {
         background: Rectangle {
             implicitWidth: 272
             radius: 30
-            color: Qt.rgba(1, 1, 1, 0.96)
+            color: Theme.momentDialogCard
         }
         contentItem: Column {
             width: 272
@@ -69,10 +69,10 @@ Item {
                     height: 112
                     gradient: Gradient {
                         orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: "#3B82F6" }
-                        GradientStop { position: 0.33; color: "#EC4899" }
-                        GradientStop { position: 0.66; color: "#FACC15" }
-                        GradientStop { position: 1; color: "#22C55E" }
+                        GradientStop { position: 0; color: Theme.fileAccent }
+                        GradientStop { position: 0.33; color: Theme.momentGradientPink }
+                        GradientStop { position: 0.66; color: Theme.momentGradientYellow }
+                        GradientStop { position: 1; color: Theme.momentGradientGreen }
                     }
                     RotationAnimation on rotation {
                         running: loading.visible
@@ -86,14 +86,14 @@ Item {
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "monetizing the moment"
-                color: "#111827"
+                color: Theme.momentDialogText
                 font.pixelSize: 16
                 font.bold: true
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Preparing your reward..."
-                color: "#6B7280"
+                color: Theme.momentDialogTextMuted
                 font.pixelSize: 12
             }
         }
@@ -107,7 +107,7 @@ Item {
         modal: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         title: "Moment unlocked"
-        background: Rectangle { color: "#1B1F2A"; radius: 18 }
+        background: Rectangle { color: Theme.momentUnlockedSheet; radius: 18 }
         header: Label {
             text: unlocked.title
             padding: 20
@@ -118,7 +118,7 @@ Item {
         }
         contentItem: Label {
             text: "You unlocked this moment successfully."
-            color: "#D1D5DB"
+            color: Theme.momentUnlockedText
             wrapMode: Text.Wrap
         }
         footer: DialogButtonBox {
@@ -136,7 +136,7 @@ Item {
         id: snack
         objectName: "unlockSnack"
         property bool error: false
-        readonly property color accent: error ? "#FF5D73" : "#7C8CFF"
+        readonly property color accent: error ? Theme.alert : Theme.momentRingIndigo
         visible: false
         anchors.left: parent.left
         anchors.right: parent.right
@@ -144,7 +144,7 @@ Item {
         anchors.margins: 14
         height: Math.max(36, snackText.implicitHeight) + 24
         radius: 18
-        color: "#10131A"
+        color: Theme.momentSnack
         Accessible.role: Accessible.AlertMessage
         Accessible.name: snackText.text
 
@@ -155,7 +155,7 @@ Item {
             width: 36
             height: 36
             radius: 10
-            color: Qt.rgba(snack.accent.r, snack.accent.g, snack.accent.b, 0.14)
+            color: Theme.withAlpha(snack.accent, 0.14)
             MomentIcon {
                 anchors.centerIn: parent
                 name: snack.error ? "error_outline" : "check_circle"

@@ -97,8 +97,8 @@ Page {
         radius: 24
         clip: true
         gradient: Gradient {
-            GradientStop { position: 0; color: "#050505" }
-            GradientStop { position: 1; color: "#131313" }
+            GradientStop { position: 0; color: Theme.momentViewerTop }
+            GradientStop { position: 1; color: Theme.momentViewerBottom }
         }
 
         readonly property bool pending: screen.current.pending === true
@@ -151,9 +151,9 @@ Page {
             anchors.fill: parent
             visible: !player.pending && !player.textOrLink
             gradient: Gradient {
-                GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.52) }
+                GradientStop { position: 0; color: Theme.momentDialogScrim }
                 GradientStop { position: 0.5; color: "transparent" }
-                GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.54) }
+                GradientStop { position: 1; color: Theme.momentRoundButton }
             }
         }
 
@@ -210,7 +210,6 @@ Page {
                 MomentLockedOverlay {
                     anchors.fill: parent
                     unlock: unlocks
-                    dark: Theme.isDark
                     progress: controller.progress
                 }
             }
@@ -250,7 +249,7 @@ Page {
             anchors.bottomMargin: 18
             height: snackText.implicitHeight + 28
             radius: 18
-            color: "#10131A"
+            color: Theme.momentSnack
             Text {
                 id: snackText
                 anchors.fill: parent

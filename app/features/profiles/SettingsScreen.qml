@@ -13,13 +13,11 @@ Page {
     objectName: "settingsScreen"
     Accessible.name: "Settings"
 
-    property bool isDark: Theme.isDark
     property var account: null
     property int navStyle: NavBarStyle.Feather
 
     PlaceholderPanel {
         anchors.fill: parent
-        isDark: screen.isDark
         title: "Settings"
         lines: ["Account: " + (screen.account && screen.account.username ? screen.account.username
                                                                          : "none")]

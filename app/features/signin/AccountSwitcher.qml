@@ -9,7 +9,6 @@ ColumnLayout {
     id: switcher
 
     property var accounts: []
-    property bool isDark: Theme.isDark
     // A tile was chosen: its profile id (empty when absent).
     signal select(string profileId)
     signal addAnotherAccount()
@@ -38,7 +37,6 @@ ColumnLayout {
             required property var modelData
             Layout.fillWidth: true
             account: modelData
-            isDark: switcher.isDark
             onSelect: profileId => switcher.select(profileId)
         }
     }
@@ -53,7 +51,7 @@ ColumnLayout {
             LoginIcon {
                 name: "add"
                 size: Ui.r(22)
-                color: "#4ca6ff"
+                color: Theme.accent
             }
             Label {
                 Layout.fillWidth: true
@@ -66,7 +64,7 @@ ColumnLayout {
         background: Rectangle {
             radius: Ui.r(18)
             color: "transparent"
-            border.color: switcher.isDark ? Qt.rgba(1, 1, 1, 0.12) : Qt.rgba(0, 0, 0, 0.1)
+            border.color: Theme.signinCardBorder
         }
     }
 }

@@ -9,7 +9,6 @@ Rectangle {
 
     // The enriched saved-account row.
     property var account: ({})
-    property bool isDark: Theme.isDark
     // The tile was tapped: the row's profile id as text (empty when absent).
     signal select(string profileId)
 
@@ -26,8 +25,8 @@ Rectangle {
     Accessible.role: Accessible.Button
     Accessible.name: "Continue as " + _displayName + (_username ? " (@" + _username + ")" : "")
     Accessible.onPressAction: tile.select(tile._text(tile.account.profile_id))
-    color: isDark ? "#1c1c1e" : "#f2f2f7"
-    border.color: isDark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.06)
+    color: Theme.signinTile
+    border.color: Theme.signinTileBorder
 
     RowLayout {
         anchors.fill: parent
@@ -41,7 +40,7 @@ Rectangle {
             Layout.preferredHeight: Ui.r(46)
             radius: width / 2
             clip: true
-            color: tile.isDark ? "#2c2c2e" : "#e5e5ea"
+            color: Theme.signinTileAvatar
 
             Image {
                 id: avatar
@@ -95,7 +94,7 @@ Rectangle {
                     visible: tile.account.is_verified === true
                     name: "verified"
                     size: Ui.r(16)
-                    color: "#4ca6ff"
+                    color: Theme.accent
                 }
                 Item {
                     Layout.fillWidth: true
@@ -116,7 +115,7 @@ Rectangle {
             Layout.alignment: Qt.AlignVCenter
             name: "chevron_right"
             size: Ui.r(22)
-            color: tile.isDark ? Qt.rgba(1, 1, 1, 0.5) : Qt.rgba(0, 0, 0, 0.4)
+            color: Theme.signinTileIcon
         }
     }
 

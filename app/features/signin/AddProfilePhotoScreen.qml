@@ -13,8 +13,7 @@ SignupPage {
 
     property ServicesContextHolder services
 
-    readonly property color fill: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g,
-                                          Theme.textOnSurface.b, 0.06)
+    readonly property color fill: Theme.withAlpha(Theme.textOnSurface, 0.06)
 
     AddProfilePhotoScreenState {
         id: photoState
@@ -59,7 +58,7 @@ SignupPage {
             Label {
                 Layout.fillWidth: true
                 text: "Choose a profile picture to represent your account."
-                color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.7)
+                color: Theme.withAlpha(Theme.textOnSurface, 0.7)
                 wrapMode: Text.Wrap
                 font.pixelSize: Ui.sp(14)
             }
@@ -220,7 +219,7 @@ SignupPage {
                 text: "By continuing, you agree to our Terms & Conditions and Privacy Policy"
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.45)
+                color: Theme.withAlpha(Theme.textOnSurface, 0.45)
                 font.pixelSize: Ui.sp(11)
             }
         }

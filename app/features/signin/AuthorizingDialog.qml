@@ -20,7 +20,6 @@ Popup {
     readonly property string step: logic.step
     readonly property int currentIndex: logic.currentIndex
 
-    readonly property bool _dark: Theme.isDark
     readonly property color _primary: Theme.textOnBackground
     readonly property color _secondary: Theme.textSecondary
     readonly property var _easeInOut: [0.42, 0, 0.58, 1, 1, 1]
@@ -42,12 +41,12 @@ Popup {
     padding: 24
 
     Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.6)
+        color: Theme.scrimDark
     }
 
     background: Rectangle {
         radius: 24
-        color: dialog._dark ? "#1C1C1E" : "white"
+        color: Theme.signinDialog
     }
 
     onAboutToShow: logic.step = _readStep()
@@ -81,8 +80,8 @@ Popup {
                 radius: width / 2
                 rotation: -45
                 gradient: Gradient {
-                    GradientStop { position: 0; color: "#4CA6FF" }
-                    GradientStop { position: 1; color: "#7B5CFA" }
+                    GradientStop { position: 0; color: Theme.accent }
+                    GradientStop { position: 1; color: Theme.signinGradientViolet }
                 }
             }
 
@@ -102,7 +101,7 @@ Popup {
                     radius: width / 2
                     color: "transparent"
                     border.width: 1.5
-                    border.color: Qt.rgba(1, 1, 1, 0.35)
+                    border.color: Theme.signinBadgeRing
                 }
 
                 Rectangle {
@@ -126,7 +125,7 @@ Popup {
                     anchors.verticalCenterOffset: 0.5
                     name: "lock"
                     size: 14
-                    color: "#6382FC"
+                    color: Theme.signinBadgeIcon
                 }
             }
         }
@@ -178,9 +177,9 @@ Popup {
                         width: 20
                         height: 20
                         radius: 10
-                        color: row.done ? "#34C759" : row.current ? "#4CA6FF" : "transparent"
+                        color: row.done ? Theme.successGreen : row.current ? Theme.accent : "transparent"
                         border.width: row.done || row.current ? 0 : 1.5
-                        border.color: dialog._dark ? Qt.rgba(1, 1, 1, 0.12) : Qt.rgba(0, 0, 0, 0.12)
+                        border.color: Theme.signinStepRing
                         Behavior on color { ColorAnimation { duration: 300 } }
 
                         LoginIcon {
@@ -225,7 +224,7 @@ Popup {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.modelData
-                        color: row.done ? "#34C759" : row.current ? dialog._primary : dialog._secondary
+                        color: row.done ? Theme.successGreen : row.current ? dialog._primary : dialog._secondary
                         font.pixelSize: 14
                         font.weight: row.current ? Font.DemiBold : Font.Normal
                         Behavior on color { ColorAnimation { duration: 300 } }

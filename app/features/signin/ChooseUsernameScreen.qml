@@ -12,8 +12,7 @@ SignupPage {
 
     property ServicesContextHolder services
 
-    readonly property color secondaryText: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g,
-                                                   Theme.textOnSurface.b, 0.7)
+    readonly property color secondaryText: Theme.withAlpha(Theme.textOnSurface, 0.7)
 
     ChooseUsernameScreenState {
         id: usernameState
@@ -64,8 +63,7 @@ SignupPage {
             Layout.preferredHeight: Ui.h(52)
             placeholderText: "Enter a unique username"
             Accessible.name: "Username"
-            placeholderTextColor: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g,
-                                          Theme.textOnSurface.b, 0.4)
+            placeholderTextColor: Theme.withAlpha(Theme.textOnSurface, 0.4)
             color: Theme.textOnSurface
             font.pixelSize: Ui.sp(16)
             leftPadding: Ui.w(16)
@@ -73,7 +71,7 @@ SignupPage {
 
             background: Rectangle {
                 radius: Ui.r(12)
-                color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.06)
+                color: Theme.withAlpha(Theme.textOnSurface, 0.06)
                 border.width: usernameField.activeFocus ? 2 : 0
                 border.color: screen.accent
             }
@@ -122,7 +120,7 @@ SignupPage {
             text: "By continuing, you agree to our Terms & Conditions and Privacy Policy"
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.45)
+            color: Theme.withAlpha(Theme.textOnSurface, 0.45)
             font.pixelSize: Ui.sp(11)
         }
     }

@@ -6,7 +6,6 @@ import Korvantis
 Label {
     id: line
 
-    property bool isDark: Theme.isDark
     signal privacyRequested()
 
     horizontalAlignment: Text.AlignHCenter
@@ -15,7 +14,7 @@ Label {
     // Read as plain words, not as the markup above.
     Accessible.name: "By logging in you agree to our Privacy Policy and the terms of Korvantis."
     font.pixelSize: Ui.r(12)
-    color: isDark ? Qt.rgba(1, 1, 1, 0.55) : Qt.rgba(0, 0, 0, 0.5)
+    color: Theme.signinTextFaint
     text: "By logging in you agree to our "
           + "<font color=\"#4ca6ff\"><b>Privacy Policy</b></font>"
           + " and the terms of Korvantis."

@@ -8,15 +8,14 @@ import Korvantis
 Rectangle {
     id: panel
 
-    property bool isDark: Theme.isDark
 
     readonly property color _secondary: Theme.textSecondary
-    readonly property color _mark: Qt.rgba(_secondary.r, _secondary.g, _secondary.b, 0.3)
+    readonly property color _mark: Theme.withAlpha(_secondary, 0.3)
 
     clip: true
     gradient: Gradient {
-        GradientStop { position: 0; color: panel.isDark ? "#10131a" : "#eef3fb" }
-        GradientStop { position: 1; color: panel.isDark ? "#05060a" : "#ffffff" }
+        GradientStop { position: 0; color: Theme.signinBrandingTop }
+        GradientStop { position: 1; color: Theme.signinBrandingBottom }
     }
 
     AnimatedDecorIcon {

@@ -24,11 +24,10 @@ Page {
     // Exposed for tests.
     readonly property alias loginState: loginState
 
-    readonly property bool isDark: Theme.isDark
     readonly property bool wide: width >= LayoutMetrics.wideMinWidth
     readonly property real _panelWidth: wide ? width * loginState.brandingPanelRatio : 0
     readonly property real _dividerWidth: wide ? 4 : 0
-    readonly property color _accent: "#4ca6ff"
+    readonly property color _accent: Theme.accent
 
     LauncherLoginScreenState {
         id: loginState
@@ -44,7 +43,7 @@ Page {
     }
 
     background: Rectangle {
-        color: screen.isDark ? "black" : "#f8f8f8"
+        color: Theme.signinPage
     }
 
     Component.onCompleted: {
@@ -85,7 +84,6 @@ Page {
         x: 0
         width: screen._panelWidth
         height: screen.height
-        isDark: screen.isDark
     }
 
     Rectangle {
@@ -95,7 +93,7 @@ Page {
         x: screen._panelWidth
         width: screen._dividerWidth
         height: screen.height
-        color: screen.isDark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.08)
+        color: Theme.hairline
 
         MouseArea {
             anchors.fill: parent
@@ -151,7 +149,6 @@ Page {
             anchors.right: parent.right
             anchors.topMargin: 16
             anchors.rightMargin: 16
-            isDark: screen.isDark
             onToggle: ThemeNotifier.toggle()
         }
 
@@ -162,7 +159,7 @@ Page {
             width: parent.width
             height: screen.height * (loginState.isSheetExpanded ? 0.92 : 0.65)
             radius: 28
-            color: screen.isDark ? "#111113" : "white"
+            color: Theme.signinSheet
             Behavior on height {
                 NumberAnimation { duration: 400; easing.type: Easing.OutCubic }
             }
@@ -183,7 +180,7 @@ Page {
                 width: 40
                 height: 4
                 radius: 2
-                color: screen.isDark ? Qt.rgba(1, 1, 1, 0.25) : Qt.rgba(0, 0, 0, 0.2)
+                color: Theme.outlineButtonBorder
             }
 
             RoundButton {
@@ -258,7 +255,6 @@ Page {
                         visible: screen._content === "switcher"
                         Layout.fillWidth: true
                         accounts: loginState.accounts
-                        isDark: screen.isDark
                         onSelect: profileId => screen._navigateToHome(profileId)
                         onAddAnotherAccount: loginState.addAnotherAccount()
                     }
@@ -268,7 +264,6 @@ Page {
                         visible: screen._content === "wait"
                         Layout.fillWidth: true
                         Layout.topMargin: 24
-                        isDark: screen.isDark
                         onCancel: loginState.cancelNotificationWait()
                     }
 
@@ -323,7 +318,6 @@ Page {
         id: slideContent
         SlideToLoginContent {
             width: loginContent.width
-            isDark: screen.isDark
             privacyAccepted: loginState.privacyAccepted
             isSendingOtp: loginState.isSendingOtp
             onPrivacyRequested: screen._showPrivacyPolicy()
@@ -338,7 +332,6 @@ Page {
         id: usernameContent
         UsernameContent {
             width: loginContent.width
-            isDark: screen.isDark
             onUsernameSubmit: username => loginState.handleUsernameLogin(username)
             onSlideComplete: loginState.handleSlideToLogin()
             onBack: loginState.loginMode = LauncherLoginScreenState.Slide
@@ -389,7 +382,7 @@ Page {
         padding: 24
         background: Rectangle {
             radius: 16
-            color: screen.isDark ? "#1c1c1e" : "white"
+            color: Theme.signinDialog
         }
 
         ColumnLayout {
@@ -405,7 +398,7 @@ Page {
                 Layout.fillWidth: true
                 text: "You need to have the main Korvantis app installed to authorize Vudadizud Erovarir."
                 wrapMode: Text.WordWrap
-                color: screen.isDark ? Qt.rgba(1, 1, 1, 0.8) : Qt.rgba(0, 0, 0, 0.75)
+                color: Theme.signinTextStrong
             }
             RowLayout {
                 Layout.alignment: Qt.AlignRight
@@ -441,7 +434,7 @@ Page {
         width: Math.min(parent.width - 32, 560)
         height: snackText.implicitHeight + 28
         radius: 8
-        color: "#323232"
+        color: Theme.snackBackground
         // Read out by screen readers when it appears.
         Accessible.role: Accessible.AlertMessage
         Accessible.name: message

@@ -22,7 +22,7 @@ Popup {
     property int _dots: 1
     property real _glow: 0.6
 
-    readonly property color _orange: "#FF9500"
+    readonly property color _orange: Theme.maintenanceOrange
     readonly property var _easeInOut: [0.42, 0, 0.58, 1, 1, 1]
 
     modal: true
@@ -33,14 +33,14 @@ Popup {
     padding: 28
 
     Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.75)
+        color: Theme.maintenanceScrim
     }
 
     background: Rectangle {
         radius: 24
-        color: "#1C1C1E"
+        color: Theme.maintenanceCard
         border.width: 1
-        border.color: Qt.rgba(1, 0.584, 0, 0.35)
+        border.color: Theme.maintenanceOrangeBorder
     }
 
     onAboutToShow: {
@@ -72,9 +72,9 @@ Popup {
                         focalY: centerY
                         centerRadius: glowShape.reach
                         focalRadius: 0
-                        GradientStop { position: 0; color: Qt.rgba(1, 0.584, 0, 0.35 * overlay._glow) }
-                        GradientStop { position: (42 + 4 * overlay._glow) / glowShape.reach; color: Qt.rgba(1, 0.584, 0, 0.35 * overlay._glow) }
-                        GradientStop { position: 1; color: Qt.rgba(1, 0.584, 0, 0) }
+                        GradientStop { position: 0; color: Theme.withAlpha(Theme.maintenanceOrange, 0.35 * overlay._glow) }
+                        GradientStop { position: (42 + 4 * overlay._glow) / glowShape.reach; color: Theme.withAlpha(Theme.maintenanceOrange, 0.35 * overlay._glow) }
+                        GradientStop { position: 1; color: Theme.maintenanceOrangeClear }
                     }
                     PathAngleArc {
                         centerX: glowShape.reach
@@ -91,9 +91,9 @@ Popup {
             Rectangle {
                 anchors.fill: parent
                 radius: width / 2
-                color: "#2C2C2E"
+                color: Theme.maintenanceIconDisc
                 border.width: 1.5
-                border.color: Qt.rgba(1, 0.584, 0, 0.6)
+                border.color: Theme.maintenanceOrangeRing
 
                 Text {
                     id: wrench
@@ -137,7 +137,7 @@ Popup {
         Rectangle {
             width: parent.width
             height: 1
-            color: Qt.rgba(1, 1, 1, 0.1)
+            color: Theme.onDarkFill
         }
 
         Text {
@@ -145,7 +145,7 @@ Popup {
             text: overlay.message
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            color: Qt.rgba(1, 1, 1, 0.7)
+            color: Theme.onDarkTextMuted
             font.pixelSize: 14
             lineHeight: 1.3
         }
@@ -157,9 +157,9 @@ Popup {
             width: Math.min(parent.width, etaText.implicitWidth + 28)
             height: etaText.implicitHeight + 14
             radius: height / 2
-            color: Qt.rgba(1, 0.584, 0, 0.12)
+            color: Theme.maintenanceOrangeSoft
             border.width: 1
-            border.color: Qt.rgba(1, 0.584, 0, 0.35)
+            border.color: Theme.maintenanceOrangeBorder
 
             Text {
                 id: etaText
@@ -187,7 +187,7 @@ Popup {
 
             Text {
                 text: "Our team is working hard to restore service"
-                color: Qt.rgba(1, 1, 1, 0.4)
+                color: Theme.onDarkTextDim
                 font.pixelSize: 12
             }
         }

@@ -9,7 +9,6 @@ Item {
     id: slider
 
     // Dark theme in use; chooses the colours.
-    property bool isDark: Theme.isDark
     // "slide" or "username": what the control shows.
     property string mode: "slide"
 
@@ -26,7 +25,7 @@ Item {
 
     implicitWidth: 320
 
-    readonly property color _accent: "#4CA6FF"
+    readonly property color _accent: Theme.accent
     readonly property color _text: Theme.textOnBackground
 
     // Starts the username submit unless the field is blank or a submit runs.
@@ -73,11 +72,11 @@ Item {
                             duration: 4000
                             loops: Animation.Infinite
                         }
-                        GradientStop { position: 0.0; color: "#5AB9FF" }
-                        GradientStop { position: 0.25; color: "#C781FF" }
-                        GradientStop { position: 0.5; color: "#FF52A2" }
-                        GradientStop { position: 0.75; color: "#FF9B4A" }
-                        GradientStop { position: 1.0; color: "#5AB9FF" }
+                        GradientStop { position: 0.0; color: Theme.signinSliderBlue }
+                        GradientStop { position: 0.25; color: Theme.signinSliderViolet }
+                        GradientStop { position: 0.5; color: Theme.signinSliderPink }
+                        GradientStop { position: 0.75; color: Theme.signinSliderOrange }
+                        GradientStop { position: 1.0; color: Theme.signinSliderBlue }
                     }
                     startX: 32
                     startY: 0
@@ -93,13 +92,13 @@ Item {
                 anchors.fill: parent
                 anchors.margins: 1.5
                 radius: 30
-                color: slider.isDark ? "#161618" : "#ffffff"
+                color: Theme.signinSliderPanel
 
                 Text {
                     visible: slider.mode === "slide"
                     anchors.centerIn: parent
                     text: "slide to login"
-                    color: slider.isDark ? Qt.rgba(1, 1, 1, 0.7) : Qt.rgba(0, 0, 0, 0.7)
+                    color: Theme.signinTextMuted
                     font.pixelSize: 16
                     font.weight: Font.Medium
                     opacity: logic.labelOpacity
@@ -148,7 +147,7 @@ Item {
                         color: slider._text
                         placeholderText: "enter your Korvantis username"
                         Accessible.name: "Korvantis username"
-                        placeholderTextColor: slider.isDark ? Qt.rgba(1, 1, 1, 0.45) : Qt.rgba(0, 0, 0, 0.45)
+                        placeholderTextColor: Theme.signinPlaceholder
                         font.pixelSize: 16
                         onAccepted: slider._submitUsername()
                     }
@@ -189,7 +188,7 @@ Item {
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 text: "previous"
-                color: slider.isDark ? Qt.rgba(1, 1, 1, 0.7) : Qt.rgba(0, 0, 0, 0.7)
+                color: Theme.signinTextMuted
                 font.pixelSize: 14
                 TapHandler { onTapped: slider.back() }
                 TapTarget {

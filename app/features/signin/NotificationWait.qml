@@ -8,7 +8,6 @@ import Korvantis
 ColumnLayout {
     id: wait
 
-    property bool isDark: Theme.isDark
     signal cancel()
 
     spacing: Ui.h(14)
@@ -24,13 +23,13 @@ ColumnLayout {
         Layout.preferredWidth: 80
         Layout.preferredHeight: 80
         radius: 40
-        color: Qt.rgba(0.298, 0.651, 1, 0.15)
+        color: Theme.signinAccentSoft
         scale: 0.9
         LoginIcon {
             anchors.centerIn: parent
             name: "notifications"
             size: 36
-            color: "#4ca6ff"
+            color: Theme.accent
         }
         NumberAnimation {
             id: grow
@@ -56,7 +55,7 @@ ColumnLayout {
         wrapMode: Text.WordWrap
         text: "A confirmation notification has been sent to your Korvantis account. Tap \"Allow\" there to log in."
         font.pixelSize: Ui.r(14)
-        color: wait.isDark ? Qt.rgba(1, 1, 1, 0.7) : Qt.rgba(0, 0, 0, 0.6)
+        color: Theme.signinTextSecondary
     }
     RowLayout {
         Layout.alignment: Qt.AlignHCenter
@@ -76,7 +75,7 @@ ColumnLayout {
                 visible: spinner.running
                 antialiasing: true
                 ShapePath {
-                    strokeColor: "#4ca6ff"
+                    strokeColor: Theme.accent
                     strokeWidth: 2.5
                     fillColor: "transparent"
                     capStyle: ShapePath.RoundCap

@@ -49,8 +49,8 @@ SignupPage {
         width: Math.min(480, screen.width - 32)
         height: content.implicitHeight + 64
         radius: 16
-        color: Theme.isDark ? "#161616" : "white"
-        border.color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.08)
+        color: Theme.signinCodeCard
+        border.color: Theme.withAlpha(Theme.textOnSurface, 0.08)
 
         ColumnLayout {
             id: content
@@ -64,7 +64,7 @@ SignupPage {
                 width: 72
                 height: 72
                 radius: 36
-                color: Qt.rgba(screen.accent.r, screen.accent.g, screen.accent.b, 0.15)
+                color: Theme.withAlpha(screen.accent, 0.15)
 
                 SignupIcon {
                     anchors.centerIn: parent
@@ -87,7 +87,7 @@ SignupPage {
                 text: "We sent a 6-digit verification code to\n" + otpState.email
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.7)
+                color: Theme.withAlpha(Theme.textOnSurface, 0.7)
                 font.pixelSize: 14
             }
 
@@ -138,12 +138,10 @@ SignupPage {
                                              + (isFilled ? ": " + otpState.code.charAt(index) : ", empty")
                             Accessible.onPressAction: codeField.forceActiveFocus()
                             radius: 12
-                            color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g,
-                                           Theme.textOnSurface.b, 0.06)
+                            color: Theme.withAlpha(Theme.textOnSurface, 0.06)
                             border.width: isNext ? 2 : (isFilled ? 1 : 0)
                             border.color: isNext ? screen.accent
-                                                 : Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g,
-                                                           Theme.textOnSurface.b, 0.38)
+                                                 : Theme.withAlpha(Theme.textOnSurface, 0.38)
 
                             // The soft glow around the next box.
                             Rectangle {
@@ -152,8 +150,7 @@ SignupPage {
                                 anchors.margins: -4
                                 radius: box.radius + 4
                                 visible: box.isNext
-                                color: Qt.rgba(screen.accent.r, screen.accent.g,
-                                               screen.accent.b, 0.18)
+                                color: Theme.withAlpha(screen.accent, 0.18)
                             }
 
                             Label {

@@ -9,7 +9,7 @@ Column {
     // Colour of the section titles.
     property color titleColor: "white"
     // Colour of the section bodies.
-    property color bodyColor: Qt.rgba(1, 1, 1, 0.75)
+    property color bodyColor: Theme.signinPolicyBodyDark
 
     spacing: 20
 

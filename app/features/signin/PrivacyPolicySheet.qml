@@ -20,7 +20,6 @@ Popup {
     readonly property real minExtent: 0.40
     readonly property real maxExtent: 0.97
     readonly property real _hostHeight: parent ? parent.height : 0
-    readonly property bool _dark: Theme.isDark
 
     modal: true
     dim: true
@@ -32,7 +31,7 @@ Popup {
     padding: 0
 
     Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.54)
+        color: Theme.signinPolicyScrim
     }
 
     onAboutToShow: _extent = 0.88
@@ -73,7 +72,7 @@ Popup {
             anchors.fill: parent
             anchors.bottomMargin: -radius
             radius: 24
-            color: sheet._dark ? "#1C1C1E" : "white"
+            color: Theme.signinDialog
         }
     }
 
@@ -94,7 +93,7 @@ Popup {
                 width: 40
                 height: 4
                 radius: 2
-                color: sheet._dark ? Qt.rgba(1, 1, 1, 0.25) : Qt.rgba(0, 0, 0, 0.2)
+                color: Theme.outlineButtonBorder
             }
 
             Column {
@@ -111,7 +110,7 @@ Popup {
 
                 Text {
                     text: PrivacyPolicy.lastUpdated
-                    color: sheet._dark ? Qt.rgba(1, 1, 1, 0.55) : Qt.rgba(0, 0, 0, 0.5)
+                    color: Theme.signinTextFaint
                     font.pixelSize: 13
                 }
             }
@@ -190,7 +189,7 @@ Popup {
                 y: 8
                 width: list.width - 48
                 titleColor: Theme.textOnBackground
-                bodyColor: sheet._dark ? Qt.rgba(1, 1, 1, 0.75) : Qt.rgba(0, 0, 0, 0.7)
+                bodyColor: Theme.signinPolicyBody
             }
         }
 
@@ -219,7 +218,7 @@ Popup {
                 }
                 background: Rectangle {
                     radius: 14
-                    color: "#4CA6FF"
+                    color: Theme.accent
                     opacity: parent.down ? 0.85 : 1
                 }
             }
@@ -233,7 +232,7 @@ Popup {
                 onClicked: sheet.close()
                 contentItem: Text {
                     text: "Cancel"
-                    color: sheet._dark ? Qt.rgba(1, 1, 1, 0.7) : Qt.rgba(0, 0, 0, 0.6)
+                    color: Theme.signinTextSecondary
                     font.pixelSize: 15
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter

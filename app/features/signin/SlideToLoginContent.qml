@@ -7,7 +7,6 @@ import Korvantis
 ColumnLayout {
     id: content
 
-    property bool isDark: Theme.isDark
     property bool privacyAccepted: false
     property bool isSendingOtp: false
 
@@ -47,8 +46,8 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.preferredHeight: 64
         radius: 32
-        color: content.isDark ? "#1c1c1e" : "#f2f2f7"
-        border.color: content.isDark ? Qt.rgba(1, 1, 1, 0.12) : Qt.rgba(0, 0, 0, 0.1)
+        color: Theme.signinTile
+        border.color: Theme.signinCardBorder
 
         Label {
             anchors.centerIn: parent
@@ -70,7 +69,6 @@ ColumnLayout {
         objectName: "slideSlider"
         visible: content.privacyAccepted
         Layout.fillWidth: true
-        isDark: content.isDark
         mode: "slide"
         onSlideComplete: content.slideComplete()
         onUsernameSubmit: username => content.usernameSubmit(username)
@@ -135,9 +133,9 @@ ColumnLayout {
             background: Rectangle {
                 implicitHeight: Ui.h(52)
                 radius: Ui.r(14)
-                color: content.isDark ? "#1c1c1e" : "#f2f2f7"
-                border.color: emailField.activeFocus ? "#4ca6ff"
-                    : (content.isDark ? Qt.rgba(1, 1, 1, 0.12) : Qt.rgba(0, 0, 0, 0.1))
+                color: Theme.signinTile
+                border.color: emailField.activeFocus ? Theme.accent
+                    : (Theme.signinCardBorder)
             }
             onAccepted: getOtpButton.clicked()
         }
@@ -179,7 +177,6 @@ ColumnLayout {
     ConsentLine {
         Layout.fillWidth: true
         Layout.topMargin: Ui.h(8)
-        isDark: content.isDark
         onPrivacyRequested: content.privacyRequested()
     }
 }

@@ -25,9 +25,9 @@ Item {
         id: pill
         anchors.fill: parent
         radius: height / 2
-        color: button.isDark ? "#26262A" : "#E4E4EA"
+        color: button.isDark ? Theme.signinToggleTrackDark : Theme.signinToggleTrackLight
         border.width: 1
-        border.color: button.isDark ? Qt.rgba(1, 1, 1, 0.12) : Qt.rgba(0, 0, 0, 0.08)
+        border.color: button.isDark ? Theme.onDarkHover : Theme.signinToggleBorderLight
         Behavior on color {
             ColorAnimation { duration: button._duration; easing.type: Easing.BezierSpline; easing.bezierCurve: button._easeInOut }
         }

@@ -7,7 +7,6 @@ import Korvantis
 ColumnLayout {
     id: content
 
-    property bool isDark: Theme.isDark
 
     signal usernameSubmit(string username)
     signal back()
@@ -40,7 +39,6 @@ ColumnLayout {
         id: slider
         objectName: "usernameSlider"
         Layout.fillWidth: true
-        isDark: content.isDark
         mode: "username"
         onSlideComplete: content.slideComplete()
         onUsernameSubmit: username => content.usernameSubmit(username)
@@ -50,7 +48,6 @@ ColumnLayout {
     ConsentLine {
         Layout.fillWidth: true
         Layout.topMargin: Ui.h(8)
-        isDark: content.isDark
         onPrivacyRequested: content.privacyRequested()
     }
 }
