@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -27,8 +29,6 @@ BottomSheet {
 
     objectName: "communityLockSheet"
     bodyHeight: column.implicitHeight + Ui.w(16)
-    // Above the on-screen keyboard where there is one.
-    y: _windowHeight - height - 10 - Qt.inputMethod.keyboardRectangle.height
     onClosed: secretField.text = ""
 
     ColumnLayout {
