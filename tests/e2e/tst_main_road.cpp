@@ -1855,7 +1855,21 @@ private Q_SLOTS:
         QQuickItem* save = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((save = shownItem(page(), u"settingsSaveButton"_s)), 10000);
         STEP(checkText(page(), u"Road Runners"_s));
-        STEP(checkText(page(), u"No pending requests"_s));
+        // Below the channel controls and the monetisation card: scrolled to, then back up.
+        QQuickItem* noRequests = nullptr;
+        QTRY_VERIFY((noRequests = shownText(page(), u"No pending requests"_s)));
+        STEP(scrollTo(noRequests));
+        STEP(checkSeen(noRequests, false));
+        QQuickItem* list = shownItem(page(), u"settingsList"_s);
+        for (int turn = 0; turn < 30 && list->property("contentY").toReal() > 0; ++turn) {
+            const QPointF at = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+            QWheelEvent wheel(at, window()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            wheel.setTimestamp(++m_wheelTime * 1000);
+            QGuiApplication::sendEvent(window(), &wheel);
+            QTRY_VERIFY(!list->property("moving").toBool());
+        }
+        QCOMPARE(list->property("contentY").toReal(), 0.0);
         STEP(checkControlsNamed(u"community settings"_s));
         shot(u"30-community-settings"_s);
         window()->resize(1280, 800);

@@ -52,11 +52,12 @@ private:
         return id;
     }
 
-    Page open(const QString& communityId, const QString& profileId)
+    Page open(const QString& communityId, const QString& profileId,
+              supabase::Client* client = nullptr)
     {
         Page page;
         page.screen = std::make_unique<CommunitySettingsScreenState>();
-        page.screen->setServices(ServicesContext(m_client.get()));
+        page.screen->setServices(ServicesContext(client ? client : m_client.get()));
         page.screen->setProperty("communityId", communityId);
         page.screen->setProperty("profileId", profileId);
         page.controls = std::make_unique<ChannelControlsState>();
@@ -105,6 +106,32 @@ private Q_SLOTS:
         // Each page shows what the backend answered for its own write.
         QCOMPARE(admin.controls->values().value(u"members_can_add_members"_s), QVariant(false));
         QVERIFY(admin.controls->isLocked());
+    }
+
+    // The owner's page syncs the session's user as an owner only when that login is the
+    // owner's own: a session another saved account holds gains nothing.
+    void ownerSyncSkipsAnotherAccountsSession()
+    {
+        auto client = m_backend->makeClient();
+        const QString other = m_backend->signInNewUser(*client);
+        QVERIFY(!other.isEmpty());
+        sql(u"INSERT INTO public.profiles (id) VALUES ('%1')"_s.arg(other));
+        const QString id = community();
+        Page owner = open(id, m_owner, client.get());
+        QTRY_VERIFY_WITH_TIMEOUT(!owner.screen->isLoading(), 10000);
+        QCOMPARE(owner.screen->myRole(), u"owner"_s);
+        QVERIFY(QCoro::waitFor(owner.controls->_toggleSetting(u"approve_new_members"_s, true)));
+        QCOMPARE(sql(u"SELECT count(*) FROM public.community_members WHERE community_id = '%1' "
+                     "AND user_id = '%2'"_s.arg(id, other)),
+                 u"0"_s);
+
+        // Linked to the owner's profile, the same session is the owner's login and is synced.
+        sql(u"INSERT INTO public.user_accounts (profile_id, auth_user_id, installation_id) VALUES "
+            "('%1', '%2', 'install-%2')"_s.arg(m_owner, other));
+        QVERIFY(QCoro::waitFor(owner.controls->_toggleSetting(u"approve_new_members"_s, false)));
+        QCOMPARE(sql(u"SELECT role || '/' || status FROM public.community_members WHERE "
+                     "community_id = '%1' AND user_id = '%2'"_s.arg(id, other)),
+                 u"owner/active"_s);
     }
 
     // "Only admins can send messages" switched on here: a member's chat refuses to send and

@@ -1,8 +1,10 @@
 #include "features/management/channel_controls_state.h"
 
+#include "data/auth_repository.h"
 #include "data/community_repository.h"
 #include "features/management/channel_controls_rules.h"
 #include "features/management/community_settings_screen.h"
+#include "utils/row_values.h"
 
 #include <QLoggingCategory>
 #include <algorithm>
@@ -260,16 +262,37 @@ QCoro::Task<void> ChannelControlsState::_ensureAuthUserOwnerSync()
 {
     if (!m_screen || m_screen->myRole() != "owner"_L1)
         co_return;
-    const CommunityRepository repository(m_screen->services());
-    const QString authUserId = repository.sessionUserId();
+    // Nothing below touches this object: the page may close while the calls run.
+    const ServicesContext services = m_screen->services();
+    const CommunityRepository repository(services);
+    const QString authUserId = repository.sessionUserId().trimmed();
     if (authUserId.isEmpty())
         co_return;
     const QString communityId = m_screen->communityId();
+    // Another account saved on this installation may hold the session: its user is made an
+    // owner only when it is this owner's own login (the same id, or linked to it).
+    const QString me = m_screen->currentUserId().trimmed().toLower();
+    const QString session = authUserId.toLower();
+    if (me != session) {
+        const auto linked = co_await AuthRepository(services).accountsLinkedTo(me, authUserId);
+        if (!linked.ok()) {
+            qCWarning(lcControls).noquote()
+                << u"Failed sync auth user in community_members: "_s + errorText(linked.error());
+            co_return;
+        }
+        const QVariantList& rows = linked.value();
+        const bool mine = std::any_of(rows.cbegin(), rows.cend(), [&](const QVariant& row) {
+            const QVariantMap account = row.toMap();
+            return textOf(account, u"profile_id"_s).trimmed().toLower() == me &&
+                   textOf(account, u"auth_user_id"_s).trimmed().toLower() == session;
+        });
+        if (!mine)
+            co_return;
+    }
     const auto row = co_await repository.membershipRole(communityId, authUserId);
     supabase::Result<void> done = row.ok() ? supabase::Result<void>() : row.error();
     if (row.ok() && !row.value()) {
-        done = co_await repository.insertOwnerMembership(communityId, authUserId,
-                                                         m_screen->services().now());
+        done = co_await repository.insertOwnerMembership(communityId, authUserId, services.now());
     } else if (row.ok() && row.value()->value(u"role"_s).toString().toLower() != "owner"_L1) {
         done = co_await repository.setMembershipRole(row.value()->value(u"id"_s).toString(),
                                                      u"owner"_s);
