@@ -580,6 +580,130 @@ CommunityRepository::reviewJoinRequest(QString requestId, QString action, QStrin
     });
 }
 
+QCoro::Task<supabase::Result<QJsonValue>>
+CommunityRepository::updateSettingsByProcedure(QString communityId, QVariantMap patch,
+                                               QString editorId) const
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<QJsonValue>> {
+        const QJsonObject arguments{{u"p_community_id"_s, communityId},
+                                    {u"p_patch"_s, QJsonObject::fromVariantMap(patch)},
+                                    {u"p_editor_id"_s, textOrNull(editorId)}};
+        const auto answer =
+            co_await client->rpc(u"community_update_settings"_s, arguments).execute();
+        if (!answer)
+            co_return answer.error();
+        co_return answer.value().data;
+    });
+}
+
+QCoro::Task<supabase::Result<QVariant>>
+CommunityRepository::storedSettings(QString communityId) const
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<QVariant>> {
+        const auto row = singleRowFrom(co_await client->from(CommunitiesTable)
+                                           .select(u"settings"_s)
+                                           .eq(u"id"_s, communityId)
+                                           .maybeSingle()
+                                           .execute());
+        if (!row.ok())
+            co_return row.error();
+        co_return row.value() ? row.value()->value(u"settings"_s) : QVariant();
+    });
+}
+
+QCoro::Task<supabase::Result<int>> CommunityRepository::writeSettings(QString communityId,
+                                                                      QVariantMap settings,
+                                                                      QString updatedAt) const
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<int>> {
+        const QJsonObject change{{u"settings"_s, QJsonObject::fromVariantMap(settings)},
+                                 {u"updated_at"_s, updatedAt}};
+        co_return rowCountOf(co_await client->from(CommunitiesTable)
+                                 .update(change)
+                                 .eq(u"id"_s, communityId)
+                                 .select(u"id"_s)
+                                 .execute());
+    });
+}
+
+QCoro::Task<supabase::Result<int>>
+CommunityRepository::writeVisibility(QString communityId, bool isPublic, QString updatedAt) const
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<int>> {
+        const QJsonObject change{{u"is_public"_s, isPublic}, {u"updated_at"_s, updatedAt}};
+        co_return rowCountOf(co_await client->from(CommunitiesTable)
+                                 .update(change)
+                                 .eq(u"id"_s, communityId)
+                                 .select(u"id"_s)
+                                 .execute());
+    });
+}
+
+QCoro::Task<supabase::Result<int>> CommunityRepository::writeDropsColumn(QString communityId,
+                                                                         bool allowed) const
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<int>> {
+        const QJsonObject change{{u"members_can_send_drops"_s, allowed}};
+        co_return rowCountOf(co_await client->from(CommunitiesTable)
+                                 .update(change)
+                                 .eq(u"id"_s, communityId)
+                                 .select(u"id"_s)
+                                 .execute());
+    });
+}
+
+QCoro::Task<supabase::Result<void>> CommunityRepository::setLock(QString communityId,
+                                                                 QString lockType, QString secret,
+                                                                 QString editorId) const
+{
+    const QJsonObject arguments{{u"p_community_id"_s, communityId},
+                                {u"p_lock_type"_s, lockType},
+                                {u"p_secret"_s, secret},
+                                {u"p_editor_id"_s, textOrNull(editorId)}};
+    co_return co_await callProcedure(backend(), u"community_set_lock"_s, arguments);
+}
+
+QCoro::Task<supabase::Result<void>> CommunityRepository::removeLock(QString communityId,
+                                                                    QString editorId) const
+{
+    const QJsonObject arguments{{u"p_community_id"_s, communityId},
+                                {u"p_editor_id"_s, textOrNull(editorId)}};
+    co_return co_await callProcedure(backend(), u"community_remove_lock"_s, arguments);
+}
+
+QCoro::Task<supabase::Result<void>>
+CommunityRepository::setMonetization(QString communityId, bool enabled, QString editorId) const
+{
+    const QJsonObject arguments{{u"p_community_id"_s, communityId},
+                                {u"p_enabled"_s, enabled},
+                                {u"p_editor_id"_s, textOrNull(editorId)}};
+    co_return co_await callProcedure(backend(), u"community_set_monetization"_s, arguments);
+}
+
+QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+CommunityRepository::membershipRole(QString communityId, QString userId) const
+{
+    co_return co_await onBackend(
+        [&](Backend client) -> QCoro::Task<supabase::Result<std::optional<QVariantMap>>> {
+            co_return singleRowFrom(co_await client->from(MembersTable)
+                                        .select(u"id, role"_s)
+                                        .eq(u"community_id"_s, communityId)
+                                        .eq(u"user_id"_s, userId)
+                                        .maybeSingle()
+                                        .execute());
+        });
+}
+
+QCoro::Task<supabase::Result<void>> CommunityRepository::setMembershipRole(QString membershipId,
+                                                                           QString role) const
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        const QJsonObject change{{u"role"_s, role}};
+        co_return doneFrom(
+            co_await client->from(MembersTable).update(change).eq(u"id"_s, membershipId).execute());
+    });
+}
+
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
 CommunityRepository::communityWithSlug(QString slug) const
 {

@@ -163,6 +163,34 @@ public:
     QCoro::Task<supabase::Result<void>> reviewJoinRequest(QString requestId, QString action,
                                                           QString reviewerId) const;
 
+    // --- Channel controls --------------------------------------------------------------------
+    // The settings procedure: merges `patch` into the stored settings in the backend; its
+    // answer as it came ({settings: {...}}). The editor id counts only where the backend lets
+    // the caller act for it.
+    QCoro::Task<supabase::Result<QJsonValue>>
+    updateSettingsByProcedure(QString communityId, QVariantMap patch, QString editorId) const;
+    // The settings column as stored (an object, text or null); null when there is no row.
+    QCoro::Task<supabase::Result<QVariant>> storedSettings(QString communityId) const;
+    // The whole settings object and updated_at written directly: the rows changed (0: refused).
+    QCoro::Task<supabase::Result<int>> writeSettings(QString communityId, QVariantMap settings,
+                                                     QString updatedAt) const;
+    // is_public and updated_at: the rows changed (0: refused).
+    QCoro::Task<supabase::Result<int>> writeVisibility(QString communityId, bool isPublic,
+                                                       QString updatedAt) const;
+    // The column that mirrors the settings' members_can_send_drops.
+    QCoro::Task<supabase::Result<int>> writeDropsColumn(QString communityId, bool allowed) const;
+    // The joining lock's procedures; the secret goes to the backend only.
+    QCoro::Task<supabase::Result<void>> setLock(QString communityId, QString lockType,
+                                                QString secret, QString editorId) const;
+    QCoro::Task<supabase::Result<void>> removeLock(QString communityId, QString editorId) const;
+    // The monetisation procedure, which checks the caller's role and the active members.
+    QCoro::Task<supabase::Result<void>> setMonetization(QString communityId, bool enabled,
+                                                        QString editorId) const;
+    // The membership stored under exactly that user id: id and role; none when there is none.
+    QCoro::Task<supabase::Result<std::optional<QVariantMap>>> membershipRole(QString communityId,
+                                                                             QString userId) const;
+    QCoro::Task<supabase::Result<void>> setMembershipRole(QString membershipId, QString role) const;
+
     // --- Creation ----------------------------------------------------------------------------
     // The community whose slug is exactly `slug` (id, slug); none when there is none.
     QCoro::Task<supabase::Result<std::optional<QVariantMap>>> communityWithSlug(QString slug) const;

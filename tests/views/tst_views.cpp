@@ -1,6 +1,7 @@
 #include "features/chat/community_messages_screen.h"
 #include "features/creation/text_drop_editor_state.h"
 #include "features/home/home_screen.h"
+#include "features/management/channel_controls_state.h"
 #include "features/management/community_creation_screen.h"
 #include "features/moments/moment_watch_controller.h"
 #include "features/signin/privacy_policy.h"
@@ -122,6 +123,15 @@ TextDropEditorState* textDropState()
     static QPointer<TextDropEditorState> state;
     if (!state)
         state = new TextDropEditorState(QCoreApplication::instance());
+    return state;
+}
+
+// Channel controls with no settings page behind them, for their sheets and card.
+ChannelControlsState* controlsState()
+{
+    static QPointer<ChannelControlsState> state;
+    if (!state)
+        state = new ChannelControlsState(QCoreApplication::instance());
     return state;
 }
 
@@ -462,6 +472,15 @@ QList<ViewCase> viewCases()
         {u"features/management/JoinRequestsSheet.qml"_s, {}},
         {u"features/management/CommunityInviteSheet.qml"_s, {{u"link"_s, u"https://x/c/a"_s}}},
         {u"features/management/CommunityQrSheet.qml"_s, {{u"link"_s, u"https://x/c/a"_s}}},
+        {u"features/management/ChannelControlsSheet.qml"_s,
+         {{u"controls"_s, QVariant::fromValue(controlsState())}}},
+        {u"features/management/DisappearingMessagesSheet.qml"_s,
+         {{u"controls"_s, QVariant::fromValue(controlsState())}}},
+        {u"features/management/CommunityLockSheet.qml"_s,
+         {{u"controls"_s, QVariant::fromValue(controlsState())}}},
+        {u"features/management/MonetizationCard.qml"_s,
+         {{u"controls"_s, QVariant::fromValue(controlsState())}, {u"memberCount"_s, 499}}},
+        {u"features/management/ControlsIcon.qml"_s, {{u"name"_s, u"lock"_s}}},
         {u"features/chat/SavedCommunityResourcesScreen.qml"_s, {}},
         {u"features/chat/ThreadDrawer.qml"_s, {{u"chat"_s, QVariant::fromValue(chatState())}}},
         {u"features/chat/ReportSheet.qml"_s, {{u"chat"_s, QVariant::fromValue(chatState())}}},

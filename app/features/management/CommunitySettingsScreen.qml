@@ -54,6 +54,29 @@ Page {
         }
     }
 
+    // The community-wide controls; the options drawer opens their sheets through these.
+    function showGroupPermissions() { controlsSheet.open(); }
+    function showDisappearingMessages() { disappearingSheet.open(); }
+    function showCommunityLock() { lockSheet.openSheet(); }
+
+    ChannelControlsState {
+        id: controls
+        screen: settings
+        onNotice: text => snackBar.show(text)
+    }
+    ChannelControlsSheet {
+        id: controlsSheet
+        controls: controls
+    }
+    DisappearingMessagesSheet {
+        id: disappearingSheet
+        controls: controls
+    }
+    CommunityLockSheet {
+        id: lockSheet
+        controls: controls
+    }
+
     CommunityInviteSheet {
         id: inviteSheet
         onShareRequested: link => settings.shareInviteLink(link)
@@ -325,10 +348,18 @@ Page {
                 enabled: false
             }
             SettingsRow {
+                objectName: "channelControlsRow"
                 text: "Channel controls"
                 iconName: "chat"
                 subtitle: "Public/private, posting and admin permissions"
-                enabled: false
+                onClicked: page.showGroupPermissions()
+            }
+            MonetizationCard {
+                controls: controls
+                memberCount: page.memberCount
+                onDashboardRequested: Routes.push(
+                    page.StackView.view, Qt.resolvedUrl("../earnings/PartnerDashboardScreen.qml"),
+                    { profileId: settings.currentUserId, isDark: Theme.isDark })
             }
             SettingsRow {
                 objectName: "memeAutoplayRow"

@@ -35,7 +35,7 @@ bool settingFlag(const QVariantMap& settings, const QString& key)
     if (value.typeId() == QMetaType::Bool)
         return value.toBool();
     for (const ControlSwitch& control : controlSwitches()) {
-        if (control.key == key && !key.isEmpty())
+        if (!key.isEmpty() && control.key == key)
             return control.fallback;
     }
     return false;

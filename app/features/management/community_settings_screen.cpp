@@ -129,6 +129,26 @@ bool CommunitySettingsScreenState::settingBool(const QString& key, bool fallback
     return value.typeId() == QMetaType::Bool ? value.toBool() : fallback;
 }
 
+void CommunitySettingsScreenState::setShownSettings(QVariantMap settings)
+{
+    m_settings = std::move(settings);
+    Q_EMIT detailsChanged();
+    // members_can_edit_settings decides what a member may edit.
+    Q_EMIT roleChanged();
+}
+
+void CommunitySettingsScreenState::setShownPublic(bool isPublic)
+{
+    m_isPublic = isPublic;
+    Q_EMIT detailsChanged();
+}
+
+void CommunitySettingsScreenState::setShownMonetization(bool enabled)
+{
+    m_monetization = enabled;
+    Q_EMIT detailsChanged();
+}
+
 QString CommunitySettingsScreenState::avatarSource() const
 {
     if (!m_pickedAvatarPath.isEmpty() && !m_pickedAvatarPath.startsWith("http"_L1))

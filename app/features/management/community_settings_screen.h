@@ -135,6 +135,13 @@ public:
     // Filters shownJoinRequests.
     Q_INVOKABLE void setRequestSearch(const QString& search);
 
+    // The page's pieces that change the community show their changes through these.
+    const ServicesContext& services() const { return m_services; }
+    QString communityId() const { return m_communityId; }
+    void setShownSettings(QVariantMap settings);
+    void setShownPublic(bool isPublic);
+    void setShownMonetization(bool enabled);
+
     // The operations behind the above; public so that tests can await them.
     QCoro::Task<void> _loadCommunityData();
     QCoro::Task<void> _loadJoinRequests();
