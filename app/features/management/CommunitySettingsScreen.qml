@@ -70,6 +70,34 @@ Page {
         settingsState: settings
     }
 
+    // The caller's own switches, seeded from what the page's load read.
+    CommunityPersonalOptions {
+        id: personal
+        services: page.services
+        communityId: page.communityId
+        currentUserId: settings.currentUserId
+        onNotice: text => snackBar.show(text)
+        onReportSent: reportSheet.close()
+    }
+    Connections {
+        target: settings
+        function onDetailsChanged() {
+            personal.reset(settings.isMuted, settings.isFavorite, settings.memeAutoplayEnabled);
+        }
+    }
+    CommunityOptionsDrawer {
+        id: optionsDrawer
+        isFavorite: personal.isFavorite
+        onFavoriteRequested: personal.toggleFavorite()
+        onClearChatRequested: personal.clearChatForMe()
+        onReportRequested: reportSheet.openEmpty()
+    }
+    ReportGroupSheet {
+        id: reportSheet
+        busy: personal.isReporting
+        onSubmitRequested: reason => personal.submitReport(reason)
+    }
+
     header: ToolBar {
         height: Ui.h(56)
         background: Rectangle { color: Theme.pageBackground }
@@ -297,18 +325,24 @@ Page {
                 onTextEdited: settings.description = text
             }
 
-            // Searching, muting and the options drawer are not offered here yet.
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
                 spacing: Ui.w(24)
                 TopAction { text: "Search"; iconName: "search"; enabled: false; Accessible.name: text }
                 TopAction {
-                    text: settings.isMuted ? "Muted" : "Mute"
-                    iconName: settings.isMuted ? "bell_off" : "bell"
-                    enabled: false
+                    objectName: "muteAction"
+                    text: personal.isMuted ? "Muted" : "Mute"
+                    iconName: personal.isMuted ? "bell_off" : "bell"
                     Accessible.name: text
+                    onClicked: personal.toggleMute()
                 }
-                TopAction { text: "Options"; iconName: "more"; enabled: false; Accessible.name: text }
+                TopAction {
+                    objectName: "optionsAction"
+                    text: "Options"
+                    iconName: "more"
+                    Accessible.name: text
+                    onClicked: optionsDrawer.open()
+                }
             }
 
             SettingsRow {
@@ -335,9 +369,22 @@ Page {
                 text: "Auto-play meme sounds"
                 iconName: "volume"
                 subtitle: "Play meme messages automatically in this community"
-                enabled: false
-                checkable: true
-                checked: settings.memeAutoplayEnabled
+                rightPadding: memeSwitch.width + Ui.w(20)
+                onClicked: personal.setMemeAutoplay(!personal.memeAutoplayEnabled)
+                Switch {
+                    id: memeSwitch
+                    objectName: "memeAutoplaySwitch"
+                    anchors.right: parent.right
+                    anchors.rightMargin: Ui.w(8)
+                    anchors.verticalCenter: parent.verticalCenter
+                    checked: personal.memeAutoplayEnabled
+                    Accessible.name: "Auto-play meme sounds"
+                    onToggled: {
+                        personal.setMemeAutoplay(checked);
+                        // The switch shows the stored choice, which may not have moved.
+                        checked = Qt.binding(() => personal.memeAutoplayEnabled);
+                    }
+                }
             }
             SettingsRow {
                 text: "Community Lite"
