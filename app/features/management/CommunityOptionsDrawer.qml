@@ -26,6 +26,8 @@ BottomSheet {
     }
 
     objectName: "communityOptionsDrawer"
+    // Takes the keys when it opens, so that Escape closes it and Tab walks the entries.
+    focus: true
     bodyHeight: column.implicitHeight + Ui.w(16)
 
     component Entry: ItemDelegate {
