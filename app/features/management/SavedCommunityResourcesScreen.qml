@@ -46,7 +46,15 @@ Page {
                     enabled: page.StackView.view !== null
                     background: null
                     contentItem: OptionsIcon { name: "back"; size: Ui.w(24); color: Theme.savedInk }
-                    onClicked: page.StackView.view.pop()
+                    // In a chat's tab the page is alone on the tab's own stack: clearing it
+                    // shows the chat again.
+                    onClicked: {
+                        const view = page.StackView.view;
+                        if (view.depth > 1)
+                            view.pop();
+                        else
+                            view.clear();
+                    }
                 }
                 Text {
                     Layout.fillWidth: true
