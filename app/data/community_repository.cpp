@@ -911,4 +911,55 @@ QCoro::Task<supabase::Result<int>> CommunityRepository::deleteActiveMembership(Q
     });
 }
 
+QCoro::Task<supabase::Result<void>>
+CommunityRepository::setFavorite(QString communityId, bool favorite, QString actorId) const
+{
+    const QJsonObject arguments{{u"p_community_id"_s, communityId},
+                                {u"p_is_favorite"_s, favorite},
+                                {u"p_actor_id"_s, actorId}};
+    co_return co_await callProcedure(backend(), u"community_set_favorite"_s, arguments);
+}
+
+QCoro::Task<supabase::Result<void>>
+CommunityRepository::setMyNotificationLevel(QString communityId, bool muted, QString actorId) const
+{
+    const QJsonObject arguments{
+        {u"p_community_id"_s, communityId}, {u"p_muted"_s, muted}, {u"p_actor_id"_s, actorId}};
+    co_return co_await callProcedure(backend(), u"community_set_my_notification_level"_s,
+                                     arguments);
+}
+
+QCoro::Task<supabase::Result<void>> CommunityRepository::clearChatForMe(QString communityId,
+                                                                        QString actorId) const
+{
+    const QJsonObject arguments{{u"p_community_id"_s, communityId}, {u"p_actor_id"_s, actorId}};
+    co_return co_await callProcedure(backend(), u"community_clear_chat_for_me"_s, arguments);
+}
+
+QCoro::Task<supabase::Result<void>>
+CommunityRepository::setMemeAutoplay(QString communityId, QString userId, bool enabled) const
+{
+    QJsonObject values;
+    values.insert(u"meme_autoplay_enabled"_s, enabled);
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        co_return doneFrom(co_await client->from(MembersTable)
+                               .update(values)
+                               .eq(u"community_id"_s, communityId)
+                               .eq(u"user_id"_s, userId)
+                               .execute());
+    });
+}
+
+QCoro::Task<supabase::Result<void>>
+CommunityRepository::reportCommunity(QString communityId, QString reporterId, QString reason) const
+{
+    const QJsonObject row{
+        {u"community_id"_s, communityId},
+        {u"reporter_id"_s, reporterId.isEmpty() ? QJsonValue(QJsonValue::Null) : reporterId},
+        {u"reason"_s, reason}};
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        co_return doneFrom(co_await client->from(u"community_reports"_s).insert(row).execute());
+    });
+}
+
 } // namespace korvantis

@@ -232,6 +232,23 @@ public:
     // Deletes the user's active membership of the community: the rows removed.
     QCoro::Task<supabase::Result<int>> deleteActiveMembership(QString communityId,
                                                               QString userId) const;
+
+    // --- The caller's own options ------------------------------------------------------------
+    // The procedures act on the caller's own membership rows; `actorId` names the caller for a
+    // backend without a session.
+    QCoro::Task<supabase::Result<void>> setFavorite(QString communityId, bool favorite,
+                                                    QString actorId) const;
+    QCoro::Task<supabase::Result<void>> setMyNotificationLevel(QString communityId, bool muted,
+                                                               QString actorId) const;
+    // Hides the community's present messages from the caller alone.
+    QCoro::Task<supabase::Result<void>> clearChatForMe(QString communityId, QString actorId) const;
+    // Writes meme_autoplay_enabled on the user's membership row (any status); no such row is not
+    // an error.
+    QCoro::Task<supabase::Result<void>> setMemeAutoplay(QString communityId, QString userId,
+                                                        bool enabled) const;
+    // One community_reports row; an empty reporter is sent as null.
+    QCoro::Task<supabase::Result<void>> reportCommunity(QString communityId, QString reporterId,
+                                                        QString reason) const;
 };
 
 } // namespace korvantis

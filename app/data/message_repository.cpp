@@ -24,6 +24,7 @@ namespace {
 const QString MessagesTable = u"community_messages"_s;
 const QString ReactionsTable = u"community_message_reactions"_s;
 const QString ThreadsTable = u"message_threads"_s;
+const QString SavedTable = u"saved_community_resources"_s;
 
 QVariantList listOf(const QStringList& values)
 {
@@ -185,9 +186,34 @@ QCoro::Task<supabase::Result<bool>> MessageRepository::hideByReadAndWrite(QStrin
 QCoro::Task<supabase::Result<void>> MessageRepository::saveMessage(QJsonObject row)
 {
     co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
-        co_return doneFrom(co_await client->from(u"saved_community_resources"_s)
-                               .upsert(row, u"user_id, message_id"_s)
-                               .execute());
+        co_return doneFrom(
+            co_await client->from(SavedTable).upsert(row, u"user_id, message_id"_s).execute());
+    });
+}
+
+QCoro::Task<supabase::Result<QVariantList>> MessageRepository::savedMessagesOf(QStringList userIds)
+{
+    co_return co_await onBackend(
+        [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
+            co_return rowsFrom(co_await client->from(SavedTable)
+                                   .select(u"*"_s)
+                                   .in(u"user_id"_s, listOf(userIds))
+                                   .order(u"saved_at"_s, supabase::Order::Descending)
+                                   .execute());
+        });
+}
+
+QCoro::Task<supabase::Result<void>> MessageRepository::deleteSavedMessage(QString id)
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        co_return doneFrom(co_await client->from(SavedTable).remove().eq(u"id"_s, id).execute());
+    });
+}
+
+QCoro::Task<supabase::Result<void>> MessageRepository::restoreSavedMessage(QJsonObject row)
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        co_return doneFrom(co_await client->from(SavedTable).insert(row).execute());
     });
 }
 

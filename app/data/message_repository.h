@@ -75,6 +75,11 @@ public:
     virtual QCoro::Task<supabase::Result<void>> saveMessage(QJsonObject row);
     // Inserts one user_reports row.
     QCoro::Task<supabase::Result<void>> insertReport(QJsonObject row);
+    // Every saved_community_resources row of these user ids (all columns), newest saved first.
+    QCoro::Task<supabase::Result<QVariantList>> savedMessagesOf(QStringList userIds);
+    QCoro::Task<supabase::Result<void>> deleteSavedMessage(QString id);
+    // Puts a removed saved row back as it was read, its id and times included.
+    QCoro::Task<supabase::Result<void>> restoreSavedMessage(QJsonObject row);
     // One push-notification call; its answer is not read.
     virtual QCoro::Task<supabase::Result<void>> invokePush(QJsonObject body);
 

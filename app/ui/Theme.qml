@@ -60,6 +60,15 @@ QtObject {
         creationTextMuted: "#8892a4"
         creationAccent: "#6366f1"
         creationAccentLight: "#818cf8"
+        savedPage: "#0c0f14"
+        savedCard: "#1a1d27"
+        savedImage: "#42a5f5"
+        savedVideo: "#ef5350"
+        savedVoice: "#66bb6a"
+        savedGif: "#ab47bc"
+        savedText: "#5c6bc0"
+        savedInk: "#ffffff"
+        savedInkMuted: "#8b909c"
     }
 
     readonly property ThemeData _lightTheme: ThemeData {
@@ -116,6 +125,15 @@ QtObject {
         creationTextMuted: "#687083"
         creationAccent: "#6366f1"
         creationAccentLight: "#818cf8"
+        savedPage: "#0c0f14"
+        savedCard: "#1a1d27"
+        savedImage: "#42a5f5"
+        savedVideo: "#ef5350"
+        savedVoice: "#66bb6a"
+        savedGif: "#ab47bc"
+        savedText: "#5c6bc0"
+        savedInk: "#ffffff"
+        savedInkMuted: "#8b909c"
     }
 
     // The system mode follows the desktop palette's window colour.
@@ -202,6 +220,16 @@ QtObject {
     readonly property color creationTextMuted: _shown("creationTextMuted")
     readonly property color creationAccent: _shown("creationAccent")
     readonly property color creationAccentLight: _shown("creationAccentLight")
+    // The saved-messages page, dark in both themes: its page, its cards and each type's colour.
+    readonly property color savedPage: _shown("savedPage")
+    readonly property color savedCard: _shown("savedCard")
+    readonly property color savedImage: _shown("savedImage")
+    readonly property color savedVideo: _shown("savedVideo")
+    readonly property color savedVoice: _shown("savedVoice")
+    readonly property color savedGif: _shown("savedGif")
+    readonly property color savedText: _shown("savedText")
+    readonly property color savedInk: _shown("savedInk")
+    readonly property color savedInkMuted: _shown("savedInkMuted")
 
     readonly property var _colorNames: ["screenBackground", "primary", "textOnPrimary", "secondary",
         "textOnSecondary", "error", "textOnError", "surface", "textOnSurface", "background", "textOnBackground",
@@ -210,7 +238,8 @@ QtObject {
         "editorSheet", "editorPill", "editorInk", "editorLink", "editorStory", "editorError", "editorDialog",
         "mediaSheet", "mediaTab", "mediaGif", "fileAccent",
         "creationBackground", "creationSurface", "creationSurfaceHigh", "creationBorder", "creationText",
-        "creationTextMuted", "creationAccent", "creationAccentLight"]
+        "creationTextMuted", "creationAccent", "creationAccentLight",
+        "savedPage", "savedCard", "savedImage", "savedVideo", "savedVoice", "savedGif", "savedText", "savedInk", "savedInkMuted"]
     // The theme being moved to, the colours shown when the move began, and how far it is.
     property ThemeData _target: current
     property var _from: ({})

@@ -55,5 +55,14 @@ QtObject {
     required property color creationTextMuted
     required property color creationAccent
     required property color creationAccentLight
+    required property color savedPage
+    required property color savedCard
+    required property color savedImage
+    required property color savedVideo
+    required property color savedVoice
+    required property color savedGif
+    required property color savedText
+    required property color savedInk
+    required property color savedInkMuted
     readonly property string fontFamily: "Poppins"
 }

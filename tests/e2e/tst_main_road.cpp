@@ -2055,6 +2055,99 @@ private Q_SLOTS:
         STEP(click(shownItem(page(), u"chatBackButton"_s)));
         STEP(waitForPage(u"homeShell"_s));
     }
+
+    // --- Options drawer and saved messages ---
+    // The chat's bookmark opens the saved messages with the rows saved under the profile; the
+    // Photos tab has none; a card's button removes one and the snack bar's "Undo" puts it back.
+    void savedMessagesFromChat()
+    {
+        STEP(waitForPage(u"homeShell"_s));
+        const QString kept =
+            sql(u"INSERT INTO public.saved_community_resources (user_id, community_id, message_id, "
+                "message_type, message_text, sender_name, community_name) VALUES ('%1', '%2', "
+                "gen_random_uuid()::text, 'text', 'Kept for later', 'Ann', 'Road Runners') "
+                "RETURNING id"_s.arg(m_profileId, m_communityId));
+        QVERIFY(!kept.isEmpty());
+        const auto count = [&] {
+            return sql(
+                u"SELECT count(*) FROM public.saved_community_resources WHERE id = '%1'"_s.arg(
+                    kept));
+        };
+        STEP(openChat());
+        STEP(click(shownItem(page(), u"savedMessagesButton"_s)));
+        STEP(waitForPage(u"savedCommunityResourcesScreen"_s));
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = shownItem(page(), u"savedCard_"_s + kept)), 10000);
+        STEP(checkText(page(), u"Kept for later"_s));
+        STEP(checkControlsNamed(u"saved messages"_s));
+        shot(u"40-saved-messages"_s);
+        STEP(click(shownItem(page(), u"savedTab_image"_s)));
+        STEP(checkText(page(), u"No image saved yet"_s));
+        STEP(click(shownItem(page(), u"savedTab_all"_s)));
+        QTRY_VERIFY((card = shownItem(page(), u"savedCard_"_s + kept)));
+        STEP(waitStill(card));
+        STEP(click(shownItem(card, u"unsaveButton"_s)));
+        QTRY_VERIFY(!shownItem(page(), u"savedCard_"_s + kept));
+        QTRY_COMPARE(count(), u"0"_s);
+        QQuickItem* undo = nullptr;
+        QTRY_VERIFY((undo = shown(u"snackBarAction"_s)));
+        STEP(checkText(window()->contentItem(), u"Removed from saved"_s));
+        shot(u"41-saved-removed"_s);
+        STEP(click(undo));
+        QTRY_COMPARE(count(), u"1"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(shownItem(page(), u"savedCard_"_s + kept), 10000);
+        STEP(click(shownItem(page(), u"savedBackButton"_s)));
+        STEP(waitForPage(u"communityMessagesScreen"_s));
+        STEP(click(shownItem(page(), u"chatBackButton"_s)));
+        STEP(waitForPage(u"homeShell"_s));
+    }
+
+    // The settings page's "Options" opens the drawer; "Add to favourites" stores the mark and
+    // the drawer then offers to remove it; "Mute" mutes and says so.
+    void optionsDrawerFavouriteAndMute()
+    {
+        const auto flags = [&] {
+            return sql(u"SELECT is_favorite || ',' || muted FROM public.community_members WHERE "
+                       "community_id = '%1' AND user_id = '%2'"_s.arg(m_communityId, m_profileId));
+        };
+        QCOMPARE(flags(), u"false,false"_s);
+        STEP(openChat());
+        STEP(click(shownItem(page(), u"chatTitle"_s)));
+        STEP(waitForPage(u"communitySettingsScreen"_s));
+        QQuickItem* options = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((options = shownItem(page(), u"optionsAction"_s)), 10000);
+        STEP(waitStill(options));
+        STEP(click(options));
+        QTRY_VERIFY(openPopup(u"communityOptionsDrawer"_s));
+        QQuickItem* favourite = nullptr;
+        QTRY_VERIFY((favourite = shown(u"optionFavorite"_s)));
+        STEP(waitStill(favourite));
+        QCOMPARE(favourite->property("text").toString(), u"Add to favourites"_s);
+        STEP(checkControlsNamed(u"community options"_s));
+        shot(u"42-community-options"_s);
+        STEP(click(favourite));
+        QTRY_VERIFY(!openPopup(u"communityOptionsDrawer"_s));
+        QTRY_COMPARE(flags(), u"true,false"_s);
+        STEP(click(options));
+        QTRY_VERIFY((favourite = shown(u"optionFavorite"_s)));
+        QTRY_COMPARE(favourite->property("text").toString(), u"Remove from favourites"_s);
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY(!openPopup(u"communityOptionsDrawer"_s));
+
+        QQuickItem* mute = shownItem(page(), u"muteAction"_s);
+        STEP(click(mute));
+        STEP(checkText(window()->contentItem(), u"Community muted"_s));
+        QTRY_COMPARE(flags(), u"true,true"_s);
+        QTRY_COMPARE(mute->property("text").toString(), u"Muted"_s);
+        // Later steps start from an unmarked community on the home page.
+        sql(u"UPDATE public.community_members SET is_favorite = false, muted = false, "
+            "notification_level = NULL WHERE community_id = '%1' AND user_id = '%2'"_s.arg(
+                m_communityId, m_profileId));
+        STEP(click(shownItem(page(), u"settingsBackButton"_s)));
+        STEP(waitForPage(u"communityMessagesScreen"_s));
+        STEP(click(shownItem(page(), u"chatBackButton"_s)));
+        STEP(waitForPage(u"homeShell"_s));
+    }
 };
 
 // As main(): the web engine is readied before the application object exists.

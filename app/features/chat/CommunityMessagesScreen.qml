@@ -129,7 +129,8 @@ Page {
                 settingsPage.communityLeft.connect(() => screen.communityLeft());
             }
         }
-        onOpenSaved: screen.openPage(Qt.resolvedUrl("SavedCommunityResourcesScreen.qml"), {})
+        onOpenSaved: screen.openPage(Qt.resolvedUrl("../management/SavedCommunityResourcesScreen.qml"),
+                                     { services: screen.services, profileId: chat.me })
         onOpenPins: pinnedDrawer.show()
         onForwardSelection: screen.openForward(chat.actions.bulkForward())
         onDeleteSelection: bulkDeleteSheet.openForSelection()

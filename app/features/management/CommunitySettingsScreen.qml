@@ -93,6 +93,37 @@ Page {
         settingsState: settings
     }
 
+    // The caller's own switches, seeded from what the page's load read.
+    CommunityPersonalOptions {
+        id: personal
+        services: page.services
+        communityId: page.communityId
+        currentUserId: settings.currentUserId
+        onNotice: text => snackBar.show(text)
+        onReportSent: reportSheet.close()
+    }
+    Connections {
+        target: settings
+        function onDetailsChanged() {
+            personal.reset(settings.isMuted, settings.isFavorite, settings.memeAutoplayEnabled);
+        }
+    }
+    CommunityOptionsDrawer {
+        id: optionsDrawer
+        isFavorite: personal.isFavorite
+        onFavoriteRequested: personal.toggleFavorite()
+        onClearChatRequested: personal.clearChatForMe()
+        onReportRequested: reportSheet.openEmpty()
+        onDisappearingMessagesRequested: page.showDisappearingMessages()
+        onLockRequested: page.showCommunityLock()
+        onPermissionsRequested: page.showGroupPermissions()
+    }
+    ReportGroupSheet {
+        id: reportSheet
+        busy: personal.isReporting
+        onSubmitRequested: reason => personal.submitReport(reason)
+    }
+
     header: ToolBar {
         height: Ui.h(56)
         background: Rectangle { color: Theme.pageBackground }
@@ -105,7 +136,9 @@ Page {
             enabled: page.StackView.view !== null
             contentItem: SettingsIcon { name: "back"; size: Ui.w(24); color: Theme.ink }
             background: null
-            onClicked: page.StackView.view.pop()
+            // Alone on a chat tab's own stack, the page is cleared to show the chat again.
+            onClicked: page.StackView.view.depth > 1 ? page.StackView.view.pop()
+                                                     : page.StackView.view.clear()
         }
         Button {
             id: saveButton
@@ -320,18 +353,24 @@ Page {
                 onTextEdited: settings.description = text
             }
 
-            // Searching, muting and the options drawer are not offered here yet.
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
                 spacing: Ui.w(24)
                 TopAction { text: "Search"; iconName: "search"; enabled: false; Accessible.name: text }
                 TopAction {
-                    text: settings.isMuted ? "Muted" : "Mute"
-                    iconName: settings.isMuted ? "bell_off" : "bell"
-                    enabled: false
+                    objectName: "muteAction"
+                    text: personal.isMuted ? "Muted" : "Mute"
+                    iconName: personal.isMuted ? "bell_off" : "bell"
                     Accessible.name: text
+                    onClicked: personal.toggleMute()
                 }
-                TopAction { text: "Options"; iconName: "more"; enabled: false; Accessible.name: text }
+                TopAction {
+                    objectName: "optionsAction"
+                    text: "Options"
+                    iconName: "more"
+                    Accessible.name: text
+                    onClicked: optionsDrawer.open()
+                }
             }
 
             SettingsRow {
@@ -366,9 +405,22 @@ Page {
                 text: "Auto-play meme sounds"
                 iconName: "volume"
                 subtitle: "Play meme messages automatically in this community"
-                enabled: false
-                checkable: true
-                checked: settings.memeAutoplayEnabled
+                rightPadding: memeSwitch.width + Ui.w(20)
+                onClicked: personal.setMemeAutoplay(!personal.memeAutoplayEnabled)
+                Switch {
+                    id: memeSwitch
+                    objectName: "memeAutoplaySwitch"
+                    anchors.right: parent.right
+                    anchors.rightMargin: Ui.w(8)
+                    anchors.verticalCenter: parent.verticalCenter
+                    checked: personal.memeAutoplayEnabled
+                    Accessible.name: "Auto-play meme sounds"
+                    onToggled: {
+                        personal.setMemeAutoplay(checked);
+                        // The switch shows the stored choice, which may not have moved.
+                        checked = Qt.binding(() => personal.memeAutoplayEnabled);
+                    }
+                }
             }
             SettingsRow {
                 text: "Community Lite"

@@ -131,8 +131,8 @@ SELECT pg_temp.check_writes('authenticated', pg_temp.v('ava'), ARRAY[
   ['SELECT public.replace_community_poll_vote(:poll_priv, :opt_priv, :ava)', '42501'],
   ['INSERT INTO public.community_message_reactions (message_id, user_id, emoji) VALUES (:msg_priv, :ava, ''👍'')', '42501'],
   ['INSERT INTO public.community_message_reactions (message_id, user_id, emoji) VALUES (:msg_ben, :ava, ''👍'')', ''],
-  -- reports name their own reporter
-  ['INSERT INTO public.community_reports (community_id, reporter_id, reason) VALUES (:pub, :ben, ''spam'')', '42501'],
+  -- reports name their own reporter: one naming another is stored under the session's user
+  ['INSERT INTO public.community_reports (community_id, reporter_id, reason) VALUES (:pub, :ben, ''spam'')', ''],
   ['INSERT INTO public.community_reports (community_id, reporter_id, reason) VALUES (:pub, :ava, ''spam'')', ''],
   ['UPDATE public.community_messages SET community_id = :other WHERE id = :msg_ava', '42501'],
   -- own profile: no self-verification, no counts
