@@ -60,6 +60,10 @@ QtObject {
         creationTextMuted: "#8892a4"
         creationAccent: "#6366f1"
         creationAccentLight: "#818cf8"
+        sharedTab: "#4e5cff"
+        viewerBackground: "black"
+        viewerInk: "white"
+        mediaBadge: "#8c000000"
     }
 
     readonly property ThemeData _lightTheme: ThemeData {
@@ -116,6 +120,10 @@ QtObject {
         creationTextMuted: "#687083"
         creationAccent: "#6366f1"
         creationAccentLight: "#818cf8"
+        sharedTab: "#4e5cff"
+        viewerBackground: "black"
+        viewerInk: "white"
+        mediaBadge: "#8c000000"
     }
 
     // The system mode follows the desktop palette's window colour.
@@ -202,6 +210,12 @@ QtObject {
     readonly property color creationTextMuted: _shown("creationTextMuted")
     readonly property color creationAccent: _shown("creationAccent")
     readonly property color creationAccentLight: _shown("creationAccentLight")
+    // The settings page's shared-content tabs: the chosen tab, the full-screen viewer's page and
+    // text, and the patch behind a badge over a picture.
+    readonly property color sharedTab: _shown("sharedTab")
+    readonly property color viewerBackground: _shown("viewerBackground")
+    readonly property color viewerInk: _shown("viewerInk")
+    readonly property color mediaBadge: _shown("mediaBadge")
 
     readonly property var _colorNames: ["screenBackground", "primary", "textOnPrimary", "secondary",
         "textOnSecondary", "error", "textOnError", "surface", "textOnSurface", "background", "textOnBackground",
@@ -210,7 +224,8 @@ QtObject {
         "editorSheet", "editorPill", "editorInk", "editorLink", "editorStory", "editorError", "editorDialog",
         "mediaSheet", "mediaTab", "mediaGif", "fileAccent",
         "creationBackground", "creationSurface", "creationSurfaceHigh", "creationBorder", "creationText",
-        "creationTextMuted", "creationAccent", "creationAccentLight"]
+        "creationTextMuted", "creationAccent", "creationAccentLight",
+        "sharedTab", "viewerBackground", "viewerInk", "mediaBadge"]
     // The theme being moved to, the colours shown when the move began, and how far it is.
     property ThemeData _target: current
     property var _from: ({})

@@ -55,5 +55,9 @@ QtObject {
     required property color creationTextMuted
     required property color creationAccent
     required property color creationAccentLight
+    required property color sharedTab
+    required property color viewerBackground
+    required property color viewerInk
+    required property color mediaBadge
     readonly property string fontFamily: "Poppins"
 }

@@ -188,6 +188,10 @@ QList<ViewCase> viewCases()
         {u"creationTextMuted"_s, u"#8892a4"_s},
         {u"creationAccent"_s, u"#6366f1"_s},
         {u"creationAccentLight"_s, u"#818cf8"_s},
+        {u"sharedTab"_s, u"#4e5cff"_s},
+        {u"viewerBackground"_s, u"black"_s},
+        {u"viewerInk"_s, u"white"_s},
+        {u"mediaBadge"_s, u"#8c000000"_s},
     };
     return {
         {u"VeltoApp.qml"_s, {}},
@@ -453,6 +457,12 @@ QList<ViewCase> viewCases()
         {u"features/management/JoinRequestsSheet.qml"_s, {}},
         {u"features/management/CommunityInviteSheet.qml"_s, {{u"link"_s, u"https://x/c/a"_s}}},
         {u"features/management/CommunityQrSheet.qml"_s, {{u"link"_s, u"https://x/c/a"_s}}},
+        {u"features/management/CommunitySearchSheet.qml"_s, {{u"communityId"_s, u"c1"_s}}},
+        {u"features/management/SearchResultTile.qml"_s,
+         {{u"iconName"_s, u"person"_s}, {u"title"_s, u"ava (You)"_s}, {u"subtitle"_s, u"OWNER"_s}}},
+        {u"features/management/SharedContentIcon.qml"_s, {{u"name"_s, u"globe"_s}}},
+        {u"features/management/SharedContentSection.qml"_s, {{u"communityId"_s, u"c1"_s}}},
+        {u"features/management/SharedContentViewer.qml"_s, {}},
         {u"features/chat/SavedCommunityResourcesScreen.qml"_s, {}},
         {u"features/chat/ThreadDrawer.qml"_s, {{u"chat"_s, QVariant::fromValue(chatState())}}},
         {u"features/chat/ReportSheet.qml"_s, {{u"chat"_s, QVariant::fromValue(chatState())}}},
@@ -1018,7 +1028,11 @@ private Q_SLOTS:
                                              {u"creationText"_s, u"#e8ecf5"_s},
                                              {u"creationTextMuted"_s, u"#8892a4"_s},
                                              {u"creationAccent"_s, u"#6366f1"_s},
-                                             {u"creationAccentLight"_s, u"#818cf8"_s}};
+                                             {u"creationAccentLight"_s, u"#818cf8"_s},
+                                             {u"sharedTab"_s, u"#4e5cff"_s},
+                                             {u"viewerBackground"_s, u"#000000"_s},
+                                             {u"viewerInk"_s, u"#ffffff"_s},
+                                             {u"mediaBadge"_s, u"#8c000000"_s}};
         QTest::newRow("light") << int(ThemeNotifier::ThemeMode::Light)
                                << QVariantMap{{u"screenBackground"_s, u"#f8f8f8"_s},
                                               {u"primary"_s, u"#000000"_s},
@@ -1071,7 +1085,11 @@ private Q_SLOTS:
                                               {u"creationText"_s, u"#151820"_s},
                                               {u"creationTextMuted"_s, u"#687083"_s},
                                               {u"creationAccent"_s, u"#6366f1"_s},
-                                              {u"creationAccentLight"_s, u"#818cf8"_s}};
+                                              {u"creationAccentLight"_s, u"#818cf8"_s},
+                                              {u"sharedTab"_s, u"#4e5cff"_s},
+                                              {u"viewerBackground"_s, u"#000000"_s},
+                                              {u"viewerInk"_s, u"#ffffff"_s},
+                                              {u"mediaBadge"_s, u"#8c000000"_s}};
     }
     void themeValues()
     {

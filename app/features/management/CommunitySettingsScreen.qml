@@ -297,11 +297,17 @@ Page {
                 onTextEdited: settings.description = text
             }
 
-            // Searching, muting and the options drawer are not offered here yet.
+            // Muting and the options drawer are not offered here yet.
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
                 spacing: Ui.w(24)
-                TopAction { text: "Search"; iconName: "search"; enabled: false; Accessible.name: text }
+                TopAction {
+                    objectName: "searchAction"
+                    text: "Search"
+                    iconName: "search"
+                    Accessible.name: text
+                    onClicked: membersSection.openSearch()
+                }
                 TopAction {
                     text: settings.isMuted ? "Muted" : "Mute"
                     iconName: settings.isMuted ? "bell_off" : "bell"
@@ -319,10 +325,11 @@ Page {
                 onClicked: settings.requestInviteLink()
             }
             SettingsRow {
+                objectName: "peopleRow"
                 text: "People"
                 iconName: "groups"
                 subtitle: "Admins, members and pending requests"
-                enabled: false
+                onClicked: membersSection.openSearch()
             }
             SettingsRow {
                 text: "Channel controls"
@@ -412,6 +419,14 @@ Page {
                     if (view && view.depth > 1)
                         view.pop(null);
                 }
+            }
+
+            SharedContentSection {
+                objectName: "sharedContentSection"
+                Layout.fillWidth: true
+                Layout.topMargin: Ui.h(12)
+                services: page.services
+                communityId: page.communityId
             }
         }
     }
