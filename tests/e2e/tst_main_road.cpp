@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -1904,8 +1905,16 @@ private Q_SLOTS:
     void settingsSearchAndSharedContent()
     {
         STEP(waitForPage(u"homeShell"_s));
-        const QString picture = storePublicFile(u"shared-%1.jpg"_s.arg(test::uniqueSuffix()),
-                                                jpegOf(QColor(0x3c, 0xb0, 0x7a)), u"image/jpeg"_s);
+        // Two colours, so that the cell shows more than its background.
+        QImage striped(160, 160, QImage::Format_RGB32);
+        striped.fill(QColor(0x3c, 0xb0, 0x7a));
+        QPainter(&striped).fillRect(0, 80, 160, 80, QColor(0xf4, 0xe0, 0x5a));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        striped.save(&buffer, "JPG");
+        const QString picture =
+            storePublicFile(u"shared-%1.jpg"_s.arg(test::uniqueSuffix()), jpeg, u"image/jpeg"_s);
         QVERIFY(!picture.isEmpty());
         sql(u"INSERT INTO public.community_messages (community_id, sender_id, message_text, "
             "message_type, media_url) VALUES ('%1', '%2', 'Shared picture', 'image', '%3'); "
@@ -1944,7 +1953,8 @@ private Q_SLOTS:
         QCOMPARE(name->property("text").toString(), m_username + u" (You)"_s);
         QVERIFY(openPopup(u"communitySearchSheet"_s)); // still open under the member's sheet
         shot(u"41-search-member-sheet"_s);
-        QTest::keyClick(window(), Qt::Key_Escape);
+        // A press above the sheets closes only the top one.
+        QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(window()->width() / 2, 20));
         QTRY_VERIFY(!openPopup(u"memberSheet"_s));
         QVERIFY(openPopup(u"communitySearchSheet"_s));
         QTest::keyClick(window(), Qt::Key_Escape);
