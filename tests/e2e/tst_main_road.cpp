@@ -1947,6 +1947,12 @@ private Q_SLOTS:
         STEP(checkSeen(own));
         STEP(checkControlsNamed(u"community search"_s));
         shot(u"40-community-search"_s);
+        window()->resize(1280, 800);
+        STEP(waitStill(own));
+        STEP(checkSeen(own));
+        shot(u"40-community-search"_s);
+        window()->resize(390, 844);
+        STEP(waitStill(own));
         STEP(click(own));
         QQuickItem* name = nullptr;
         QTRY_VERIFY((name = shown(u"memberSheetName"_s)));
@@ -1973,10 +1979,24 @@ private Q_SLOTS:
         STEP(checkSeen(cell));
         STEP(checkControlsNamed(u"shared content"_s));
         shot(u"42-shared-media"_s);
+        window()->resize(1280, 800);
+        QTRY_COMPARE(page()->width(), 1280.0);
+        STEP(scrollTo(cell, 0.02));
+        STEP(waitStill(cell));
+        STEP(checkSeen(cell));
+        shot(u"42-shared-media"_s);
+        window()->resize(390, 844);
+        QTRY_COMPARE(page()->width(), 390.0);
+        STEP(scrollTo(cell, 0.02));
+        STEP(waitStill(cell));
         STEP(click(cell));
         QQuickItem* title = nullptr;
         QTRY_VERIFY((title = shown(u"viewerTitle"_s)));
         QCOMPARE(title->property("text").toString(), u"Photo"_s);
+        QQuickItem* full = nullptr;
+        QTRY_VERIFY((full = shown(u"viewerPicture"_s)));
+        QTRY_COMPARE_WITH_TIMEOUT(full->property("status").toInt(), 1, 10000); // Image.Ready
+        STEP(checkSeen(full, false));
         shot(u"43-shared-viewer"_s);
         STEP(click(shown(u"viewerBackButton"_s)));
         QTRY_VERIFY(!shown(u"viewerTitle"_s));
