@@ -120,7 +120,8 @@ ColumnLayout {
                     id: picture
                     anchors.fill: parent
                     source: mediaGrid.cell > 0 ? mediaCell.url : ""
-                    sourceSize: Qt.size(mediaGrid.cell, mediaGrid.cell)
+                    sourceSize.width: mediaGrid.cell
+                    sourceSize.height: mediaGrid.cell
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
                     clip: true
@@ -161,7 +162,8 @@ ColumnLayout {
                     id: gifPicture
                     anchors.fill: parent
                     source: gifGrid.cell > 0 ? gifCell.url : ""
-                    sourceSize: Qt.size(gifGrid.cell, gifGrid.cell)
+                    sourceSize.width: gifGrid.cell
+                    sourceSize.height: gifGrid.cell
                     fillMode: Image.PreserveAspectFit
                     asynchronous: true
                 }
