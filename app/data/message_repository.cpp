@@ -31,6 +31,18 @@ QVariantList listOf(const QStringList& values)
     return QVariantList(values.cbegin(), values.cend());
 }
 
+// An ILIKE pattern holding `text` literally, anywhere: typed wildcards are escaped.
+QString containsPattern(const QString& text)
+{
+    QString pattern = u"%"_s;
+    for (const QChar c : text) {
+        if (c == u'_' || c == u'%' || c == u'\\' || c == u'*')
+            pattern.append(u'\\');
+        pattern.append(c);
+    }
+    return pattern + u'%';
+}
+
 // An older backend without the procedure.
 bool isMissingProcedure(const supabase::Error& error)
 {
@@ -50,6 +62,10 @@ const QString MessageRepository::MessageColumns =
     "poll_options, thumbnail_url"_s;
 
 const QString MessageRepository::HideProcedure = u"hide_community_message_for_me"_s;
+const QString MessageRepository::SearchColumns = u"id, message_text, sender_id, created_at"_s;
+const QString MessageRepository::SharedContentColumns =
+    u"id, community_id, message_text, message_type, media_url, file_url, attachment_type, "
+    "attachment_metadata, created_at, sender_id"_s;
 
 QCoro::Task<supabase::Result<QVariantList>> MessageRepository::latestMessages(QString communityId,
                                                                               int limit)
@@ -443,6 +459,38 @@ QCoro::Task<supabase::Result<void>> MessageRepository::updateDrop(QString dropId
                                                                   QJsonObject update)
 {
     co_return co_await MomentRepository(services()).updateMoment(dropId, update);
+}
+
+QCoro::Task<supabase::Result<QVariantList>> MessageRepository::searchMessages(QString communityId,
+                                                                              QString text)
+{
+    co_return co_await onBackend(
+        [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
+            co_return rowsFrom(co_await client->from(MessagesTable)
+                                   .select(SearchColumns)
+                                   .eq(u"community_id"_s, communityId)
+                                   .eq(u"is_deleted"_s, false)
+                                   .eq(u"is_system_event"_s, false)
+                                   .ilike(u"message_text"_s, containsPattern(text))
+                                   .order(u"created_at"_s, supabase::Order::Descending)
+                                   .limit(SearchLimit)
+                                   .execute());
+        });
+}
+
+QCoro::Task<supabase::Result<QVariantList>>
+MessageRepository::sharedContentRows(QString communityId)
+{
+    co_return co_await onBackend(
+        [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
+            co_return rowsFrom(co_await client->from(MessagesTable)
+                                   .select(SharedContentColumns)
+                                   .eq(u"community_id"_s, communityId)
+                                   .eq(u"is_deleted"_s, false)
+                                   .order(u"created_at"_s, supabase::Order::Descending)
+                                   .limit(SharedContentLimit)
+                                   .execute());
+        });
 }
 
 } // namespace korvantis

@@ -136,6 +136,17 @@ public:
     // Writes `update` to the drop row a message carries.
     virtual QCoro::Task<supabase::Result<void>> updateDrop(QString dropId, QJsonObject update);
 
+    // --- Search and shared content -----------------------------------------------------------
+    static constexpr int SearchLimit = 40;
+    static constexpr int SharedContentLimit = 250;
+    static const QString SearchColumns;
+    static const QString SharedContentColumns;
+    // The newest ordinary messages (not deleted, no system rows) whose text holds `text` as
+    // typed, case aside: its wildcards match only themselves.
+    QCoro::Task<supabase::Result<QVariantList>> searchMessages(QString communityId, QString text);
+    // The newest messages that are not deleted, with the columns that tell what they share.
+    QCoro::Task<supabase::Result<QVariantList>> sharedContentRows(QString communityId);
+
 private:
     QCoro::Task<supabase::Result<bool>> hideByReadAndWrite(QString messageId, QString userId);
 };

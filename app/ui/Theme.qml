@@ -69,6 +69,10 @@ QtObject {
         savedText: "#5c6bc0"
         savedInk: "#ffffff"
         savedInkMuted: "#8b909c"
+        sharedTab: "#4e5cff"
+        viewerBackground: "black"
+        viewerInk: "white"
+        mediaBadge: "#8c000000"
     }
 
     readonly property ThemeData _lightTheme: ThemeData {
@@ -134,6 +138,10 @@ QtObject {
         savedText: "#5c6bc0"
         savedInk: "#ffffff"
         savedInkMuted: "#8b909c"
+        sharedTab: "#4e5cff"
+        viewerBackground: "black"
+        viewerInk: "white"
+        mediaBadge: "#8c000000"
     }
 
     // The system mode follows the desktop palette's window colour.
@@ -230,6 +238,12 @@ QtObject {
     readonly property color savedText: _shown("savedText")
     readonly property color savedInk: _shown("savedInk")
     readonly property color savedInkMuted: _shown("savedInkMuted")
+    // The settings page's shared-content tabs: the chosen tab, the full-screen viewer's page and
+    // text, and the patch behind a badge over a picture.
+    readonly property color sharedTab: _shown("sharedTab")
+    readonly property color viewerBackground: _shown("viewerBackground")
+    readonly property color viewerInk: _shown("viewerInk")
+    readonly property color mediaBadge: _shown("mediaBadge")
 
     readonly property var _colorNames: ["screenBackground", "primary", "textOnPrimary", "secondary",
         "textOnSecondary", "error", "textOnError", "surface", "textOnSurface", "background", "textOnBackground",
@@ -239,7 +253,8 @@ QtObject {
         "mediaSheet", "mediaTab", "mediaGif", "fileAccent",
         "creationBackground", "creationSurface", "creationSurfaceHigh", "creationBorder", "creationText",
         "creationTextMuted", "creationAccent", "creationAccentLight",
-        "savedPage", "savedCard", "savedImage", "savedVideo", "savedVoice", "savedGif", "savedText", "savedInk", "savedInkMuted"]
+        "savedPage", "savedCard", "savedImage", "savedVideo", "savedVoice", "savedGif", "savedText", "savedInk", "savedInkMuted",
+        "sharedTab", "viewerBackground", "viewerInk", "mediaBadge"]
     // The theme being moved to, the colours shown when the move began, and how far it is.
     property ThemeData _target: current
     property var _from: ({})

@@ -64,5 +64,9 @@ QtObject {
     required property color savedText
     required property color savedInk
     required property color savedInkMuted
+    required property color sharedTab
+    required property color viewerBackground
+    required property color viewerInk
+    required property color mediaBadge
     readonly property string fontFamily: "Poppins"
 }

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -2143,6 +2144,114 @@ private Q_SLOTS:
         sql(u"UPDATE public.community_members SET is_favorite = false, muted = false, "
             "notification_level = NULL WHERE community_id = '%1' AND user_id = '%2'"_s.arg(
                 m_communityId, m_profileId));
+        STEP(click(shownItem(page(), u"settingsBackButton"_s)));
+        STEP(waitForPage(u"communityMessagesScreen"_s));
+        STEP(click(shownItem(page(), u"chatBackButton"_s)));
+        STEP(waitForPage(u"homeShell"_s));
+    }
+
+    // --- Member search, message search and shared content ---
+    // The settings page's "Search" opens the community search: one's own username finds one's
+    // entry marked "(You)" and no message ("No results"); the entry opens the member sheet above
+    // the search. A picture posted in the chat is on the page's Media tab and opens full screen.
+    void settingsSearchAndSharedContent()
+    {
+        STEP(waitForPage(u"homeShell"_s));
+        // Two colours, so that the cell shows more than its background.
+        QImage striped(160, 160, QImage::Format_RGB32);
+        striped.fill(QColor(0x3c, 0xb0, 0x7a));
+        QPainter(&striped).fillRect(0, 80, 160, 80, QColor(0xf4, 0xe0, 0x5a));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        striped.save(&buffer, "JPG");
+        const QString picture =
+            storePublicFile(u"shared-%1.jpg"_s.arg(test::uniqueSuffix()), jpeg, u"image/jpeg"_s);
+        QVERIFY(!picture.isEmpty());
+        sql(u"INSERT INTO public.community_messages (community_id, sender_id, message_text, "
+            "message_type, media_url) VALUES ('%1', '%2', 'Shared picture', 'image', '%3'); "
+            "SELECT 1"_s.arg(m_communityId, m_profileId, picture));
+        STEP(openChat());
+        STEP(click(shownItem(page(), u"chatTitle"_s)));
+        STEP(waitForPage(u"communitySettingsScreen"_s));
+
+        QQuickItem* search = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((search = shownItem(page(), u"searchAction"_s)), 10000);
+        STEP(waitStill(search));
+        STEP(click(search));
+        QQuickItem* field = nullptr;
+        QTRY_VERIFY((field = shown(u"communitySearchField"_s)));
+        QTRY_VERIFY(shownNamedText(window()->contentItem(), u"messageSearchEmpty"_s,
+                                   u"Type at least 2 letters to search chat"_s));
+        STEP(typeInto(field, m_username));
+        QQuickItem* own = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((own = shownWhere(window()->contentItem(),
+                                                   [&](QQuickItem* item) {
+                                                       return item->objectName() ==
+                                                                  "memberResult"_L1 &&
+                                                              item->property("title").toString() ==
+                                                                  m_username + u" (You)"_s;
+                                                   })),
+                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            shownNamedText(window()->contentItem(), u"messageSearchEmpty"_s, u"No results"_s),
+            10000);
+        STEP(checkSeen(own));
+        STEP(checkControlsNamed(u"community search"_s));
+        shot(u"40-community-search"_s);
+        window()->resize(1280, 800);
+        STEP(waitStill(own));
+        STEP(checkSeen(own));
+        shot(u"40-community-search"_s);
+        window()->resize(390, 844);
+        STEP(waitStill(own));
+        STEP(click(own));
+        QQuickItem* name = nullptr;
+        QTRY_VERIFY((name = shown(u"memberSheetName"_s)));
+        QCOMPARE(name->property("text").toString(), m_username + u" (You)"_s);
+        QVERIFY(openPopup(u"communitySearchSheet"_s)); // still open under the member's sheet
+        shot(u"41-search-member-sheet"_s);
+        // A press above the sheets closes only the top one.
+        QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(window()->width() / 2, 20));
+        QTRY_VERIFY(!openPopup(u"memberSheet"_s));
+        QVERIFY(openPopup(u"communitySearchSheet"_s));
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY(!openPopup(u"communitySearchSheet"_s));
+
+        QQuickItem* cell = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (cell = shownWhere(page(),
+                               [&](QQuickItem* item) {
+                                   return item->objectName() == "sharedMediaCell"_L1 &&
+                                          item->property("url").toString() == picture;
+                               })),
+            10000);
+        STEP(scrollTo(cell, 0.02));
+        STEP(waitStill(cell));
+        STEP(checkSeen(cell));
+        STEP(checkControlsNamed(u"shared content"_s));
+        shot(u"42-shared-media"_s);
+        window()->resize(1280, 800);
+        QTRY_COMPARE(page()->width(), 1280.0);
+        STEP(scrollTo(cell, 0.02));
+        STEP(waitStill(cell));
+        STEP(checkSeen(cell));
+        shot(u"42-shared-media"_s);
+        window()->resize(390, 844);
+        QTRY_COMPARE(page()->width(), 390.0);
+        STEP(scrollTo(cell, 0.02));
+        STEP(waitStill(cell));
+        STEP(click(cell));
+        QQuickItem* title = nullptr;
+        QTRY_VERIFY((title = shown(u"viewerTitle"_s)));
+        QCOMPARE(title->property("text").toString(), u"Photo"_s);
+        QQuickItem* full = nullptr;
+        QTRY_VERIFY((full = shown(u"viewerPicture"_s)));
+        QTRY_COMPARE_WITH_TIMEOUT(full->property("status").toInt(), 1, 10000); // Image.Ready
+        STEP(checkSeen(full, false));
+        shot(u"43-shared-viewer"_s);
+        STEP(click(shown(u"viewerBackButton"_s)));
+        QTRY_VERIFY(!shown(u"viewerTitle"_s));
         STEP(click(shownItem(page(), u"settingsBackButton"_s)));
         STEP(waitForPage(u"communityMessagesScreen"_s));
         STEP(click(shownItem(page(), u"chatBackButton"_s)));

@@ -216,6 +216,10 @@ QList<ViewCase> viewCases()
         {u"savedText"_s, u"#5c6bc0"_s},
         {u"savedInk"_s, u"#ffffff"_s},
         {u"savedInkMuted"_s, u"#8b909c"_s},
+        {u"sharedTab"_s, u"#4e5cff"_s},
+        {u"viewerBackground"_s, u"black"_s},
+        {u"viewerInk"_s, u"white"_s},
+        {u"mediaBadge"_s, u"#8c000000"_s},
     };
     return {
         {u"VeltoApp.qml"_s, {}},
@@ -510,6 +514,12 @@ QList<ViewCase> viewCases()
         {u"features/management/OptionsIcon.qml"_s, {{u"name"_s, u"star"_s}}},
         {u"features/management/CommunityOptionsDrawer.qml"_s, {}},
         {u"features/management/ReportGroupSheet.qml"_s, {}},
+        {u"features/management/CommunitySearchSheet.qml"_s, {{u"communityId"_s, u"c1"_s}}},
+        {u"features/management/SearchResultTile.qml"_s,
+         {{u"iconName"_s, u"person"_s}, {u"title"_s, u"ava (You)"_s}, {u"subtitle"_s, u"OWNER"_s}}},
+        {u"features/management/SharedContentIcon.qml"_s, {{u"name"_s, u"globe"_s}}},
+        {u"features/management/SharedContentSection.qml"_s, {{u"communityId"_s, u"c1"_s}}},
+        {u"features/management/SharedContentViewer.qml"_s, {}},
         {u"features/chat/ThreadDrawer.qml"_s, {{u"chat"_s, QVariant::fromValue(chatState())}}},
         {u"features/chat/ReportSheet.qml"_s, {{u"chat"_s, QVariant::fromValue(chatState())}}},
         // Sending files and voice notes.
@@ -1053,403 +1063,462 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QVariantMap>("expected");
-        QTest::newRow("dark") << int(ThemeNotifier::ThemeMode::Dark) << QVariantMap
-        {
-            {u"screenBackground"_s, u"#0a0a0a"_s}, {u"primary"_s, u"#ffffff"_s},
-                {u"textOnPrimary"_s, u"#000000"_s}, {u"secondary"_s, u"#03dac6"_s},
-                {u"textOnSecondary"_s, u"#000000"_s}, {u"error"_s, u"#cf6679"_s},
-                {u"textOnError"_s, u"#000000"_s}, {u"surface"_s, u"#0a0a0a"_s},
-                {u"textOnSurface"_s, u"#ffffff"_s}, {u"background"_s, u"#121212"_s},
-                {u"textOnBackground"_s, u"#ffffff"_s}, {u"sheetBackground"_s, u"#12151c"_s},
-                {u"sheetBorder"_s, u"#232833"_s}, {u"sheetHandle"_s, u"#3a404c"_s},
-                {u"snackBackground"_s, u"#323232"_s}, {u"snackText"_s, u"#ffffff"_s},
-                {u"snackAction"_s, u"#64b5f6"_s}, {u"alert"_s, u"#ff5d73"_s},
-                {u"alertSoft"_s, u"#24ff5d73"_s}, {u"ink"_s, u"#ffffff"_s},
-                {u"inkMuted"_s, u"#9ca3af"_s}, {u"accent"_s, u"#4ca6ff"_s},
-                {u"panelBackground"_s, u"#1a1d24"_s}, {u"panelText"_s, u"#ffffff"_s},
-                {u"panelField"_s, u"#22252d"_s}, {u"searchField"_s, u"#161a21"_s},
-                {u"pageBackground"_s, u"#0c0f14"_s}, {u"divider"_s, u"#2a2f3a"_s},
-                {u"textSecondary"_s, u"#99ffffff"_s}, {u"communityAccent"_s, u"#339bff"_s},
-                {u"accentLabel"_s, u"#ffffff"_s}, {u"publicMark"_s, u"#22c55e"_s},
-                {u"privateMark"_s, u"#f59e0b"_s}, {u"editorSheet"_s, u"#11131a"_s},
-                {u"editorPill"_s, u"#2a2d39"_s}, {u"editorInk"_s, u"#ffffff"_s},
-                {u"editorLink"_s, u"#448aff"_s}, {u"editorStory"_s, u"#ffd166"_s},
-                {u"editorError"_s, u"#ff8a80"_s}, {u"editorDialog"_s, u"#17171c"_s},
-                {u"mediaSheet"_s, u"#17181e"_s}, {u"mediaTab"_s, u"#2f5dff"_s},
-                {u"mediaGif"_s, u"#ff6b6b"_s}, {u"fileAccent"_s, u"#3b82f6"_s},
-                {u"creationBackground"_s, u"#08090e"_s}, {u"creationSurface"_s, u"#13161e"_s},
-                {u"creationSurfaceHigh"_s, u"#1c2030"_s}, {u"creationBorder"_s, u"#252a3a"_s},
-                {u"creationText"_s, u"#e8ecf5"_s}, {u"creationTextMuted"_s, u"#8892a4"_s},
-                {u"creationAccent"_s, u"#6366f1"_s}, {u"creationAccentLight"_s, u"#818cf8"_s},
-                {u"drawerBackground"_s, u"#0c0f14"_s}, {u"miniText"_s, u"#ffffff"_s},
-                {u"momentViewerBackground"_s,       u"#090b10"_s,
-                 {u"savedPage"_s, u"#0c0f14"_s},    {u"savedCard"_s, u"#1a1d27"_s},
-                 {u"savedImage"_s, u"#42a5f5"_s},   {u"savedVideo"_s, u"#ef5350"_s},
-                 {u"savedVoice"_s, u"#66bb6a"_s},   {u"savedGif"_s, u"#ab47bc"_s},
-                 {u"savedText"_s, u"#5c6bc0"_s},    {u"savedInk"_s, u"#ffffff"_s},
-                 {u"savedInkMuted"_s, u"#8b909c"_s}};
-            QTest::newRow("light") << int(ThemeNotifier::ThemeMode::Light) << QVariantMap
-            {
-                {u"screenBackground"_s, u"#f8f8f8"_s}, {u"primary"_s, u"#000000"_s},
-                    {u"textOnPrimary"_s, u"#ffffff"_s}, {u"secondary"_s, u"#03dac6"_s},
-                    {u"textOnSecondary"_s, u"#000000"_s}, {u"error"_s, u"#b00020"_s},
-                    {u"textOnError"_s, u"#ffffff"_s}, {u"surface"_s, u"#f8f8f8"_s},
-                    {u"textOnSurface"_s, u"#000000"_s}, {u"background"_s, u"#ffffff"_s},
-                    {u"textOnBackground"_s, u"#000000"_s}, {u"sheetBackground"_s, u"#ffffff"_s},
-                    {u"sheetBorder"_s, u"#e5e7eb"_s}, {u"sheetHandle"_s, u"#c5cad3"_s},
-                    {u"snackBackground"_s, u"#323232"_s}, {u"snackText"_s, u"#ffffff"_s},
-                    {u"snackAction"_s, u"#64b5f6"_s}, {u"alert"_s, u"#ff5d73"_s},
-                    {u"alertSoft"_s, u"#24ff5d73"_s}, {u"ink"_s, u"#111318"_s},
-                    {u"inkMuted"_s, u"#6b7280"_s}, {u"accent"_s, u"#4ca6ff"_s},
-                    {u"panelBackground"_s, u"#ffffff"_s}, {u"panelText"_s, u"#111111"_s},
-                    {u"panelField"_s, u"#f1f3f4"_s}, {u"searchField"_s, u"#ebebeb"_s},
-                    {u"pageBackground"_s, u"#f8f8f8"_s}, {u"divider"_s, u"#eef0f3"_s},
-                    {u"textSecondary"_s, u"#8c000000"_s}, {u"communityAccent"_s, u"#339bff"_s},
-                    {u"accentLabel"_s, u"#ffffff"_s}, {u"publicMark"_s, u"#16a34a"_s},
-                    {u"privateMark"_s, u"#d97706"_s}, {u"editorSheet"_s, u"#11131a"_s},
-                    {u"editorPill"_s, u"#2a2d39"_s}, {u"editorInk"_s, u"#ffffff"_s},
-                    {u"editorLink"_s, u"#448aff"_s}, {u"editorStory"_s, u"#ffd166"_s},
-                    {u"editorError"_s, u"#ff8a80"_s}, {u"editorDialog"_s, u"#17171c"_s},
-                    {u"mediaSheet"_s, u"#ffffff"_s}, {u"mediaTab"_s, u"#2f5dff"_s},
-                    {u"mediaGif"_s, u"#ff6b6b"_s}, {u"fileAccent"_s, u"#3b82f6"_s},
-                    {u"creationBackground"_s, u"#f7f8fc"_s}, {u"creationSurface"_s, u"#ffffff"_s},
-                    {u"creationSurfaceHigh"_s, u"#f0f2f7"_s}, {u"creationBorder"_s, u"#dde1ea"_s},
-                    {u"creationText"_s, u"#151820"_s}, {u"creationTextMuted"_s, u"#687083"_s},
-                    {u"creationAccent"_s, u"#6366f1"_s}, {u"creationAccentLight"_s, u"#818cf8"_s},
-                    {u"drawerBackground"_s, u"#ffffff"_s}, {u"miniText"_s, u"#10131a"_s},
-                    {u"momentViewerBackground"_s,       u"#090b10"_s,
-                     {u"savedPage"_s, u"#0c0f14"_s},    {u"savedCard"_s, u"#1a1d27"_s},
-                     {u"savedImage"_s, u"#42a5f5"_s},   {u"savedVideo"_s, u"#ef5350"_s},
-                     {u"savedVoice"_s, u"#66bb6a"_s},   {u"savedGif"_s, u"#ab47bc"_s},
-                     {u"savedText"_s, u"#5c6bc0"_s},    {u"savedInk"_s, u"#ffffff"_s},
-                     {u"savedInkMuted"_s, u"#8b909c"_s}};
-            }
-            void themeValues()
-            {
-                QFETCH(int, mode);
-                QFETCH(QVariantMap, expected);
-                test::MessageCollector warnings(QtWarningMsg);
-                auto engine = makeEngine(warnings);
-                QQmlComponent probe(engine.get());
-                probe.setData("import QtQml\nimport Korvantis\nQtObject { readonly property var "
-                              "theme: Theme }",
-                              QUrl(u"qrc:/theme-probe.qml"_s));
-                std::unique_ptr<QObject> holder(probe.create());
-                QVERIFY2(holder, qPrintable(probe.errorString()));
-                auto* theme = holder->property("theme").value<QObject*>();
-                QVERIFY(theme);
-                ThemeNotifier* notifier = m_app->app().themeNotifier();
-                const auto restore =
-                    qScopeGuard([notifier] { notifier->setMode(ThemeNotifier::ThemeMode::Dark); });
-                notifier->setMode(ThemeNotifier::ThemeMode(mode));
-                QTRY_COMPARE(theme->property("screenBackground").value<QColor>(),
-                             QColor(expected.value(u"screenBackground"_s).toString()));
+        QTest::newRow("dark") << int(ThemeNotifier::ThemeMode::Dark)
+                              << QVariantMap{{u"screenBackground"_s, u"#0a0a0a"_s},
+                                             {u"primary"_s, u"#ffffff"_s},
+                                             {u"textOnPrimary"_s, u"#000000"_s},
+                                             {u"secondary"_s, u"#03dac6"_s},
+                                             {u"textOnSecondary"_s, u"#000000"_s},
+                                             {u"error"_s, u"#cf6679"_s},
+                                             {u"textOnError"_s, u"#000000"_s},
+                                             {u"surface"_s, u"#0a0a0a"_s},
+                                             {u"textOnSurface"_s, u"#ffffff"_s},
+                                             {u"background"_s, u"#121212"_s},
+                                             {u"textOnBackground"_s, u"#ffffff"_s},
+                                             {u"sheetBackground"_s, u"#12151c"_s},
+                                             {u"sheetBorder"_s, u"#232833"_s},
+                                             {u"sheetHandle"_s, u"#3a404c"_s},
+                                             {u"snackBackground"_s, u"#323232"_s},
+                                             {u"snackText"_s, u"#ffffff"_s},
+                                             {u"snackAction"_s, u"#64b5f6"_s},
+                                             {u"alert"_s, u"#ff5d73"_s},
+                                             {u"alertSoft"_s, u"#24ff5d73"_s},
+                                             {u"ink"_s, u"#ffffff"_s},
+                                             {u"inkMuted"_s, u"#9ca3af"_s},
+                                             {u"accent"_s, u"#4ca6ff"_s},
+                                             {u"panelBackground"_s, u"#1a1d24"_s},
+                                             {u"panelText"_s, u"#ffffff"_s},
+                                             {u"panelField"_s, u"#22252d"_s},
+                                             {u"searchField"_s, u"#161a21"_s},
+                                             {u"pageBackground"_s, u"#0c0f14"_s},
+                                             {u"divider"_s, u"#2a2f3a"_s},
+                                             {u"textSecondary"_s, u"#99ffffff"_s},
+                                             {u"communityAccent"_s, u"#339bff"_s},
+                                             {u"accentLabel"_s, u"#ffffff"_s},
+                                             {u"publicMark"_s, u"#22c55e"_s},
+                                             {u"privateMark"_s, u"#f59e0b"_s},
+                                             {u"editorSheet"_s, u"#11131a"_s},
+                                             {u"editorPill"_s, u"#2a2d39"_s},
+                                             {u"editorInk"_s, u"#ffffff"_s},
+                                             {u"editorLink"_s, u"#448aff"_s},
+                                             {u"editorStory"_s, u"#ffd166"_s},
+                                             {u"editorError"_s, u"#ff8a80"_s},
+                                             {u"editorDialog"_s, u"#17171c"_s},
+                                             {u"mediaSheet"_s, u"#17181e"_s},
+                                             {u"mediaTab"_s, u"#2f5dff"_s},
+                                             {u"mediaGif"_s, u"#ff6b6b"_s},
+                                             {u"fileAccent"_s, u"#3b82f6"_s},
+                                             {u"creationBackground"_s, u"#08090e"_s},
+                                             {u"creationSurface"_s, u"#13161e"_s},
+                                             {u"creationSurfaceHigh"_s, u"#1c2030"_s},
+                                             {u"creationBorder"_s, u"#252a3a"_s},
+                                             {u"creationText"_s, u"#e8ecf5"_s},
+                                             {u"creationTextMuted"_s, u"#8892a4"_s},
+                                             {u"creationAccent"_s, u"#6366f1"_s},
+                                             {u"creationAccentLight"_s, u"#818cf8"_s},
+                                             {u"drawerBackground"_s, u"#0c0f14"_s},
+                                             {u"miniText"_s, u"#ffffff"_s},
+                                             {u"momentViewerBackground"_s, u"#090b10"_s},
+                                             {u"savedPage"_s, u"#0c0f14"_s},
+                                             {u"savedCard"_s, u"#1a1d27"_s},
+                                             {u"savedImage"_s, u"#42a5f5"_s},
+                                             {u"savedVideo"_s, u"#ef5350"_s},
+                                             {u"savedVoice"_s, u"#66bb6a"_s},
+                                             {u"savedGif"_s, u"#ab47bc"_s},
+                                             {u"savedText"_s, u"#5c6bc0"_s},
+                                             {u"savedInk"_s, u"#ffffff"_s},
+                                             {u"savedInkMuted"_s, u"#8b909c"_s},
+                                             {u"sharedTab"_s, u"#4e5cff"_s},
+                                             {u"viewerBackground"_s, u"#000000"_s},
+                                             {u"viewerInk"_s, u"#ffffff"_s},
+                                             {u"mediaBadge"_s, u"#8c000000"_s}};
+        QTest::newRow("light") << int(ThemeNotifier::ThemeMode::Light)
+                               << QVariantMap{{u"screenBackground"_s, u"#f8f8f8"_s},
+                                              {u"primary"_s, u"#000000"_s},
+                                              {u"textOnPrimary"_s, u"#ffffff"_s},
+                                              {u"secondary"_s, u"#03dac6"_s},
+                                              {u"textOnSecondary"_s, u"#000000"_s},
+                                              {u"error"_s, u"#b00020"_s},
+                                              {u"textOnError"_s, u"#ffffff"_s},
+                                              {u"surface"_s, u"#f8f8f8"_s},
+                                              {u"textOnSurface"_s, u"#000000"_s},
+                                              {u"background"_s, u"#ffffff"_s},
+                                              {u"textOnBackground"_s, u"#000000"_s},
+                                              {u"sheetBackground"_s, u"#ffffff"_s},
+                                              {u"sheetBorder"_s, u"#e5e7eb"_s},
+                                              {u"sheetHandle"_s, u"#c5cad3"_s},
+                                              {u"snackBackground"_s, u"#323232"_s},
+                                              {u"snackText"_s, u"#ffffff"_s},
+                                              {u"snackAction"_s, u"#64b5f6"_s},
+                                              {u"alert"_s, u"#ff5d73"_s},
+                                              {u"alertSoft"_s, u"#24ff5d73"_s},
+                                              {u"ink"_s, u"#111318"_s},
+                                              {u"inkMuted"_s, u"#6b7280"_s},
+                                              {u"accent"_s, u"#4ca6ff"_s},
+                                              {u"panelBackground"_s, u"#ffffff"_s},
+                                              {u"panelText"_s, u"#111111"_s},
+                                              {u"panelField"_s, u"#f1f3f4"_s},
+                                              {u"searchField"_s, u"#ebebeb"_s},
+                                              {u"pageBackground"_s, u"#f8f8f8"_s},
+                                              {u"divider"_s, u"#eef0f3"_s},
+                                              {u"textSecondary"_s, u"#8c000000"_s},
+                                              {u"communityAccent"_s, u"#339bff"_s},
+                                              {u"accentLabel"_s, u"#ffffff"_s},
+                                              {u"publicMark"_s, u"#16a34a"_s},
+                                              {u"privateMark"_s, u"#d97706"_s},
+                                              {u"editorSheet"_s, u"#11131a"_s},
+                                              {u"editorPill"_s, u"#2a2d39"_s},
+                                              {u"editorInk"_s, u"#ffffff"_s},
+                                              {u"editorLink"_s, u"#448aff"_s},
+                                              {u"editorStory"_s, u"#ffd166"_s},
+                                              {u"editorError"_s, u"#ff8a80"_s},
+                                              {u"editorDialog"_s, u"#17171c"_s},
+                                              {u"mediaSheet"_s, u"#ffffff"_s},
+                                              {u"mediaTab"_s, u"#2f5dff"_s},
+                                              {u"mediaGif"_s, u"#ff6b6b"_s},
+                                              {u"fileAccent"_s, u"#3b82f6"_s},
+                                              {u"creationBackground"_s, u"#f7f8fc"_s},
+                                              {u"creationSurface"_s, u"#ffffff"_s},
+                                              {u"creationSurfaceHigh"_s, u"#f0f2f7"_s},
+                                              {u"creationBorder"_s, u"#dde1ea"_s},
+                                              {u"creationText"_s, u"#151820"_s},
+                                              {u"creationTextMuted"_s, u"#687083"_s},
+                                              {u"creationAccent"_s, u"#6366f1"_s},
+                                              {u"creationAccentLight"_s, u"#818cf8"_s},
+                                              {u"drawerBackground"_s, u"#ffffff"_s},
+                                              {u"miniText"_s, u"#10131a"_s},
+                                              {u"momentViewerBackground"_s, u"#090b10"_s},
+                                              {u"savedPage"_s, u"#0c0f14"_s},
+                                              {u"savedCard"_s, u"#1a1d27"_s},
+                                              {u"savedImage"_s, u"#42a5f5"_s},
+                                              {u"savedVideo"_s, u"#ef5350"_s},
+                                              {u"savedVoice"_s, u"#66bb6a"_s},
+                                              {u"savedGif"_s, u"#ab47bc"_s},
+                                              {u"savedText"_s, u"#5c6bc0"_s},
+                                              {u"savedInk"_s, u"#ffffff"_s},
+                                              {u"savedInkMuted"_s, u"#8b909c"_s},
+                                              {u"sharedTab"_s, u"#4e5cff"_s},
+                                              {u"viewerBackground"_s, u"#000000"_s},
+                                              {u"viewerInk"_s, u"#ffffff"_s},
+                                              {u"mediaBadge"_s, u"#8c000000"_s}};
+    }
+    void themeValues()
+    {
+        QFETCH(int, mode);
+        QFETCH(QVariantMap, expected);
+        test::MessageCollector warnings(QtWarningMsg);
+        auto engine = makeEngine(warnings);
+        QQmlComponent probe(engine.get());
+        probe.setData("import QtQml\nimport Korvantis\nQtObject { readonly property var "
+                      "theme: Theme }",
+                      QUrl(u"qrc:/theme-probe.qml"_s));
+        std::unique_ptr<QObject> holder(probe.create());
+        QVERIFY2(holder, qPrintable(probe.errorString()));
+        auto* theme = holder->property("theme").value<QObject*>();
+        QVERIFY(theme);
+        ThemeNotifier* notifier = m_app->app().themeNotifier();
+        const auto restore =
+            qScopeGuard([notifier] { notifier->setMode(ThemeNotifier::ThemeMode::Dark); });
+        notifier->setMode(ThemeNotifier::ThemeMode(mode));
+        QTRY_COMPARE(theme->property("screenBackground").value<QColor>(),
+                     QColor(expected.value(u"screenBackground"_s).toString()));
 
-                QCOMPARE(theme->property("isDark").toBool(),
-                         mode == int(ThemeNotifier::ThemeMode::Dark));
-                QCOMPARE(theme->property("fontFamily").toString(), u"Poppins"_s);
-                // Every colour the two theme objects carry is in the table, and each has its value;
-                // of the tokens written as a light and dark pair, a sample shows the pair's order.
-                const QStringList themed = theme->property("_colorNames").toStringList();
-                QVERIFY(!themed.isEmpty());
-                const QMetaObject* meta = theme->metaObject();
-                int colours = 0;
-                for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-                    const QMetaProperty property = meta->property(i);
-                    const QString name = QString::fromLatin1(property.name());
-                    if (property.metaType().id() != QMetaType::QColor || name.startsWith(u'_') ||
-                        (!themed.contains(name) && !expected.contains(name)))
-                        continue;
-                    ++colours;
-                    QVERIFY2(expected.contains(name),
-                             qPrintable(name + u" has no expected value"_s));
-                    QCOMPARE(property.read(theme).value<QColor>().name(QColor::HexArgb),
-                             QColor(expected.value(name).toString()).name(QColor::HexArgb));
-                }
-                QCOMPARE(colours, expected.size());
-                QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
-            }
+        QCOMPARE(theme->property("isDark").toBool(), mode == int(ThemeNotifier::ThemeMode::Dark));
+        QCOMPARE(theme->property("fontFamily").toString(), u"Poppins"_s);
+        // Every colour the two theme objects carry is in the table, and each has its value;
+        // of the tokens written as a light and dark pair, a sample shows the pair's order.
+        const QStringList themed = theme->property("_colorNames").toStringList();
+        QVERIFY(!themed.isEmpty());
+        const QMetaObject* meta = theme->metaObject();
+        int colours = 0;
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty property = meta->property(i);
+            const QString name = QString::fromLatin1(property.name());
+            if (property.metaType().id() != QMetaType::QColor || name.startsWith(u'_') ||
+                (!themed.contains(name) && !expected.contains(name)))
+                continue;
+            ++colours;
+            QVERIFY2(expected.contains(name), qPrintable(name + u" has no expected value"_s));
+            QCOMPARE(property.read(theme).value<QColor>().name(QColor::HexArgb),
+                     QColor(expected.value(name).toString()).name(QColor::HexArgb));
+        }
+        QCOMPARE(colours, expected.size());
+        QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
+    }
 
-            // The sign-up and pane screens at a phone size and two desktop sizes (and in a 320 px
-            // pane of a large window), and views with long names at the phone size: nothing drawn
-            // past its box, fonts of a sane size.
-            void screensFitTheirBox_data()
-            {
-                QTest::addColumn<QString>("file");
-                QTest::addColumn<QVariantMap>("properties");
-                QTest::addColumn<QSize>("size");
-                QTest::addColumn<int>("paneWidth");
-                const QStringList files{u"features/signin/ChooseUsernameScreen.qml"_s,
-                                        u"features/signin/AddProfilePhotoScreen.qml"_s,
-                                        u"features/communities/SearchCommunitiesScreen.qml"_s,
-                                        u"features/library/GamesCatalogSection.qml"_s};
-                const QList<QSize> sizes{{390, 844}, {1280, 800}, {1920, 1080}};
-                for (const QString& file : files) {
-                    for (const QSize& size : sizes)
-                        QTest::addRow("%s %dx%d", qPrintable(file), size.width(), size.height())
-                            << file << QVariantMap() << size << 0;
-                }
-                for (const QString& file : files.mid(2))
-                    QTest::addRow("%s in a 320 px pane", qPrintable(file))
-                        << file << QVariantMap() << QSize(1920, 1080) << 320;
+    // The sign-up and pane screens at a phone size and two desktop sizes (and in a 320 px
+    // pane of a large window), and views with long names at the phone size: nothing drawn
+    // past its box, fonts of a sane size.
+    void screensFitTheirBox_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QVariantMap>("properties");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("paneWidth");
+        const QStringList files{u"features/signin/ChooseUsernameScreen.qml"_s,
+                                u"features/signin/AddProfilePhotoScreen.qml"_s,
+                                u"features/communities/SearchCommunitiesScreen.qml"_s,
+                                u"features/library/GamesCatalogSection.qml"_s};
+        const QList<QSize> sizes{{390, 844}, {1280, 800}, {1920, 1080}};
+        for (const QString& file : files) {
+            for (const QSize& size : sizes)
+                QTest::addRow("%s %dx%d", qPrintable(file), size.width(), size.height())
+                    << file << QVariantMap() << size << 0;
+        }
+        for (const QString& file : files.mid(2))
+            QTest::addRow("%s in a 320 px pane", qPrintable(file))
+                << file << QVariantMap() << QSize(1920, 1080) << 320;
 
-                const QString longName = u"Maximilian Alexander Konstantin of the Long Names"_s;
-                const QString longUsername = u"a_really_long_username_that_goes_on_and_on"_s;
-                QTest::newRow("account tiles with long names")
-                    << u"features/signin/AccountSwitcher.qml"_s
-                    << QVariantMap{{u"accounts"_s,
-                                    QVariantList{QVariantMap{{u"profile_id"_s, u"p1"_s},
-                                                             {u"username"_s, longUsername},
-                                                             {u"above_name"_s, longName},
-                                                             {u"is_verified"_s, true}},
-                                                 QVariantMap{{u"profile_id"_s, u"p2"_s},
-                                                             {u"username"_s, u"bo"_s}}}}}
-                    << QSize(390, 844) << 0;
-                QTest::newRow("thoughts of a long name")
-                    << u"features/creation/ThoughtsManager.qml"_s
-                    << QVariantMap{{u"profile"_s, QVariantMap{{u"username"_s, longUsername}}}}
-                    << QSize(390, 844) << 0;
-            }
-            void screensFitTheirBox()
-            {
-                QFETCH(QString, file);
-                QFETCH(QVariantMap, properties);
-                QFETCH(QSize, size);
-                QFETCH(int, paneWidth);
-                test::MessageCollector warnings(QtWarningMsg);
-                auto engine = makeEngine(warnings);
-                QQmlComponent frame(engine.get());
-                frame.setData(test::LayoutFrame, QUrl(u"qrc:/layout-frame.qml"_s));
-                std::unique_ptr<QObject> root(
-                    frame.createWithInitialProperties({{u"paneWidth"_s, paneWidth}}));
-                QVERIFY2(root, qPrintable(frame.errorString()));
-                auto* window = qobject_cast<QQuickWindow*>(root.get());
-                QVERIFY(window);
-                window->resize(size);
-                // Boxes of a scrolling list in the program: the games section, the thoughts strip
-                // and the account list.
-                const bool inList = !file.endsWith(u"Screen.qml"_s);
-                QVariant pushed;
-                QMetaObject::invokeMethod(
-                    root.get(), "pushScreen", Q_RETURN_ARG(QVariant, pushed),
-                    Q_ARG(QVariant, QVariant(u"qrc:/qt/qml/Korvantis/"_s + file)),
-                    Q_ARG(QVariant, properties), Q_ARG(QVariant, inList));
-                auto* screen = pushed.value<QQuickItem*>();
-                QVERIFY2(screen, qPrintable(warnings.joined()));
-                QVERIFY(QTest::qWaitForWindowExposed(window));
-                QTRY_COMPARE(screen->width(), qreal(paneWidth > 0 ? paneWidth : size.width()));
-                QTest::qWait(50); // a few frames for the layouts to settle
+        const QString longName = u"Maximilian Alexander Konstantin of the Long Names"_s;
+        const QString longUsername = u"a_really_long_username_that_goes_on_and_on"_s;
+        QTest::newRow("account tiles with long names")
+            << u"features/signin/AccountSwitcher.qml"_s
+            << QVariantMap{{u"accounts"_s, QVariantList{QVariantMap{{u"profile_id"_s, u"p1"_s},
+                                                                    {u"username"_s, longUsername},
+                                                                    {u"above_name"_s, longName},
+                                                                    {u"is_verified"_s, true}},
+                                                        QVariantMap{{u"profile_id"_s, u"p2"_s},
+                                                                    {u"username"_s, u"bo"_s}}}}}
+            << QSize(390, 844) << 0;
+        QTest::newRow("thoughts of a long name")
+            << u"features/creation/ThoughtsManager.qml"_s
+            << QVariantMap{{u"profile"_s, QVariantMap{{u"username"_s, longUsername}}}}
+            << QSize(390, 844) << 0;
+    }
+    void screensFitTheirBox()
+    {
+        QFETCH(QString, file);
+        QFETCH(QVariantMap, properties);
+        QFETCH(QSize, size);
+        QFETCH(int, paneWidth);
+        test::MessageCollector warnings(QtWarningMsg);
+        auto engine = makeEngine(warnings);
+        QQmlComponent frame(engine.get());
+        frame.setData(test::LayoutFrame, QUrl(u"qrc:/layout-frame.qml"_s));
+        std::unique_ptr<QObject> root(
+            frame.createWithInitialProperties({{u"paneWidth"_s, paneWidth}}));
+        QVERIFY2(root, qPrintable(frame.errorString()));
+        auto* window = qobject_cast<QQuickWindow*>(root.get());
+        QVERIFY(window);
+        window->resize(size);
+        // Boxes of a scrolling list in the program: the games section, the thoughts strip
+        // and the account list.
+        const bool inList = !file.endsWith(u"Screen.qml"_s);
+        QVariant pushed;
+        QMetaObject::invokeMethod(root.get(), "pushScreen", Q_RETURN_ARG(QVariant, pushed),
+                                  Q_ARG(QVariant, QVariant(u"qrc:/qt/qml/Korvantis/"_s + file)),
+                                  Q_ARG(QVariant, properties), Q_ARG(QVariant, inList));
+        auto* screen = pushed.value<QQuickItem*>();
+        QVERIFY2(screen, qPrintable(warnings.joined()));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_COMPARE(screen->width(), qreal(paneWidth > 0 ? paneWidth : size.width()));
+        QTest::qWait(50); // a few frames for the layouts to settle
 
-                QStringList faults;
-                test::collectLayoutFaults(screen, screen,
-                                          QRectF(0, 0, screen->width(), screen->height()), false,
-                                          inList ? Qt::Vertical : Qt::Orientations(), faults);
-                QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
-                root.reset();
-                QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
-            }
+        QStringList faults;
+        test::collectLayoutFaults(screen, screen, QRectF(0, 0, screen->width(), screen->height()),
+                                  false, inList ? Qt::Vertical : Qt::Orientations(), faults);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        root.reset();
+        QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
+    }
 
-            // The wait view is built hidden with the login sheet: its badge grows when it appears,
-            // and its activity indicator draws on the dark sheet.
-            void notificationWaitShowsItself()
-            {
-                test::MessageCollector warnings(QtWarningMsg);
-                auto engine = makeEngine(warnings);
-                std::unique_ptr<QObject> object;
-                std::unique_ptr<QQuickWindow> window;
-                build(*engine, {u"features/signin/NotificationWait.qml"_s, {{u"visible"_s, false}}},
-                      object, window);
-                auto* wait = qobject_cast<QQuickItem*>(object.get());
-                QVERIFY(wait);
-                auto* badge = wait->findChild<QQuickItem*>(u"waitBadge"_s);
-                auto* spinner = wait->findChild<QQuickItem*>(u"waitSpinner"_s);
-                QVERIFY(badge && spinner);
-                QTest::qWait(1000); // longer than the growth: hidden, it must not have run
-                QCOMPARE(badge->scale(), 0.9);
+    // The wait view is built hidden with the login sheet: its badge grows when it appears,
+    // and its activity indicator draws on the dark sheet.
+    void notificationWaitShowsItself()
+    {
+        test::MessageCollector warnings(QtWarningMsg);
+        auto engine = makeEngine(warnings);
+        std::unique_ptr<QObject> object;
+        std::unique_ptr<QQuickWindow> window;
+        build(*engine, {u"features/signin/NotificationWait.qml"_s, {{u"visible"_s, false}}}, object,
+              window);
+        auto* wait = qobject_cast<QQuickItem*>(object.get());
+        QVERIFY(wait);
+        auto* badge = wait->findChild<QQuickItem*>(u"waitBadge"_s);
+        auto* spinner = wait->findChild<QQuickItem*>(u"waitSpinner"_s);
+        QVERIFY(badge && spinner);
+        QTest::qWait(1000); // longer than the growth: hidden, it must not have run
+        QCOMPARE(badge->scale(), 0.9);
 
-                wait->setVisible(true);
-                QTRY_VERIFY(badge->scale() > 0.9 && badge->scale() < 1.1);
-                QTRY_COMPARE(badge->scale(), 1.1);
+        wait->setVisible(true);
+        QTRY_VERIFY(badge->scale() > 0.9 && badge->scale() < 1.1);
+        QTRY_COMPARE(badge->scale(), 1.1);
 
-                window->setColor(QColor(u"#0a0a0a"_s)); // the dark sheet
-                const QImage shot = window->grabWindow();
-                const QRect area =
-                    spinner->mapRectToScene(QRectF(0, 0, spinner->width(), spinner->height()))
-                        .toAlignedRect();
-                QVERIFY(!area.isEmpty());
-                int drawn = 0;
-                for (int y = area.top(); y <= area.bottom(); ++y)
-                    for (int x = area.left(); x <= area.right(); ++x)
-                        drawn += QColor(shot.pixel(x, y)).lightness() > 60 ? 1 : 0;
-                QVERIFY2(drawn > area.width(), qPrintable(QString::number(drawn)));
-                object.reset();
-                window.reset();
-                QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
-            }
+        window->setColor(QColor(u"#0a0a0a"_s)); // the dark sheet
+        const QImage shot = window->grabWindow();
+        const QRect area =
+            spinner->mapRectToScene(QRectF(0, 0, spinner->width(), spinner->height()))
+                .toAlignedRect();
+        QVERIFY(!area.isEmpty());
+        int drawn = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                drawn += QColor(shot.pixel(x, y)).lightness() > 60 ? 1 : 0;
+        QVERIFY2(drawn > area.width(), qPrintable(QString::number(drawn)));
+        object.reset();
+        window.reset();
+        QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
+    }
 
-            // The consent line and the policy's contact block name the same company.
-            void consentAndPolicyNameOneCompany()
-            {
-                test::MessageCollector warnings(QtWarningMsg);
-                auto engine = makeEngine(warnings);
-                std::unique_ptr<QObject> line;
-                std::unique_ptr<QQuickWindow> window;
-                build(*engine, {u"features/signin/ConsentLine.qml"_s, {}}, line, window);
-                QVERIFY(line);
-                const QString consent = line->property("text").toString();
-                const QString company = u"Korvantis"_s;
-                QVERIFY2(consent.endsWith(u" the terms of "_s + company + u'.'),
-                         qPrintable(consent));
+    // The consent line and the policy's contact block name the same company.
+    void consentAndPolicyNameOneCompany()
+    {
+        test::MessageCollector warnings(QtWarningMsg);
+        auto engine = makeEngine(warnings);
+        std::unique_ptr<QObject> line;
+        std::unique_ptr<QQuickWindow> window;
+        build(*engine, {u"features/signin/ConsentLine.qml"_s, {}}, line, window);
+        QVERIFY(line);
+        const QString consent = line->property("text").toString();
+        const QString company = u"Korvantis"_s;
+        QVERIFY2(consent.endsWith(u" the terms of "_s + company + u'.'), qPrintable(consent));
 
-                const QString contact = PrivacyPolicy::sectionList().last().body;
-                const QStringList lines = contact.split(u'\n');
-                QVERIFY2(lines.contains(company), qPrintable(contact));
-                QVERIFY2(lines.last() == u"© 2026 "_s + company + u". All rights reserved."_s,
-                         qPrintable(contact));
-            }
+        const QString contact = PrivacyPolicy::sectionList().last().body;
+        const QStringList lines = contact.split(u'\n');
+        QVERIFY2(lines.contains(company), qPrintable(contact));
+        QVERIFY2(lines.last() == u"© 2026 "_s + company + u". All rights reserved."_s,
+                 qPrintable(contact));
+    }
 
-            // The composer's actions sheet sits at the window's foot, as tall as its entries or the
-            // window when they do not fit, and stays there when the window or its entries change
-            // (its place follows its height without a loop between the two).
-            void composerActionsSheetSitsAtTheFoot_data()
-            {
-                QTest::addColumn<int>("windowHeight");
-                QTest::newRow("entries fit") << 800;
-                QTest::newRow("short window") << 300;
-            }
-            void composerActionsSheetSitsAtTheFoot()
-            {
-                QFETCH(int, windowHeight);
-                test::MessageCollector warnings(QtWarningMsg);
-                test::QmlScene scene("Item { ComposerActionsSheet { objectName: \"sheet\"; parent: "
-                                     "Overlay.overlay } }",
-                                     {400, windowHeight}, &warnings);
-                QObject* sheet = scene.find(u"sheet"_s);
-                QVERIFY(sheet);
-                const auto bottom = [sheet] {
-                    return sheet->property("y").toReal() + sheet->property("height").toReal();
-                };
-                QMetaObject::invokeMethod(sheet, "open");
-                QTRY_VERIFY(sheet->property("opened").toBool());
-                const qreal height = sheet->property("height").toReal();
-                QVERIFY(height > 100 && height <= windowHeight);
-                QCOMPARE(bottom(), qreal(windowHeight));
-
-                sheet->setProperty("hasCamera", true);
-                QTRY_COMPARE(bottom(), qreal(windowHeight));
-                scene.window().resize(400, windowHeight - 50);
-                QTRY_COMPARE(bottom(), qreal(windowHeight - 50));
-                QVERIFY(sheet->property("y").toReal() >= 0);
-                QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
-            }
-
-            // The privacy sheet's list shares drags with the sheet: up grows the sheet to its top
-            // stop before the list scrolls; down brings the list back to its top before the sheet
-            // shrinks, and past the lowest stop closes the sheet.
-            void privacySheetListDragsTheSheet()
-            {
-                test::MessageCollector warnings(QtWarningMsg);
-                test::QmlScene scene("Item { PrivacyPolicySheet { objectName: \"sheet\" } }",
-                                     {400, 800}, &warnings);
-                QVERIFY(scene.root());
-                QObject* sheet = scene.find(u"sheet"_s);
-                QVERIFY(sheet);
-                QMetaObject::invokeMethod(sheet, "open");
-                QTRY_VERIFY(sheet->property("opened").toBool());
-                auto* list = test::findItem(sheet->property("contentItem").value<QQuickItem*>(),
-                                            u"policyList"_s);
-                QVERIFY(list);
-                const auto extent = [sheet] { return sheet->property("extent").toReal(); };
-                const auto contentY = [list] { return list->property("contentY").toReal(); };
-                const auto drag = [&](int dy) { // from near the top of the list
-                    const QPoint from = list->mapToScene(QPointF(list->width() / 2, 20)).toPoint();
-                    QTest::mousePress(&scene.window(), Qt::LeftButton, {}, from);
-                    for (int step = 1; step <= 20; ++step)
-                        QTest::mouseMove(&scene.window(), from + QPoint(0, dy * step / 20), 5);
-                    QTest::mouseRelease(&scene.window(), Qt::LeftButton, {}, from + QPoint(0, dy),
-                                        5);
-                    QTRY_VERIFY(!list->property("moving").toBool());
-                };
-                QCOMPARE(extent(), 0.88);
-                QCOMPARE(contentY(), 0.0);
-
-                drag(-40); // grows the sheet only
-                QVERIFY2(extent() > 0.88 && extent() < 0.97, qPrintable(QString::number(extent())));
-                QCOMPARE(contentY(), 0.0);
-
-                drag(-200); // to the top stop, the rest scrolls the list
-                QCOMPARE(extent(), 0.97);
-                QVERIFY2(contentY() > 50, qPrintable(QString::number(contentY())));
-
-                list->setProperty("contentY",
-                                  100.0); // where a release's flick ends is not the point
-                drag(180);                // the list back to its top, then the sheet 80 px lower
-                QCOMPARE(contentY(), 0.0);
-                QVERIFY2(extent() < 0.97 - 60.0 / 800 && extent() > 0.97 - 100.0 / 800,
-                         qPrintable(QString::number(extent())));
-                QVERIFY(sheet->property("visible").toBool());
-
-                drag(790 - int(list->mapToScene({0, 20}).y())); // below the lowest stop
-                QTRY_VERIFY(!sheet->property("visible").toBool());
-                QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
-            }
-
-            void scalerFollowsDesignSize()
-            {
-                test::MessageCollector warnings(QtWarningMsg);
-                auto engine = makeEngine(warnings);
-                QQmlComponent probe(engine.get());
-                probe.setData("import QtQml\nimport Korvantis\nQtObject {\n"
-                              "  property real width: 390; property real height: 844\n"
-                              "  Component.onCompleted: { Ui.windowWidth = Qt.binding(() => width);"
-                              "    Ui.windowHeight = Qt.binding(() => height) }\n"
-                              "  readonly property real w: Ui.w(10)\n"
-                              "  readonly property real h: Ui.h(10)\n"
-                              "  readonly property real sp: Ui.sp(10)\n"
-                              "  readonly property real r: Ui.r(10)\n"
-                              "  readonly property real pane320: Ui.scaleIn(320)\n"
-                              "  readonly property real pane1200: Ui.scaleIn(1200)\n"
-                              "  readonly property real paneUnlaid: Ui.scaleIn(0) }",
-                              QUrl(u"qrc:/ui-probe.qml"_s));
-                std::unique_ptr<QObject> o(probe.create());
-                QVERIFY2(o, qPrintable(probe.errorString()));
-                // Design size: one to one. A wide window takes the height factor for widths and
-                // text, so a phone layout does not grow past the window's height; a short window
-                // keeps the 700 px factor (split-screen); a tall narrow one grows heights only.
-                struct Case
-                {
-                    qreal width, height, w, sp, h, r;
-                };
-                const Case cases[] = {
-                    {390, 844, 10, 10, 10, 10},
-                    {1280, 800, 10.0 * 800 / 844, 10.0 * 800 / 844, 10.0 * 800 / 844,
-                     10.0 * 800 / 844},
-                    {1920, 1080, 10.0 * 1080 / 844, 10.0 * 1080 / 844, 10.0 * 1080 / 844,
-                     10.0 * 1080 / 844},
-                    {780, 422, 10.0 * 700 / 844, 10.0 * 700 / 844, 10.0 * 700 / 844,
-                     10.0 * 700 / 844},
-                    {390, 1688, 10, 10, 20, 10},
-                };
-                for (const Case& c : cases) {
-                    o->setProperty("width", c.width);
-                    o->setProperty("height", c.height);
-                    const QByteArray size =
-                        QByteArray::number(c.width) + 'x' + QByteArray::number(c.height);
-                    QVERIFY2(qFuzzyCompare(o->property("w").toReal(), c.w), size.constData());
-                    QVERIFY2(qFuzzyCompare(o->property("sp").toReal(), c.sp), size.constData());
-                    QVERIFY2(qFuzzyCompare(o->property("h").toReal(), c.h), size.constData());
-                    QVERIFY2(qFuzzyCompare(o->property("r").toReal(), c.r), size.constData());
-                }
-                // In a pane narrower than the window the pane's width rules; never above the
-                // window's.
-                o->setProperty("width", 1920);
-                o->setProperty("height", 1080);
-                QCOMPARE(o->property("pane320").toReal(), 320.0 / 390);
-                QVERIFY(qFuzzyCompare(o->property("pane1200").toReal(), 1080.0 / 844));
-                QVERIFY(qFuzzyCompare(o->property("paneUnlaid").toReal(), 1080.0 / 844));
-                QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
-            }
+    // The composer's actions sheet sits at the window's foot, as tall as its entries or the
+    // window when they do not fit, and stays there when the window or its entries change
+    // (its place follows its height without a loop between the two).
+    void composerActionsSheetSitsAtTheFoot_data()
+    {
+        QTest::addColumn<int>("windowHeight");
+        QTest::newRow("entries fit") << 800;
+        QTest::newRow("short window") << 300;
+    }
+    void composerActionsSheetSitsAtTheFoot()
+    {
+        QFETCH(int, windowHeight);
+        test::MessageCollector warnings(QtWarningMsg);
+        test::QmlScene scene("Item { ComposerActionsSheet { objectName: \"sheet\"; parent: "
+                             "Overlay.overlay } }",
+                             {400, windowHeight}, &warnings);
+        QObject* sheet = scene.find(u"sheet"_s);
+        QVERIFY(sheet);
+        const auto bottom = [sheet] {
+            return sheet->property("y").toReal() + sheet->property("height").toReal();
         };
+        QMetaObject::invokeMethod(sheet, "open");
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        const qreal height = sheet->property("height").toReal();
+        QVERIFY(height > 100 && height <= windowHeight);
+        QCOMPARE(bottom(), qreal(windowHeight));
 
-        QTEST_MAIN(TestViews)
+        sheet->setProperty("hasCamera", true);
+        QTRY_COMPARE(bottom(), qreal(windowHeight));
+        scene.window().resize(400, windowHeight - 50);
+        QTRY_COMPARE(bottom(), qreal(windowHeight - 50));
+        QVERIFY(sheet->property("y").toReal() >= 0);
+        QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
+    }
+
+    // The privacy sheet's list shares drags with the sheet: up grows the sheet to its top
+    // stop before the list scrolls; down brings the list back to its top before the sheet
+    // shrinks, and past the lowest stop closes the sheet.
+    void privacySheetListDragsTheSheet()
+    {
+        test::MessageCollector warnings(QtWarningMsg);
+        test::QmlScene scene("Item { PrivacyPolicySheet { objectName: \"sheet\" } }", {400, 800},
+                             &warnings);
+        QVERIFY(scene.root());
+        QObject* sheet = scene.find(u"sheet"_s);
+        QVERIFY(sheet);
+        QMetaObject::invokeMethod(sheet, "open");
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        auto* list =
+            test::findItem(sheet->property("contentItem").value<QQuickItem*>(), u"policyList"_s);
+        QVERIFY(list);
+        const auto extent = [sheet] { return sheet->property("extent").toReal(); };
+        const auto contentY = [list] { return list->property("contentY").toReal(); };
+        const auto drag = [&](int dy) { // from near the top of the list
+            const QPoint from = list->mapToScene(QPointF(list->width() / 2, 20)).toPoint();
+            QTest::mousePress(&scene.window(), Qt::LeftButton, {}, from);
+            for (int step = 1; step <= 20; ++step)
+                QTest::mouseMove(&scene.window(), from + QPoint(0, dy * step / 20), 5);
+            QTest::mouseRelease(&scene.window(), Qt::LeftButton, {}, from + QPoint(0, dy), 5);
+            QTRY_VERIFY(!list->property("moving").toBool());
+        };
+        QCOMPARE(extent(), 0.88);
+        QCOMPARE(contentY(), 0.0);
+
+        drag(-40); // grows the sheet only
+        QVERIFY2(extent() > 0.88 && extent() < 0.97, qPrintable(QString::number(extent())));
+        QCOMPARE(contentY(), 0.0);
+
+        drag(-200); // to the top stop, the rest scrolls the list
+        QCOMPARE(extent(), 0.97);
+        QVERIFY2(contentY() > 50, qPrintable(QString::number(contentY())));
+
+        list->setProperty("contentY",
+                          100.0); // where a release's flick ends is not the point
+        drag(180);                // the list back to its top, then the sheet 80 px lower
+        QCOMPARE(contentY(), 0.0);
+        QVERIFY2(extent() < 0.97 - 60.0 / 800 && extent() > 0.97 - 100.0 / 800,
+                 qPrintable(QString::number(extent())));
+        QVERIFY(sheet->property("visible").toBool());
+
+        drag(790 - int(list->mapToScene({0, 20}).y())); // below the lowest stop
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
+    }
+
+    void scalerFollowsDesignSize()
+    {
+        test::MessageCollector warnings(QtWarningMsg);
+        auto engine = makeEngine(warnings);
+        QQmlComponent probe(engine.get());
+        probe.setData("import QtQml\nimport Korvantis\nQtObject {\n"
+                      "  property real width: 390; property real height: 844\n"
+                      "  Component.onCompleted: { Ui.windowWidth = Qt.binding(() => width);"
+                      "    Ui.windowHeight = Qt.binding(() => height) }\n"
+                      "  readonly property real w: Ui.w(10)\n"
+                      "  readonly property real h: Ui.h(10)\n"
+                      "  readonly property real sp: Ui.sp(10)\n"
+                      "  readonly property real r: Ui.r(10)\n"
+                      "  readonly property real pane320: Ui.scaleIn(320)\n"
+                      "  readonly property real pane1200: Ui.scaleIn(1200)\n"
+                      "  readonly property real paneUnlaid: Ui.scaleIn(0) }",
+                      QUrl(u"qrc:/ui-probe.qml"_s));
+        std::unique_ptr<QObject> o(probe.create());
+        QVERIFY2(o, qPrintable(probe.errorString()));
+        // Design size: one to one. A wide window takes the height factor for widths and
+        // text, so a phone layout does not grow past the window's height; a short window
+        // keeps the 700 px factor (split-screen); a tall narrow one grows heights only.
+        struct Case
+        {
+            qreal width, height, w, sp, h, r;
+        };
+        const Case cases[] = {
+            {390, 844, 10, 10, 10, 10},
+            {1280, 800, 10.0 * 800 / 844, 10.0 * 800 / 844, 10.0 * 800 / 844, 10.0 * 800 / 844},
+            {1920, 1080, 10.0 * 1080 / 844, 10.0 * 1080 / 844, 10.0 * 1080 / 844,
+             10.0 * 1080 / 844},
+            {780, 422, 10.0 * 700 / 844, 10.0 * 700 / 844, 10.0 * 700 / 844, 10.0 * 700 / 844},
+            {390, 1688, 10, 10, 20, 10},
+        };
+        for (const Case& c : cases) {
+            o->setProperty("width", c.width);
+            o->setProperty("height", c.height);
+            const QByteArray size =
+                QByteArray::number(c.width) + 'x' + QByteArray::number(c.height);
+            QVERIFY2(qFuzzyCompare(o->property("w").toReal(), c.w), size.constData());
+            QVERIFY2(qFuzzyCompare(o->property("sp").toReal(), c.sp), size.constData());
+            QVERIFY2(qFuzzyCompare(o->property("h").toReal(), c.h), size.constData());
+            QVERIFY2(qFuzzyCompare(o->property("r").toReal(), c.r), size.constData());
+        }
+        // In a pane narrower than the window the pane's width rules; never above the
+        // window's.
+        o->setProperty("width", 1920);
+        o->setProperty("height", 1080);
+        QCOMPARE(o->property("pane320").toReal(), 320.0 / 390);
+        QVERIFY(qFuzzyCompare(o->property("pane1200").toReal(), 1080.0 / 844));
+        QVERIFY(qFuzzyCompare(o->property("paneUnlaid").toReal(), 1080.0 / 844));
+        QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
+    }
+};
+
+QTEST_MAIN(TestViews)
 #include "tst_views.moc"

@@ -2,13 +2,20 @@ import QtQuick
 import QtQuick.Controls
 import Korvantis
 
-// Every member of the community in one scrolling list; a tap opens the member's sheet.
+// Every member of the community in one scrolling list with a filter on usernames; a tap opens
+// the member's sheet. Each opening starts with the whole list.
 BottomSheet {
     id: sheet
 
     property CommunityMembersState members
 
     signal memberChosen(string key)
+
+    function openFresh() {
+        filter.clear();
+        open();
+        filter.forceActiveFocus();
+    }
 
     objectName: "allMembersSheet"
     heightFactor: 0.9
@@ -23,15 +30,44 @@ BottomSheet {
         font.weight: Font.Bold
     }
 
+    TextField {
+        id: filter
+        objectName: "memberFilterField"
+        anchors.top: title.bottom
+        anchors.topMargin: Ui.h(10)
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: Ui.w(16)
+        anchors.rightMargin: Ui.w(16)
+        leftPadding: Ui.w(40)
+        placeholderText: "Search members..."
+        placeholderTextColor: Theme.inkMuted
+        color: Theme.ink
+        Accessible.name: "Search members"
+        background: Rectangle {
+            radius: Ui.r(14)
+            color: Theme.searchField
+            SharedContentIcon {
+                anchors.left: parent.left
+                anchors.leftMargin: Ui.w(12)
+                anchors.verticalCenter: parent.verticalCenter
+                name: "search"
+                size: Ui.w(18)
+                color: Theme.inkMuted
+            }
+        }
+        onTextChanged: if (sheet.members) sheet.members.memberFilter = text
+    }
+
     MemberListView {
         objectName: "allMembersList"
-        anchors.top: title.bottom
+        anchors.top: filter.bottom
         anchors.topMargin: Ui.w(8)
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: Ui.w(8)
-        model: sheet.members ? sheet.members.members : null
+        model: sheet.members ? sheet.members.filteredMembers : null
         onMemberChosen: key => sheet.memberChosen(key)
     }
 }

@@ -24,6 +24,8 @@ ColumnLayout {
 
     // What the settings page offers around the section.
     function reload() { state.reload(); }
+    // The "Search community" sheet, from the page's "Search" and "People".
+    function openSearch() { searchSheet.openFresh(); }
 
     function openMember(key) {
         const member = state.sheetFor(key);
@@ -90,7 +92,7 @@ ColumnLayout {
         flat: true
         text: "View all " + state.memberCount + " members"
         Accessible.name: text
-        onClicked: allSheet.open()
+        onClicked: allSheet.openFresh()
     }
 
     component SquareButton: AbstractButton {
@@ -115,6 +117,14 @@ ColumnLayout {
 
     AllMembersSheet {
         id: allSheet
+        members: state
+        onMemberChosen: key => section.openMember(key)
+    }
+
+    CommunitySearchSheet {
+        id: searchSheet
+        services: section.services
+        communityId: section.communityId
         members: state
         onMemberChosen: key => section.openMember(key)
     }

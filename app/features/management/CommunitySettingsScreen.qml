@@ -356,7 +356,13 @@ Page {
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
                 spacing: Ui.w(24)
-                TopAction { text: "Search"; iconName: "search"; enabled: false; Accessible.name: text }
+                TopAction {
+                    objectName: "searchAction"
+                    text: "Search"
+                    iconName: "search"
+                    Accessible.name: text
+                    onClicked: membersSection.openSearch()
+                }
                 TopAction {
                     objectName: "muteAction"
                     text: personal.isMuted ? "Muted" : "Mute"
@@ -381,10 +387,11 @@ Page {
                 onClicked: settings.requestInviteLink()
             }
             SettingsRow {
+                objectName: "peopleRow"
                 text: "People"
                 iconName: "groups"
                 subtitle: "Admins, members and pending requests"
-                enabled: false
+                onClicked: membersSection.openSearch()
             }
             SettingsRow {
                 objectName: "channelControlsRow"
@@ -495,6 +502,14 @@ Page {
                     if (view && view.depth > 1)
                         view.pop(null);
                 }
+            }
+
+            SharedContentSection {
+                objectName: "sharedContentSection"
+                Layout.fillWidth: true
+                Layout.topMargin: Ui.h(12)
+                services: page.services
+                communityId: page.communityId
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "data/profile_repository.h"
 #include "data/profile_store.h"
 #include "data/saved_account_lookup.h"
+#include "features/management/community_search_rules.h"
 #include "utils/logging.h"
 #include "utils/row_values.h"
 
@@ -44,7 +45,8 @@ QString isoUtc(const QDateTime& time)
 } // namespace
 
 CommunityMembersState::CommunityMembersState(QObject* parent)
-    : QObject(parent), m_model(memberFields(&m_viewer)), m_preview(memberFields(&m_viewer))
+    : QObject(parent), m_model(memberFields(&m_viewer)), m_preview(memberFields(&m_viewer)),
+      m_filtered(memberFields(&m_viewer))
 {
 }
 
@@ -124,6 +126,7 @@ QCoro::Task<void> CommunityMembersState::_resolveViewer()
     m_resolved = true;
     m_model.recompute();
     m_preview.recompute();
+    m_filtered.recompute();
     Q_EMIT viewerResolved();
 }
 
@@ -187,7 +190,17 @@ void CommunityMembersState::setMembers(QVariantList members)
     m_members = std::move(members);
     m_model.setRows(m_members);
     m_preview.setRows(m_members.mid(0, PreviewCount));
+    m_filtered.setRows(community_search::filtered(m_members, m_memberFilter));
     Q_EMIT membersChanged();
+}
+
+void CommunityMembersState::setMemberFilter(const QString& text)
+{
+    if (text == m_memberFilter)
+        return;
+    m_memberFilter = text;
+    m_filtered.setRows(community_search::filtered(m_members, m_memberFilter));
+    Q_EMIT memberFilterChanged();
 }
 
 QVariantMap CommunityMembersState::sheetFor(const QString& key) const

@@ -40,6 +40,11 @@ class CommunityMembersState : public QObject, public QQmlParserStatus
     Q_PROPERTY(korvantis::KeyedRowModel* members READ members CONSTANT)
     // The first five of them, for the settings page.
     Q_PROPERTY(korvantis::KeyedRowModel* preview READ preview CONSTANT)
+    // The members the "View all" list's filter finds (see memberFilter); same roles.
+    Q_PROPERTY(korvantis::KeyedRowModel* filteredMembers READ filteredMembers CONSTANT)
+    // Matched against usernames and bios only.
+    Q_PROPERTY(
+        QString memberFilter READ memberFilter WRITE setMemberFilter NOTIFY memberFilterChanged)
     Q_PROPERTY(bool leaving READ leaving NOTIFY leavingChanged)
 
 public:
@@ -64,6 +69,9 @@ public:
     int memberCount() const { return int(m_members.size()); }
     KeyedRowModel* members() { return &m_model; }
     KeyedRowModel* preview() { return &m_preview; }
+    KeyedRowModel* filteredMembers() { return &m_filtered; }
+    QString memberFilter() const { return m_memberFilter; }
+    void setMemberFilter(const QString& text);
     bool leaving() const { return m_leaving; }
     QVariantList memberRows() const { return m_members; }
     const members::Viewer& viewer() const { return m_viewer; }
@@ -119,6 +127,7 @@ Q_SIGNALS:
     // The viewer left: the page closes everything above the app's first page and says `text`.
     void leftCommunity(const QString& text);
     void viewerResolved();
+    void memberFilterChanged();
 
 private:
     ServicesContext m_services;
@@ -136,6 +145,8 @@ private:
     QVariantList m_members;
     KeyedRowModel m_model;
     KeyedRowModel m_preview;
+    KeyedRowModel m_filtered;
+    QString m_memberFilter;
 };
 
 } // namespace korvantis

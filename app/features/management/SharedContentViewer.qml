@@ -1,0 +1,149 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// A shared picture over the whole window: black, a top bar with back, the title ("Photo", "GIF"
+// or "Sticker") and share, and the picture fitted inside, zoomed by pinch or wheel and panned
+// when zoomed. GIFs play only while the viewer is open.
+Popup {
+    id: viewer
+
+    property string address
+    property string title
+
+    signal shareRequested(string address)
+
+    function show(url, heading) {
+        address = url;
+        title = heading;
+        frame.scale = 1;
+        frame.x = 0;
+        frame.y = 0;
+        open();
+    }
+
+    objectName: "sharedContentViewer"
+    parent: Overlay.overlay
+    x: 0
+    y: 0
+    width: parent ? parent.width : 390
+    height: parent ? parent.height : 844
+    modal: true
+    dim: false
+    padding: 0
+    closePolicy: Popup.CloseOnEscape
+
+    background: Rectangle { color: Theme.viewerBackground }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        Accessible.role: Accessible.Pane
+        Accessible.name: viewer.title
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.preferredHeight: Ui.h(56)
+            spacing: Ui.w(4)
+            ToolButton {
+                objectName: "viewerBackButton"
+                Accessible.name: "Back"
+                background: null
+                contentItem: SharedContentIcon { name: "back"; size: Ui.w(24); color: Theme.viewerInk }
+                onClicked: viewer.close()
+            }
+            Text {
+                objectName: "viewerTitle"
+                Layout.fillWidth: true
+                text: viewer.title
+                color: Theme.viewerInk
+                font.pixelSize: Ui.sp(17)
+                font.weight: Font.DemiBold
+            }
+            ToolButton {
+                objectName: "viewerShareButton"
+                Accessible.name: "Share"
+                background: null
+                contentItem: SharedContentIcon { name: "share"; size: Ui.w(22); color: Theme.viewerInk }
+                onClicked: viewer.shareRequested(viewer.address)
+            }
+        }
+        Item {
+            id: stage
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+
+            readonly property bool moving: viewer.title === "GIF"
+            readonly property int status: moving ? movingPicture.status : stillPicture.status
+
+            // Scaled and moved as a whole; GIFs animate, other pictures stay still.
+            Item {
+                id: frame
+                width: stage.width
+                height: stage.height
+
+                Image {
+                    id: stillPicture
+                    objectName: "viewerPicture"
+                    anchors.fill: parent
+                    visible: !stage.moving
+                    source: viewer.opened && !stage.moving ? viewer.address : ""
+                    fillMode: Image.PreserveAspectFit
+                    asynchronous: true
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: viewer.title
+                }
+                AnimatedImage {
+                    id: movingPicture
+                    anchors.fill: parent
+                    visible: stage.moving
+                    source: viewer.opened && stage.moving ? viewer.address : ""
+                    playing: viewer.opened && stage.moving
+                    fillMode: Image.PreserveAspectFit
+                    asynchronous: true
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: viewer.title
+                }
+                PinchHandler {
+                    target: frame
+                    minimumScale: 1
+                    maximumScale: 5
+                }
+                DragHandler {
+                    target: frame
+                    enabled: frame.scale > 1
+                }
+                WheelHandler {
+                    target: null
+                    onWheel: event => {
+                        const factor = event.angleDelta.y > 0 ? 1.2 : 1 / 1.2;
+                        frame.scale = Math.max(1, Math.min(5, frame.scale * factor));
+                        if (frame.scale === 1) {
+                            frame.x = 0;
+                            frame.y = 0;
+                        }
+                    }
+                }
+            }
+            BusyIndicator {
+                anchors.centerIn: parent
+                width: Ui.w(32)
+                height: Ui.w(32)
+                running: stage.status === Image.Loading
+                visible: running
+            }
+            SharedContentIcon {
+                objectName: "viewerFailed"
+                anchors.centerIn: parent
+                visible: stage.status === Image.Error
+                name: viewer.title === "Photo" ? "broken" : "gif"
+                size: Ui.w(96)
+                color: Theme.viewerInk
+                opacity: 0.3
+            }
+        }
+    }
+}
