@@ -117,6 +117,7 @@ Page {
         onDisappearingMessagesRequested: page.showDisappearingMessages()
         onLockRequested: page.showCommunityLock()
         onPermissionsRequested: page.showGroupPermissions()
+        onMemberSearchRequested: membersSection.openSearch()
     }
     ReportGroupSheet {
         id: reportSheet
