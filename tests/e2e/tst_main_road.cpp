@@ -1975,84 +1975,6 @@ private Q_SLOTS:
         STEP(click(item));
         QTRY_VERIFY(!shown(u"textDropEditorScreen"_s));
         QCOMPARE(pageName(), u"communityMessagesScreen"_s);
-    }
-
-    // --- Channel controls, lock and monetisation ---
-    // The owner opens the channel controls from the settings page and switches "Only admins
-    // can send messages" on; the second account, a member of the same community, then finds
-    // its composer closed with the reason.
-    void settingsOnlyAdminsClosesMembersComposer()
-    {
-        QVERIFY(!m_newUsername.isEmpty());
-        const auto signInAs = [&](const QString& username, const QString& profileId) {
-            quit();
-            QVERIFY(start(m_backend->appEnvFile()));
-            STEP(waitForPage(u"launcherLoginScreen"_s));
-            QTRY_VERIFY_WITH_TIMEOUT(shown(u"accountSwitcher"_s), 10000);
-            STEP(click(shownText(page(), u"@"_s + username)));
-            STEP(waitForPage(u"homeShell"_s));
-            QTRY_COMPARE_WITH_TIMEOUT(homeState()->property("activeProfileId").toString(),
-                                      profileId, 10000);
-        };
-        if (pageName() != u"homeShell"_s ||
-            homeState()->property("activeProfileId").toString() != m_profileId)
-            STEP(signInAs(m_username, m_profileId));
-        sql(u"INSERT INTO public.community_members (community_id, user_id, role, status) VALUES "
-            "('%1', '%2', 'member', 'active') ON CONFLICT (community_id, user_id) DO UPDATE SET "
-            "role = 'member', status = 'active'"_s.arg(m_communityId, m_newUserId));
-        STEP(openChat());
-        STEP(click(shownItem(page(), u"chatTitle"_s)));
-        STEP(waitForPage(u"communitySettingsScreen"_s));
-        QQuickItem* row = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((row = shownItem(page(), u"channelControlsRow"_s)), 10000);
-        QTRY_VERIFY(row->isEnabled());
-        STEP(scrollTo(row));
-        STEP(checkSeen(shownItem(page(), u"monetizationCard"_s), false));
-        QQuickItem* line = shownItem(page(), u"monetizationLine"_s);
-        QVERIFY(line);
-        // The page's own member count, below the 500 that monetisation needs.
-        QTRY_COMPARE(line->property("text").toString(),
-                     u"Reach 500 members to unlock monetization (%1/500)"_s.arg(
-                         page()->property("memberCount").toInt()));
-        QVERIFY(!shownItem(page(), u"monetizationSwitch"_s)->isEnabled());
-        STEP(checkSeen(row));
-        STEP(click(row));
-        QQuickItem* onlyAdmins = nullptr;
-        QTRY_VERIFY((onlyAdmins = shown(u"controlSwitch_only_admins_can_send"_s)));
-        STEP(waitStill(onlyAdmins));
-        QVERIFY(!onlyAdmins->property("checked").toBool());
-        STEP(checkSeen(onlyAdmins));
-        STEP(checkControlsNamed(u"channel controls"_s));
-        shot(u"36-channel-controls"_s);
-        STEP(click(onlyAdmins));
-        QTRY_COMPARE(sql(u"SELECT settings->>'only_admins_can_send' FROM public.communities "
-                         "WHERE id = '%1'"_s.arg(m_communityId)),
-                     u"true"_s);
-        QTRY_VERIFY(onlyAdmins->property("checked").toBool());
-        shot(u"37-only-admins-on"_s);
-        QTest::keyClick(window(), Qt::Key_Escape);
-        QTRY_VERIFY(!shown(u"controlSwitch_only_admins_can_send"_s));
-
-        STEP(signInAs(m_newUsername, m_newUserId));
-        QQuickItem* card = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((card = shown(u"communityCard_"_s + m_communityId)), 15000);
-        STEP(click(card));
-        STEP(waitForPage(u"communityMessagesScreen"_s));
-        // A first visit explains drops once.
-        QTRY_VERIFY_WITH_TIMEOUT(shown(u"dropOnboardingStart"_s) ||
-                                     shownText(page(), u"Only admins can send messages"_s),
-                                 10000);
-        if (QQuickItem* start = shown(u"dropOnboardingStart"_s)) {
-            STEP(click(start));
-            QTRY_VERIFY(!shown(u"dropOnboardingStart"_s));
-        }
-        STEP(checkText(page(), u"Only admins can send messages"_s));
-        STEP(checkText(page(), u"The community owner has restricted messaging to admins only."_s));
-        QVERIFY(!shownItem(page(), u"composerField"_s));
-        shot(u"38-member-composer-closed"_s);
-
-        sql(u"UPDATE public.communities SET settings = settings - 'only_admins_can_send' WHERE "
-            "id = '%1'"_s.arg(m_communityId));
         STEP(click(shownItem(page(), u"chatBackButton"_s)));
         STEP(waitForPage(u"homeShell"_s));
     }
@@ -2254,6 +2176,86 @@ private Q_SLOTS:
         QTRY_VERIFY(!shown(u"viewerTitle"_s));
         STEP(click(shownItem(page(), u"settingsBackButton"_s)));
         STEP(waitForPage(u"communityMessagesScreen"_s));
+        STEP(click(shownItem(page(), u"chatBackButton"_s)));
+        STEP(waitForPage(u"homeShell"_s));
+    }
+
+    // --- Channel controls, lock and monetisation ---
+    // The owner opens the channel controls from the settings page and switches "Only admins
+    // can send messages" on; the second account, a member of the same community, then finds
+    // its composer closed with the reason.
+    void settingsOnlyAdminsClosesMembersComposer()
+    {
+        QVERIFY(!m_newUsername.isEmpty());
+        const auto signInAs = [&](const QString& username, const QString& profileId) {
+            quit();
+            QVERIFY(start(m_backend->appEnvFile()));
+            STEP(waitForPage(u"launcherLoginScreen"_s));
+            QTRY_VERIFY_WITH_TIMEOUT(shown(u"accountSwitcher"_s), 10000);
+            STEP(click(shownText(page(), u"@"_s + username)));
+            STEP(waitForPage(u"homeShell"_s));
+            QTRY_COMPARE_WITH_TIMEOUT(homeState()->property("activeProfileId").toString(),
+                                      profileId, 10000);
+        };
+        if (pageName() != u"homeShell"_s ||
+            homeState()->property("activeProfileId").toString() != m_profileId)
+            STEP(signInAs(m_username, m_profileId));
+        sql(u"INSERT INTO public.community_members (community_id, user_id, role, status) VALUES "
+            "('%1', '%2', 'member', 'active') ON CONFLICT (community_id, user_id) DO UPDATE SET "
+            "role = 'member', status = 'active'"_s.arg(m_communityId, m_newUserId));
+        STEP(openChat());
+        STEP(click(shownItem(page(), u"chatTitle"_s)));
+        STEP(waitForPage(u"communitySettingsScreen"_s));
+        QQuickItem* row = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((row = shownItem(page(), u"channelControlsRow"_s)), 10000);
+        QTRY_VERIFY(row->isEnabled());
+        STEP(scrollTo(row));
+        STEP(checkSeen(shownItem(page(), u"monetizationCard"_s), false));
+        QQuickItem* line = shownItem(page(), u"monetizationLine"_s);
+        QVERIFY(line);
+        // The page's own member count, below the 500 that monetisation needs.
+        QTRY_COMPARE(line->property("text").toString(),
+                     u"Reach 500 members to unlock monetization (%1/500)"_s.arg(
+                         page()->property("memberCount").toInt()));
+        QVERIFY(!shownItem(page(), u"monetizationSwitch"_s)->isEnabled());
+        STEP(checkSeen(row));
+        STEP(click(row));
+        QQuickItem* onlyAdmins = nullptr;
+        QTRY_VERIFY((onlyAdmins = shown(u"controlSwitch_only_admins_can_send"_s)));
+        STEP(waitStill(onlyAdmins));
+        QVERIFY(!onlyAdmins->property("checked").toBool());
+        STEP(checkSeen(onlyAdmins));
+        STEP(checkControlsNamed(u"channel controls"_s));
+        shot(u"36-channel-controls"_s);
+        STEP(click(onlyAdmins));
+        QTRY_COMPARE(sql(u"SELECT settings->>'only_admins_can_send' FROM public.communities "
+                         "WHERE id = '%1'"_s.arg(m_communityId)),
+                     u"true"_s);
+        QTRY_VERIFY(onlyAdmins->property("checked").toBool());
+        shot(u"37-only-admins-on"_s);
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown(u"controlSwitch_only_admins_can_send"_s));
+
+        STEP(signInAs(m_newUsername, m_newUserId));
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = shown(u"communityCard_"_s + m_communityId)), 15000);
+        STEP(click(card));
+        STEP(waitForPage(u"communityMessagesScreen"_s));
+        // A first visit explains drops once.
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"dropOnboardingStart"_s) ||
+                                     shownText(page(), u"Only admins can send messages"_s),
+                                 10000);
+        if (QQuickItem* start = shown(u"dropOnboardingStart"_s)) {
+            STEP(click(start));
+            QTRY_VERIFY(!shown(u"dropOnboardingStart"_s));
+        }
+        STEP(checkText(page(), u"Only admins can send messages"_s));
+        STEP(checkText(page(), u"The community owner has restricted messaging to admins only."_s));
+        QVERIFY(!shownItem(page(), u"composerField"_s));
+        shot(u"38-member-composer-closed"_s);
+
+        sql(u"UPDATE public.communities SET settings = settings - 'only_admins_can_send' WHERE "
+            "id = '%1'"_s.arg(m_communityId));
         STEP(click(shownItem(page(), u"chatBackButton"_s)));
         STEP(waitForPage(u"homeShell"_s));
     }

@@ -213,9 +213,10 @@ Item {
         scene.click(scene.item(u"contentTab_links"_s));
         QTRY_VERIFY(shownCount(scene, u"sharedLinkRow"_s) >= 2);
         QCOMPARE(column(content->links(), "host").mid(0, 2),
-                 (QStringList{u"openstreetmap.org"_s, u"example.com"_s}));
+                 (QStringList{u"communities.korvantis.com"_s, u"communities.korvantis.com"_s}));
         // The full stop after a link belongs to it.
-        QVERIFY(column(content->links(), "url").contains(u"https://example.com/ferry."_s));
+        QVERIFY(column(content->links(), "url")
+                    .contains(u"https://communities.korvantis.com/c/design-circle."_s));
         scene.shoot(u"SharedContent-links"_s);
         // Only the pictures (no demo files here) may complain.
         for (const QString& warning : scene.warnings())

@@ -251,6 +251,33 @@ private Q_SLOTS:
             QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
         }
     }
+
+    // The Community Lite row: this desktop has no home screen, so adding says so and a refresh
+    // finds no shortcut.
+    void communityLite()
+    {
+        QmlScene scene(routeScene(u"features/management/CommunitySettingsScreen.qml"_s,
+                                  u"{communityId: '%1', communityName: 'Settings Club', "
+                                  "profileId: '%2'}"_s.arg(m_community, m_member)),
+                       QSize(1280, 800));
+        QQuickItem* root = scene.root();
+        QQuickItem* row = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((row = shownNamed(root, u"communityLiteRow"_s)), 10000);
+        auto* list = shownNamed(root, u"settingsList"_s);
+        list->setProperty(
+            "contentY",
+            row->mapToItem(list->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y() -
+                100);
+        const auto snackText = [&] {
+            QQuickItem* text = shownNamed(scene.window().contentItem(), u"snackBarText"_s);
+            return text ? text->property("text").toString() : QString();
+        };
+        scene.click(shownNamed(row, u"communityLiteAdd"_s));
+        QTRY_COMPARE(snackText(), u"Home screen shortcut is not available"_s);
+        scene.click(shownNamed(row, u"communityLiteRefresh"_s));
+        QTRY_COMPARE(snackText(), u"Shortcut not present"_s);
+        QVERIFY(shownNamed(row, u"communityLiteAdd"_s));
+    }
 };
 
 QTEST_MAIN(TestCommunitySettingsLive)

@@ -513,6 +513,7 @@ QList<ViewCase> viewCases()
           {u"sender"_s, u"Ann"_s}}},
         {u"features/management/OptionsIcon.qml"_s, {{u"name"_s, u"star"_s}}},
         {u"features/management/CommunityOptionsDrawer.qml"_s, {}},
+        {u"features/management/CommunityLiteRow.qml"_s, {}},
         {u"features/management/ReportGroupSheet.qml"_s, {}},
         {u"features/management/CommunitySearchSheet.qml"_s, {{u"communityId"_s, u"c1"_s}}},
         {u"features/management/SearchResultTile.qml"_s,

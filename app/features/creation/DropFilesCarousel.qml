@@ -68,7 +68,7 @@ Item {
                 implicitWidth: 48
                 implicitHeight: 48
                 radius: 24
-                color: Qt.rgba(Theme.fileAccent.r, Theme.fileAccent.g, Theme.fileAccent.b, 0.14)
+                color: Theme.withAlpha(Theme.fileAccent, 0.14)
                 CreationIcon {
                     anchors.centerIn: parent
                     name: "addPhoto"
@@ -123,7 +123,7 @@ Item {
 
             background: Rectangle {
                 radius: 14
-                color: Qt.rgba(Theme.fileAccent.r, Theme.fileAccent.g, Theme.fileAccent.b, 0.12)
+                color: Theme.withAlpha(Theme.fileAccent, 0.12)
                 border.width: card.uploadFailed ? 2 : 1
                 border.color: card.uploadFailed ? Theme.alert : Theme.divider
                 clip: true
@@ -240,7 +240,7 @@ Item {
                     anchors.fill: parent
                     visible: preview.row.kind !== "image"
                     radius: 18
-                    color: Qt.rgba(Theme.fileAccent.r, Theme.fileAccent.g, Theme.fileAccent.b, 0.1)
+                    color: Theme.withAlpha(Theme.fileAccent, 0.1)
                     CreationIcon {
                         anchors.centerIn: parent
                         visible: preview.row.kind === "video"

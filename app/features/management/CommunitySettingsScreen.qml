@@ -430,11 +430,8 @@ Page {
                     }
                 }
             }
-            SettingsRow {
-                text: "Community Lite"
-                iconName: "bolt"
-                subtitle: "Launch this community directly from Home Screen"
-                enabled: false
+            CommunityLiteRow {
+                onNotice: text => snackBar.show(text)
             }
 
             SectionHeader {

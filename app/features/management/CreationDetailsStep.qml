@@ -83,7 +83,7 @@ Flickable {
         Layout.fillWidth: true
         implicitHeight: 64
         radius: 14
-        color: chosen ? Qt.rgba(Theme.creationAccentLight.r, Theme.creationAccentLight.g, Theme.creationAccentLight.b, 0.12) : "transparent"
+        color: chosen ? Theme.withAlpha(Theme.creationAccentLight, 0.12) : "transparent"
         border.width: chosen ? 2 : 1
         border.color: chosen ? Theme.creationAccentLight : Theme.creationBorder
         Accessible.role: Accessible.RadioButton

@@ -85,7 +85,7 @@ Flickable {
                     Layout.preferredWidth: 40
                     Layout.preferredHeight: 40
                     radius: 12
-                    color: Qt.rgba(Theme.creationAccent.r, Theme.creationAccent.g, Theme.creationAccent.b, 0.15)
+                    color: Theme.withAlpha(Theme.creationAccent, 0.15)
                     WizardIcon {
                         anchors.centerIn: parent
                         size: 22

@@ -29,7 +29,7 @@ SwipeDelegate {
         "voice": Theme.savedVoice,
         "gif": Theme.savedGif
     })[savedCard.style] ?? Theme.savedText
-    readonly property color faint: Qt.rgba(Theme.savedInk.r, Theme.savedInk.g, Theme.savedInk.b, 0.08)
+    readonly property color faint: Theme.withAlpha(Theme.savedInk, 0.08)
 
     objectName: "savedCard_" + key
     Accessible.name: savedCard.chip + " from " + savedCard.community + ": " + savedCard.message
@@ -39,7 +39,7 @@ SwipeDelegate {
         width: savedCard.width
         height: savedCard.height
         radius: Ui.r(14)
-        color: Qt.rgba(Theme.alert.r, Theme.alert.g, Theme.alert.b, 0.18)
+        color: Theme.withAlpha(Theme.alert, 0.18)
         OptionsIcon {
             anchors.right: parent.right
             anchors.rightMargin: Ui.w(20)
