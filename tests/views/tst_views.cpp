@@ -1310,6 +1310,26 @@ private Q_SLOTS:
         QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
     }
 
+    // The community's picture handed over by the chat shows on its settings page, not the
+    // letter that stands in for a missing one.
+    void communitySettingsShowsTheOpenersPicture()
+    {
+        test::MessageCollector warnings(QtWarningMsg);
+        auto engine = makeEngine(warnings);
+        std::unique_ptr<QObject> object;
+        std::unique_ptr<QQuickWindow> window;
+        const QString picture = u"file:///lounge.png"_s;
+        build(*engine,
+              {u"features/management/CommunitySettingsScreen.qml"_s,
+               {{u"communityId"_s, u"c1"_s},
+                {u"communityName"_s, u"Lounge"_s},
+                {u"avatarUrl"_s, picture}}},
+              object, window);
+        auto* avatar = object->findChild<QQuickItem*>(u"settingsAvatar"_s);
+        QVERIFY(avatar);
+        QCOMPARE(avatar->property("source").toString(), picture);
+    }
+
     // The consent line and the policy's contact block name the same company.
     void consentAndPolicyNameOneCompany()
     {
