@@ -2,6 +2,7 @@
 
 #include "data/auth_repository.h"
 #include "data/community_repository.h"
+#include "data/like_pattern.h"
 #include "data/moment_repository.h"
 #include "data/presence_repository.h"
 #include "data/profile_repository.h"
@@ -29,18 +30,6 @@ const QString SavedTable = u"saved_community_resources"_s;
 QVariantList listOf(const QStringList& values)
 {
     return QVariantList(values.cbegin(), values.cend());
-}
-
-// An ILIKE pattern holding `text` literally, anywhere: typed wildcards are escaped.
-QString containsPattern(const QString& text)
-{
-    QString pattern = u"%"_s;
-    for (const QChar c : text) {
-        if (c == u'_' || c == u'%' || c == u'\\' || c == u'*')
-            pattern.append(u'\\');
-        pattern.append(c);
-    }
-    return pattern + u'%';
 }
 
 // An older backend without the procedure.
@@ -471,7 +460,7 @@ QCoro::Task<supabase::Result<QVariantList>> MessageRepository::searchMessages(QS
                                    .eq(u"community_id"_s, communityId)
                                    .eq(u"is_deleted"_s, false)
                                    .eq(u"is_system_event"_s, false)
-                                   .ilike(u"message_text"_s, containsPattern(text))
+                                   .ilike(u"message_text"_s, likeContains(text))
                                    .order(u"created_at"_s, supabase::Order::Descending)
                                    .limit(SearchLimit)
                                    .execute());

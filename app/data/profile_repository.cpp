@@ -1,5 +1,6 @@
 #include "data/profile_repository.h"
 
+#include "data/like_pattern.h"
 #include "data/profile_store.h"
 #include "utils/row_values.h"
 
@@ -23,18 +24,6 @@ constexpr qsizetype IdsPerRequest = 250;
 QVariantList listOf(const QStringList& values)
 {
     return QVariantList(values.cbegin(), values.cend());
-}
-
-// An ILIKE pattern that matches the name itself, case aside: its wildcards are escaped.
-QString literalPattern(const QString& name)
-{
-    QString pattern;
-    for (const QChar c : name) {
-        if (c == u'_' || c == u'%' || c == u'\\' || c == u'*')
-            pattern.append(u'\\');
-        pattern.append(c);
-    }
-    return pattern;
 }
 
 } // namespace
@@ -87,7 +76,7 @@ QCoro::Task<supabase::Result<bool>> ProfileRepository::usernameTaken(QString nam
     co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<bool>> {
         const auto answer = co_await client->from(ProfilesTable)
                                 .select(u"id"_s)
-                                .ilike(u"username"_s, literalPattern(name))
+                                .ilike(u"username"_s, likeLiteral(name))
                                 .limit(1)
                                 .execute();
         if (!answer.ok())

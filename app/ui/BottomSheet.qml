@@ -17,6 +17,8 @@ Popup {
 
     parent: Overlay.overlay
     modal: true
+    // Keys go to the newest sheet, so Escape closes the one on top.
+    focus: true
     dim: false
     padding: 0
     x: 10

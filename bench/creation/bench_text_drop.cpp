@@ -1,9 +1,9 @@
 // Measures the text-drop editor's canvas under the software renderer: 200 layers (texts, link
 // cards, story prompts and stickers whose pictures never arrive) and 2,000 stroke points already
-// drawn, then a new stroke drawn point by point. Each frame is one pointer move followed by a
-// render of the window (the painted sheets that changed and the scene); reports p50, p95, the
-// worst frame and the frames over 16 ms. Then builds the stored payload of that canvas many
-// times and reports the median and worst.
+// drawn, then a new stroke drawn point by point, starting on a layer. Each frame is one pointer
+// move followed by a render of the window (the painted sheets that changed and the scene); reports
+// p50, p95, the worst frame and the frames over 16 ms. Then builds the stored payload of that
+// canvas many times and reports the median and worst.
 //
 //   bench_text_drop [--layers N] [--points N] [--frames N]
 #include "application.h"
@@ -11,6 +11,7 @@
 #include "features/creation/text_drop_rules.h"
 
 #include <QCommandLineParser>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -119,7 +120,7 @@ int main(int argc, char** argv)
             TextDropStrokesView { anchors.fill: parent; editor: canvasState }
             TextDropLayersView { anchors.fill: parent; editor: canvasState }
         })",
-                      QUrl(u"bench:canvas.qml"_s));
+                      QUrl(u"qrc:/bench/canvas.qml"_s));
     std::unique_ptr<QObject> object(component.create());
     auto* root = qobject_cast<QQuickItem*>(object.get());
     if (!root) {
@@ -137,6 +138,18 @@ int main(int argc, char** argv)
     state->setLayers(makeLayers(layerCount));
     state->setStrokes(makeStrokes(pointCount, size));
     window.grabWindow(); // the first paint measures every layer
+    // The sticker pictures fail one by one; the stroke is measured once they all have.
+    QDeadlineTimer settled(20000);
+    const auto allSettled = [&] {
+        for (const EditorLayer& layer : state->layers())
+            if (layer.isSticker() && !state->stickerFailed(layer.assetUrl) &&
+                state->stickerFrame(layer.assetUrl).isNull())
+                return false;
+        return true;
+    };
+    while (!allSettled() && !settled.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    window.grabWindow();
 
     state->toggleDrawMode();
     QList<double> frameMs;

@@ -419,6 +419,28 @@ private:
         return opacity;
     }
 
+    // A fresh start of the program, signed in from the account list as `username`.
+    void signInAs(const QString& username, const QString& profileId)
+    {
+        quit();
+        QVERIFY(start(m_backend->appEnvFile()));
+        STEP(waitForPage(u"launcherLoginScreen"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"accountSwitcher"_s), 10000);
+        STEP(click(shownText(page(), u"@"_s + username)));
+        STEP(waitForPage(u"homeShell"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(homeState()->property("activeProfileId").toString(), profileId,
+                                  10000);
+    }
+
+    // Signed in as `username` on the home page, restarting only when another page or account
+    // is shown.
+    void beHomeAs(const QString& username, const QString& profileId)
+    {
+        if (pageName() != u"homeShell"_s ||
+            homeState()->property("activeProfileId").toString() != profileId)
+            STEP(signInAs(username, profileId));
+    }
+
     // The chat of the community, narrow, from the home list.
     void openChat()
     {
@@ -1765,17 +1787,7 @@ private Q_SLOTS:
     void chatLoneDropTapStaysInTheViewer()
     {
         // Back in the first account, whose community holds the drops.
-        if (pageName() != u"homeShell"_s ||
-            homeState()->property("activeProfileId").toString() != m_profileId) {
-            quit();
-            QVERIFY(start(m_backend->appEnvFile()));
-            STEP(waitForPage(u"launcherLoginScreen"_s));
-            QTRY_VERIFY_WITH_TIMEOUT(shown(u"accountSwitcher"_s), 10000);
-            STEP(click(shownText(page(), u"@"_s + m_username)));
-            STEP(waitForPage(u"homeShell"_s));
-            QTRY_COMPARE_WITH_TIMEOUT(homeState()->property("activeProfileId").toString(),
-                                      m_profileId, 10000);
-        }
+        STEP(beHomeAs(m_username, m_profileId));
         // Wider than a phone, still narrow: the player leaves the chat's edges uncovered and its
         // right third lies over the own drop card.
         window()->resize(600, 844);
@@ -1842,13 +1854,7 @@ private Q_SLOTS:
     void settingsRenameCommunity()
     {
         QVERIFY(!m_username.isEmpty());
-        quit();
-        QVERIFY(start(m_backend->appEnvFile()));
-        STEP(waitForPage(u"launcherLoginScreen"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(shown(u"accountSwitcher"_s), 10000);
-        STEP(click(shownText(page(), u"@"_s + m_username)));
-        STEP(waitForPage(u"homeShell"_s));
-        QTRY_COMPARE(homeState()->property("activeProfileId").toString(), m_profileId);
+        STEP(signInAs(m_username, m_profileId));
         STEP(openChat());
 
         STEP(click(shownItem(page(), u"chatTitle"_s)));
@@ -1917,12 +1923,7 @@ private Q_SLOTS:
     void textDropEditorToShareScreen()
     {
         QVERIFY(!m_username.isEmpty());
-        quit();
-        QVERIFY(start(m_backend->appEnvFile()));
-        STEP(waitForPage(u"launcherLoginScreen"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(shown(u"accountSwitcher"_s), 10000);
-        STEP(click(shownText(page(), u"@"_s + m_username)));
-        STEP(waitForPage(u"homeShell"_s));
+        STEP(signInAs(m_username, m_profileId));
         STEP(openChat());
         QQuickItem* item = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((item = shown(u"dropButton"_s)), 10000);
@@ -2187,19 +2188,7 @@ private Q_SLOTS:
     void settingsOnlyAdminsClosesMembersComposer()
     {
         QVERIFY(!m_newUsername.isEmpty());
-        const auto signInAs = [&](const QString& username, const QString& profileId) {
-            quit();
-            QVERIFY(start(m_backend->appEnvFile()));
-            STEP(waitForPage(u"launcherLoginScreen"_s));
-            QTRY_VERIFY_WITH_TIMEOUT(shown(u"accountSwitcher"_s), 10000);
-            STEP(click(shownText(page(), u"@"_s + username)));
-            STEP(waitForPage(u"homeShell"_s));
-            QTRY_COMPARE_WITH_TIMEOUT(homeState()->property("activeProfileId").toString(),
-                                      profileId, 10000);
-        };
-        if (pageName() != u"homeShell"_s ||
-            homeState()->property("activeProfileId").toString() != m_profileId)
-            STEP(signInAs(m_username, m_profileId));
+        STEP(beHomeAs(m_username, m_profileId));
         sql(u"INSERT INTO public.community_members (community_id, user_id, role, status) VALUES "
             "('%1', '%2', 'member', 'active') ON CONFLICT (community_id, user_id) DO UPDATE SET "
             "role = 'member', status = 'active'"_s.arg(m_communityId, m_newUserId));

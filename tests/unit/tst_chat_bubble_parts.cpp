@@ -1,4 +1,5 @@
 #include "application.h"
+#include "data/like_pattern.h"
 #include "features/chat/composer_state.h"
 #include "features/chat/invite_link.h"
 #include "features/chat/mention_lookup.h"
@@ -160,7 +161,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, mention);
         QFETCH(QString, pattern);
-        QCOMPARE(MentionLookup::literalPattern(MentionLookup::nameOf(mention)), pattern);
+        QCOMPARE(likeLiteral(MentionLookup::nameOf(mention)), pattern);
     }
 
     void eventCards_data()

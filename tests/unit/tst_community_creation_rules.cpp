@@ -163,12 +163,6 @@ private Q_SLOTS:
         QCOMPARE(avatarContentType(bytes).value_or(QString()), type);
     }
 
-    void searchPatternEscapes()
-    {
-        QCOMPARE(containsPattern(u"ava"_s), u"%ava%"_s);
-        QCOMPARE(containsPattern(u"a%b_c\\d"_s), u"%a\\%b\\_c\\\\d%"_s);
-    }
-
     // The owner is never added twice; the chosen order stays.
     void membersAfterTheOwner()
     {

@@ -1,5 +1,6 @@
 #include "data/auth_repository.h"
 #include "data/community_repository.h"
+#include "data/like_pattern.h"
 #include "data/message_repository.h"
 #include "data/mini_chat_repository.h"
 #include "data/moment_repository.h"
@@ -48,6 +49,24 @@ class TestRepositories : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Typed text matches only itself: the wildcards the backend reads are neutralised.
+    void likePatterns_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("literal");
+        QTest::newRow("plain") << u"Ava"_s << u"Ava"_s;
+        QTest::newRow("percent, underscore, backslash") << u"a%b_c\\d"_s << u"a\\%b\\_c\\\\d"_s;
+        QTest::newRow("star is one character") << u"a*b"_s << u"a_b"_s;
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void likePatterns()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, literal);
+        QCOMPARE(likeLiteral(typed), literal);
+        QCOMPARE(likeContains(typed), u'%' + literal + u'%');
+    }
+
     void withoutClient()
     {
         const ServicesContext none(static_cast<supabase::Client*>(nullptr));

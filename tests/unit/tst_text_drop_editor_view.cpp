@@ -3,6 +3,7 @@
 // discard question and "Next" into the share screen.
 #include "control_names.h"
 #include "features/creation/text_drop_editor_state.h"
+#include "features/creation/text_drop_layers.h"
 #include "qml_scene.h"
 #include "test_platform.h"
 
@@ -134,6 +135,54 @@ private Q_SLOTS:
         scene.shoot(u"text-drop-editor"_s);
         const QStringList unnamed = test::unnamedControls(&scene.window());
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u'\n')));
+    }
+
+    // The layers are kept as a picture and the selection drawn over it: selecting and clearing
+    // the selection shows and hides the frame, and a moved layer leaves its old place.
+    void selectionOverKeptLayers()
+    {
+        test::QmlScene scene("Rectangle { color: \"black\"; property alias state: canvasState\n"
+                             "  TextDropEditorState { id: canvasState }\n"
+                             "  TextDropLayersView { anchors.fill: parent; editor: canvasState } }",
+                             {300, 300});
+        auto* state = scene.root()->property("state").value<TextDropEditorState*>();
+        QVERIFY(state);
+        state->setCanvasSize({300, 300});
+        QVERIFY(state->addTextLayer({{u"text"_s, u"WWWW"_s}, {u"fontFamily"_s, u"Poppins"_s}}));
+        QCOMPARE(state->selectedIndex(), 0);
+        const QRectF box = state->geometryOf(0).bounds;
+        const QPoint corner =
+            box.adjusted(-creation::SelectionFrameMargin, -creation::SelectionFrameMargin, 0, 0)
+                .topLeft()
+                .toPoint();
+        const auto litIn = [](const QImage& image, const QRect& area) {
+            int lit = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    lit += qGray(image.pixel(x, y)) > 128;
+            return lit;
+        };
+        QImage shot = scene.window().grabWindow();
+        QCOMPARE(shot.pixelColor(corner), QColor(Qt::white));
+        QVERIFY(litIn(shot, box.toRect()) > 20);
+
+        // A press beside the layer clears the selection: the frame goes, the text stays.
+        state->press(5, 5);
+        state->release(5, 5);
+        QCOMPARE(state->selectedIndex(), -1);
+        shot = scene.window().grabWindow();
+        QVERIFY(qGray(shot.pixel(corner)) < 128);
+        QVERIFY(litIn(shot, box.toRect()) > 20);
+
+        // Dragged down by 100: nothing is left where it was.
+        const QPointF centre = box.center();
+        state->press(centre.x(), centre.y());
+        for (int step = 1; step <= 10; ++step)
+            state->drag(centre.x(), centre.y() + 10 * step);
+        state->release(centre.x(), centre.y() + 100);
+        shot = scene.window().grabWindow();
+        QCOMPARE(litIn(shot, box.toRect()), 0);
+        QVERIFY(litIn(shot, box.translated(0, 100).toRect()) > 20);
     }
 
     void footerWidths_data()

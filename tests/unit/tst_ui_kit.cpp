@@ -99,6 +99,33 @@ private Q_SLOTS:
     }
 
     // The current page's dot is the stretched one, and it follows the page.
+    // Two sheets open, the lower one holding the text focus: Escape closes the one on top, then
+    // the one under it.
+    void escapeClosesTheTopSheet()
+    {
+        test::QmlScene scene(R"(Item {
+            BottomSheet { objectName: "lower"; bodyHeight: 300
+                TextField { objectName: "field"; focus: true; width: 200 } }
+            BottomSheet { objectName: "upper"; bodyHeight: 120 } })");
+        auto* lower = scene.find<QObject>(u"lower"_s);
+        auto* upper = scene.find<QObject>(u"upper"_s);
+        QVERIFY(lower && upper);
+        QMetaObject::invokeMethod(lower, "open");
+        QTRY_VERIFY(lower->property("opened").toBool());
+        QQuickItem* field = inPopup(lower, u"field"_s);
+        QVERIFY(field);
+        field->forceActiveFocus();
+        QTRY_VERIFY(field->hasActiveFocus());
+        QMetaObject::invokeMethod(upper, "open");
+        QTRY_VERIFY(upper->property("opened").toBool());
+
+        QTest::keyClick(&scene.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!upper->property("visible").toBool());
+        QVERIFY(lower->property("visible").toBool());
+        QTest::keyClick(&scene.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!lower->property("visible").toBool());
+    }
+
     void pageDotsFollowThePage()
     {
         test::QmlScene scene(

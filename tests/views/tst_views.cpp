@@ -1062,147 +1062,96 @@ private Q_SLOTS:
     // signal handler (onSurface, ...) would stay #000000 here.
     void themeValues_data()
     {
+        // Each theme colour: its dark value, and its light value where the themes differ.
+        struct Token
+        {
+            const char* name;
+            const char* dark;
+            const char* light = nullptr;
+        };
+        static const Token tokens[] = {
+            {"screenBackground", "#0a0a0a", "#f8f8f8"},
+            {"primary", "#ffffff", "#000000"},
+            {"textOnPrimary", "#000000", "#ffffff"},
+            {"secondary", "#03dac6"},
+            {"textOnSecondary", "#000000"},
+            {"error", "#cf6679", "#b00020"},
+            {"textOnError", "#000000", "#ffffff"},
+            {"surface", "#0a0a0a", "#f8f8f8"},
+            {"textOnSurface", "#ffffff", "#000000"},
+            {"background", "#121212", "#ffffff"},
+            {"textOnBackground", "#ffffff", "#000000"},
+            {"sheetBackground", "#12151c", "#ffffff"},
+            {"sheetBorder", "#232833", "#e5e7eb"},
+            {"sheetHandle", "#3a404c", "#c5cad3"},
+            {"snackBackground", "#323232"},
+            {"snackText", "#ffffff"},
+            {"snackAction", "#64b5f6"},
+            {"alert", "#ff5d73"},
+            {"alertSoft", "#24ff5d73"},
+            {"ink", "#ffffff", "#111318"},
+            {"inkMuted", "#9ca3af", "#6b7280"},
+            {"accent", "#4ca6ff"},
+            {"panelBackground", "#1a1d24", "#ffffff"},
+            {"panelText", "#ffffff", "#111111"},
+            {"panelField", "#22252d", "#f1f3f4"},
+            {"searchField", "#161a21", "#ebebeb"},
+            {"pageBackground", "#0c0f14", "#f8f8f8"},
+            {"divider", "#2a2f3a", "#eef0f3"},
+            {"textSecondary", "#99ffffff", "#8c000000"},
+            {"communityAccent", "#339bff"},
+            {"accentLabel", "#ffffff"},
+            {"publicMark", "#22c55e", "#16a34a"},
+            {"privateMark", "#f59e0b", "#d97706"},
+            {"editorSheet", "#11131a"},
+            {"editorPill", "#2a2d39"},
+            {"editorInk", "#ffffff"},
+            {"editorLink", "#448aff"},
+            {"editorStory", "#ffd166"},
+            {"editorError", "#ff8a80"},
+            {"editorDialog", "#17171c"},
+            {"mediaSheet", "#17181e", "#ffffff"},
+            {"mediaTab", "#2f5dff"},
+            {"mediaGif", "#ff6b6b"},
+            {"fileAccent", "#3b82f6"},
+            {"creationBackground", "#08090e", "#f7f8fc"},
+            {"creationSurface", "#13161e", "#ffffff"},
+            {"creationSurfaceHigh", "#1c2030", "#f0f2f7"},
+            {"creationBorder", "#252a3a", "#dde1ea"},
+            {"creationText", "#e8ecf5", "#151820"},
+            {"creationTextMuted", "#8892a4", "#687083"},
+            {"creationAccent", "#6366f1"},
+            {"creationAccentLight", "#818cf8"},
+            {"drawerBackground", "#0c0f14", "#ffffff"},
+            {"miniText", "#ffffff", "#10131a"},
+            {"momentViewerBackground", "#090b10"},
+            {"savedPage", "#0c0f14"},
+            {"savedCard", "#1a1d27"},
+            {"savedImage", "#42a5f5"},
+            {"savedVideo", "#ef5350"},
+            {"savedVoice", "#66bb6a"},
+            {"savedGif", "#ab47bc"},
+            {"savedText", "#5c6bc0"},
+            {"savedInk", "#ffffff"},
+            {"savedInkMuted", "#8b909c"},
+            {"sharedTab", "#4e5cff"},
+            {"viewerBackground", "#000000"},
+            {"viewerInk", "#ffffff"},
+            {"mediaBadge", "#8c000000"},
+        };
+        QVariantMap dark;
+        QVariantMap light;
+        for (const Token& token : tokens) {
+            const QString name = QString::fromLatin1(token.name);
+            dark.insert(name, QString::fromLatin1(token.dark));
+            light.insert(name, QString::fromLatin1(token.light ? token.light : token.dark));
+        }
         QTest::addColumn<int>("mode");
         QTest::addColumn<QVariantMap>("expected");
-        QTest::newRow("dark") << int(ThemeNotifier::ThemeMode::Dark)
-                              << QVariantMap{{u"screenBackground"_s, u"#0a0a0a"_s},
-                                             {u"primary"_s, u"#ffffff"_s},
-                                             {u"textOnPrimary"_s, u"#000000"_s},
-                                             {u"secondary"_s, u"#03dac6"_s},
-                                             {u"textOnSecondary"_s, u"#000000"_s},
-                                             {u"error"_s, u"#cf6679"_s},
-                                             {u"textOnError"_s, u"#000000"_s},
-                                             {u"surface"_s, u"#0a0a0a"_s},
-                                             {u"textOnSurface"_s, u"#ffffff"_s},
-                                             {u"background"_s, u"#121212"_s},
-                                             {u"textOnBackground"_s, u"#ffffff"_s},
-                                             {u"sheetBackground"_s, u"#12151c"_s},
-                                             {u"sheetBorder"_s, u"#232833"_s},
-                                             {u"sheetHandle"_s, u"#3a404c"_s},
-                                             {u"snackBackground"_s, u"#323232"_s},
-                                             {u"snackText"_s, u"#ffffff"_s},
-                                             {u"snackAction"_s, u"#64b5f6"_s},
-                                             {u"alert"_s, u"#ff5d73"_s},
-                                             {u"alertSoft"_s, u"#24ff5d73"_s},
-                                             {u"ink"_s, u"#ffffff"_s},
-                                             {u"inkMuted"_s, u"#9ca3af"_s},
-                                             {u"accent"_s, u"#4ca6ff"_s},
-                                             {u"panelBackground"_s, u"#1a1d24"_s},
-                                             {u"panelText"_s, u"#ffffff"_s},
-                                             {u"panelField"_s, u"#22252d"_s},
-                                             {u"searchField"_s, u"#161a21"_s},
-                                             {u"pageBackground"_s, u"#0c0f14"_s},
-                                             {u"divider"_s, u"#2a2f3a"_s},
-                                             {u"textSecondary"_s, u"#99ffffff"_s},
-                                             {u"communityAccent"_s, u"#339bff"_s},
-                                             {u"accentLabel"_s, u"#ffffff"_s},
-                                             {u"publicMark"_s, u"#22c55e"_s},
-                                             {u"privateMark"_s, u"#f59e0b"_s},
-                                             {u"editorSheet"_s, u"#11131a"_s},
-                                             {u"editorPill"_s, u"#2a2d39"_s},
-                                             {u"editorInk"_s, u"#ffffff"_s},
-                                             {u"editorLink"_s, u"#448aff"_s},
-                                             {u"editorStory"_s, u"#ffd166"_s},
-                                             {u"editorError"_s, u"#ff8a80"_s},
-                                             {u"editorDialog"_s, u"#17171c"_s},
-                                             {u"mediaSheet"_s, u"#17181e"_s},
-                                             {u"mediaTab"_s, u"#2f5dff"_s},
-                                             {u"mediaGif"_s, u"#ff6b6b"_s},
-                                             {u"fileAccent"_s, u"#3b82f6"_s},
-                                             {u"creationBackground"_s, u"#08090e"_s},
-                                             {u"creationSurface"_s, u"#13161e"_s},
-                                             {u"creationSurfaceHigh"_s, u"#1c2030"_s},
-                                             {u"creationBorder"_s, u"#252a3a"_s},
-                                             {u"creationText"_s, u"#e8ecf5"_s},
-                                             {u"creationTextMuted"_s, u"#8892a4"_s},
-                                             {u"creationAccent"_s, u"#6366f1"_s},
-                                             {u"creationAccentLight"_s, u"#818cf8"_s},
-                                             {u"drawerBackground"_s, u"#0c0f14"_s},
-                                             {u"miniText"_s, u"#ffffff"_s},
-                                             {u"momentViewerBackground"_s, u"#090b10"_s},
-                                             {u"savedPage"_s, u"#0c0f14"_s},
-                                             {u"savedCard"_s, u"#1a1d27"_s},
-                                             {u"savedImage"_s, u"#42a5f5"_s},
-                                             {u"savedVideo"_s, u"#ef5350"_s},
-                                             {u"savedVoice"_s, u"#66bb6a"_s},
-                                             {u"savedGif"_s, u"#ab47bc"_s},
-                                             {u"savedText"_s, u"#5c6bc0"_s},
-                                             {u"savedInk"_s, u"#ffffff"_s},
-                                             {u"savedInkMuted"_s, u"#8b909c"_s},
-                                             {u"sharedTab"_s, u"#4e5cff"_s},
-                                             {u"viewerBackground"_s, u"#000000"_s},
-                                             {u"viewerInk"_s, u"#ffffff"_s},
-                                             {u"mediaBadge"_s, u"#8c000000"_s}};
-        QTest::newRow("light") << int(ThemeNotifier::ThemeMode::Light)
-                               << QVariantMap{{u"screenBackground"_s, u"#f8f8f8"_s},
-                                              {u"primary"_s, u"#000000"_s},
-                                              {u"textOnPrimary"_s, u"#ffffff"_s},
-                                              {u"secondary"_s, u"#03dac6"_s},
-                                              {u"textOnSecondary"_s, u"#000000"_s},
-                                              {u"error"_s, u"#b00020"_s},
-                                              {u"textOnError"_s, u"#ffffff"_s},
-                                              {u"surface"_s, u"#f8f8f8"_s},
-                                              {u"textOnSurface"_s, u"#000000"_s},
-                                              {u"background"_s, u"#ffffff"_s},
-                                              {u"textOnBackground"_s, u"#000000"_s},
-                                              {u"sheetBackground"_s, u"#ffffff"_s},
-                                              {u"sheetBorder"_s, u"#e5e7eb"_s},
-                                              {u"sheetHandle"_s, u"#c5cad3"_s},
-                                              {u"snackBackground"_s, u"#323232"_s},
-                                              {u"snackText"_s, u"#ffffff"_s},
-                                              {u"snackAction"_s, u"#64b5f6"_s},
-                                              {u"alert"_s, u"#ff5d73"_s},
-                                              {u"alertSoft"_s, u"#24ff5d73"_s},
-                                              {u"ink"_s, u"#111318"_s},
-                                              {u"inkMuted"_s, u"#6b7280"_s},
-                                              {u"accent"_s, u"#4ca6ff"_s},
-                                              {u"panelBackground"_s, u"#ffffff"_s},
-                                              {u"panelText"_s, u"#111111"_s},
-                                              {u"panelField"_s, u"#f1f3f4"_s},
-                                              {u"searchField"_s, u"#ebebeb"_s},
-                                              {u"pageBackground"_s, u"#f8f8f8"_s},
-                                              {u"divider"_s, u"#eef0f3"_s},
-                                              {u"textSecondary"_s, u"#8c000000"_s},
-                                              {u"communityAccent"_s, u"#339bff"_s},
-                                              {u"accentLabel"_s, u"#ffffff"_s},
-                                              {u"publicMark"_s, u"#16a34a"_s},
-                                              {u"privateMark"_s, u"#d97706"_s},
-                                              {u"editorSheet"_s, u"#11131a"_s},
-                                              {u"editorPill"_s, u"#2a2d39"_s},
-                                              {u"editorInk"_s, u"#ffffff"_s},
-                                              {u"editorLink"_s, u"#448aff"_s},
-                                              {u"editorStory"_s, u"#ffd166"_s},
-                                              {u"editorError"_s, u"#ff8a80"_s},
-                                              {u"editorDialog"_s, u"#17171c"_s},
-                                              {u"mediaSheet"_s, u"#ffffff"_s},
-                                              {u"mediaTab"_s, u"#2f5dff"_s},
-                                              {u"mediaGif"_s, u"#ff6b6b"_s},
-                                              {u"fileAccent"_s, u"#3b82f6"_s},
-                                              {u"creationBackground"_s, u"#f7f8fc"_s},
-                                              {u"creationSurface"_s, u"#ffffff"_s},
-                                              {u"creationSurfaceHigh"_s, u"#f0f2f7"_s},
-                                              {u"creationBorder"_s, u"#dde1ea"_s},
-                                              {u"creationText"_s, u"#151820"_s},
-                                              {u"creationTextMuted"_s, u"#687083"_s},
-                                              {u"creationAccent"_s, u"#6366f1"_s},
-                                              {u"creationAccentLight"_s, u"#818cf8"_s},
-                                              {u"drawerBackground"_s, u"#ffffff"_s},
-                                              {u"miniText"_s, u"#10131a"_s},
-                                              {u"momentViewerBackground"_s, u"#090b10"_s},
-                                              {u"savedPage"_s, u"#0c0f14"_s},
-                                              {u"savedCard"_s, u"#1a1d27"_s},
-                                              {u"savedImage"_s, u"#42a5f5"_s},
-                                              {u"savedVideo"_s, u"#ef5350"_s},
-                                              {u"savedVoice"_s, u"#66bb6a"_s},
-                                              {u"savedGif"_s, u"#ab47bc"_s},
-                                              {u"savedText"_s, u"#5c6bc0"_s},
-                                              {u"savedInk"_s, u"#ffffff"_s},
-                                              {u"savedInkMuted"_s, u"#8b909c"_s},
-                                              {u"sharedTab"_s, u"#4e5cff"_s},
-                                              {u"viewerBackground"_s, u"#000000"_s},
-                                              {u"viewerInk"_s, u"#ffffff"_s},
-                                              {u"mediaBadge"_s, u"#8c000000"_s}};
+        QTest::newRow("dark") << int(ThemeNotifier::ThemeMode::Dark) << dark;
+        QTest::newRow("light") << int(ThemeNotifier::ThemeMode::Light) << light;
     }
+
     void themeValues()
     {
         QFETCH(int, mode);
@@ -1359,6 +1308,26 @@ private Q_SLOTS:
         object.reset();
         window.reset();
         QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
+    }
+
+    // The community's picture handed over by the chat shows on its settings page, not the
+    // letter that stands in for a missing one.
+    void communitySettingsShowsTheOpenersPicture()
+    {
+        test::MessageCollector warnings(QtWarningMsg);
+        auto engine = makeEngine(warnings);
+        std::unique_ptr<QObject> object;
+        std::unique_ptr<QQuickWindow> window;
+        const QString picture = u"file:///lounge.png"_s;
+        build(*engine,
+              {u"features/management/CommunitySettingsScreen.qml"_s,
+               {{u"communityId"_s, u"c1"_s},
+                {u"communityName"_s, u"Lounge"_s},
+                {u"avatarUrl"_s, picture}}},
+              object, window);
+        auto* avatar = object->findChild<QQuickItem*>(u"settingsAvatar"_s);
+        QVERIFY(avatar);
+        QCOMPARE(avatar->property("source").toString(), picture);
     }
 
     // The consent line and the policy's contact block name the same company.

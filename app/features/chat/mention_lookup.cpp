@@ -1,5 +1,6 @@
 #include "mention_lookup.h"
 
+#include "data/like_pattern.h"
 #include "data/profile_repository.h"
 #include "utils/row_values.h"
 
@@ -11,18 +12,6 @@ using namespace Qt::StringLiterals;
 namespace korvantis::chat {
 
 MentionLookup::MentionLookup(QObject* parent) : QObject(parent) {}
-
-QString MentionLookup::literalPattern(const QString& name)
-{
-    QString pattern;
-    pattern.reserve(name.size() * 2);
-    for (const QChar c : name) {
-        if (c == u'\\' || c == u'%' || c == u'_')
-            pattern.append(u'\\');
-        pattern.append(c);
-    }
-    return pattern;
-}
 
 QString MentionLookup::nameOf(const QString& mention)
 {
@@ -43,7 +32,7 @@ MentionLookup::lookUp(ServicesContext services, QString name)
     if (!services.backend())
         co_return Answer(supabase::Error::make(supabase::ErrorKind::Network, u"no backend"_s));
     const auto answer =
-        co_await ProfileRepository(services.backend()).byUsernamePattern(literalPattern(name));
+        co_await ProfileRepository(services.backend()).byUsernamePattern(likeLiteral(name));
     if (!answer)
         co_return Answer(answer.error());
     const QVariantMap row = answer.value().value_or(QVariantMap());

@@ -27,8 +27,6 @@ public:
 
     void setServices(ServicesContext services) { m_services = std::move(services); }
 
-    // The name as a case-insensitive pattern that matches only itself: "\", "%" and "_" escaped.
-    static QString literalPattern(const QString& name);
     // The mention without blanks and one leading "@".
     static QString nameOf(const QString& mention);
     // {userId, username, avatarUrl} of the profile named `name`; none when no profile matches;

@@ -44,7 +44,7 @@ void drawStroke(QPainter& painter, const QList<QPointF>& points, const QColor& c
 }
 
 void paintSticker(QPainter& painter, const TextDropEditorState& editor, const EditorLayer& layer,
-                  const QSizeF& canvas, bool selected)
+                  const QSizeF& canvas)
 {
     const double side = creation::StickerSide * layer.scale;
     painter.save();
@@ -60,7 +60,6 @@ void paintSticker(QPainter& painter, const TextDropEditorState& editor, const Ed
         clip.addRoundedRect(target, 18, 18);
         painter.setClipPath(clip);
         painter.drawImage(target, frame);
-        painter.setClipping(false);
     } else if (editor.stickerFailed(layer.assetUrl)) {
         // A faint square with a broken picture.
         painter.setPen(Qt::NoPen);
@@ -71,12 +70,18 @@ void paintSticker(QPainter& painter, const TextDropEditorState& editor, const Ed
         painter.drawRect(icon);
         painter.drawLine(icon.topLeft(), icon.bottomRight());
     }
-    if (selected) {
-        painter.setClipping(false);
-        painter.setPen(QPen(Qt::white, 2.4));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(square, 24, 24);
-    }
+    painter.restore();
+}
+
+void paintStickerSelection(QPainter& painter, const EditorLayer& layer, const QSizeF& canvas)
+{
+    const double side = creation::StickerSide * layer.scale;
+    painter.save();
+    painter.translate(layer.x * canvas.width(), layer.y * canvas.height());
+    painter.rotate(layer.rotation * 180.0 / M_PI);
+    painter.setPen(QPen(Qt::white, 2.4));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(-side / 2, -side / 2, side, side), 24, 24);
     painter.restore();
 }
 
@@ -138,6 +143,8 @@ void TextDropStrokesView::paint(QPainter* painter)
 TextDropLayersView::TextDropLayersView(QQuickItem* parent) : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
+    connect(this, &QQuickItem::widthChanged, this, &TextDropLayersView::dropCache);
+    connect(this, &QQuickItem::heightChanged, this, &TextDropLayersView::dropCache);
 }
 
 void TextDropLayersView::setEditor(TextDropEditorState* editor)
@@ -148,11 +155,20 @@ void TextDropLayersView::setEditor(TextDropEditorState* editor)
         disconnect(m_editor, nullptr, this, nullptr);
     m_editor = editor;
     if (m_editor) {
-        connect(m_editor, &TextDropEditorState::layersChanged, this, [this] { update(); });
-        connect(m_editor, &TextDropEditorState::stickerFrameChanged, this, [this] { update(); });
+        connect(m_editor, &TextDropEditorState::layersChanged, this,
+                &TextDropLayersView::dropCache);
+        connect(m_editor, &TextDropEditorState::stickerFrameChanged, this,
+                &TextDropLayersView::dropCache);
+        connect(m_editor, &TextDropEditorState::selectionChanged, this, [this] { update(); });
     }
-    update();
+    dropCache();
     Q_EMIT editorChanged();
+}
+
+void TextDropLayersView::dropCache()
+{
+    m_layers = QImage();
+    update();
 }
 
 void TextDropLayersView::paint(QPainter* painter)
@@ -162,18 +178,36 @@ void TextDropLayersView::paint(QPainter* painter)
     const QSizeF canvas = m_editor->canvasSize();
     if (canvas.isEmpty())
         return;
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
     const auto& layers = m_editor->layers();
-    const int selected = m_editor->selectedIndex();
-    for (int i = int(layers.size()) - 1; i >= 0; --i) {
-        const EditorLayer& layer = layers.at(i);
-        if (layer.isSticker())
-            paintSticker(*painter, *m_editor, layer, canvas, i == selected);
-        else
-            creation::paintTextLayer(*painter, layer, m_editor->geometryOf(i), canvas,
-                                     i == selected);
+    if (m_layers.isNull()) {
+        // Text under a rotation is drawn as outlines, which is slow: the layers are painted once
+        // per change and the selection is drawn over the picture.
+        const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+        m_layers = QImage((QSizeF(width(), height()) * ratio).toSize(),
+                          QImage::Format_ARGB32_Premultiplied);
+        m_layers.setDevicePixelRatio(ratio);
+        m_layers.fill(Qt::transparent);
+        QPainter cache(&m_layers);
+        cache.setRenderHint(QPainter::Antialiasing);
+        cache.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (int i = int(layers.size()) - 1; i >= 0; --i) {
+            const EditorLayer& layer = layers.at(i);
+            if (layer.isSticker())
+                paintSticker(cache, *m_editor, layer, canvas);
+            else
+                creation::paintTextLayer(cache, layer, m_editor->geometryOf(i), canvas);
+        }
     }
+    painter->drawImage(QPointF(0, 0), m_layers);
+    const int selected = m_editor->selectedIndex();
+    if (selected < 0 || selected >= layers.size())
+        return;
+    painter->setRenderHint(QPainter::Antialiasing);
+    const EditorLayer& layer = layers.at(selected);
+    if (layer.isSticker())
+        paintStickerSelection(*painter, layer, canvas);
+    else
+        creation::paintTextLayerSelection(*painter, layer, m_editor->geometryOf(selected), canvas);
 }
 
 } // namespace korvantis

@@ -35,7 +35,8 @@ private:
     QImage m_finished;
 };
 
-// The upper sheet: every layer, oldest first, so the newest lies on top; stickers play.
+// The upper sheet: every layer, oldest first, so the newest lies on top (kept as a picture until
+// they change), and the selection over them; stickers play.
 class TextDropLayersView : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -54,7 +55,10 @@ Q_SIGNALS:
     void editorChanged();
 
 private:
+    void dropCache();
+
     QPointer<TextDropEditorState> m_editor;
+    QImage m_layers;
 };
 
 } // namespace korvantis

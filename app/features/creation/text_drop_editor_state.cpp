@@ -247,7 +247,6 @@ void TextDropEditorState::select(std::optional<int> index)
         return;
     m_selected = index;
     Q_EMIT selectionChanged();
-    Q_EMIT layersChanged();
 }
 
 void TextDropEditorState::touchLayer(int index)

@@ -283,7 +283,7 @@ void paintSelectionFrame(QPainter& painter, const QRectF& box)
 }
 
 void paintTextLayer(QPainter& painter, const EditorLayer& layer, const TextLayerGeometry& geometry,
-                    const QSizeF& canvas, bool selected)
+                    const QSizeF& canvas)
 {
     painter.save();
     painter.translate(layer.x * canvas.width(), layer.y * canvas.height());
@@ -295,7 +295,7 @@ void paintTextLayer(QPainter& painter, const EditorLayer& layer, const TextLayer
         const QSizeF label = geometry.main.size;
         const QRectF pill(-(label.width() + 40) / 2, -(label.height() + 24) / 2, label.width() + 40,
                           label.height() + 24);
-        painter.setPen(selected ? QPen(QColor(0xFF, 0xD1, 0x66), 2) : QPen(Qt::NoPen));
+        painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0x1E, 0x24, 0x33, 235));
         painter.drawRoundedRect(pill, 20, 20);
         paintTextBlock(painter, geometry.main, {-label.width() / 2, -label.height() / 2}, false);
@@ -310,8 +310,6 @@ void paintTextLayer(QPainter& painter, const EditorLayer& layer, const TextLayer
                            QRectF(-geometry.glyphSize - 8, (text.height() - geometry.glyphSize) / 2,
                                   geometry.glyphSize, geometry.glyphSize),
                            layer.color);
-        if (selected)
-            paintSelectionFrame(painter, QRectF(QPointF(0, 0), text));
         break;
     }
     case TextLayerGeometry::Shape::LinkCard: {
@@ -341,10 +339,41 @@ void paintTextLayer(QPainter& painter, const EditorLayer& layer, const TextLayer
                 paintTextBlock(painter, geometry.description,
                                {pad, pad + glyph + 6 + geometry.main.size.height() + 6}, false);
         }
-        if (selected)
-            paintSelectionFrame(painter, QRectF(QPointF(0, 0), box));
         break;
     }
+    }
+    painter.restore();
+}
+
+void paintTextLayerSelection(QPainter& painter, const EditorLayer& layer,
+                             const TextLayerGeometry& geometry, const QSizeF& canvas)
+{
+    painter.save();
+    painter.translate(layer.x * canvas.width(), layer.y * canvas.height());
+    painter.rotate(layer.rotation * 180.0 / M_PI);
+    const QSizeF box = geometry.bounds.size();
+    switch (geometry.shape) {
+    case TextLayerGeometry::Shape::StoryPrompt: {
+        // A story prompt shows no frame, only its pill outlined.
+        painter.scale(layer.scale, layer.scale);
+        const QSizeF label = geometry.main.size;
+        painter.setPen(QPen(QColor(0xFF, 0xD1, 0x66), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(-(label.width() + 40) / 2, -(label.height() + 24) / 2,
+                                       label.width() + 40, label.height() + 24),
+                                20, 20);
+        break;
+    }
+    case TextLayerGeometry::Shape::Plain: {
+        const QSizeF text = geometry.main.size;
+        paintSelectionFrame(
+            painter, QRectF(-text.width() / 2, -text.height() / 2, text.width(), text.height()));
+        break;
+    }
+    case TextLayerGeometry::Shape::LinkCard:
+        paintSelectionFrame(painter,
+                            QRectF(-box.width() / 2, -box.height() / 2, box.width(), box.height()));
+        break;
     }
     painter.restore();
 }

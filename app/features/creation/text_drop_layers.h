@@ -129,9 +129,13 @@ bool layerHitTest(const EditorLayer& layer, const QPointF& point, const QSizeF& 
 std::optional<int> layerHitHandle(const EditorLayer& layer, const QPointF& point,
                                   const QSizeF& canvas);
 
-// Draws a text layer (not a sticker) with its selection frame and handles when selected.
+// Draws a text layer (not a sticker).
 void paintTextLayer(QPainter& painter, const EditorLayer& layer, const TextLayerGeometry& geometry,
-                    const QSizeF& canvas, bool selected);
+                    const QSizeF& canvas);
+// What a selected text layer shows over itself: the frame with its corner dots, or the outline
+// of a story prompt.
+void paintTextLayerSelection(QPainter& painter, const EditorLayer& layer,
+                             const TextLayerGeometry& geometry, const QSizeF& canvas);
 // The selection frame and corner dots around a box in the current frame.
 void paintSelectionFrame(QPainter& painter, const QRectF& box);
 // The link glyph as a drawn chain link in a square of the given side.

@@ -1,5 +1,6 @@
 #include "features/management/add_members_search.h"
 
+#include "data/like_pattern.h"
 #include "data/profile_repository.h"
 #include "features/management/member_rules.h"
 #include "utils/logging.h"
@@ -83,8 +84,8 @@ QCoro::Task<void> AddMembersSearch::searchProfiles(QString query)
     QPointer<AddMembersSearch> self(this);
     const quint64 generation = ++m_generation;
     setSearching(true);
-    const auto rows = co_await ProfileRepository(m_services)
-                          .searchByUsername(u"%"_s + query + u"%"_s, ResultLimit);
+    const auto rows =
+        co_await ProfileRepository(m_services).searchByUsername(likeContains(query), ResultLimit);
     if (!self || generation != m_generation)
         co_return;
     if (!rows.ok()) {

@@ -84,20 +84,6 @@ QString avatarObjectPath(qint64 epochMilliseconds, const QString& extension)
     return u"profiles/community_%1.%2"_s.arg(epochMilliseconds).arg(extension);
 }
 
-QString containsPattern(const QString& text)
-{
-    QString pattern;
-    pattern.reserve(text.size() * 2 + 2);
-    pattern.append(u'%');
-    for (const QChar c : text) {
-        if (c == u'\\' || c == u'%' || c == u'_')
-            pattern.append(u'\\');
-        pattern.append(c);
-    }
-    pattern.append(u'%');
-    return pattern;
-}
-
 QStringList membersToAdd(const QStringList& selected, const QString& ownerId)
 {
     QStringList ids;

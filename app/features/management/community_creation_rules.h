@@ -33,9 +33,6 @@ std::optional<QString> avatarContentType(const QByteArray& bytes);
 // "profiles/community_<milliseconds>.<extension>" in the public bucket.
 QString avatarObjectPath(qint64 epochMilliseconds, const QString& extension);
 
-// An ILIKE pattern matching the text anywhere, its own %, _ and \ taken literally.
-QString containsPattern(const QString& text);
-
 // The chosen members the creation adds after the owner: in the order chosen, without the owner.
 QStringList membersToAdd(const QStringList& selected, const QString& ownerId);
 

@@ -4,6 +4,7 @@
 #include "data/auth_repository.h"
 #include "data/auth_service.h"
 #include "data/community_repository.h"
+#include "data/like_pattern.h"
 #include "data/profile_repository.h"
 #include "data/saved_account_lookup.h"
 #include "data/storage_repository.h"
@@ -236,7 +237,7 @@ QCoro::Task<void> CommunityCreationScreenState::_searchMembers(QString query)
     }
     setSearching(true);
     const auto found = co_await ProfileRepository(m_services.backend())
-                           .searchByUsername(creation::containsPattern(text), SearchLimit);
+                           .searchByUsername(likeContains(text), SearchLimit);
     if (!self || generation != m_searchGeneration)
         co_return;
     if (found.ok())

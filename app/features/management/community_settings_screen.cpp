@@ -73,6 +73,9 @@ CommunitySettingsScreenState::CommunitySettingsScreenState(QObject* parent)
     : QObject(parent), m_requestModel(requestFields(&m_services)),
       m_shownRequestModel(requestFields(&m_services))
 {
+    // The picture shown follows the opener's address as well as a picked file.
+    connect(this, &CommunitySettingsScreenState::inputsChanged, this,
+            &CommunitySettingsScreenState::avatarChanged);
 }
 
 CommunitySettingsScreenState::~CommunitySettingsScreenState() = default;

@@ -74,8 +74,9 @@ Rectangle {
                     objectName: "accountDisplayName"
                     Layout.fillWidth: true
                     // The name's natural width from its metrics: once a narrow first layout
-                    // elided it, the label's own implicit width no longer says it.
-                    Layout.maximumWidth: Math.ceil(nameMetrics.advanceWidth)
+                    // elided it, the label's own implicit width no longer says it. The laid-out
+                    // line can be a fraction of a pixel wider than the advance: a little room.
+                    Layout.maximumWidth: Math.ceil(nameMetrics.advanceWidth) + 2
                     text: tile._displayName
                     font.bold: true
                     font.pixelSize: Ui.r(15)
