@@ -78,6 +78,37 @@ QByteArray quotedName(const QString& name)
     return out;
 }
 
+// The file part's body: reports how far it has been read for sending, at each whole percent,
+// on its own thread (the network layer may read it from another).
+class ProgressFile : public QFile
+{
+public:
+    ProgressFile(const QString& path, StoryUploadClient::Progress progress)
+        : QFile(path), m_progress(std::move(progress))
+    {
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 read = QFile::readData(data, maxSize);
+        const qint64 total = size();
+        if (read <= 0 || total <= 0 || !m_progress)
+            return read;
+        const qint64 done = pos() + read;
+        const int percent = int(100 * done / total);
+        if (percent != m_percent) {
+            m_percent = percent;
+            QMetaObject::invokeMethod(this, [this, done, total] { m_progress(done, total); });
+        }
+        return read;
+    }
+
+private:
+    StoryUploadClient::Progress m_progress;
+    int m_percent = -1;
+};
+
 } // namespace
 
 StoryWorkerAnswer StoryWorkerAnswer::parse(const QByteArray& body)
@@ -137,7 +168,7 @@ QCoro::Task<StoryUploadResult> StoryUploadClient::uploadFileMoment(QString capti
     const QString mimeType = ChatMediaService::contentTypeFor(fileName);
     const QString kind = droprows::mediaKindOf(mimeType);
 
-    auto* file = new QFile(localFile);
+    auto* file = new ProgressFile(localFile, progress);
     if (!file->open(QIODevice::ReadOnly)) {
         const QString error = file->errorString();
         delete file;
@@ -175,14 +206,6 @@ QCoro::Task<StoryUploadResult> StoryUploadClient::uploadFileMoment(QString capti
 
     QNetworkReply* reply = m_network->post(request, form);
     form->setParent(reply);
-    if (progress) {
-        QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
-                         [progress](qint64 sent, qint64 total) {
-                             // Qt reports 0 of 0 once the reply has finished.
-                             if (total > 0)
-                                 progress(sent, total);
-                         });
-    }
     co_await qCoro(reply).waitForFinished();
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

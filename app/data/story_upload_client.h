@@ -59,7 +59,7 @@ struct StoryWorkerAnswer
 class StoryUploadClient
 {
 public:
-    // sent and total bytes of the request body.
+    // Bytes of the file handed to the network so far and its size, at each whole percent.
     using Progress = std::function<void(qint64 sent, qint64 total)>;
 
     explicit StoryUploadClient(ServicesContext services);

@@ -2290,8 +2290,10 @@ private Q_SLOTS:
         }
         QQuickItem* tab = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((tab = shownItem(page(), u"dropButton"_s)), 10000);
+        // The tab stands partly out of the window: a press on its visible part.
         STEP(waitStill(tab));
-        STEP(click(tab));
+        QTest::mouseClick(window(), Qt::LeftButton, {},
+                          tab->mapToScene(QPointF(16, tab->height() / 2)).toPoint());
         QQuickItem* browse = nullptr;
         QTRY_VERIFY((browse = shown(u"dropBrowse"_s)));
         STEP(click(browse));

@@ -134,7 +134,7 @@ CREATE TRIGGER fail_%1 BEFORE INSERT ON public.community_messages
             [&](int index) { failed.append(index); }));
         QVERIFY2(outcome.message, qPrintable(outcome.userMessage));
         QCOMPARE(failed, QList<int>{1});
-        QVERIFY(lastTotal > 256 * 1024);
+        QCOMPARE(lastTotal, qint64(256 * 1024));
         QCOMPARE(lastSent, lastTotal);
 
         const QVariantMap row = *outcome.message;

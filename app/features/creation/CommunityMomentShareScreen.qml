@@ -13,6 +13,7 @@ Page {
     id: page
 
     objectName: "communityMomentShareScreen"
+    Accessible.name: "Drop to " + communityName
 
     property string communityId
     property string communityName
@@ -59,6 +60,24 @@ Page {
             anchors.fill: parent
             anchors.margins: 14
             spacing: 10
+        }
+    }
+
+    // A small action of the form: accent text on a faint accent pill.
+    component PillButton: Button {
+        id: pill
+        flat: true
+        contentItem: Label {
+            text: pill.text
+            font.bold: true
+            color: pill.enabled ? Theme.creationAccent : Theme.creationTextMuted
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            implicitHeight: 34
+            radius: 10
+            color: Theme.withAlpha(Theme.creationAccent, pill.down ? 0.26 : 0.14)
         }
     }
 
@@ -135,8 +154,10 @@ Page {
             }
         }
         ToolButton {
-            text: "i"
-            font.bold: true
+            text: "\u24D8"
+            font.pixelSize: 18
+            palette.buttonText: Theme.creationTextMuted
+            flat: true
             Accessible.name: "About " + input.placeholderText
             onClicked: {
                 infoDialog.title = input.placeholderText;
@@ -153,7 +174,7 @@ Page {
             anchors.leftMargin: 4
             anchors.rightMargin: 8
             ToolButton {
-                objectName: "momentShareBack"
+                objectName: "momentShareClose"
                 text: "\u2190"
                 font.pixelSize: 20
                 Accessible.name: "Back"
@@ -168,7 +189,7 @@ Page {
                 maximumLineCount: 1
                 color: Theme.creationText
             }
-            Button {
+            PillButton {
                 objectName: "momentShareAddFiles"
                 text: "+ Add Files"
                 Accessible.name: "Add Files"
@@ -196,11 +217,14 @@ Page {
 
             // External title: shown in the feed; edited in its own sheet.
             AbstractButton {
+                id: titleCard
                 objectName: "externalTitleCard"
                 Layout.fillWidth: true
-                implicitHeight: Math.max(56, titleLabel.implicitHeight + 28)
+                implicitHeight: 64
+                readonly property bool empty: share.externalTitle.trim().length === 0
+                readonly property string shownText: empty ? "External title (shows in feed)" : share.externalTitle.trim()
                 Accessible.name: "External title"
-                Accessible.description: titleLabel.text
+                Accessible.description: shownText
                 onClicked: titleSheet.openWith(share.externalTitle)
                 background: Rectangle {
                     radius: 16
@@ -218,11 +242,9 @@ Page {
                         Layout.leftMargin: 14
                     }
                     Label {
-                        id: titleLabel
-                        readonly property bool empty: share.externalTitle.trim().length === 0
                         Layout.fillWidth: true
-                        text: empty ? "External title (shows in feed)" : share.externalTitle.trim()
-                        color: empty ? Theme.creationTextMuted : Theme.creationText
+                        text: titleCard.shownText
+                        color: titleCard.empty ? Theme.creationTextMuted : Theme.creationText
                         maximumLineCount: 2
                         wrapMode: Text.Wrap
                         elide: Text.ElideRight
@@ -313,7 +335,7 @@ Page {
                         }
                     }
                 }
-                Button {
+                PillButton {
                     objectName: "addLinkButton"
                     visible: share.canAddLink
                     text: "+ Add Link"
@@ -347,7 +369,7 @@ Page {
                         onTextEdited: share.setPollOption(index, text)
                     }
                 }
-                Button {
+                PillButton {
                     visible: share.pollEnabled && share.pollOptions.length < 4
                     text: "+ Add Option"
                     Accessible.name: "Add Option"
@@ -504,7 +526,7 @@ Page {
                         y: badge ? 8 : (parent.height - height) / 2
                         z: 1
                         source: "qrc:/korvantis/assets/animations/Fire.json"
-                        shown: visible && page.visible && Qt.application.state === Qt.ApplicationActive
+                        shown: visible && page.visible && Window.visibility !== Window.Hidden
                     }
                     Image {
                         anchors.fill: parent
@@ -526,7 +548,7 @@ Page {
                             color: Theme.creationTextMuted
                         }
                     }
-                    Button {
+                    PillButton {
                         visible: share.useCustomThumbnail && share.customThumbnailFile.length > 0
                         anchors.right: parent.right
                         anchors.bottom: parent.bottom
@@ -626,11 +648,16 @@ Page {
             text: infoDialog.text
             wrapMode: Text.Wrap
         }
-        footer: DialogButtonBox {
+        footer: Item {
+            implicitHeight: gotIt.implicitHeight + 16
             Button {
+                id: gotIt
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
                 text: "Got it"
                 Accessible.name: "Got it"
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                onClicked: infoDialog.close()
             }
         }
     }
