@@ -143,4 +143,40 @@ QCoro::Task<supabase::Result<void>> MomentRepository::updateMoment(QString id,
     });
 }
 
+QCoro::Task<supabase::Result<QString>> MomentRepository::insertMoment(QJsonObject row) const
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<QString>> {
+        const auto stored = singleRowFrom(
+            co_await client->from(u"moments"_s).insert(row).select(u"id"_s).single().execute());
+        if (!stored.ok())
+            co_return stored.error();
+        const QString id = stored.value() ? stored.value()->value(u"id"_s).toString() : QString();
+        if (id.isEmpty())
+            co_return supabase::Error::make(supabase::ErrorKind::Server,
+                                            u"the insert returned no id"_s);
+        co_return id;
+    });
+}
+
+QCoro::Task<supabase::Result<void>> MomentRepository::insertAssets(QJsonArray rows) const
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        co_return doneFrom(co_await client->from(u"moment_assets"_s).insert(rows).execute());
+    });
+}
+
+QCoro::Task<supabase::Result<int>>
+MomentRepository::withdrawUnpublished(QStringList momentIds) const
+{
+    QJsonObject arguments;
+    arguments.insert(u"p_moment_ids"_s, QJsonArray::fromStringList(momentIds));
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<int>> {
+        const auto answer =
+            co_await client->rpc(u"withdraw_unpublished_drop"_s, arguments).execute();
+        if (!answer.ok())
+            co_return answer.error();
+        co_return answer.value().data.toInt();
+    });
+}
+
 } // namespace korvantis

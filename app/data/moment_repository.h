@@ -3,6 +3,7 @@
 #include "data/repository.h"
 
 #include <QCoro/QCoroTask>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,13 @@ public:
                                                                      QString projection) const;
     // Writes `update` to the drop row.
     QCoro::Task<supabase::Result<void>> updateMoment(QString id, QJsonObject update) const;
+    // Inserts a drop row; the id the backend gave it.
+    QCoro::Task<supabase::Result<QString>> insertMoment(QJsonObject row) const;
+    // Inserts asset rows in one request.
+    QCoro::Task<supabase::Result<void>> insertAssets(QJsonArray rows) const;
+    // Removes the caller's drop rows that no message names yet, with their assets and unlock
+    // settings (a publish that failed part-way); how many went.
+    QCoro::Task<supabase::Result<int>> withdrawUnpublished(QStringList momentIds) const;
     // Up to 20 asset rows of the drop, in layer order.
     QCoro::Task<supabase::Result<QVariantList>> assets(QString momentId) const;
 

@@ -23,9 +23,10 @@ struct Config
     int headerTimeoutMs = 10000;                     // a request head must arrive within this
     int httpIdleTimeoutMs = 60000;                   // silent HTTP connections are closed
     qint64 maxFunctionBodyBytes = 1024 * 1024;
-    int functionCallsKept = 1000; // recorded function calls; the oldest go first
-    int otpSendLimit = 5;         // per address within rateWindowSecs
-    int otpVerifyLimit = 10;      // per address within rateWindowSecs
+    qint64 maxStoryBytes = 40 * 1024 * 1024; // one file sent to the story-upload worker
+    int functionCallsKept = 1000;            // recorded function calls; the oldest go first
+    int otpSendLimit = 5;                    // per address within rateWindowSecs
+    int otpVerifyLimit = 10;                 // per address within rateWindowSecs
     int rateWindowSecs = 600;
     int otpTtlSecs = 3600;
     int realtimeIdleTimeoutMs = 60000;

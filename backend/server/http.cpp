@@ -711,6 +711,8 @@ void HttpConnection::refuse(int status, const QString& message)
     QJsonObject body{{u"message"_s, message}};
     if (status == 413)
         body.insert(u"code"_s, u"PGRST413"_s);
+    if (status == 413 && m_limits.tooLargeErrors.contains(m_request.path.value(0)))
+        body.insert(u"error"_s, m_limits.tooLargeErrors.value(m_request.path.value(0)));
     HttpResponse response = HttpResponse::json(status, body);
     if (status == 503)
         response.withHeader("Retry-After", "1");

@@ -64,6 +64,9 @@ struct HttpLimits
     int idleTimeoutMs = 60000;      // silence between requests or within a body: closed
     // Tighter body caps for some services, by the target's first path segment.
     QHash<QString, qint64> serviceBodyBytes;
+    // An `error` text for a service's refusal of a body too large to read, for callers that
+    // show it as it stands.
+    QHash<QString, QString> tooLargeErrors;
 };
 
 // The bytes all connections together may hold in request bodies at once. Lives on the

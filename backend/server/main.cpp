@@ -57,6 +57,9 @@ int main(int argc, char* argv[])
                                       u"path"_s);
     const QCommandLineOption maxBody(u"max-body-bytes"_s, u"Largest accepted request body"_s,
                                      u"n"_s, QString::number(50 * 1024 * 1024));
+    const QCommandLineOption maxStory(u"max-story-bytes"_s,
+                                      u"Largest file the story-upload worker keeps"_s, u"n"_s,
+                                      QString::number(40 * 1024 * 1024));
     const QCommandLineOption sendLimit(u"otp-send-limit"_s, u"Codes per address per window"_s,
                                        u"n"_s, u"5"_s);
     const QCommandLineOption verifyLimit(
@@ -81,9 +84,11 @@ int main(int argc, char* argv[])
     const QCommandLineOption callsKept(u"function-calls-kept"_s,
                                        u"Recorded function calls kept (oldest dropped)"_s, u"n"_s,
                                        u"1000"_s);
-    parser.addOptions({port, portFile, pg, secretFile, dataDir, testHooks, ttl, idSecret, maxBody,
-                       sendLimit, verifyLimit, window, idle, maxBuffered, maxConnections,
-                       headerTimeout, httpIdle, maxFunctionBody, callsKept});
+    parser.addOptions(
+        {port,        portFile,        pg,       secretFile,  dataDir,        testHooks,
+         ttl,         idSecret,        maxBody,  maxStory,    maxStory,       sendLimit,
+         verifyLimit, window,          idle,     maxBuffered, maxConnections, headerTimeout,
+         httpIdle,    maxFunctionBody, callsKept});
     parser.process(app);
 
     if (!parser.isSet(pg) || !parser.isSet(secretFile) || !parser.isSet(dataDir)) {
@@ -125,6 +130,7 @@ int main(int argc, char* argv[])
     config.headerTimeoutMs = static_cast<int>(number(headerTimeout));
     config.httpIdleTimeoutMs = static_cast<int>(number(httpIdle));
     config.maxFunctionBodyBytes = number(maxFunctionBody);
+    config.maxStoryBytes = number(maxStory);
     config.functionCallsKept = static_cast<int>(number(callsKept));
     if (!ok || number(port) > 65535) {
         qCritical("numeric options must be non-negative integers (and a valid port)");

@@ -35,7 +35,7 @@ bool isRealtimeHook(const HttpRequest& request)
 Gateway::Gateway(Config config, QObject* parent)
     : QObject(parent), m_config(std::move(config)), m_pool(m_config.pgConnInfo, kWorkers),
       m_rest(m_config, m_pool), m_auth(m_config, m_pool), m_storage(m_config, m_pool),
-      m_functions(m_config, m_pool, m_auth),
+      m_functions(m_config, m_pool, m_auth), m_stories(m_config),
       m_websockets(u"korvantis-localbackend"_s, QWebSocketServer::NonSecureMode),
       m_bodyBudget(m_config.maxBufferedBodyBytes)
 {
@@ -60,6 +60,8 @@ quint16 Gateway::start(QString* error)
         return 0;
     if (!m_storage.prepare(error))
         return 0;
+    if (!m_stories.prepare(error))
+        return 0;
     m_realtime = new RealtimeServer({m_config.jwtSecret, QString::fromUtf8(m_config.pgConnInfo),
                                      m_config.realtimeIdleTimeoutMs},
                                     this);
@@ -81,6 +83,10 @@ void Gateway::acceptConnections()
     limits.headerTimeoutMs = m_config.headerTimeoutMs;
     limits.idleTimeoutMs = m_config.httpIdleTimeoutMs;
     limits.serviceBodyBytes.insert(u"functions"_s, m_config.maxFunctionBodyBytes);
+    // The form around a story file weighs a few hundred bytes; the worker checks the file itself.
+    limits.serviceBodyBytes.insert(u"stories"_s, m_config.maxStoryBytes + 64 * 1024);
+    limits.tooLargeErrors.insert(u"stories"_s,
+                                 StoryWorker::tooLargeMessage(m_config.maxStoryBytes));
     while (QTcpSocket* socket = m_listener.nextPendingConnection()) {
         if (m_connections >= m_config.maxConnections) {
             refuseConnection(socket);
@@ -160,7 +166,8 @@ void Gateway::serve(HttpConnection* connection, const HttpRequest& request)
 HttpResponse Gateway::dispatch(HttpRequest request)
 {
     // libpq takes C strings: a NUL would silently cut a value short.
-    const bool jsonBody = request.path.value(0) != u"storage"_s;
+    const bool jsonBody =
+        request.path.value(0) != u"storage"_s && request.path.value(0) != u"stories"_s;
     if (hasNulInUrl(request) || (jsonBody && jsonHasNulEscape(request.body))) {
         return HttpResponse::json(400,
                                   QJsonObject{{u"code"_s, u"22021"_s},
@@ -172,6 +179,8 @@ HttpResponse Gateway::dispatch(HttpRequest request)
         request.path.removeFirst();
         return testHook(request);
     }
+    if (request.path.value(0) == u"stories"_s)
+        return m_stories.handle(request);
     if (request.path.size() < 2 || request.path[1] != u"v1"_s)
         return notFound();
     const QString service = request.path.first();

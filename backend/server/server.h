@@ -7,6 +7,7 @@
 #include "http.h"
 #include "rest.h"
 #include "storage.h"
+#include "stories.h"
 
 #include <QObject>
 #include <QTcpServer>
@@ -45,6 +46,7 @@ private:
     AuthService m_auth;
     StorageService m_storage;
     FunctionsService m_functions;
+    StoryWorker m_stories;
     RealtimeServer* m_realtime = nullptr;
     QTcpServer m_listener;
     QWebSocketServer m_websockets;

@@ -2248,6 +2248,103 @@ private Q_SLOTS:
         STEP(click(shownItem(page(), u"chatBackButton"_s)));
         STEP(waitForPage(u"homeShell"_s));
     }
+
+    // --- Drop publishing ---
+    // The owner drops a picture from the chat's BROWSE: the share page's Drop button waits for a
+    // file, the drop goes through the local upload worker, its card shows in the chat at once
+    // and opens the drop in the viewer.
+    void publishPictureDropFromChat()
+    {
+        if (pageName() != u"homeShell"_s ||
+            homeState()->property("activeProfileId").toString() != m_profileId) {
+            quit();
+            QVERIFY(start(m_backend->appEnvFile()));
+            STEP(waitForPage(u"launcherLoginScreen"_s));
+            QTRY_VERIFY_WITH_TIMEOUT(shown(u"accountSwitcher"_s), 10000);
+            STEP(click(shownText(page(), u"@"_s + m_username)));
+            STEP(waitForPage(u"homeShell"_s));
+            QTRY_COMPARE_WITH_TIMEOUT(homeState()->property("activeProfileId").toString(),
+                                      m_profileId, 10000);
+        }
+        const QString path = m_home.filePath(u"lighthouse.png"_s);
+        QImage picture(96, 64, QImage::Format_RGB32);
+        picture.fill(QColor(0xf0, 0x8a, 0x24));
+        QVERIFY(picture.save(path));
+        const QString title = u"Lighthouse at dusk "_s + test::uniqueSuffix().left(4);
+
+        STEP(openChat());
+        if (QQuickItem* start = shown(u"dropOnboardingStart"_s)) {
+            STEP(click(start));
+            QTRY_VERIFY(!shown(u"dropOnboardingStart"_s));
+        }
+        QQuickItem* tab = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((tab = shownItem(page(), u"dropButton"_s)), 10000);
+        // The tab stands partly out of the window: a press on its visible part.
+        STEP(waitStill(tab));
+        QTest::mouseClick(window(), Qt::LeftButton, {},
+                          tab->mapToScene(QPointF(16, tab->height() / 2)).toPoint());
+        QQuickItem* browse = nullptr;
+        QTRY_VERIFY((browse = shown(u"dropBrowse"_s)));
+        STEP(click(browse));
+        STEP(waitForPage(u"communityMomentShareScreen"_s));
+        QQuickItem* drop = shownItem(page(), u"momentShareDrop"_s);
+        QVERIFY(drop);
+        QVERIFY(!drop->isEnabled());
+
+        STEP(click(shownItem(page(), u"addMediaBox"_s)));
+        QTRY_VERIFY(shown(u"fileDialogListView"_s));
+        QTest::keyClick(window(), Qt::Key_L, Qt::ControlModifier);
+        QQuickItem* location = nullptr;
+        QTRY_VERIFY((location = window()->activeFocusItem()) &&
+                    location->inherits("QQuickTextInput"));
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        typeKeys(path);
+        QTRY_COMPARE(location->property("text").toString(), path);
+        QTest::keyClick(window(), Qt::Key_Return);
+        QTRY_VERIFY(!shown(u"fileDialogListView"_s));
+        QTRY_VERIFY(drop->isEnabled());
+        QCOMPARE(drop->property("text").toString(), u"Drop (1)"_s);
+
+        STEP(click(shownItem(page(), u"externalTitleCard"_s)));
+        QQuickItem* editor = nullptr;
+        QTRY_VERIFY((editor = shown(u"externalTitleEditor"_s)));
+        STEP(typeInto(editor, title));
+        STEP(click(shown(u"externalTitleDone"_s)));
+        QTRY_VERIFY(!shown(u"externalTitleEditor"_s));
+        STEP(checkText(page(), title));
+        STEP(checkControlsNamed(u"drop share"_s));
+        shot(u"44-drop-share"_s);
+        STEP(click(drop));
+
+        STEP(waitForPage(u"communityMessagesScreen"_s));
+        const QString stored =
+            sql(u"SELECT m.drop_type || '|' || m.is_locked || '|' || "
+                "a.asset_type FROM public.moments m JOIN public.moment_assets a "
+                "ON a.moment_id = m.id WHERE m.external_title = '%1'"_s.arg(title));
+        QCOMPARE(stored, u"browse|true|image"_s);
+        const auto cardOf = [&]() -> QQuickItem* {
+            for (QQuickItem* row : listRows()) {
+                if (shownText(row, title))
+                    return shownItem(row, u"momentCard"_s);
+            }
+            return nullptr;
+        };
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = cardOf()), 10000);
+        STEP(scrollTo(card));
+        STEP(waitStill(card));
+        shot(u"45-drop-in-chat"_s);
+        STEP(click(card));
+        QTRY_VERIFY_WITH_TIMEOUT((m_viewer = shown(u"momentWatchScreen"_s)), 10000);
+        QQuickItem* sheet = nullptr;
+        QTRY_VERIFY((sheet = shownItem(m_viewer, u"momentSheet"_s)));
+        QTRY_COMPARE(sheet->opacity(), 1.0);
+        shot(u"46-published-drop-viewer"_s);
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
+        STEP(click(shownItem(page(), u"chatBackButton"_s)));
+        STEP(waitForPage(u"homeShell"_s));
+    }
 };
 
 // As main(): the web engine is readied before the application object exists.

@@ -72,6 +72,8 @@ QString LiveBackend::appEnvFile() const
         if (file.open(QIODevice::WriteOnly)) {
             file.write("SUPABASE_URL=" + m_url.toString().toUtf8() + '\n');
             file.write("SUPABASE_ANON_KEY=" + m_anonKey.toUtf8() + '\n');
+            // The gateway also serves the local story-upload worker.
+            file.write("STORY_UPLOAD_WORKER_URL=" + m_url.toString().toUtf8() + '\n');
         }
     }
     return m_envDir->filePath(u".env"_s);

@@ -42,7 +42,9 @@ Item {
     function browse() {
         if (openPage === null)
             return;
-        const page = openPage(Qt.resolvedUrl("../creation/CommunityMomentShareScreen.qml"), _opener());
+        const properties = _opener();
+        properties.services = chat.services;
+        const page = openPage(Qt.resolvedUrl("../creation/CommunityMomentShareScreen.qml"), properties);
         if (page)
             page.finished.connect(rows => entry._merge(rows, true));
     }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "config.h"
+#include "http.h"
+
+#include <optional>
+
+// The local story-upload worker: POST /stories/upload takes one multipart file (with the text
+// fields user_id, media_kind and variant), keeps it under DATA/stories and answers where it
+// lies; GET /stories/files/<id>/<name> serves it back. A file over the configured cap is
+// refused with an error the client can show as it stands.
+class StoryWorker
+{
+public:
+    explicit StoryWorker(const Config& config);
+
+    bool prepare(QString* error);                    // creates the file directory
+    HttpResponse handle(const HttpRequest& request); // request.path starts with "stories"
+
+    // The refusal of a body the HTTP layer would not read.
+    static QString tooLargeMessage(qint64 capBytes);
+
+private:
+    HttpResponse upload(const HttpRequest& request);
+    HttpResponse serve(const HttpRequest& request);
+
+    const Config& m_config;
+    QString m_dir;
+};
+
+// One part of a multipart/form-data body.
+struct MultipartPart
+{
+    QString name;
+    QString fileName; // empty for a text field
+    QByteArray contentType;
+    QByteArray body;
+};
+
+// The parts of `body` under the boundary of `contentType`; nullopt when it is not a
+// well-formed multipart/form-data body.
+std::optional<QList<MultipartPart>> parseMultipart(const QByteArray& contentType,
+                                                   const QByteArray& body);
