@@ -220,6 +220,12 @@ QList<ViewCase> viewCases()
         {u"viewerBackground"_s, u"black"_s},
         {u"viewerInk"_s, u"white"_s},
         {u"mediaBadge"_s, u"#8c000000"_s},
+        {u"profileRing"_s, u"#8d949f"_s},
+        {u"profileSurface"_s, u"#1c2029"_s},
+        {u"skeletonBase"_s, u"#1a1f28"_s},
+        {u"skeletonHighlight"_s, u"#262d38"_s},
+        {u"helpAccent"_s, u"#8eea7d"_s},
+        {u"helpField"_s, u"#111216"_s},
     };
     return {
         {u"VeltoApp.qml"_s, {}},
@@ -646,6 +652,13 @@ QList<ViewCase> viewCases()
         {u"features/communities/SearchCommunitiesScreen.qml"_s, {}},
         {u"features/communities/SearchGlyph.qml"_s, {{u"name"_s, u"verified"_s}}},
         {u"features/profiles/SettingsScreen.qml"_s, {}},
+        // Follow lists, the help centre, and another user's picture ring and placeholder.
+        {u"features/profiles/FollowListScreen.qml"_s,
+         {{u"profileId"_s, u"p1"_s}, {u"initialTab"_s, u"following"_s}}},
+        {u"features/profiles/HelpCentreScreen.qml"_s, {}},
+        {u"features/profiles/DottedProfileAvatar.qml"_s, {{u"username"_s, u"mia"_s}}},
+        {u"features/profiles/ProfileSkeleton.qml"_s, {}},
+        {u"features/profiles/ProfileGlyph.qml"_s, {{u"name"_s, u"lock"_s}}},
         {u"features/creation/ThoughtsManager.qml"_s, {}},
         {u"features/earnings/ZapScoreContent.qml"_s, {}},
         // Message content: the location views and the assistant bubble.
@@ -1132,7 +1145,13 @@ private Q_SLOTS:
                                              {u"sharedTab"_s, u"#4e5cff"_s},
                                              {u"viewerBackground"_s, u"#000000"_s},
                                              {u"viewerInk"_s, u"#ffffff"_s},
-                                             {u"mediaBadge"_s, u"#8c000000"_s}};
+                                             {u"mediaBadge"_s, u"#8c000000"_s},
+                                             {u"profileRing"_s, u"#8d949f"_s},
+                                             {u"profileSurface"_s, u"#1c2029"_s},
+                                             {u"skeletonBase"_s, u"#1a1f28"_s},
+                                             {u"skeletonHighlight"_s, u"#262d38"_s},
+                                             {u"helpAccent"_s, u"#8eea7d"_s},
+                                             {u"helpField"_s, u"#111216"_s}};
         QTest::newRow("light") << int(ThemeNotifier::ThemeMode::Light)
                                << QVariantMap{{u"screenBackground"_s, u"#f8f8f8"_s},
                                               {u"primary"_s, u"#000000"_s},
@@ -1201,7 +1220,13 @@ private Q_SLOTS:
                                               {u"sharedTab"_s, u"#4e5cff"_s},
                                               {u"viewerBackground"_s, u"#000000"_s},
                                               {u"viewerInk"_s, u"#ffffff"_s},
-                                              {u"mediaBadge"_s, u"#8c000000"_s}};
+                                              {u"mediaBadge"_s, u"#8c000000"_s},
+                                              {u"profileRing"_s, u"#8d949f"_s},
+                                              {u"profileSurface"_s, u"#eceff4"_s},
+                                              {u"skeletonBase"_s, u"#e8ecf2"_s},
+                                              {u"skeletonHighlight"_s, u"#ffffff"_s},
+                                              {u"helpAccent"_s, u"#8eea7d"_s},
+                                              {u"helpField"_s, u"#f4f6fb"_s}};
     }
     void themeValues()
     {
