@@ -2298,7 +2298,7 @@ private Q_SLOTS:
                 QString link;
                 QMetaObject::invokeMethod(text, "linkAt", Q_RETURN_ARG(QString, link),
                                           Q_ARG(qreal, x), Q_ARG(qreal, y));
-                if (link.contains(peerName)) {
+                if (link.startsWith(u"span:"_s)) {
                     at = text->mapToScene(QPointF(x + 2, y)).toPoint();
                     break;
                 }
@@ -2327,7 +2327,8 @@ private Q_SLOTS:
         QPointer<QObject> drawer;
         QTRY_VERIFY_WITH_TIMEOUT((drawer = openPopup(u"miniChatDrawer"_s)), 15000);
         QTRY_VERIFY(shown(u"miniChatScreen"_s));
-        STEP(checkText(shown(u"miniChatScreen"_s), peerName));
+        QCOMPARE(drawer->property("values").toMap().value(u"otherUserId"_s).toString(), peer);
+        QCOMPARE(drawer->property("values").toMap().value(u"profileId"_s).toString(), me);
         shot(u"42-profile-mini-chat"_s);
         STEP(click(shown(u"miniChatBack"_s)));
         QTRY_VERIFY(!drawer || !drawer->property("visible").toBool());

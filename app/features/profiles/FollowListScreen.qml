@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Korvantis
@@ -20,7 +22,7 @@ Page {
     property string initialTab: "followers"
 
     readonly property bool ownList: userId.trim() === ""
-    readonly property bool showFollowing: state.showFollowing
+    readonly property bool showFollowing: lists.showFollowing
     title: showFollowing ? "Following" : "Followers"
 
     readonly property real scaleFactor: Ui.scaleIn(width)
@@ -29,7 +31,7 @@ Page {
     background: Rectangle { color: Theme.pageBackground }
 
     FollowListState {
-        id: state
+        id: lists
         services: screen.services
         subjectId: screen.ownList ? screen.profileId : screen.userId
         ownList: screen.ownList
@@ -67,19 +69,20 @@ Page {
             Repeater {
                 model: [{ label: "Followers", following: false }, { label: "Following", following: true }]
                 delegate: ToolButton {
+                    id: tab
                     required property var modelData
-                    readonly property bool chosen: state.showFollowing === modelData.following
+                    readonly property bool chosen: lists.showFollowing === modelData.following
                     objectName: modelData.following ? "followingTab" : "followersTab"
                     Accessible.name: modelData.label
                     Accessible.role: Accessible.PageTab
                     checkable: true
                     checked: chosen
-                    onClicked: state.showFollowing = modelData.following
+                    onClicked: lists.showFollowing = modelData.following
                     contentItem: Text {
-                        text: modelData.label
-                        color: chosen ? Theme.textOnBackground : Theme.textSecondary
-                        font.pixelSize: screen.dp(chosen ? 20 : 16)
-                        font.bold: chosen
+                        text: tab.modelData.label
+                        color: tab.chosen ? Theme.textOnBackground : Theme.textSecondary
+                        font.pixelSize: screen.dp(tab.chosen ? 20 : 16)
+                        font.bold: tab.chosen
                         verticalAlignment: Text.AlignVCenter
                     }
                     background: null
@@ -102,7 +105,7 @@ Page {
             Accessible.name: "Search"
             leftPadding: screen.dp(36)
             color: Theme.textOnBackground
-            onTextChanged: state.searchText = text
+            onTextChanged: lists.searchText = text
             background: Rectangle {
                 radius: screen.dp(12)
                 color: Theme.searchField
@@ -124,7 +127,7 @@ Page {
             BusyIndicator {
                 objectName: "followListLoading"
                 anchors.centerIn: parent
-                running: state.loading
+                running: lists.loading
                 visible: running
                 Accessible.name: "Loading"
             }
@@ -133,10 +136,10 @@ Page {
                 id: list
                 objectName: "followList"
                 anchors.fill: parent
-                visible: !state.loading
+                visible: !lists.loading
                 clip: true
                 spacing: screen.dp(screen.ownList ? 12 : 14)
-                model: state.users
+                model: lists.users
                 delegate: Item {
                     id: rowItem
                     required property string key
@@ -187,7 +190,7 @@ Page {
                         visible: screen.ownList
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        text: state.showFollowing ? "Unfollow" : "Remove"
+                        text: lists.showFollowing ? "Unfollow" : "Remove"
                         Accessible.name: text + " " + rowItem.name
                         onClicked: confirm.ask(rowItem.key, rowItem.name)
                     }
@@ -202,11 +205,11 @@ Page {
         property string otherId
         function ask(id: string, name: string) {
             otherId = id;
-            title = state.showFollowing ? "Unfollow" : "Remove follower";
-            text = state.showFollowing ? "Unfollow " + name + "?" : "Remove " + name + " from your followers?";
+            title = lists.showFollowing ? "Unfollow" : "Remove follower";
+            text = lists.showFollowing ? "Unfollow " + name + "?" : "Remove " + name + " from your followers?";
             open();
         }
         confirmLabel: "Yes"
-        onConfirmed: state.removeRelation(otherId)
+        onConfirmed: lists.removeRelation(otherId)
     }
 }

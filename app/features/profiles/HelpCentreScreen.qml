@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -137,6 +139,7 @@ Page {
                 Repeater {
                     model: screen.categories
                     delegate: Button {
+                        id: chip
                         required property string modelData
                         readonly property bool chosen: screen.selectedCategory === modelData
                         objectName: "helpCategory_" + modelData
@@ -147,16 +150,16 @@ Page {
                         Accessible.role: Accessible.RadioButton
                         onClicked: screen.selectedCategory = modelData
                         contentItem: Text {
-                            text: modelData
-                            color: chosen ? "black" : screen.mutedColor
+                            text: chip.modelData
+                            color: chip.chosen ? "black" : screen.mutedColor
                             font.family: "Poppins"
                             font.pixelSize: screen.dp(13)
-                            font.bold: chosen
+                            font.bold: chip.chosen
                         }
                         background: Rectangle {
                             radius: height / 2
-                            color: chosen ? Theme.helpAccent : screen.cardColor
-                            border.width: chosen ? 0 : 1
+                            color: chip.chosen ? Theme.helpAccent : screen.cardColor
+                            border.width: chip.chosen ? 0 : 1
                             border.color: Theme.divider
                         }
                     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtMultimedia
@@ -26,6 +28,7 @@ Page {
 
     property int selectedTab: 0
     property bool isPlaying: false
+    property string _songUrl
 
     readonly property real scaleFactor: Ui.scaleIn(width)
     function dp(x: real): real { return x * scaleFactor; }
@@ -65,7 +68,7 @@ Page {
         if (url === "")
             return;
         playerLoader.active = true;
-        const player = playerLoader.item;
+        const player = playerLoader.item as MediaPlayer;
         if (!player)
             return;
         if (screen.isPlaying) {
@@ -73,8 +76,10 @@ Page {
             screen.isPlaying = false;
             return;
         }
-        if (player.source.toString() !== url)
+        if (screen._songUrl !== url) {
+            screen._songUrl = url;
             player.source = url;
+        }
         player.position = 0;
         player.play();
         screen.isPlaying = true;
@@ -503,6 +508,7 @@ Page {
                     Repeater {
                         model: ["Owned", "Joined"]
                         delegate: Item {
+                            id: tabLabel
                             required property string modelData
                             required property int index
                             readonly property bool chosen: screen.selectedTab === index
@@ -514,8 +520,8 @@ Page {
                             Accessible.onPressAction: screen.selectedTab = index
                             Text {
                                 anchors.centerIn: parent
-                                text: modelData
-                                color: chosen ? screen.textColor : screen.mutedColor
+                                text: tabLabel.modelData
+                                color: tabLabel.chosen ? screen.textColor : screen.mutedColor
                                 font.bold: true
                                 font.pixelSize: screen.dp(14)
                                 Behavior on color { ColorAnimation { duration: 180 } }
@@ -526,10 +532,10 @@ Page {
                                 width: parent.width * 0.5
                                 height: screen.dp(2)
                                 color: Theme.accent
-                                opacity: chosen ? 1 : 0
+                                opacity: tabLabel.chosen ? 1 : 0
                                 Behavior on opacity { NumberAnimation { duration: 180 } }
                             }
-                            TapHandler { onTapped: screen.selectedTab = index }
+                            TapHandler { onTapped: screen.selectedTab = tabLabel.index }
                         }
                     }
                 }
@@ -623,6 +629,7 @@ Page {
             Repeater {
                 model: profile.links
                 delegate: ItemDelegate {
+                    id: linkRow
                     required property string label
                     required property string url
                     objectName: "profileLink"
@@ -637,14 +644,14 @@ Page {
                         }
                         Text {
                             width: parent.width
-                            text: label
+                            text: linkRow.label
                             elide: Text.ElideRight
                             color: Theme.ink
                             font.pixelSize: screen.dp(14)
                         }
                         Text {
                             width: parent.width
-                            text: url
+                            text: linkRow.url
                             elide: Text.ElideRight
                             color: Theme.inkMuted
                             font.pixelSize: screen.dp(12)

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Korvantis
@@ -10,7 +12,7 @@ Flickable {
 
     property real scale_: 1
     // 0 at the base colour, 1 at the highlight.
-    property real pulse: 0
+    property real pulse
     readonly property color blockColor: Qt.rgba(
         Theme.skeletonBase.r + (Theme.skeletonHighlight.r - Theme.skeletonBase.r) * pulse,
         Theme.skeletonBase.g + (Theme.skeletonHighlight.g - Theme.skeletonBase.g) * pulse,
