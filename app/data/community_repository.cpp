@@ -962,4 +962,54 @@ CommunityRepository::reportCommunity(QString communityId, QString reporterId, QS
     });
 }
 
+const QString CommunityRepository::ProfileCommunityColumns =
+    u"id,name,avatar_url,description,member_count,is_public"_s;
+
+QCoro::Task<supabase::Result<QStringList>>
+CommunityRepository::activeCommunityIds(QString userId) const
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<QStringList>> {
+        const auto rows = rowsFrom(co_await client->from(MembersTable)
+                                       .select(u"community_id"_s)
+                                       .eq(u"user_id"_s, userId)
+                                       .eq(u"status"_s, u"active"_s)
+                                       .execute());
+        if (!rows)
+            co_return rows.error();
+        QStringList ids;
+        for (const QVariant& row : rows.value()) {
+            const QString id = textOf(row.toMap(), u"community_id"_s);
+            if (!id.isEmpty())
+                ids.append(id);
+        }
+        co_return ids;
+    });
+}
+
+QCoro::Task<supabase::Result<QVariantList>>
+CommunityRepository::communitiesWithIds(QStringList ids) const
+{
+    if (ids.isEmpty())
+        co_return QVariantList();
+    co_return co_await onBackend(
+        [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
+            co_return rowsFrom(co_await client->from(CommunitiesTable)
+                                   .select(ProfileCommunityColumns)
+                                   .in(u"id"_s, QVariantList(ids.cbegin(), ids.cend()))
+                                   .execute());
+        });
+}
+
+QCoro::Task<supabase::Result<QVariantList>>
+CommunityRepository::communitiesOwnedBy(QString ownerId) const
+{
+    co_return co_await onBackend(
+        [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
+            co_return rowsFrom(co_await client->from(CommunitiesTable)
+                                   .select(ProfileCommunityColumns)
+                                   .eq(u"owner_id"_s, ownerId)
+                                   .execute());
+        });
+}
+
 } // namespace korvantis

@@ -249,6 +249,15 @@ public:
     // One community_reports row; an empty reporter is sent as null.
     QCoro::Task<supabase::Result<void>> reportCommunity(QString communityId, QString reporterId,
                                                         QString reason) const;
+
+    // --- Another user's profile ---------------------------------------------------------------
+    static const QString ProfileCommunityColumns;
+    // The ids of the communities where `userId` has an active membership (empty ids dropped).
+    QCoro::Task<supabase::Result<QStringList>> activeCommunityIds(QString userId) const;
+    // The communities with these ids (no ids: none, no call), in the backend's order.
+    QCoro::Task<supabase::Result<QVariantList>> communitiesWithIds(QStringList ids) const;
+    // The communities `ownerId` owns, in the backend's order.
+    QCoro::Task<supabase::Result<QVariantList>> communitiesOwnedBy(QString ownerId) const;
 };
 
 } // namespace korvantis

@@ -73,6 +73,24 @@ public:
     // Up to `limit` profiles (id, username, avatar_url, profile_url) whose username matches the
     // ilike `pattern`, in the backend's order.
     QCoro::Task<supabase::Result<QVariantList>> searchByUsername(QString pattern, int limit) const;
+
+    // --- Another user's profile and the follow lists -----------------------------------------
+    // The whole profiles row; none when there is no such row.
+    QCoro::Task<supabase::Result<std::optional<QVariantMap>>> wholeProfile(QString id) const;
+    // The rows of the ids that exist, with the columns a follow list shows (with bio and badges
+    // for another user's list); no ids: none, no call.
+    QCoro::Task<supabase::Result<QVariantList>> followListProfiles(QStringList ids,
+                                                                   bool withDetails) const;
+    // The profile's active song (song_title, song_artist, song_cover_url, song_preview_url).
+    QCoro::Task<supabase::Result<std::optional<QVariantMap>>> activeSong(QString userId) const;
+    // Up to `limit` of the profile's links, highest sort_order first, rows without one last.
+    QCoro::Task<supabase::Result<QVariantList>> profileLinks(QString userId, int limit) const;
+    // The partner programme's badge columns (verified_badge, is_active).
+    QCoro::Task<supabase::Result<std::optional<QVariantMap>>> partnerBadge(QString creatorId) const;
+    // The one profile named exactly `username`, case aside (wildcards match only themselves);
+    // none when no row does.
+    QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+    mentionedProfile(QString username) const;
 };
 
 } // namespace korvantis

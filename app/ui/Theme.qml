@@ -73,6 +73,12 @@ QtObject {
         viewerBackground: "black"
         viewerInk: "white"
         mediaBadge: "#8c000000"
+        profileRing: "#8d949f"
+        profileSurface: "#1c2029"
+        skeletonBase: "#1a1f28"
+        skeletonHighlight: "#262d38"
+        helpAccent: "#8eea7d"
+        helpField: "#111216"
     }
 
     readonly property ThemeData _lightTheme: ThemeData {
@@ -142,6 +148,12 @@ QtObject {
         viewerBackground: "black"
         viewerInk: "white"
         mediaBadge: "#8c000000"
+        profileRing: "#8d949f"
+        profileSurface: "#eceff4"
+        skeletonBase: "#e8ecf2"
+        skeletonHighlight: "#ffffff"
+        helpAccent: "#8eea7d"
+        helpField: "#f4f6fb"
     }
 
     // The system mode follows the desktop palette's window colour.
@@ -244,6 +256,14 @@ QtObject {
     readonly property color viewerBackground: _shown("viewerBackground")
     readonly property color viewerInk: _shown("viewerInk")
     readonly property color mediaBadge: _shown("mediaBadge")
+    // Another user's profile: the dashed ring round the picture, neutral pills and buttons, the
+    // loading placeholder's pulse, and the help centre's accent and field fill.
+    readonly property color profileRing: _shown("profileRing")
+    readonly property color profileSurface: _shown("profileSurface")
+    readonly property color skeletonBase: _shown("skeletonBase")
+    readonly property color skeletonHighlight: _shown("skeletonHighlight")
+    readonly property color helpAccent: _shown("helpAccent")
+    readonly property color helpField: _shown("helpField")
 
     readonly property var _colorNames: ["screenBackground", "primary", "textOnPrimary", "secondary",
         "textOnSecondary", "error", "textOnError", "surface", "textOnSurface", "background", "textOnBackground",
@@ -254,7 +274,8 @@ QtObject {
         "creationBackground", "creationSurface", "creationSurfaceHigh", "creationBorder", "creationText",
         "creationTextMuted", "creationAccent", "creationAccentLight",
         "savedPage", "savedCard", "savedImage", "savedVideo", "savedVoice", "savedGif", "savedText", "savedInk", "savedInkMuted",
-        "sharedTab", "viewerBackground", "viewerInk", "mediaBadge"]
+        "sharedTab", "viewerBackground", "viewerInk", "mediaBadge",
+        "profileRing", "profileSurface", "skeletonBase", "skeletonHighlight", "helpAccent", "helpField"]
     // The theme being moved to, the colours shown when the move began, and how far it is.
     property ThemeData _target: current
     property var _from: ({})

@@ -68,5 +68,11 @@ QtObject {
     required property color viewerBackground
     required property color viewerInk
     required property color mediaBadge
+    required property color profileRing
+    required property color profileSurface
+    required property color skeletonBase
+    required property color skeletonHighlight
+    required property color helpAccent
+    required property color helpField
     readonly property string fontFamily: "Poppins"
 }

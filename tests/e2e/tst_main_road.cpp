@@ -2342,6 +2342,81 @@ private Q_SLOTS:
         shot(u"46-published-drop-viewer"_s);
         QTest::keyClick(window(), Qt::Key_Escape);
         QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
+    // --- Other users' profiles (follow lists, follow and message) ---
+
+    // A mention in the chat opens the mentioned member's profile; Follow stores the relation
+    // under the signed-in account and turns into "Following"; Message opens the mini chat with
+    // that member.
+    void profileFromMentionFollowMessage()
+    {
+        if (pageName() != u"homeShell"_s)
+            QSKIP("needs the home shell from the slots before");
+        const QString me = homeState()->property("activeProfileId").toString();
+        QString peerName;
+        const QString peer = m_backend->createProfileOrWarn(&peerName);
+        QVERIFY(!peer.isEmpty());
+        sql(u"UPDATE public.profiles SET bio = 'Runs at dawn', followers_count = 0 WHERE id = "
+            "'%1'; INSERT INTO public.community_members (community_id, user_id, role, status) "
+            "VALUES ('%2', '%1', 'member', 'active') ON CONFLICT (community_id, user_id) DO "
+            "UPDATE SET status = 'active'; INSERT INTO public.community_messages (community_id, "
+            "sender_id, message_text) VALUES ('%2', '%1', 'Ask @%3 about the route')"_s.arg(
+                peer, m_communityId, peerName));
+
+        STEP(openChat());
+        QQuickItem* text = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (text = shownWhere(page(),
+                               [&](QQuickItem* item) {
+                                   return item->objectName() == u"smartText"_s &&
+                                          item->property("text").toString().contains(u"@"_s +
+                                                                                     peerName);
+                               })),
+            15000);
+        STEP(waitStill(text));
+        // The mention's place in the laid-out text.
+        QPoint at(-1, -1);
+        for (qreal y = 2; y < text->height() && at.x() < 0; y += 4) {
+            for (qreal x = 2; x < text->width(); x += 4) {
+                QString link;
+                QMetaObject::invokeMethod(text, "linkAt", Q_RETURN_ARG(QString, link),
+                                          Q_ARG(qreal, x), Q_ARG(qreal, y));
+                if (link.startsWith(u"span:"_s)) {
+                    at = text->mapToScene(QPointF(x + 2, y)).toPoint();
+                    break;
+                }
+            }
+        }
+        QVERIFY2(at.x() >= 0, "no mention link in the message");
+        QTest::mouseClick(window(), Qt::LeftButton, {}, at);
+
+        STEP(waitForPage(u"otherUsersProfileScreen"_s));
+        QQuickItem* follow = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((follow = shownItem(page(), u"followButton"_s)), 15000);
+        STEP(checkText(page(), u"Runs at dawn"_s));
+        QCOMPARE(follow->property("text").toString(), u"Follow"_s);
+        STEP(checkSeen(follow));
+        STEP(checkControlsNamed(u"another user's profile"_s));
+        shot(u"40-other-profile"_s);
+
+        STEP(click(follow));
+        QTRY_COMPARE_WITH_TIMEOUT(follow->property("text").toString(), u"Following"_s, 10000);
+        QTRY_COMPARE(sql(u"SELECT status FROM public.followers WHERE following_id = '%1' AND "
+                         "follower_id = '%2'"_s.arg(peer, me)),
+                     u"accepted"_s);
+        shot(u"41-following"_s);
+
+        STEP(click(shownItem(page(), u"messageButton"_s)));
+        QPointer<QObject> drawer;
+        QTRY_VERIFY_WITH_TIMEOUT((drawer = openPopup(u"miniChatDrawer"_s)), 15000);
+        QTRY_VERIFY(shown(u"miniChatScreen"_s));
+        QCOMPARE(drawer->property("values").toMap().value(u"otherUserId"_s).toString(), peer);
+        QCOMPARE(drawer->property("values").toMap().value(u"profileId"_s).toString(), me);
+        shot(u"42-profile-mini-chat"_s);
+        STEP(click(shown(u"miniChatBack"_s)));
+        QTRY_VERIFY(!drawer || !drawer->property("visible").toBool());
+
+        STEP(click(shownItem(page(), u"profileBackButton"_s)));
+        STEP(waitForPage(u"communityMessagesScreen"_s));
         STEP(click(shownItem(page(), u"chatBackButton"_s)));
         STEP(waitForPage(u"homeShell"_s));
     }

@@ -220,6 +220,12 @@ QList<ViewCase> viewCases()
         {u"viewerBackground"_s, u"black"_s},
         {u"viewerInk"_s, u"white"_s},
         {u"mediaBadge"_s, u"#8c000000"_s},
+        {u"profileRing"_s, u"#8d949f"_s},
+        {u"profileSurface"_s, u"#1c2029"_s},
+        {u"skeletonBase"_s, u"#1a1f28"_s},
+        {u"skeletonHighlight"_s, u"#262d38"_s},
+        {u"helpAccent"_s, u"#8eea7d"_s},
+        {u"helpField"_s, u"#111216"_s},
     };
     return {
         {u"VeltoApp.qml"_s, {}},
@@ -646,6 +652,13 @@ QList<ViewCase> viewCases()
         {u"features/communities/SearchCommunitiesScreen.qml"_s, {}},
         {u"features/communities/SearchGlyph.qml"_s, {{u"name"_s, u"verified"_s}}},
         {u"features/profiles/SettingsScreen.qml"_s, {}},
+        // Follow lists, the help centre, and another user's picture ring and placeholder.
+        {u"features/profiles/FollowListScreen.qml"_s,
+         {{u"profileId"_s, u"p1"_s}, {u"initialTab"_s, u"following"_s}}},
+        {u"features/profiles/HelpCentreScreen.qml"_s, {}},
+        {u"features/profiles/DottedProfileAvatar.qml"_s, {{u"username"_s, u"mia"_s}}},
+        {u"features/profiles/ProfileSkeleton.qml"_s, {}},
+        {u"features/profiles/ProfileGlyph.qml"_s, {{u"name"_s, u"lock"_s}}},
         {u"features/creation/ThoughtsManager.qml"_s, {}},
         {u"features/earnings/ZapScoreContent.qml"_s, {}},
         // Message content: the location views and the assistant bubble.
@@ -1138,7 +1151,13 @@ private Q_SLOTS:
             {"viewerBackground", "#000000"},
             {"viewerInk", "#ffffff"},
             {"mediaBadge", "#8c000000"},
-        };
+                    {"profileRing", "#8d949f"},
+            {"profileSurface", "#1c2029", "#eceff4"},
+            {"skeletonBase", "#1a1f28", "#e8ecf2"},
+            {"skeletonHighlight", "#262d38", "#ffffff"},
+            {"helpAccent", "#8eea7d"},
+            {"helpField", "#111216", "#f4f6fb"},
+};
         QVariantMap dark;
         QVariantMap light;
         for (const Token& token : tokens) {

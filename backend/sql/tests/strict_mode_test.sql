@@ -150,9 +150,8 @@ SELECT pg_temp.check_writes('authenticated', pg_temp.v('ava'), ARRAY[
   ['INSERT INTO public.zap_score_events (creator_id, actor_id, viewer_id, reward_id, zap_delta) VALUES (:ben, :ava, :ava, ''admob:'' || :mo_ben || '':3'', 50)', '42501'],
   ['INSERT INTO public.zap_score_events (creator_id, actor_id, viewer_id, reward_id, zap_delta) VALUES (:ava, :ava, :ava, ''admob:x:4'', 1)', '42501'],
   ['INSERT INTO public.zap_score_events (creator_id, actor_id, viewer_id, reward_id, zap_delta) VALUES (:spare, :ava, :ava, ''admob:x:5'', 1)', '42501'],
-  -- follows: a private profile's follow starts pending
-  ['INSERT INTO public.followers (follower_id, following_id, status) VALUES (:ava, :cat, ''accepted'')', '42501'],
-  ['INSERT INTO public.followers (id, follower_id, following_id, status) VALUES (:follow, :ava, :cat, ''pending'')', ''],
+  -- follows: a private profile's follow starts pending whatever is sent (follows_test.sql)
+  ['INSERT INTO public.followers (id, follower_id, following_id, status) VALUES (:follow, :ava, :cat, ''accepted'')', ''],
   ['INSERT INTO public.followers (follower_id, following_id, status) VALUES (:ava, :ben, ''accepted'')', ''],
   -- drops: unlock only at the required count, one view per write
   ['INSERT INTO public.moment_unlock_settings (moment_id, owner_id, required_count) VALUES (:mo_cat, :ava, 1)', '42501'],
