@@ -89,6 +89,11 @@ QString textOf(const QJsonObject& body, const QString& key)
 
 } // namespace
 
+bool hasSession(const ServicesContext& services)
+{
+    return !accessToken(services).isEmpty();
+}
+
 Status readStatus(const QJsonObject& body)
 {
     Status status;

@@ -55,6 +55,9 @@ SessionRefusal readRefusal(const QJsonObject& body);
 // The session token of a successful answer (status 200 with a token), none otherwise.
 std::optional<QString> sessionToken(const Answer& answer);
 
+// Whether the backend has a session whose token the requests would carry.
+bool hasSession(const ServicesContext& services);
+
 // POST /api/kyc/create-session; no time-out.
 QCoro::Task<Answer> createSession(ServicesContext services, SessionRequest request);
 // GET /api/kyc/status; no time-out when zero.

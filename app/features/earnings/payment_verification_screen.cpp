@@ -5,8 +5,6 @@
 #include "data/saved_account_lookup.h"
 #include "utils/logging.h"
 
-#include <supabase/client.h>
-
 using namespace Qt::StringLiterals;
 
 namespace korvantis {
@@ -210,8 +208,7 @@ QCoro::Task<void> PaymentVerificationState::_startDiditVerification()
         co_return;
     }
     // The API needs to know who asks: a verification without a backend session is not sent.
-    supabase::Client* client = m_services.backend();
-    if (!client || client->auth().accessToken().isEmpty()) {
+    if (!identity_api::hasSession(m_services)) {
         Q_EMIT notice(u"Identity verification needs an e-mail sign-in. Sign in with your e-mail "
                       "code and try again."_s);
         finish();
