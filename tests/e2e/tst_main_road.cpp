@@ -2284,15 +2284,24 @@ private Q_SLOTS:
         QQuickItem* layout = nullptr;
         QTRY_VERIFY((layout = shown(u"narrowLayout"_s)));
         QMetaObject::invokeMethod(layout, "goToPage", Q_ARG(int, 1));
+        QTRY_COMPARE(layout->property("pagePosition").toReal(), 1.0);
         QQuickItem* action = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((action = shown(u"dashboardAction"_s)), 10000);
+        // The page loaded before the wallet was arranged: its refresh button loads again.
+        QQuickItem* refresh = nullptr;
+        QTRY_VERIFY((refresh = shown(u"dashboardRefresh"_s)) && refresh->isEnabled());
+        STEP(click(refresh));
         QTRY_COMPARE_WITH_TIMEOUT(action->property("text").toString(), u"Withdraw"_s, 10000);
         STEP(checkText(page(), u"$30.00"_s));
         STEP(checkText(page(), u"No withdrawals yet"_s));
         STEP(checkSeen(shown(u"verifiedMark"_s), false));
         STEP(checkControlsNamed(u"earnings page"_s));
         shot(u"40-earnings"_s);
-        STEP(scrollTo(action));
+        // To the end of the page, where the button stands clear of the navigation bar.
+        QQuickItem* flick = shown(u"earningsFlick"_s);
+        QVERIFY(flick);
+        flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
+        STEP(waitStill(action));
         STEP(click(action));
         STEP(waitForPage(u"withdrawFlowScreen"_s));
         STEP(typeInto(shownItem(page(), u"lockNewPasswordInput"_s), u"payout1"_s));

@@ -98,10 +98,16 @@ Item {
                 Column {
                     id: titleColumn
                     anchors.left: parent.left
+                    anchors.right: headerActions.left
+                    anchors.rightMargin: Ui.w(8)
                     anchors.verticalCenter: parent.verticalCenter
                     Label {
+                        width: parent.width
+                        elide: Text.ElideRight
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: 12
                         text: "Creator Dashboard"
-                        font.pixelSize: Ui.w(24)
+                        font.pixelSize: Ui.w(22)
                         font.bold: true
                         color: Theme.earnText
                     }
@@ -113,6 +119,7 @@ Item {
                 }
 
                 Row {
+                    id: headerActions
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: Ui.w(6)

@@ -233,6 +233,8 @@ QCoro::Task<void> ZapScoreContentState::_fetchDashboard()
     ProfileStore* profiles = ProfileStore::of(services.backend());
     std::optional<QVariantMap> profileRow;
     if (profiles) {
+        // The verified flag must be the backend's current one, not a row kept from earlier.
+        profiles->forget(creatorId);
         const auto profile = co_await profiles->profile(creatorId);
         if (profile.ok())
             profileRow = profile.value();
