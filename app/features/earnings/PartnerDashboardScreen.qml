@@ -39,25 +39,21 @@ Page {
             border.width: 1
             border.color: Theme.earnBorder
         }
-        contentItem: Item {
+        contentItem: Row {
+            spacing: Ui.w(12)
             Rectangle {
-                id: square
                 anchors.verticalCenter: parent.verticalCenter
                 width: Ui.w(40); height: width; radius: Ui.w(10)
                 color: Qt.rgba(card.accent.r, card.accent.g, card.accent.b, 0.12)
                 EarnIcon { anchors.centerIn: parent; name: card.iconName; color: card.accent; size: Ui.w(22) }
             }
             Column {
-                anchors.left: square.right
-                anchors.leftMargin: Ui.w(12)
-                anchors.right: chevron.left
+                width: card.availableWidth - Ui.w(40) - Ui.w(22) - 2 * parent.spacing
                 anchors.verticalCenter: parent.verticalCenter
                 Label { text: card.title; color: Theme.earnText; font.bold: true; font.pixelSize: Ui.w(14); width: parent.width; elide: Text.ElideRight }
                 Label { text: card.subtitle; color: Theme.earnTextMuted; font.pixelSize: Ui.w(12); width: parent.width; elide: Text.ElideRight }
             }
             EarnIcon {
-                id: chevron
-                anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 name: "chevron"; color: Theme.earnTextMuted; size: Ui.w(22)
             }
@@ -187,6 +183,7 @@ Page {
                 objectName: "requestList"
                 model: hub.requests
                 delegate: Rectangle {
+                    id: requestRow
                     required property string label
                     required property string tone
                     required property string message
@@ -194,7 +191,7 @@ Page {
                     required property bool completed
                     readonly property color accent: tone === "special_airdrop" ? Theme.earnOrange
                         : tone === "priority_support" ? Theme.earnPink : Theme.earnBlue
-                    width: content.width
+                    width: parent ? parent.width : 0
                     height: Ui.w(60)
                     radius: Ui.w(14)
                     color: Theme.earnCard
@@ -204,8 +201,9 @@ Page {
                         id: typeIcon
                         x: Ui.w(12)
                         anchors.verticalCenter: parent.verticalCenter
-                        name: tone === "developer_contact" ? "code" : tone === "special_airdrop" ? "gift"
-                            : tone === "priority_support" ? "flash" : "info"
+                        name: requestRow.tone === "developer_contact" ? "code"
+                            : requestRow.tone === "special_airdrop" ? "gift"
+                            : requestRow.tone === "priority_support" ? "flash" : "info"
                         color: parent.accent
                         size: Ui.w(22)
                     }
@@ -215,8 +213,8 @@ Page {
                         anchors.right: pill.left
                         anchors.rightMargin: Ui.w(8)
                         anchors.verticalCenter: parent.verticalCenter
-                        Label { text: label; color: Theme.earnText; font.bold: true; font.pixelSize: Ui.w(13) }
-                        Label { width: parent.width; text: message; color: Theme.earnTextMuted; elide: Text.ElideRight; maximumLineCount: 1; font.pixelSize: Ui.w(12) }
+                        Label { text: requestRow.label; color: Theme.earnText; font.bold: true; font.pixelSize: Ui.w(13) }
+                        Label { width: parent.width; text: requestRow.message; color: Theme.earnTextMuted; elide: Text.ElideRight; maximumLineCount: 1; font.pixelSize: Ui.w(12) }
                     }
                     Rectangle {
                         id: pill
@@ -224,12 +222,12 @@ Page {
                         anchors.rightMargin: Ui.w(12)
                         anchors.verticalCenter: parent.verticalCenter
                         width: pillText.implicitWidth + Ui.w(14); height: Ui.w(22); radius: height / 2
-                        color: completed ? Theme.earnGreenSoft : Theme.earnOrangeSoft
+                        color: requestRow.completed ? Theme.earnGreenSoft : Theme.earnOrangeSoft
                         Label {
                             id: pillText
                             anchors.centerIn: parent
-                            text: statusText
-                            color: completed ? Theme.earnGreen : Theme.earnOrange
+                            text: requestRow.statusText
+                            color: requestRow.completed ? Theme.earnGreen : Theme.earnOrange
                             font.pixelSize: Ui.w(10); font.bold: true
                         }
                     }

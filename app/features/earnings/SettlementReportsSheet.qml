@@ -199,6 +199,7 @@ BottomSheet {
                 spacing: Ui.w(8)
                 model: reports.reports
                 delegate: Rectangle {
+                    id: reportCard
                     required property string title
                     required property string zapsText
                     required property string earningText
@@ -218,15 +219,15 @@ BottomSheet {
                             EarnIcon { anchors.centerIn: parent; name: "settle"; color: Theme.earnGreen; size: Ui.w(20) }
                         }
                         Column {
-                            Label { text: title; color: Theme.earnText; font.bold: true; font.pixelSize: Ui.w(13) }
-                            Label { text: zapsText; color: Theme.earnTextMuted; font.pixelSize: Ui.w(11) }
+                            Label { text: reportCard.title; color: Theme.earnText; font.bold: true; font.pixelSize: Ui.w(13) }
+                            Label { text: reportCard.zapsText; color: Theme.earnTextMuted; font.pixelSize: Ui.w(11) }
                         }
                     }
                     Column {
                         anchors.right: parent.right
                         anchors.rightMargin: Ui.w(10)
                         anchors.verticalCenter: parent.verticalCenter
-                        Label { text: earningText; color: Theme.earnGreen; font.bold: true; font.pixelSize: Ui.w(14) }
+                        Label { text: reportCard.earningText; color: Theme.earnGreen; font.bold: true; font.pixelSize: Ui.w(14) }
                         Rectangle {
                             anchors.right: parent.right
                             width: settled.implicitWidth + Ui.w(8); height: Ui.w(16); radius: Ui.w(4)

@@ -234,12 +234,17 @@ Page {
             text: "Your withdrawal of " + doneDialog.amountText
                   + " has been submitted. Your available balance has been updated."
         }
-        footer: DialogButtonBox {
+        footer: Item {
+            implicitHeight: doneButton.implicitHeight + Ui.w(24)
             Button {
+                id: doneButton
                 objectName: "withdrawDone"
+                anchors.right: parent.right
+                anchors.rightMargin: Ui.w(16)
+                anchors.verticalCenter: parent.verticalCenter
                 text: "Done"
                 Accessible.name: "Done"
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                onClicked: doneDialog.accept()
             }
         }
         onAccepted: screen._close(true)

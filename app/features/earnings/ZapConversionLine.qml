@@ -7,7 +7,7 @@ Item {
     id: line
 
     property bool running: true
-    property real t: 0
+    property real t
 
     width: Ui.w(28)
     height: Ui.w(78)
@@ -20,17 +20,22 @@ Item {
         running: line.running
     }
 
-    Repeater {
-        model: 6
-        delegate: Rectangle {
-            required property int index
-            x: Ui.w(13)
-            // The dashes are not clipped: they slide past both ends of the box.
-            y: Ui.w(((line.t * 96 + index * 17) % 96) - 9)
-            width: Ui.w(2)
-            height: Ui.w(12)
-            radius: width / 2
-            color: Theme.earnTextMuted
-        }
+    component Dash: Rectangle {
+        property real t
+        property int index
+        x: Ui.w(13)
+        // The dashes are not clipped: they slide past both ends of the box.
+        y: Ui.w(((t * 96 + index * 17) % 96) - 9)
+        width: Ui.w(2)
+        height: Ui.w(12)
+        radius: width / 2
+        color: Theme.earnTextMuted
     }
+
+    Dash { t: line.t; index: 0 }
+    Dash { t: line.t; index: 1 }
+    Dash { t: line.t; index: 2 }
+    Dash { t: line.t; index: 3 }
+    Dash { t: line.t; index: 4 }
+    Dash { t: line.t; index: 5 }
 }

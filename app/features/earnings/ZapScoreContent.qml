@@ -16,7 +16,7 @@ Item {
     property real bottomPadding: 100
     property var profileId: null
     // The route stack the page's own pages (verification, withdrawal) are pushed on.
-    property StackView pageStack: null
+    property Item pageStack: null
 
     readonly property real pullThreshold: Ui.w(72)
 
@@ -440,7 +440,7 @@ Item {
                         delegate: WithdrawalRow {
                             required property int index
                             visible: index < 3
-                            width: withdrawalsBody.width
+                            width: parent ? parent.width : 0
                             onOpenMessage: text => messageSheet.show(text)
                         }
                     }

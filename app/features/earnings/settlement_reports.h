@@ -21,10 +21,10 @@ class SettlementReportsState : public QObject
     Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
                    setServicesHolder NOTIFY servicesChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
-    Q_PROPERTY(qint64 totalZaps READ totalZaps NOTIFY changed)
+    Q_PROPERTY(int totalZaps READ totalZaps NOTIFY changed)
     Q_PROPERTY(double lifetimeEarned READ lifetimeEarned NOTIFY changed)
     Q_PROPERTY(double walletBalance READ walletBalance NOTIFY changed)
-    Q_PROPERTY(qint64 currentZapScore READ currentZapScore NOTIFY changed)
+    Q_PROPERTY(int currentZapScore READ currentZapScore NOTIFY changed)
     Q_PROPERTY(QString lifetimeText READ lifetimeText NOTIFY changed)
     Q_PROPERTY(QString walletText READ walletText NOTIFY changed)
     // The runs oldest first, for the chart: maps of date (text) and earning (number).
@@ -37,10 +37,10 @@ public:
 
     void setServices(ServicesContext services) { m_services = std::move(services); }
     bool isLoading() const { return m_isLoading; }
-    qint64 totalZaps() const { return m_totalZaps; }
+    int totalZaps() const { return int(m_totalZaps); }
     double lifetimeEarned() const { return m_lifetimeEarned; }
     double walletBalance() const { return m_walletBalance; }
-    qint64 currentZapScore() const { return m_currentZapScore; }
+    int currentZapScore() const { return int(m_currentZapScore); }
     QString lifetimeText() const;
     QString walletText() const;
     QVariantList chartPoints() const;

@@ -14,7 +14,7 @@ Item {
     property real windowHeight: 844
     property real bottomInset: 0
     // The route stack the earnings page pushes its pages on.
-    property StackView pageStack: null
+    property Item pageStack: null
     // The community whose chat is in front, empty for none.
     property string readingCommunityId
 
