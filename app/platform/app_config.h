@@ -29,6 +29,8 @@ inline constexpr Setting CdnBaseUrl{"CDN_BASE_URL", "https://cdn.korvantis.com"}
 inline constexpr Setting StoryUploadWorkerUrl{"STORY_UPLOAD_WORKER_URL",
                                               "https://stories.korvantis.com"};
 inline constexpr Setting KycApiBaseUrl{"KYC_API_BASE_URL", "https://kyc.korvantis.com"};
+// Where the identity SDK's checks run; empty: no SDK on this host, so a verification cannot start.
+inline constexpr Setting KycSdkUrl{"KYC_SDK_URL", ""};
 inline constexpr Setting MapTileHost{"MAP_TILE_HOST", "tile.openstreetmap.org"};
 // The name the map gives in its tile requests' User-Agent.
 inline constexpr Setting MapTileClientName{"MAP_TILE_CLIENT_NAME", "KorvantisTileMap"};

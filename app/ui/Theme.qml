@@ -723,6 +723,30 @@ QtObject {
     readonly property color dropPickerText: _pair("#10131c", "white")
     readonly property color dropPickerScrim: Qt.rgba(0, 0, 0, 0.48)
 
+    // Earnings pages: the accent violet, money green, the notice orange and the status chips.
+    readonly property color earnAccent: _pair("#6d4aff", "#a08bff")
+    readonly property color earnAccentSoft: Qt.rgba(0.43, 0.29, 1, 0.12)
+    readonly property color earnGreen: _pair("#1f9d4c", "#34c759")
+    readonly property color earnGreenSoft: Qt.rgba(0.2, 0.78, 0.35, 0.14)
+    readonly property color earnOrange: "#ff9500"
+    readonly property color earnOrangeSoft: Qt.rgba(1, 0.58, 0, 0.15)
+    readonly property color earnAmber: "#f5b400"
+    readonly property color earnRed: "#ff3b30"
+    readonly property color earnPurple: "#af52de"
+    readonly property color earnBlue: "#3897f0"
+    readonly property color earnPink: "#ff2d55"
+    readonly property color earnPage: _pair("#f7f7fa", "#0b0d12")
+    readonly property color earnCard: _pair("white", "#15181f")
+    readonly property color earnBorder: _pair("#e3e5ea", "#262a33")
+    readonly property color earnText: _pair("black", "white")
+    readonly property color earnTextMuted: _pair(Qt.rgba(0, 0, 0, 0.65), Qt.rgba(1, 1, 1, 0.72))
+    readonly property color earnAvatar: _pair("#dbe8ff", "#2a1f52")
+    readonly property color earnButton: _pair("black", "white")
+    readonly property color earnButtonText: _pair("white", "black")
+    readonly property color earnBannerStart: "#007aff"
+    readonly property color earnBannerEnd: "#5856d6"
+    readonly property color earnOnBanner: "white"
+
     // The window's palette for the stock controls.
     readonly property color paletteLight: _pair("#ffffff", "#1c1f24")
     readonly property color paletteMidlight: _pair("#e6e6e6", "#262a31")

@@ -2254,6 +2254,10 @@ private Q_SLOTS:
     // file, the drop goes through the local upload worker, its card shows in the chat at once
     // and opens the drop in the viewer.
     void publishPictureDropFromChat()
+    // --- Earnings and payouts ---
+    // A verified creator with a wallet opens the earnings page, withdraws behind a new lock and
+    // finds the request listed with the balance lowered.
+    void earningsDashboardWithdrawalListed()
     {
         if (pageName() != u"homeShell"_s ||
             homeState()->property("activeProfileId").toString() != m_profileId) {
@@ -2419,6 +2423,68 @@ private Q_SLOTS:
         STEP(waitForPage(u"communityMessagesScreen"_s));
         STEP(click(shownItem(page(), u"chatBackButton"_s)));
         STEP(waitForPage(u"homeShell"_s));
+        sql(u"UPDATE public.profiles SET is_verified = true WHERE id = '%1';"
+            "INSERT INTO public.creator_wallets (creator_id, wallet_balance_usd, lifetime_earnings)"
+            " VALUES ('%1', 30, 30) ON CONFLICT (creator_id) DO UPDATE SET wallet_balance_usd = 30"_s
+                .arg(m_profileId));
+        window()->resize(390, 844);
+        QQuickItem* layout = nullptr;
+        QTRY_VERIFY((layout = shown(u"narrowLayout"_s)));
+        QMetaObject::invokeMethod(layout, "goToPage", Q_ARG(int, 1));
+        QTRY_COMPARE(layout->property("pagePosition").toReal(), 1.0);
+        QQuickItem* action = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((action = shown(u"dashboardAction"_s)), 10000);
+        // The page loaded before the wallet was arranged: its refresh button loads again.
+        QQuickItem* refresh = nullptr;
+        QTRY_VERIFY((refresh = shown(u"dashboardRefresh"_s)) && refresh->isEnabled());
+        STEP(click(refresh));
+        QTRY_COMPARE_WITH_TIMEOUT(action->property("text").toString(), u"Withdraw"_s, 10000);
+        STEP(checkText(page(), u"$30.00"_s));
+        STEP(checkText(page(), u"No withdrawals yet"_s));
+        STEP(checkSeen(shown(u"verifiedMark"_s), false));
+        STEP(checkControlsNamed(u"earnings page"_s));
+        shot(u"40-earnings"_s);
+        // To the end of the page, where the button stands clear of the navigation bar.
+        QQuickItem* flick = shown(u"earningsFlick"_s);
+        QVERIFY(flick);
+        flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
+        STEP(waitStill(action));
+        STEP(click(action));
+        STEP(waitForPage(u"withdrawFlowScreen"_s));
+        STEP(typeInto(shownItem(page(), u"lockNewPasswordInput"_s), u"payout1"_s));
+        STEP(typeInto(shownItem(page(), u"lockConfirmPasswordInput"_s), u"payout1"_s));
+        STEP(checkControlsNamed(u"withdrawal lock"_s));
+        STEP(click(shownItem(page(), u"withdrawPrimary"_s)));
+        QQuickItem* amount = nullptr;
+        QTRY_VERIFY((amount = shownItem(page(), u"amountFieldInput"_s)));
+        const QList<std::pair<QString, QString>> entries = {
+            {u"amountFieldInput"_s, u"12.5"_s},     {u"holderFieldInput"_s, u"Ann Lee"_s},
+            {u"bankNameFieldInput"_s, u"Harbor"_s}, {u"accountFieldInput"_s, u"12344821"_s},
+            {u"identifierFieldInput"_s, u"HARB"_s}, {u"addressFieldInput"_s, u"1 Quay"_s}};
+        for (const auto& [name, text] : entries) {
+            QQuickItem* field = shownItem(page(), name);
+            STEP(scrollTo(field));
+            STEP(typeInto(field, text));
+        }
+        STEP(checkControlsNamed(u"payout details"_s));
+        shot(u"41-payout-details"_s);
+        QQuickItem* submit = shownItem(page(), u"withdrawPrimary"_s);
+        STEP(scrollTo(submit));
+        STEP(click(submit));
+        QQuickItem* done = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((done = shown(u"withdrawDone"_s)), 10000);
+        STEP(checkText(window()->contentItem(), u"Request submitted"_s));
+        shot(u"42-withdrawal-done"_s);
+        STEP(click(done));
+        STEP(waitForPage(u"homeShell"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shownText(page(), u"12.50 USD"_s), 10000);
+        STEP(checkText(page(), u"$17.50"_s));
+        STEP(checkText(page(), u"PENDING"_s));
+        QCOMPARE(sql(u"SELECT wallet_balance_usd FROM public.creator_wallets WHERE creator_id = "
+                     "'%1'"_s.arg(m_profileId)),
+                 u"17.5"_s);
+        shot(u"43-withdrawal-listed"_s);
+        QMetaObject::invokeMethod(layout, "goToPage", Q_ARG(int, 0));
     }
 };
 

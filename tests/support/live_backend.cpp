@@ -74,6 +74,12 @@ QString LiveBackend::appEnvFile() const
             file.write("SUPABASE_ANON_KEY=" + m_anonKey.toUtf8() + '\n');
             // The gateway also serves the local story-upload worker.
             file.write("STORY_UPLOAD_WORKER_URL=" + m_url.toString().toUtf8() + '\n');
+            // The identity stand-in's address, when the backend runs one.
+            for (const char* key : {"KYC_API_BASE_URL", "KYC_SDK_URL"}) {
+                const QString value = m_values.value(QString::fromLatin1(key));
+                if (!value.isEmpty())
+                    file.write(QByteArray(key) + '=' + value.toUtf8() + '\n');
+            }
         }
     }
     return m_envDir->filePath(u".env"_s);

@@ -128,6 +128,7 @@ Item {
     Component {
         id: dashboardTab
         PartnerDashboardScreen {
+            services: host.services
             profileId: host.shellState.activeProfileId
         }
     }

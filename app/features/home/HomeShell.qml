@@ -82,7 +82,7 @@ Page {
         // The dashboard slides up from the bottom edge over 350 ms.
         onPartnerDashboardPageRequested: Routes.push(
             shell.StackView.view, Qt.resolvedUrl("../earnings/PartnerDashboardScreen.qml"),
-            { profileId: homeState.activeProfileId }, Routes.fromBottom, 350)
+            shell._withServices({ profileId: homeState.activeProfileId }), Routes.fromBottom, 350)
         onMiniChatDrawerRequested: values => shell._openMiniChat(values)
         onCommunityLinkErrorRequested: communityNotFound.open()
         onBannerRequested: payload => shell._showBanner(payload)
@@ -170,6 +170,7 @@ Page {
         width: shell.wide ? (homeState.leftPaneWidth, homeState.paneWidth(shell.width))
                           : shell.width
         shellState: homeState
+        pageStack: shell.StackView.view
         windowHeight: shell.windowHeight
         readingCommunityId: shell.readingCommunityId
         onToggleTheme: shell.toggleTheme()

@@ -13,6 +13,8 @@ Item {
     required property HomeShellState shellState
     property real windowHeight: 844
     property real bottomInset: 0
+    // The route stack the earnings page pushes its pages on.
+    property Item pageStack: null
     // The community whose chat is in front, empty for none.
     property string readingCommunityId
 
@@ -116,11 +118,11 @@ Item {
         }
 
         ZapScoreContent {
+            services: layout.services
+            pageStack: layout.pageStack
             bottomPadding: layout.bottomInset + 100
             profileId: layout.shellState.activeProfileId.length > 0
                        ? layout.shellState.activeProfileId : null
-            username: layout.shellState.activeAccount && layout.shellState.activeAccount.username
-                      ? layout.shellState.activeAccount.username : ""
         }
     }
 

@@ -406,7 +406,7 @@ Page {
                 memberCount: page.memberCount
                 onDashboardRequested: Routes.push(
                     page.StackView.view, Qt.resolvedUrl("../earnings/PartnerDashboardScreen.qml"),
-                    { profileId: settings.currentUserId, isDark: Theme.isDark })
+                    { services: page.services, profileId: settings.currentUserId, isDark: Theme.isDark })
             }
             SettingsRow {
                 objectName: "memeAutoplayRow"

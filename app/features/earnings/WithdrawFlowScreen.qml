@@ -1,0 +1,252 @@
+import QtQuick
+import QtQuick.Controls
+import Korvantis
+
+// A payout of wallet money to a bank account: the profile's withdrawal lock, then the amount and
+// bank details. Closes with finished(true) after a recorded request; the back arrow leaves
+// without one.
+Page {
+    id: screen
+
+    objectName: "withdrawFlowScreen"
+    Accessible.name: "Withdraw funds"
+
+    property ServicesContextHolder services
+    property real availableBalance: 0
+    property var profileId: null
+    property string countryCode: "US"
+
+    // Told once, when the page closes: true after a recorded request.
+    signal finished(bool ok)
+
+    property bool _answered: false
+    function _close(ok: bool) {
+        if (!_answered) {
+            _answered = true;
+            screen.finished(ok);
+        }
+        if (screen.StackView.view)
+            screen.StackView.view.pop();
+    }
+
+    StackView.onRemoved: if (!_answered) { _answered = true; screen.finished(false); }
+
+    background: Rectangle { color: Theme.earnPage }
+
+    WithdrawFlowScreenState {
+        id: flow
+        services: screen.services
+        profileId: screen.profileId
+        availableBalance: screen.availableBalance
+        countryCode: screen.countryCode
+        onSubmitted: amountText => {
+            doneDialog.amountText = amountText;
+            doneDialog.open();
+        }
+    }
+
+    header: ToolBar {
+        height: Ui.w(56)
+        background: Rectangle { color: Theme.earnPage }
+        ToolButton {
+            objectName: "withdrawBack"
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            Accessible.name: "Back"
+            onClicked: screen._close(false)
+            contentItem: EarnIcon { name: "back"; color: Theme.earnText; size: Ui.w(24) }
+            background: null
+        }
+        Label {
+            anchors.centerIn: parent
+            text: "Withdraw funds"
+            color: Theme.earnText
+            font.pixelSize: Ui.w(17)
+            font.bold: true
+        }
+        ProgressBar {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            value: flow.step === 0 ? 0.25 : 0.5
+        }
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: content.implicitHeight + Ui.w(40)
+        clip: true
+
+        Column {
+            id: content
+            x: Ui.w(20)
+            y: Ui.w(20)
+            width: Math.min(parent.width - Ui.w(40), Ui.w(520))
+            spacing: Ui.w(12)
+
+            Label {
+                text: flow.step === 1 ? "Payout details"
+                                      : (flow.hasLock ? "Withdraw lock" : "Set withdrawal lock")
+                color: Theme.earnText
+                font.pixelSize: Ui.w(22)
+                font.bold: true
+            }
+            Label {
+                width: parent.width
+                wrapMode: Text.WordWrap
+                color: Theme.earnTextMuted
+                font.pixelSize: Ui.w(13)
+                text: flow.step === 1 ? "Enter the withdrawal amount and bank details."
+                      : (flow.hasLock ? "Enter your existing withdrawal password to continue."
+                                      : "Create a withdrawal password to protect every payout request.")
+            }
+
+            // Lock step
+            Column {
+                visible: flow.step === 0
+                width: parent.width
+                spacing: Ui.w(10)
+                EarnField {
+                    id: existingPassword
+                    objectName: "lockPassword"
+                    visible: flow.hasLock
+                    label: "Withdrawal password"
+                    secret: true
+                }
+                EarnField {
+                    id: newPassword
+                    objectName: "lockNewPassword"
+                    visible: !flow.hasLock
+                    label: "Create password"
+                    secret: true
+                }
+                EarnField {
+                    id: confirmPassword
+                    objectName: "lockConfirmPassword"
+                    visible: !flow.hasLock
+                    label: "Confirm password"
+                    secret: true
+                }
+            }
+
+            // Details step
+            Column {
+                visible: flow.step === 1
+                width: parent.width
+                spacing: Ui.w(10)
+                Label {
+                    text: "Available balance"
+                    color: Theme.earnTextMuted
+                    font.pixelSize: Ui.w(12)
+                }
+                Label {
+                    objectName: "withdrawBalance"
+                    text: flow.balanceText
+                    color: Theme.earnText
+                    font.pixelSize: Ui.w(30)
+                    font.bold: true
+                }
+                EarnField {
+                    id: amountField
+                    objectName: "amountField"
+                    label: "Amount (" + flow.currencyCode + ")"
+                    inputMethodHints: Qt.ImhFormattedNumbersOnly
+                }
+                EarnField { id: holderField; objectName: "holderField"; label: "Beneficiary / Account Holder Name *" }
+                EarnField { id: bankNameField; objectName: "bankNameField"; label: "Bank Name *" }
+                EarnField { id: accountField; objectName: "accountField"; label: "Account Number / IBAN *" }
+                EarnField {
+                    id: identifierField
+                    objectName: "identifierField"
+                    label: "Bank Identifier (SWIFT / BIC / IFSC / Routing Number) *"
+                }
+                EarnField { id: addressField; objectName: "addressField"; label: "Bank Address" }
+                EarnField { label: "Account Currency"; text: flow.currencyCode; enabled: false }
+                EarnField { label: "Bank Country"; text: flow.countryCode; enabled: false }
+            }
+
+            Label {
+                objectName: "withdrawError"
+                visible: flow.errorText.length > 0
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: flow.errorText
+                color: Theme.earnRed
+                font.pixelSize: Ui.w(13)
+            }
+
+            Button {
+                id: primary
+                objectName: "withdrawPrimary"
+                width: parent.width
+                height: Ui.w(54)
+                enabled: !(flow.step === 1 && flow.isSubmitting)
+                text: flow.step === 0 ? (flow.hasLock ? "Verify password" : "Save password")
+                      : (flow.isSubmitting ? "Submitting…" : "Submit withdrawal request")
+                Accessible.name: text
+                onClicked: {
+                    if (flow.step === 0)
+                        flow.continueFromLock(existingPassword.text, newPassword.text, confirmPassword.text);
+                    else
+                        flow.submitRequest(amountField.text, holderField.text, bankNameField.text,
+                                           accountField.text, identifierField.text, addressField.text);
+                }
+                contentItem: Label {
+                    text: primary.text
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    color: "white"
+                    font.pixelSize: Ui.w(15)
+                    font.bold: true
+                }
+                background: Rectangle {
+                    radius: Ui.w(14)
+                    color: Theme.earnBlue
+                    opacity: primary.enabled ? 1 : 0.5
+                }
+            }
+        }
+    }
+
+    Dialog {
+        id: doneDialog
+        objectName: "withdrawDoneDialog"
+        property string amountText
+        anchors.centerIn: parent
+        width: Math.min(parent.width - Ui.w(40), Ui.w(360))
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        title: "Request submitted"
+        header: Row {
+            padding: Ui.w(16)
+            spacing: Ui.w(8)
+            EarnIcon { name: "check_circle"; color: Theme.earnGreen; size: Ui.w(22) }
+            Label {
+                text: "Request submitted"
+                color: Theme.earnText
+                font.pixelSize: Ui.w(17)
+                font.bold: true
+            }
+        }
+        contentItem: Label {
+            wrapMode: Text.WordWrap
+            color: Theme.earnText
+            text: "Your withdrawal of " + doneDialog.amountText
+                  + " has been submitted. Your available balance has been updated."
+        }
+        footer: Item {
+            implicitHeight: doneButton.implicitHeight + Ui.w(24)
+            Button {
+                id: doneButton
+                objectName: "withdrawDone"
+                anchors.right: parent.right
+                anchors.rightMargin: Ui.w(16)
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Done"
+                Accessible.name: "Done"
+                onClicked: doneDialog.accept()
+            }
+        }
+        onAccepted: screen._close(true)
+    }
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "services_context.h"
+#include "utils/community_list_model.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+namespace korvantis {
+
+// The state of the partner creator hub: the creator's requests to the team (developer contact,
+// special airdrop, priority support), newest first, and the number of airdrops asked for. Loads
+// when the hub opens and after each request it sends.
+class PartnerDashboardScreenState : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
+    Q_PROPERTY(QString profileId MEMBER m_profileId NOTIFY profileIdChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(int airdropCount READ airdropCount NOTIFY requestsChanged)
+    // Roles: row, key, label, icon, tone ("developer_contact", "special_airdrop",
+    // "priority_support" or "other"), message, statusText, completed.
+    Q_PROPERTY(korvantis::KeyedRowModel* requests READ requestModel CONSTANT)
+
+public:
+    static constexpr int AirdropLimit = 2;
+
+    explicit PartnerDashboardScreenState(QObject* parent = nullptr);
+
+    void setServices(ServicesContext services) { m_services = std::move(services); }
+    void classBegin() override {}
+    void componentComplete() override { _loadPartnerData(); }
+
+    bool isLoading() const { return m_isLoading; }
+    int airdropCount() const { return m_airdropCount; }
+    KeyedRowModel* requestModel() { return &m_requests; }
+
+    Q_INVOKABLE void reload() { _loadPartnerData(); }
+    // Sends one request; an empty itemDetails is sent as null.
+    Q_INVOKABLE void submitRequest(const QString& message, const QString& type,
+                                   const QString& itemDetails = {});
+
+    QCoro::Task<void> _loadPartnerData();
+    QCoro::Task<bool> _submitRequest(QString message, QString type,
+                                     std::optional<QString> itemDetails);
+
+Q_SIGNALS:
+    void servicesChanged();
+    void profileIdChanged();
+    void isLoadingChanged();
+    void requestsChanged();
+    void loadFinished();
+    void notice(const QString& text);
+
+private:
+    QString creatorId() const;
+    void setLoading(bool loading);
+
+    ServicesContext m_services;
+    QPointer<ServicesContextHolder> m_servicesHolder;
+    QString m_profileId;
+    bool m_isLoading = true;
+    int m_airdropCount = 0;
+    KeyedRowModel m_requests;
+
+public:
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+};
+
+} // namespace korvantis

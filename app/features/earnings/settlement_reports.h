@@ -1,0 +1,77 @@
+#pragma once
+
+#include "services_context.h"
+#include "utils/community_list_model.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace korvantis {
+
+// The state of the settlement reports sheet: a creator's daily settlement runs with four totals
+// (lifetime earned, settled Zaps, live Zaps, wallet balance). Only reads; each read is capped at
+// 3 s and a failed one counts as empty. `load()` runs once per opening.
+class SettlementReportsState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+    Q_PROPERTY(int totalZaps READ totalZaps NOTIFY changed)
+    Q_PROPERTY(double lifetimeEarned READ lifetimeEarned NOTIFY changed)
+    Q_PROPERTY(double walletBalance READ walletBalance NOTIFY changed)
+    Q_PROPERTY(int currentZapScore READ currentZapScore NOTIFY changed)
+    Q_PROPERTY(QString lifetimeText READ lifetimeText NOTIFY changed)
+    Q_PROPERTY(QString walletText READ walletText NOTIFY changed)
+    // The runs oldest first, for the chart: maps of date (text) and earning (number).
+    Q_PROPERTY(QVariantList chartPoints READ chartPoints NOTIFY changed)
+    // The runs, latest date first. Roles: row, key, title, zapsText, earningText.
+    Q_PROPERTY(korvantis::KeyedRowModel* reports READ reportModel CONSTANT)
+
+public:
+    explicit SettlementReportsState(QObject* parent = nullptr);
+
+    void setServices(ServicesContext services) { m_services = std::move(services); }
+    bool isLoading() const { return m_isLoading; }
+    int totalZaps() const { return int(m_totalZaps); }
+    double lifetimeEarned() const { return m_lifetimeEarned; }
+    double walletBalance() const { return m_walletBalance; }
+    int currentZapScore() const { return int(m_currentZapScore); }
+    QString lifetimeText() const;
+    QString walletText() const;
+    QVariantList chartPoints() const;
+    KeyedRowModel* reportModel() { return &m_reports; }
+
+    // Loads for the creator: the given id trimmed, else the session's user, else the first saved
+    // account; with none the sheet shows zeros and its empty state.
+    Q_INVOKABLE void load(const QString& profileId);
+    QCoro::Task<void> _fetchReports(QString profileId);
+
+Q_SIGNALS:
+    void servicesChanged();
+    void changed();
+    void loadFinished();
+
+private:
+    ServicesContext m_services;
+    QPointer<ServicesContextHolder> m_servicesHolder;
+    bool m_isLoading = true;
+    qint64 m_totalZaps = 0;
+    double m_lifetimeEarned = 0;
+    double m_walletBalance = 0;
+    qint64 m_currentZapScore = 0;
+    QVariantList m_rows;
+    KeyedRowModel m_reports;
+    // Bumped by every load: an older load's answer is dropped.
+    quint64 m_generation = 0;
+
+public:
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+};
+
+} // namespace korvantis

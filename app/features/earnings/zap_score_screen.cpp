@@ -1,0 +1,328 @@
+#include "features/earnings/zap_score_screen.h"
+
+#include "data/auth_service.h"
+#include "data/profile_store.h"
+#include "data/saved_account_lookup.h"
+#include "features/earnings/earnings_rules.h"
+#include "features/moments/moment_score_sync_service.h"
+#include "utils/logging.h"
+#include "utils/row_values.h"
+#include "utils/safe_image.h"
+
+#include <QLocale>
+#include <chrono>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace korvantis {
+
+namespace {
+
+constexpr auto BatchTimeout = 3000ms;
+
+QList<KeyedRowModel::Field> withdrawalFields()
+{
+    return {
+        {"amountText", [](const QVariantMap& row) { return earnings::withdrawalAmount(row); }},
+        {"destination",
+         [](const QVariantMap& row) { return earnings::withdrawalDestination(row); }},
+        {"statusLabel",
+         [](const QVariantMap& row) {
+             const QString status = textOf(row, u"status"_s);
+             return earnings::statusLabel(status.isEmpty() ? u"pending"_s : status);
+         }},
+        {"statusTone",
+         [](const QVariantMap& row) {
+             const QString status = textOf(row, u"status"_s);
+             return earnings::statusTone(status.isEmpty() ? u"pending"_s : status);
+         }},
+        {"message", [](const QVariantMap& row) { return textOf(row, u"message"_s); }},
+    };
+}
+
+// A row answer as a map; a failure or no row is an empty map, logged under its label.
+QVariantMap rowOr(const EarningsRepository::Row& answer, const char* label)
+{
+    if (!answer.ok()) {
+        qCInfo(lcBackend).noquote()
+            << "[ZapDashboard][" << label << "] fast query notice:" << answer.error().toString();
+        return {};
+    }
+    return answer.value().value_or(QVariantMap{});
+}
+
+} // namespace
+
+ZapScoreContentState::ZapScoreContentState(QObject* parent)
+    : QObject(parent), m_withdrawals(withdrawalFields())
+{
+    const QString region = QLocale::territoryToCode(QLocale().territory());
+    m_countryCode = region.isEmpty() ? u"US"_s : region.toUpper();
+}
+
+ZapScoreContentState::~ZapScoreContentState() = default;
+
+void ZapScoreContentState::setServices(ServicesContext services)
+{
+    m_services = std::move(services);
+    disconnect(m_revisionConnection);
+    if (auto* sync = m_services.momentScoreSync()) {
+        // Every counted reward changes the score: load again.
+        m_revisionConnection =
+            connect(sync, &MomentScoreSyncService::revisionChanged, this, [this] { reload(); });
+    }
+}
+
+void ZapScoreContentState::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    setServices(ServicesContextHolder::contextOf(holder));
+    Q_EMIT servicesChanged();
+}
+
+void ZapScoreContentState::componentComplete()
+{
+    m_started = true;
+    reload();
+}
+
+void ZapScoreContentState::setProfileId(const QVariant& profileId)
+{
+    const QVariant value = isMissing(profileId) ? QVariant() : QVariant(profileId.toString());
+    if (value == m_profileId)
+        return;
+    m_profileId = value;
+    Q_EMIT profileIdChanged();
+    if (m_started) {
+        // Another account: nothing of the last one may stay on the page.
+        m_wallet.clear();
+        m_partner.clear();
+        m_scoreRow.clear();
+        m_profile.clear();
+        m_score = 0;
+        m_withdrawals.setRows({});
+        Q_EMIT dashboardChanged();
+        reload();
+    }
+}
+
+double ZapScoreContentState::walletBalance() const
+{
+    return earnings::number(m_wallet.value(u"wallet_balance_usd"_s));
+}
+
+QString ZapScoreContentState::balanceText() const
+{
+    return earnings::money(m_wallet.value(u"wallet_balance_usd"_s));
+}
+
+QString ZapScoreContentState::lifetimeText() const
+{
+    return earnings::money(m_wallet.value(u"lifetime_earnings"_s));
+}
+
+bool ZapScoreContentState::isPartnerUnlocked() const
+{
+    return earnings::monetizationUnlocked(m_partner, m_scoreRow, m_wallet);
+}
+
+bool ZapScoreContentState::isKycVerified() const
+{
+    return earnings::identityVerified(m_profile, m_partner);
+}
+
+QString ZapScoreContentState::displayName() const
+{
+    return earnings::displayName(m_profile);
+}
+
+QString ZapScoreContentState::avatarUrl() const
+{
+    return safeImageProvider(getAccountAvatar(m_profile)).toString();
+}
+
+int ZapScoreContentState::zapsNeeded() const
+{
+    return earnings::zapsNeeded(m_score);
+}
+
+void ZapScoreContentState::reload()
+{
+    _fetchDashboard();
+}
+
+void ZapScoreContentState::refreshWithdrawals()
+{
+    _refreshWithdrawalsOnly();
+}
+
+void ZapScoreContentState::refreshWalletAndWithdrawals()
+{
+    _refreshWalletAndWithdrawals();
+}
+
+void ZapScoreContentState::setLoading(bool loading)
+{
+    if (loading == m_isLoading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged();
+}
+
+void ZapScoreContentState::setRefreshing(bool refreshing)
+{
+    if (refreshing == m_isRefreshingWithdrawals)
+        return;
+    m_isRefreshingWithdrawals = refreshing;
+    Q_EMIT isRefreshingWithdrawalsChanged();
+}
+
+QCoro::Task<QString> ZapScoreContentState::resolveCreatorId(bool alwaysFetchAccounts)
+{
+    const std::optional<QString> opener =
+        m_profileId.isValid() ? std::optional<QString>(m_profileId.toString()) : std::nullopt;
+    const QString session = sessionUserId(m_services.backend());
+    if (!alwaysFetchAccounts && !earnings::resolveCreatorId(opener, session, {}).isEmpty())
+        co_return earnings::resolveCreatorId(opener, session, {});
+    QPointer<ZapScoreContentState> self(this);
+    const QString firstAccount = co_await firstSavedAccountId(m_services);
+    if (!self)
+        co_return {};
+    co_return earnings::resolveCreatorId(opener, session, firstAccount);
+}
+
+QCoro::Task<QVariantList> ZapScoreContentState::fetchWithdrawals(QString creatorId)
+{
+    EarningsRepository repository(m_services);
+    const auto answer = co_await repository.withdrawals(creatorId, BatchTimeout);
+    if (!answer.ok()) {
+        qCInfo(lcBackend).noquote()
+            << "[ZapDashboard] direct withdrawal fetch error=" << answer.error().toString();
+        co_return {};
+    }
+    co_return answer.value();
+}
+
+QCoro::Task<void> ZapScoreContentState::_fetchDashboard()
+{
+    QPointer<ZapScoreContentState> self(this);
+    const QString creatorId = co_await resolveCreatorId(false);
+    if (!self)
+        co_return;
+    if (creatorId.isEmpty()) {
+        setLoading(false);
+        Q_EMIT loadFinished();
+        co_return;
+    }
+    m_resolvedProfileId = creatorId;
+    if (m_wallet.isEmpty())
+        setLoading(true);
+
+    // The reads run side by side; each is capped, and a failed one counts as no row.
+    const ServicesContext services = m_services;
+    EarningsRepository repository(services);
+    auto accountsTask = AuthService::checkLauncherAccounts(services);
+    auto walletTask = repository.wallet(creatorId, BatchTimeout);
+    auto scoreTask = repository.zapScore(creatorId, BatchTimeout);
+    auto partnerTask = repository.partnerProgram(creatorId, BatchTimeout);
+    auto withdrawalsTask = fetchWithdrawals(creatorId);
+    ProfileStore* profiles = ProfileStore::of(services.backend());
+    std::optional<QVariantMap> profileRow;
+    if (profiles) {
+        // The verified flag must be the backend's current one, not a row kept from earlier.
+        profiles->forget(creatorId);
+        const auto profile = co_await profiles->profile(creatorId);
+        if (profile.ok())
+            profileRow = profile.value();
+    }
+    const auto accounts = co_await std::move(accountsTask);
+    const QVariantMap wallet = rowOr(co_await std::move(walletTask), "wallet");
+    const QVariantMap score = rowOr(co_await std::move(scoreTask), "current Vez izozu");
+    const QVariantMap partner = rowOr(co_await std::move(partnerTask), "partner program");
+    const QVariantList withdrawals = co_await std::move(withdrawalsTask);
+    if (!self)
+        co_return;
+
+    // The saved account of this creator, with the profile row over it.
+    QVariantMap merged;
+    for (const QVariant& account : accounts.value()) {
+        const QVariantMap row = account.toMap();
+        if (textOf(row, u"profile_id"_s).trimmed() == creatorId) {
+            merged = row;
+            break;
+        }
+    }
+    if (profileRow) {
+        const QVariantMap account = merged;
+        for (auto it = profileRow->cbegin(); it != profileRow->cend(); ++it)
+            merged.insert(it.key(), it.value());
+        const auto first = [](std::initializer_list<QString> values) {
+            for (const QString& value : values) {
+                if (!value.isEmpty())
+                    return value;
+            }
+            return QString();
+        };
+        merged.insert(u"avatar_url"_s, first({textOf(*profileRow, u"avatar_url"_s),
+                                              textOf(*profileRow, u"profile_url"_s),
+                                              textOf(account, u"avatar_url"_s)}));
+        merged.insert(u"profile_url"_s, first({textOf(*profileRow, u"profile_url"_s),
+                                               textOf(*profileRow, u"avatar_url"_s),
+                                               textOf(account, u"profile_url"_s)}));
+    }
+
+    m_wallet = wallet;
+    m_scoreRow = score;
+    m_partner = partner;
+    m_profile = merged;
+    m_score = int(std::floor(earnings::number(score.value(u"current_zap_score"_s))));
+    m_withdrawals.setRows(withdrawals);
+    Q_EMIT dashboardChanged();
+    setLoading(false);
+    Q_EMIT loadFinished();
+}
+
+QCoro::Task<void> ZapScoreContentState::_refreshWithdrawalsOnly()
+{
+    QPointer<ZapScoreContentState> self(this);
+    setRefreshing(true);
+    const QString creatorId = co_await resolveCreatorId(true);
+    if (!self)
+        co_return;
+    if (!creatorId.isEmpty()) {
+        const QVariantList rows = co_await fetchWithdrawals(creatorId);
+        if (!self)
+            co_return;
+        m_withdrawals.setRows(rows);
+    }
+    setRefreshing(false);
+}
+
+QCoro::Task<void> ZapScoreContentState::_refreshWalletAndWithdrawals()
+{
+    QPointer<ZapScoreContentState> self(this);
+    const QString creatorId = co_await resolveCreatorId(true);
+    if (!self || creatorId.isEmpty())
+        co_return;
+    setRefreshing(true);
+    EarningsRepository repository(m_services);
+    const auto wallet = co_await repository.wallet(creatorId);
+    const QVariantList rows = co_await fetchWithdrawals(creatorId);
+    if (!self)
+        co_return;
+    if (wallet.ok() && wallet.value())
+        m_wallet = *wallet.value();
+    else if (!wallet.ok())
+        qCInfo(lcBackend).noquote()
+            << "[ZapDashboard] _refreshWalletAndWithdrawals error:" << wallet.error().toString();
+    m_withdrawals.setRows(rows);
+    Q_EMIT dashboardChanged();
+    setRefreshing(false);
+    Q_EMIT loadFinished();
+}
+
+} // namespace korvantis

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "data/earnings_repository.h"
+#include "services_context.h"
+#include "utils/community_list_model.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QVariant>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+namespace korvantis {
+
+// The state of the earnings page (the shell pager's second page): which creator it shows, the
+// one parallel load of the score, wallet, programme, profile and payout requests, and the rules
+// that say whether the creator is monetised and verified. Both come from the backend's rows only:
+// the page writes nothing, and the wallet shown is the creator's own or none.
+// It reloads after every counted reward (the score revision) and when its profile id changes.
+class ZapScoreContentState : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
+                   setServicesHolder NOTIFY servicesChanged)
+    // The opener's profile id: text, or null when it has none.
+    Q_PROPERTY(QVariant profileId READ profileId WRITE setProfileId NOTIFY profileIdChanged)
+    Q_PROPERTY(QString resolvedProfileId READ resolvedProfileId NOTIFY dashboardChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool isRefreshingWithdrawals READ isRefreshingWithdrawals NOTIFY
+                   isRefreshingWithdrawalsChanged)
+    Q_PROPERTY(int score READ score NOTIFY dashboardChanged)
+    Q_PROPERTY(double walletBalance READ walletBalance NOTIFY dashboardChanged)
+    Q_PROPERTY(QString balanceText READ balanceText NOTIFY dashboardChanged)
+    Q_PROPERTY(QString lifetimeText READ lifetimeText NOTIFY dashboardChanged)
+    Q_PROPERTY(bool isPartnerUnlocked READ isPartnerUnlocked NOTIFY dashboardChanged)
+    Q_PROPERTY(bool isKycVerified READ isKycVerified NOTIFY dashboardChanged)
+    Q_PROPERTY(QString displayName READ displayName NOTIFY dashboardChanged)
+    Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY dashboardChanged)
+    Q_PROPERTY(int zapsNeeded READ zapsNeeded NOTIFY dashboardChanged)
+    Q_PROPERTY(QString countryCode READ countryCode CONSTANT)
+    // Every held request, newest first. Roles: row, key, amountText, destination, statusLabel,
+    // statusTone, message.
+    Q_PROPERTY(korvantis::KeyedRowModel* withdrawals READ withdrawalModel CONSTANT)
+
+public:
+    explicit ZapScoreContentState(QObject* parent = nullptr);
+    ~ZapScoreContentState() override;
+
+    void setServices(ServicesContext services);
+    void classBegin() override {}
+    void componentComplete() override;
+
+    QVariant profileId() const { return m_profileId; }
+    void setProfileId(const QVariant& profileId);
+    QString resolvedProfileId() const { return m_resolvedProfileId; }
+    bool isLoading() const { return m_isLoading; }
+    bool isRefreshingWithdrawals() const { return m_isRefreshingWithdrawals; }
+    int score() const { return m_score; }
+    double walletBalance() const;
+    QString balanceText() const;
+    QString lifetimeText() const;
+    bool isPartnerUnlocked() const;
+    bool isKycVerified() const;
+    QString displayName() const;
+    QString avatarUrl() const;
+    int zapsNeeded() const;
+    QString countryCode() const { return m_countryCode; }
+    KeyedRowModel* withdrawalModel() { return &m_withdrawals; }
+
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE void refreshWithdrawals();
+    // After a withdrawal page answered true.
+    Q_INVOKABLE void refreshWalletAndWithdrawals();
+
+    QCoro::Task<void> _fetchDashboard();
+    QCoro::Task<void> _refreshWithdrawalsOnly();
+    QCoro::Task<void> _refreshWalletAndWithdrawals();
+
+Q_SIGNALS:
+    void servicesChanged();
+    void profileIdChanged();
+    void isLoadingChanged();
+    void isRefreshingWithdrawalsChanged();
+    void dashboardChanged();
+    void loadFinished();
+
+private:
+    QCoro::Task<QString> resolveCreatorId(bool alwaysFetchAccounts);
+    QCoro::Task<QVariantList> fetchWithdrawals(QString creatorId);
+    void setLoading(bool loading);
+    void setRefreshing(bool refreshing);
+
+    ServicesContext m_services;
+    QPointer<ServicesContextHolder> m_servicesHolder;
+    QVariant m_profileId;
+    QString m_resolvedProfileId;
+    bool m_started = false;
+    bool m_isLoading = true;
+    bool m_isRefreshingWithdrawals = false;
+    int m_score = 0;
+    QVariantMap m_wallet;
+    QVariantMap m_partner;
+    QVariantMap m_scoreRow;
+    QVariantMap m_profile;
+    QString m_countryCode;
+    KeyedRowModel m_withdrawals;
+    QMetaObject::Connection m_revisionConnection;
+
+public:
+    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
+    void setServicesHolder(ServicesContextHolder* holder);
+};
+
+} // namespace korvantis

@@ -1,0 +1,196 @@
+#include "features/earnings/payment_verification_screen.h"
+#include "features/earnings/withdraw_flow_screen.h"
+#include "features/earnings/zap_score_screen.h"
+#include "live_backend.h"
+#include "platform/app_config.h"
+#include "platform/secure_store.h"
+
+#include <QCoro/QCoroTask>
+#include <QProcessEnvironment>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <supabase/client.h>
+
+using namespace Qt::StringLiterals;
+using namespace korvantis;
+using namespace korvantis::test;
+
+// Earnings against the local backend and the identity stand-in: a verification that ends in the
+// backend's verified flags, a refused one, and a withdrawal that lowers the wallet once, is
+// listed, survives a replay and stays behind the profile's lock.
+class TestEarningsLive : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LiveBackend> m_backend;
+    std::unique_ptr<supabase::Client> m_client;
+    std::unique_ptr<AppConfig> m_config;
+    MemorySecureStore m_store;
+    QString m_me;
+
+    ServicesContext services()
+    {
+        return ServicesContext(m_client.get(), nullptr, &m_store, nullptr, nullptr, m_config.get());
+    }
+
+    QString sql(const QString& statements) { return m_backend->sqlOrWarn(statements); }
+
+    template <typename State> std::unique_ptr<State> make()
+    {
+        auto state = std::make_unique<State>();
+        state->setServices(services());
+        return state;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        KORVANTIS_LIVE_BACKEND(m_backend);
+        if (m_backend->values().value(u"KYC_API_BASE_URL"_s).isEmpty())
+            QSKIP("the local backend runs no identity stand-in");
+        QProcessEnvironment environment;
+        for (const char* key : {"KYC_API_BASE_URL", "KYC_SDK_URL"})
+            environment.insert(QString::fromLatin1(key),
+                               m_backend->values().value(QString::fromLatin1(key)));
+        m_config = std::make_unique<AppConfig>(environment, std::nullopt);
+        m_client = m_backend->makeClient();
+        m_me = m_backend->signInNewUser(*m_client);
+        QVERIFY(!m_me.isEmpty());
+        sql(u"INSERT INTO public.profiles (id, username) VALUES ('%1', 'earner_' || "
+            "substr(md5(random()::text), 1, 10));"
+            "INSERT INTO public.creator_wallets (creator_id, wallet_balance_usd, "
+            "lifetime_earnings) VALUES ('%1', 40, 40)"_s.arg(m_me));
+    }
+
+    // Not verified: the dashboard offers verification; after the identity checks the backend
+    // holds the verified flags and the dashboard offers the withdrawal.
+    void verifyIdentity()
+    {
+        auto dashboard = make<ZapScoreContentState>();
+        dashboard->setProfileId(m_me);
+        QCoro::waitFor(dashboard->_fetchDashboard());
+        QVERIFY(dashboard->isPartnerUnlocked());
+        QVERIFY(!dashboard->isKycVerified());
+        QCOMPARE(dashboard->balanceText(), u"$40.00"_s);
+
+        auto verification = make<PaymentVerificationState>();
+        verification->setProperty("profileId", m_me);
+        QCoro::waitFor(verification->_startUp());
+        QCOMPARE(verification->status(), u"NOT_STARTED"_s);
+        QCOMPARE(verification->step(), 1);
+        verification->next();
+        verification->chooseCountry(3); // Germany
+        QCOMPARE(verification->countryCode(), u"DE"_s);
+        QCOMPARE(verification->currencySymbol(), u"€"_s);
+        verification->next();
+        verification->setAdult(true);
+        verification->next();
+        QCOMPARE(verification->step(), 4);
+        QCoro::waitFor(verification->_startDiditVerification());
+        QCOMPARE(verification->step(), 5);
+        QCOMPARE(verification->status(), u"VERIFIED"_s);
+        QCOMPARE(sql(u"SELECT is_verified FROM public.profiles WHERE id = '%1'"_s.arg(m_me)),
+                 u"t"_s);
+
+        // A second attempt is told the creator is verified already.
+        auto again = make<PaymentVerificationState>();
+        again->setProperty("profileId", m_me);
+        again->setAdult(true);
+        QCoro::waitFor(again->_startDiditVerification());
+        QCOMPARE(again->step(), 5);
+
+        QCoro::waitFor(dashboard->_fetchDashboard());
+        QVERIFY(dashboard->isKycVerified());
+    }
+
+    // A refused check is said as refused, with the service's reason, and grants nothing.
+    void refusedVerificationSaysSo()
+    {
+        const QString other = m_backend->createProfileOrWarn();
+        auto verification = make<PaymentVerificationState>();
+        verification->setProperty("profileId", other);
+        verification->setAdult(true);
+        sql(u"INSERT INTO kyc_standin.verifications (creator_id, planned_outcome) "
+            "VALUES ('%1', 'refuse')"_s.arg(other));
+        QSignalSpy notices(verification.get(), &PaymentVerificationState::notice);
+        QCoro::waitFor(verification->_startDiditVerification());
+        QCOMPARE(verification->status(), u"VERIFICATION_FAILED"_s);
+        QCOMPARE(verification->failureReason(), u"Your document could not be verified."_s);
+        QVERIFY(notices.count() >= 1);
+        QCOMPARE(notices.last().at(0).toString(), u"Your document could not be verified."_s);
+        QCOMPARE(
+            sql(u"SELECT coalesce(is_verified, false) FROM public.profiles WHERE id = '%1'"_s.arg(
+                other)),
+            u"f"_s);
+    }
+
+    // The lock is set, the request recorded, the wallet lowered once and the request listed; a
+    // replay of the same request lowers nothing; a wrong password is refused.
+    void withdrawOnceBehindTheLock()
+    {
+        auto flow = make<WithdrawFlowScreenState>();
+        flow->setProperty("availableBalance", 40.0);
+        flow->setProfileId(m_me);
+        QCoro::waitFor(flow->_loadLockState());
+        QVERIFY(!flow->hasLock());
+        QCoro::waitFor(flow->_continueFromLock({}, u"short"_s, u"short"_s));
+        QCOMPARE(flow->errorText(), u"Password must be at least 6 characters."_s);
+        QCoro::waitFor(flow->_continueFromLock({}, u"payout-lock"_s, u"payout-lock"_s));
+        QCOMPARE(flow->step(), 1);
+        const QString stored = m_store.values().value(u"withdraw_flow_lock_secret_"_s + m_me);
+        QVERIFY(stored.startsWith(u"$2b$"_s));
+
+        const earnings::PayoutForm form{12.5,
+                                        40,
+                                        u"Ann Lee"_s,
+                                        u"Harbor Bank"_s,
+                                        u"GB29NWBK60161331926819"_s,
+                                        u"HARBGB2L"_s,
+                                        u"1 Quay St"_s};
+        QSignalSpy submitted(flow.get(), &WithdrawFlowScreenState::submitted);
+        QVERIFY(QCoro::waitFor(flow->_submitRequest(form)));
+        QCOMPARE(submitted.count(), 1);
+        QCOMPARE(submitted.at(0).at(0).toString(), u"$12.50"_s);
+        const QString key = flow->idempotencyKey();
+        QVERIFY(QCoro::waitFor(flow->_submitRequest(form)));
+        QCOMPARE(flow->idempotencyKey(), key);
+        QCOMPARE(sql(u"SELECT wallet_balance_usd FROM public.creator_wallets WHERE creator_id = "
+                     "'%1'"_s.arg(m_me)),
+                 u"27.5"_s);
+        QCOMPARE(sql(u"SELECT count(*) || ' ' || min(destination_summary) FROM "
+                     "public.withdrawal_requests WHERE user_id = '%1'"_s.arg(m_me)),
+                 u"1 Harbor Bank • GB29NWBK**********6819"_s);
+
+        // Over the balance the backend has now: refused there as well as in the form.
+        earnings::PayoutForm tooMuch = form;
+        tooMuch.amount = 30;
+        QVERIFY(!QCoro::waitFor(flow->_submitRequest(tooMuch)));
+        QCOMPARE(flow->errorText(),
+                 u"Submission failed. Exception: Insufficient balance. Available: $27.50"_s);
+        QVERIFY(flow->idempotencyKey() != key);
+
+        auto dashboard = make<ZapScoreContentState>();
+        dashboard->setProfileId(m_me);
+        QCoro::waitFor(dashboard->_fetchDashboard());
+        QCOMPARE(dashboard->withdrawalModel()->count(), 1);
+        QCOMPARE(dashboard->withdrawalModel()->value(0, "amountText").toString(), u"12.50 USD"_s);
+        QCOMPARE(dashboard->withdrawalModel()->value(0, "statusLabel").toString(), u"PENDING"_s);
+        QCOMPARE(dashboard->balanceText(), u"$27.50"_s);
+
+        auto next = make<WithdrawFlowScreenState>();
+        next->setProfileId(m_me);
+        QCoro::waitFor(next->_loadLockState());
+        QVERIFY(next->hasLock());
+        QCoro::waitFor(next->_continueFromLock(u"wrong-lock"_s, {}, {}));
+        QCOMPARE(next->errorText(), u"Incorrect password."_s);
+        QCOMPARE(next->step(), 0);
+        QCoro::waitFor(next->_continueFromLock(u"payout-lock"_s, {}, {}));
+        QCOMPARE(next->step(), 1);
+    }
+};
+
+QTEST_MAIN(TestEarningsLive)
+#include "tst_earnings_live.moc"
