@@ -311,7 +311,7 @@ ProfileRepository::mentionedProfile(QString username) const
         [&](Backend client) -> QCoro::Task<supabase::Result<std::optional<QVariantMap>>> {
             co_return singleRowFrom(co_await client->from(ProfilesTable)
                                         .select(u"id,username,avatar_url,profile_url,bio"_s)
-                                        .ilike(u"username"_s, literalPattern(username))
+                                        .ilike(u"username"_s, likeLiteral(username))
                                         .maybeSingle()
                                         .execute());
         });
