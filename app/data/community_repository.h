@@ -249,6 +249,9 @@ public:
     // One community_reports row; an empty reporter is sent as null.
     QCoro::Task<supabase::Result<void>> reportCommunity(QString communityId, QString reporterId,
                                                         QString reason) const;
+
+    // The user's active memberships.
+    QCoro::Task<supabase::Result<int>> activeMembershipCount(QString userId) const;
 };
 
 } // namespace korvantis
