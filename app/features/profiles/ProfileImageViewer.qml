@@ -17,42 +17,40 @@ Popup {
     closePolicy: Popup.CloseOnEscape
     background: Rectangle { color: Theme.imageViewerScrim }
 
-    contentItem: Item {
-        BusyIndicator {
-            anchors.centerIn: parent
-            visible: image.status === Image.Loading
-            running: visible
-            Accessible.name: "Loading"
-        }
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: image.status === Image.Loading
+        running: visible
+        Accessible.name: "Loading"
+    }
 
-        Flickable {
-            id: flick
-            anchors.fill: parent
-            contentWidth: width * image.scale
-            contentHeight: height * image.scale
-            Image {
-                id: image
-                width: flick.width
-                height: flick.height
-                source: viewer.imageUrl
-                fillMode: Image.PreserveAspectFit
-                asynchronous: true
-                transformOrigin: Item.TopLeft
-            }
-            PinchHandler {
-                target: image
-                minimumScale: 1
-                maximumScale: 4
-            }
-            WheelHandler {
-                target: image
-                property: "scale"
-                acceptedModifiers: Qt.NoModifier
-            }
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentWidth: width * image.scale
+        contentHeight: height * image.scale
+        Image {
+            id: image
+            width: flick.width
+            height: flick.height
+            source: viewer.imageUrl
+            fillMode: Image.PreserveAspectFit
+            asynchronous: true
+            transformOrigin: Item.TopLeft
         }
+        PinchHandler {
+            target: image
+            minimumScale: 1
+            maximumScale: 4
+        }
+        WheelHandler {
+            target: image
+            property: "scale"
+            acceptedModifiers: Qt.NoModifier
+        }
+    }
 
-        TapHandler {
-            onTapped: viewer.close()
-        }
+    TapHandler {
+        onTapped: viewer.close()
     }
 }

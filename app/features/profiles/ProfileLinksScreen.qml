@@ -169,19 +169,21 @@ Page {
                     Accessible.name: "Link options"
                     contentItem: ProfileGlyph { name: "more"; size: 20; color: Theme.settingsSubtext }
                     onClicked: linkMenu.open()
-                    Menu {
-                        id: linkMenu
-                        MenuItem {
-                            objectName: "renameLink"
-                            text: "Rename link"
-                            onTriggered: screen._edit(linkRow.row)
-                        }
-                        MenuItem {
-                            objectName: "removeLink"
-                            text: "Remove link"
-                            onTriggered: links.removeLink(String(linkRow.row.id))
-                        }
-                    }
+                }
+            }
+
+            Menu {
+                id: linkMenu
+                x: linkRow.width - width
+                MenuItem {
+                    objectName: "renameLink"
+                    text: "Rename link"
+                    onTriggered: screen._edit(linkRow.row)
+                }
+                MenuItem {
+                    objectName: "removeLink"
+                    text: "Remove link"
+                    onTriggered: links.removeLink(String(linkRow.row.id))
                 }
             }
         }

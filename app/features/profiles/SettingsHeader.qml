@@ -7,13 +7,25 @@ import Korvantis
 Item {
     id: header
 
-    required property SettingsScreenState state
+    property string bannerUrl
+    property string avatarUrl
+    property bool uploadingBanner
+    property bool uploadingAvatar
     property bool canGoBack
 
     signal backClicked()
+    signal bannerClicked()
     signal photoClicked()
 
     implicitHeight: banner.height + photo.height / 2
+
+    readonly property string _personPath: personIcon.path
+
+    ProfileGlyph {
+        id: personIcon
+        visible: false
+        name: "person"
+    }
 
     Rectangle {
         id: banner
@@ -29,8 +41,8 @@ Item {
         Image {
             objectName: "bannerImage"
             anchors.fill: parent
-            visible: header.state.bannerUrl !== ""
-            source: header.state.bannerUrl
+            visible: header.bannerUrl !== ""
+            source: header.bannerUrl
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
         }
@@ -59,7 +71,7 @@ Item {
             anchors.right: parent.right
             anchors.rightMargin: 12
             y: 12
-            enabled: !header.state.uploadingBanner
+            enabled: !header.uploadingBanner
             Accessible.name: "Change banner"
             ToolTip.visible: hovered
             ToolTip.text: "Change banner"
@@ -68,20 +80,20 @@ Item {
                 implicitHeight: 20
                 ProfileGlyph {
                     anchors.centerIn: parent
-                    visible: !header.state.uploadingBanner
+                    visible: !header.uploadingBanner
                     name: "pencil"
                     size: 18
                     color: Theme.settingsOnImage
                 }
                 BusyIndicator {
                     anchors.fill: parent
-                    visible: header.state.uploadingBanner
+                    visible: header.uploadingBanner
                     running: visible
                     Accessible.name: "Uploading banner"
                 }
             }
             background: Rectangle { radius: width / 2; color: Theme.settingsBannerShade }
-            onClicked: header.state.pickBanner()
+            onClicked: header.bannerClicked()
         }
     }
 
@@ -107,19 +119,14 @@ Item {
             Avatar {
                 anchors.centerIn: parent
                 size: parent.width - 8
-                source: header.state.avatarUrl
-                iconPath: personIcon.path
+                source: header.avatarUrl
+                iconPath: header._personPath
                 discColor: Theme.settingsPanel
                 inkColor: Theme.settingsSubtext
             }
-            ProfileGlyph {
-                id: personIcon
-                visible: false
-                name: "person"
-            }
             BusyIndicator {
                 anchors.centerIn: parent
-                visible: header.state.uploadingAvatar
+                visible: header.uploadingAvatar
                 running: visible
                 Accessible.name: "Uploading photo"
             }

@@ -26,8 +26,7 @@ Page {
 
     background: Rectangle { color: Theme.settingsPage }
 
-    opacity: 0
-    NumberAnimation on opacity { to: 1; duration: 500; easing.type: Easing.OutCubic }
+    NumberAnimation on opacity { from: 0; to: 1; duration: 500; easing.type: Easing.OutCubic }
 
     SettingsScreenState {
         id: settings
@@ -99,7 +98,7 @@ Page {
     }
 
     function _toggleSong() {
-        const address = String(settings.activeSong.song_preview_url ?? "").trim();
+        const address = settings.songPreviewUrl;
         if (address === "")
             return;
         if (player.playbackState === MediaPlayer.PlayingState) {
@@ -130,10 +129,14 @@ Page {
 
             SettingsHeader {
                 Layout.fillWidth: true
-                state: settings
+                bannerUrl: settings.bannerUrl
+                avatarUrl: settings.avatarUrl
+                uploadingBanner: settings.uploadingBanner
+                uploadingAvatar: settings.uploadingAvatar
                 canGoBack: screen.StackView.view !== null && screen.StackView.index > 0
                 onBackClicked: screen.StackView.view.pop()
                 onPhotoClicked: avatarOptions.open()
+                onBannerClicked: settings.pickBanner()
             }
 
             ColumnLayout {
@@ -251,7 +254,7 @@ Page {
                     objectName: "songPill"
                     Layout.alignment: Qt.AlignHCenter
                     Layout.maximumWidth: 320
-                    visible: Object.keys(settings.activeSong).length > 0
+                    visible: settings.hasSong
                     implicitWidth: songRow.implicitWidth + 16
                     implicitHeight: 44
                     radius: 22
@@ -266,7 +269,7 @@ Page {
                         spacing: 8
                         Avatar {
                             size: 32
-                            source: String(settings.activeSong.song_cover_url ?? "")
+                            source: settings.songCoverUrl
                             iconPath: musicIcon.path
                             discColor: Theme.withAlpha(Theme.settingsMusic, 0.15)
                             inkColor: Theme.settingsMusic
@@ -280,12 +283,13 @@ Page {
                             objectName: "songTitle"
                             Layout.fillWidth: true
                             Layout.maximumWidth: 220
-                            text: settings.activeSong.song_title ? String(settings.activeSong.song_title) : "Music"
+                            text: settings.songTitle
                             color: Theme.settingsText
                             elide: Text.ElideRight
                             maximumLineCount: 1
                         }
                         RoundButton {
+                            id: playButton
                             objectName: "songPlayButton"
                             implicitWidth: 32
                             implicitHeight: 32
@@ -293,7 +297,7 @@ Page {
                             readonly property bool playing: player.playbackState === MediaPlayer.PlayingState
                             Accessible.name: playing ? "Pause" : "Play"
                             contentItem: ProfileGlyph {
-                                name: parent.playing ? "pause" : "play"
+                                name: playButton.playing ? "pause" : "play"
                                 size: 18
                                 color: Theme.settingsMusic
                             }
@@ -325,7 +329,7 @@ Page {
 
                         SettingsToggleTile {
                             Layout.fillWidth: true
-                            icon: settings.isPrivate ? "lock" : "globe"
+                            iconName: settings.isPrivate ? "lock" : "globe"
                             accentColor: settings.isPrivate ? Theme.settingsAccent : Theme.settingsPublic
                             title: "Private Account"
                             subtitle: "Only approved followers can see your content"
@@ -356,7 +360,7 @@ Page {
                                 SettingsTile {
                                     Layout.fillWidth: true
                                     objectName: tileRow.modelData.name
-                                    icon: tileRow.modelData.icon
+                                    iconName: tileRow.modelData.icon
                                     accentColor: tileRow.modelData.accent
                                     title: tileRow.modelData.title
                                     subtitle: tileRow.modelData.subtitle
@@ -453,14 +457,20 @@ Page {
             onAccepted: saveName.clicked()
         }
 
-        footer: DialogButtonBox {
+        footer: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
             Button {
+                objectName: "renameCancel"
                 text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                flat: true
+                onClicked: renameDialog.close()
             }
             Button {
                 id: saveName
                 objectName: "renameSave"
+                Layout.rightMargin: 12
+                Layout.bottomMargin: 12
                 text: "Save"
                 // An empty name keeps the dialog open.
                 onClicked: {
@@ -468,7 +478,6 @@ Page {
                         renameDialog.close();
                 }
             }
-            onRejected: renameDialog.close()
         }
     }
 
@@ -487,19 +496,27 @@ Page {
             wrapMode: Text.WordWrap
         }
 
-        footer: DialogButtonBox {
+        footer: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
             Button {
+                objectName: "logOutCancel"
                 text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                flat: true
+                onClicked: logOutDialog.close()
             }
             Button {
                 objectName: "logOutConfirm"
+                Layout.rightMargin: 12
+                Layout.bottomMargin: 12
                 text: "Log out"
                 highlighted: true
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                onClicked: {
+                    logOutDialog.close();
+                    settings.signOut();
+                }
             }
         }
-        onAccepted: settings.signOut()
     }
 
     BottomSheet {
@@ -519,7 +536,7 @@ Page {
                     required property var modelData
                     width: optionsColumn.width
                     objectName: modelData.name
-                    icon: modelData.icon
+                    iconName: modelData.icon
                     accentColor: Theme.settingsText
                     title: modelData.title
                     subtitle: modelData.subtitle

@@ -8,7 +8,7 @@ import Korvantis
 ItemDelegate {
     id: tile
 
-    property string icon
+    property string iconName
     property color accentColor: Theme.settingsAccent
     property string title
     property string subtitle
@@ -30,7 +30,7 @@ ItemDelegate {
             color: Theme.withAlpha(tile.accentColor, 0.15)
             ProfileGlyph {
                 anchors.centerIn: parent
-                name: tile.icon
+                name: tile.iconName
                 size: 22
                 color: tile.accentColor
             }

@@ -8,7 +8,7 @@ import Korvantis
 Item {
     id: tile
 
-    property string icon
+    property string iconName
     property color accentColor: Theme.settingsAccent
     property string title
     property string subtitle
@@ -32,7 +32,7 @@ Item {
             color: Theme.withAlpha(tile.accentColor, 0.15)
             ProfileGlyph {
                 anchors.centerIn: parent
-                name: tile.icon
+                name: tile.iconName
                 size: 22
                 color: tile.accentColor
             }

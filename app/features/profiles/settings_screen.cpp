@@ -66,6 +66,22 @@ QString SettingsScreenState::profileId() const
     return settings_rules::profileIdOf(m_account);
 }
 
+QString SettingsScreenState::songTitle() const
+{
+    const QString title = optionalText(m_activeSong, u"song_title"_s);
+    return title.isEmpty() ? u"Music"_s : title;
+}
+
+QString SettingsScreenState::songCoverUrl() const
+{
+    return optionalText(m_activeSong, u"song_cover_url"_s);
+}
+
+QString SettingsScreenState::songPreviewUrl() const
+{
+    return optionalText(m_activeSong, u"song_preview_url"_s).trimmed();
+}
+
 QString SettingsScreenState::countsUserId() const
 {
     const QString id = profileId();

@@ -43,6 +43,11 @@ class SettingsScreenState : public QObject, public QQmlParserStatus
     // The active profile_music row (song_title, song_artist, song_cover_url, song_preview_url);
     // empty without a song.
     Q_PROPERTY(QVariantMap activeSong READ activeSong NOTIFY profileChanged)
+    Q_PROPERTY(bool hasSong READ hasSong NOTIFY profileChanged)
+    // The pill's title ("Music" for a song without one), cover and preview address.
+    Q_PROPERTY(QString songTitle READ songTitle NOTIFY profileChanged)
+    Q_PROPERTY(QString songCoverUrl READ songCoverUrl NOTIFY profileChanged)
+    Q_PROPERTY(QString songPreviewUrl READ songPreviewUrl NOTIFY profileChanged)
     Q_PROPERTY(bool uploadingAvatar READ uploadingAvatar NOTIFY uploadingChanged)
     Q_PROPERTY(bool uploadingBanner READ uploadingBanner NOTIFY uploadingChanged)
     Q_PROPERTY(bool showPartnerBadge READ showPartnerBadge NOTIFY showPartnerBadgeChanged)
@@ -73,6 +78,10 @@ public:
     QString bannerUrl() const { return m_bannerUrl; }
     QString bio() const { return m_bio; }
     QVariantMap activeSong() const { return m_activeSong; }
+    bool hasSong() const { return !m_activeSong.isEmpty(); }
+    QString songTitle() const;
+    QString songCoverUrl() const;
+    QString songPreviewUrl() const;
     bool uploadingAvatar() const { return m_uploadingAvatar; }
     bool uploadingBanner() const { return m_uploadingBanner; }
     bool showPartnerBadge() const { return m_showPartnerBadge; }
