@@ -49,6 +49,7 @@ Page {
             ToolButton {
                 objectName: "bioEditorBack"
                 Accessible.name: "Back"
+                background: null
                 contentItem: ProfileGlyph { name: "back"; size: 22; color: Theme.settingsText }
                 onClicked: screen._close()
             }
@@ -61,6 +62,7 @@ Page {
             }
             ToolButton {
                 objectName: "bioSaveButton"
+                background: null
                 text: "Save"
                 Accessible.name: "Save"
                 // Saving before the stored bio is in would erase it.

@@ -47,6 +47,7 @@ Page {
             ToolButton {
                 objectName: "profileLinksBack"
                 Accessible.name: "Back"
+                background: null
                 contentItem: ProfileGlyph { name: "back"; size: 22; color: Theme.settingsText }
                 onClicked: screen._close()
             }
@@ -67,64 +68,72 @@ Page {
         Accessible.name: "Loading"
     }
 
-    ListView {
-        id: list
-        anchors.fill: parent
+    ColumnLayout {
+        id: listHeader
+        anchors.left: parent.left
+        anchors.right: parent.right
         visible: !links.loading
-        model: links.links
-        clip: true
-        footer: Item { width: 1; height: 96 }
-        header: ColumnLayout {
-            width: list.width
-            spacing: 8
-            Item { Layout.preferredHeight: 8 }
-            Label {
-                Layout.leftMargin: 16
-                text: "Share what matters"
-                color: Theme.settingsText
-                font.pixelSize: 20
-                font.weight: Font.Bold
-            }
-            Label {
-                objectName: "linksSummary"
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                Layout.fillWidth: true
-                text: links.linkCount + "/12 links · Titles appear above each link on your profile."
-                color: Theme.settingsSubtext
-                wrapMode: Text.WordWrap
-            }
-            Rectangle {
-                visible: links.linkCount === 0
-                Layout.fillWidth: true
-                Layout.margins: 16
-                Layout.preferredHeight: 150
-                radius: 18
-                color: Theme.settingsPanel
-                ColumnLayout {
-                    anchors.centerIn: parent
-                    spacing: 6
-                    ProfileGlyph {
-                        Layout.alignment: Qt.AlignHCenter
-                        name: "link_off"
-                        size: 32
-                        color: Theme.settingsSubtext
-                    }
-                    Label {
-                        Layout.alignment: Qt.AlignHCenter
-                        text: "No links yet"
-                        color: Theme.settingsText
-                        font.weight: Font.Bold
-                    }
-                    Label {
-                        Layout.alignment: Qt.AlignHCenter
-                        text: "Add a website, store, or anything you want to share."
-                        color: Theme.settingsSubtext
-                    }
+
+        spacing: 8
+        Item { Layout.preferredHeight: 8 }
+        Label {
+            Layout.leftMargin: 16
+            text: "Share what matters"
+            color: Theme.settingsText
+            font.pixelSize: 20
+            font.weight: Font.Bold
+        }
+        Label {
+            objectName: "linksSummary"
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.fillWidth: true
+            text: links.linkCount + "/12 links · Titles appear above each link on your profile."
+            color: Theme.settingsSubtext
+            wrapMode: Text.WordWrap
+        }
+        Rectangle {
+            visible: links.linkCount === 0
+            Layout.fillWidth: true
+            Layout.margins: 16
+            Layout.preferredHeight: 150
+            radius: 18
+            color: Theme.settingsPanel
+            ColumnLayout {
+                anchors.centerIn: parent
+                spacing: 6
+                ProfileGlyph {
+                    Layout.alignment: Qt.AlignHCenter
+                    name: "link_off"
+                    size: 32
+                    color: Theme.settingsSubtext
+                }
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "No links yet"
+                    color: Theme.settingsText
+                    font.weight: Font.Bold
+                }
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "Add a website, store, or anything you want to share."
+                    color: Theme.settingsSubtext
                 }
             }
         }
+    }
 
+    ListView {
+        id: list
+        anchors.top: listHeader.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        visible: !links.loading
+        model: links.links
+        clip: true
+        // Room at the end so that the add button hides no row.
+        bottomMargin: 96
         delegate: ItemDelegate {
             id: linkRow
             required property var row
@@ -167,6 +176,7 @@ Page {
                 ToolButton {
                     objectName: "linkMenu_" + linkRow.url
                     Accessible.name: "Link options"
+                    background: null
                     contentItem: ProfileGlyph { name: "more"; size: 20; color: Theme.settingsSubtext }
                     onClicked: linkMenu.open()
                 }

@@ -97,22 +97,30 @@ Page {
                        { services: screen.services });
     }
 
+    // Made at the first play, so a page without a song opens no audio device.
+    property MediaPlayer player: null
+    readonly property bool _songPlaying: player !== null && player.playbackState === MediaPlayer.PlayingState
+
     function _toggleSong() {
         const address = settings.songPreviewUrl;
         if (address === "")
             return;
-        if (player.playbackState === MediaPlayer.PlayingState) {
+        if (_songPlaying) {
             player.pause();
             return;
         }
+        if (player === null)
+            player = playerComponent.createObject(screen);
         player.stop();
         player.source = address;
         player.play();
     }
 
-    MediaPlayer {
-        id: player
-        audioOutput: AudioOutput {}
+    Component {
+        id: playerComponent
+        MediaPlayer {
+            audioOutput: AudioOutput {}
+        }
     }
 
     Flickable {
@@ -183,6 +191,7 @@ Page {
                     ToolButton {
                         objectName: "renameButton"
                         Accessible.name: "Change username"
+                        background: null
                         contentItem: ProfileGlyph { name: "pencil"; size: 18; color: Theme.settingsSubtext }
                         onClicked: {
                             nameField.text = settings.username;
@@ -294,7 +303,7 @@ Page {
                             implicitWidth: 32
                             implicitHeight: 32
                             padding: 6
-                            readonly property bool playing: player.playbackState === MediaPlayer.PlayingState
+                            readonly property bool playing: screen._songPlaying
                             Accessible.name: playing ? "Pause" : "Play"
                             contentItem: ProfileGlyph {
                                 name: playButton.playing ? "pause" : "play"
@@ -444,38 +453,46 @@ Page {
         anchors.centerIn: parent
         width: Math.min(parent ? parent.width - 40 : 320, 400)
         modal: true
-        title: "Change Username"
+        padding: 20
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onOpened: nameField.forceActiveFocus()
 
-        TextField {
-            id: nameField
-            objectName: "renameField"
-            width: parent.width
-            placeholderText: "Enter new username"
-            Accessible.name: "Enter new username"
-            onAccepted: saveName.clicked()
-        }
-
-        footer: RowLayout {
-            spacing: 8
-            Item { Layout.fillWidth: true }
-            Button {
-                objectName: "renameCancel"
-                text: "Cancel"
-                flat: true
-                onClicked: renameDialog.close()
+        contentItem: ColumnLayout {
+            spacing: 14
+            Label {
+                Layout.fillWidth: true
+                text: "Change Username"
+                font.bold: true
+                font.pixelSize: 18
             }
-            Button {
-                id: saveName
-                objectName: "renameSave"
-                Layout.rightMargin: 12
-                Layout.bottomMargin: 12
-                text: "Save"
-                // An empty name keeps the dialog open.
-                onClicked: {
-                    if (settings.rename(nameField.text))
-                        renameDialog.close();
+            TextField {
+                id: nameField
+                objectName: "renameField"
+                Layout.fillWidth: true
+                placeholderText: "Enter new username"
+                Accessible.name: "Enter new username"
+                onAccepted: saveName.clicked()
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 10
+                Button {
+                    objectName: "renameCancel"
+                    Layout.fillWidth: true
+                    text: "Cancel"
+                    onClicked: renameDialog.close()
+                }
+                Button {
+                    id: saveName
+                    objectName: "renameSave"
+                    Layout.fillWidth: true
+                    text: "Save"
+                    highlighted: true
+                    // An empty name keeps the dialog open.
+                    onClicked: {
+                        if (settings.rename(nameField.text))
+                            renameDialog.close();
+                    }
                 }
             }
         }
@@ -488,32 +505,39 @@ Page {
         anchors.centerIn: parent
         width: Math.min(parent ? parent.width - 40 : 320, 420)
         modal: true
-        title: "Log out?"
+        padding: 20
 
-        Label {
-            width: parent.width
-            text: "This removes the linked account from this device. You can sign in again afterward."
-            wrapMode: Text.WordWrap
-        }
-
-        footer: RowLayout {
-            spacing: 8
-            Item { Layout.fillWidth: true }
-            Button {
-                objectName: "logOutCancel"
-                text: "Cancel"
-                flat: true
-                onClicked: logOutDialog.close()
+        contentItem: ColumnLayout {
+            spacing: 14
+            Label {
+                Layout.fillWidth: true
+                text: "Log out?"
+                font.bold: true
+                font.pixelSize: 18
             }
-            Button {
-                objectName: "logOutConfirm"
-                Layout.rightMargin: 12
-                Layout.bottomMargin: 12
-                text: "Log out"
-                highlighted: true
-                onClicked: {
-                    logOutDialog.close();
-                    settings.signOut();
+            Label {
+                Layout.fillWidth: true
+                text: "This removes the linked account from this device. You can sign in again afterward."
+                wrapMode: Text.Wrap
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 10
+                Button {
+                    objectName: "logOutCancel"
+                    Layout.fillWidth: true
+                    text: "Cancel"
+                    onClicked: logOutDialog.close()
+                }
+                Button {
+                    objectName: "logOutConfirm"
+                    Layout.fillWidth: true
+                    text: "Log out"
+                    highlighted: true
+                    onClicked: {
+                        logOutDialog.close();
+                        settings.signOut();
+                    }
                 }
             }
         }
