@@ -810,9 +810,9 @@ private Q_SLOTS:
         // Settings slide in from the left.
         STEP(click(shown(u"menuButton"_s)));
         STEP(checkEntrance(u"settingsScreen"_s, [](QQuickItem* p) { return p->x() < 0; }));
-        STEP(checkText(page(), u"Settings"_s));
+        STEP(checkText(page(), u"Private Account"_s));
         STEP(checkControlsNamed(u"settings"_s));
-        STEP(click(shownItem(page(), u"backButton"_s)));
+        STEP(click(shownItem(page(), u"settingsBackButton"_s)));
         STEP(waitForPage(u"homeShell"_s));
 
         // Wide, the community opens as a tab beside the list.
