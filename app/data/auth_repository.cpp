@@ -188,4 +188,28 @@ QCoro::Task<supabase::Result<QVariantList>> AuthRepository::accountsNaming(QStri
     });
 }
 
+QCoro::Task<supabase::Result<void>> AuthRepository::setAccountPhoto(QString profileId, QString url)
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        QJsonObject values;
+        values.insert(u"avatar_url"_s, url);
+        co_return doneFrom(co_await client->from(AccountsTable)
+                               .update(values)
+                               .eq(u"profile_id"_s, profileId)
+                               .execute());
+    });
+}
+
+QCoro::Task<supabase::Result<void>> AuthRepository::setAccountBanner(QString profileId, QString url)
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        QJsonObject values;
+        values.insert(u"banner_url"_s, url);
+        co_return doneFrom(co_await client->from(AccountsTable)
+                               .update(values)
+                               .eq(u"profile_id"_s, profileId)
+                               .execute());
+    });
+}
+
 } // namespace korvantis

@@ -59,6 +59,10 @@ public:
                                                                  QString authUserId);
     // user_accounts rows whose id, profile_id, auth_user_id or user_id is one of `ids`.
     QCoro::Task<supabase::Result<QVariantList>> accountsNaming(QStringList ids);
+
+    // Copies a new profile photo or banner into the accounts bound to the profile.
+    QCoro::Task<supabase::Result<void>> setAccountPhoto(QString profileId, QString url);
+    QCoro::Task<supabase::Result<void>> setAccountBanner(QString profileId, QString url);
 };
 
 } // namespace korvantis

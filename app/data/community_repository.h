@@ -258,6 +258,8 @@ public:
     QCoro::Task<supabase::Result<QVariantList>> communitiesWithIds(QStringList ids) const;
     // The communities `ownerId` owns, in the backend's order.
     QCoro::Task<supabase::Result<QVariantList>> communitiesOwnedBy(QString ownerId) const;
+    // The user's active memberships.
+    QCoro::Task<supabase::Result<int>> activeMembershipCount(QString userId) const;
 };
 
 } // namespace korvantis

@@ -16,6 +16,7 @@ namespace {
 
 const QString ProfilesTable = u"profiles"_s;
 const QString PartnersTable = u"creator_partner_programs"_s;
+const QString FollowersTable = u"followers"_s;
 
 // The most ids one `in` filter carries: a request's address stays well under the gateway's
 // limit.
@@ -263,6 +264,96 @@ ProfileRepository::followListProfiles(QStringList ids, bool withDetails) const
             co_return rowsFrom(co_await client->from(ProfilesTable)
                                    .select(columns)
                                    .in(u"id"_s, listOf(ids))
+const QString ProfileRepository::AppearanceColumns =
+    u"banner_url, avatar_url, profile_url, username, bio, is_private"_s;
+
+QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+ProfileRepository::appearance(QString profileId) const
+{
+    co_return co_await singleRowWhere(ProfilesTable, AppearanceColumns, u"id"_s, profileId);
+}
+
+namespace {
+
+// Writes `values` into the profile; no row changed is an error.
+QCoro::Task<supabase::Result<void>> updateOwnProfile(QPointer<supabase::Client> client,
+                                                     QString profileId, QJsonObject values)
+{
+    const auto rows = rowsFrom(co_await client->from(ProfilesTable)
+                                   .update(values)
+                                   .eq(u"id"_s, profileId)
+                                   .select(u"id"_s)
+                                   .execute());
+    if (client)
+        ProfileStore::of(client)->forget(profileId);
+    if (!rows.ok())
+        co_return rows.error();
+    if (rows.value().isEmpty())
+        co_return supabase::Error::make(supabase::ErrorKind::Unauthorized,
+                                        u"The profile could not be changed"_s);
+    co_return supabase::Result<void>();
+}
+
+} // namespace
+
+QCoro::Task<supabase::Result<void>> ProfileRepository::setPrivate(QString profileId, bool isPrivate)
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        QJsonObject values;
+        values.insert(u"is_private"_s, isPrivate);
+        co_return co_await updateOwnProfile(client, profileId, values);
+    });
+}
+
+QCoro::Task<supabase::Result<void>> ProfileRepository::setUsername(QString profileId,
+                                                                   QString username)
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        QJsonObject values;
+        values.insert(u"username"_s, username);
+        co_return co_await updateOwnProfile(client, profileId, values);
+    });
+}
+
+QCoro::Task<supabase::Result<void>> ProfileRepository::setBio(QString profileId, QString bio)
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        QJsonObject values;
+        values.insert(u"bio"_s, bio);
+        co_return co_await updateOwnProfile(client, profileId, values);
+    });
+}
+
+QCoro::Task<supabase::Result<void>> ProfileRepository::setPhoto(QString profileId, QString url)
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        QJsonObject values;
+        values.insert(u"avatar_url"_s, url);
+        values.insert(u"profile_url"_s, url);
+        co_return co_await updateOwnProfile(client, profileId, values);
+    });
+}
+
+QCoro::Task<supabase::Result<void>> ProfileRepository::setBanner(QString profileId, QString url,
+                                                                 QString updatedAt)
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        QJsonObject values;
+        values.insert(u"banner_url"_s, url);
+        values.insert(u"banner_updated_at"_s, updatedAt);
+        co_return co_await updateOwnProfile(client, profileId, values);
+    });
+}
+
+QCoro::Task<supabase::Result<QVariantList>>
+ProfileRepository::mentionCandidates(QString pattern) const
+{
+    co_return co_await onBackend(
+        [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
+            co_return rowsFrom(co_await client->from(ProfilesTable)
+                                   .select(u"id,username,profile_url,avatar_url,bio"_s)
+                                   .ilike(u"username"_s, pattern)
+                                   .limit(MentionLimit)
                                    .execute());
         });
 }
@@ -315,6 +406,32 @@ ProfileRepository::mentionedProfile(QString username) const
                                         .maybeSingle()
                                         .execute());
         });
+QCoro::Task<supabase::Result<int>> ProfileRepository::followerCount(QString profileId) const
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<int>> {
+        const auto rows = rowsFrom(co_await client->from(FollowersTable)
+                                       .select(u"id"_s)
+                                       .eq(u"following_id"_s, profileId)
+                                       .eq(u"status"_s, u"accepted"_s)
+                                       .execute());
+        if (!rows.ok())
+            co_return rows.error();
+        co_return int(rows.value().size());
+    });
+}
+
+QCoro::Task<supabase::Result<int>> ProfileRepository::followingCount(QString profileId) const
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<int>> {
+        const auto rows = rowsFrom(co_await client->from(FollowersTable)
+                                       .select(u"id"_s)
+                                       .eq(u"follower_id"_s, profileId)
+                                       .eq(u"status"_s, u"accepted"_s)
+                                       .execute());
+        if (!rows.ok())
+            co_return rows.error();
+        co_return int(rows.value().size());
+    });
 }
 
 } // namespace korvantis

@@ -91,6 +91,27 @@ public:
     // none when no row does.
     QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
     mentionedProfile(QString username) const;
+    // --- The own profile's settings ----------------------------------------------------------
+    // What the settings header shows of the profile.
+    static const QString AppearanceColumns;
+    static constexpr int MentionLimit = 5;
+
+    QCoro::Task<supabase::Result<std::optional<QVariantMap>>> appearance(QString profileId) const;
+    // Each write is an error when no row changed (a missing profile or another's), so a screen
+    // never shows a change the backend refused.
+    QCoro::Task<supabase::Result<void>> setPrivate(QString profileId, bool isPrivate);
+    QCoro::Task<supabase::Result<void>> setUsername(QString profileId, QString username);
+    QCoro::Task<supabase::Result<void>> setBio(QString profileId, QString bio);
+    // Both picture columns, so that the new photo wins over an older profile_url.
+    QCoro::Task<supabase::Result<void>> setPhoto(QString profileId, QString url);
+    QCoro::Task<supabase::Result<void>> setBanner(QString profileId, QString url,
+                                                  QString updatedAt);
+    // Up to MentionLimit profiles (id, username, profile_url, avatar_url, bio) whose username
+    // matches the ilike `pattern`.
+    QCoro::Task<supabase::Result<QVariantList>> mentionCandidates(QString pattern) const;
+    // Accepted follow relations towards and from the profile.
+    QCoro::Task<supabase::Result<int>> followerCount(QString profileId) const;
+    QCoro::Task<supabase::Result<int>> followingCount(QString profileId) const;
 };
 
 } // namespace korvantis

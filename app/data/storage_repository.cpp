@@ -60,4 +60,22 @@ QCoro::Task<supabase::Result<QString>> StorageRepository::uploadProfilePhoto(QSt
     });
 }
 
+QCoro::Task<supabase::Result<QString>>
+StorageRepository::uploadPublicImage(QString path, QByteArray bytes, QString contentType) const
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<QString>> {
+        const QString bucket = QString::fromLatin1(buckets::PublicFiles);
+        supabase::FileOptions options;
+        options.contentType = contentType;
+        options.cacheControl = u"3600"_s;
+        options.upsert = true;
+        const auto uploaded = co_await client->storage().upload(bucket, path, bytes, options);
+        if (!uploaded.ok())
+            co_return uploaded.error();
+        if (!client)
+            co_return noBackendError();
+        co_return client->storage().publicUrl(bucket, path).toString();
+    });
+}
+
 } // namespace korvantis

@@ -38,6 +38,10 @@ public:
                                                               QString mimeType, QByteArray bytes);
     // "" without a client.
     QString publicUrl(const QString& bucket, const QString& path) const;
+    // Stores an image in the public bucket under `path` (replacing an object there); its public
+    // address.
+    QCoro::Task<supabase::Result<QString>> uploadPublicImage(QString path, QByteArray bytes,
+                                                             QString contentType) const;
 };
 
 } // namespace korvantis

@@ -746,6 +746,33 @@ QtObject {
     readonly property color earnBannerStart: "#007aff"
     readonly property color earnBannerEnd: "#5856d6"
     readonly property color earnOnBanner: "white"
+    // The own profile's settings page, its editors and bio text.
+    readonly property color settingsAccent: "#f15c6d"
+    readonly property color settingsPublic: "#4caf50"
+    readonly property color settingsBio: "#4e63f8"
+    readonly property color settingsMusic: "#ea5d9a"
+    readonly property color settingsInvite: "#7c6efa"
+    readonly property color settingsHelp: "#20c997"
+    readonly property color settingsPage: _pair("#f5f6fa", "#0b0d12")
+    readonly property color settingsPanel: _pair("white", "#151922")
+    readonly property color settingsText: _pair("#111827", "white")
+    readonly property color settingsSubtext: _pair(Qt.rgba(0, 0, 0, 0.55), Qt.rgba(1, 1, 1, 0.6))
+    readonly property color settingsLabel: _pair(Qt.rgba(0, 0, 0, 0.38), Qt.rgba(1, 1, 1, 0.38))
+    readonly property color settingsDivider: _pair(Qt.rgba(0, 0, 0, 0.07), Qt.rgba(1, 1, 1, 0.1))
+    readonly property color settingsRing: _pair(Qt.rgba(0, 0, 0, 0.26), Qt.rgba(1, 1, 1, 0.3))
+    readonly property color settingsShadow: _pair(Qt.rgba(0, 0, 0, 0.05), Qt.rgba(0, 0, 0, 0.25))
+    readonly property color settingsBannerStart: "#5b3df5"
+    readonly property color settingsBannerEnd: "#f15c6d"
+    readonly property color settingsBannerShade: Qt.rgba(0, 0, 0, 0.45)
+    readonly property color settingsOnImage: "white"
+    readonly property color settingsNavBar: _pair("#fafafa", "#1c2029")
+    readonly property color settingsNavBack: _pair("#e5e7eb", "#151922")
+    readonly property color bioMention: "#2962ff"
+    readonly property color bioHashtag: "#e53935"
+    readonly property color bioLink: "#1565c0"
+    readonly property color bioProfileMention: "#3d6dff"
+    readonly property color bioPreviewText: _pair("#111827", "#f4f7fb")
+    readonly property color imageViewerScrim: Qt.rgba(0, 0, 0, 0.87)
 
     // The window's palette for the stock controls.
     readonly property color paletteLight: _pair("#ffffff", "#1c1f24")

@@ -832,9 +832,9 @@ private Q_SLOTS:
         // Settings slide in from the left.
         STEP(click(shown(u"menuButton"_s)));
         STEP(checkEntrance(u"settingsScreen"_s, [](QQuickItem* p) { return p->x() < 0; }));
-        STEP(checkText(page(), u"Settings"_s));
+        STEP(checkText(page(), u"Private Account"_s));
         STEP(checkControlsNamed(u"settings"_s));
-        STEP(click(shownItem(page(), u"backButton"_s)));
+        STEP(click(shownItem(page(), u"settingsBackButton"_s)));
         STEP(waitForPage(u"homeShell"_s));
 
         // Wide, the community opens as a tab beside the list.
@@ -2261,6 +2261,14 @@ private Q_SLOTS:
     {
         if (pageName() != u"homeShell"_s ||
             homeState()->property("activeProfileId").toString() != m_profileId) {
+    // --- Own profile settings ---
+
+    // From the narrow home's menu a person opens settings, writes a new bio in the bio editor and
+    // saves it; the header shows it, and after a restart the settings page shows it again.
+    void settingsBioSurvivesRestart()
+    {
+        QVERIFY(!m_username.isEmpty());
+        const auto openSettings = [&] {
             quit();
             QVERIFY(start(m_backend->appEnvFile()));
             STEP(waitForPage(u"launcherLoginScreen"_s));
@@ -2485,6 +2493,48 @@ private Q_SLOTS:
                  u"17.5"_s);
         shot(u"43-withdrawal-listed"_s);
         QMetaObject::invokeMethod(layout, "goToPage", Q_ARG(int, 0));
+            window()->resize(390, 844);
+            QQuickItem* menu = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((menu = shown(u"menuButton"_s)), 10000);
+            STEP(click(menu));
+            STEP(waitForPage(u"settingsScreen"_s));
+        };
+        const QString bio = u"Road bio #e2e "_s + test::uniqueSuffix();
+        STEP(openSettings());
+        QQuickItem* tile = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((tile = shownItem(page(), u"addBioTile"_s)), 10000);
+        STEP(scrollTo(tile));
+        STEP(checkSeen(tile));
+        STEP(checkControlsNamed(u"settings"_s));
+        shot(u"40-settings"_s);
+        STEP(click(tile));
+        STEP(waitForPage(u"bioEditorScreen"_s));
+        QQuickItem* field = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((field = shownItem(page(), u"bioField"_s)), 10000);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keySequence(window(), QKeySequence::SelectAll);
+        QTest::keyClick(window(), Qt::Key_Delete);
+        typeKeys(bio);
+        QTRY_COMPARE(field->property("text").toString(), bio);
+        STEP(checkControlsNamed(u"bio editor"_s));
+        shot(u"41-bio-editor"_s);
+        STEP(click(shownItem(page(), u"bioSaveButton"_s)));
+        STEP(waitForPage(u"settingsScreen"_s));
+        QQuickItem* shownBio = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((shownBio = shownItem(page(), u"settingsBio"_s)) &&
+                                     shownBio->property("text").toString() == bio,
+                                 10000);
+        STEP(checkSeen(shownBio, false));
+        QCOMPARE(sql(u"SELECT bio FROM public.profiles WHERE id = '%1'"_s.arg(m_profileId)), bio);
+
+        STEP(openSettings());
+        QTRY_VERIFY_WITH_TIMEOUT((shownBio = shownItem(page(), u"settingsBio"_s)) &&
+                                     shownBio->property("text").toString() == bio,
+                                 10000);
+        STEP(checkSeen(shownBio, false));
+        shot(u"42-settings-after-restart"_s);
+        STEP(click(shownItem(page(), u"settingsBackButton"_s)));
+        STEP(waitForPage(u"homeShell"_s));
     }
 };
 

@@ -119,9 +119,11 @@ Item {
     Component {
         id: settingsTab
         SettingsScreen {
+            services: host.services
             account: host.shellState.activeAccount
             navStyle: host.shellState.navStyle
             onNavStyleChanged: host.shellState.navStyle = navStyle
+            onAccountValueChanged: (key, value) => host.shellState.setActiveAccountValue(key, value)
         }
     }
 

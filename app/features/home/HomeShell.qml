@@ -118,11 +118,14 @@ Page {
     // Settings and the inbox slide in from the left edge over 350 ms.
     function _pushSettings() {
         const page = Routes.push(shell.StackView.view, Qt.resolvedUrl("../profiles/SettingsScreen.qml"), {
+            services: shell.services,
             account: homeState.activeAccount,
             navStyle: homeState.navStyle
         }, Routes.fromLeft, 350);
-        if (page)
+        if (page) {
             page.navStyleChanged.connect(() => homeState.navStyle = page.navStyle);
+            page.accountValueChanged.connect((key, value) => homeState.setActiveAccountValue(key, value));
+        }
     }
 
     function _openInbox() {

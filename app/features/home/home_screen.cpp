@@ -219,6 +219,23 @@ void HomeShellState::switchAccount(const QVariantMap& account)
     _onAccountSwitch(account);
 }
 
+void HomeShellState::setActiveAccountValue(const QString& key, const QVariant& value)
+{
+    QVariantMap active = m_activeAccount.toMap();
+    if (active.isEmpty())
+        return;
+    const QString id = home::profileIdOf(m_activeAccount);
+    active.insert(key, value);
+    for (QVariant& account : m_accounts) {
+        QVariantMap row = account.toMap();
+        if (home::profileIdOf(row) == id) {
+            row.insert(key, value);
+            account = row;
+        }
+    }
+    setAccounts(m_accounts, active);
+}
+
 QCoro::Task<void> HomeShellState::_onAccountSwitch(QVariantMap account)
 {
     QPointer<HomeShellState> self(this);

@@ -103,6 +103,9 @@ public:
     Q_INVOKABLE void firstFrameShown();
 
     Q_INVOKABLE void switchAccount(const QVariantMap& account);
+    // A new photo or banner of the active account (from the settings page), shown without a
+    // reload of the saved accounts.
+    Q_INVOKABLE void setActiveAccountValue(const QString& key, const QVariant& value);
 
     // The pane's width in a layout `available` wide, and dragging its divider.
     Q_INVOKABLE qreal paneWidth(qreal available) const;

@@ -1,0 +1,258 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// The bio editor: the stored bio in a field of at most 180 characters, accounts proposed while
+// an "@" word is typed, a live preview and the links found in the text. Save writes the trimmed
+// text and closes the page; back writes nothing.
+Page {
+    id: screen
+
+    objectName: "bioEditorScreen"
+    Accessible.name: "Edit bio"
+
+    property ServicesContextHolder services
+    property string profileId
+
+    // The page closed (saved or not).
+    signal finished()
+
+    background: Rectangle { color: Theme.settingsPage }
+
+    function _close() {
+        screen.finished();
+        if (screen.StackView.view)
+            screen.StackView.view.pop();
+    }
+
+    BioEditorState {
+        id: editor
+        services: screen.services
+        profileId: screen.profileId
+        onLoadingChanged: {
+            if (!loading) {
+                field.text = storedBio;
+                field.cursorPosition = field.length;
+                field.forceActiveFocus();
+            }
+        }
+        onSaved: screen._close()
+        onNotice: text => snackBar.show(text)
+    }
+
+    header: ToolBar {
+        background: Rectangle { color: Theme.settingsPage }
+        RowLayout {
+            anchors.fill: parent
+            ToolButton {
+                objectName: "bioEditorBack"
+                Accessible.name: "Back"
+                background: null
+                contentItem: ProfileGlyph { name: "back"; size: 22; color: Theme.settingsText }
+                onClicked: screen._close()
+            }
+            Label {
+                Layout.fillWidth: true
+                text: "Edit bio"
+                color: Theme.settingsText
+                font.pixelSize: 18
+                font.weight: Font.Bold
+            }
+            ToolButton {
+                objectName: "bioSaveButton"
+                background: null
+                text: "Save"
+                Accessible.name: "Save"
+                // Saving before the stored bio is in would erase it.
+                enabled: !editor.loading && !editor.saving
+                onClicked: editor.save(field.text)
+            }
+        }
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: editor.loading
+        running: visible
+        Accessible.name: "Loading"
+    }
+
+    Flickable {
+        anchors.fill: parent
+        visible: !editor.loading
+        contentHeight: column.implicitHeight + 32
+        clip: true
+
+        ColumnLayout {
+            id: column
+            x: 16
+            y: 16
+            width: parent.width - 32
+            spacing: 12
+
+            Label {
+                text: "Make your profile memorable"
+                color: Theme.settingsText
+                font.pixelSize: 20
+                font.weight: Font.Bold
+            }
+            Label {
+                Layout.fillWidth: true
+                text: "Use @ to mention people, # for topics, and paste links."
+                color: Theme.settingsSubtext
+                wrapMode: Text.WordWrap
+            }
+
+            ScrollView {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 220
+                TextArea {
+                    id: field
+                    objectName: "bioField"
+                    Accessible.name: "Bio"
+                    placeholderText: "Write something about yourself..."
+                    wrapMode: TextEdit.Wrap
+                    color: Theme.settingsText
+                    background: Rectangle {
+                        radius: 14
+                        color: Theme.settingsPanel
+                        border.color: Theme.settingsDivider
+                    }
+                    // Typing stops at the limit; text set by the page is not cut.
+                    property string _accepted
+                    onTextChanged: {
+                        if (length > editor.maxLength && length > _accepted.length) {
+                            const cursor = cursorPosition;
+                            text = _accepted;
+                            cursorPosition = Math.min(cursor, length);
+                            return;
+                        }
+                        _accepted = text;
+                        editor.textEdited(text, cursorPosition);
+                    }
+                    onCursorPositionChanged: editor.textEdited(text, cursorPosition)
+                }
+            }
+            Label {
+                Layout.alignment: Qt.AlignRight
+                objectName: "bioCounter"
+                text: field.length + "/" + editor.maxLength
+                color: Theme.settingsSubtext
+                font.pixelSize: 12
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.preferredHeight: suggestionList.contentHeight
+                visible: editor.suggestions.count > 0
+                radius: 14
+                color: Theme.settingsPanel
+                clip: true
+
+                ListView {
+                    id: suggestionList
+                    anchors.fill: parent
+                    interactive: false
+                    model: editor.suggestions
+                    delegate: ItemDelegate {
+                        id: suggestion
+                        required property string username
+                        required property string picture
+                        required property string bio
+                        width: ListView.view.width
+                        objectName: "mentionSuggestion_" + username
+                        Accessible.name: "@" + username
+                        contentItem: RowLayout {
+                            spacing: 10
+                            Avatar {
+                                size: 36
+                                source: suggestion.picture
+                                letter: suggestion.username.charAt(0).toUpperCase()
+                            }
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 0
+                                Label {
+                                    text: "@" + suggestion.username
+                                    color: Theme.settingsText
+                                    font.weight: Font.DemiBold
+                                }
+                                Label {
+                                    Layout.fillWidth: true
+                                    text: suggestion.bio
+                                    color: Theme.settingsSubtext
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                }
+                            }
+                        }
+                        onClicked: {
+                            const edit = editor.insertMention(field.text, field.cursorPosition,
+                                                              suggestion.username);
+                            field.text = edit.text;
+                            field.cursorPosition = edit.cursor;
+                            field.forceActiveFocus();
+                        }
+                    }
+                }
+            }
+
+            Label {
+                text: "Preview"
+                color: Theme.settingsLabel
+                font.pixelSize: 12
+                font.weight: Font.Bold
+            }
+            BioText {
+                objectName: "bioPreview"
+                Layout.fillWidth: true
+                look: "preview"
+                text: field.text
+            }
+
+            Button {
+                objectName: "viewLinksButton"
+                Layout.fillWidth: true
+                text: "View links"
+                Accessible.name: "View links"
+                icon.source: ""
+                onClicked: linksSheet.open()
+            }
+        }
+    }
+
+    BottomSheet {
+        id: linksSheet
+        readonly property var links: opened ? BioRules.linksIn(field.text) : []
+        bodyHeight: linksColumn.implicitHeight + 16
+
+        Column {
+            id: linksColumn
+            width: parent.width
+            Label {
+                leftPadding: 20
+                topPadding: 8
+                bottomPadding: 8
+                text: "Links in bio"
+                color: Theme.settingsText
+                font.weight: Font.Bold
+            }
+            Repeater {
+                model: linksSheet.links
+                ItemDelegate {
+                    required property string modelData
+                    width: linksColumn.width
+                    text: modelData
+                    Accessible.name: modelData
+                    onClicked: editor.openLink(modelData)
+                }
+            }
+        }
+    }
+
+    SnackBar {
+        id: snackBar
+    }
+}

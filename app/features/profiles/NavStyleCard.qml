@@ -1,0 +1,96 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// A selectable card of one navigation style: title, "Active" pill, subtitle, selection ring and
+// the style's preview. The card holds no state; a click reports it.
+AbstractButton {
+    id: card
+
+    property bool selected
+    property string title
+    property string subtitle
+    property string kind
+
+    Accessible.name: title + " navigation style"
+    Accessible.role: Accessible.RadioButton
+    Accessible.checked: selected
+    padding: 14
+
+    background: Rectangle {
+        radius: 18
+        color: Theme.settingsPanel
+        border.width: card.selected ? 2 : 1
+        border.color: card.selected ? Theme.settingsAccent : Theme.settingsDivider
+        Behavior on border.color { ColorAnimation { duration: 250; easing.type: Easing.OutCubic } }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 10
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                RowLayout {
+                    spacing: 8
+                    Label {
+                        text: card.title
+                        color: Theme.settingsText
+                        font.pixelSize: 15
+                        font.weight: Font.Bold
+                    }
+                    Label {
+                        visible: card.selected
+                        text: "Active"
+                        color: Theme.settingsOnImage
+                        font.pixelSize: 11
+                        font.weight: Font.Bold
+                        leftPadding: 8
+                        rightPadding: 8
+                        topPadding: 2
+                        bottomPadding: 2
+                        background: Rectangle {
+                            radius: height / 2
+                            color: Theme.settingsAccent
+                        }
+                    }
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: card.subtitle
+                    color: Theme.settingsSubtext
+                    font.pixelSize: 12
+                    wrapMode: Text.WordWrap
+                }
+            }
+
+            Rectangle {
+                Layout.preferredWidth: 22
+                Layout.preferredHeight: 22
+                radius: 11
+                color: card.selected ? Theme.settingsAccent : "transparent"
+                border.width: card.selected ? 0 : 2
+                border.color: Theme.settingsRing
+                Behavior on color { ColorAnimation { duration: 250 } }
+                ProfileGlyph {
+                    anchors.centerIn: parent
+                    visible: card.selected
+                    name: "check"
+                    size: 14
+                    color: Theme.settingsOnImage
+                }
+            }
+        }
+
+        NavStylePreview {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 60
+            kind: card.kind
+        }
+    }
+}

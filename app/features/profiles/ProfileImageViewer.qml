@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls
+import Korvantis
+
+// A photo over the whole window on a dark scrim, fitted, zoomable with the wheel or a pinch and
+// movable; a click closes it.
+Popup {
+    id: viewer
+
+    property string imageUrl
+
+    parent: Overlay.overlay
+    width: parent ? parent.width : 0
+    height: parent ? parent.height : 0
+    modal: true
+    padding: 0
+    closePolicy: Popup.CloseOnEscape
+    background: Rectangle { color: Theme.imageViewerScrim }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: image.status === Image.Loading
+        running: visible
+        Accessible.name: "Loading"
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentWidth: width * image.scale
+        contentHeight: height * image.scale
+        Image {
+            id: image
+            width: flick.width
+            height: flick.height
+            source: viewer.imageUrl
+            fillMode: Image.PreserveAspectFit
+            asynchronous: true
+            transformOrigin: Item.TopLeft
+        }
+        PinchHandler {
+            target: image
+            minimumScale: 1
+            maximumScale: 4
+        }
+        WheelHandler {
+            target: image
+            property: "scale"
+            acceptedModifiers: Qt.NoModifier
+        }
+    }
+
+    TapHandler {
+        onTapped: viewer.close()
+    }
+}

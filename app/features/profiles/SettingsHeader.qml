@@ -1,0 +1,150 @@
+import QtQuick
+import QtQuick.Controls
+import Korvantis
+
+// The settings page's banner with the back and banner buttons, and the photo overlapping its
+// lower edge.
+Item {
+    id: header
+
+    property string bannerUrl
+    property string avatarUrl
+    property bool uploadingBanner
+    property bool uploadingAvatar
+    property bool canGoBack
+
+    signal backClicked()
+    signal bannerClicked()
+    signal photoClicked()
+
+    implicitHeight: banner.height + photo.height / 2
+
+    readonly property string _personPath: personIcon.path
+
+    ProfileGlyph {
+        id: personIcon
+        visible: false
+        name: "person"
+    }
+
+    Rectangle {
+        id: banner
+        width: parent.width
+        height: 190
+        clip: true
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: Theme.settingsBannerStart }
+            GradientStop { position: 1; color: Theme.settingsBannerEnd }
+        }
+
+        Image {
+            objectName: "bannerImage"
+            anchors.fill: parent
+            visible: header.bannerUrl !== ""
+            source: header.bannerUrl
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                GradientStop { position: 0.4; color: "transparent" }
+                GradientStop { position: 1; color: Theme.settingsBannerShade }
+            }
+        }
+
+        RoundButton {
+            objectName: "settingsBackButton"
+            x: 12
+            y: 12
+            visible: header.canGoBack
+            Accessible.name: "Back"
+            contentItem: ProfileGlyph { name: "back"; size: 20; color: Theme.settingsOnImage }
+            background: Rectangle { radius: width / 2; color: Theme.settingsBannerShade }
+            onClicked: header.backClicked()
+        }
+
+        RoundButton {
+            objectName: "changeBannerButton"
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            y: 12
+            enabled: !header.uploadingBanner
+            Accessible.name: "Change banner"
+            ToolTip.visible: hovered
+            ToolTip.text: "Change banner"
+            contentItem: Item {
+                implicitWidth: 20
+                implicitHeight: 20
+                ProfileGlyph {
+                    anchors.centerIn: parent
+                    visible: !header.uploadingBanner
+                    name: "pencil"
+                    size: 18
+                    color: Theme.settingsOnImage
+                }
+                BusyIndicator {
+                    anchors.fill: parent
+                    visible: header.uploadingBanner
+                    running: visible
+                    Accessible.name: "Uploading banner"
+                }
+            }
+            background: Rectangle { radius: width / 2; color: Theme.settingsBannerShade }
+            onClicked: header.bannerClicked()
+        }
+    }
+
+    AbstractButton {
+        id: photo
+        objectName: "settingsPhoto"
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: banner.height - height / 2
+        width: 112
+        height: 112
+        Accessible.name: "Profile photo"
+        onClicked: header.photoClicked()
+
+        contentItem: Item {
+            Rectangle {
+                anchors.fill: parent
+                radius: width / 2
+                gradient: Gradient {
+                    GradientStop { position: 0; color: Theme.settingsBannerStart }
+                    GradientStop { position: 1; color: Theme.settingsBannerEnd }
+                }
+            }
+            Avatar {
+                anchors.centerIn: parent
+                size: parent.width - 8
+                source: header.avatarUrl
+                iconPath: header._personPath
+                discColor: Theme.settingsPanel
+                inkColor: Theme.settingsSubtext
+            }
+            BusyIndicator {
+                anchors.centerIn: parent
+                visible: header.uploadingAvatar
+                running: visible
+                Accessible.name: "Uploading photo"
+            }
+            Rectangle {
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 4
+                width: 28
+                height: 28
+                radius: 14
+                color: Theme.settingsAccent
+                ProfileGlyph {
+                    anchors.centerIn: parent
+                    name: "camera"
+                    size: 16
+                    color: Theme.settingsOnImage
+                }
+            }
+        }
+    }
+}

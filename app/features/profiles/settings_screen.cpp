@@ -1,0 +1,415 @@
+#include "features/profiles/settings_screen.h"
+
+#include "data/auth_repository.h"
+#include "data/auth_service.h"
+#include "data/community_repository.h"
+#include "data/profile_music_repository.h"
+#include "data/profile_repository.h"
+#include "data/storage_repository.h"
+#include "features/profiles/settings_rules.h"
+#include "platform/app_config.h"
+#include "platform/clipboard.h"
+#include "platform/image_picker.h"
+#include "utils/row_values.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QQuickItem>
+
+using namespace Qt::StringLiterals;
+
+namespace korvantis {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcProfileSettings, "korvantis.profilesettings")
+
+QString optionalText(const QVariantMap& row, const QString& key)
+{
+    const QVariant value = row.value(key);
+    return value.isNull() ? QString() : value.toString();
+}
+
+} // namespace
+
+SettingsScreenState::SettingsScreenState(QObject* parent) : QObject(parent) {}
+
+SettingsScreenState::~SettingsScreenState() = default;
+
+void SettingsScreenState::setServices(ServicesContext services)
+{
+    m_services = std::move(services);
+}
+
+void SettingsScreenState::setServicesHolder(ServicesContextHolder* holder)
+{
+    if (holder == m_servicesHolder)
+        return;
+    m_servicesHolder = holder;
+    setServices(ServicesContextHolder::contextOf(holder));
+    Q_EMIT servicesChanged();
+}
+
+void SettingsScreenState::setAccount(const QVariantMap& account)
+{
+    if (account == m_account)
+        return;
+    m_account = account;
+    Q_EMIT accountChanged();
+}
+
+QString SettingsScreenState::profileId() const
+{
+    return settings_rules::profileIdOf(m_account);
+}
+
+QString SettingsScreenState::songTitle() const
+{
+    const QString title = optionalText(m_activeSong, u"song_title"_s);
+    return title.isEmpty() ? u"Music"_s : title;
+}
+
+QString SettingsScreenState::songCoverUrl() const
+{
+    return optionalText(m_activeSong, u"song_cover_url"_s);
+}
+
+QString SettingsScreenState::songPreviewUrl() const
+{
+    return optionalText(m_activeSong, u"song_preview_url"_s).trimmed();
+}
+
+QString SettingsScreenState::countsUserId() const
+{
+    const QString id = profileId();
+    return !id.isEmpty() ? id : ProfileRepository(m_services).sessionUserId();
+}
+
+void SettingsScreenState::start()
+{
+    m_isPrivate = m_account.value(u"is_private"_s).toBool();
+    m_username = optionalText(m_account, u"username"_s);
+    m_avatarUrl = settings_rules::shownPhoto(m_account);
+    m_bannerUrl = optionalText(m_account, u"banner_url"_s);
+    Q_EMIT privacyChanged();
+    Q_EMIT profileChanged();
+    _checkPartnerStatus();
+    _refreshProfileAppearance();
+    _loadCounts();
+}
+
+QCoro::Task<void> SettingsScreenState::_checkPartnerStatus()
+{
+    QPointer<SettingsScreenState> self(this);
+    const QString id = countsUserId();
+    if (id.isEmpty())
+        co_return;
+    // The partner programme, not profiles.is_verified, earns the badge here.
+    const QStringList ids{id};
+    const auto verified = co_await ProfileRepository(m_services).verifiedPartners(ids);
+    if (!self || !verified.ok() || !verified.value().contains(id))
+        co_return;
+    m_showPartnerBadge = true;
+    Q_EMIT showPartnerBadgeChanged();
+}
+
+QCoro::Task<void> SettingsScreenState::_refreshProfileAppearance()
+{
+    QPointer<SettingsScreenState> self(this);
+    const QString id = profileId();
+    if (id.isEmpty())
+        co_return;
+    const auto row = co_await ProfileRepository(m_services).appearance(id);
+    if (!self || !row.ok() || !row.value())
+        co_return;
+    const QVariantMap profile = *row.value();
+    m_bannerUrl = optionalText(profile, u"banner_url"_s);
+    m_avatarUrl = settings_rules::shownPhoto(profile);
+    if (!profile.value(u"username"_s).isNull())
+        m_username = profile.value(u"username"_s).toString();
+    m_bio = optionalText(profile, u"bio"_s);
+    // The switch follows what is stored, not what the account map remembered.
+    if (!m_savingPrivacy && m_isPrivate != profile.value(u"is_private"_s).toBool()) {
+        m_isPrivate = !m_isPrivate;
+        Q_EMIT privacyChanged();
+    }
+    Q_EMIT profileChanged();
+
+    const auto song = co_await ProfileMusicRepository(m_services).activeSong(id);
+    if (!self)
+        co_return;
+    if (song.ok()) {
+        m_activeSong = song.value().value_or(QVariantMap());
+        Q_EMIT profileChanged();
+    }
+    Q_EMIT appearanceRefreshed();
+}
+
+QCoro::Task<void> SettingsScreenState::_loadCounts()
+{
+    QPointer<SettingsScreenState> self(this);
+    const QString id = countsUserId();
+    if (id.isEmpty())
+        co_return;
+    const auto followers = co_await ProfileRepository(m_services).followerCount(id);
+    if (!self)
+        co_return;
+    m_followersCount = followers.ok() ? followers.value() : 0;
+    const auto following = co_await ProfileRepository(m_services).followingCount(id);
+    if (!self)
+        co_return;
+    m_followingCount = following.ok() ? following.value() : 0;
+    const auto communities = co_await CommunityRepository(m_services).activeMembershipCount(id);
+    if (!self)
+        co_return;
+    m_communitiesCount = communities.ok() ? communities.value() : 0;
+    Q_EMIT countsChanged();
+}
+
+QCoro::Task<void> SettingsScreenState::_togglePrivacy(bool value)
+{
+    QPointer<SettingsScreenState> self(this);
+    if (m_savingPrivacy)
+        co_return;
+    m_isPrivate = value;
+    m_savingPrivacy = true;
+    Q_EMIT privacyChanged();
+    const QString id = profileId();
+    if (!id.isEmpty()) {
+        const auto saved = co_await ProfileRepository(m_services).setPrivate(id, value);
+        if (!self)
+            co_return;
+        if (!saved.ok()) {
+            m_isPrivate = !value;
+            Q_EMIT notice(u"Could not change your account's privacy"_s);
+        }
+    }
+    m_savingPrivacy = false;
+    Q_EMIT privacyChanged();
+}
+
+bool SettingsScreenState::rename(const QString& typed)
+{
+    const QString name = typed.trimmed();
+    if (name.isEmpty())
+        return false;
+    _rename(name);
+    return true;
+}
+
+QCoro::Task<void> SettingsScreenState::_rename(QString name)
+{
+    QPointer<SettingsScreenState> self(this);
+    const QString id = profileId();
+    if (id.isEmpty())
+        co_return;
+    const auto saved = co_await ProfileRepository(m_services).setUsername(id, name);
+    if (!self)
+        co_return;
+    if (!saved.ok()) {
+        Q_EMIT notice(u"Failed: "_s + saved.error().message);
+        co_return;
+    }
+    m_username = name;
+    Q_EMIT profileChanged();
+}
+
+QQuickWindow* SettingsScreenState::viewWindow() const
+{
+    for (QObject* owner = parent(); owner; owner = owner->parent()) {
+        if (auto* item = qobject_cast<QQuickItem*>(owner))
+            return item->window();
+    }
+    return nullptr;
+}
+
+QCoro::Task<void> SettingsScreenState::_pickImage(bool banner)
+{
+    QPointer<SettingsScreenState> self(this);
+    ImagePicker* picker = m_picker;
+    if (!picker) {
+        if (!m_dialogPicker)
+            m_dialogPicker = std::make_unique<DialogImagePicker>(viewWindow());
+        picker = m_dialogPicker.get();
+    }
+    const ImagePicker::Pick pick = co_await picker->pickImage();
+    if (!self)
+        co_return;
+    if (!pick.error.isEmpty()) {
+        qCWarning(lcProfileSettings).noquote() << "Error picking image:" << pick.error;
+        co_return;
+    }
+    if (pick.path.isEmpty())
+        co_return;
+    if (banner)
+        co_await _uploadBanner(pick.path);
+    else
+        co_await _uploadAvatar(pick.path);
+}
+
+namespace {
+
+// The picked file's bytes and how to store them; an error text when it cannot be stored.
+struct PickedImage
+{
+    QByteArray bytes;
+    settings_rules::ImageUpload upload;
+    QString error;
+};
+
+PickedImage readPickedImage(const QString& path)
+{
+    PickedImage picked;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        picked.error = file.errorString();
+        return picked;
+    }
+    picked.bytes = file.readAll();
+    picked.upload = settings_rules::imageUpload(QFileInfo(path).fileName(), picked.bytes);
+    if (!picked.upload.ok)
+        picked.error = u"The file is not an image"_s;
+    return picked;
+}
+
+} // namespace
+
+QCoro::Task<void> SettingsScreenState::_uploadAvatar(QString path)
+{
+    QPointer<SettingsScreenState> self(this);
+    m_uploadingAvatar = true;
+    Q_EMIT uploadingChanged();
+    const QString id = profileId();
+    if (!id.isEmpty()) {
+        const PickedImage picked = readPickedImage(path);
+        QString failure = picked.error;
+        if (failure.isEmpty()) {
+            const auto url =
+                co_await StorageRepository(m_services)
+                    .uploadPublicImage(settings_rules::photoPath(id, picked.upload.extension),
+                                       picked.bytes, picked.upload.contentType);
+            if (!self)
+                co_return;
+            if (url.ok()) {
+                const auto saved = co_await ProfileRepository(m_services).setPhoto(id, url.value());
+                if (!self)
+                    co_return;
+                if (saved.ok()) {
+                    // The shell's account rows follow; a failure there leaves the profile changed.
+                    co_await AuthRepository(m_services).setAccountPhoto(id, url.value());
+                    if (!self)
+                        co_return;
+                    m_avatarUrl = url.value();
+                    Q_EMIT profileChanged();
+                    Q_EMIT accountValueChanged(u"avatar_url"_s, url.value());
+                    Q_EMIT accountValueChanged(u"profile_url"_s, url.value());
+                } else {
+                    failure = saved.error().message;
+                }
+            } else {
+                failure = url.error().message;
+            }
+        }
+        if (!failure.isEmpty())
+            Q_EMIT notice(u"Failed to update photo: "_s + failure);
+    }
+    m_uploadingAvatar = false;
+    Q_EMIT uploadingChanged();
+}
+
+QCoro::Task<void> SettingsScreenState::_uploadBanner(QString path)
+{
+    QPointer<SettingsScreenState> self(this);
+    const QString id = profileId();
+    if (id.isEmpty() || m_uploadingBanner)
+        co_return;
+    m_uploadingBanner = true;
+    Q_EMIT uploadingChanged();
+    const PickedImage picked = readPickedImage(path);
+    QString failure = picked.error;
+    if (failure.isEmpty()) {
+        const QDateTime now = m_services.now().toUTC();
+        const auto url =
+            co_await StorageRepository(m_services)
+                .uploadPublicImage(settings_rules::bannerPath(id, now.toMSecsSinceEpoch(),
+                                                              picked.upload.extension),
+                                   picked.bytes, picked.upload.contentType);
+        if (!self)
+            co_return;
+        if (url.ok()) {
+            const auto saved = co_await ProfileRepository(m_services)
+                                   .setBanner(id, url.value(), now.toString(Qt::ISODateWithMs));
+            if (!self)
+                co_return;
+            if (saved.ok()) {
+                co_await AuthRepository(m_services).setAccountBanner(id, url.value());
+                if (!self)
+                    co_return;
+                m_bannerUrl = url.value();
+                Q_EMIT profileChanged();
+                Q_EMIT accountValueChanged(u"banner_url"_s, url.value());
+            } else {
+                failure = saved.error().message;
+            }
+        } else {
+            failure = url.error().message;
+        }
+    }
+    if (!failure.isEmpty())
+        Q_EMIT notice(u"Failed to update banner: "_s + failure);
+    m_uploadingBanner = false;
+    Q_EMIT uploadingChanged();
+}
+
+QCoro::Task<void> SettingsScreenState::_saveSong(QVariantMap song)
+{
+    QPointer<SettingsScreenState> self(this);
+    const QString id = profileId();
+    if (id.isEmpty() || song.isEmpty())
+        co_return;
+    const auto saved = co_await ProfileMusicRepository(m_services).setActiveSong(id, song);
+    if (!self)
+        co_return;
+    if (!saved.ok()) {
+        qCWarning(lcProfileSettings).noquote()
+            << "Saving the profile song failed:" << saved.error().message;
+        Q_EMIT notice(u"Unable to save profile music."_s);
+        co_return;
+    }
+    co_await _refreshProfileAppearance();
+    if (self)
+        Q_EMIT notice(u"Profile music updated"_s);
+}
+
+void SettingsScreenState::inviteFriend()
+{
+    const QString id = profileId();
+    if (id.isEmpty())
+        return;
+    const QString text =
+        settings_rules::inviteText(m_services.setting(settings::InviteSiteHost), id);
+    // The desktop has no share sheet: the invitation goes to the clipboard.
+    if (Clipboard* clipboard = m_services.clipboard())
+        clipboard->setText(text);
+    else
+        return;
+    Q_EMIT notice(u"Invite link copied to clipboard"_s);
+}
+
+QCoro::Task<void> SettingsScreenState::_signOut()
+{
+    QPointer<SettingsScreenState> self(this);
+    const auto done = co_await AuthService::signOutLauncher(m_services);
+    if (!self)
+        co_return;
+    if (!done.ok()) {
+        qCWarning(lcProfileSettings).noquote() << "Sign-out failed:" << done.error().message;
+        co_return;
+    }
+    Q_EMIT signedOut();
+}
+
+} // namespace korvantis
