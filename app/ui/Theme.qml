@@ -702,6 +702,12 @@ QtObject {
     readonly property color dropPickerText: _pair("#10131c", "white")
     readonly property color dropPickerScrim: Qt.rgba(0, 0, 0, 0.48)
 
+    // The thoughts strip: its sheets' panel, the pickers' blue and the viewer's delete red.
+    readonly property color thoughtsPanel: _pair("#f8f8f8", "#0c0f14")
+    readonly property color thoughtsBlue: "#2196f3"
+    readonly property color thoughtsDelete: "#e53935"
+    readonly property color thoughtsScrim: Qt.rgba(0, 0, 0, 0.6)
+
     // The window's palette for the stock controls.
     readonly property color paletteLight: _pair("#ffffff", "#1c1f24")
     readonly property color paletteMidlight: _pair("#e6e6e6", "#262a31")
