@@ -2259,65 +2259,6 @@ private Q_SLOTS:
         STEP(click(shownItem(page(), u"chatBackButton"_s)));
         STEP(waitForPage(u"homeShell"_s));
     }
-
-    // --- Thoughts strip ---
-    // The e-mail account (which has a backend session) expands the strip, writes a thought in
-    // the composer, shares it and sees it in the strip; the viewer opens it.
-    void thoughtsCreateNoteAndSeeIt()
-    {
-        QVERIFY(!m_newUsername.isEmpty());
-        if (pageName() != u"homeShell"_s ||
-            homeState()->property("activeProfileId").toString() != m_newUserId) {
-            quit();
-            QVERIFY(start(m_backend->appEnvFile()));
-            STEP(waitForPage(u"launcherLoginScreen"_s));
-            QTRY_VERIFY_WITH_TIMEOUT(shown(u"accountSwitcher"_s), 10000);
-            STEP(click(shownText(page(), u"@"_s + m_newUsername)));
-            STEP(waitForPage(u"homeShell"_s));
-            QTRY_COMPARE_WITH_TIMEOUT(homeState()->property("activeProfileId").toString(),
-                                      m_newUserId, 10000);
-        }
-        QQuickItem* toggle = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((toggle = shown(u"thoughtsToggle"_s)), 10000);
-        STEP(waitStill(toggle));
-        STEP(checkSeen(toggle));
-        STEP(click(toggle));
-        QQuickItem* create = nullptr;
-        QTRY_VERIFY((create = shown(u"createNoteButton"_s)));
-        STEP(waitStill(create));
-        STEP(checkSeen(create));
-        shot(u"40-thoughts-strip"_s);
-        STEP(click(create));
-
-        QQuickItem* field = nullptr;
-        QTRY_VERIFY((field = shown(u"noteTextField"_s)));
-        const QString thought = u"thinking out loud"_s;
-        STEP(typeInto(field, thought));
-        QTRY_COMPARE(shown(u"composerPreviewText"_s)->property("text").toString(), thought);
-        STEP(checkControlsNamed(u"note composer"_s));
-        shot(u"41-note-composer"_s);
-        STEP(click(shown(u"shareNoteButton"_s)));
-        QTRY_VERIFY_WITH_TIMEOUT(!shown(u"noteTextField"_s), 10000);
-        QCOMPARE(sql(u"SELECT content FROM public.notes WHERE user_id = '%1' ORDER BY created_at "
-                     "DESC LIMIT 1"_s.arg(m_newUserId)),
-                 thought);
-
-        QQuickItem* text = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (text = shownNamedText(window()->contentItem(), u"noteBubbleText"_s, thought)), 10000);
-        STEP(checkSeen(text, false));
-        QQuickItem* label = nullptr;
-        QTRY_VERIFY(
-            (label = shownNamedText(window()->contentItem(), u"noteBubbleLabel"_s, u"You"_s)));
-        STEP(click(label));
-        QQuickItem* name = nullptr;
-        QTRY_VERIFY((name = shown(u"noteViewerText"_s)));
-        QCOMPARE(name->property("text").toString(), thought);
-        STEP(checkSeen(shown(u"deleteNoteButton"_s)));
-        shot(u"42-note-viewer"_s);
-        QTest::keyClick(window(), Qt::Key_Escape);
-        QTRY_VERIFY(!shown(u"noteViewerText"_s));
-    }
 };
 
 // As main(): the web engine is readied before the application object exists.

@@ -113,85 +113,84 @@ Item {
                 NumberAnimation { duration: 260; easing.type: Easing.OutCubic }
             }
 
+            AbstractButton {
+                id: createNote
+                x: 16
+                objectName: "createNoteButton"
+                width: 76
+                height: 120
+                Accessible.name: "Create Note"
+                onClicked: composer.openComposer()
+                Item {
+                    anchors.fill: parent
+                    Item {
+                        id: createRing
+                        y: 18
+                        width: 56
+                        height: 56
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        DashedRing {
+                            anchors.fill: parent
+                            color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.6)
+                        }
+                        Avatar {
+                            anchors.centerIn: parent
+                            size: 44
+                            source: thoughts.myAvatarUrl
+                            iconPath: "M12 4a4 4 0 1 1 0 8 4 4 0 0 1 0-8zM4 20c0-3.3 3.6-6 8-6s8 2.7 8 6z"
+                        }
+                    }
+                    Rectangle {
+                        x: createRing.x - 6
+                        y: 0
+                        width: 28
+                        height: 22
+                        radius: 11
+                        color: Theme.sheetBackground
+                        border.width: 1
+                        border.color: Theme.sheetBorder
+                        ThoughtsIcon {
+                            anchors.centerIn: parent
+                            name: "plus"
+                            size: 16
+                            color: Theme.textOnSurface
+                        }
+                        Rectangle {
+                            x: 4
+                            y: parent.height + 1
+                            width: 7
+                            height: 7
+                            radius: 3.5
+                            color: Theme.sheetBackground
+                            border.width: 1
+                            border.color: Theme.sheetBorder
+                        }
+                    }
+                    Label {
+                        anchors.top: createRing.bottom
+                        anchors.topMargin: 4
+                        width: 76
+                        text: "Create Note"
+                        font.family: "Poppins"
+                        font.pixelSize: 11
+                        color: Theme.textOnSurface
+                        horizontalAlignment: Text.AlignHCenter
+                        elide: Text.ElideRight
+                    }
+                }
+            }
+
             ListView {
                 id: notesRow
                 objectName: "thoughtsRow"
-                width: parent.width
+                // "Create Note" stays at the row's start; the notes scroll beside it.
+                x: createNote.x + createNote.width + 12
+                width: parent.width - x
                 height: 120
                 orientation: ListView.Horizontal
                 spacing: 12
-                leftMargin: 16
                 rightMargin: 16
                 model: thoughts.notes
-                header: Item {
-                    width: createNote.width + 12
-                    height: 120
-                    AbstractButton {
-                        id: createNote
-                        objectName: "createNoteButton"
-                        width: 76
-                        height: 120
-                        Accessible.name: "Create Note"
-                        onClicked: composer.openComposer()
-                        Item {
-                            anchors.fill: parent
-                            Item {
-                                id: createRing
-                                y: 18
-                                width: 56
-                                height: 56
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                DashedRing {
-                                    anchors.fill: parent
-                                    color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.6)
-                                }
-                                Avatar {
-                                    anchors.centerIn: parent
-                                    size: 44
-                                    source: thoughts.myAvatarUrl
-                                    iconPath: "M12 4a4 4 0 1 1 0 8 4 4 0 0 1 0-8zM4 20c0-3.3 3.6-6 8-6s8 2.7 8 6z"
-                                }
-                            }
-                            Rectangle {
-                                x: createRing.x - 6
-                                y: 0
-                                width: 28
-                                height: 22
-                                radius: 11
-                                color: Theme.sheetBackground
-                                border.width: 1
-                                border.color: Theme.sheetBorder
-                                ThoughtsIcon {
-                                    anchors.centerIn: parent
-                                    name: "plus"
-                                    size: 16
-                                    color: Theme.textOnSurface
-                                }
-                                Rectangle {
-                                    x: 4
-                                    y: parent.height + 1
-                                    width: 7
-                                    height: 7
-                                    radius: 3.5
-                                    color: Theme.sheetBackground
-                                    border.width: 1
-                                    border.color: Theme.sheetBorder
-                                }
-                            }
-                            Label {
-                                anchors.top: createRing.bottom
-                                anchors.topMargin: 4
-                                width: 76
-                                text: "Create Note"
-                                font.family: "Poppins"
-                                font.pixelSize: 11
-                                color: Theme.textOnSurface
-                                horizontalAlignment: Text.AlignHCenter
-                                elide: Text.ElideRight
-                            }
-                        }
-                    }
-                }
                 delegate: NoteBubble {
                     onClicked: viewer.openNote(key)
                 }
