@@ -18,6 +18,7 @@ namespace buckets {
 inline constexpr char Attachments[] = "attachments";
 inline constexpr char PublicFiles[] = "korvantis_public";
 inline constexpr char VoiceMessages[] = "voice-messages";
+inline constexpr char NoteMedia[] = "note-media";
 } // namespace buckets
 
 // Files in the backend's storage buckets.

@@ -773,6 +773,11 @@ QtObject {
     readonly property color bioProfileMention: "#3d6dff"
     readonly property color bioPreviewText: _pair("#111827", "#f4f7fb")
     readonly property color imageViewerScrim: Qt.rgba(0, 0, 0, 0.87)
+    // The thoughts strip: its sheets' panel, the pickers' blue and the viewer's delete red.
+    readonly property color thoughtsPanel: _pair("#f8f8f8", "#0c0f14")
+    readonly property color thoughtsBlue: "#2196f3"
+    readonly property color thoughtsDelete: "#e53935"
+    readonly property color thoughtsScrim: Qt.rgba(0, 0, 0, 0.6)
 
     // The window's palette for the stock controls.
     readonly property color paletteLight: _pair("#ffffff", "#1c1f24")

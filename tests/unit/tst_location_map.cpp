@@ -444,10 +444,11 @@ private Q_SLOTS:
         QCOMPARE(state.longitude().toDouble(), -2.5);
     }
 
-    // Without a position service (this desktop build) the sheet says services are off.
+    // Without a position service the sheet says services are off.
     void noPositionServiceReadsAsOff()
     {
         LocationSheetState state;
+        state.setGeolocation(std::make_unique<UnavailableGeolocation>());
         QSignalSpy messages(&state, &LocationSheetState::snackBar);
         state.captureLocation();
         QTRY_COMPARE(messages.size(), 1);

@@ -5,6 +5,7 @@
 #include "features/management/community_creation_screen.h"
 #include "features/moments/moment_watch_controller.h"
 #include "features/signin/privacy_policy.h"
+#include "features/thoughts/thoughts_manager.h"
 #include "layout_faults.h"
 #include "message_collector.h"
 #include "qml_scene.h"
@@ -45,6 +46,15 @@ HomeShellState* homeShellState()
     static QPointer<HomeShellState> state;
     if (!state)
         state = new HomeShellState(QCoreApplication::instance());
+    return state;
+}
+
+// A thoughts strip's state with nothing to reach, for the strip's sheets.
+ThoughtsManagerState* thoughtsState()
+{
+    static QPointer<ThoughtsManagerState> state;
+    if (!state)
+        state = new ThoughtsManagerState(QCoreApplication::instance());
     return state;
 }
 
@@ -675,7 +685,32 @@ QList<ViewCase> viewCases()
         {u"features/profiles/BioEditorScreen.qml"_s, {{u"profileId"_s, u"p1"_s}}},
         {u"features/profiles/ProfileLinksScreen.qml"_s, {{u"profileId"_s, u"p1"_s}}},
         {u"features/profiles/ProfileImageViewer.qml"_s, {{u"imageUrl"_s, u""_s}}},
-        {u"features/creation/ThoughtsManager.qml"_s, {}},
+        {u"features/thoughts/ThoughtsManager.qml"_s, {}},
+        {u"features/thoughts/NoteBubble.qml"_s,
+         {{u"key"_s, u"n1"_s},
+          {u"isOwn"_s, false},
+          {u"label"_s, u"ava"_s},
+          {u"visual"_s, false},
+          {u"visualUrl"_s, QString()},
+          {u"sticker"_s, false},
+          {u"thought"_s, u"A thought"_s},
+          {u"emoji"_s, u"\u2728"_s},
+          {u"avatar"_s, QString()},
+          {u"initial"_s, u"a"_s},
+          {u"boxWidth"_s, 76},
+          {u"boxHeight"_s, 74}}},
+        {u"features/thoughts/DashedRing.qml"_s, {}},
+        {u"features/thoughts/ThoughtsIcon.qml"_s, {{u"name"_s, u"smile"_s}}},
+        {u"features/thoughts/NoteViewerSheet.qml"_s,
+         {{u"state"_s, QVariant::fromValue(thoughtsState())}}},
+        {u"features/thoughts/NoteComposerSheet.qml"_s,
+         {{u"state"_s, QVariant::fromValue(thoughtsState())}}},
+        {u"features/thoughts/NoteEmojiSheet.qml"_s,
+         {{u"state"_s, QVariant::fromValue(thoughtsState())}}},
+        {u"features/thoughts/NoteGiphySheet.qml"_s,
+         {{u"state"_s, QVariant::fromValue(thoughtsState())}}},
+        {u"features/thoughts/NoteMusicSheet.qml"_s,
+         {{u"state"_s, QVariant::fromValue(thoughtsState())}}},
         {u"features/earnings/ZapScoreContent.qml"_s, {}},
         // The earnings pages' pieces.
         {u"features/earnings/WithdrawFlowScreen.qml"_s, {{u"availableBalance"_s, 20.0}}},
@@ -1282,7 +1317,7 @@ private Q_SLOTS:
                                                                     {u"username"_s, u"bo"_s}}}}}
             << QSize(390, 844) << 0;
         QTest::newRow("thoughts of a long name")
-            << u"features/creation/ThoughtsManager.qml"_s
+            << u"features/thoughts/ThoughtsManager.qml"_s
             << QVariantMap{{u"profile"_s, QVariantMap{{u"username"_s, longUsername}}}}
             << QSize(390, 844) << 0;
     }

@@ -28,7 +28,7 @@ public:
     virtual QCoro::Task<Answer<GeoPosition>> currentPosition() = 0;
 };
 
-// This desktop build has no position service: location services read as switched off.
+// A host without a position service: location services read as switched off.
 class UnavailableGeolocation final : public Geolocation
 {
 public:

@@ -1,5 +1,7 @@
 #include "location_sheet_state.h"
 
+#include "platform/position_source.h"
+
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -7,7 +9,7 @@ using namespace Qt::StringLiterals;
 namespace korvantis {
 
 LocationSheetState::LocationSheetState(QObject* parent)
-    : QObject(parent), m_geolocation(std::make_unique<UnavailableGeolocation>())
+    : QObject(parent), m_geolocation(std::make_unique<QtGeolocation>())
 {
 }
 

@@ -28,7 +28,7 @@ public:
     explicit LocationSheetState(QObject* parent = nullptr);
     ~LocationSheetState() override;
 
-    // The position service (the host's; none on this desktop build unless set).
+    // The position service (the host's through Qt Positioning unless set).
     void setGeolocation(std::unique_ptr<Geolocation> geolocation);
 
     bool locating() const { return m_locating; }

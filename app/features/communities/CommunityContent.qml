@@ -224,6 +224,7 @@ Item {
 
             ThoughtsManager {
                 width: parent.width
+                services: page.services
                 profileId: page._profileId
                 profile: page.account
             }

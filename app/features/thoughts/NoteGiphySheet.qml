@@ -1,0 +1,145 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// The GIF and sticker picker of a thought: GIFs / Stickers chips, a GIPHY search and a grid of
+// stills; a tap puts the item on the note and closes the sheet.
+BottomSheet {
+    id: sheet
+
+    objectName: "noteGiphySheet"
+
+    property ThoughtsManagerState state
+
+    function openPicker() {
+        search.clear();
+        state.openGiphy();
+        open();
+    }
+
+    heightFactor: 0.88
+    bodyHeight: Ui.windowHeight
+    background: Rectangle {
+        radius: 22
+        color: Theme.thoughtsPanel
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 10
+
+        Row {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 8
+            Repeater {
+                model: [{ label: "GIFs", stickers: false }, { label: "Stickers", stickers: true }]
+                delegate: AbstractButton {
+                    id: chip
+                    required property var modelData
+                    objectName: modelData.stickers ? "noteStickersChip" : "noteGifsChip"
+                    readonly property bool selected: sheet.state.giphyStickers === modelData.stickers
+                    Accessible.name: modelData.label
+                    onClicked: sheet.state.setGiphyMode(modelData.stickers, search.text)
+                    leftPadding: 18
+                    rightPadding: 18
+                    topPadding: 7
+                    bottomPadding: 7
+                    contentItem: Label {
+                        text: chip.modelData.label
+                        font.family: "Poppins"
+                        font.pixelSize: 13
+                        font.bold: true
+                        color: chip.selected ? Theme.textOnPrimary : Theme.textOnSurface
+                        opacity: chip.selected ? 1 : 0.7
+                    }
+                    background: Rectangle {
+                        radius: 20
+                        color: chip.selected ? Theme.thoughtsBlue
+                                             : Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.08)
+                        Behavior on color { ColorAnimation { duration: 200 } }
+                    }
+                }
+            }
+        }
+
+        TextField {
+            id: search
+            objectName: "noteGiphySearch"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            placeholderText: sheet.state.giphyStickers ? "Search GIPHY stickers" : "Search GIPHY GIFs"
+            Accessible.name: placeholderText
+            font.family: "Poppins"
+            font.pixelSize: 14
+            color: Theme.textOnSurface
+            leftPadding: 40
+            onAccepted: sheet.state.searchGiphy(text)
+            background: Rectangle {
+                implicitHeight: 44
+                radius: 14
+                color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.07)
+                ThoughtsIcon {
+                    x: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "search"
+                    size: 20
+                    color: Theme.inkMuted
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            BusyIndicator {
+                anchors.centerIn: parent
+                visible: sheet.state.giphyLoading
+                running: visible
+            }
+            Label {
+                anchors.centerIn: parent
+                visible: !sheet.state.giphyLoading && sheet.state.giphyItems.count === 0
+                text: "No results"
+                color: Theme.inkMuted
+            }
+            GridView {
+                id: grid
+                objectName: "noteGiphyGrid"
+                anchors.fill: parent
+                anchors.margins: 12
+                visible: !sheet.state.giphyLoading
+                clip: true
+                cellWidth: Math.floor(width / 3)
+                cellHeight: cellWidth
+                model: sheet.state.giphyItems
+                delegate: AbstractButton {
+                    id: tile
+                    required property int index
+                    required property string stillUrl
+                    required property string type
+                    objectName: "noteGiphyTile"
+                    width: grid.cellWidth - 6
+                    height: grid.cellHeight - 6
+                    Accessible.name: (type === "sticker" ? "Sticker " : "GIF ") + (index + 1)
+                    onClicked: {
+                        sheet.state.chooseGiphy(index);
+                        sheet.close();
+                    }
+                    background: Rectangle {
+                        radius: 10
+                        color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.07)
+                    }
+                    contentItem: Image {
+                        source: tile.stillUrl
+                        fillMode: Image.PreserveAspectCrop
+                        asynchronous: true
+                        clip: true
+                    }
+                }
+            }
+        }
+    }
+}

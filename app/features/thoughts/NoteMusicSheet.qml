@@ -1,0 +1,166 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Korvantis
+
+// The song of a thought: the top songs, a search, and a preview clip per song where there is
+// one. A tap on a row chooses the song; any close stops the preview.
+BottomSheet {
+    id: sheet
+
+    objectName: "noteMusicSheet"
+
+    property ThoughtsManagerState state
+
+    function openPicker() {
+        search.clear();
+        state.openMusic();
+        open();
+    }
+
+    heightFactor: 0.88
+    bodyHeight: Ui.windowHeight
+    onClosed: state.closeMusic()
+    background: Rectangle {
+        radius: 22
+        color: Theme.thoughtsPanel
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 8
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            spacing: 12
+            ToolButton {
+                objectName: "noteMusicClose"
+                Accessible.name: "Close"
+                onClicked: sheet.close()
+                contentItem: ThoughtsIcon { name: "close"; size: 22; color: Theme.textOnSurface }
+            }
+            TextField {
+                id: search
+                objectName: "noteMusicSearch"
+                Layout.fillWidth: true
+                placeholderText: "Search songs..."
+                Accessible.name: placeholderText
+                font.family: "Poppins"
+                font.pixelSize: 14
+                color: Theme.textOnSurface
+                leftPadding: 40
+                onAccepted: sheet.state.searchSongs(text)
+                background: Rectangle {
+                    implicitHeight: 44
+                    radius: 14
+                    color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.07)
+                    ThoughtsIcon {
+                        x: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "search"
+                        size: 20
+                        color: Theme.inkMuted
+                    }
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            BusyIndicator {
+                anchors.centerIn: parent
+                visible: sheet.state.songsLoading
+                running: visible
+            }
+            Label {
+                anchors.centerIn: parent
+                visible: !sheet.state.songsLoading && sheet.state.songs.count === 0
+                text: "No songs found"
+                color: Theme.inkMuted
+            }
+            ListView {
+                objectName: "noteSongList"
+                anchors.fill: parent
+                visible: !sheet.state.songsLoading
+                clip: true
+                model: sheet.state.songs
+                delegate: ItemDelegate {
+                    id: songRow
+                    required property int index
+                    required property string name
+                    required property string artist
+                    required property string artwork
+                    required property bool hasPreview
+                    required property bool previewing
+                    objectName: "noteSongRow"
+                    width: ListView.view.width
+                    Accessible.name: name + (artist !== "" ? ", " + artist : "")
+                    onClicked: {
+                        sheet.state.chooseSong(index);
+                        sheet.close();
+                    }
+                    contentItem: RowLayout {
+                        spacing: 12
+                        Rectangle {
+                            implicitWidth: 48
+                            implicitHeight: 48
+                            radius: 8
+                            clip: true
+                            color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.1)
+                            ThoughtsIcon {
+                                anchors.centerIn: parent
+                                visible: songRow.artwork === ""
+                                name: "music"
+                                size: 22
+                                color: Theme.inkMuted
+                            }
+                            Image {
+                                anchors.fill: parent
+                                visible: songRow.artwork !== ""
+                                source: songRow.artwork
+                                fillMode: Image.PreserveAspectCrop
+                                asynchronous: true
+                            }
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Label {
+                                Layout.fillWidth: true
+                                text: songRow.name
+                                font.family: "Poppins"
+                                font.pixelSize: 13
+                                font.bold: true
+                                color: Theme.textOnSurface
+                                elide: Text.ElideRight
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                text: songRow.artist
+                                font.family: "Poppins"
+                                font.pixelSize: 11
+                                color: Theme.inkMuted
+                                elide: Text.ElideRight
+                            }
+                        }
+                        ToolButton {
+                            objectName: "notePreviewButton"
+                            visible: songRow.hasPreview
+                            Accessible.name: songRow.previewing ? "Pause preview" : "Play preview"
+                            onClicked: sheet.state.togglePreview(songRow.index)
+                            contentItem: ThoughtsIcon {
+                                name: songRow.previewing ? "pause" : "play"
+                                size: 28
+                                color: Theme.thoughtsBlue
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,215 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Korvantis
+
+// The "Thoughts" strip under the communities page's search bar: a title with an Expand /
+// Minimize toggle and, expanded, the row of the last 24 hours' notes after a "Create Note"
+// bubble. It fades and slides in shortly after it is made.
+Item {
+    id: strip
+
+    objectName: "thoughtsManager"
+
+    property ServicesContextHolder services
+    property var profileId: null
+    // The active saved-account map: the picture of the user's own bubble.
+    property var profile: null
+    readonly property ThoughtsManagerState state: thoughts
+
+    implicitHeight: column.height
+
+    ThoughtsManagerState {
+        id: thoughts
+        services: strip.services
+        profileId: strip.profileId ? String(strip.profileId) : ""
+        profile: strip.profile ? strip.profile : ({})
+        onSnack: message => snackBar.show(message)
+    }
+
+    Column {
+        id: column
+        width: parent.width
+        spacing: 8
+        opacity: thoughts.shown ? 1 : 0
+        transform: Translate {
+            y: thoughts.shown ? 0 : -0.08 * column.height
+            Behavior on y {
+                NumberAnimation { duration: 600; easing.type: Easing.OutCubic }
+            }
+        }
+        Behavior on opacity {
+            NumberAnimation { duration: 520 }
+        }
+
+        Item {
+            width: parent.width
+            height: 36
+
+            Label {
+                objectName: "thoughtsTitle"
+                x: 16
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Thoughts"
+                font.family: "Oswald"
+                font.pixelSize: 20
+                font.bold: true
+                font.letterSpacing: 0.5
+                color: Theme.textOnSurface
+            }
+
+            AbstractButton {
+                id: toggle
+                objectName: "thoughtsToggle"
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                Accessible.name: thoughts.expanded ? "Minimize thoughts" : "Expand thoughts"
+                ToolTip.visible: hovered
+                ToolTip.text: Accessible.name
+                hoverEnabled: true
+                onClicked: thoughts.expanded = !thoughts.expanded
+                leftPadding: 12
+                rightPadding: 12
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                implicitHeight: 30
+                background: Rectangle {
+                    radius: 15
+                    color: thoughts.expanded ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.15)
+                                             : Theme.sheetBackground
+                    border.width: 1
+                    border.color: thoughts.expanded ? Theme.primary : Theme.sheetBorder
+                    Behavior on color { ColorAnimation { duration: 220 } }
+                }
+                contentItem: Row {
+                    spacing: 4
+                    Label {
+                        text: thoughts.expanded ? "Minimize" : "Expand"
+                        font.family: "Poppins"
+                        font.pixelSize: 12
+                        font.bold: true
+                        color: thoughts.expanded ? Theme.primary : Theme.textOnSurface
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    ThoughtsIcon {
+                        name: "chevron"
+                        size: 18
+                        color: thoughts.expanded ? Theme.primary : Theme.textOnSurface
+                        rotation: thoughts.expanded ? 180 : 0
+                        anchors.verticalCenter: parent.verticalCenter
+                        Behavior on rotation { NumberAnimation { duration: 220 } }
+                    }
+                }
+            }
+        }
+
+        Item {
+            id: rowHolder
+            width: parent.width
+            height: thoughts.expanded ? 120 : 0
+            clip: true
+            visible: height > 0
+            Behavior on height {
+                NumberAnimation { duration: 260; easing.type: Easing.OutCubic }
+            }
+
+            AbstractButton {
+                id: createNote
+                x: 16
+                objectName: "createNoteButton"
+                width: 76
+                height: 120
+                Accessible.name: "Create Note"
+                onClicked: composer.openComposer()
+                Item {
+                    anchors.fill: parent
+                    Item {
+                        id: createRing
+                        y: 18
+                        width: 56
+                        height: 56
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        DashedRing {
+                            anchors.fill: parent
+                            color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.6)
+                        }
+                        Avatar {
+                            anchors.centerIn: parent
+                            size: 44
+                            source: thoughts.myAvatarUrl
+                            iconPath: "M12 4a4 4 0 1 1 0 8 4 4 0 0 1 0-8zM4 20c0-3.3 3.6-6 8-6s8 2.7 8 6z"
+                        }
+                    }
+                    Rectangle {
+                        x: createRing.x - 6
+                        y: 0
+                        width: 28
+                        height: 22
+                        radius: 11
+                        color: Theme.sheetBackground
+                        border.width: 1
+                        border.color: Theme.sheetBorder
+                        ThoughtsIcon {
+                            anchors.centerIn: parent
+                            name: "plus"
+                            size: 16
+                            color: Theme.textOnSurface
+                        }
+                        Rectangle {
+                            x: 4
+                            y: parent.height + 1
+                            width: 7
+                            height: 7
+                            radius: 3.5
+                            color: Theme.sheetBackground
+                            border.width: 1
+                            border.color: Theme.sheetBorder
+                        }
+                    }
+                    Label {
+                        anchors.top: createRing.bottom
+                        anchors.topMargin: 4
+                        width: 76
+                        text: "Create Note"
+                        font.family: "Poppins"
+                        font.pixelSize: 11
+                        color: Theme.textOnSurface
+                        horizontalAlignment: Text.AlignHCenter
+                        elide: Text.ElideRight
+                    }
+                }
+            }
+
+            ListView {
+                id: notesRow
+                objectName: "thoughtsRow"
+                // "Create Note" stays at the row's start; the notes scroll beside it.
+                x: createNote.x + createNote.width + 12
+                width: parent.width - x
+                height: 120
+                orientation: ListView.Horizontal
+                spacing: 12
+                rightMargin: 16
+                model: thoughts.notes
+                delegate: NoteBubble {
+                    onClicked: viewer.openNote(key)
+                }
+            }
+        }
+    }
+
+    NoteViewerSheet {
+        id: viewer
+        state: thoughts
+    }
+
+    NoteComposerSheet {
+        id: composer
+        state: thoughts
+    }
+
+    SnackBar {
+        id: snackBar
+        parent: Overlay.overlay
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "features/chat/geolocation.h"
+
+#include <QObject>
+#include <chrono>
+
+namespace korvantis {
+
+// The host's position service through Qt Positioning (the default plugin: GeoClue on Linux).
+// Without a plugin that answers, location services read as switched off. The desktop asks no
+// permission of its own, so the permission reads as granted; a refusal by the service arrives
+// as the position request's error.
+class QtGeolocation final : public Geolocation
+{
+public:
+    // timeout: the longest wait for a fix; zero leaves it to the plugin.
+    explicit QtGeolocation(std::chrono::milliseconds timeout = std::chrono::milliseconds(0));
+
+    QCoro::Task<Answer<bool>> servicesEnabled() override;
+    QCoro::Task<Answer<Permission>> checkPermission() override;
+    QCoro::Task<Answer<Permission>> requestPermission() override;
+    QCoro::Task<Answer<GeoPosition>> currentPosition() override;
+
+private:
+    std::chrono::milliseconds m_timeout;
+};
+
+// One position request in flight: finished() follows the fix or the error.
+class PositionRequest : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Geolocation::Answer<GeoPosition> answer = QString();
+    bool done = false;
+
+Q_SIGNALS:
+    void finished();
+};
+
+} // namespace korvantis
