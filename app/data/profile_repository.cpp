@@ -264,6 +264,60 @@ ProfileRepository::followListProfiles(QStringList ids, bool withDetails) const
             co_return rowsFrom(co_await client->from(ProfilesTable)
                                    .select(columns)
                                    .in(u"id"_s, listOf(ids))
+                                   .execute());
+        });
+}
+
+QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+ProfileRepository::activeSong(QString userId) const
+{
+    co_return co_await onBackend(
+        [&](Backend client) -> QCoro::Task<supabase::Result<std::optional<QVariantMap>>> {
+            co_return singleRowFrom(
+                co_await client->from(u"profile_music"_s)
+                    .select(u"song_title, song_artist, song_cover_url, song_preview_url"_s)
+                    .eq(u"user_id"_s, userId)
+                    .eq(u"is_active"_s, true)
+                    .maybeSingle()
+                    .execute());
+        });
+}
+
+QCoro::Task<supabase::Result<QVariantList>> ProfileRepository::profileLinks(QString userId,
+                                                                            int limit) const
+{
+    co_return co_await onBackend(
+        [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
+            co_return rowsFrom(
+                co_await client->from(u"profile_links"_s)
+                    .select(u"id,title,url,sort_order"_s)
+                    .eq(u"user_id"_s, userId)
+                    .order(u"sort_order"_s, supabase::Order::Descending, supabase::Nulls::Last)
+                    .limit(limit)
+                    .execute());
+        });
+}
+
+QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+ProfileRepository::partnerBadge(QString creatorId) const
+{
+    co_return co_await singleRowWhere(PartnersTable, u"verified_badge,is_active"_s, u"creator_id"_s,
+                                      creatorId);
+}
+
+QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+ProfileRepository::mentionedProfile(QString username) const
+{
+    co_return co_await onBackend(
+        [&](Backend client) -> QCoro::Task<supabase::Result<std::optional<QVariantMap>>> {
+            co_return singleRowFrom(co_await client->from(ProfilesTable)
+                                        .select(u"id,username,avatar_url,profile_url,bio"_s)
+                                        .ilike(u"username"_s, likeLiteral(username))
+                                        .maybeSingle()
+                                        .execute());
+        });
+}
+
 const QString ProfileRepository::AppearanceColumns =
     u"banner_url, avatar_url, profile_url, username, bio, is_private"_s;
 
@@ -358,54 +412,6 @@ ProfileRepository::mentionCandidates(QString pattern) const
         });
 }
 
-QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
-ProfileRepository::activeSong(QString userId) const
-{
-    co_return co_await onBackend(
-        [&](Backend client) -> QCoro::Task<supabase::Result<std::optional<QVariantMap>>> {
-            co_return singleRowFrom(
-                co_await client->from(u"profile_music"_s)
-                    .select(u"song_title, song_artist, song_cover_url, song_preview_url"_s)
-                    .eq(u"user_id"_s, userId)
-                    .eq(u"is_active"_s, true)
-                    .maybeSingle()
-                    .execute());
-        });
-}
-
-QCoro::Task<supabase::Result<QVariantList>> ProfileRepository::profileLinks(QString userId,
-                                                                            int limit) const
-{
-    co_return co_await onBackend(
-        [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
-            co_return rowsFrom(
-                co_await client->from(u"profile_links"_s)
-                    .select(u"id,title,url,sort_order"_s)
-                    .eq(u"user_id"_s, userId)
-                    .order(u"sort_order"_s, supabase::Order::Descending, supabase::Nulls::Last)
-                    .limit(limit)
-                    .execute());
-        });
-}
-
-QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
-ProfileRepository::partnerBadge(QString creatorId) const
-{
-    co_return co_await singleRowWhere(PartnersTable, u"verified_badge,is_active"_s, u"creator_id"_s,
-                                      creatorId);
-}
-
-QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
-ProfileRepository::mentionedProfile(QString username) const
-{
-    co_return co_await onBackend(
-        [&](Backend client) -> QCoro::Task<supabase::Result<std::optional<QVariantMap>>> {
-            co_return singleRowFrom(co_await client->from(ProfilesTable)
-                                        .select(u"id,username,avatar_url,profile_url,bio"_s)
-                                        .ilike(u"username"_s, likeLiteral(username))
-                                        .maybeSingle()
-                                        .execute());
-        });
 QCoro::Task<supabase::Result<int>> ProfileRepository::followerCount(QString profileId) const
 {
     co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<int>> {

@@ -2254,30 +2254,8 @@ private Q_SLOTS:
     // file, the drop goes through the local upload worker, its card shows in the chat at once
     // and opens the drop in the viewer.
     void publishPictureDropFromChat()
-    // --- Earnings and payouts ---
-    // A verified creator with a wallet opens the earnings page, withdraws behind a new lock and
-    // finds the request listed with the balance lowered.
-    void earningsDashboardWithdrawalListed()
     {
-        if (pageName() != u"homeShell"_s ||
-            homeState()->property("activeProfileId").toString() != m_profileId) {
-    // --- Own profile settings ---
-
-    // From the narrow home's menu a person opens settings, writes a new bio in the bio editor and
-    // saves it; the header shows it, and after a restart the settings page shows it again.
-    void settingsBioSurvivesRestart()
-    {
-        QVERIFY(!m_username.isEmpty());
-        const auto openSettings = [&] {
-            quit();
-            QVERIFY(start(m_backend->appEnvFile()));
-            STEP(waitForPage(u"launcherLoginScreen"_s));
-            QTRY_VERIFY_WITH_TIMEOUT(shown(u"accountSwitcher"_s), 10000);
-            STEP(click(shownText(page(), u"@"_s + m_username)));
-            STEP(waitForPage(u"homeShell"_s));
-            QTRY_COMPARE_WITH_TIMEOUT(homeState()->property("activeProfileId").toString(),
-                                      m_profileId, 10000);
-        }
+        STEP(beHomeAs(m_username, m_profileId));
         const QString path = m_home.filePath(u"lighthouse.png"_s);
         QImage picture(96, 64, QImage::Format_RGB32);
         picture.fill(QColor(0xf0, 0x8a, 0x24));
@@ -2354,6 +2332,10 @@ private Q_SLOTS:
         shot(u"46-published-drop-viewer"_s);
         QTest::keyClick(window(), Qt::Key_Escape);
         QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
+        STEP(click(shownItem(page(), u"chatBackButton"_s)));
+        STEP(waitForPage(u"homeShell"_s));
+    }
+
     // --- Other users' profiles (follow lists, follow and message) ---
 
     // A mention in the chat opens the mentioned member's profile; Follow stores the relation
@@ -2361,8 +2343,7 @@ private Q_SLOTS:
     // that member.
     void profileFromMentionFollowMessage()
     {
-        if (pageName() != u"homeShell"_s)
-            QSKIP("needs the home shell from the slots before");
+        STEP(beHomeAs(m_username, m_profileId));
         const QString me = homeState()->property("activeProfileId").toString();
         QString peerName;
         const QString peer = m_backend->createProfileOrWarn(&peerName);
@@ -2431,6 +2412,14 @@ private Q_SLOTS:
         STEP(waitForPage(u"communityMessagesScreen"_s));
         STEP(click(shownItem(page(), u"chatBackButton"_s)));
         STEP(waitForPage(u"homeShell"_s));
+    }
+
+    // --- Earnings and payouts ---
+    // A verified creator with a wallet opens the earnings page, withdraws behind a new lock and
+    // finds the request listed with the balance lowered.
+    void earningsDashboardWithdrawalListed()
+    {
+        STEP(beHomeAs(m_username, m_profileId));
         sql(u"UPDATE public.profiles SET is_verified = true WHERE id = '%1';"
             "INSERT INTO public.creator_wallets (creator_id, wallet_balance_usd, lifetime_earnings)"
             " VALUES ('%1', 30, 30) ON CONFLICT (creator_id) DO UPDATE SET wallet_balance_usd = 30"_s
@@ -2493,6 +2482,17 @@ private Q_SLOTS:
                  u"17.5"_s);
         shot(u"43-withdrawal-listed"_s);
         QMetaObject::invokeMethod(layout, "goToPage", Q_ARG(int, 0));
+    }
+
+    // --- Own profile settings ---
+
+    // From the narrow home's menu a person opens settings, writes a new bio in the bio editor and
+    // saves it; the header shows it, and after a restart the settings page shows it again.
+    void settingsBioSurvivesRestart()
+    {
+        QVERIFY(!m_username.isEmpty());
+        const auto openSettings = [&] {
+            STEP(signInAs(m_username, m_profileId));
             window()->resize(390, 844);
             QQuickItem* menu = nullptr;
             QTRY_VERIFY_WITH_TIMEOUT((menu = shown(u"menuButton"_s)), 10000);

@@ -1218,13 +1218,13 @@ private Q_SLOTS:
             {"viewerBackground", "#000000"},
             {"viewerInk", "#ffffff"},
             {"mediaBadge", "#8c000000"},
-                    {"profileRing", "#8d949f"},
+            {"profileRing", "#8d949f"},
             {"profileSurface", "#1c2029", "#eceff4"},
             {"skeletonBase", "#1a1f28", "#e8ecf2"},
             {"skeletonHighlight", "#262d38", "#ffffff"},
             {"helpAccent", "#8eea7d"},
             {"helpField", "#111216", "#f4f6fb"},
-};
+        };
         QVariantMap dark;
         QVariantMap light;
         for (const Token& token : tokens) {
