@@ -59,12 +59,10 @@ Item {
         id: communityTab
         CommunityMessagesScreen {
             services: host.services
-            communityName: host._tabData.name !== undefined && host._tabData.name !== null
-                           ? String(host._tabData.name) : "Community"
+            communityName: host._text(host._tabData.name) ?? "Community"
             memberCount: host._tabData.member_count !== undefined
                          && host._tabData.member_count !== null ? host._tabData.member_count : 1
-            communityId: host._tabData.id !== undefined && host._tabData.id !== null
-                         ? String(host._tabData.id) : ""
+            communityId: host._text(host._tabData.id) ?? ""
             communitySlug: host._text(host._tabData.slug)
             avatarUrl: host._text(host._tabData.avatar_url)
             cardAsset: host._text(host._tabData.card_asset)
@@ -75,16 +73,18 @@ Item {
     Component {
         id: previewTab
         CommunityPreviewScreen {
+            // The tab's payload, read once from the host.
+            readonly property var tab: host._tabData
             services: host.services
-            communityId: host._tabData.communityId ?? ""
-            communityName: host._tabData.communityName ?? ""
-            communitySlug: host._tabData.communitySlug ?? null
-            description: host._tabData.description ?? ""
-            memberCount: host._tabData.memberCount ?? 0
-            isPublic: host._tabData.isPublic ?? true
-            avatarUrl: host._tabData.avatarUrl ?? null
-            cardAsset: host._tabData.cardAsset ?? null
-            profileId: host._tabData.profileId ?? null
+            communityId: tab.communityId ?? ""
+            communityName: tab.communityName ?? ""
+            communitySlug: tab.communitySlug ?? null
+            description: tab.description ?? ""
+            memberCount: tab.memberCount ?? 0
+            isPublic: tab.isPublic ?? true
+            avatarUrl: tab.avatarUrl ?? null
+            cardAsset: tab.cardAsset ?? null
+            profileId: tab.profileId ?? null
             opensCommunityInShell: true
             onOpenCommunity: community => host.shellState.tabs.openCommunity(community)
         }

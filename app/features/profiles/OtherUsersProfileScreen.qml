@@ -345,14 +345,14 @@ Page {
                     }
                 }
 
-                Text {
+                BioText {
                     objectName: "profileBio"
                     visible: profile.bio !== ""
                     width: parent.width
                     text: profile.bio
-                    wrapMode: Text.Wrap
+                    look: "profile"
                     color: screen.textColor
-                    font.pixelSize: screen.dp(14)
+                    onMentionClicked: username => profile.openMention(username)
                 }
 
                 Flow {

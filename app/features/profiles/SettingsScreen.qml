@@ -63,7 +63,8 @@ Page {
         if (settings.profileId === "")
             return;
         _openPage(Qt.resolvedUrl("FollowListScreen.qml"),
-                  { profileId: settings.profileId, showFollowing: showFollowing }, "counts");
+                  { profileId: settings.profileId, initialTab: showFollowing ? "following" : "followers" },
+                  "counts");
     }
 
     function _editBio() {
@@ -457,7 +458,8 @@ Page {
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onOpened: nameField.forceActiveFocus()
 
-        contentItem: ColumnLayout {
+        ColumnLayout {
+            anchors.fill: parent
             spacing: 14
             Label {
                 Layout.fillWidth: true
