@@ -2343,7 +2343,9 @@ private Q_SLOTS:
     // that member.
     void profileFromMentionFollowMessage()
     {
-        STEP(beHomeAs(m_username, m_profileId));
+        // As the account whose sign-in session the program holds: reads and writes of another
+        // saved account without its own session still go under the session's user.
+        STEP(beHomeAs(m_newUsername, m_newUserId));
         const QString me = homeState()->property("activeProfileId").toString();
         QString peerName;
         const QString peer = m_backend->createProfileOrWarn(&peerName);
@@ -2419,11 +2421,13 @@ private Q_SLOTS:
     // finds the request listed with the balance lowered.
     void earningsDashboardWithdrawalListed()
     {
-        STEP(beHomeAs(m_username, m_profileId));
+        // As the account whose sign-in session the program holds: reads and writes of another
+        // saved account without its own session still go under the session's user.
+        STEP(beHomeAs(m_newUsername, m_newUserId));
         sql(u"UPDATE public.profiles SET is_verified = true WHERE id = '%1';"
             "INSERT INTO public.creator_wallets (creator_id, wallet_balance_usd, lifetime_earnings)"
             " VALUES ('%1', 30, 30) ON CONFLICT (creator_id) DO UPDATE SET wallet_balance_usd = 30"_s
-                .arg(m_profileId));
+                .arg(m_newUserId));
         window()->resize(390, 844);
         QQuickItem* layout = nullptr;
         QTRY_VERIFY((layout = shown(u"narrowLayout"_s)));
@@ -2478,7 +2482,7 @@ private Q_SLOTS:
         STEP(checkText(page(), u"$17.50"_s));
         STEP(checkText(page(), u"PENDING"_s));
         QCOMPARE(sql(u"SELECT wallet_balance_usd FROM public.creator_wallets WHERE creator_id = "
-                     "'%1'"_s.arg(m_profileId)),
+                     "'%1'"_s.arg(m_newUserId)),
                  u"17.5"_s);
         shot(u"43-withdrawal-listed"_s);
         QMetaObject::invokeMethod(layout, "goToPage", Q_ARG(int, 0));

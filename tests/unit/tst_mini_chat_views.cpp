@@ -1,5 +1,6 @@
 #include "application.h"
 #include "fake_http_server.h"
+#include "features/profiles/other_users_profile_screen.h"
 #include "qml_scene.h"
 #include "test_platform.h"
 
@@ -212,24 +213,36 @@ private Q_SLOTS:
         }
     }
 
-    // Another user's profile opens the mini chat sheet with that user; there is no button on
-    // the viewer's own profile or when the viewer is unknown.
+    // Another user's profile opens the mini chat sheet with that user; on the viewer's own
+    // profile, or when the viewer is unknown, it says why instead.
     void profileOpensMiniChat()
     {
-        for (const auto& [viewer, offered] :
-             {std::pair{QByteArray("'p-ava'"), true}, std::pair{QByteArray("'p-ben'"), false},
-              std::pair{QByteArray("null"), false}}) {
+        struct Case
+        {
+            QByteArray viewer;
+            QString refusal; // empty: the mini chat opens
+        };
+        for (const Case& c :
+             {Case{"'p-ava'", {}}, Case{"'p-ben'", u"You cannot mini-chat yourself."_s},
+              Case{"null", u"Sign in to send a mini-chat."_s}}) {
+            const QByteArray& viewer = c.viewer;
             test::QmlScene scene("OtherUsersProfileScreen { services: sceneServices; userId: ' "
                                  "p-ben '; username: 'ben'; "
                                  "currentProfileId: " +
                                      viewer + " }",
                                  PhoneWindow);
             QQuickItem* button = scene.item(u"messageButton"_s);
-            QVERIFY(button);
-            QCOMPARE(button->isVisible(), offered);
-            if (!offered)
-                continue;
+            QVERIFY(button && button->isVisible());
+            auto* state = scene.root()->findChild<OtherUsersProfileState*>();
+            QVERIFY(state);
+            QSignalSpy notices(state, &OtherUsersProfileState::notice);
             scene.click(button);
+            if (!c.refusal.isEmpty()) {
+                QTRY_COMPARE(notices.count(), 1);
+                QCOMPARE(notices.at(0).at(0).toString(), c.refusal);
+                QVERIFY(!scene.window().contentItem()->findChild<QObject*>(u"miniChatDrawer"_s));
+                continue;
+            }
             QObject* drawer = nullptr;
             QTRY_VERIFY(
                 (drawer = scene.window().contentItem()->findChild<QObject*>(u"miniChatDrawer"_s)));

@@ -154,6 +154,13 @@ Page {
             }
         }
         ToolButton {
+            background: Rectangle {
+                implicitWidth: 36
+                implicitHeight: 36
+                radius: 18
+                color: Theme.creationText
+                opacity: parent.down ? 0.16 : parent.hovered ? 0.08 : 0
+            }
             text: "\u24D8"
             font.pixelSize: 18
             palette.buttonText: Theme.creationTextMuted
@@ -179,6 +186,13 @@ Page {
                 font.pixelSize: 20
                 Accessible.name: "Back"
                 onClicked: page.close(null)
+                background: Rectangle {
+                    implicitWidth: 40
+                    implicitHeight: 40
+                    radius: 20
+                    color: Theme.creationText
+                    opacity: parent.down ? 0.16 : parent.hovered ? 0.08 : 0
+                }
             }
             Label {
                 Layout.fillWidth: true
@@ -318,6 +332,13 @@ Page {
                                     onTextEdited: share.setLinkTitle(linkEntry.index, text)
                                 }
                                 ToolButton {
+                                    background: Rectangle {
+                                        implicitWidth: 36
+                                        implicitHeight: 36
+                                        radius: 18
+                                        color: Theme.creationText
+                                        opacity: parent.down ? 0.16 : parent.hovered ? 0.08 : 0
+                                    }
                                     text: "\u2715"
                                     palette.buttonText: Theme.alert
                                     Accessible.name: "Remove link " + (linkEntry.index + 1)
@@ -690,6 +711,13 @@ Page {
                     color: Theme.ink
                 }
                 ToolButton {
+                    background: Rectangle {
+                        implicitWidth: 36
+                        implicitHeight: 36
+                        radius: 18
+                        color: Theme.creationText
+                        opacity: parent.down ? 0.16 : parent.hovered ? 0.08 : 0
+                    }
                     text: "\u2715"
                     Accessible.name: "Close"
                     onClicked: titleSheet.close()

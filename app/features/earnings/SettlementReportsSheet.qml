@@ -165,7 +165,8 @@ BottomSheet {
 
             BusyIndicator {
                 anchors.centerIn: parent
-                running: reports.isLoading
+                // A closed sheet's content keeps no spinner turning.
+                running: reports.isLoading && sheet.opened
                 visible: running
             }
 

@@ -282,7 +282,8 @@ Item {
                 }
                 ZapConversionLine {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    running: page.visible && flick.visible
+                    // Only on the pager's shown page: the pager keeps its other page visible.
+                    running: page.visible && flick.visible && page.SwipeView.isCurrentItem
                 }
                 Label {
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -339,7 +340,7 @@ Item {
                     spacing: Ui.w(4)
                     BusyIndicator {
                         visible: dashboard.isRefreshingWithdrawals
-                        running: visible
+                        running: visible && page.SwipeView.isCurrentItem
                         width: Ui.w(24)
                         height: Ui.w(24)
                     }

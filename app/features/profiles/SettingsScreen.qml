@@ -26,8 +26,6 @@ Page {
 
     background: Rectangle { color: Theme.settingsPage }
 
-    NumberAnimation on opacity { from: 0; to: 1; duration: 500; easing.type: Easing.OutCubic }
-
     SettingsScreenState {
         id: settings
         services: screen.services
@@ -129,6 +127,8 @@ Page {
         anchors.fill: parent
         contentHeight: content.implicitHeight + 40
         clip: true
+        // The page's own fade-in; the route that brings it in keeps its own entrance.
+        NumberAnimation on opacity { from: 0; to: 1; duration: 500; easing.type: Easing.OutCubic }
         ScrollBar.vertical: ScrollBar {}
 
         ColumnLayout {

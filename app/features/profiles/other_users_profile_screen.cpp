@@ -240,9 +240,9 @@ QCoro::Task<void> OtherUsersProfileState::_openMessage()
 {
     QPointer<OtherUsersProfileState> self(this);
     const ServicesContext services = m_services;
-    QString other = textOf(m_profile, u"id"_s);
+    QString other = textOf(m_profile, u"id"_s).trimmed();
     if (other.isEmpty())
-        other = m_userId;
+        other = m_userId.trimmed();
     const QString uid = FollowRepository(services).sessionUserId();
     std::optional<QVariantList> accounts;
     if (m_currentProfileId.trimmed().isEmpty() && !uid.isEmpty()) {
