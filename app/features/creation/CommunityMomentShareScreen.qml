@@ -158,8 +158,7 @@ Page {
                 implicitWidth: 36
                 implicitHeight: 36
                 radius: 18
-                color: Theme.creationText
-                opacity: parent.down ? 0.16 : parent.hovered ? 0.08 : 0
+                color: "transparent"
             }
             text: "\u24D8"
             font.pixelSize: 18
@@ -190,8 +189,7 @@ Page {
                     implicitWidth: 40
                     implicitHeight: 40
                     radius: 20
-                    color: Theme.creationText
-                    opacity: parent.down ? 0.16 : parent.hovered ? 0.08 : 0
+                    color: "transparent"
                 }
             }
             Label {
@@ -336,8 +334,7 @@ Page {
                                         implicitWidth: 36
                                         implicitHeight: 36
                                         radius: 18
-                                        color: Theme.creationText
-                                        opacity: parent.down ? 0.16 : parent.hovered ? 0.08 : 0
+                                        color: "transparent"
                                     }
                                     text: "\u2715"
                                     palette.buttonText: Theme.alert
@@ -715,8 +712,7 @@ Page {
                         implicitWidth: 36
                         implicitHeight: 36
                         radius: 18
-                        color: Theme.creationText
-                        opacity: parent.down ? 0.16 : parent.hovered ? 0.08 : 0
+                        color: "transparent"
                     }
                     text: "\u2715"
                     Accessible.name: "Close"

@@ -360,7 +360,6 @@ DECLARE
   moment text;
   poll text;
   opt text;
-  note text;
   link text;
   saved text;
 BEGIN
@@ -446,14 +445,7 @@ BEGIN
   UPDATE public.followers SET status = 'accepted' WHERE follower_id = ben AND following_id = ava;
   DELETE FROM public.followers WHERE follower_id = ben AND following_id = ava;
 
-  INSERT INTO public.notes (user_id, content, note_type, expires_at)
-  VALUES (ava, '', 'gif', now() + interval '1 day') RETURNING id INTO note;
-  INSERT INTO public.notes_media (note_id, media_type, media_url, preview_url, provider, metadata)
-  VALUES (note, 'gif', 'u', 'p', 'giphy', '{}');
-  INSERT INTO public.note_media (note_id, media_type, media_url, preview_url) VALUES (note, 'gif', 'u', 'p');
-  DELETE FROM public.notes_media WHERE note_id = note;
-  DELETE FROM public.note_media WHERE note_id = note;
-  DELETE FROM public.notes WHERE id = note;
+  -- Notes are written only with a session (notes_visibility_test covers them).
 
   DELETE FROM public.profile_music WHERE user_id = ava AND is_active;
   INSERT INTO public.profile_music (user_id, apple_music_id, song_title, is_active, selected_at)
