@@ -2,12 +2,16 @@
 
 #include "data/auth_repository.h"
 #include "data/backend_results.h"
+#include "platform/secure_session_store.h"
 #include "platform/secure_store.h"
 #include "platform/uuid.h"
 #include "utils/logging.h"
 #include "utils/row_values.h"
 
 #include <QCoro/QCoroSignal>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
 #include <supabase/client.h>
 
 using namespace Qt::StringLiterals;
@@ -150,6 +154,45 @@ AuthService::registerGoogleAccount(ServicesContext services, QString authUserId,
     co_return supabase::Result<void>();
 }
 
+QCoro::Task<void> AuthService::holdSessionOf(ServicesContext services, QVariantMap account)
+{
+    supabase::Client* client = services.backend();
+    SecureStore* store = services.secureStore();
+    if (!client || !store)
+        co_return;
+    QPointer<supabase::Client> guard(client);
+    QStringList ids;
+    for (const QString& key : {u"auth_user_id"_s, u"profile_id"_s}) {
+        const QString id = textValue(account.value(key)).trimmed();
+        if (!id.isEmpty())
+            ids << id;
+    }
+    const std::optional<supabase::Session> held = client->auth().currentSession();
+    if (held && ids.contains(held->user.id))
+        co_return;
+
+    std::optional<supabase::Session> own;
+    const std::optional<QByteArray> parked = co_await SecureSessionStore::takeParked(*store, ids);
+    if (parked)
+        own = supabase::Session::fromJson(QJsonDocument::fromJson(*parked).object());
+    if (!guard)
+        co_return;
+    if (!own && !client->auth().currentSession())
+        co_return;
+    if (const auto current = client->auth().currentSession(); current) {
+        const QByteArray session = QJsonDocument(current->toJson()).toJson(QJsonDocument::Compact);
+        const bool kept = co_await SecureSessionStore::park(*store, session);
+        if (!kept)
+            qCWarning(lcSession) << "the held session could not be parked; it is dropped";
+        if (!guard)
+            co_return;
+    }
+    const auto taken = co_await client->auth().setSession(own);
+    if (!taken.ok())
+        qCInfo(lcSession).noquote()
+            << "the account's parked session could not be taken up:" << taken.error().toString();
+}
+
 QCoro::Task<supabase::Result<void>> AuthService::signOutLauncher(ServicesContext services)
 {
     supabase::Client* client = services.backend();
@@ -160,6 +203,7 @@ QCoro::Task<supabase::Result<void>> AuthService::signOutLauncher(ServicesContext
         co_return signedOut.error();
     if (!services.secureStore())
         co_return storeError(u"no secure store"_s);
+    co_await SecureSessionStore::forgetParked(*services.secureStore());
     const SecureStore::Reply removed =
         co_await services.secureStore()->remove(QString::fromLatin1(InstallationIdKey));
     if (!removed.ok)

@@ -48,9 +48,16 @@ public:
     static QCoro::Task<supabase::Result<void>>
     registerGoogleAccount(ServicesContext services, QString authUserId, QString profileId);
 
-    // Signs out of the backend, then deletes the installation id, so that the next id has no
-    // accounts bound. Error: no backend client, the sign-out failed (the id is then kept), or
-    // the secure store could not delete the id.
+    // Makes the backend client hold the session of the account (a saved account's row: its
+    // profile_id and auth_user_id): a session of another user is parked in the secure store and
+    // the account's own parked one taken up; an account with none (one approved through the
+    // mobile app) is then served without a session, so nothing it does runs as another account.
+    // Failures are logged; the client is then left without a session rather than another's.
+    static QCoro::Task<void> holdSessionOf(ServicesContext services, QVariantMap account);
+
+    // Signs out of the backend, forgets the parked sessions, then deletes the installation id,
+    // so that the next id has no accounts bound. Error: no backend client, the sign-out failed
+    // (the id is then kept), or the secure store could not delete the id.
     static QCoro::Task<supabase::Result<void>> signOutLauncher(ServicesContext services);
 };
 

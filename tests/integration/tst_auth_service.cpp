@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <supabase/client.h>
 
@@ -316,6 +317,60 @@ private Q_SLOTS:
         const QString newId = test::awaitResult(AuthService::getInstallationId(services)).value();
         QVERIFY(UuidV4.match(newId).hasMatch());
         QVERIFY(newId != oldId);
+    }
+
+    // Each saved account acts under its own session or none: one approved through the mobile app
+    // never under an e-mail account's leftover session, and going back takes that session up.
+    void accountsHoldTheirOwnSessions()
+    {
+        auto app = makeApp(m_backend->url());
+        const ServicesContext services(app->app());
+        supabase::Client* client = app->app().backend();
+        QVERIFY(client);
+        const QString first = m_backend->signInNewUser(*client);
+        const QString second = m_backend->signInNewUser(*client); // the first one is parked
+        QVERIFY(!first.isEmpty() && !second.isEmpty());
+        const auto emailAccount = [](const QString& id) {
+            return QVariantMap{
+                {u"profile_id"_s, id}, {u"auth_user_id"_s, id}, {u"login_type"_s, u"google"_s}};
+        };
+        QString username;
+        const QString approvedId = bindNewProfile(services, &username);
+        QVERIFY(!approvedId.isEmpty());
+        const QVariantMap approved{{u"profile_id"_s, approvedId}, {u"login_type"_s, QVariant()}};
+        const auto parkedUsers = [&app] {
+            const QString text =
+                app->secureStore().values().value(QString::fromLatin1("backend_parked_sessions"));
+            QStringList users = QJsonDocument::fromJson(text.toUtf8()).object().keys();
+            users.sort();
+            return users;
+        };
+        const auto sorted = [](QStringList list) {
+            list.sort();
+            return list;
+        };
+
+        QCoro::waitFor(AuthService::holdSessionOf(services, approved));
+        QVERIFY(!client->auth().currentSession());
+        QVERIFY(!app->secureStore().values().contains(u"backend_auth_session"_s));
+        QCOMPARE(parkedUsers(), sorted({first, second}));
+
+        QCoro::waitFor(AuthService::holdSessionOf(services, emailAccount(first)));
+        QCOMPARE(client->auth().currentUser()->id, first);
+        QVERIFY(test::awaitResult(client->auth().fetchUser()).ok());
+        QCOMPARE(parkedUsers(), QStringList{second});
+
+        QCoro::waitFor(AuthService::holdSessionOf(services, emailAccount(second)));
+        QCOMPARE(client->auth().currentUser()->id, second);
+        QCOMPARE(parkedUsers(), QStringList{first});
+
+        QSignalSpy changes(&client->auth(), &supabase::Auth::authStateChanged);
+        QCoro::waitFor(AuthService::holdSessionOf(services, emailAccount(second)));
+        QCOMPARE(changes.size(), 0);
+
+        QVERIFY(test::awaitResult(AuthService::signOutLauncher(services)).ok());
+        QVERIFY(!client->auth().currentSession());
+        QCOMPARE(parkedUsers(), QStringList{});
     }
 };
 

@@ -227,6 +227,34 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(sessions.load()), std::nullopt);
     }
 
+    // A session replaced by another user's is parked under its user and can be taken up once;
+    // a refreshed session of the same user replaces it without parking.
+    void replacedSessionsAreParked()
+    {
+        MemorySecureStore secure;
+        SecureSessionStore sessions(secure);
+        const auto session = [](const char* user, const char* token) -> QByteArray {
+            return QByteArray("{\"access_token\":\"") + token + "\",\"user\":{\"id\":\"" + user +
+                   "\"}}";
+        };
+        QVERIFY(QCoro::waitFor(sessions.save(session("a", "t1"))));
+        QVERIFY(QCoro::waitFor(sessions.save(session("a", "t2"))));
+        QVERIFY(!secure.values().contains(QString::fromLatin1(SecureSessionStore::ParkedKey)));
+        QVERIFY(QCoro::waitFor(sessions.save(session("b", "t3"))));
+        QCOMPARE(QCoro::waitFor(sessions.load()), session("b", "t3"));
+
+        QCOMPARE(QCoro::waitFor(SecureSessionStore::takeParked(secure, {u"x"_s})), std::nullopt);
+        const auto parked =
+            QCoro::waitFor(SecureSessionStore::takeParked(secure, {u"x"_s, u"a"_s}));
+        QVERIFY(parked && parked->contains("t2"));
+        QCOMPARE(QCoro::waitFor(SecureSessionStore::takeParked(secure, {u"a"_s})), std::nullopt);
+
+        QVERIFY(QCoro::waitFor(SecureSessionStore::park(secure, session("c", "t4"))));
+        QVERIFY(!QCoro::waitFor(SecureSessionStore::park(secure, "not a session")));
+        QVERIFY(QCoro::waitFor(SecureSessionStore::forgetParked(secure)));
+        QCOMPARE(QCoro::waitFor(SecureSessionStore::takeParked(secure, {u"c"_s})), std::nullopt);
+    }
+
     void sessionStoreFailuresAreAnsweredNotThrown()
     {
         MemorySecureStore secure;
@@ -236,7 +264,7 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(sessions.load()), std::nullopt);
         QVERIFY(!QCoro::waitFor(sessions.save("{}")));
         QVERIFY(!QCoro::waitFor(sessions.clear()));
-        QCOMPARE(warnings.messages().size(), 3);
+        QCOMPARE(warnings.messages().size(), 4); // save reads the held session first
         for (const auto& message : warnings.messages())
             QVERIFY(!message.text.contains(u"{}"_s)); // the session itself is never logged
     }

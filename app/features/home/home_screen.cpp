@@ -189,8 +189,13 @@ QCoro::Task<void> HomeShellState::_loadAccounts(bool preserveActive)
             else
                 refreshed.append(account);
         }
-        setAccounts(refreshed, home::chooseActiveAccount(refreshed, m_activeAccount, preserveActive,
-                                                         m_profileId));
+        const QVariant active =
+            home::chooseActiveAccount(refreshed, m_activeAccount, preserveActive, m_profileId);
+        // The pages load as the active account: its session, or none, is held first.
+        co_await AuthService::holdSessionOf(m_services, active.toMap());
+        if (!self)
+            co_return;
+        setAccounts(refreshed, active);
         startAccountServices(true);
         co_return;
     }
@@ -239,9 +244,13 @@ void HomeShellState::setActiveAccountValue(const QString& key, const QVariant& v
 QCoro::Task<void> HomeShellState::_onAccountSwitch(QVariantMap account)
 {
     QPointer<HomeShellState> self(this);
+    Q_EMIT accountCenterCloseRequested();
+    // The pages reload as the new account: its session, or none, is held before they do.
+    co_await AuthService::holdSessionOf(m_services, account);
+    if (!self)
+        co_return;
     m_activeAccount = account;
     Q_EMIT activeAccountChanged();
-    Q_EMIT accountCenterCloseRequested();
 
     const QVariant loginTypeValue = account.value(u"login_type"_s);
     const QString loginType = loginTypeValue.isNull() ? u"korvantis"_s : textValue(loginTypeValue);

@@ -349,6 +349,22 @@ QCoro::Task<Result<User>> Auth::fetchUser()
     co_return user;
 }
 
+QCoro::Task<Result<void>> Auth::setSession(std::optional<Session> session)
+{
+    QPointer<Auth> self(this);
+    const bool held = session.has_value();
+    co_await applySession(std::move(session),
+                          held ? AuthChangeEvent::SignedIn : AuthChangeEvent::SignedOut);
+    if (!self || !m_session ||
+        !m_session->expiresWithin(
+            std::chrono::duration_cast<std::chrono::seconds>(m_timing.margin)))
+        co_return Result<void>();
+    const Result<Session> refreshed = co_await refreshSession();
+    if (!refreshed.ok())
+        co_return refreshed.error();
+    co_return Result<void>();
+}
+
 QCoro::Task<void> Auth::applySession(std::optional<Session> session, AuthChangeEvent event)
 {
     m_session = std::move(session);

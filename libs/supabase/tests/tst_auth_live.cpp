@@ -41,6 +41,7 @@ private Q_SLOTS:
     void refreshRotatesAndRejectsReuse();
     void signOutRevokes();
     void sessionSurvivesRestart();
+    void heldSessionIsSwapped();
     void autoRefreshBeforeExpiry();
     void idTokenSignIn();
 
@@ -178,6 +179,45 @@ void TestAuthLive::sessionSurvivesRestart()
     await(empty.initialize());
     QVERIFY(!empty.auth().currentSession());
     QCOMPARE(emptyEvents.size(), 1);
+}
+
+// Two accounts' sessions on one client: the held one is swapped without the server, an expiring
+// one is refreshed as it is taken up, and none leaves requests without a token.
+void TestAuthLive::heldSessionIsSwapped()
+{
+    MemoryStore store;
+    Client client(m_backend->options(), &store);
+    const auto first = signInFresh(client, *m_backend);
+    QVERIFY(first);
+    const auto second = signInFresh(client, *m_backend);
+    QVERIFY(second);
+    QVERIFY(first->user.id != second->user.id);
+
+    QSignalSpy events(&client.auth(), &Auth::authStateChanged);
+    QVERIFY(await(client.auth().setSession(std::nullopt)).ok());
+    QVERIFY(!client.auth().currentSession());
+    QVERIFY(!store.stored);
+    QVERIFY(client.auth().accessToken().isEmpty());
+
+    Session expiring = *first;
+    expiring.expiresAt = QDateTime::currentSecsSinceEpoch() + 5;
+    const auto held = await(client.auth().setSession(expiring));
+    QVERIFY2(held.ok(), qPrintable(held.error().toString()));
+    QCOMPARE(client.auth().currentUser()->id, first->user.id);
+    QVERIFY(client.auth().currentSession()->refreshToken != first->refreshToken);
+    QVERIFY(await(client.auth().fetchUser()).ok());
+    QCOMPARE(events.size(), 3); // signed out, signed in, refreshed
+    QCOMPARE(events[1][0].value<AuthChangeEvent>(), AuthChangeEvent::SignedIn);
+    QCOMPARE(events[2][0].value<AuthChangeEvent>(), AuthChangeEvent::TokenRefreshed);
+
+    // The first refresh token was used up by that refresh: taking it up again ends signed out.
+    const auto stale = await(client.auth().setSession(expiring));
+    QVERIFY(!stale.ok());
+    QVERIFY(!client.auth().currentSession());
+
+    QVERIFY(await(client.auth().setSession(*second)).ok());
+    QCOMPARE(client.auth().currentUser()->id, second->user.id);
+    QVERIFY(store.stored->contains(second->refreshToken.toUtf8()));
 }
 
 void TestAuthLive::autoRefreshBeforeExpiry()

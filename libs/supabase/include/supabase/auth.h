@@ -77,6 +77,10 @@ public:
     // Revokes on the server, then clears the local session even when the server refused.
     QCoro::Task<Result<void>> signOut(SignOutScope scope = SignOutScope::Global);
     QCoro::Task<Result<User>> fetchUser(); // GET /auth/v1/user with the held token
+    // Holds the given session, or none, without asking the server (SIGNED_IN or SIGNED_OUT): for
+    // an application that keeps several accounts' sessions and holds the active one. A session
+    // about to expire is refreshed at once; the error is that refresh's.
+    QCoro::Task<Result<void>> setSession(std::optional<Session> session);
 
     std::optional<Session> currentSession() const { return m_session; }
     std::optional<User> currentUser() const;
