@@ -1637,6 +1637,8 @@ private Q_SLOTS:
             "SELECT 1"_s.arg(crew, m_newUserId, owner));
         QQuickItem* card = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((card = shown(u"communityCard_"_s + crew)), 15000);
+        // The list re-sorts as the membership arrives: click the card where it settled.
+        STEP(waitStill(card));
         STEP(click(card));
         STEP(waitForPage(u"communityMessagesScreen"_s));
         QQuickItem* start = nullptr;
@@ -2255,7 +2257,8 @@ private Q_SLOTS:
     // and opens the drop in the viewer.
     void publishPictureDropFromChat()
     {
-        STEP(beHomeAs(m_username, m_profileId));
+        // As the account signed in by e-mail: a drop is locked under the session's user.
+        STEP(beHomeAs(m_newUsername, m_newUserId));
         const QString path = m_home.filePath(u"lighthouse.png"_s);
         QImage picture(96, 64, QImage::Format_RGB32);
         picture.fill(QColor(0xf0, 0x8a, 0x24));
@@ -2343,10 +2346,9 @@ private Q_SLOTS:
     // that member.
     void profileFromMentionFollowMessage()
     {
-        // As the account whose sign-in session the program holds: reads and writes of another
-        // saved account without its own session still go under the session's user.
+        // As the account signed in by e-mail: following needs the session's user.
         STEP(beHomeAs(m_newUsername, m_newUserId));
-        const QString me = homeState()->property("activeProfileId").toString();
+        const QString me = m_newUserId;
         QString peerName;
         const QString peer = m_backend->createProfileOrWarn(&peerName);
         QVERIFY(!peer.isEmpty());
@@ -2421,8 +2423,7 @@ private Q_SLOTS:
     // finds the request listed with the balance lowered.
     void earningsDashboardWithdrawalListed()
     {
-        // As the account whose sign-in session the program holds: reads and writes of another
-        // saved account without its own session still go under the session's user.
+        // As the account signed in by e-mail: verification needs its session.
         STEP(beHomeAs(m_newUsername, m_newUserId));
         sql(u"UPDATE public.profiles SET is_verified = true WHERE id = '%1';"
             "INSERT INTO public.creator_wallets (creator_id, wallet_balance_usd, lifetime_earnings)"
