@@ -13,6 +13,11 @@ Canvas {
     visible: ready
     onSourceChanged: _load()
     Component.onCompleted: _load()
+    // A canvas not yet in a window (a sheet's content set before it opens) loads nothing.
+    onAvailableChanged: {
+        if (available)
+            _load();
+    }
     onImageLoaded: {
         if (disc.source !== "" && disc.isImageLoaded(disc.source)) {
             disc._loaded = disc.source;

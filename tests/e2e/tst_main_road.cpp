@@ -2541,6 +2541,80 @@ private Q_SLOTS:
         STEP(click(shownItem(page(), u"settingsBackButton"_s)));
         STEP(waitForPage(u"homeShell"_s));
     }
+
+    // --- Thoughts strip ---
+    // The account holding the backend session expands the strip, writes a thought in the
+    // composer and shares it; its bubble leads the strip, the viewer shows it and deletes it.
+    void thoughtsCreateNoteAndSeeIt()
+    {
+        // Notes are written under the session's user: another saved account has none of its own.
+        STEP(beHomeAs(m_newUsername, m_newUserId));
+        window()->resize(390, 844);
+        QQuickItem* strip = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((strip = shown(u"thoughtsManager"_s)), 10000);
+        QObject* state = qvariant_cast<QObject*>(strip->property("state"));
+        QVERIFY(state);
+        QQuickItem* toggle = shownItem(strip, u"thoughtsToggle"_s);
+        STEP(waitStill(toggle));
+        STEP(checkSeen(toggle));
+        if (!state->property("expanded").toBool())
+            STEP(click(toggle));
+        QTRY_VERIFY(state->property("expanded").toBool());
+        QQuickItem* create = shownItem(strip, u"createNoteButton"_s);
+        QVERIFY(create);
+        // The row opens by growing its clipped height while the button already sits at its
+        // place: until the whole button shows, its centre lies over the filter chips below.
+        QTRY_VERIFY(create->mapRectToItem(strip, QRectF(0, 0, create->width(), create->height()))
+                        .bottom() <= strip->height());
+        STEP(waitStill(shown(u"pageBody"_s)));
+        STEP(checkSeen(create));
+        STEP(checkControlsNamed(u"thoughts strip"_s));
+        shot(u"40-thoughts-strip"_s);
+        STEP(click(create));
+
+        QQuickItem* field = nullptr;
+        QTRY_VERIFY((field = shown(u"noteTextField"_s)));
+        STEP(waitStill(field));
+        const QString thought = u"thinking out loud "_s + test::uniqueSuffix();
+        STEP(typeInto(field, thought));
+        QTRY_COMPARE(shown(u"composerPreviewText"_s)->property("text").toString(), thought);
+        STEP(checkControlsNamed(u"note composer"_s));
+        shot(u"41-note-composer"_s);
+        QQuickItem* share = shown(u"shareNoteButton"_s);
+        STEP(checkSeen(share));
+        STEP(click(share));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(u"noteTextField"_s), 10000);
+        QString noteId;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(noteId =
+                  sql(u"SELECT id FROM public.notes WHERE user_id = '%1' AND content = '%2'"_s.arg(
+                      m_newUserId, thought)))
+                 .isEmpty(),
+            10000);
+
+        QQuickItem* bubble = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((bubble = shownItem(strip, u"noteBubble_"_s + noteId)), 10000);
+        QTRY_VERIFY(shownNamedText(bubble, u"noteBubbleText"_s, thought));
+        QTRY_VERIFY(shownNamedText(bubble, u"noteBubbleLabel"_s, u"You"_s));
+        STEP(waitStill(bubble));
+        STEP(checkSeen(bubble));
+        shot(u"42-thoughts-strip-with-note"_s);
+        STEP(click(bubble));
+
+        QQuickItem* text = nullptr;
+        QTRY_VERIFY((text = shown(u"noteViewerText"_s)));
+        QCOMPARE(text->property("text").toString(), thought);
+        QQuickItem* remove = shown(u"deleteNoteButton"_s);
+        STEP(waitStill(remove));
+        STEP(checkSeen(remove));
+        STEP(checkControlsNamed(u"note viewer"_s));
+        shot(u"43-note-viewer"_s);
+        STEP(click(remove));
+        QTRY_VERIFY(!shown(u"noteViewerText"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            sql(u"SELECT count(*) FROM public.notes WHERE id = '%1'"_s.arg(noteId)), u"0"_s, 10000);
+        QTRY_VERIFY(!shownItem(strip, u"noteBubble_"_s + noteId));
+    }
 };
 
 // As main(): the web engine is readied before the application object exists.

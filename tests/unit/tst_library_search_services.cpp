@@ -1,6 +1,6 @@
 #include "fake_http_server.h"
-#include "features/library/giphy_service.h"
-#include "features/library/itunes_service.h"
+#include "utils/giphy_service.h"
+#include "utils/itunes_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>
@@ -102,6 +102,78 @@ private Q_SLOTS:
         // Port 1 on the loopback: nothing listens, the connection is refused.
         QCOMPARE(QCoro::waitFor(GiphyService(u"KEY"_s, u"http://127.0.0.1:1"_s).fetch()),
                  QStringList());
+    }
+
+    // The picker items with another caller's rating: every rendition's fallback, the blank
+    // query as the trending list, the search text sent as typed.
+    void giphyItems()
+    {
+        FakeHttpServer server([](const FakeHttpServer::Request& request) {
+            if (request.url.query().contains("q="_L1))
+                return FakeHttpServer::Reply{500, "{}"};
+            return FakeHttpServer::Reply{200, R"({"data":[{"id":"g1","type":"sticker","images":{
+                       "original":{"url":"o.gif"},"fixed_height":{"url":"f.gif"},
+                       "fixed_height_still":{"url":"s.png"}}},
+                       {"id":"g2","images":{"original":{"url":"only.gif"}}},
+                       {"id":"g3","images":{"fixed_height":{"url":"h.gif"}}}]})"};
+        });
+        const GiphyService giphy(u"key"_s, server.origin(), u"g"_s);
+        const QVariantList items = QCoro::waitFor(giphy.fetchItems(u"  "_s, true));
+        QCOMPARE(server.requests().last().url.path(), u"/v1/stickers/trending"_s);
+        QCOMPARE(server.requests().last().url.query(QUrl::FullyEncoded),
+                 u"api_key=key&limit=30&rating=g"_s);
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.at(0).toMap(), (QVariantMap{{u"id"_s, u"g1"_s},
+                                                   {u"url"_s, u"o.gif"_s},
+                                                   {u"preview_url"_s, u"f.gif"_s},
+                                                   {u"still_url"_s, u"s.png"_s},
+                                                   {u"type"_s, u"sticker"_s}}));
+        QCOMPARE(items.at(1).toMap(), (QVariantMap{{u"id"_s, u"g2"_s},
+                                                   {u"url"_s, u"only.gif"_s},
+                                                   {u"preview_url"_s, u"only.gif"_s},
+                                                   {u"still_url"_s, QString()},
+                                                   {u"type"_s, u"gif"_s}}));
+        QCOMPARE(items.at(2).toMap().value(u"url"_s), u"h.gif"_s);
+        QCOMPARE(items.at(2).toMap().value(u"still_url"_s), u"h.gif"_s);
+
+        QVERIFY(QCoro::waitFor(giphy.fetchItems(u" cat dog"_s, false)).isEmpty());
+        QCOMPARE(server.requests().last().url.path(), u"/v1/gifs/search"_s);
+        QCOMPARE(server.requests().last().url.query(QUrl::FullyEncoded),
+                 u"api_key=key&q=+cat+dog&limit=30&rating=g"_s);
+
+        QVERIFY(GiphyService::parseItems("not json").isEmpty());
+        QVERIFY(GiphyService::parseItems(R"({"data":[{"id":"a"}, 3]})").isEmpty());
+        QCOMPARE(QCoro::waitFor(GiphyService(u" "_s, server.origin()).fetchItems({}, false)),
+                 QVariantList());
+    }
+
+    void itunesTopSongs()
+    {
+        QByteArray body = R"({"feed":{"entry":[{"id":{"$t":"t1"},"im:name":{"$t":"Top"},
+                            "im:artist":{"$t":"Act"},"im:image":[{"$t":"s.jpg"},{"$t":"l.jpg"}]},
+                            {"im:name":{"$t":"Bare"}}]}})";
+        int status = 200;
+        FakeHttpServer server([&](const FakeHttpServer::Request&) {
+            return FakeHttpServer::Reply{status, body};
+        });
+        const QList<ItunesService::Song> top =
+            QCoro::waitFor(ItunesService::fetchTopSongs(server.origin()));
+        QCOMPARE(server.requests().last().url.path(), u"/us/rss/topsongs/limit=50/json"_s);
+        QCOMPARE(top, (QList<ItunesService::Song>{{{u"id"_s, u"t1"_s},
+                                                   {u"name"_s, u"Top"_s},
+                                                   {u"artist"_s, u"Act"_s},
+                                                   {u"cover_url"_s, u"l.jpg"_s},
+                                                   {u"preview_url"_s, QString()}},
+                                                  {{u"id"_s, QString()},
+                                                   {u"name"_s, u"Bare"_s},
+                                                   {u"artist"_s, QString()},
+                                                   {u"cover_url"_s, QString()},
+                                                   {u"preview_url"_s, QString()}}}));
+        body = R"({"feed":{}})";
+        QVERIFY(QCoro::waitFor(ItunesService::fetchTopSongs(server.origin())).isEmpty());
+        status = 503;
+        body = fixture(u"itunes_error_page.html"_s);
+        QVERIFY(QCoro::waitFor(ItunesService::fetchTopSongs(server.origin())).isEmpty());
     }
 
     void itunesSearchRequestAndItems()

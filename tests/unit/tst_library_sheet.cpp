@@ -1,10 +1,10 @@
 #include "fake_http_server.h"
-#include "features/library/itunes_service.h"
 #include "features/library/library_sheet.h"
 #include "message_collector.h"
 #include "qml_scene.h"
 #include "settings_context.h"
 #include "test_platform.h"
+#include "utils/itunes_service.h"
 
 #include <QAbstractHttpServer>
 #include <QDir>

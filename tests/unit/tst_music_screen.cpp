@@ -1,6 +1,6 @@
-#include "features/library/itunes_service.h"
 #include "features/library/music_screen.h"
 #include "settings_context.h"
+#include "utils/itunes_service.h"
 
 #include <QAbstractHttpServer>
 #include <QHostAddress>

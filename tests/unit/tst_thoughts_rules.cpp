@@ -1,8 +1,5 @@
-#include "fake_http_server.h"
 #include "features/thoughts/thoughts_rules.h"
-#include "features/thoughts/thoughts_sources.h"
 
-#include <QCoro/QCoroTask>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -21,7 +18,7 @@ QVariantMap mediaRow(const QString& noteId, const QString& url, const QString& t
 } // namespace
 
 // The thoughts strip's rules: media types and pictures, the row chosen among media rows, what a
-// shared note carries, and the strip's labels and geometry; and its GIPHY and iTunes readers.
+// shared note carries, and the strip's labels and geometry.
 class TestThoughtsRules : public QObject
 {
     Q_OBJECT
@@ -200,71 +197,6 @@ private Q_SLOTS:
         QCOMPARE(photoExtension(u"page.html"_s), std::nullopt);
         QCOMPARE(photoPath(QString(), 17, u"png"_s), u"notes/unknown/17.png"_s);
         QCOMPARE(photoPath(u"u1"_s, 17, u"png"_s), u"notes/u1/17.png"_s);
-    }
-
-    // The panel's own GIPHY requests and item readings.
-    void giphyClient()
-    {
-        test::FakeHttpServer server([](const test::FakeHttpServer::Request& request) {
-            if (request.url.query().contains("q="_L1))
-                return test::FakeHttpServer::Reply{500, "{}"};
-            return test::FakeHttpServer::Reply{200,
-                                               R"({"data":[{"id":"g1","type":"sticker","images":{
-                       "original":{"url":"o.gif"},"fixed_height":{"url":"f.gif"},
-                       "fixed_height_still":{"url":"s.png"}}},
-                       {"id":"g2","images":{"original":{"url":"only.gif"}}}]})"};
-        });
-        const GiphyClient client(server.origin(), u"key"_s);
-        const QVariantList items = QCoro::waitFor(client.trending(true));
-        QCOMPARE(server.requests().last().url.path(), u"/v1/stickers/trending"_s);
-        QCOMPARE(server.requests().last().url.query(QUrl::FullyEncoded),
-                 u"api_key=key&limit=30&rating=g"_s);
-        QCOMPARE(items.size(), 2);
-        QCOMPARE(items.at(0).toMap(), (QVariantMap{{u"id"_s, u"g1"_s},
-                                                   {u"url"_s, u"o.gif"_s},
-                                                   {u"preview_url"_s, u"f.gif"_s},
-                                                   {u"still_url"_s, u"s.png"_s},
-                                                   {u"type"_s, u"sticker"_s}}));
-        const QVariantMap bare = items.at(1).toMap();
-        QCOMPARE(bare.value(u"url"_s).toString(), u"only.gif"_s);
-        QCOMPARE(bare.value(u"preview_url"_s).toString(), u"only.gif"_s);
-        QCOMPARE(bare.value(u"still_url"_s).toString(), QString());
-        QCOMPARE(bare.value(u"type"_s).toString(), u"gif"_s);
-
-        QVERIFY(QCoro::waitFor(client.search(u" cat dog"_s, false)).isEmpty());
-        QCOMPARE(server.requests().last().url.path(), u"/v1/gifs/search"_s);
-        QCOMPARE(server.requests().last().url.query(QUrl::FullyEncoded),
-                 u"api_key=key&q=%20cat%20dog&limit=30&rating=g"_s);
-        QVERIFY(parseGiphyItems("not json").isEmpty());
-        QVERIFY(parseGiphyItems(R"({"data":[{"id":"a"}, 3]})").isEmpty());
-    }
-
-    void itunesClient()
-    {
-        test::FakeHttpServer server([](const test::FakeHttpServer::Request& request) {
-            if (request.url.path().startsWith("/us/rss"_L1))
-                return test::FakeHttpServer::Reply{
-                    200, R"({"feed":{"entry":[{"id":{"$t":"t1"},"im:name":{"$t":"Top"},
-                           "im:artist":{"$t":"Act"},"im:image":[{"$t":"s.jpg"},{"$t":"l.jpg"}]}]}})"};
-            return test::FakeHttpServer::Reply{
-                200, R"({"results":[{"trackId":42,"trackName":"Found","artistName":"",
-                       "previewUrl":"p.m4a"}]})"};
-        });
-        const ItunesClient client(server.origin());
-        const QVariantList top = QCoro::waitFor(client.fetchTrending());
-        QCOMPARE(server.requests().last().url.path(), u"/us/rss/topsongs/limit=50/json"_s);
-        QCOMPARE(top.value(0).toMap(), (QVariantMap{{u"id"_s, u"t1"_s},
-                                                    {u"name"_s, u"Top"_s},
-                                                    {u"artist"_s, u"Act"_s},
-                                                    {u"artwork"_s, u"l.jpg"_s},
-                                                    {u"preview_url"_s, QString()}}));
-        const QVariantList found = QCoro::waitFor(client.search(u"a b"_s));
-        QCOMPARE(server.requests().last().url.query(QUrl::FullyEncoded),
-                 u"term=a%20b&media=music&limit=30"_s);
-        QCOMPARE(found.value(0).toMap().value(u"id"_s).toString(), u"42"_s);
-        QCOMPARE(found.value(0).toMap().value(u"artwork"_s).toString(), QString());
-        QCOMPARE(found.value(0).toMap().value(u"preview_url"_s).toString(), u"p.m4a"_s);
-        QVERIFY(parseSongSearch("<html>").isEmpty());
     }
 };
 

@@ -701,6 +701,7 @@ QList<ViewCase> viewCases()
           {u"boxHeight"_s, 74}}},
         {u"features/thoughts/DashedRing.qml"_s, {}},
         {u"features/thoughts/ThoughtsIcon.qml"_s, {{u"name"_s, u"smile"_s}}},
+        {u"features/thoughts/ThoughtsToolButton.qml"_s, {}},
         {u"features/thoughts/NoteViewerSheet.qml"_s,
          {{u"state"_s, QVariant::fromValue(thoughtsState())}}},
         {u"features/thoughts/NoteComposerSheet.qml"_s,

@@ -1,8 +1,8 @@
 #include "features/chat/chat_sound_players.h"
 
 #include "features/chat/bubble_rules.h"
-#include "features/library/itunes_service.h"
 #include "features/library/music_screen.h"
+#include "utils/itunes_service.h"
 
 #include <QFile>
 #include <QPointer>

@@ -19,7 +19,7 @@
 #include "features/chat/send_permission_loader.h"
 #include "features/chat/sender_directory.h"
 #include "features/chat/typing_indicator.h"
-#include "features/library/itunes_service.h"
+#include "utils/itunes_service.h"
 #include "utils/row_values.h"
 
 #include <QFile>

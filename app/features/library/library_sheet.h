@@ -1,9 +1,9 @@
 #pragma once
 
-#include "features/library/giphy_service.h"
-#include "features/library/itunes_service.h"
 #include "features/library/music_screen.h"
 #include "services_context.h"
+#include "utils/giphy_service.h"
+#include "utils/itunes_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QJSValue>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/library/itunes_service.h"
 #include "services_context.h"
 #include "utils/community_list_model.h"
+#include "utils/itunes_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,9 +1,9 @@
 #include "features/minichat/mini_chat_screen.h"
 
 #include "data/chat_media_service.h"
-#include "features/library/giphy_service.h"
 #include "features/minichat/mini_chat_rules.h"
 #include "platform/app_config.h"
+#include "utils/giphy_service.h"
 #include "utils/logging.h"
 #include "utils/row_values.h"
 

@@ -20,7 +20,10 @@ Popup {
     }
 
     parent: Overlay.overlay
-    width: parent ? parent.width : 0
+    // The whole window when narrow; a centred column in a wide one, so the field and Share
+    // stay together.
+    width: parent ? Math.min(parent.width, Ui.w(600)) : 0
+    x: parent ? (parent.width - width) / 2 : 0
     height: parent ? parent.height : 0
     modal: true
     padding: 0
@@ -42,7 +45,7 @@ Popup {
 
     Item {
         anchors.fill: parent
-        ToolButton {
+        ThoughtsToolButton {
             objectName: "composerCloseButton"
             x: 8
             y: 8
@@ -74,6 +77,14 @@ Popup {
                 color: Theme.sheetBackground
                 border.width: 1
                 border.color: Theme.sheetBorder
+                // The thought's trail hangs under the bubble's own corner, however wide it is.
+                Row {
+                    x: 12
+                    y: parent.height + 2
+                    spacing: 4
+                    Rectangle { width: 10; height: 10; radius: 5; color: Theme.sheetBorder }
+                    Rectangle { y: 8; width: 6; height: 6; radius: 3; color: Theme.sheetBorder }
+                }
                 ColumnLayout {
                     id: previewColumn
                     anchors.centerIn: parent
@@ -103,17 +114,10 @@ Popup {
                     }
                 }
             }
-            Row {
-                Layout.leftMargin: 40
-                Layout.topMargin: 2
-                spacing: 4
-                Rectangle { width: 10; height: 10; radius: 5; color: Theme.sheetBorder }
-                Rectangle { y: 8; width: 6; height: 6; radius: 3; color: Theme.sheetBorder }
-            }
 
             Item {
                 id: pictureBox
-                Layout.topMargin: 20
+                Layout.topMargin: 32
                 Layout.alignment: Qt.AlignHCenter
                 readonly property string picture: (sheet.state.mediaPreviewUrl || sheet.state.mediaUrl).trim()
                 implicitWidth: picture !== "" ? 138 : 116

@@ -13,10 +13,16 @@ BottomSheet {
     property ThoughtsManagerState state
 
     bodyHeight: 320
+    // At most phone-wide, centred: cells and rows stretched over a wide window read badly.
+    width: parent ? Math.min(parent.width - 20, Ui.w(600)) : 360
+    x: parent ? (parent.width - width) / 2 : 10
     heightFactor: 0.9
     background: Rectangle {
         radius: 22
         color: Theme.thoughtsPanel
+        // The panel has the page\'s colour: its edge shows where it ends.
+        border.width: 1
+        border.color: Theme.sheetBorder
     }
 
     Label {

@@ -20,10 +20,16 @@ BottomSheet {
     }
 
     heightFactor: 0.88
+    // At most phone-wide, centred: cells and rows stretched over a wide window read badly.
+    width: parent ? Math.min(parent.width - 20, Ui.w(600)) : 360
+    x: parent ? (parent.width - width) / 2 : 10
     bodyHeight: Ui.windowHeight
     background: Rectangle {
         radius: 22
         color: Theme.thoughtsPanel
+        // The panel has the page\'s colour: its edge shows where it ends.
+        border.width: 1
+        border.color: Theme.sheetBorder
     }
 
     ColumnLayout {

@@ -20,11 +20,17 @@ BottomSheet {
     }
 
     heightFactor: 0.88
+    // At most phone-wide, centred: cells and rows stretched over a wide window read badly.
+    width: parent ? Math.min(parent.width - 20, Ui.w(600)) : 360
+    x: parent ? (parent.width - width) / 2 : 10
     bodyHeight: Ui.windowHeight
     onClosed: state.closeMusic()
     background: Rectangle {
         radius: 22
         color: Theme.thoughtsPanel
+        // The panel has the page\'s colour: its edge shows where it ends.
+        border.width: 1
+        border.color: Theme.sheetBorder
     }
 
     ColumnLayout {
@@ -36,7 +42,7 @@ BottomSheet {
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             spacing: 12
-            ToolButton {
+            ThoughtsToolButton {
                 objectName: "noteMusicClose"
                 Accessible.name: "Close"
                 onClicked: sheet.close()
@@ -147,7 +153,7 @@ BottomSheet {
                                 elide: Text.ElideRight
                             }
                         }
-                        ToolButton {
+                        ThoughtsToolButton {
                             objectName: "notePreviewButton"
                             visible: songRow.hasPreview
                             Accessible.name: songRow.previewing ? "Pause preview" : "Play preview"

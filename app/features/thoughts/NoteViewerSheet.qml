@@ -20,10 +20,16 @@ BottomSheet {
     }
 
     heightFactor: 0.72
+    // At most phone-wide, centred: cells and rows stretched over a wide window read badly.
+    width: parent ? Math.min(parent.width - 20, Ui.w(600)) : 360
+    x: parent ? (parent.width - width) / 2 : 10
     bodyHeight: Ui.windowHeight
     background: Rectangle {
         radius: 24
         color: Theme.thoughtsPanel
+        // The panel has the page\'s colour: its edge shows where it ends.
+        border.width: 1
+        border.color: Theme.sheetBorder
     }
 
     ColumnLayout {
@@ -62,7 +68,7 @@ BottomSheet {
                     opacity: 0.6
                 }
             }
-            ToolButton {
+            ThoughtsToolButton {
                 objectName: "deleteNoteButton"
                 visible: sheet.note.own === true
                 Accessible.name: "Delete note"

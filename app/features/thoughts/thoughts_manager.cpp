@@ -5,10 +5,11 @@
 #include "data/storage_repository.h"
 #include "features/library/music_screen.h"
 #include "features/thoughts/thoughts_rules.h"
-#include "features/thoughts/thoughts_sources.h"
 #include "platform/app_config.h"
 #include "platform/image_picker.h"
 #include "platform/position_source.h"
+#include "utils/giphy_service.h"
+#include "utils/itunes_service.h"
 #include "utils/logging.h"
 #include "utils/row_values.h"
 
@@ -125,7 +126,7 @@ QList<KeyedRowModel::Field> ThoughtsManagerState::noteFields()
 QList<KeyedRowModel::Field> ThoughtsManagerState::songFields()
 {
     QList<KeyedRowModel::Field> fields =
-        pickerFields({{"name", u"name"_s}, {"artist", u"artist"_s}, {"artwork", u"artwork"_s}});
+        pickerFields({{"name", u"name"_s}, {"artist", u"artist"_s}, {"artwork", u"cover_url"_s}});
     fields.append({"hasPreview", [](const QVariantMap& row) {
                        return !textOf(row.value(u"item"_s).toMap(), u"preview_url"_s).isEmpty();
                    }});
@@ -519,14 +520,10 @@ QCoro::Task<void> ThoughtsManagerState::_searchGiphy(QString text)
     m_giphyLoading = true;
     m_giphyModel.setRows({});
     Q_EMIT giphyChanged();
-    const thoughts::GiphyClient client(m_services.setting(settings::GiphyApiHost),
-                                       m_services.setting(settings::GiphyThoughtsApiKey));
-    // co_await stays out of conditional expressions: g++ 12 cannot compile those.
-    QVariantList items;
-    if (text.trimmed().isEmpty())
-        items = co_await client.trending(stickers);
-    else
-        items = co_await client.search(text, stickers);
+    // The panel's own key and the "g" rating.
+    const GiphyService giphy(m_services.setting(settings::GiphyThoughtsApiKey),
+                             m_services.setting(settings::GiphyApiHost), u"g"_s);
+    const QVariantList items = co_await giphy.fetchItems(text, stickers);
     // Only the latest request's answer is shown.
     if (!self || serial != m_giphySerial)
         co_return;
@@ -567,14 +564,22 @@ QCoro::Task<void> ThoughtsManagerState::_searchSongs(QString text)
     m_songsLoading = true;
     m_songsModel.setRows({});
     Q_EMIT songsChanged();
-    const thoughts::ItunesClient client(m_services.setting(settings::ItunesHost));
-    QVariantList songs;
+    const QString host = ItunesService::hostOf(m_services);
+    // co_await stays out of conditional expressions: g++ 12 cannot compile those.
+    QList<ItunesService::Song> found;
     if (text.trimmed().isEmpty())
-        songs = co_await client.fetchTrending();
+        found = co_await ItunesService::fetchTopSongs(host);
     else
-        songs = co_await client.search(text);
+        found = co_await ItunesService::searchSongs(host, text, SongSearchLimit);
     if (!self || serial != m_songSerial)
         co_return;
+    QVariantList songs;
+    for (const ItunesService::Song& song : std::as_const(found)) {
+        QVariantMap map;
+        for (auto it = song.cbegin(); it != song.cend(); ++it)
+            map.insert(it.key(), it.value());
+        songs.append(map);
+    }
     m_songsModel.setRows(pickerRows(songs));
     m_songsLoading = false;
     Q_EMIT songsChanged();

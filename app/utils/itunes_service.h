@@ -10,9 +10,9 @@ namespace korvantis {
 
 class ServicesContext;
 
-// Songs with preview clips from the iTunes Search API at `host` (its scheme and host). Static
-// operations only; never fails: every problem gives an empty list (or nothing from
-// getPreviewUrl).
+// Songs with preview clips from the iTunes Search API and the top-songs feed at `host` (its
+// scheme and host). Static operations only; never fails: every problem gives an empty list (or
+// nothing from getPreviewUrl).
 class ItunesService
 {
 public:
@@ -30,9 +30,13 @@ public:
     static QCoro::Task<std::optional<QString>> getPreviewUrl(QString host, QString title,
                                                              QString artist);
     static QCoro::Task<QList<Song>> fetchTrendingSongs(QString host);
+    // The 50 top songs of the US store from the chart feed; the feed has no preview clips.
+    static QCoro::Task<QList<Song>> fetchTopSongs(QString host);
 
     // The songs of an iTunes answer body.
     static QList<Song> parseSongs(const QByteArray& body);
+    // The songs of a top-songs feed body (cover_url: its largest picture; preview_url "").
+    static QList<Song> parseTopSongs(const QByteArray& body);
 };
 
 } // namespace korvantis
