@@ -14,6 +14,8 @@ Page {
     property string profileId
     // The opener's look; the hub's colours follow the theme, which the opener's flag mirrors.
     property bool isDark: Theme.isDark
+    // The hub is what its holder shows now: a route while it is on top, a tab while active.
+    property bool shown: visible
 
     background: Rectangle { color: Theme.earnPage }
 
@@ -84,8 +86,8 @@ Page {
 
     BusyIndicator {
         anchors.centerIn: parent
-        running: hub.isLoading
-        visible: running
+        running: hub.isLoading && screen.shown
+        visible: hub.isLoading
     }
 
     Flickable {
@@ -275,6 +277,7 @@ Page {
     SettlementReportsSheet {
         id: reportsSheet
         services: screen.services
+        shown: screen.shown
     }
 
     SnackBar {
