@@ -91,16 +91,19 @@ Page {
     }
 
     Flickable {
+        id: hubFlick
         anchors.fill: parent
         visible: !hub.isLoading
+        contentWidth: width
         contentHeight: content.implicitHeight + Ui.w(40)
         clip: true
 
+        // One column, centred in a wide tab.
         Column {
             id: content
-            x: Ui.w(16)
+            x: (hubFlick.width - width) / 2
             y: Ui.w(12)
-            width: Math.min(parent.width - Ui.w(32), Ui.w(560))
+            width: Math.min(hubFlick.width - Ui.w(32), Ui.w(560))
             spacing: Ui.w(12)
 
             Rectangle {
