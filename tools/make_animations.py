@@ -1,9 +1,9 @@
 #!/usr/bin/python3
-"""Writes the hand-built Lottie animations of the sign-in header and the navigation bar.
+"""Writes the hand-built Lottie animations of the program.
 
     tools/make_animations.py [ASSETS_DIR]
 
-Writes app/assets/animations/login.json and app/assets/animations/Money.json (or below
+Writes them below app/assets/animations (login.json, Money.json, piggy.json, ...; or below
 ASSETS_DIR). Standard library only; the JSON is committed, so this runs only when an animation
 changes. Only the features Qt's Lottie player renders are used: shape layers with groups of
 ellipses, rectangles, paths, fills, strokes and animated transforms (Bodymovin 5.5 keyframes).
@@ -340,6 +340,64 @@ def fire():
     ])
 
 
+def piggy():
+    """140 x 140, 2.2 s loop: a pink piggy bank; a gold coin turns as it drops into the slot on
+    its back, the piggy bobs as it lands and two glints flash (the monetisation prompt)."""
+    frames = round(2.2 * FPS)
+    pink, deep, light = rgba("#ff9ec0"), rgba("#f0779f"), rgba("#ffd3e2")
+    dark = rgba("#3a2233")
+    gold, rim = rgba("#ffc83d"), rgba("#d98e04")
+    land = 28  # the coin is inside the body from this frame
+
+    # The coin layer lies behind the body, so the body hides the coin as it sinks into the slot.
+    coin = group(
+        [group([ellipse([13, 13], (0, 0)), stroke(rgba("#ffe28a"), 1.6)]),
+         group([ellipse([22, 22], (0, 0)), fill(gold)]),
+         group([ellipse([22, 22], (0, 0)), stroke(rim, 2.2)])],
+        position=(66, -14),
+        scale=((0, [100, 100]), (6, [100, 100]), (13, [25, 100]), (20, [100, 100]),
+               (land, [40, 100]), (frames, [40, 100])),
+        opacity=((0, 0), (3, 0), (6, 100), (land, 100), (land + 1, 0), (frames, 0)))
+
+    # Qt's player runs a moving position along one path through all its keys over the span from
+    # the first key to the last, so the fall has exactly two keys; outside them the coin is
+    # transparent. It speeds up as it falls.
+    coin["it"][-1]["p"] = {"a": 1, "k": [
+        {"t": 4, "s": [66, -14], "e": [66, 66], "i": {"x": 1, "y": 1},
+         "o": {"x": 0.5, "y": 0}},
+        {"t": land}]}
+
+    slot = group([rect([26, 5], 2.5, (66, 55)), fill(rgba("#b84e76"))])
+    eye = group([ellipse([6.5, 6.5], (96, 74)), fill(dark)])
+    nostrils = group([ellipse([3.5, 5], (108, 88)), ellipse([3.5, 5], (116, 88)),
+                      fill(rgba("#c44f78"))])
+    snout = group([ellipse([22, 20], (112, 88)), fill(deep)])
+    ear = group([polygon([(84, 58), (95, 42), (100, 60)]), fill(deep)])
+    cheek = group([ellipse([10, 6], (98, 96)), fill(rgba("#ff7aa5"))], opacity=60)
+    shine = group([ellipse([34, 12], (56, 68)), fill(light)], opacity=85)
+    body = group([ellipse([92, 70], (66, 88)), fill(pink)])
+    front_legs = group([rect([13, 18], 5, (82, 120)), rect([13, 18], 5, (50, 120)), fill(pink)])
+    back_legs = group([rect([12, 16], 5, (92, 118)), rect([12, 16], 5, (40, 118)), fill(deep)])
+    tail = group([path([(21, 84), (13, 80), (13, 72), (20, 71), (22, 77), (16, 80)]),
+                  stroke(deep, 3)])
+    # Squashed a little as the coin lands, about the feet.
+    bob = ((0, [100, 100]), (land, [100, 100]), (land + 5, [104, 95]), (land + 11, [98, 103]),
+           (land + 17, [100, 100]), (frames, [100, 100]))
+    pig = group([slot, eye, nostrils, snout, ear, cheek, shine, body, front_legs, tail,
+                 back_legs], anchor=(66, 128), position=(66, 128), scale=bob)
+
+    shadow = group([ellipse([84, 10], (66, 131)), fill(rgba("#000000"))], opacity=16)
+    glints = []
+    for position, size, start in [((94, 40), 12, land), ((40, 44), 9, land + 6)]:
+        shape, paint = sparkle(rgba("#ffd54a"), size)
+        glints.append(group([shape, paint], position=position,
+                            scale=((0, [0, 0]), (start, [0, 0]), (start + 7, [110, 110]),
+                                   (start + 15, [0, 0]), (frames, [0, 0]))))
+    return animation("piggy", 140, 140, frames,
+                     [layer(0, "shadow", [shadow], frames), layer(0, "coin", [coin], frames),
+                      layer(0, "piggy", [pig], frames), layer(0, "glints", glints, frames)])
+
+
 def write(path_name, data):
     with open(path_name, "w", encoding="utf-8") as out:
         json.dump(data, out, separators=(",", ":"))
@@ -358,6 +416,7 @@ def main():
     write(os.path.join(folder, "Kaleidoscope.json"), kaleidoscope())
     write(os.path.join(folder, "lock.json"), lock())
     write(os.path.join(folder, "Fire.json"), fire())
+    write(os.path.join(folder, "piggy.json"), piggy())
 
 
 if __name__ == "__main__":

@@ -746,6 +746,8 @@ QtObject {
     readonly property color earnBannerStart: "#007aff"
     readonly property color earnBannerEnd: "#5856d6"
     readonly property color earnOnBanner: "white"
+    readonly property color earnPromptCard: _pair("white", "#232a3b")
+    readonly property color earnPromptScrim: Qt.rgba(0, 0, 0, 0.55)
     // The own profile's settings page, its editors and bio text.
     readonly property color settingsAccent: "#f15c6d"
     readonly property color settingsPublic: "#4caf50"

@@ -2434,6 +2434,20 @@ private Q_SLOTS:
         QTRY_VERIFY((layout = shown(u"narrowLayout"_s)));
         QMetaObject::invokeMethod(layout, "goToPage", Q_ARG(int, 1));
         QTRY_COMPARE(layout->property("pagePosition").toReal(), 1.0);
+        // The first time the page is shown on this installation it offers monetisation once.
+        QObject* prompt = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((prompt = openPopup(u"monetizationPromptDialog"_s)), 10000);
+        QQuickItem* piggy = shown(u"piggyAnimation"_s);
+        QVERIFY(piggy);
+        // Plays while someone uses the program: the pointer moving over it says so.
+        QTest::mouseMove(window(), centre(piggy));
+        QTRY_VERIFY(piggy->property("playing").toBool());
+        STEP(checkSeen(piggy, false));
+        STEP(checkText(window()->contentItem(), u"Unlock Daily Earnings"_s));
+        shot(u"40-monetization-prompt"_s);
+        STEP(click(shown(u"startEarningButton"_s)));
+        QTRY_VERIFY(!prompt->property("visible").toBool());
+        QVERIFY(!piggy->property("playing").toBool());
         QQuickItem* action = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((action = shown(u"dashboardAction"_s)), 10000);
         // The page loaded before the wallet was arranged: its refresh button loads again.
@@ -2614,6 +2628,133 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(
             sql(u"SELECT count(*) FROM public.notes WHERE id = '%1'"_s.arg(noteId)), u"0"_s, 10000);
         QTRY_VERIFY(!shownItem(strip, u"noteBubble_"_s + noteId));
+    }
+
+    // --- Earnings: the partner hub's requests, the settlement reports, the dashboard's refresh ---
+    // Each runs as the account holding the backend session (see the withdrawal slot above).
+
+    // A partner opens the hub from the pill, sends a message to the developers, an airdrop
+    // request and a priority ticket through their sheets, and finds the three listed.
+    void partnerHubRequestsSent()
+    {
+        QVERIFY(!m_newUserId.isEmpty());
+        sql(u"INSERT INTO public.creator_partner_programs (creator_id, is_active, "
+            "monetization_unlocked, verified_badge, program_tier) VALUES ('%1', true, true, true, "
+            "'partner') ON CONFLICT (creator_id) DO UPDATE SET is_active = true, "
+            "program_tier = 'partner'"_s.arg(m_newUserId));
+        // The pill follows the programme read at the start.
+        STEP(signInAs(m_newUsername, m_newUserId));
+        window()->resize(390, 844);
+        QQuickItem* pill = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pill = shown(u"partnerPill"_s)), 10000);
+        STEP(click(pill));
+        STEP(waitForPage(u"partnerDashboardScreen"_s));
+        STEP(checkControlsNamed(u"partner hub"_s));
+
+        struct Request
+        {
+            QString card, sheet, item, message;
+        };
+        const QString suffix = test::uniqueSuffix();
+        const QList<Request> requests = {
+            {u"developerCard"_s, u"developerSheet"_s, {}, u"Hello devs "_s + suffix},
+            {u"airdropCard"_s, u"airdropSheet"_s, u"Gold Crown"_s, u"For my lounge "_s + suffix},
+            {u"supportCard"_s, u"supportSheet"_s, {}, u"Upload stalls "_s + suffix},
+        };
+        for (const Request& request : requests) {
+            QQuickItem* card = shownItem(page(), request.card);
+            STEP(scrollTo(card));
+            STEP(click(card));
+            QObject* sheet = nullptr;
+            QTRY_VERIFY2((sheet = openPopup(request.sheet)), qPrintable(request.sheet));
+            if (!request.item.isEmpty())
+                STEP(typeInto(shown(u"requestItemField"_s), request.item));
+            STEP(typeInto(shown(u"requestTextArea"_s), request.message));
+            STEP(checkControlsNamed(request.sheet));
+            shot(u"44-"_s + request.sheet);
+            STEP(click(shown(u"requestSend"_s)));
+            QTRY_VERIFY(!sheet->property("visible").toBool());
+            QTRY_VERIFY_WITH_TIMEOUT(shownText(page(), request.message), 10000);
+        }
+        STEP(checkText(page(), u"Get Special Airdrop (1/2 Used)"_s));
+        QCOMPARE(sql(u"SELECT string_agg(request_type || ':' || coalesce(item_details, '-'), ',' "
+                     "ORDER BY created_at) FROM public.creator_connect WHERE creator_id = '%1' "
+                     "AND message LIKE '%% %2'"_s.arg(m_newUserId, suffix)),
+                 u"developer_contact:-,special_airdrop:Gold Crown,priority_support:-"_s);
+        shot(u"45-partner-hub-requests"_s);
+        STEP(click(shownItem(page(), u"hubBack"_s)));
+        STEP(waitForPage(u"homeShell"_s));
+    }
+
+    // Wide, the hub is a tab; its reports card opens the settlement reports with their chart,
+    // totals and daily runs.
+    void settlementReportsWithChart()
+    {
+        QVERIFY(!m_newUserId.isEmpty());
+        sql(u"INSERT INTO public.creator_daily_earnings (creator_id, date, earning, total_zaps) "
+            "SELECT '%1', current_date - n, 1.5 * n, 10 * n FROM generate_series(1, 4) AS n "
+            "ON CONFLICT (creator_id, date) DO NOTHING"_s.arg(m_newUserId));
+        STEP(beHomeAs(m_newUsername, m_newUserId));
+        window()->resize(1400, 900);
+        QTRY_VERIFY(shown(u"rightSide"_s));
+        QQuickItem* pill = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pill = shown(u"partnerPill"_s)), 10000);
+        STEP(click(pill));
+        QQuickItem* hub = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((hub = shown(u"partnerDashboardScreen"_s)), 10000);
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = shownItem(hub, u"reportsCard"_s)), 10000);
+        STEP(click(card));
+        QObject* sheet = nullptr;
+        QTRY_VERIFY((sheet = openPopup(u"settlementReportsSheet"_s)));
+        QQuickItem* chart = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((chart = shown(u"settlementChart"_s)), 10000);
+        STEP(checkSeen(chart, false));
+        STEP(checkText(window()->contentItem(), u"4 Runs"_s));
+        // 10 + 20 + 30 + 40 zaps settled; yesterday's run on top.
+        STEP(checkText(shown(u"settledZapsCard"_s), u"100"_s));
+        STEP(checkText(window()->contentItem(), u"+$1.5000"_s));
+        STEP(checkControlsNamed(u"settlement reports"_s));
+        shot(u"46-settlement-reports"_s);
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        window()->resize(390, 844);
+        QTRY_VERIFY(!shown(u"rightSide"_s));
+    }
+
+    // Pulled down, the dashboard loads again and shows the wallet as the backend has it now.
+    void dashboardPullToRefresh()
+    {
+        QVERIFY(!m_newUserId.isEmpty());
+        STEP(beHomeAs(m_newUsername, m_newUserId));
+        window()->resize(390, 844);
+        QQuickItem* layout = nullptr;
+        QTRY_VERIFY((layout = shown(u"narrowLayout"_s)));
+        QMetaObject::invokeMethod(layout, "goToPage", Q_ARG(int, 1));
+        QTRY_COMPARE(layout->property("pagePosition").toReal(), 1.0);
+        QQuickItem* balance = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((balance = shown(u"balanceValue"_s)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownText(page(), u"Updating"_s), 10000);
+        sql(u"UPDATE public.creator_wallets SET wallet_balance_usd = 21.25 WHERE creator_id = "
+            "'%1'"_s.arg(m_newUserId));
+        QVERIFY(balance->property("text").toString() != u"$21.25"_s);
+
+        QQuickItem* flick = shown(u"earningsFlick"_s);
+        QVERIFY(flick);
+        flick->setProperty("contentY", 0);
+        QQuickItem* score = shown(u"scoreValue"_s);
+        STEP(waitStill(score));
+        const QPoint from = centre(score);
+        QTest::mousePress(window(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 20; ++step)
+            QTest::mouseMove(window(), from + QPoint(0, step * 12), 16);
+        const qreal threshold = shown(u"zapScoreContent"_s)->property("pullThreshold").toReal();
+        QTRY_VERIFY(flick->property("verticalOvershoot").toReal() < -threshold);
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, from + QPoint(0, 240), 16);
+        QTRY_COMPARE_WITH_TIMEOUT(balance->property("text").toString(), u"$21.25"_s, 10000);
+        STEP(checkSeen(balance, false));
+        shot(u"47-dashboard-refreshed"_s);
+        QMetaObject::invokeMethod(layout, "goToPage", Q_ARG(int, 0));
     }
 };
 

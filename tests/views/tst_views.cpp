@@ -729,6 +729,7 @@ QList<ViewCase> viewCases()
         {u"features/earnings/ZapConversionLine.qml"_s, {}},
         {u"features/earnings/EarnIcon.qml"_s, {{u"name"_s, u"lock"_s}}},
         {u"features/earnings/EarnField.qml"_s, {{u"label"_s, u"Amount"_s}}},
+        {u"features/earnings/MonetizationPromptDialog.qml"_s, {}},
         // Message content: the location views and the assistant bubble.
         {u"features/chat/ChatAiBubble.qml"_s,
          {{u"text"_s, u"Here is what I found."_s}, {u"timeLabel"_s, u"10:42"_s}}},

@@ -22,6 +22,8 @@ Item {
     property var account: null
     // The community whose chat is in front, empty for none.
     property string readingCommunityId
+    // The page is the one its holder shows now; its animations play only then.
+    property bool shown: true
 
     signal toggleTheme()
     signal openAccountSheet()
@@ -217,6 +219,7 @@ Item {
                 readOnly: true
                 autofocus: false
                 glowWhenFocused: false
+                pageShown: page.shown
                 onTapped: page._openSearch()
             }
 
@@ -266,8 +269,8 @@ Item {
         y: 8
         width: 36
         height: 36
-        running: page._pulled
-        visible: running
+        running: page._pulled && page.shown
+        visible: page._pulled
     }
 
     SnackBar {

@@ -18,6 +18,8 @@ Item {
     // Take the focus when first shown.
     property bool autofocus: false
     property bool glowWhenFocused: false
+    // The page holding the bar is shown: its animation plays only then.
+    property bool pageShown: true
 
     // A tap on the field (the communities page opens the search with it).
     signal tapped()
@@ -118,7 +120,7 @@ Item {
                 source: "qrc:/korvantis/assets/VeltoAi.json"
                 // Plays only while it can be seen and the program is in use: hidden, minimised or left
                 // alone, it stays still.
-                shown: visible && Window.visibility !== Window.Hidden
+                shown: visible && bar.pageShown && Window.visibility !== Window.Hidden
                        && Window.visibility !== Window.Minimized && !UserActivity.resting
             }
         }

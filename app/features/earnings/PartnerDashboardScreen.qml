@@ -14,6 +14,8 @@ Page {
     property string profileId
     // The opener's look; the hub's colours follow the theme, which the opener's flag mirrors.
     property bool isDark: Theme.isDark
+    // The hub is what its holder shows now: a route while it is on top, a tab while active.
+    property bool shown: visible
 
     background: Rectangle { color: Theme.earnPage }
 
@@ -84,21 +86,24 @@ Page {
 
     BusyIndicator {
         anchors.centerIn: parent
-        running: hub.isLoading
-        visible: running
+        running: hub.isLoading && screen.shown
+        visible: hub.isLoading
     }
 
     Flickable {
+        id: hubFlick
         anchors.fill: parent
         visible: !hub.isLoading
+        contentWidth: width
         contentHeight: content.implicitHeight + Ui.w(40)
         clip: true
 
+        // One column, centred in a wide tab.
         Column {
             id: content
-            x: Ui.w(16)
+            x: (hubFlick.width - width) / 2
             y: Ui.w(12)
-            width: Math.min(parent.width - Ui.w(32), Ui.w(560))
+            width: Math.min(hubFlick.width - Ui.w(32), Ui.w(560))
             spacing: Ui.w(12)
 
             Rectangle {
@@ -275,6 +280,7 @@ Page {
     SettlementReportsSheet {
         id: reportsSheet
         services: screen.services
+        shown: screen.shown
     }
 
     SnackBar {

@@ -27,6 +27,8 @@ BottomSheet {
         itemField.text = "";
         textArea.text = "";
     }
+    // Typing goes to the first field at once.
+    onOpened: (sheet.withItemTitle ? itemField : textArea).forceActiveFocus()
 
     Column {
         id: body

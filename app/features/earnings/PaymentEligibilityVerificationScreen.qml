@@ -18,7 +18,8 @@ Page {
 
     signal closed()
 
-    readonly property string amountText: verification.currencySymbol + screen.availableBalance.toFixed(2)
+    // The wallet's balance in its own currency (US dollars), not in the payout currency's sign.
+    readonly property string amountText: verification.balanceText(screen.availableBalance)
 
     function _close() {
         if (screen.StackView.view)
@@ -173,15 +174,18 @@ Page {
     }
 
     Flickable {
+        id: stepFlick
         anchors.fill: parent
+        contentWidth: width
         contentHeight: content.implicitHeight + Ui.w(40)
         clip: true
 
+        // One column, centred in a wide window.
         Column {
             id: content
-            x: Ui.w(20)
+            x: (stepFlick.width - width) / 2
             y: Ui.w(20)
-            width: Math.min(parent.width - Ui.w(40), Ui.w(520))
+            width: Math.min(stepFlick.width - Ui.w(40), Ui.w(520))
             spacing: Ui.w(14)
 
             // 0: status dashboard

@@ -10,6 +10,8 @@ BottomSheet {
 
     property ServicesContextHolder services
     property string profileId
+    // The page holding the sheet is shown.
+    property bool shown: true
 
     heightFactor: 0.82
     bodyHeight: _windowHeight * 0.82
@@ -165,8 +167,9 @@ BottomSheet {
 
             BusyIndicator {
                 anchors.centerIn: parent
-                // A closed sheet's content keeps no spinner turning.
-                running: reports.isLoading && sheet.opened
+                // A closed sheet's content, or one whose page is not shown, keeps no spinner
+                // turning.
+                running: reports.isLoading && sheet.opened && sheet.shown
                 visible: running
             }
 

@@ -73,15 +73,18 @@ Page {
     }
 
     Flickable {
+        id: stepFlick
         anchors.fill: parent
+        contentWidth: width
         contentHeight: content.implicitHeight + Ui.w(40)
         clip: true
 
+        // One column, centred in a wide window.
         Column {
             id: content
-            x: Ui.w(20)
+            x: (stepFlick.width - width) / 2
             y: Ui.w(20)
-            width: Math.min(parent.width - Ui.w(40), Ui.w(520))
+            width: Math.min(stepFlick.width - Ui.w(40), Ui.w(520))
             spacing: Ui.w(12)
 
             Label {

@@ -17,6 +17,9 @@ Item {
     property var profileId: null
     // The route stack the page's own pages (verification, withdrawal) are pushed on.
     property Item pageStack: null
+    // The page is the one its holder shows now (the pager keeps its other page visible): its
+    // animations play, a counted reward reloads it and the monetisation prompt may open only then.
+    property bool shown: false
 
     readonly property real pullThreshold: Ui.w(72)
 
@@ -54,6 +57,8 @@ Item {
         id: dashboard
         services: page.services
         profileId: page.profileId
+        shown: page.shown
+        onMonetizationPromptRequested: piggyDialog.open()
     }
 
     Rectangle {
@@ -280,10 +285,18 @@ Item {
                     font.bold: true
                     color: Theme.earnText
                 }
-                ZapConversionLine {
+                // The dashes run 9 above and 21 below the line's box: the room around it keeps
+                // them clear of the score and of "EARNINGS".
+                Item {
+                    objectName: "conversionLineRoom"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    // Only on the pager's shown page: the pager keeps its other page visible.
-                    running: page.visible && flick.visible && page.SwipeView.isCurrentItem
+                    width: conversionLine.width
+                    height: conversionLine.height + Ui.w(9 + 21)
+                    ZapConversionLine {
+                        id: conversionLine
+                        y: Ui.w(9)
+                        running: page.shown && !UserActivity.resting
+                    }
                 }
                 Label {
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -340,7 +353,7 @@ Item {
                     spacing: Ui.w(4)
                     BusyIndicator {
                         visible: dashboard.isRefreshingWithdrawals
-                        running: visible && page.SwipeView.isCurrentItem
+                        running: visible && page.shown
                         width: Ui.w(24)
                         height: Ui.w(24)
                     }
@@ -541,6 +554,12 @@ Item {
     SettlementReportsSheet {
         id: reportsSheet
         services: page.services
+        shown: page.shown
+    }
+
+    MonetizationPromptDialog {
+        id: piggyDialog
+        shown: page.shown
     }
 
     SnackBar {

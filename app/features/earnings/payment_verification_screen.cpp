@@ -3,6 +3,7 @@
 #include "data/auth_service.h"
 #include "data/identity_verification_api.h"
 #include "data/saved_account_lookup.h"
+#include "features/earnings/earnings_rules.h"
 #include "utils/logging.h"
 
 using namespace Qt::StringLiterals;
@@ -264,6 +265,11 @@ QCoro::Task<void> PaymentVerificationState::_startDiditVerification()
         fail(u"Exception: "_s + refusal.message);
     }
     finish();
+}
+
+QString PaymentVerificationState::balanceText(double usd) const
+{
+    return earnings::money(usd);
 }
 
 } // namespace korvantis

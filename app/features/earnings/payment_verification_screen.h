@@ -74,6 +74,8 @@ public:
     Q_INVOKABLE void chooseCountry(int index);
     Q_INVOKABLE void refreshStatus() { _loadKycStatus(); }
     Q_INVOKABLE void startVerification() { _startDiditVerification(); }
+    // The wallet's balance as shown: it is in US dollars whatever the payout currency.
+    Q_INVOKABLE QString balanceText(double usd) const;
 
     QCoro::Task<void> _startUp();
     // False when the status could not be read.

@@ -5,6 +5,7 @@
 #include "data/saved_account_lookup.h"
 #include "features/earnings/earnings_rules.h"
 #include "features/moments/moment_score_sync_service.h"
+#include "platform/secure_store.h"
 #include "utils/logging.h"
 #include "utils/row_values.h"
 #include "utils/safe_image.h"
@@ -21,6 +22,8 @@ namespace korvantis {
 namespace {
 
 constexpr auto BatchTimeout = 3000ms;
+// "true" once the monetisation prompt was shown on this installation, for any account.
+constexpr auto PiggySeenKey = "has_seen_monetization_piggy_v1";
 
 QList<KeyedRowModel::Field> withdrawalFields()
 {
@@ -71,7 +74,12 @@ void ZapScoreContentState::setServices(ServicesContext services)
     if (auto* sync = m_services.momentScoreSync()) {
         // Every counted reward changes the score: load again.
         m_revisionConnection =
-            connect(sync, &MomentScoreSyncService::revisionChanged, this, [this] { reload(); });
+            connect(sync, &MomentScoreSyncService::revisionChanged, this, [this] {
+                if (m_shown)
+                    reload();
+                else
+                    m_missedRevision = true;
+            });
     }
 }
 
@@ -88,6 +96,23 @@ void ZapScoreContentState::componentComplete()
 {
     m_started = true;
     reload();
+    if (m_shown)
+        _checkPiggyPopup();
+}
+
+void ZapScoreContentState::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    Q_EMIT shownChanged();
+    if (!m_shown || !m_started)
+        return;
+    if (m_missedRevision) {
+        m_missedRevision = false;
+        reload();
+    }
+    _checkPiggyPopup();
 }
 
 void ZapScoreContentState::setProfileId(const QVariant& profileId)
@@ -323,6 +348,44 @@ QCoro::Task<void> ZapScoreContentState::_refreshWalletAndWithdrawals()
     Q_EMIT dashboardChanged();
     setRefreshing(false);
     Q_EMIT loadFinished();
+}
+
+QCoro::Task<void> ZapScoreContentState::_checkPiggyPopup()
+{
+    SecureStore* store = m_services.secureStore();
+    if (!store || !m_shown || m_piggyDialogShown || m_piggySeen || m_piggyCheckRunning)
+        co_return;
+    QPointer<ZapScoreContentState> self(this);
+    m_piggyCheckRunning = true;
+    const SecureStore::Reply seen = co_await store->get(QString::fromLatin1(PiggySeenKey));
+    if (!self)
+        co_return;
+    m_piggyCheckRunning = false;
+    if (!seen.ok) {
+        qCInfo(lcBackend).noquote()
+            << "[ZapDashboard] monetisation prompt not checked:" << seen.error;
+        co_return;
+    }
+    if (seen.value == u"true"_s) {
+        m_piggySeen = true;
+        co_return;
+    }
+    // Scrolled away while the store answered: offered again when it is shown next.
+    if (!m_shown)
+        co_return;
+    m_piggyDialogShown = true;
+    Q_EMIT piggyDialogShownChanged();
+    const SecureStore::Reply written =
+        co_await store->set(QString::fromLatin1(PiggySeenKey), u"true"_s);
+    if (!self)
+        co_return;
+    if (!written.ok) {
+        // Not kept: shown now, it would come back at every start.
+        qCInfo(lcBackend).noquote()
+            << "[ZapDashboard] monetisation prompt not kept:" << written.error;
+        co_return;
+    }
+    Q_EMIT monetizationPromptRequested();
 }
 
 } // namespace korvantis

@@ -19,6 +19,8 @@ namespace korvantis {
 // that say whether the creator is monetised and verified. Both come from the backend's rows only:
 // the page writes nothing, and the wallet shown is the creator's own or none.
 // It reloads after every counted reward (the score revision) and when its profile id changes.
+// Its holder says whether the page is shown: a reward counted while it is not waits for the next
+// time it is, and the one-time monetisation prompt is offered only while it is.
 class ZapScoreContentState : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -42,6 +44,10 @@ class ZapScoreContentState : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY dashboardChanged)
     Q_PROPERTY(int zapsNeeded READ zapsNeeded NOTIFY dashboardChanged)
     Q_PROPERTY(QString countryCode READ countryCode CONSTANT)
+    // The page is the one its holder shows now.
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
+    // This page offered the monetisation prompt.
+    Q_PROPERTY(bool piggyDialogShown READ piggyDialogShown NOTIFY piggyDialogShownChanged)
     // Every held request, newest first. Roles: row, key, amountText, destination, statusLabel,
     // statusTone, message.
     Q_PROPERTY(korvantis::KeyedRowModel* withdrawals READ withdrawalModel CONSTANT)
@@ -70,6 +76,9 @@ public:
     int zapsNeeded() const;
     QString countryCode() const { return m_countryCode; }
     KeyedRowModel* withdrawalModel() { return &m_withdrawals; }
+    bool shown() const { return m_shown; }
+    void setShown(bool shown);
+    bool piggyDialogShown() const { return m_piggyDialogShown; }
 
     Q_INVOKABLE void reload();
     Q_INVOKABLE void refreshWithdrawals();
@@ -79,6 +88,8 @@ public:
     QCoro::Task<void> _fetchDashboard();
     QCoro::Task<void> _refreshWithdrawalsOnly();
     QCoro::Task<void> _refreshWalletAndWithdrawals();
+    // Offers the monetisation prompt once per installation, while the page is shown.
+    QCoro::Task<void> _checkPiggyPopup();
 
 Q_SIGNALS:
     void servicesChanged();
@@ -87,6 +98,10 @@ Q_SIGNALS:
     void isRefreshingWithdrawalsChanged();
     void dashboardChanged();
     void loadFinished();
+    void shownChanged();
+    void piggyDialogShownChanged();
+    // The view opens the monetisation dialog.
+    void monetizationPromptRequested();
 
 private:
     QCoro::Task<QString> resolveCreatorId(bool alwaysFetchAccounts);
@@ -99,6 +114,13 @@ private:
     QVariant m_profileId;
     QString m_resolvedProfileId;
     bool m_started = false;
+    bool m_shown = false;
+    // A reward was counted while the page was not shown.
+    bool m_missedRevision = false;
+    bool m_piggyDialogShown = false;
+    // The installation has seen the prompt, or a check is reading the store now.
+    bool m_piggySeen = false;
+    bool m_piggyCheckRunning = false;
     bool m_isLoading = true;
     bool m_isRefreshingWithdrawals = false;
     int m_score = 0;

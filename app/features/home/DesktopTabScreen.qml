@@ -44,6 +44,11 @@ Item {
         id: loader
         objectName: "tabScreen"
         anchors.fill: parent
+        // A screen that plays animations is told it is shown while the tab area is.
+        onLoaded: {
+            if ("shown" in item)
+                item.shown = Qt.binding(() => host.visible);
+        }
     }
 
     // A community left from its settings closes its tab.

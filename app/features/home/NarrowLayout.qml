@@ -103,8 +103,10 @@ Item {
             contentItem.highlightMoveDuration = 480;
         }
 
+        // Each page is told whether it is the one shown: the pager keeps both visible.
         CommunityContent {
             services: layout.services
+            shown: SwipeView.isCurrentItem && layout.visible
             bottomInset: layout.bottomInset + 100
             account: layout.shellState.activeAccount
             readingCommunityId: layout.readingCommunityId
@@ -119,6 +121,7 @@ Item {
 
         ZapScoreContent {
             services: layout.services
+            shown: SwipeView.isCurrentItem && layout.visible
             pageStack: layout.pageStack
             bottomPadding: layout.bottomInset + 100
             profileId: layout.shellState.activeProfileId.length > 0
