@@ -490,18 +490,18 @@ Page {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 10
-                Button {
+                ProfilePillButton {
                     objectName: "renameCancel"
                     Layout.fillWidth: true
                     text: "Cancel"
                     onClicked: renameDialog.close()
                 }
-                Button {
+                ProfilePillButton {
                     id: saveName
                     objectName: "renameSave"
                     Layout.fillWidth: true
                     text: "Save"
-                    highlighted: true
+                    filled: true
                     // An empty name keeps the dialog open.
                     onClicked: {
                         if (settings.rename(nameField.text))
@@ -537,17 +537,17 @@ Page {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 10
-                Button {
+                ProfilePillButton {
                     objectName: "logOutCancel"
                     Layout.fillWidth: true
                     text: "Cancel"
                     onClicked: logOutDialog.close()
                 }
-                Button {
+                ProfilePillButton {
                     objectName: "logOutConfirm"
                     Layout.fillWidth: true
                     text: "Log out"
-                    highlighted: true
+                    filled: true
                     onClicked: {
                         logOutDialog.close();
                         settings.signOut();
