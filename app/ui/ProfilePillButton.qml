@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Korvantis
 
 // The profile pages' rounded action button: the accent fill for the main action, the neutral
 // surface otherwise. The accessible name defaults to the label; set it when the label alone does
