@@ -2647,6 +2647,10 @@ private Q_SLOTS:
         STEP(click(photo));
         QQuickItem* change = nullptr;
         QTRY_VERIFY((change = shown(u"changePhoto"_s)));
+        // The sheet slides up from below the window: wait until its last row is in and still.
+        QTRY_VERIFY(
+            change->mapRectToScene(QRectF(0, 0, change->width(), change->height())).bottom() <=
+            window()->height());
         STEP(waitStill(change));
         QVERIFY(shown(u"viewPhoto"_s) && shown(u"addThought"_s));
         STEP(checkControlsNamed(u"photo sheet"_s));
