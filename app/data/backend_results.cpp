@@ -23,6 +23,14 @@ supabase::Result<QVariantList> rowsFrom(const supabase::Result<supabase::Respons
     return supabase::Error::make(supabase::ErrorKind::Server, u"unexpected answer"_s);
 }
 
+supabase::Result<int> rowCountOf(const supabase::Result<supabase::Response>& answer)
+{
+    const auto rows = rowsFrom(answer);
+    if (!rows.ok())
+        return rows.error();
+    return int(rows.value().size());
+}
+
 supabase::Result<std::optional<QVariantMap>>
 singleRowFrom(const supabase::Result<supabase::Response>& answer)
 {

@@ -21,6 +21,9 @@ supabase::Error noBackendError();
 // The rows of an answer; an answer that is not a list of rows is an error, not an empty list.
 supabase::Result<QVariantList> rowsFrom(const supabase::Result<supabase::Response>& answer);
 
+// How many rows an answer lists (a select's matches, or the rows a write's select returned).
+supabase::Result<int> rowCountOf(const supabase::Result<supabase::Response>& answer);
+
 // The row of a maybeSingle answer; none when there is no such row. Anything but an object or null
 // is an error.
 supabase::Result<std::optional<QVariantMap>>

@@ -47,15 +47,6 @@ QCoro::Task<supabase::Result<void>> callProcedure(QPointer<supabase::Client> cli
     co_return doneFrom(co_await client->rpc(name, arguments).execute());
 }
 
-// The rows an answer lists.
-supabase::Result<int> rowCountOf(const supabase::Result<supabase::Response>& answer)
-{
-    const auto rows = rowsFrom(answer);
-    if (!rows.ok())
-        return rows.error();
-    return int(rows.value().size());
-}
-
 } // namespace
 
 const QString CommunityRepository::Columns =

@@ -50,6 +50,19 @@ QCoro::Task<supabase::Result<QStringList>> FollowRepository::acceptedIds(QString
     });
 }
 
+QCoro::Task<supabase::Result<int>> FollowRepository::acceptedCount(QString subjectId,
+                                                                   bool following) const
+{
+    const QString filtered = following ? FollowerColumn : FollowingColumn;
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<int>> {
+        co_return rowCountOf(co_await client->from(FollowersTable)
+                                 .select(u"id"_s)
+                                 .eq(filtered, subjectId)
+                                 .eq(u"status"_s, u"accepted"_s)
+                                 .execute());
+    });
+}
+
 QCoro::Task<supabase::Result<std::optional<QString>>>
 FollowRepository::status(QString followerId, QString followingId) const
 {

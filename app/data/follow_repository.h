@@ -25,6 +25,9 @@ public:
     // The accounts on one side of the subject's accepted relations: those it follows when
     // `following`, else its followers. Empty ids are dropped.
     QCoro::Task<supabase::Result<QStringList>> acceptedIds(QString subjectId, bool following) const;
+    // How many accepted relations the subject has: those it follows when `following`, else its
+    // followers. Pending requests are not counted.
+    QCoro::Task<supabase::Result<int>> acceptedCount(QString subjectId, bool following) const;
     // The pair's status ("" for a row without one); none when there is no row.
     QCoro::Task<supabase::Result<std::optional<QString>>> status(QString followerId,
                                                                  QString followingId) const;

@@ -16,7 +16,6 @@ namespace {
 
 const QString ProfilesTable = u"profiles"_s;
 const QString PartnersTable = u"creator_partner_programs"_s;
-const QString FollowersTable = u"followers"_s;
 
 // The most ids one `in` filter carries: a request's address stays well under the gateway's
 // limit.
@@ -269,36 +268,6 @@ ProfileRepository::followListProfiles(QStringList ids, bool withDetails) const
 }
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
-ProfileRepository::activeSong(QString userId) const
-{
-    co_return co_await onBackend(
-        [&](Backend client) -> QCoro::Task<supabase::Result<std::optional<QVariantMap>>> {
-            co_return singleRowFrom(
-                co_await client->from(u"profile_music"_s)
-                    .select(u"song_title, song_artist, song_cover_url, song_preview_url"_s)
-                    .eq(u"user_id"_s, userId)
-                    .eq(u"is_active"_s, true)
-                    .maybeSingle()
-                    .execute());
-        });
-}
-
-QCoro::Task<supabase::Result<QVariantList>> ProfileRepository::profileLinks(QString userId,
-                                                                            int limit) const
-{
-    co_return co_await onBackend(
-        [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
-            co_return rowsFrom(
-                co_await client->from(u"profile_links"_s)
-                    .select(u"id,title,url,sort_order"_s)
-                    .eq(u"user_id"_s, userId)
-                    .order(u"sort_order"_s, supabase::Order::Descending, supabase::Nulls::Last)
-                    .limit(limit)
-                    .execute());
-        });
-}
-
-QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
 ProfileRepository::partnerBadge(QString creatorId) const
 {
     co_return co_await singleRowWhere(PartnersTable, u"verified_badge,is_active"_s, u"creator_id"_s,
@@ -410,34 +379,6 @@ ProfileRepository::mentionCandidates(QString pattern) const
                                    .limit(MentionLimit)
                                    .execute());
         });
-}
-
-QCoro::Task<supabase::Result<int>> ProfileRepository::followerCount(QString profileId) const
-{
-    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<int>> {
-        const auto rows = rowsFrom(co_await client->from(FollowersTable)
-                                       .select(u"id"_s)
-                                       .eq(u"following_id"_s, profileId)
-                                       .eq(u"status"_s, u"accepted"_s)
-                                       .execute());
-        if (!rows.ok())
-            co_return rows.error();
-        co_return int(rows.value().size());
-    });
-}
-
-QCoro::Task<supabase::Result<int>> ProfileRepository::followingCount(QString profileId) const
-{
-    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<int>> {
-        const auto rows = rowsFrom(co_await client->from(FollowersTable)
-                                       .select(u"id"_s)
-                                       .eq(u"follower_id"_s, profileId)
-                                       .eq(u"status"_s, u"accepted"_s)
-                                       .execute());
-        if (!rows.ok())
-            co_return rows.error();
-        co_return int(rows.value().size());
-    });
 }
 
 } // namespace korvantis

@@ -81,10 +81,6 @@ public:
     // for another user's list); no ids: none, no call.
     QCoro::Task<supabase::Result<QVariantList>> followListProfiles(QStringList ids,
                                                                    bool withDetails) const;
-    // The profile's active song (song_title, song_artist, song_cover_url, song_preview_url).
-    QCoro::Task<supabase::Result<std::optional<QVariantMap>>> activeSong(QString userId) const;
-    // Up to `limit` of the profile's links, highest sort_order first, rows without one last.
-    QCoro::Task<supabase::Result<QVariantList>> profileLinks(QString userId, int limit) const;
     // The partner programme's badge columns (verified_badge, is_active).
     QCoro::Task<supabase::Result<std::optional<QVariantMap>>> partnerBadge(QString creatorId) const;
     // The one profile named exactly `username`, case aside (wildcards match only themselves);
@@ -109,9 +105,6 @@ public:
     // Up to MentionLimit profiles (id, username, profile_url, avatar_url, bio) whose username
     // matches the ilike `pattern`.
     QCoro::Task<supabase::Result<QVariantList>> mentionCandidates(QString pattern) const;
-    // Accepted follow relations towards and from the profile.
-    QCoro::Task<supabase::Result<int>> followerCount(QString profileId) const;
-    QCoro::Task<supabase::Result<int>> followingCount(QString profileId) const;
 };
 
 } // namespace korvantis

@@ -28,11 +28,12 @@ Canvas {
     function _load() {
         _loaded = "";
         if (source !== "") {
-            if (isImageLoaded(source)) {
-                _loaded = source;
-            } else {
+            // A picture already in the process's pixmap cache is ready at once and never
+            // signals imageLoaded: check again after asking for it.
+            if (!isImageLoaded(source))
                 loadImage(source);
-            }
+            if (isImageLoaded(source))
+                _loaded = source;
         }
         requestPaint();
     }

@@ -8,6 +8,7 @@
 
 #include "application.h"
 #include "control_names.h"
+#include "fake_http_server.h"
 #include "features/library/game_web_engine.h"
 #include "live_backend.h"
 
@@ -24,6 +25,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -2755,6 +2757,205 @@ private Q_SLOTS:
         STEP(checkSeen(balance, false));
         shot(u"47-dashboard-refreshed"_s);
         QMetaObject::invokeMethod(layout, "goToPage", Q_ARG(int, 0));
+    }
+
+    // --- Own profile: song, photo, banner and name (profiles slice) ---
+
+    // The song picker's search is an outside service (faked here); the chosen song is stored
+    // and the settings page still shows it after a restart.
+    void settingsProfileSongSurvivesRestart()
+    {
+        QVERIFY(!m_username.isEmpty());
+        const QByteArray answer =
+            R"({"resultCount":1,"results":[{"trackId":7001,"trackName":"Harbour Lights",)"
+            R"("artistName":"The Road Band","artworkUrl100":"","previewUrl":""}]})";
+        test::FakeHttpServer songs([&](const test::FakeHttpServer::Request& request) {
+            if (request.url.path() == u"/search"_s)
+                return test::FakeHttpServer::Reply{200, answer};
+            return test::FakeHttpServer::Reply{404, "{}"};
+        });
+        // Settings read the process environment before the .env file.
+        qputenv("ITUNES_HOST", songs.origin().toUtf8());
+        const auto unset = qScopeGuard([] { qunsetenv("ITUNES_HOST"); });
+        sql(u"DELETE FROM public.profile_music WHERE user_id = '%1'"_s.arg(m_profileId));
+        const auto openSettings = [&] {
+            STEP(signInAs(m_username, m_profileId));
+            window()->resize(390, 844);
+            QQuickItem* menu = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((menu = shown(u"menuButton"_s)), 10000);
+            STEP(click(menu));
+            STEP(waitForPage(u"settingsScreen"_s));
+        };
+        STEP(openSettings());
+        QVERIFY(!shownItem(page(), u"songPill"_s));
+        QQuickItem* tile = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((tile = shownItem(page(), u"addMusicTile"_s)), 10000);
+        STEP(scrollTo(tile));
+        STEP(click(tile));
+        QQuickItem* select = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((select = shown(u"selectButton"_s)), 10000);
+        QTRY_VERIFY(shownText(shown(u"musicScreen"_s), u"Harbour Lights"_s));
+        STEP(waitStill(select));
+        STEP(checkControlsNamed(u"music picker"_s));
+        shot(u"50-profile-music-picker"_s);
+        STEP(click(select));
+        QTRY_VERIFY(!shown(u"musicScreen"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shownNamedText(page(), u"songTitle"_s, u"Harbour Lights"_s),
+                                 10000);
+        STEP(checkText(window()->contentItem(), u"Profile music updated"_s));
+        QCOMPARE(sql(u"SELECT apple_music_id || '|' || song_artist FROM public.profile_music "
+                     "WHERE user_id = '%1' AND is_active"_s.arg(m_profileId)),
+                 u"7001|The Road Band"_s);
+
+        STEP(openSettings());
+        QQuickItem* title = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (title = shownNamedText(page(), u"songTitle"_s, u"Harbour Lights"_s)), 10000);
+        STEP(checkSeen(title, false));
+        shot(u"51-profile-song-after-restart"_s);
+    }
+
+    // The photo sheet's "Change Profile Picture" and the banner button each pick a picture
+    // through the file dialog; both pictures show again after a restart.
+    void settingsPhotoAndBannerSurviveRestart()
+    {
+        QVERIFY(!m_username.isEmpty());
+        const auto pictureFile = [&](const QString& name, const QColor& colour) {
+            QImage picture(160, 120, QImage::Format_RGB32);
+            picture.fill(colour);
+            const QString path = m_home.filePath(name);
+            return picture.save(path) ? path : QString();
+        };
+        const QColor photoColour(0x2e, 0xb8, 0x5c);
+        const QColor bannerColour(0xd9, 0x3a, 0x8f);
+        const QString photoPath = pictureFile(u"road-photo.png"_s, photoColour);
+        const QString bannerPath = pictureFile(u"road-banner.jpg"_s, bannerColour);
+        QVERIFY(!photoPath.isEmpty() && !bannerPath.isEmpty());
+        const auto openSettings = [&] {
+            STEP(signInAs(m_username, m_profileId));
+            window()->resize(390, 844);
+            QQuickItem* menu = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((menu = shown(u"menuButton"_s)), 10000);
+            STEP(click(menu));
+            STEP(waitForPage(u"settingsScreen"_s));
+        };
+        const auto pick = [&](const QString& path) {
+            QTRY_VERIFY_WITH_TIMEOUT(shown(u"fileDialogListView"_s), 10000);
+            QTest::keyClick(window(), Qt::Key_L, Qt::ControlModifier);
+            QQuickItem* location = nullptr;
+            QTRY_VERIFY((location = window()->activeFocusItem()) &&
+                        location->inherits("QQuickTextInput"));
+            QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+            typeKeys(path);
+            QTRY_COMPARE(location->property("text").toString(), path);
+            QTest::keyClick(window(), Qt::Key_Return);
+            QTRY_VERIFY(!shown(u"fileDialogListView"_s));
+        };
+        // The middle of the item shows the picture's colour.
+        const auto shows = [&](QQuickItem* item, const QColor& colour) {
+            const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+            const QRgb pixel = window()->grabWindow().pixel(centre.toPoint());
+            return colourDistance(pixel, colour.rgb()) < 60;
+        };
+
+        STEP(openSettings());
+        QQuickItem* photo = shownItem(page(), u"settingsPhoto"_s);
+        STEP(click(photo));
+        QQuickItem* change = nullptr;
+        QTRY_VERIFY((change = shown(u"changePhoto"_s)));
+        // The sheet slides up from below the window: wait until its last row is in and still.
+        QTRY_VERIFY(
+            change->mapRectToScene(QRectF(0, 0, change->width(), change->height())).bottom() <=
+            window()->height());
+        STEP(waitStill(change));
+        QVERIFY(shown(u"viewPhoto"_s) && shown(u"addThought"_s));
+        STEP(checkControlsNamed(u"photo sheet"_s));
+        shot(u"52-photo-sheet"_s);
+        STEP(click(change));
+        STEP(pick(photoPath));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(photo, photoColour), 20000);
+
+        QQuickItem* bannerButton = shownItem(page(), u"changeBannerButton"_s);
+        STEP(checkSeen(bannerButton));
+        STEP(click(bannerButton));
+        STEP(pick(bannerPath));
+        QQuickItem* banner = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (banner = shownItem(page(), u"bannerImage"_s)) && shows(banner, bannerColour), 20000);
+        shot(u"53-photo-and-banner"_s);
+        const QString stored = sql(u"SELECT avatar_url || '|' || banner_url FROM public.profiles "
+                                   "WHERE id = '%1'"_s.arg(m_profileId));
+        QVERIFY2(stored.contains(u"/avatars/"_s + m_profileId + u"/profile.png"_s),
+                 qPrintable(stored));
+        QVERIFY2(stored.contains(u"/banners/"_s + m_profileId + u'_'), qPrintable(stored));
+
+        STEP(openSettings());
+        photo = shownItem(page(), u"settingsPhoto"_s);
+        QVERIFY(photo);
+        QTRY_VERIFY_WITH_TIMEOUT(shows(photo, photoColour), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (banner = shownItem(page(), u"bannerImage"_s)) && shows(banner, bannerColour), 20000);
+        shot(u"54-photo-and-banner-after-restart"_s);
+    }
+
+    // The rename field starts from the name the profile holds, not the one the shell's account
+    // remembered; a saved name is stored, and a stored name shows after a restart.
+    void settingsRenameStartsFromStoredName()
+    {
+        QVERIFY(!m_username.isEmpty());
+        const QString stored = u"road_"_s + test::uniqueSuffix().left(6);
+        const QString renamed = stored + u"_x"_s;
+        sql(u"UPDATE public.profiles SET username = '%1' WHERE id = '%2'"_s.arg(stored,
+                                                                                m_profileId));
+        const auto restore = qScopeGuard([&] {
+            sql(u"UPDATE public.profiles SET username = '%1' WHERE id = '%2'"_s.arg(m_username,
+                                                                                    m_profileId));
+        });
+        const auto openRename = [&](const QString& listed, const QString& expected) {
+            STEP(signInAs(listed, m_profileId));
+            window()->resize(390, 844);
+            QQuickItem* menu = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((menu = shown(u"menuButton"_s)), 10000);
+            STEP(click(menu));
+            STEP(waitForPage(u"settingsScreen"_s));
+            STEP(click(shownItem(page(), u"renameButton"_s)));
+            QQuickItem* field = nullptr;
+            QTRY_VERIFY((field = shown(u"renameField"_s)));
+            QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), expected, 10000);
+        };
+        STEP(openRename(stored, stored));
+        QQuickItem* field = shown(u"renameField"_s);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(window(), Qt::Key_End);
+        typeKeys(u"_x"_s);
+        QTRY_COMPARE(field->property("text").toString(), renamed);
+        STEP(checkControlsNamed(u"rename dialog"_s));
+        shot(u"55-rename-dialog"_s);
+        STEP(click(shown(u"renameSave"_s)));
+        QTRY_VERIFY(!shown(u"renameDialog"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shownNamedText(page(), u"settingsUsername"_s, u"@"_s + renamed),
+                                 10000);
+        QCOMPARE(sql(u"SELECT username FROM public.profiles WHERE id = '%1'"_s.arg(m_profileId)),
+                 renamed);
+
+        // The shell's account still holds the name it signed in with; the page reopened from it
+        // gives the field the stored one, here changed meanwhile on another device.
+        const QString elsewhere = stored + u"_y"_s;
+        sql(u"UPDATE public.profiles SET username = '%1' WHERE id = '%2'"_s.arg(elsewhere,
+                                                                                m_profileId));
+        STEP(click(shownItem(page(), u"settingsBackButton"_s)));
+        STEP(waitForPage(u"homeShell"_s));
+        STEP(click(shown(u"menuButton"_s)));
+        STEP(waitForPage(u"settingsScreen"_s));
+        STEP(click(shownItem(page(), u"renameButton"_s)));
+        QTRY_VERIFY((field = shown(u"renameField"_s)));
+        QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), elsewhere, 10000);
+        STEP(click(shown(u"renameCancel"_s)));
+        QTRY_VERIFY(!shown(u"renameDialog"_s));
+
+        STEP(openRename(elsewhere, elsewhere));
+        STEP(click(shown(u"renameCancel"_s)));
+        QTRY_VERIFY(!shown(u"renameDialog"_s));
     }
 };
 

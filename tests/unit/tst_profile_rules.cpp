@@ -1,6 +1,11 @@
+#include "features/profiles/profile_dash_ring.h"
 #include "features/profiles/profile_rules.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QTest>
+#include <cmath>
+#include <numbers>
 
 using namespace Qt::StringLiterals;
 using namespace korvantis::profiles;
@@ -21,7 +26,8 @@ QVariantMap row(std::initializer_list<std::pair<QString, QVariant>> values)
 } // namespace
 
 // Another user's profile, the follow lists and the help centre: the follow state machine, which
-// picture wins, the links list, who the viewer is in a mini chat, and the help request's checks.
+// picture wins, the links list, who the viewer is in a mini chat, the help request's checks and
+// the dashed ring round the picture.
 class TestProfileRules : public QObject
 {
     Q_OBJECT
@@ -219,7 +225,68 @@ private Q_SLOTS:
         QCOMPARE(helpPriority(true), u"high"_s);
         QCOMPARE(helpPriority(false), u"normal"_s);
     }
+
+    void dashRingGeometry_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<double>("lastGap"); // logical pixels before the first dash
+        QTest::newRow("profile box") << 108.0 << 108.0 << 52.0 << 36 << 6.73;
+        QTest::newRow("narrow box uses the shorter side") << 60.0 << 108.0 << 28.0 << 19 << 8.93;
+        QTest::newRow("scaled up") << 216.0 << 216.0 << 106.0 << 74 << 4.02;
+        QTest::newRow("tiny ring") << 10.0 << 10.0 << 3.0 << 2 << 4.85;
+        QTest::newRow("radius zero") << 4.0 << 4.0 << 0.0 << 0 << 0.0;
+        QTest::newRow("below zero") << 2.0 << 40.0 << -1.0 << 0 << 0.0;
+    }
+    void dashRingGeometry()
+    {
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QFETCH(double, radius);
+        QFETCH(int, count);
+        QFETCH(double, lastGap);
+        const DashRing ring = dashRing(width, height);
+        QCOMPARE(ring.radius, radius);
+        QCOMPARE(ring.count, count);
+        if (count == 0)
+            return;
+        // Dashes 5 and gaps 4 along the circle; the rest of the circumference is the last gap.
+        QVERIFY(std::abs(ring.sweep * radius - 5) < 1e-9);
+        QVERIFY(std::abs(ring.step * radius - 9) < 1e-9);
+        const double left = 2 * std::numbers::pi * radius - (count - 1) * 9 - 5;
+        QVERIFY2(std::abs(left - lastGap) < 0.01, qPrintable(QString::number(left)));
+        QVERIFY(left >= 4 && left < 13);
+    }
+
+    // The first dash runs clockwise from the top, so just right of twelve o'clock is inked and
+    // just left of it lies in the widened last gap; the centre stays empty.
+    void dashRingPaintsClockwiseFromTheTop()
+    {
+        korvantis::ProfileDashRing item;
+        item.setSize(QSizeF(108, 108));
+        item.setColor(Qt::black);
+        QCOMPARE(item.dashCount(), 36);
+        QImage image(108, 108, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        item.paint(&painter);
+        painter.end();
+        const auto inked = [&image](double angleFromTop) {
+            // A point on the ring (radius 52 round the centre), clockwise from the top.
+            const int x = qRound(54 + 52 * std::sin(angleFromTop));
+            const int y = qRound(54 - 52 * std::cos(angleFromTop));
+            return qAlpha(image.pixel(x, y)) > 128;
+        };
+        const double pixel = 1.0 / 52; // one logical pixel along the ring, in radians
+        QVERIFY(inked(2.5 * pixel));   // inside the first dash
+        QVERIFY(!inked(-3.4 * pixel)); // the middle of the last gap
+        QVERIFY(!inked(7 * pixel));    // the gap after the first dash
+        QVERIFY(inked(11.5 * pixel));  // the second dash
+        QCOMPARE(qAlpha(image.pixel(54, 54)), 0);
+    }
 };
 
-QTEST_GUILESS_MAIN(TestProfileRules)
+QTEST_MAIN(TestProfileRules)
 #include "tst_profile_rules.moc"

@@ -667,6 +667,7 @@ QList<ViewCase> viewCases()
          {{u"profileId"_s, u"p1"_s}, {u"initialTab"_s, u"following"_s}}},
         {u"features/profiles/HelpCentreScreen.qml"_s, {}},
         {u"features/profiles/DottedProfileAvatar.qml"_s, {{u"username"_s, u"mia"_s}}},
+        {u"ui/ProfilePillButton.qml"_s, {{u"text"_s, u"Remove"_s}, {u"filled"_s, true}}},
         {u"features/profiles/ProfileSkeleton.qml"_s, {}},
         {u"features/profiles/SettingsHeader.qml"_s,
          {{u"bannerUrl"_s, u""_s}, {u"avatarUrl"_s, u""_s}, {u"canGoBack"_s, true}}},

@@ -14,9 +14,7 @@ Item {
     property real scale_: 1
 
     readonly property real _side: Math.min(width, height)
-    readonly property real ringRadius: _side / 2 - 2
-    readonly property real _circumference: 2 * Math.PI * ringRadius
-    readonly property int dashCount: ringRadius > 0 ? Math.floor(_circumference / 9) : 0
+    readonly property int dashCount: ring.dashCount
     readonly property string initial: username.length > 0 ? username.charAt(0).toUpperCase() : "?"
 
     implicitWidth: 108 * scale_
@@ -24,29 +22,10 @@ Item {
     Accessible.role: Accessible.Graphic
     Accessible.name: "Profile picture of " + (username.length > 0 ? username : "this user")
 
-    Canvas {
+    ProfileDashRing {
         id: ring
         anchors.fill: parent
-        onWidthChanged: requestPaint()
-        onHeightChanged: requestPaint()
-        onPaint: {
-            const ctx = getContext("2d");
-            ctx.reset();
-            if (avatar.dashCount <= 0)
-                return;
-            const r = avatar.ringRadius;
-            const sweep = 5 / avatar._circumference * 2 * Math.PI;
-            const step = 9 / avatar._circumference * 2 * Math.PI;
-            ctx.strokeStyle = Theme.profileRing;
-            ctx.lineWidth = 2;
-            ctx.lineCap = "butt";
-            for (let i = 0; i < avatar.dashCount; ++i) {
-                const start = -Math.PI / 2 + i * step;
-                ctx.beginPath();
-                ctx.arc(width / 2, height / 2, r, start, start + sweep, false);
-                ctx.stroke();
-            }
-        }
+        color: Theme.profileRing
     }
 
     Avatar {

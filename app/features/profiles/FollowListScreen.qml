@@ -184,12 +184,15 @@ Page {
                             font.pixelSize: screen.dp(12)
                         }
                     }
-                    Button {
+                    ProfilePillButton {
                         id: action
                         objectName: "followListAction"
                         visible: screen.ownList
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
+                        height: screen.dp(34)
+                        radius: screen.dp(10)
+                        fontSize: screen.dp(13)
                         text: lists.showFollowing ? "Unfollow" : "Remove"
                         Accessible.name: text + " " + rowItem.name
                         onClicked: confirm.ask(rowItem.key, rowItem.name)

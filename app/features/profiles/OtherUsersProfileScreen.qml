@@ -433,45 +433,25 @@ Page {
                 Row {
                     width: parent.width
                     spacing: screen.dp(10)
-                    Button {
+                    ProfilePillButton {
                         objectName: "followButton"
                         width: (parent.width - parent.spacing) / 2
                         height: screen.dp(42)
+                        radius: screen.dp(12)
+                        fontSize: screen.dp(14)
+                        filled: !profile.isFollowing
                         text: profile.followLabel
-                        Accessible.name: text
                         onClicked: profile.toggleFollow()
-                        contentItem: Text {
-                            text: profile.followLabel
-                            color: profile.isFollowing ? screen.textColor : "black"
-                            font.bold: true
-                            font.pixelSize: screen.dp(14)
-                            horizontalAlignment: Text.AlignHCenter
-                            verticalAlignment: Text.AlignVCenter
-                        }
-                        background: Rectangle {
-                            radius: screen.dp(12)
-                            color: profile.isFollowing ? Theme.profileSurface : Theme.accent
-                        }
                     }
-                    Button {
+                    ProfilePillButton {
                         objectName: "messageButton"
                         width: (parent.width - parent.spacing) / 2
                         height: screen.dp(42)
+                        radius: screen.dp(12)
+                        fontSize: screen.dp(14)
                         text: "Message"
                         Accessible.name: "Message " + profile.shownUsername
                         onClicked: profile.openMessage()
-                        contentItem: Text {
-                            text: "Message"
-                            color: screen.textColor
-                            font.bold: true
-                            font.pixelSize: screen.dp(14)
-                            horizontalAlignment: Text.AlignHCenter
-                            verticalAlignment: Text.AlignVCenter
-                        }
-                        background: Rectangle {
-                            radius: screen.dp(12)
-                            color: Theme.profileSurface
-                        }
                     }
                 }
 

@@ -196,6 +196,7 @@ Page {
                         contentItem: ProfileGlyph { name: "pencil"; size: 18; color: Theme.settingsSubtext }
                         onClicked: {
                             nameField.text = settings.username;
+                            nameField.typed = false;
                             renameDialog.open();
                         }
                     }
@@ -470,26 +471,37 @@ Page {
             TextField {
                 id: nameField
                 objectName: "renameField"
+                // Until the user types, the field follows the stored profile's name: the page
+                // starts from the opener's account map, which may hold an older one.
+                property bool typed: false
                 Layout.fillWidth: true
                 placeholderText: "Enter new username"
                 Accessible.name: "Enter new username"
+                onTextEdited: typed = true
                 onAccepted: saveName.clicked()
+                Connections {
+                    target: settings
+                    function onProfileChanged() {
+                        if (renameDialog.visible && !nameField.typed)
+                            nameField.text = settings.username;
+                    }
+                }
             }
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 10
-                Button {
+                ProfilePillButton {
                     objectName: "renameCancel"
                     Layout.fillWidth: true
                     text: "Cancel"
                     onClicked: renameDialog.close()
                 }
-                Button {
+                ProfilePillButton {
                     id: saveName
                     objectName: "renameSave"
                     Layout.fillWidth: true
                     text: "Save"
-                    highlighted: true
+                    filled: true
                     // An empty name keeps the dialog open.
                     onClicked: {
                         if (settings.rename(nameField.text))
@@ -525,17 +537,17 @@ Page {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 10
-                Button {
+                ProfilePillButton {
                     objectName: "logOutCancel"
                     Layout.fillWidth: true
                     text: "Cancel"
                     onClicked: logOutDialog.close()
                 }
-                Button {
+                ProfilePillButton {
                     objectName: "logOutConfirm"
                     Layout.fillWidth: true
                     text: "Log out"
-                    highlighted: true
+                    filled: true
                     onClicked: {
                         logOutDialog.close();
                         settings.signOut();
@@ -591,11 +603,18 @@ Page {
         height: parent ? parent.height : 0
         padding: 0
         modal: true
-        contentItem: Loader {
-            active: musicPicker.opened
-            sourceComponent: MusicScreen {
-                services: screen.services
-                onClosed: result => {
+        // Loaded by its address with the context given at creation (the picker starts loading at
+        // once): a bound inline component cannot be made inside the popup.
+        onOpened: musicLoader.setSource(Qt.resolvedUrl("../library/MusicScreen.qml"),
+                                        { services: screen.services })
+        onClosed: musicLoader.source = ""
+        Loader {
+            id: musicLoader
+            anchors.fill: parent
+            Connections {
+                target: musicLoader.item
+                ignoreUnknownSignals: true
+                function onClosed(result) {
                     musicPicker.close();
                     if (result)
                         settings.saveSong(Object.assign({}, result));

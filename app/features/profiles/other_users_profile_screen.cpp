@@ -3,6 +3,8 @@
 #include "data/auth_service.h"
 #include "data/community_repository.h"
 #include "data/follow_repository.h"
+#include "data/profile_links_repository.h"
+#include "data/profile_music_repository.h"
 #include "data/profile_repository.h"
 #include "utils/row_values.h"
 
@@ -151,7 +153,7 @@ QCoro::Task<void> OtherUsersProfileState::_load()
     const auto profile = co_await profilesRepo.wholeProfile(id);
     if (!profile.ok())
         co_return finish();
-    const auto song = co_await profilesRepo.activeSong(id);
+    const auto song = co_await ProfileMusicRepository(services).activeSong(id);
     if (!song.ok())
         co_return finish();
     const auto joinedIds = co_await communities.activeCommunityIds(id);
@@ -165,7 +167,7 @@ QCoro::Task<void> OtherUsersProfileState::_load()
         co_return finish();
     // The badge and the links are extras: their failure leaves them out.
     const auto badge = co_await profilesRepo.partnerBadge(id);
-    const auto links = co_await profilesRepo.profileLinks(id, profiles::MaxLinks);
+    const auto links = co_await ProfileLinksRepository(services).links(id);
     std::optional<QString> status;
     const QString viewer = co_await follows.viewerId();
     if (!viewer.isEmpty()) {

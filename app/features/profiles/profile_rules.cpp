@@ -4,6 +4,9 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 
 using namespace Qt::StringLiterals;
 
@@ -208,6 +211,21 @@ QString helpSubject(const QString& subject, const QString& category)
 QString helpPriority(bool requestedBackup)
 {
     return requestedBackup ? u"high"_s : u"normal"_s;
+}
+
+DashRing dashRing(double width, double height)
+{
+    constexpr double Dash = 5;
+    constexpr double Gap = 4;
+    DashRing ring;
+    ring.radius = std::min(width, height) / 2 - 2;
+    if (ring.radius <= 0)
+        return ring;
+    const double circumference = 2 * std::numbers::pi * ring.radius;
+    ring.count = int(std::floor(circumference / (Dash + Gap)));
+    ring.sweep = Dash / circumference * 2 * std::numbers::pi;
+    ring.step = (Dash + Gap) / circumference * 2 * std::numbers::pi;
+    return ring;
 }
 
 } // namespace korvantis::profiles

@@ -64,6 +64,19 @@ QString initialOf(const QString& name);
 // Whether a follow-list row stays under the search text.
 bool matchesSearch(const QVariantMap& row, const QString& search);
 
+// --- The dashed ring round another user's picture -------------------------------------------
+
+// Dashes 5 px long with 4 px gaps along a circle 2 px inside the box's shorter side, clockwise
+// from the top; what the circumference leaves over widens the gap before the first dash.
+struct DashRing
+{
+    double radius = 0;
+    int count = 0;    // none when the radius is not positive
+    double sweep = 0; // one dash, in radians
+    double step = 0;  // from one dash's start to the next, in radians
+};
+DashRing dashRing(double width, double height);
+
 // --- Links --------------------------------------------------------------------------------------
 
 constexpr int MaxLinks = 12;

@@ -3,6 +3,7 @@
 #include "data/auth_repository.h"
 #include "data/auth_service.h"
 #include "data/community_repository.h"
+#include "data/follow_repository.h"
 #include "data/profile_music_repository.h"
 #include "data/profile_repository.h"
 #include "data/storage_repository.h"
@@ -154,11 +155,12 @@ QCoro::Task<void> SettingsScreenState::_loadCounts()
     const QString id = countsUserId();
     if (id.isEmpty())
         co_return;
-    const auto followers = co_await ProfileRepository(m_services).followerCount(id);
+    const FollowRepository follows(m_services);
+    const auto followers = co_await follows.acceptedCount(id, false);
     if (!self)
         co_return;
     m_followersCount = followers.ok() ? followers.value() : 0;
-    const auto following = co_await ProfileRepository(m_services).followingCount(id);
+    const auto following = co_await follows.acceptedCount(id, true);
     if (!self)
         co_return;
     m_followingCount = following.ok() ? following.value() : 0;
