@@ -25,10 +25,16 @@ Page {
 
     signal finished(var rows)
 
+    // A stack that holds only this page (the chat's own pages in a wide tab) cannot pop it.
     function close(rows) {
         finished(rows);
-        if (StackView.view)
-            StackView.view.pop();
+        const view = StackView.view;
+        if (!view)
+            return;
+        if (view.depth > 1)
+            view.pop();
+        else
+            view.clear();
     }
 
     readonly property MomentShareScreenState shareState: share
