@@ -20,7 +20,11 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: "Close"
         Accessible.onPressAction: drawer.dismissed()
-        TapHandler { onTapped: drawer.dismissed() }
+        // A mouse area, not a tap handler: it keeps the press from the chat beneath.
+        MouseArea {
+            anchors.fill: parent
+            onClicked: drawer.dismissed()
+        }
     }
 
     Rectangle {
@@ -49,8 +53,10 @@ Item {
             border.width: 1
             border.color: Theme.onDarkHairline
         }
-        // Taps on the panel stay on the panel.
-        TapHandler {}
+        // Presses on the panel stay on the panel.
+        MouseArea {
+            anchors.fill: parent
+        }
 
         // The animations are made only while the drawer shows, and play while it is in use.
         Loader {
