@@ -2580,11 +2580,15 @@ private Q_SLOTS:
         STEP(click(shown(u"addButton"_s)));
         QObject* canvas = editor->property("canvasState").value<QObject*>();
         QTRY_COMPARE(canvas->property("layerCount").toInt(), 1);
+        QVERIFY(shown(u"textDropSheetHandle"_s));
 
         STEP(click(shown(u"textDropNext"_s)));
         QQuickItem* share = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((share = shown(u"communityMomentShareScreen"_s)), 10000);
         QTRY_VERIFY(!shown(u"textDropPages"_s)->property("busy").toBool());
+        // The sheet's handle steps aside for the page's title; the back arrow stands out.
+        QVERIFY(!shown(u"textDropSheetHandle"_s));
+        STEP(checkSeen(shownItem(share, u"momentShareClose"_s)));
         // An editor drop needs no file: Drop is ready at once and counts none.
         QQuickItem* drop = shownItem(share, u"momentShareDrop"_s);
         QVERIFY(drop);

@@ -130,6 +130,29 @@ Page {
             enabled: !share.isUploading
             Accessible.name: title.text
             onToggled: row.toggled(checked)
+            // The accent track tells on from off at a glance in both themes.
+            indicator: Rectangle {
+                implicitWidth: 44
+                implicitHeight: 24
+                x: toggle.leftPadding
+                y: (toggle.height - height) / 2
+                radius: height / 2
+                opacity: toggle.enabled ? 1 : 0.5
+                color: toggle.checked ? Theme.creationAccent : Theme.creationSurfaceHigh
+                border.width: 1
+                border.color: toggle.checked ? Theme.creationAccent : Theme.creationBorder
+                Rectangle {
+                    x: toggle.checked ? parent.width - width - 3 : 3
+                    y: 3
+                    width: parent.height - 6
+                    height: width
+                    radius: width / 2
+                    color: Theme.creationText
+                    Behavior on x {
+                        NumberAnimation { duration: 120 }
+                    }
+                }
+            }
         }
     }
 
@@ -189,6 +212,7 @@ Page {
                 objectName: "momentShareClose"
                 text: "\u2190"
                 font.pixelSize: 20
+                palette.buttonText: Theme.creationText
                 Accessible.name: "Back"
                 onClicked: page.close(null)
                 background: Rectangle {
@@ -721,6 +745,7 @@ Page {
                         color: "transparent"
                     }
                     text: "\u2715"
+                    palette.buttonText: Theme.ink
                     Accessible.name: "Close"
                     onClicked: titleSheet.close()
                 }
