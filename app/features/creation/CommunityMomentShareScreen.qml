@@ -580,6 +580,9 @@ Page {
                         anchors.fill: parent
                         visible: share.useCustomThumbnail && share.customThumbnailFile.length > 0
                         source: visible ? "file://" + share.customThumbnailFile : ""
+                        // A camera picture is decoded at the preview's size, not whole.
+                        sourceSize.width: width * 2
+                        sourceSize.height: height * 2
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
                     }
