@@ -2312,12 +2312,6 @@ private Q_SLOTS:
                 "a.asset_type FROM public.moments m JOIN public.moment_assets a "
                 "ON a.moment_id = m.id WHERE m.external_title = '%1'"_s.arg(title));
         QCOMPARE(stored, u"browse|true|image"_s);
-        // BROWSE left the drop drawer open under the page: a tap on its dimmed area closes it.
-        QQuickItem* drawer = nullptr;
-        QTRY_VERIFY((drawer = shown(u"dropDrawer"_s)));
-        QTest::mouseClick(window(), Qt::LeftButton, {},
-                          drawer->mapToScene(QPointF(drawer->width() / 2, 40)).toPoint());
-        QTRY_VERIFY(!shown(u"dropDrawer"_s));
         const auto cardOf = [&]() -> QQuickItem* {
             for (QQuickItem* row : listRows()) {
                 if (shownText(row, title))

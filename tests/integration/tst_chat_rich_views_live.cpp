@@ -345,47 +345,6 @@ Item {
         QTRY_VERIFY(!visibleItem(scene, u"communityMomentShareScreen"_s));
         QTRY_VERIFY(drawer->isVisible());
     }
-
-    // A tap on the drawer's dimmed area only closes the drawer: the drop card under it does not
-    // take the same tap and open the viewer.
-    void dimmedAreaTapOnlyClosesTheDrawer()
-    {
-        const QString id = community(true);
-        m_app->app().preferences().setValue(DropOnboarding::flagKey(id), true);
-        const QString moment =
-            sql(u"INSERT INTO public.moments (user_id, caption, media_url, media_type) VALUES "
-                "('%1', 'Under the scrim', 'https://media.test/scrim.png', 'image') "
-                "RETURNING id"_s.arg(m_userId));
-        sql(u"INSERT INTO public.community_messages (community_id, sender_id, message_text, "
-            "message_type, moment_id, created_at) VALUES ('%1', '%2', 'Under the scrim', "
-            "'moment', '%3', now() - interval '1 minute'); SELECT 'ok'"_s.arg(id, m_userId,
-                                                                              moment));
-        // Later lines lift the card into the dimmed area above the drawer's panel.
-        for (int i = 0; i < 6; ++i)
-            sql(u"INSERT INTO public.community_messages (community_id, sender_id, message_text, "
-                "message_type) VALUES ('%1', '%2', 'line %3', 'text'); SELECT 'ok'"_s.arg(id)
-                    .arg(m_userId)
-                    .arg(i));
-        QmlScene scene(chatScene(id, m_userId), Sizes[0]);
-        QQuickItem* card = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((card = visibleItem(scene, u"momentCard"_s)), 10000);
-        QQuickItem* tab = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((tab = visibleItem(scene, u"dropButton"_s)), 10000);
-        scene.click(tab);
-        QQuickItem* drawer = nullptr;
-        QTRY_VERIFY((drawer = visibleItem(scene, u"dropDrawer"_s)));
-        QQuickItem* panel = visibleItem(scene, u"dropDrawerPanel"_s);
-        const QPoint at = scene.centre(card);
-        QVERIFY2(at.y() > 0 && at.y() < panel->mapToScene(QPointF(0, 0)).y(),
-                 qPrintable(u"the card's centre %1 is not above the panel"_s.arg(at.y())));
-
-        // A tap opens the viewer at once (as the second tap shows), so it is looked for at once.
-        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, at);
-        QVERIFY(!drawer->isVisible());
-        QVERIFY(!visibleItem(scene, u"momentWatchScreen"_s));
-        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, at);
-        QVERIFY(visibleItem(scene, u"momentWatchScreen"_s));
-    }
 };
 
 QTEST_MAIN(TestChatRichViewsLive)

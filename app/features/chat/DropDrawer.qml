@@ -20,11 +20,7 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: "Close"
         Accessible.onPressAction: drawer.dismissed()
-        // A mouse area, not a tap handler: it keeps the press from the chat beneath.
-        MouseArea {
-            anchors.fill: parent
-            onClicked: drawer.dismissed()
-        }
+        TapHandler { onTapped: drawer.dismissed() }
     }
 
     Rectangle {
@@ -53,10 +49,8 @@ Item {
             border.width: 1
             border.color: Theme.onDarkHairline
         }
-        // Presses on the panel stay on the panel.
-        MouseArea {
-            anchors.fill: parent
-        }
+        // Taps on the panel stay on the panel.
+        TapHandler {}
 
         // The animations are made only while the drawer shows, and play while it is in use.
         Loader {
