@@ -2957,6 +2957,120 @@ private Q_SLOTS:
         STEP(click(shown(u"renameCancel"_s)));
         QTRY_VERIFY(!shown(u"renameDialog"_s));
     }
+
+    // --- Drop publishing: text drops ---
+    // A text drop from the chat: TEXT OR LINK, a canvas, a text in the editor, "Next" to the share
+    // page, its title and lock switch, Drop; the editor closes, the card is in the chat at once
+    // and the viewer plays the drop with the typed words on its canvas.
+    void publishTextDropFromChat()
+    {
+        STEP(beHomeAs(m_username, m_profileId));
+        const QString suffix = test::uniqueSuffix().left(4);
+        const QString words = u"Tide tables "_s + suffix;
+        const QString title = u"Harbour notes "_s + suffix;
+
+        STEP(openChat());
+        if (QQuickItem* start = shown(u"dropOnboardingStart"_s)) {
+            STEP(click(start));
+            QTRY_VERIFY(!shown(u"dropOnboardingStart"_s));
+        }
+        QQuickItem* item = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((item = shownItem(page(), u"dropButton"_s)), 10000);
+        // The tab stands partly out of the window: a press on its visible part.
+        STEP(waitStill(item));
+        QTest::mouseClick(window(), Qt::LeftButton, {},
+                          item->mapToScene(QPointF(16, item->height() / 2)).toPoint());
+        QTRY_VERIFY((item = shown(u"dropTextOrLink"_s)));
+        STEP(click(item));
+        QTRY_VERIFY((item = shown(u"canvasOption3"_s)));
+        STEP(click(item));
+        QQuickItem* editor = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((editor = shown(u"textDropEditorScreen"_s)), 10000);
+        // The story-mode introduction shows once per installation.
+        if ((item = shown(u"textDropIntroGotIt"_s))) {
+            STEP(click(item));
+            QTRY_VERIFY(!shown(u"textDropIntroGotIt"_s));
+        }
+        STEP(click(shown(u"textDropAddText"_s)));
+        QTRY_VERIFY((item = shown(u"mainTextField"_s)));
+        STEP(typeInto(item, words));
+        STEP(click(shown(u"addButton"_s)));
+        QObject* canvas = editor->property("canvasState").value<QObject*>();
+        QTRY_COMPARE(canvas->property("layerCount").toInt(), 1);
+        QVERIFY(shown(u"textDropSheetHandle"_s));
+
+        STEP(click(shown(u"textDropNext"_s)));
+        QQuickItem* share = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((share = shown(u"communityMomentShareScreen"_s)), 10000);
+        QTRY_VERIFY(!shown(u"textDropPages"_s)->property("busy").toBool());
+        // The sheet's handle steps aside for the page's title; the back arrow stands out.
+        QVERIFY(!shown(u"textDropSheetHandle"_s));
+        STEP(checkSeen(shownItem(share, u"momentShareClose"_s)));
+        // An editor drop needs no file: Drop is ready at once and counts none.
+        QQuickItem* drop = shownItem(share, u"momentShareDrop"_s);
+        QVERIFY(drop);
+        QVERIFY(drop->isEnabled());
+        QCOMPARE(drop->property("text").toString(), u"Drop "_s);
+
+        STEP(click(shownItem(share, u"externalTitleCard"_s)));
+        QQuickItem* field = nullptr;
+        QTRY_VERIFY((field = shown(u"externalTitleEditor"_s)));
+        STEP(typeInto(field, title));
+        STEP(click(shown(u"externalTitleDone"_s)));
+        QTRY_VERIFY(!shown(u"externalTitleEditor"_s));
+        STEP(checkText(share, title));
+        // Unlocked, so that its creator sees it play without paying for it.
+        QQuickItem* monetize = shownItem(share, u"monetizeSwitch"_s);
+        STEP(scrollTo(monetize));
+        STEP(click(monetize));
+        QTRY_VERIFY(!monetize->property("checked").toBool());
+        QTRY_VERIFY(!shownItem(share, u"unlockChoice1"_s));
+        STEP(checkControlsNamed(u"text drop share"_s));
+        shot(u"50-text-drop-share"_s);
+        STEP(click(drop));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(u"textDropEditorScreen"_s), 15000);
+        QCOMPARE(pageName(), u"communityMessagesScreen"_s);
+        const QString momentId =
+            sql(u"SELECT id FROM public.moments WHERE external_title = '%1'"_s.arg(title));
+        QVERIFY2(!momentId.isEmpty(), qPrintable(title));
+        QCOMPARE(
+            sql(u"SELECT m.drop_type || '|' || m.media_url || '|' || m.is_locked || '|' || "
+                "m.bg_style || '|' || (m.moment_text_overlays -> 0 -> 'data' ->> 'text') || "
+                "'|' || a.r2_key || '|' || a.is_link || '|' || c.media_url FROM "
+                "public.moments m JOIN public.moment_assets a ON a.moment_id = m.id JOIN "
+                "public.community_messages c ON c.moment_id = m.id WHERE m.id = '%1'"_s.arg(
+                    momentId)),
+            u"text|inline://text-drop|false|3|%1|text-drop:%2|false|inline://text-drop/%2"_s.arg(
+                words, momentId));
+
+        const auto cardOf = [&]() -> QQuickItem* {
+            for (QQuickItem* row : listRows()) {
+                if (shownText(row, title))
+                    return shownItem(row, u"momentCard"_s);
+            }
+            return nullptr;
+        };
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = cardOf()), 10000);
+        STEP(scrollTo(card));
+        STEP(waitStill(card));
+        shot(u"51-text-drop-in-chat"_s);
+        STEP(click(card));
+        QTRY_VERIFY_WITH_TIMEOUT((m_viewer = shown(u"momentWatchScreen"_s)), 10000);
+        QQuickItem* stage = waitShown(u"momentStage"_s);
+        QVERIFY(stage);
+        QQuickItem* text = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((text = shownText(stage, words)), 10000);
+        QTRY_COMPARE(stage->opacity(), 1.0);
+        STEP(checkSeen(text, false));
+        QVERIFY(!shownItem(m_viewer, u"momentLockedOverlay"_s));
+        shot(u"52-text-drop-viewer"_s);
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
+        STEP(click(shownItem(page(), u"chatBackButton"_s)));
+        STEP(waitForPage(u"homeShell"_s));
+    }
 };
 
 // As main(): the web engine is readied before the application object exists.

@@ -305,6 +305,46 @@ private Q_SLOTS:
             QTRY_VERIFY(!named(scene, u"textDropEditorSheet"_s)->property("visible").toBool());
         }
     }
+
+    // A wide tab shows the chat with no route stack: BROWSE puts the share page on the chat's
+    // own pages, and its back arrow takes it off again, back to the chat and its drawer.
+    void sharePageLeavesTheChatsOwnPages()
+    {
+        const QString id = community(true);
+        m_app->app().preferences().setValue(DropOnboarding::flagKey(id), true);
+        QmlScene scene(uR"(
+Item {
+    id: root
+    Binding { target: Ui; property: "windowWidth"; value: root.width }
+    Binding { target: Ui; property: "windowHeight"; value: root.height }
+    CommunityMessagesScreen {
+        anchors.fill: parent
+        services: sceneServices
+        communityId: "%1"
+        profileId: "%2"
+        communityName: "Drop lab"
+    }
+}
+)"_s.arg(id, m_userId)
+                           .toUtf8(),
+                       QSize(700, 800));
+        QQuickItem* tab = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((tab = visibleItem(scene, u"dropButton"_s)), 10000);
+        scene.click(tab);
+        QQuickItem* drawer = nullptr;
+        QTRY_VERIFY((drawer = visibleItem(scene, u"dropDrawer"_s)));
+        scene.click(visibleItem(scene, u"dropBrowse"_s));
+        auto* pages = qobject_cast<QQuickItem*>(named(scene, u"chatPages"_s));
+        QVERIFY(pages);
+        QTRY_COMPARE(pages->property("depth").toInt(), 1);
+        QQuickItem* close = nullptr;
+        QTRY_VERIFY((close = visibleItem(scene, u"momentShareClose"_s)));
+        QTRY_VERIFY(!pages->property("busy").toBool());
+        scene.click(close);
+        QTRY_COMPARE(pages->property("depth").toInt(), 0);
+        QTRY_VERIFY(!visibleItem(scene, u"communityMomentShareScreen"_s));
+        QTRY_VERIFY(drawer->isVisible());
+    }
 };
 
 QTEST_MAIN(TestChatRichViewsLive)

@@ -93,6 +93,8 @@ Item {
         objectName: "textDropEditorSheet"
         property int canvas: 1
         property var opener: ({})
+        // The editor shows its share page.
+        property bool sharing: false
         parent: Overlay.overlay
         modal: true
         x: 0
@@ -107,7 +109,10 @@ Item {
             profileId: editorSheet.opener.profileId ?? null,
             canvasBgColor: editorSheet.canvas
         })
-        onClosed: editorLoader.source = ""
+        onClosed: {
+            editorLoader.source = "";
+            sharing = false;
+        }
         // Only the editor closes itself: its back button asks before work is thrown away.
         closePolicy: Popup.NoAutoClose
         Overlay.modal: Rectangle { color: Theme.dropEntryEditorScrim }
@@ -118,8 +123,10 @@ Item {
         background: Rectangle { radius: 30; color: "transparent" }
         contentItem: Item {
             clip: true
-            // The handle lets touches through.
+            // The handle lets touches through; it steps aside for the share page's title.
             Rectangle {
+                objectName: "textDropSheetHandle"
+                visible: !editorSheet.sharing
                 z: 1
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 9
@@ -142,6 +149,9 @@ Item {
         function onFinished(rows) {
             editorSheet.close();
             entry._merge(rows, false);
+        }
+        function onSharePageShown(shown) {
+            editorSheet.sharing = shown;
         }
     }
 }

@@ -25,10 +25,16 @@ Page {
 
     signal finished(var rows)
 
+    // A stack that holds only this page (the chat's own pages in a wide tab) cannot pop it.
     function close(rows) {
         finished(rows);
-        if (StackView.view)
-            StackView.view.pop();
+        const view = StackView.view;
+        if (!view)
+            return;
+        if (view.depth > 1)
+            view.pop();
+        else
+            view.clear();
     }
 
     readonly property MomentShareScreenState shareState: share
@@ -124,6 +130,29 @@ Page {
             enabled: !share.isUploading
             Accessible.name: title.text
             onToggled: row.toggled(checked)
+            // The accent track tells on from off at a glance in both themes.
+            indicator: Rectangle {
+                implicitWidth: 44
+                implicitHeight: 24
+                x: toggle.leftPadding
+                y: (toggle.height - height) / 2
+                radius: height / 2
+                opacity: toggle.enabled ? 1 : 0.5
+                color: toggle.checked ? Theme.creationAccent : Theme.creationSurfaceHigh
+                border.width: 1
+                border.color: toggle.checked ? Theme.creationAccent : Theme.creationBorder
+                Rectangle {
+                    x: toggle.checked ? parent.width - width - 3 : 3
+                    y: 3
+                    width: parent.height - 6
+                    height: width
+                    radius: width / 2
+                    color: Theme.creationText
+                    Behavior on x {
+                        NumberAnimation { duration: 120 }
+                    }
+                }
+            }
         }
     }
 
@@ -183,6 +212,7 @@ Page {
                 objectName: "momentShareClose"
                 text: "\u2190"
                 font.pixelSize: 20
+                palette.buttonText: Theme.creationText
                 Accessible.name: "Back"
                 onClicked: page.close(null)
                 background: Rectangle {
@@ -550,6 +580,9 @@ Page {
                         anchors.fill: parent
                         visible: share.useCustomThumbnail && share.customThumbnailFile.length > 0
                         source: visible ? "file://" + share.customThumbnailFile : ""
+                        // A camera picture is decoded at the preview's size, not whole.
+                        sourceSize.width: width * 2
+                        sourceSize.height: height * 2
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
                     }
@@ -715,6 +748,7 @@ Page {
                         color: "transparent"
                     }
                     text: "\u2715"
+                    palette.buttonText: Theme.ink
                     Accessible.name: "Close"
                     onClicked: titleSheet.close()
                 }

@@ -22,6 +22,8 @@ Item {
     property int canvasBgColor: 1
 
     signal finished(var rows)
+    // The share page is over the canvas (true) or has left it (false).
+    signal sharePageShown(bool shown)
 
     readonly property var fontFamilies: ["Inter", "Poppins", "Oswald", "InstagramSans", "Billabong",
         "Pacifico", "FjallaOne", "LolytaScript"]
@@ -111,6 +113,7 @@ Item {
         onDepthChanged: {
             if (depth === 1)
                 editor.isSaving = false;
+            editor.sharePageShown(depth > 1);
         }
     }
 
