@@ -2576,8 +2576,8 @@ private Q_SLOTS:
         if (!state->property("expanded").toBool())
             STEP(click(toggle));
         QTRY_VERIFY(state->property("expanded").toBool());
-        QQuickItem* create = shownItem(strip, u"createNoteButton"_s);
-        QVERIFY(create);
+        QQuickItem* create = nullptr;
+        QTRY_VERIFY((create = shownItem(strip, u"createNoteButton"_s)));
         // The row opens by growing its clipped height while the button already sits at its
         // place: until the whole button shows, its centre lies over the filter chips below.
         QTRY_VERIFY(create->mapRectToItem(strip, QRectF(0, 0, create->width(), create->height()))
