@@ -50,8 +50,10 @@ QList<KeyedRowModel::Field> cardFields()
 
 SavedResourcesScreenState::SavedResourcesScreenState(QObject* parent) : QObject(parent)
 {
+    // Parented, so that QML, which receives them from tab(), never takes them over and deletes
+    // them a second time.
     for (qsizetype i = 0; i < saved::tabs().size(); ++i)
-        m_tabs.push_back(std::make_unique<KeyedRowModel>(cardFields()));
+        m_tabs.push_back(std::make_unique<KeyedRowModel>(cardFields(), this));
 }
 
 SavedResourcesScreenState::~SavedResourcesScreenState() = default;
