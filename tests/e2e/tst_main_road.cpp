@@ -454,6 +454,26 @@ private:
         QTRY_VERIFY(shownItem(page(), u"messageList"_s));
     }
 
+    // The chat's drop card titled `title`, scrolled to, shown in a screenshot and opened in the
+    // moment viewer (m_viewer).
+    void openDropCard(const QString& title, const QString& step)
+    {
+        const auto cardOf = [&]() -> QQuickItem* {
+            for (QQuickItem* row : listRows()) {
+                if (shownText(row, title))
+                    return shownItem(row, u"momentCard"_s);
+            }
+            return nullptr;
+        };
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = cardOf()), 10000);
+        STEP(scrollTo(card));
+        STEP(waitStill(card));
+        shot(step);
+        STEP(click(card));
+        QTRY_VERIFY_WITH_TIMEOUT((m_viewer = shown(u"momentWatchScreen"_s)), 10000);
+    }
+
     // Right click on the message showing `text` opens the actions sheet; answers it.
     QObject* openActions(const QString& text)
     {
@@ -2317,20 +2337,7 @@ private Q_SLOTS:
                 "a.asset_type FROM public.moments m JOIN public.moment_assets a "
                 "ON a.moment_id = m.id WHERE m.external_title = '%1'"_s.arg(title));
         QCOMPARE(stored, u"browse|true|image"_s);
-        const auto cardOf = [&]() -> QQuickItem* {
-            for (QQuickItem* row : listRows()) {
-                if (shownText(row, title))
-                    return shownItem(row, u"momentCard"_s);
-            }
-            return nullptr;
-        };
-        QQuickItem* card = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((card = cardOf()), 10000);
-        STEP(scrollTo(card));
-        STEP(waitStill(card));
-        shot(u"45-drop-in-chat"_s);
-        STEP(click(card));
-        QTRY_VERIFY_WITH_TIMEOUT((m_viewer = shown(u"momentWatchScreen"_s)), 10000);
+        STEP(openDropCard(title, u"45-drop-in-chat"_s));
         QQuickItem* sheet = nullptr;
         QTRY_VERIFY((sheet = shownItem(m_viewer, u"momentSheet"_s)));
         QTRY_COMPARE(sheet->opacity(), 1.0);
@@ -3044,20 +3051,7 @@ private Q_SLOTS:
             u"text|inline://text-drop|false|3|%1|text-drop:%2|false|inline://text-drop/%2"_s.arg(
                 words, momentId));
 
-        const auto cardOf = [&]() -> QQuickItem* {
-            for (QQuickItem* row : listRows()) {
-                if (shownText(row, title))
-                    return shownItem(row, u"momentCard"_s);
-            }
-            return nullptr;
-        };
-        QQuickItem* card = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((card = cardOf()), 10000);
-        STEP(scrollTo(card));
-        STEP(waitStill(card));
-        shot(u"51-text-drop-in-chat"_s);
-        STEP(click(card));
-        QTRY_VERIFY_WITH_TIMEOUT((m_viewer = shown(u"momentWatchScreen"_s)), 10000);
+        STEP(openDropCard(title, u"51-text-drop-in-chat"_s));
         QQuickItem* stage = waitShown(u"momentStage"_s);
         QVERIFY(stage);
         QQuickItem* text = nullptr;
