@@ -211,6 +211,27 @@ private Q_SLOTS:
         QVERIFY(!idsOf(stranger->notes()).contains(m_sharedId));
     }
 
+    // Another account taking over the strip (an account switch, the session moved) reads it
+    // afresh: what the previous reader loaded goes at once.
+    void accountChangeReloads()
+    {
+        QVERIFY(!m_sharedId.isEmpty());
+        auto client = m_backend->makeClient();
+        QVERIFY(
+            QCoro::waitFor(client->auth().setSession(*m_follower->auth().currentSession())).ok());
+        auto state = open(client.get());
+        state->setProfileId(m_followerId);
+        state->start();
+        QVERIFY(idsOf(state->notes()).contains(m_sharedId));
+
+        QVERIFY(QCoro::waitFor(client->auth().setSession(std::nullopt)).ok());
+        QSignalSpy loaded(state.get(), &ThoughtsManagerState::notesLoaded);
+        state->setProfileId(u"an-account-without-a-session"_s);
+        QVERIFY(state->notes().isEmpty());
+        QVERIFY(loaded.wait(10000));
+        QVERIFY(!idsOf(state->notes()).contains(m_sharedId));
+    }
+
     void leavesTheStripAfterADay()
     {
         auto later = open(m_follower.get(),

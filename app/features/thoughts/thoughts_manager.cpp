@@ -169,8 +169,14 @@ void ThoughtsManagerState::setProfileId(const QString& id)
     if (id == m_profileId)
         return;
     m_profileId = id;
-    m_notesModel.recompute();
-    setNotes(m_notes);
+    if (m_started) {
+        // Another account reads the strip now: what the previous one could read goes at once.
+        setNotes({});
+        _loadNotes();
+    } else {
+        m_notesModel.recompute();
+        setNotes(m_notes);
+    }
     Q_EMIT profileChanged();
 }
 
@@ -260,9 +266,12 @@ QCoro::Task<void> ThoughtsManagerState::_loadNotes()
     if (!m_repository->hasBackend())
         co_return;
     QPointer<ThoughtsManagerState> self(this);
+    // Only the latest load is shown: an earlier one may answer for another account.
+    const quint64 load = ++m_loads;
+    const auto current = [&] { return self && load == m_loads; };
     const QString since = isoUtc(m_services.now().addSecs(-WindowSeconds));
     const auto answer = co_await m_repository->notesSince(since);
-    if (!self)
+    if (!current())
         co_return;
     if (!answer.ok()) {
         qCWarning(lcBackend).noquote()
@@ -287,7 +296,7 @@ QCoro::Task<void> ThoughtsManagerState::_loadNotes()
     if (!rows.isEmpty()) {
         if (supabase::Client* client = m_services.backend()) {
             const auto found = co_await ProfileStore::of(client)->profiles(authors);
-            if (!self)
+            if (!current())
                 co_return;
             if (found.ok()) {
                 for (const QVariant& profile : found.value())
@@ -295,7 +304,7 @@ QCoro::Task<void> ThoughtsManagerState::_loadNotes()
             }
         }
         const QVariantList mediaRows = co_await m_repository->mediaRows(ids);
-        if (!self)
+        if (!current())
             co_return;
         media = thoughts::chooseMediaRows(mediaRows, giphyHost());
     }

@@ -194,6 +194,7 @@ private:
     QString m_profileId;
     QVariantMap m_profile;
     bool m_started = false;
+    quint64 m_loads = 0; // notes loads started
     bool m_shown = false;
     bool m_expanded = false;
     QVariantList m_notes;
