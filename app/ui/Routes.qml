@@ -59,6 +59,17 @@ QtObject {
         return drawer;
     }
 
+    // Leaves the page on top of `view`. A stack that holds only it (a tab's own pages in the wide
+    // layout, which start empty) is cleared: it cannot pop its last page.
+    function back(view) {
+        if (!view)
+            return;
+        if (view.depth > 1)
+            view.pop();
+        else
+            view.clear();
+    }
+
     function _arm(kind, ms, curve) {
         routes.entrance = kind ?? routes.fromRight;
         routes.duration = ms ?? 300;

@@ -3065,6 +3065,45 @@ private Q_SLOTS:
         STEP(click(shownItem(page(), u"chatBackButton"_s)));
         STEP(waitForPage(u"homeShell"_s));
     }
+
+    // --- Pages of a wide tab ---
+    // Wide, the settings page is a tab whose own pages start empty: the bio editor opened there
+    // closes with its back arrow and after Save, showing the settings again.
+    void settingsTabEditorCloses()
+    {
+        STEP(beHomeAs(m_username, m_profileId));
+        window()->resize(1400, 900);
+        QTRY_VERIFY(shown(u"rightSide"_s));
+        QQuickItem* menu = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((menu = shown(u"menuButton"_s)), 10000);
+        STEP(click(menu));
+        const auto openEditor = [&] {
+            QQuickItem* tile = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((tile = shown(u"addBioTile"_s)), 10000);
+            STEP(scrollTo(tile));
+            STEP(click(tile));
+            QTRY_VERIFY_WITH_TIMEOUT(shown(u"bioEditorScreen"_s), 10000);
+            QTRY_VERIFY(shown(u"bioField"_s) && shown(u"bioField"_s)->hasActiveFocus());
+        };
+        STEP(openEditor());
+        STEP(click(shown(u"bioEditorBack"_s)));
+        QTRY_VERIFY(!shown(u"bioEditorScreen"_s));
+        QTRY_VERIFY(shown(u"addBioTile"_s));
+
+        STEP(openEditor());
+        const QString bio = u"Wide tab bio "_s + test::uniqueSuffix();
+        QTest::keySequence(window(), QKeySequence::SelectAll);
+        QTest::keyClick(window(), Qt::Key_Delete);
+        typeKeys(bio);
+        QQuickItem* save = shown(u"bioSaveButton"_s);
+        STEP(checkSeen(save));
+        shot(u"60-wide-bio-editor"_s);
+        STEP(click(save));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(u"bioEditorScreen"_s), 10000);
+        QCOMPARE(sql(u"SELECT bio FROM public.profiles WHERE id = '%1'"_s.arg(m_profileId)), bio);
+        shot(u"61-wide-settings-after-save"_s);
+        window()->resize(390, 844);
+    }
 };
 
 // As main(): the web engine is readied before the application object exists.

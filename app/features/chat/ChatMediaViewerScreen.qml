@@ -43,7 +43,7 @@ Rectangle {
     function close() {
         closeRequested();
         if (StackView.view)
-            StackView.view.pop();
+            Routes.back(StackView.view);
     }
 
     Label {

@@ -113,7 +113,7 @@ Page {
         chat: chat
         baseColor: screen.baseColor
         canGoBack: screen.StackView.view !== null
-        onBack: screen.StackView.view.pop()
+        onBack: Routes.back(screen.StackView.view)
         onOpenSettings: {
             const settingsPage = screen.openPage(Qt.resolvedUrl("../management/CommunitySettingsScreen.qml"), {
                 services: screen.services,

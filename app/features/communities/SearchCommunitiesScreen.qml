@@ -152,7 +152,7 @@ Page {
                 objectName: "backButton"
                 Accessible.role: Accessible.Button
                 Accessible.name: "Back"
-                Accessible.onPressAction: screen.StackView.view.pop()
+                Accessible.onPressAction: Routes.back(screen.StackView.view)
                 // Only a pushed page closes; the shell's tab stays until the tab bar closes it.
                 visible: screen.StackView.view !== null
                 implicitWidth: 40
@@ -164,7 +164,7 @@ Page {
                     color: screen.textColor
                 }
                 TapHandler {
-                    onTapped: screen.StackView.view.pop()
+                    onTapped: Routes.back(screen.StackView.view)
                 }
             }
 

@@ -25,16 +25,9 @@ Page {
 
     signal finished(var rows)
 
-    // A stack that holds only this page (the chat's own pages in a wide tab) cannot pop it.
     function close(rows) {
         finished(rows);
-        const view = StackView.view;
-        if (!view)
-            return;
-        if (view.depth > 1)
-            view.pop();
-        else
-            view.clear();
+        Routes.back(StackView.view);
     }
 
     readonly property MomentShareScreenState shareState: share

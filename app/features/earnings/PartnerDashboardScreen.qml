@@ -71,7 +71,7 @@ Page {
             anchors.verticalCenter: parent.verticalCenter
             visible: screen.StackView.view !== null
             Accessible.name: "Back"
-            onClicked: screen.StackView.view.pop()
+            onClicked: Routes.back(screen.StackView.view)
             contentItem: EarnIcon { name: "back"; color: Theme.earnText; size: Ui.w(24) }
             background: null
         }

@@ -23,7 +23,7 @@ Page {
 
     function _close() {
         if (screen.StackView.view)
-            screen.StackView.view.pop();
+            Routes.back(screen.StackView.view);
     }
     StackView.onRemoved: screen.closed()
 

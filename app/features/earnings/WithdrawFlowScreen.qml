@@ -26,7 +26,7 @@ Page {
             screen.finished(ok);
         }
         if (screen.StackView.view)
-            screen.StackView.view.pop();
+            Routes.back(screen.StackView.view);
     }
 
     StackView.onRemoved: if (!_answered) { _answered = true; screen.finished(false); }

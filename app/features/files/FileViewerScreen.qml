@@ -35,7 +35,7 @@ Rectangle {
     function close() {
         closeRequested();
         if (StackView.view)
-            StackView.view.pop();
+            Routes.back(StackView.view);
     }
 
     function openExternally(fromPdfPanel) {

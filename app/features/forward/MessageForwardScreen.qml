@@ -39,7 +39,7 @@ Page {
 
     function _close() {
         if (screen.StackView.view)
-            screen.StackView.view.pop();
+            Routes.back(screen.StackView.view);
     }
 
     // The snack bar outlives the page: it is made on the window's overlay.

@@ -51,7 +51,7 @@ Page {
             anchors.verticalCenter: parent.verticalCenter
             Accessible.name: "Back"
             enabled: screen.StackView.view !== null
-            onClicked: screen.StackView.view.pop()
+            onClicked: Routes.back(screen.StackView.view)
             contentItem: InboxGlyph { name: "arrow_back"; color: screen.textColor; size: screen.dp(24) }
             background: null
         }

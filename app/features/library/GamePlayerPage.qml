@@ -32,7 +32,7 @@ Page {
 
     function _leave() {
         if (page.StackView.view)
-            page.StackView.view.pop();
+            Routes.back(page.StackView.view);
     }
 
     StackView.onRemoved: player.popAttempted()

@@ -38,7 +38,7 @@ Page {
     function _close(result) {
         screen.closed(result);
         if (screen.StackView.view)
-            screen.StackView.view.pop();
+            Routes.back(screen.StackView.view);
     }
 
     header: ToolBar {

@@ -137,9 +137,7 @@ Page {
             enabled: page.StackView.view !== null
             contentItem: SettingsIcon { name: "back"; size: Ui.w(24); color: Theme.ink }
             background: null
-            // Alone on a chat tab's own stack, the page is cleared to show the chat again.
-            onClicked: page.StackView.view.depth > 1 ? page.StackView.view.pop()
-                                                     : page.StackView.view.clear()
+            onClicked: Routes.back(page.StackView.view)
         }
         Button {
             id: saveButton

@@ -55,7 +55,7 @@ Page {
         onCloseRequested: (answer) => {
             screen.result = Object.assign(answer, unlocks.states());
             if (screen.StackView.view)
-                screen.StackView.view.pop();
+                Routes.back(screen.StackView.view);
             screen.closeRequested();
         }
         onSnackRequested: (text) => snack.show(text)

@@ -24,7 +24,7 @@ Page {
     function _close() {
         screen.finished();
         if (screen.StackView.view)
-            screen.StackView.view.pop();
+            Routes.back(screen.StackView.view);
     }
 
     BioEditorState {
@@ -61,6 +61,7 @@ Page {
                 font.weight: Font.Bold
             }
             ToolButton {
+                id: saveButton
                 objectName: "bioSaveButton"
                 background: null
                 text: "Save"
@@ -68,6 +69,13 @@ Page {
                 // Saving before the stored bio is in would erase it.
                 enabled: !editor.loading && !editor.saving
                 onClicked: editor.save(field.text)
+                contentItem: Label {
+                    text: saveButton.text
+                    color: Theme.settingsText
+                    opacity: saveButton.enabled ? 1 : 0.4
+                    font.pixelSize: 16
+                    font.weight: Font.DemiBold
+                }
             }
         }
     }

@@ -51,7 +51,7 @@ Page {
             anchors.verticalCenter: parent.verticalCenter
             Accessible.name: "Back"
             enabled: screen.StackView.view !== null
-            onClicked: screen.StackView.view.pop()
+            onClicked: Routes.back(screen.StackView.view)
             contentItem: Text {
                 text: "\u2190"
                 color: screen.textColor

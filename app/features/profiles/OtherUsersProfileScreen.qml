@@ -192,7 +192,7 @@ Page {
                     anchors.leftMargin: screen.dp(8)
                     anchors.verticalCenter: parent.verticalCenter
                     Accessible.name: "Back"
-                    onClicked: screen.StackView.view.pop()
+                    onClicked: Routes.back(screen.StackView.view)
                     contentItem: Text {
                         text: "\u2190"
                         color: screen.textColor

@@ -22,7 +22,7 @@ Page {
     function _close() {
         screen.finished();
         if (screen.StackView.view)
-            screen.StackView.view.pop();
+            Routes.back(screen.StackView.view);
     }
 
     function _edit(row) {

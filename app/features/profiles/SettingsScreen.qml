@@ -143,7 +143,7 @@ Page {
                 uploadingBanner: settings.uploadingBanner
                 uploadingAvatar: settings.uploadingAvatar
                 canGoBack: screen.StackView.view !== null && screen.StackView.index > 0
-                onBackClicked: screen.StackView.view.pop()
+                onBackClicked: Routes.back(screen.StackView.view)
                 onPhotoClicked: avatarOptions.open()
                 onBannerClicked: settings.pickBanner()
             }
