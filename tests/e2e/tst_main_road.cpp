@@ -474,6 +474,15 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT((m_viewer = shown(u"momentWatchScreen"_s)), 10000);
     }
 
+    // Escape closes the moment viewer; the chat's back arrow returns to the home page.
+    void leaveViewerAndChat()
+    {
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
+        STEP(click(shownItem(page(), u"chatBackButton"_s)));
+        STEP(waitForPage(u"homeShell"_s));
+    }
+
     // Right click on the message showing `text` opens the actions sheet; answers it.
     QObject* openActions(const QString& text)
     {
@@ -1436,10 +1445,7 @@ private Q_SLOTS:
         STEP(settled(0));
         STEP(checkText(m_viewer, u"1 / 2"_s));
 
-        QTest::keyClick(window(), Qt::Key_Escape);
-        QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
-        STEP(click(shownItem(page(), u"chatBackButton"_s)));
-        STEP(waitForPage(u"homeShell"_s));
+        STEP(leaveViewerAndChat());
     }
 
     // A restart lists the bound account; "Add another account", an e-mail code (read as
@@ -2342,10 +2348,7 @@ private Q_SLOTS:
         QTRY_VERIFY((sheet = shownItem(m_viewer, u"momentSheet"_s)));
         QTRY_COMPARE(sheet->opacity(), 1.0);
         shot(u"46-published-drop-viewer"_s);
-        QTest::keyClick(window(), Qt::Key_Escape);
-        QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
-        STEP(click(shownItem(page(), u"chatBackButton"_s)));
-        STEP(waitForPage(u"homeShell"_s));
+        STEP(leaveViewerAndChat());
     }
 
     // --- Other users' profiles (follow lists, follow and message) ---
@@ -3060,10 +3063,7 @@ private Q_SLOTS:
         STEP(checkSeen(text, false));
         QVERIFY(!shownItem(m_viewer, u"momentLockedOverlay"_s));
         shot(u"52-text-drop-viewer"_s);
-        QTest::keyClick(window(), Qt::Key_Escape);
-        QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
-        STEP(click(shownItem(page(), u"chatBackButton"_s)));
-        STEP(waitForPage(u"homeShell"_s));
+        STEP(leaveViewerAndChat());
     }
 
     // --- Pages of a wide tab ---
