@@ -24,9 +24,14 @@ struct Config
     int httpIdleTimeoutMs = 60000;                   // silent HTTP connections are closed
     qint64 maxFunctionBodyBytes = 1024 * 1024;
     qint64 maxStoryBytes = 40 * 1024 * 1024; // one file sent to the story-upload worker
-    int functionCallsKept = 1000;            // recorded function calls; the oldest go first
-    int otpSendLimit = 5;                    // per address within rateWindowSecs
-    int otpVerifyLimit = 10;                 // per address within rateWindowSecs
+    // Story bytes one signed-in user, and all anonymous uploads together, may store per window.
+    qint64 storyQuotaBytes = 400 * 1024 * 1024;
+    qint64 anonymousStoryQuotaBytes = 200 * 1024 * 1024;
+    int storyQuotaWindowSecs = 600;
+    QString publicUrl; // where clients reach the gateway; set from the port once listening
+    int functionCallsKept = 1000; // recorded function calls; the oldest go first
+    int otpSendLimit = 5;         // per address within rateWindowSecs
+    int otpVerifyLimit = 10;      // per address within rateWindowSecs
     int rateWindowSecs = 600;
     int otpTtlSecs = 3600;
     int realtimeIdleTimeoutMs = 60000;

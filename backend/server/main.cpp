@@ -1,3 +1,4 @@
+#include "log_file.h"
 #include "server.h"
 
 #include <QCommandLineParser>
@@ -84,11 +85,49 @@ int main(int argc, char* argv[])
     const QCommandLineOption callsKept(u"function-calls-kept"_s,
                                        u"Recorded function calls kept (oldest dropped)"_s, u"n"_s,
                                        u"1000"_s);
-    parser.addOptions(
-        {port,        portFile,        pg,       secretFile,  dataDir,        testHooks,
-         ttl,         idSecret,        maxBody,  maxStory,    maxStory,       sendLimit,
-         verifyLimit, window,          idle,     maxBuffered, maxConnections, headerTimeout,
-         httpIdle,    maxFunctionBody, callsKept});
+    const QCommandLineOption storyQuota(u"story-quota-bytes"_s,
+                                        u"Story bytes one signed-in user stores per window"_s,
+                                        u"n"_s, QString::number(400 * 1024 * 1024));
+    const QCommandLineOption anonymousStoryQuota(
+        u"anonymous-story-quota-bytes"_s,
+        u"Story bytes all uploads without a session store together per window"_s, u"n"_s,
+        QString::number(200 * 1024 * 1024));
+    const QCommandLineOption storyWindow(
+        u"story-quota-window"_s, u"The story quotas' window in seconds"_s, u"s"_s, u"600"_s);
+    const QCommandLineOption publicUrl(
+        u"public-url"_s, u"Base URL clients reach the gateway at (default: its own address)"_s,
+        u"url"_s);
+    const QCommandLineOption logFile(u"log-file"_s,
+                                     u"Write the log here (else to standard error)"_s, u"path"_s);
+    const QCommandLineOption logMax(u"log-max-bytes"_s,
+                                    u"Size past which the log file moves to FILE.1"_s, u"n"_s,
+                                    QString::number(10 * 1024 * 1024));
+    parser.addOptions({port,
+                       portFile,
+                       pg,
+                       secretFile,
+                       dataDir,
+                       testHooks,
+                       ttl,
+                       idSecret,
+                       maxBody,
+                       maxStory,
+                       sendLimit,
+                       verifyLimit,
+                       window,
+                       idle,
+                       maxBuffered,
+                       maxConnections,
+                       headerTimeout,
+                       httpIdle,
+                       maxFunctionBody,
+                       callsKept,
+                       storyQuota,
+                       anonymousStoryQuota,
+                       storyWindow,
+                       publicUrl,
+                       logFile,
+                       logMax});
     parser.process(app);
 
     if (!parser.isSet(pg) || !parser.isSet(secretFile) || !parser.isSet(dataDir)) {
@@ -132,8 +171,17 @@ int main(int argc, char* argv[])
     config.maxFunctionBodyBytes = number(maxFunctionBody);
     config.maxStoryBytes = number(maxStory);
     config.functionCallsKept = static_cast<int>(number(callsKept));
+    config.storyQuotaBytes = number(storyQuota);
+    config.anonymousStoryQuotaBytes = number(anonymousStoryQuota);
+    config.storyQuotaWindowSecs = static_cast<int>(number(storyWindow));
+    config.publicUrl = parser.value(publicUrl);
+    const qint64 logMaxBytes = number(logMax);
     if (!ok || number(port) > 65535) {
         qCritical("numeric options must be non-negative integers (and a valid port)");
+        return 2;
+    }
+    if (parser.isSet(logFile) && !logfile::install(parser.value(logFile), logMaxBytes)) {
+        qCritical("cannot write %s", qPrintable(parser.value(logFile)));
         return 2;
     }
     config.pgConnInfo = parser.value(pg).toUtf8();

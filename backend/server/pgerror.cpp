@@ -18,6 +18,9 @@ int statusFor(const QString& state, const QString& role)
         return 405;
     if (state == u"P0001"_s)
         return 400;
+    // A procedure's "no such row" (no_data_found) names a missing thing, not a server fault.
+    if (state == u"P0002"_s)
+        return 404;
     if (state.startsWith(u"08"_s) || state.startsWith(u"53"_s))
         return 503;
     if (state.startsWith(u"28"_s) || state.startsWith(u"0L"_s) || state.startsWith(u"0P"_s))

@@ -73,6 +73,8 @@ quint16 Gateway::start(QString* error)
         *error = u"cannot listen on 127.0.0.1:%1"_s.arg(m_config.port);
         return 0;
     }
+    if (m_config.publicUrl.isEmpty())
+        m_config.publicUrl = u"http://127.0.0.1:%1"_s.arg(m_listener.serverPort());
     return m_listener.serverPort();
 }
 

@@ -20,30 +20,66 @@ HttpResponse failure(int status, const QString& message)
     return HttpResponse::json(status, QJsonObject{{u"error"_s, message}});
 }
 
-// A header parameter such as name="file"; quotes optional.
+// A header parameter such as name="file"; quotes optional. A quoted value may hold ';' and
+// backslash-escaped characters.
 QString parameter(const QByteArray& header, const QByteArray& key)
 {
-    for (const QByteArray& piece : header.split(';')) {
-        const QByteArray item = piece.trimmed();
-        const qsizetype eq = item.indexOf('=');
-        if (eq <= 0 || item.left(eq).trimmed().toLower() != key)
+    qsizetype at = 0;
+    while (at < header.size()) {
+        const qsizetype semicolon = header.indexOf(';', at);
+        const qsizetype eq = header.indexOf('=', at);
+        if (eq < 0)
+            return {};
+        if (semicolon >= 0 && semicolon < eq) {
+            at = semicolon + 1;
             continue;
-        QByteArray value = item.mid(eq + 1).trimmed();
-        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
-            value = value.mid(1, value.size() - 2);
-        return QString::fromUtf8(value);
+        }
+        const QByteArray name = header.mid(at, eq - at).trimmed().toLower();
+        at = eq + 1;
+        while (at < header.size() && (header[at] == ' ' || header[at] == '\t'))
+            ++at;
+        QByteArray value;
+        if (at < header.size() && header[at] == '"') {
+            for (++at; at < header.size() && header[at] != '"'; ++at) {
+                if (header[at] == '\\' && at + 1 < header.size())
+                    ++at;
+                value += header[at];
+            }
+            const qsizetype end = header.indexOf(';', at);
+            at = end < 0 ? header.size() : end + 1;
+        } else {
+            const qsizetype end = header.indexOf(';', at);
+            value = header.mid(at, end < 0 ? -1 : end - at).trimmed();
+            at = end < 0 ? header.size() : end + 1;
+        }
+        if (name == key)
+            return QString::fromUtf8(value);
     }
     return {};
 }
 
-// A stored name keeps the uploader's last path segment, without anything a path could use.
+// The longest stored name, in bytes (file systems allow 255).
+constexpr qsizetype kMaxNameBytes = 200;
+
+// A stored name keeps the uploader's last path segment, without anything a path could use;
+// empty when it cannot be kept whole.
 QString safeFileName(const QString& raw)
 {
     QString name = raw.section(u'/', -1).section(u'\\', -1);
-    name.remove(QChar(0));
+    if (name.contains(QChar(0)) || name.toUtf8().size() > kMaxNameBytes)
+        return {};
     if (name.isEmpty() || name == u"."_s || name == u".."_s)
         return u"file"_s;
-    return name.left(200);
+    return name;
+}
+
+// Types a browser shows without running anything; every other file is served as a download.
+bool inlineType(const QString& mime)
+{
+    if (mime == u"image/svg+xml"_s)
+        return false;
+    return mime.startsWith(u"image/"_s) || mime.startsWith(u"video/"_s) ||
+           mime.startsWith(u"audio/"_s);
 }
 
 QString megabytes(qint64 bytes)
@@ -131,10 +167,13 @@ HttpResponse StoryWorker::handle(const HttpRequest& request)
 HttpResponse StoryWorker::upload(const HttpRequest& request)
 {
     // A token, when sent, must be ours; an upload without one is the anonymous road.
+    QString uploader;
     if (!request.header("authorization").isEmpty()) {
         QString problem;
-        if (!authenticate(request, m_config.jwtSecret, &problem))
+        const auto caller = authenticate(request, m_config.jwtSecret, &problem);
+        if (!caller)
             return failure(401, problem);
+        uploader = caller->claims.value(u"sub"_s).toString();
     }
     const auto parts = parseMultipart(request.header("content-type"), request.body);
     if (!parts)
@@ -153,9 +192,13 @@ HttpResponse StoryWorker::upload(const HttpRequest& request)
         return failure(400, u"The upload names no user."_s);
     if (file->body.size() > m_config.maxStoryBytes)
         return failure(413, tooLargeMessage(m_config.maxStoryBytes));
+    const QString name = safeFileName(file->fileName);
+    if (name.isEmpty())
+        return failure(400, u"The file name is too long or not valid."_s);
+    if (!reserveQuota(uploader, file->body.size()))
+        return failure(429, u"Too many uploads: try again in a few minutes."_s);
 
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QString name = safeFileName(file->fileName);
     const QString folder = QDir(m_dir).filePath(id);
     QSaveFile out(QDir(folder).filePath(name));
     if (!QDir().mkpath(folder) || !out.open(QIODevice::WriteOnly) ||
@@ -163,11 +206,8 @@ HttpResponse StoryWorker::upload(const HttpRequest& request)
         return failure(500, u"The file could not be stored."_s);
 
     const QString key = u"stories/%1/%2"_s.arg(id, name);
-    QByteArray host = request.header("host");
-    if (host.isEmpty())
-        host = "127.0.0.1";
-    const QString url = u"http://%1/stories/files/%2/%3"_s.arg(
-        QString::fromUtf8(host), id, QString::fromUtf8(QUrl::toPercentEncoding(name)));
+    const QString url = u"%1/stories/files/%2/%3"_s.arg(
+        m_config.publicUrl, id, QString::fromUtf8(QUrl::toPercentEncoding(name)));
     return HttpResponse::json(200, QJsonObject{{u"file_url"_s, url},
                                                {u"r2_key"_s, key},
                                                {u"storage_provider"_s, u"local"_s},
@@ -194,8 +234,34 @@ HttpResponse StoryWorker::serve(const HttpRequest& request)
     response.status = 200;
     if (request.method != "HEAD")
         response.file = std::move(body);
-    response.withHeader(
-        "Content-Type",
-        QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension).name().toUtf8());
-    return response;
+    const QString mime =
+        QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension).name();
+    response.withHeader("X-Content-Type-Options", "nosniff");
+    if (inlineType(mime))
+        return response.withHeader("Content-Type", mime.toUtf8());
+    return response.withHeader("Content-Type", "application/octet-stream")
+        .withHeader("Content-Disposition", "attachment");
+}
+
+bool StoryWorker::reserveQuota(const QString& user, qint64 bytes)
+{
+    const qint64 quota =
+        user.isEmpty() ? m_config.anonymousStoryQuotaBytes : m_config.storyQuotaBytes;
+    const QMutexLocker locker(&m_quotaLock);
+    // Forget expired uploads everywhere, so that the table holds only current uploaders.
+    for (auto it = m_recent.begin(); it != m_recent.end();) {
+        it->removeIf([](const Upload& upload) { return upload.expires.hasExpired(); });
+        it = it->isEmpty() ? m_recent.erase(it) : std::next(it);
+    }
+    QList<Upload>& recent = m_recent[user];
+    qint64 used = 0;
+    for (const Upload& upload : recent)
+        used += upload.bytes;
+    if (used + bytes > quota) {
+        if (recent.isEmpty())
+            m_recent.remove(user);
+        return false;
+    }
+    recent.append({QDeadlineTimer(qint64(m_config.storyQuotaWindowSecs) * 1000), bytes});
+    return true;
 }

@@ -3,6 +3,10 @@
 #include "config.h"
 #include "http.h"
 
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QList>
+#include <QMutex>
 #include <optional>
 
 // The local story-upload worker: POST /stories/upload takes one multipart file (with the text
@@ -23,9 +27,20 @@ public:
 private:
     HttpResponse upload(const HttpRequest& request);
     HttpResponse serve(const HttpRequest& request);
+    // Books bytes against the uploader's quota (an empty user: the anonymous one); false
+    // when they do not fit.
+    bool reserveQuota(const QString& user, qint64 bytes);
+
+    struct Upload
+    {
+        QDeadlineTimer expires;
+        qint64 bytes;
+    };
 
     const Config& m_config;
     QString m_dir;
+    QMutex m_quotaLock; // uploads run on the gateway's worker threads
+    QHash<QString, QList<Upload>> m_recent;
 };
 
 // One part of a multipart/form-data body.

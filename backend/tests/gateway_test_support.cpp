@@ -48,6 +48,14 @@ Backend Backend::load()
     b.idTokenSecret = env.value("LOCALBACKEND_ID_TOKEN_SECRET");
     b.pgConnInfo = "host=" + env.value("PGHOST") + " port=" + env.value("PGPORT") +
                    " dbname=" + env.value("PGDATABASE") + " user=" + env.value("PGUSER");
+    b.kycUrl = QUrl(QString::fromUtf8(env.value("KYC_API_BASE_URL")));
+    return b;
+}
+
+Backend Backend::identityStandin() const
+{
+    Backend b = *this;
+    b.url = kycUrl;
     return b;
 }
 

@@ -32,6 +32,10 @@ struct Backend
     QByteArray jwtSecret;
     QByteArray idTokenSecret;
     QByteArray pgConnInfo;
+    QUrl kycUrl; // the identity stand-in
+
+    // The same backend with requests going to the identity stand-in.
+    Backend identityStandin() const;
 
     // Fails the calling test (QSKIP is not an option: the fixture must be there).
     static Backend load();

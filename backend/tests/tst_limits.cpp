@@ -3,8 +3,12 @@
 // fixture's database.
 #include "gateway_test_support.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -74,6 +78,33 @@ bool waitClosed(QTcpSocket& socket, int timeoutMs = 20000)
     return socket.state() == QAbstractSocket::UnconnectedState;
 }
 
+// Uploads one story file as a client would, but with a Host header of the caller's choosing.
+Reply uploadStory(const Backend& backend, const QByteArray& fileName, const QByteArray& bytes,
+                  const QByteArray& authorization = {})
+{
+    const QByteArray boundary = "story-boundary";
+    const QByteArray body = "--" + boundary +
+                            "\r\nContent-Disposition: form-data; name=\"user_id\"\r\n\r\nu1\r\n"
+                            "--" +
+                            boundary +
+                            "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
+                            fileName + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" +
+                            bytes + "\r\n--" + boundary + "--\r\n";
+    QByteArray head = "POST /stories/upload HTTP/1.1\r\nHost: evil.example\r\n"
+                      "Content-Type: multipart/form-data; boundary=" +
+                      boundary + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+    if (!authorization.isEmpty())
+        head += "Authorization: " + authorization + "\r\n";
+    return backend.raw(head + "Connection: close\r\n\r\n" + body).value(0);
+}
+
+QByteArray bearerFor(const Backend& backend, const QString& user)
+{
+    return "Bearer " + backend.token({{u"sub"_s, user},
+                                      {u"role"_s, u"authenticated"_s},
+                                      {u"exp"_s, QDateTime::currentSecsSinceEpoch() + 600}});
+}
+
 QByteArray get(const Backend& backend)
 {
     return "GET /rest/v1/nowhere HTTP/1.1\r\nHost: x\r\napikey: " + backend.anonKey + "\r\n\r\n";
@@ -99,6 +130,10 @@ private Q_SLOTS:
     void connectionCap();
     void bodyBudget();
     void functionBodiesAndRecords();
+    void storyUploads_data();
+    void storyUploads();
+    void storyQuotas();
+    void logFileRotates();
 
 private:
     Backend m_fixture;
@@ -228,6 +263,91 @@ void TestLimits::functionBodiesAndRecords()
     QCOMPARE(backend.sqlValue(u"SELECT string_agg(payload->>'toUserId', ',' ORDER BY id) "
                               "FROM local_backend.function_calls"_s),
              QStringList({marker + u'2', marker + u'3', marker + u'4'}).join(u','));
+}
+
+void TestLimits::storyUploads_data()
+{
+    QTest::addColumn<QByteArray>("fileName");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("storedAs");   // the name's end of file_url
+    QTest::addColumn<QByteArray>("servedType"); // Content-Type when fetched back
+    QTest::addColumn<bool>("download");         // served with Content-Disposition: attachment
+
+    QTest::newRow("picture") << QByteArray("p.png") << 200 << QByteArray("/p.png")
+                             << QByteArray("image/png") << false;
+    QTest::newRow("web page") << QByteArray("x.html") << 200 << QByteArray("/x.html")
+                              << QByteArray("application/octet-stream") << true;
+    QTest::newRow("vector picture") << QByteArray("v.svg") << 200 << QByteArray("/v.svg")
+                                    << QByteArray("application/octet-stream") << true;
+    QTest::newRow("semicolon in name") << QByteArray("a;b.png") << 200 << QByteArray("/a%3Bb.png")
+                                       << QByteArray("image/png") << false;
+    QTest::newRow("name over 255 bytes")
+        << QByteArray(300, 'n') + ".png" << 400 << QByteArray() << QByteArray() << false;
+}
+
+// Stored names stay whole or are refused, files come back with a type a browser will not run,
+// and file_url names the gateway's own address, not the request's Host.
+void TestLimits::storyUploads()
+{
+    QFETCH(QByteArray, fileName);
+    QFETCH(int, status);
+    QFETCH(QByteArray, storedAs);
+    QFETCH(QByteArray, servedType);
+    QFETCH(bool, download);
+
+    const OwnGateway gateway(m_fixture, {});
+    QVERIFY(gateway.started());
+    const Reply upload = uploadStory(gateway.backend, fileName, "<script>alert(1)</script>");
+    QCOMPARE(upload.status, status);
+    if (status != 200)
+        return;
+    const QByteArray url = upload.json()[u"file_url"_s].toString().toUtf8();
+    const QByteArray base = gateway.backend.url.toEncoded();
+    QVERIFY2(url.startsWith(QByteArray(base + "/stories/files/")), url.constData());
+    QVERIFY2(url.endsWith(storedAs), url.constData());
+    const Reply served = gateway.backend.send("GET", url.sliced(base.size()));
+    QCOMPARE(served.status, 200);
+    QCOMPARE(served.headers.value("content-type"), servedType);
+    QCOMPARE(served.headers.value("x-content-type-options"), QByteArray("nosniff"));
+    QCOMPARE(served.headers.value("content-disposition"),
+             download ? QByteArray("attachment") : QByteArray());
+}
+
+// Each signed-in user has a quota of their own; uploads without a session share one.
+void TestLimits::storyQuotas()
+{
+    const OwnGateway gateway(m_fixture, {u"--story-quota-bytes"_s, u"5000"_s,
+                                         u"--anonymous-story-quota-bytes"_s, u"3000"_s});
+    QVERIFY(gateway.started());
+    const Backend& b = gateway.backend;
+    const QByteArray piece(2000, 'x');
+    const QByteArray ann = bearerFor(b, gwtest::uniqueName(u"ann-"_s));
+    const QByteArray bob = bearerFor(b, gwtest::uniqueName(u"bob-"_s));
+
+    QCOMPARE(uploadStory(b, "a.png", piece).status, 200);
+    QCOMPARE(uploadStory(b, "a.png", piece).status, 429);
+    QCOMPARE(uploadStory(b, "a.png", piece, ann).status, 200);
+    QCOMPARE(uploadStory(b, "a.png", piece, ann).status, 200);
+    QCOMPARE(uploadStory(b, "a.png", piece, ann).status, 429);
+    QCOMPARE(uploadStory(b, "a.png", piece, bob).status, 200);
+}
+
+// The log keeps under its cap: past it the file moves to FILE.1 and a new one starts.
+void TestLimits::logFileRotates()
+{
+    QTemporaryDir logs;
+    const QString log = logs.filePath(u"gateway.log"_s);
+    {
+        const OwnGateway gateway(m_fixture,
+                                 {u"--log-file"_s, log, u"--log-max-bytes"_s, u"4000"_s});
+        QVERIFY(gateway.started());
+        for (int i = 0; i < 200; ++i)
+            gateway.backend.send("GET", "/rest/v1/nowhere");
+    }
+    QVERIFY(QFileInfo(log).size() <= 4000);
+    QVERIFY(QFileInfo(log + u".1"_s).size() > 0);
+    QVERIFY(QFileInfo(log + u".1"_s).size() <= 4000);
+    QCOMPARE(QDir(logs.path()).entryList(QDir::Files).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestLimits)

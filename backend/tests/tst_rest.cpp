@@ -472,6 +472,8 @@ void TestRest::badInput_data()
         R"({"p_tag":"a\u0000b"})");
     row("NUL in inserted text", "POST", "/rest/v1/gw_people", 400, u"22021"_s,
         R"({"name":"a\u0000b"})");
+    row("missing row in a procedure", "POST", "/rest/v1/rpc/community_review_join_request", 404,
+        u"P0002"_s, R"({"p_request_id":"no-such-request","p_action":"approved"})");
 }
 
 void TestRest::badInput()

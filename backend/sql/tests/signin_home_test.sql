@@ -361,7 +361,6 @@ DECLARE
   poll text;
   opt text;
   link text;
-  saved text;
 BEGIN
   INSERT INTO public.user_presence (user_id, online, current_chat_id, last_seen)
   VALUES (ava, true, pg_temp.v('own'), now())
@@ -389,14 +388,8 @@ BEGIN
   VALUES (message, community, ben, 'reply');
   ASSERT (SELECT count(*) FROM public.message_threads WHERE message_id = message) = 1;
 
-  INSERT INTO public.saved_community_resources (user_id, community_id, message_id, message_type,
-                                                message_text, sender_id, saved_at)
-  VALUES (ava, community, message, 'text', 'hi', ava, now())
-  ON CONFLICT (user_id, message_id) DO UPDATE SET saved_at = excluded.saved_at
-  RETURNING id INTO saved;
-  DELETE FROM public.saved_community_resources WHERE id = saved;
-  INSERT INTO public.saved_community_resources (id, user_id, message_id, saved_at)
-  VALUES (saved, ava, message, now());
+  -- Saved messages, bank accounts and partner requests need the owner's session
+  -- (owner_sessions_test covers them).
 
   INSERT INTO public.user_reports (reporter_id, reported_user_id, content_type, content_id,
                                    community_id, category, custom_note)
@@ -405,9 +398,10 @@ BEGIN
   VALUES (community, ava, 'Meetup', '', now(), 'Park');
   INSERT INTO public.community_reports (community_id, reporter_id, reason) VALUES (community, NULL, '');
 
-  INSERT INTO public.creator_partner_programs (creator_id, verified_badge, monetization_unlocked, is_active, updated_at)
-  VALUES (ava, true, true, true, now())
-  ON CONFLICT (creator_id) DO UPDATE SET verified_badge = excluded.verified_badge;
+  -- The badge and the unlock are the backend's (owner_sessions_test).
+  INSERT INTO public.creator_partner_programs (creator_id, is_active, updated_at)
+  VALUES (ava, true, now())
+  ON CONFLICT (creator_id) DO UPDATE SET is_active = excluded.is_active;
   ASSERT (SELECT program_tier FROM public.creator_partner_programs WHERE creator_id = ava) = 'standard';
 
   INSERT INTO public.mini_chat_read_states (chat_id, user_id, last_read_at)
@@ -459,11 +453,6 @@ BEGIN
                                                  requested_backup, status, priority, source, metadata)
   VALUES (ava, 'Account', 'Account', 'twelve chars+', false, 'open', 'normal', 'app_settings',
           '{"email": null}');
-  INSERT INTO public.saved_bank_accounts (user_id, bank_name, account_number_or_iban, bank_identifier,
-                                          is_default, is_active)
-  VALUES (ava, 'Bank', '123456', 'BIC', true, true);
-  INSERT INTO public.creator_connect (creator_id, request_type, message, item_details, status)
-  VALUES (ava, 'priority_support', 'm', NULL, 'pending');
 
   PERFORM count(*) FROM public.creator_wallets WHERE creator_id = ava;
   PERFORM count(*) FROM public.creator_zap_scores WHERE creator_id = ava;

@@ -215,18 +215,20 @@ SELECT pg_temp.check_writes('authenticated', pg_temp.v('cat'), ARRAY[
   ['UPDATE public.followers SET status = ''accepted'' WHERE id = :follow', '']
 ]);
 
--- The programme unlocks once the backend's numbers say so.
+-- The programme's unlock and badge are the backend's, even once the numbers say it is earned.
 INSERT INTO public.creator_zap_scores (creator_id, current_zap_score, lifetime_zap_score)
 VALUES (pg_temp.v('ava'), 60, 60);
 SELECT pg_temp.check_writes('authenticated', pg_temp.v('ava'), ARRAY[
-  ['INSERT INTO public.creator_partner_programs (creator_id, is_active, monetization_unlocked, program_tier) VALUES (:ava, true, true, ''standard'') ON CONFLICT (creator_id) DO UPDATE SET is_active = excluded.is_active', ''],
+  ['INSERT INTO public.creator_partner_programs (creator_id, is_active, monetization_unlocked, program_tier) VALUES (:ava, true, true, ''standard'') ON CONFLICT (creator_id) DO UPDATE SET is_active = excluded.is_active', '42501'],
+  ['INSERT INTO public.creator_partner_programs (creator_id, is_active, program_tier) VALUES (:ava, true, ''standard'') ON CONFLICT (creator_id) DO UPDATE SET is_active = excluded.is_active', ''],
   ['UPDATE public.creator_partner_programs SET verified_badge = true WHERE creator_id = :ava', '42501']
 ]);
 
--- Trust mode (the default) leaves these writes to the client, as the hosted protocol does.
+-- Trust mode (the default) leaves these writes to the client, as the hosted protocol does;
+-- verification stays the backend's.
 SET LOCAL app.trust_client_ids = 'on';
 SELECT pg_temp.check_writes('anon', NULL, ARRAY[
-  ['UPDATE public.profiles SET is_verified = true WHERE id = :ben', ''],
+  ['UPDATE public.profiles SET is_verified = true WHERE id = :ben', '42501'],
   ['UPDATE public.community_members SET status = ''active'' WHERE id = :banned', ''],
   ['INSERT INTO public.moment_viewer_unlocks (moment_id, viewer_id, monetize_count, unlock_required_count, unlocked_at) VALUES (:mo_ben, :ben, 0, 3, now())', '']
 ]);

@@ -94,12 +94,11 @@ SELECT pg_temp.expect('refusals lower nothing', pg_temp.balance('ann'), '12.5');
 SELECT pg_temp.expect('bob for ann', pg_temp.withdraw(pg_temp.v('bob'), pg_temp.v('ann'), 1, pg_temp.v('k3')), '42501');
 SELECT pg_temp.expect('anon for ann, strict', pg_temp.withdraw(NULL, pg_temp.v('ann'), 1, pg_temp.v('k3')), '42501');
 
--- Trust mode lets a mobile-authorised account (no session) name its id, but a session still
--- acts only for its own ids.
+-- Trust mode too: payouts need the owner's session.
 SET LOCAL app.trust_client_ids = 'on';
 SELECT pg_temp.expect('bob session for ann, trust', pg_temp.withdraw(pg_temp.v('bob'), pg_temp.v('ann'), 1, pg_temp.v('k3')), '42501');
-SELECT pg_temp.expect('anon for ann, trust', pg_temp.withdraw(NULL, pg_temp.v('ann'), 2.5, pg_temp.v('k4')), 'ok');
-SELECT pg_temp.expect('ann after both', pg_temp.balance('ann'), '10.0');
+SELECT pg_temp.expect('anon for ann, trust', pg_temp.withdraw(NULL, pg_temp.v('ann'), 2.5, pg_temp.v('k4')), '42501');
+SELECT pg_temp.expect('ann after both', pg_temp.balance('ann'), '12.5');
 SELECT pg_temp.expect('bob untouched', pg_temp.balance('bob'), '50');
 
 -- Clients read their own requests and write neither wallets nor requests.
