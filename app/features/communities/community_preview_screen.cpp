@@ -115,7 +115,7 @@ void CommunityPreviewScreenState::listenForMembership(const QString& me)
             const QJsonObject row = event.newRecord.isEmpty() ? event.oldRecord : event.newRecord;
             const QString community = row.value(u"community_id"_s).toString();
             if (community.isEmpty() || community == self->m_communityId)
-                self->_checkMembershipStatus();
+                self->_checkMembershipStatus(true);
         });
     channel->subscribe([](supabase::ChannelStatus, const QString&) {});
     m_membershipChannel = channel;
@@ -194,10 +194,11 @@ QCoro::Task<QString> CommunityPreviewScreenState::_resolveProfileId()
     co_return self ? sessionUserId(self->m_services.backend()) : QString();
 }
 
-QCoro::Task<void> CommunityPreviewScreenState::_checkMembershipStatus()
+QCoro::Task<void> CommunityPreviewScreenState::_checkMembershipStatus(bool quiet)
 {
     QPointer<CommunityPreviewScreenState> self(this);
-    setLoading(true);
+    if (!quiet)
+        setLoading(true);
     const QString me = co_await _resolveProfileId();
     if (!self)
         co_return;

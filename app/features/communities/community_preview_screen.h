@@ -88,7 +88,9 @@ public:
 
     // The operations behind the above; public so that tests can await them.
     QCoro::Task<QString> _resolveProfileId();
-    QCoro::Task<void> _checkMembershipStatus();
+    // `quiet`: a re-check while the page shows (a live change): the page keeps its face until
+    // the answer is known.
+    QCoro::Task<void> _checkMembershipStatus(bool quiet = false);
     QCoro::Task<void> _handleJoin();
     QCoro::Task<void> _handleDecline();
 
