@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QUrl>
 #include <supabase/client.h>
 #include <supabase/storage.h>
 
@@ -500,7 +501,11 @@ CommunityRepository::uploadAvatar(QString communityId, QString extension, QByteA
             co_return uploaded.error();
         if (!client)
             co_return noBackendError();
-        co_return client->storage().publicUrl(bucket, path).toString();
+        // The object keeps its name across changes: a version in the address makes every
+        // screen (and picture cache) that shows the old picture load the new one.
+        QUrl url = client->storage().publicUrl(bucket, path);
+        url.setQuery(u"v="_s + QString::number(services().now().toMSecsSinceEpoch()));
+        co_return url.toString();
     });
 }
 
@@ -1012,6 +1017,18 @@ QCoro::Task<supabase::Result<int>> CommunityRepository::activeMembershipCount(QS
                                  .eq(u"status"_s, u"active"_s)
                                  .execute());
     });
+}
+
+QList<supabase::PostgresChangesFilter>
+CommunityRepository::membershipChanges(const QString& communityId)
+{
+    return {{u"*"_s, u"public"_s, MembersTable, u"community_id=eq."_s + communityId},
+            {u"UPDATE"_s, u"public"_s, CommunitiesTable, u"id=eq."_s + communityId}};
+}
+
+supabase::PostgresChangesFilter CommunityRepository::membershipsOf(const QString& userId)
+{
+    return {u"*"_s, u"public"_s, MembersTable, u"user_id=eq."_s + userId};
 }
 
 } // namespace korvantis

@@ -14,6 +14,7 @@
 #include <QVariantMap>
 #include <optional>
 #include <supabase/error.h>
+#include <supabase/realtime.h>
 
 namespace korvantis {
 
@@ -141,7 +142,8 @@ public:
     // Every membership of the community with user_id and the columns above.
     QCoro::Task<supabase::Result<QVariantList>> communityMemberships(QString communityId) const;
 
-    // Uploads the community's picture (replacing one with the same extension); its public URL.
+    // Uploads the community's picture (replacing one with the same extension); its public URL,
+    // versioned by the upload time so that the changed picture has a new address.
     QCoro::Task<supabase::Result<QString>> uploadAvatar(QString communityId, QString extension,
                                                         QByteArray bytes) const;
     // The profile procedure: a blank name, picture or description keeps the stored one. The
@@ -201,6 +203,11 @@ public:
     // writes the settings the chat's send check reads (only_admins_can_send, the owner in
     // admin_ids). Times are local without an offset.
     static QVariantMap newCommunityRow(const NewCommunity& community, const QDateTime& now);
+    // Live: every change of the community's member rows (roles, mutes, removals, new members),
+    // then the updates of its own row (rules, name, picture).
+    static QList<supabase::PostgresChangesFilter> membershipChanges(const QString& communityId);
+    // Live: every change of the user's own member rows (added, approved, removed, left).
+    static supabase::PostgresChangesFilter membershipsOf(const QString& userId);
     // share_link and metadata.share_link of the community.
     QCoro::Task<supabase::Result<void>> setShareLink(QString communityId, QString link) const;
     // The backend procedure that makes the user an active member (the owner as "owner").

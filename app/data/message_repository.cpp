@@ -269,6 +269,12 @@ supabase::PostgresChangesFilter MessageRepository::reactionChanges(const QString
     return {u"*"_s, u"public"_s, ReactionsTable, u"message_id=in.("_s + quoted.join(u',') + u')'};
 }
 
+QList<supabase::PostgresChangesFilter>
+MessageRepository::membershipChanges(const QString& communityId)
+{
+    return CommunityRepository::membershipChanges(communityId);
+}
+
 QCoro::Task<supabase::Result<QVariantList>> MessageRepository::reactionsOf(QStringList messageIds)
 {
     co_return co_await onBackend(

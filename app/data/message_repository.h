@@ -92,6 +92,8 @@ public:
     // Every change of the reactions of these messages (the table has no community column, so
     // the chat names its messages); no ids: none.
     static supabase::PostgresChangesFilter reactionChanges(const QStringList& messageIds);
+    // The community's member rows and its own row (the community repository's).
+    static QList<supabase::PostgresChangesFilter> membershipChanges(const QString& communityId);
 
     // --- Reactions, pins and threads ---------------------------------------------------------
     // id, message_id, emoji and user_id of the reactions of `messageIds`, oldest first, in one

@@ -70,6 +70,14 @@ QtObject {
             view.clear();
     }
 
+    // Shows `text` in the snack bar of the page now on top of `view`, when that page has one
+    // (the home page does): for a page that closed itself and what opened it.
+    function tellTop(view, text) {
+        const top = view ? view.currentItem : null;
+        if (top && typeof top.showSnackBar === "function")
+            top.showSnackBar(text);
+    }
+
     function _arm(kind, ms, curve) {
         routes.entrance = kind ?? routes.fromRight;
         routes.duration = ms ?? 300;

@@ -1509,6 +1509,8 @@ private Q_SLOTS:
         QVERIFY(!m_newUserId.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(homeState()->property("activeProfileId").toString(), m_newUserId,
                                   5000);
+        // The finished sign-up pages are gone: home is the first page.
+        QTRY_COMPARE(routes()->property("depth").toInt(), 1);
         QTest::qWait(700);
         shot(u"12-new-home"_s);
     }
@@ -1703,6 +1705,11 @@ private Q_SLOTS:
                          "FROM public.community_members WHERE community_id = '%1' AND user_id = "
                          "'%2'"_s.arg(crew, m_newUserId)),
                      u"left,600.000000"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            shownNamedText(window()->contentItem(), u"snackBarText"_s,
+                           u"You left the community. You can rejoin after 10 minutes."_s),
+            5000);
+        shot(u"30-left-community"_s);
         // The home page no longer lists it.
         QTRY_VERIFY_WITH_TIMEOUT(!shown(u"communityCard_"_s + crew), 10000);
     }
@@ -3102,6 +3109,94 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!shown(u"bioEditorScreen"_s), 10000);
         QCOMPARE(sql(u"SELECT bio FROM public.profiles WHERE id = '%1'"_s.arg(m_profileId)), bio);
         shot(u"61-wide-settings-after-save"_s);
+        window()->resize(390, 844);
+    }
+
+    // --- Changes made elsewhere reach the open chat ---
+    // A member's open chat follows the admins' writes as they land: a mute closes the composer,
+    // unmuted while only admins may send it says that, and a removal closes the chat to the
+    // home page with a message.
+    void openChatFollowsMuteRulesAndRemoval()
+    {
+        STEP(beHomeAs(m_newUsername, m_newUserId));
+        const QString membership =
+            u"community_id = '%1' AND user_id = '%2'"_s.arg(m_communityId, m_newUserId);
+        const auto rejoin = [&] {
+            sql(u"INSERT INTO public.community_members (community_id, user_id, role, status) "
+                "VALUES ('%1', '%2', 'member', 'active') ON CONFLICT (community_id, user_id) DO "
+                "UPDATE SET role = 'member', status = 'active', muted = false"_s.arg(m_communityId,
+                                                                                     m_newUserId));
+        };
+        rejoin();
+        STEP(openChat());
+        if (QQuickItem* start = shown(u"dropOnboardingStart"_s)) {
+            STEP(click(start));
+            QTRY_VERIFY(!shown(u"dropOnboardingStart"_s));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(shownItem(page(), u"composerField"_s), 10000);
+
+        sql(u"UPDATE public.community_members SET muted = true WHERE "_s + membership);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownItem(page(), u"composerField"_s), 5000);
+        STEP(checkText(page(), u"Muted by admin"_s));
+        shot(u"62-muted-while-open"_s);
+
+        sql(u"UPDATE public.communities SET settings = coalesce(settings, '{}'::jsonb) || "
+            "'{\"only_admins_can_send\": true}' WHERE id = '%1'; UPDATE "
+            "public.community_members SET muted = false WHERE %2"_s.arg(m_communityId, membership));
+        QTRY_VERIFY_WITH_TIMEOUT(shownText(page(), u"Only admins can send messages"_s), 5000);
+        QVERIFY(!shownText(page(), u"Muted by admin"_s));
+        QVERIFY(!shownItem(page(), u"composerField"_s));
+        shot(u"63-only-admins-while-open"_s);
+
+        sql(u"UPDATE public.communities SET settings = settings - 'only_admins_can_send' WHERE "
+            "id = '%1'"_s.arg(m_communityId));
+        QTRY_VERIFY_WITH_TIMEOUT(shownItem(page(), u"composerField"_s), 5000);
+
+        sql(u"DELETE FROM public.community_members WHERE "_s + membership);
+        STEP(waitForPage(u"homeShell"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(shownNamedText(window()->contentItem(), u"snackBarText"_s,
+                                                u"You were removed from this community."_s),
+                                 5000);
+        shot(u"64-removed-while-open"_s);
+        rejoin();
+    }
+
+    // Wide: a profile opened as a tab from the search opens its follower list inside the tab,
+    // and the list's back arrow returns to the profile.
+    void wideProfileTabOpensFollowList()
+    {
+        STEP(beHomeAs(m_username, m_profileId));
+        QString peerName;
+        const QString peer = m_backend->createProfileOrWarn(&peerName);
+        QVERIFY(!peer.isEmpty());
+        sql(u"INSERT INTO public.followers (follower_id, following_id, status) VALUES ('%1', "
+            "'%2', 'accepted')"_s.arg(m_newUserId, peer));
+        window()->resize(1400, 900);
+        QTRY_VERIFY(shown(u"rightSide"_s));
+        STEP(click(shown(u"searchBar"_s)));
+        QQuickItem* host = nullptr;
+        QTRY_VERIFY((host = shown(u"tabScreenHost"_s)));
+        QQuickItem* field = nullptr;
+        QTRY_VERIFY((field = shownItem(host, u"searchField"_s)));
+        STEP(click(shownItem(host, u"section_1"_s)));
+        STEP(typeInto(field, peerName));
+        QQuickItem* result = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (result = shownText(shownItem(host, u"accountResults"_s), peerName)), 10000);
+        STEP(click(result));
+        QQuickItem* profile = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((profile = shownItem(host, u"otherUsersProfileScreen"_s)), 10000);
+        QQuickItem* followers = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((followers = shownItem(profile, u"followersStat"_s)), 15000);
+        STEP(waitStill(followers));
+        STEP(click(followers));
+        QQuickItem* list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = shownItem(host, u"followListScreen"_s)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownText(list, m_newUsername), 10000);
+        shot(u"65-wide-profile-tab-followers"_s);
+        STEP(click(shownItem(list, u"followListBackButton"_s)));
+        QTRY_VERIFY(!shownItem(host, u"followListScreen"_s));
+        QTRY_VERIFY(shownItem(host, u"followersStat"_s));
         window()->resize(390, 844);
     }
 };

@@ -1,4 +1,5 @@
 #include "data/message_repository.h"
+#include "features/chat/chat_realtime.h"
 #include "features/chat/chat_timeline.h"
 #include "features/chat/community_messages_screen.h"
 #include "features/chat/notification_visibility_tracker.h"
@@ -114,6 +115,49 @@ private Q_SLOTS:
         QCOMPARE(screen.permission()->myRole(), u"owner"_s);
         screen.close();
         QCOMPARE(tracker.activeCommunityId(), std::nullopt);
+    }
+
+    // A member's open chat hears the writes of others as they land: a new member raises the
+    // header's count, a mute takes the right to send, and a removal ends the chat, its channel
+    // left rather than joined again and again.
+    void membershipChangesReachTheOpenChat()
+    {
+        auto client = m_backend->makeClient();
+        const QString member = m_backend->signInNewUser(*client);
+        QVERIFY(!member.isEmpty());
+        const QString other = m_backend->createProfileOrWarn();
+        const auto sql = [&](const QString& statement) {
+            m_backend->sqlOrWarn(statement.arg(m_community, member, other) + u"; SELECT 1"_s);
+        };
+        sql(u"INSERT INTO public.profiles (id) VALUES ('%2'); INSERT INTO "
+            "public.community_members (community_id, user_id, role, status) VALUES ('%1', "
+            "'%2', 'member', 'active')"_s);
+        CommunityMessagesScreenState screen;
+        screen.setProperty("communityId", m_community);
+        screen.setProperty("communitySlug", u"chat"_s);
+        screen.setProperty("profileId", member);
+        screen.setServices(ServicesContext(client.get(), m_store.get()));
+        QSignalSpy closed(&screen, &CommunityMessagesScreenState::communityClosed);
+        screen.start();
+        QTRY_VERIFY_WITH_TIMEOUT(screen.permission()->canSendMessages(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen.realtime()->isJoined(), 10000);
+        QTRY_COMPARE(screen.subtitle(), u"chat • 2 members"_s);
+
+        sql(u"INSERT INTO public.community_members (community_id, user_id, role, status) VALUES "
+            "('%1', '%3', 'member', 'active')"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(screen.subtitle(), u"chat • 3 members"_s, 5000);
+        sql(u"UPDATE public.community_members SET muted = true WHERE community_id = '%1' AND "
+            "user_id = '%2'"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.permission()->canSendMessages(), 5000);
+        QCOMPARE(screen.permission()->blockedFaceMap().value(u"title"_s),
+                 QVariant(u"Muted by admin"_s));
+        QCOMPARE(closed.size(), 0);
+
+        sql(u"DELETE FROM public.community_members WHERE community_id = '%1' AND user_id IN "
+            "('%2', '%3')"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 1, 5000);
+        QCOMPARE(closed.at(0).at(0).toString(), u"You were removed from this community."_s);
+        QVERIFY(!screen.realtime()->isJoined());
     }
 
     // A row another client inserts reaches the timeline through the periodic sync.

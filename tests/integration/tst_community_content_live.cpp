@@ -355,6 +355,12 @@ private Q_SLOTS:
         QTRY_VERIFY(!state->refreshingMiniChats());
         QCOMPARE(state->allMiniChats().first().toMap().value(u"has_unread"_s), true);
 
+        // A community this profile is added to appears at once, without a message in it.
+        const QString added = createCommunity(ben, u"Added"_s);
+        QTRY_VERIFY(!state->loadRunning());
+        join(added, me);
+        QTRY_VERIFY_WITH_TIMEOUT(state->communities()->keys().contains(added), 5000);
+
         // Leaving the page leaves both channels.
         state.reset();
         QCOMPARE(m_client->realtime().channels().size(), 0);

@@ -6,8 +6,10 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <supabase/client.h>
+#include <supabase/realtime.h>
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
@@ -118,6 +120,31 @@ private Q_SLOTS:
                           "WHERE community_id = '%1' AND user_id = '%2'"_s.arg(community, me)),
                  u"cancelled"_s);
         QCOMPARE(checked(community, me)->pageState(), u"open"_s);
+    }
+
+    // An open page leaves "pending" by itself once the request is approved: the member row the
+    // approval makes is heard live.
+    void approvalReachesTheOpenPage()
+    {
+        const QString community = makeCommunity(false);
+        const QString me = m_backend->createProfileOrWarn();
+        auto state = checked(community, me);
+        QCoro::waitFor(state->_handleJoin());
+        QCOMPARE(state->pageState(), u"pending"_s);
+        // The page's channel is joined before the approval is written.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QList<supabase::RealtimeChannel*> channels = m_client->realtime().channels();
+                return std::any_of(
+                    channels.cbegin(), channels.cend(),
+                    [](const supabase::RealtimeChannel* channel) { return channel->isJoined(); });
+            }(),
+            10000);
+        sqlValue(u"UPDATE public.community_join_requests SET status = 'approved' WHERE "
+                 "community_id = '%1' AND user_id = '%2'; INSERT INTO public.community_members "
+                 "(community_id, user_id, role, status) VALUES ('%1', '%2', 'member', 'active'); "
+                 "SELECT 1"_s.arg(community, me));
+        QTRY_COMPARE_WITH_TIMEOUT(state->pageState(), u"member"_s, 5000);
     }
 
     // Approved (by the owner's hand here), left, then the delay: the page counts it down from

@@ -7,7 +7,9 @@
 #include "qml_scene.h"
 
 #include <QCoro/QCoroTask>
+#include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <supabase/client.h>
 
@@ -179,6 +181,26 @@ private Q_SLOTS:
         QCOMPARE(notices.last().value(0).toString(), u"Community updated successfully"_s);
         QCOMPARE(finished.value(0).value(0).toBool(), true);
         QCOMPARE(sql(stored), u"Renamed Club|"_s);
+
+        // A changed picture gets a new address, so that what shows the old one loads it anew.
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(u"club.png"_s);
+        const auto storedAvatar = [&](const QColor& colour) {
+            QImage image(8, 8, QImage::Format_RGB32);
+            image.fill(colour);
+            image.save(picture);
+            owner->setPickedAvatarPath(picture);
+            QCoro::waitFor(owner->_updateCommunity());
+            return sql(
+                u"SELECT avatar_url FROM public.communities WHERE id = '%1'"_s.arg(m_community));
+        };
+        const QString first = storedAvatar(Qt::red);
+        QTest::qWait(5); // another millisecond
+        const QString second = storedAvatar(Qt::blue);
+        QVERIFY2(first.contains(u"/community_avatars/"_s + m_community + u".png?v="_s),
+                 qPrintable(first));
+        QVERIFY(second != first);
+        owner->setPickedAvatarPath(QString());
 
         const auto member = open(m_member);
         QTRY_VERIFY_WITH_TIMEOUT(!member->isLoading(), 10000);

@@ -127,6 +127,9 @@ private Q_SLOTS:
         const QString newName = u"  set "_s + uniqueSuffix() + u"  "_s;
         QCoro::waitFor(state->_rename(newName.trimmed()));
         QCOMPARE(state->username(), newName.trimmed());
+        // The shell's account (the account switcher's @name) follows.
+        QCOMPARE(accountValues.count(), 1);
+        QCOMPARE(accountValues.at(0), (QVariantList{u"username"_s, newName.trimmed()}));
 
         // Bio, through the editor.
         BioEditorState bio;
@@ -155,7 +158,7 @@ private Q_SLOTS:
         QVERIFY(state->avatarUrl().endsWith(u"avatars/"_s + me + u"/profile.jpg"_s));
         QVERIFY(state->bannerUrl().contains(u"banners/"_s + me + u'_'));
         QVERIFY(state->bannerUrl().endsWith(u".png"_s));
-        QCOMPARE(accountValues.count(), 3); // avatar_url, profile_url, banner_url
+        QCOMPARE(accountValues.count(), 4); // username, avatar_url, profile_url, banner_url
 
         // Song, twice: the second replaces the first.
         const QVariantMap first{{u"id"_s, u"1"_s},

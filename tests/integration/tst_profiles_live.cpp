@@ -154,11 +154,15 @@ private Q_SLOTS:
         Account other = signedIn();
 
         auto page = openProfile(viewer.client.get(), other.profileId);
+        QCOMPARE(page->followersCount(), 0);
         QCoro::waitFor(page->_toggleFollow());
         QCOMPARE(page->followLabel(), u"Following"_s);
         QCOMPARE(status(viewer.profileId, other.profileId), u"accepted"_s);
+        // The open page shows the count the backend now keeps.
+        QTRY_COMPARE(page->followersCount(), 1);
         QCoro::waitFor(page->_toggleFollow());
         QCOMPARE(page->followLabel(), u"Follow"_s);
+        QTRY_COMPARE(page->followersCount(), 0);
 
         auto stale = openProfile(viewer.client.get(), other.profileId);
         sql(u"INSERT INTO public.followers (follower_id, following_id, status) "

@@ -373,6 +373,30 @@ private Q_SLOTS:
         QVERIFY(composer.replyingTo().isEmpty());
     }
 
+    // The community row moves with every message (its activity counters): only a change of
+    // what decides who may send asks for a new check; every change hands on the row.
+    void communityRowChangesCheckOnlyWhenTheRulesMove()
+    {
+        auto repository = std::make_shared<FixedRepository>();
+        ChatRealtime realtime(Lounge, {repository, nullptr, [] { return Ava; }});
+        QSignalSpy checks(&realtime, &ChatRealtime::membershipChanged);
+        QSignalSpy rows(&realtime, &ChatRealtime::communityChanged);
+        QVariantMap row{{u"id"_s, Lounge},
+                        {u"owner_id"_s, Ben},
+                        {u"post_count"_s, 1},
+                        {u"settings"_s, QVariantMap{{u"only_admins_can_send"_s, false}}}};
+        realtime.handleCommunityChange(change(u"UPDATE"_s, row));
+        QCOMPARE(checks.size(), 1);
+        row.insert(u"post_count"_s, 2);
+        row.insert(u"last_activity_at"_s, u"2025-03-01T10:00:00Z"_s);
+        realtime.handleCommunityChange(change(u"UPDATE"_s, row));
+        QCOMPARE(checks.size(), 1);
+        row.insert(u"settings"_s, QVariantMap{{u"only_admins_can_send"_s, true}});
+        realtime.handleCommunityChange(change(u"UPDATE"_s, row));
+        QCOMPARE(checks.size(), 2);
+        QCOMPARE(rows.size(), 3);
+    }
+
     // Each handler's rule against a timeline holding Ben's stored row.
     void realtimeHandlers()
     {

@@ -83,10 +83,23 @@ Page {
                         { services: screen.services, payload: payload });
     }
 
-    // Pushes a page on the stack that shows this screen, else on the screen's own.
-    // This account left the community from its settings.
-    signal communityLeft()
+    // This account left the community from its settings; `message` is for where it lands.
+    signal communityLeft(string message)
+    // This account was removed: the chat has ended. In a tab the tab closes; pushed, the chat
+    // and what it opened leave, and the page underneath shows `message`.
+    signal communityClosed(string message)
 
+    function _closeRemoved(message: string) {
+        screen.communityClosed(message);
+        const view = screen.StackView.view;
+        const index = screen.StackView.index;
+        if (!view || index < 1)
+            return;
+        view.pop(view.get(index - 1));
+        Routes.tellTop(view, message);
+    }
+
+    // Pushes a page on the stack that shows this screen, else on the screen's own.
     function openPage(url, properties) {
         const view = screen.StackView.view;
         if (view)
@@ -105,6 +118,7 @@ Page {
         cardAsset: screen.cardAsset
         profileId: screen.profileId
         onSnackRequested: (text, isError, durationMs) => snackBar.show(text, isError, durationMs)
+        onCommunityClosed: message => screen._closeRemoved(message)
     }
 
     background: Rectangle { color: screen.baseColor }
@@ -126,7 +140,7 @@ Page {
             // A renamed community shows its new name here too.
             if (settingsPage) {
                 settingsPage.communityRenamed.connect(name => screen.communityName = name);
-                settingsPage.communityLeft.connect(() => screen.communityLeft());
+                settingsPage.communityLeft.connect(message => screen.communityLeft(message));
             }
         }
         onOpenSaved: screen.openPage(Qt.resolvedUrl("../management/SavedCommunityResourcesScreen.qml"),

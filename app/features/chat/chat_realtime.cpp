@@ -5,6 +5,7 @@
 #include "features/chat/chat_rows.h"
 #include "features/chat/chat_timeline.h"
 #include "features/chat/message_payloads.h"
+#include "features/chat/send_permission.h"
 
 #include <QCoro/QCoroTask>
 #include <supabase/realtime.h>
@@ -67,18 +68,36 @@ void ChatRealtime::subscribe(supabase::Realtime& realtime)
                                    if (self)
                                        self->handleReactionChange(event);
                                });
+    for (const supabase::PostgresChangesFilter& filter :
+         MessageRepository::membershipChanges(m_communityId)) {
+        channel->onPostgresChanges(filter, [self](const supabase::ChangeEvent& event) {
+            if (!self || self->m_closed)
+                return;
+            if (event.table == u"community_members"_s)
+                Q_EMIT self->membershipChanged();
+            else
+                self->handleCommunityChange(event);
+        });
+    }
     // Back after a lost connection: events of the outage were missed.
     connect(channel, &supabase::RealtimeChannel::rejoined, this, [this] {
-        if (!m_closed && m_deps.timeline)
+        if (m_closed)
+            return;
+        if (m_deps.timeline)
             m_deps.timeline->syncLatest();
+        Q_EMIT membershipChanged();
     });
     channel->subscribe(
         [self](supabase::ChannelStatus status, const QString& error) {
             qCInfo(lcChat).noquote()
                 << u"[CommunityMessages] realtime messages status=%1 error=%2"_s.arg(
                        supabase::statusName(status), error.isEmpty() ? u"null"_s : error);
-            if (self)
-                Q_EMIT self->statusChanged(supabase::statusName(status));
+            if (!self)
+                return;
+            Q_EMIT self->statusChanged(supabase::statusName(status));
+            if (status == supabase::ChannelStatus::ChannelError &&
+                error.startsWith(u"Unauthorized"_s) && !self->m_closed)
+                Q_EMIT self->accessRefused(error);
         });
     m_channel = channel;
 }
@@ -261,6 +280,20 @@ void ChatRealtime::handleReactionChange(const supabase::ChangeEvent& event)
     // Every community's reactions arrive here: only this timeline's messages count.
     if (!messageId.isEmpty() && m_deps.timeline->rows().indexOfId(messageId) >= 0)
         Q_EMIT reactionsChanged(messageId);
+}
+
+void ChatRealtime::handleCommunityChange(const supabase::ChangeEvent& event)
+{
+    if (m_closed)
+        return;
+    const QVariantMap row = event.newRecord.toVariantMap();
+    Q_EMIT communityChanged(row);
+    // Every message moves the row's activity counters; only a change of who may send counts.
+    const QString rules = sendRulesOf(row);
+    if (rules == m_sendRules)
+        return;
+    m_sendRules = rules;
+    Q_EMIT membershipChanged();
 }
 
 } // namespace korvantis::chat

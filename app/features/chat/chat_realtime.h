@@ -29,7 +29,8 @@ class ChatTimeline;
 
 // The chat's live channel "community_messages_<id>": the pending copies other chats broadcast,
 // the deleted-for-everyone hint, the changes of the community's message rows and of the
-// reactions of its newest messages, each folded into the timeline. A broadcast copy is a
+// reactions of its newest messages, each folded into the timeline; changes of the community's
+// member rows and of its own row are announced (membershipChanged). A broadcast copy is a
 // preview that no stored row's place is given to, and it leaves again unless a stored row
 // confirms it in time; after a lost connection one sync catches up.
 class ChatRealtime : public QObject
@@ -77,6 +78,7 @@ public:
     void handleDeleteBroadcast(const QJsonObject& message);
     void handleMessageChange(const supabase::ChangeEvent& event);
     void handleReactionChange(const supabase::ChangeEvent& event);
+    void handleCommunityChange(const supabase::ChangeEvent& event);
 
 Q_SIGNALS:
     // The reaction counts of this message want reloading.
@@ -90,6 +92,14 @@ Q_SIGNALS:
     void deleteHintChecked(const QString& messageId);
     // A meme row arrived live (not deleted for everyone): its sound, media_url else file_url.
     void memeArrived(const QString& source);
+    // A member row of the community or the community's own row changed: roles, mutes, removals,
+    // new members, the rules of who may send.
+    void membershipChanged();
+    // The community's row as stored now (its name and picture may have changed).
+    void communityChanged(const QVariantMap& row);
+    // The backend refused the channel to this account (it may no longer read the community);
+    // the channel keeps trying until closed.
+    void accessRefused(const QString& reason);
 
 private:
     QVariantMap shownForm(const QVariantMap& row) const;
@@ -106,6 +116,7 @@ private:
     bool m_closed = false;
     qsizetype m_reactionBinding = 0;
     QStringList m_watchedMessageIds; // as last sent to the channel
+    QString m_sendRules;             // of the community row last heard
     QTimer m_reactionWatchTimer;
 };
 

@@ -33,6 +33,8 @@ CommunityMessagesScreenState::CommunityMessagesScreenState(QObject* parent) : QO
 {
     m_permissionRecheck.setSingleShot(true);
     m_permissionRecheck.setInterval(PermissionRecheckMs);
+    m_membershipRefresh.setSingleShot(true);
+    m_membershipRefresh.setInterval(MembershipRefreshMs);
 }
 
 CommunityMessagesScreenState::~CommunityMessagesScreenState()
@@ -170,6 +172,36 @@ void CommunityMessagesScreenState::start()
             &CommunityMessagesScreenState::subtitleChanged);
     connect(&m_permissionRecheck, &QTimer::timeout, m_permission,
             [permission = m_permission] { permission->check(); });
+    // Roles, mutes, removals and the community's rules reach the open chat as they change.
+    connect(m_realtime, &chat::ChatRealtime::membershipChanged, &m_membershipRefresh,
+            qOverload<>(&QTimer::start));
+    connect(&m_membershipRefresh, &QTimer::timeout, this, [this] {
+        m_permission->check();
+        m_senders->loadMemberCount(m_memberCount);
+    });
+    // A new name or picture shows at once (a changed picture has a new address).
+    connect(m_realtime, &chat::ChatRealtime::communityChanged, this,
+            [this](const QVariantMap& row) {
+                const QString name = chat::textOf(row.value(u"name"_s)).trimmed();
+                const QString avatar = chat::textOf(row.value(u"avatar_url"_s)).trimmed();
+                bool changed = false;
+                if (!name.isEmpty() && name != m_communityName) {
+                    m_communityName = name;
+                    changed = true;
+                }
+                if (!avatar.isEmpty() && avatar != textValue(m_avatarUrl)) {
+                    m_avatarUrl = avatar;
+                    changed = true;
+                }
+                if (changed)
+                    Q_EMIT openerChanged();
+            });
+    connect(m_realtime, &chat::ChatRealtime::accessRefused, this, [this] {
+        m_accessRefused = true;
+        m_permission->check();
+    });
+    connect(m_permission, &chat::SendPermissionLoader::checkFinished, this,
+            &CommunityMessagesScreenState::onPermissionChecked);
     m_reactions = new chat::ReactionStore({m_repository, meOf}, this);
     m_pins = new chat::PinnedMessages({m_repository, m_timeline, meOf,
                                        [permission = m_permission] { return permission->myRole(); },
@@ -253,6 +285,7 @@ void CommunityMessagesScreenState::close()
     m_composer->close();
     m_timeline->close();
     m_permissionRecheck.stop();
+    m_membershipRefresh.stop();
     m_permission->close();
     m_senders->close();
 }
@@ -341,6 +374,27 @@ void CommunityMessagesScreenState::connectReactionsAndPins()
     // The role decides who may unpin.
     connect(m_permission, &chat::SendPermissionLoader::changed, m_pins,
             &chat::PinnedMessages::permissionChanged);
+}
+
+void CommunityMessagesScreenState::onPermissionChecked()
+{
+    if (m_closed)
+        return;
+    const chat::PermissionResult& result = m_permission->result();
+    if (result.outcome != chat::SendOutcome::Privileged &&
+        result.outcome != chat::SendOutcome::Member)
+        return; // undecided: nothing to conclude from
+    if (result.privileged || result.memberRow) {
+        m_wasMember = true;
+        return;
+    }
+    // No row under any of this account's ids: it was removed (or never was one and the backend
+    // refuses it the channel). The chat ends here rather than retrying the refused channel.
+    if ((!m_wasMember && !m_accessRefused) || !m_permission->membersRead())
+        return;
+    qCInfo(lcChat).noquote() << "[CommunityMessages] no longer a member of" << m_communityId;
+    close();
+    Q_EMIT communityClosed(u"You were removed from this community."_s);
 }
 
 void CommunityMessagesScreenState::relaySnack(const QString& text, bool isError)

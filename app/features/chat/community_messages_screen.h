@@ -105,6 +105,9 @@ class CommunityMessagesScreenState : public QObject, public QQmlParserStatus
 
 public:
     static constexpr int PermissionRecheckMs = 900;
+    // Member and community changes that come together (a leave writes several rows) are read
+    // once.
+    static constexpr int MembershipRefreshMs = 150;
 
     explicit CommunityMessagesScreenState(QObject* parent = nullptr);
     ~CommunityMessagesScreenState() override;
@@ -166,6 +169,9 @@ Q_SIGNALS:
     void selectionChanged();
     // A text for the chat's snack bar.
     void snackRequested(const QString& text, bool isError, int durationMs = 3000);
+    // This account is no longer a member (removed while the chat was open, or refused the
+    // community's channel): the chat has ended and its opener closes it, showing `message`.
+    void communityClosed(const QString& message);
 
 private:
     void connectReactionsAndPins();
@@ -173,6 +179,7 @@ private:
     void onTextFailed(const QString& communityId, const QString& localId);
     // The pieces' snack bars (text and error flag) shown for the default time.
     void relaySnack(const QString& text, bool isError);
+    void onPermissionChecked();
 
     // A send on its way: what goes back into the composer when its insert fails.
     struct PendingSend
@@ -211,6 +218,9 @@ private:
     chat::DropOnboarding* m_dropOnboarding = nullptr;
     QHash<QString, PendingSend> m_pendingSends; // by local id
     QTimer m_permissionRecheck;
+    QTimer m_membershipRefresh;
+    bool m_wasMember = false;     // a check found this account's member row
+    bool m_accessRefused = false; // the backend refused the community's channel
     bool m_started = false;
     bool m_presenceSet = false;
     bool m_closed = false;

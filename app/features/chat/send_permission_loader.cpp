@@ -53,6 +53,7 @@ QCoro::Task<void> SendPermissionLoader::check()
     std::shared_ptr<MessageRepository> repository = m_deps.repository;
 
     PermissionInputs inputs;
+    bool membersRead = false;
     inputs.me = m_deps.me ? m_deps.me().trimmed() : QString();
     inputs.previousRole = m_result.myRole.isEmpty() ? u"member"_s : m_result.myRole;
     inputs.previousMutedByAdmin = m_result.isMutedByAdmin;
@@ -71,6 +72,7 @@ QCoro::Task<void> SendPermissionLoader::check()
             inputs.community = community.value();
         else
             inputs.communityError = community.error().toString();
+        membersRead = members.ok();
         if (members.ok())
             inputs.memberRows = [&] {
                 QList<QVariantMap> rows;
@@ -83,6 +85,7 @@ QCoro::Task<void> SendPermissionLoader::check()
             const auto all = co_await repository->memberRows(m_communityId, {});
             if (!self)
                 co_return;
+            membersRead = membersRead && all.ok();
             for (const QVariant& row : all.value())
                 inputs.memberRows.append(row.toMap());
         }
@@ -90,6 +93,7 @@ QCoro::Task<void> SendPermissionLoader::check()
     if (m_closed || generation != m_generation)
         co_return;
     m_result = decideSendPermission(inputs);
+    m_membersRead = membersRead;
     m_checked = true;
     if (!inputs.community && !inputs.me.isEmpty())
         qCWarning(lcChat).noquote()

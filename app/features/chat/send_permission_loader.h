@@ -52,6 +52,9 @@ public:
     QString myRole() const { return m_result.myRole; }
     QVariantMap blockedFaceMap() const;
     const PermissionResult& result() const { return m_result; }
+    // The latest check read the member rows (an empty answer included): its lack of a member row
+    // means the person has none, not that the read failed.
+    bool membersRead() const { return m_membersRead; }
 
     // The person's ids, lower-cased, in the order they were found.
     QCoro::Task<QStringList> gatherIdentity(QString me);
@@ -68,6 +71,7 @@ private:
     Dependencies m_deps;
     PermissionResult m_result;
     bool m_checked = false;
+    bool m_membersRead = false;
     bool m_closed = false;
     int m_generation = 0;
 };

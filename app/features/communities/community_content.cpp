@@ -1,5 +1,6 @@
 #include "community_content.h"
 
+#include "data/community_repository.h"
 #include "data/message_repository.h"
 #include "features/home/home_rules.h"
 #include "utils/logging.h"
@@ -457,6 +458,13 @@ void CommunityContentState::_subscribeToCommunityMessages()
             if (self)
                 self->_applyCommunityMessageChange(event.newRecord.toVariantMap());
         });
+    // A community this profile was added to, approved for or removed from.
+    if (!m_profileId.isEmpty())
+        channel->onPostgresChanges(CommunityRepository::membershipsOf(m_profileId),
+                                   [self](const supabase::ChangeEvent&) {
+                                       if (self)
+                                           self->_loadCommunities(false);
+                                   });
     // Back after a lost connection: rows may have changed meanwhile, and a load made during the
     // outage failed.
     connect(channel, &supabase::RealtimeChannel::rejoined, this,

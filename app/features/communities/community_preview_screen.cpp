@@ -5,6 +5,10 @@
 #include "utils/logging.h"
 #include "utils/row_values.h"
 
+#include <QJsonObject>
+#include <supabase/client.h>
+#include <supabase/realtime.h>
+
 using namespace Qt::StringLiterals;
 
 namespace korvantis {
@@ -39,7 +43,10 @@ CommunityPreviewScreenState::CommunityPreviewScreenState(QObject* parent)
             &CommunityPreviewScreenState::changed);
 }
 
-CommunityPreviewScreenState::~CommunityPreviewScreenState() = default;
+CommunityPreviewScreenState::~CommunityPreviewScreenState()
+{
+    stopListening();
+}
 
 void CommunityPreviewScreenState::setServices(ServicesContext services)
 {
@@ -85,6 +92,41 @@ void CommunityPreviewScreenState::start()
     m_isPublic = m_givenIsPublic;
     Q_EMIT changed();
     _checkMembershipStatus();
+}
+
+void CommunityPreviewScreenState::listenForMembership(const QString& me)
+{
+    if (me == m_listeningAs)
+        return;
+    stopListening();
+    supabase::Client* client = m_services.backend();
+    if (!client)
+        return;
+    m_channelClient = client;
+    m_listeningAs = me;
+    QPointer<CommunityPreviewScreenState> self(this);
+    supabase::RealtimeChannel* channel =
+        client->realtime().channel(u"community_preview_"_s + m_communityId + u'_' + me);
+    channel->onPostgresChanges(
+        CommunityRepository::membershipsOf(me), [self](const supabase::ChangeEvent& event) {
+            if (!self)
+                return;
+            // A removal carries only the row's id: check then too.
+            const QJsonObject row = event.newRecord.isEmpty() ? event.oldRecord : event.newRecord;
+            const QString community = row.value(u"community_id"_s).toString();
+            if (community.isEmpty() || community == self->m_communityId)
+                self->_checkMembershipStatus(true);
+        });
+    channel->subscribe([](supabase::ChannelStatus, const QString&) {});
+    m_membershipChannel = channel;
+}
+
+void CommunityPreviewScreenState::stopListening()
+{
+    if (m_membershipChannel && m_channelClient)
+        m_channelClient->realtime().removeChannel(m_membershipChannel);
+    m_membershipChannel = nullptr;
+    m_listeningAs.clear();
 }
 
 void CommunityPreviewScreenState::join()
@@ -152,10 +194,11 @@ QCoro::Task<QString> CommunityPreviewScreenState::_resolveProfileId()
     co_return self ? sessionUserId(self->m_services.backend()) : QString();
 }
 
-QCoro::Task<void> CommunityPreviewScreenState::_checkMembershipStatus()
+QCoro::Task<void> CommunityPreviewScreenState::_checkMembershipStatus(bool quiet)
 {
     QPointer<CommunityPreviewScreenState> self(this);
-    setLoading(true);
+    if (!quiet)
+        setLoading(true);
     const QString me = co_await _resolveProfileId();
     if (!self)
         co_return;
@@ -165,6 +208,7 @@ QCoro::Task<void> CommunityPreviewScreenState::_checkMembershipStatus()
         setLoading(false);
         co_return;
     }
+    listenForMembership(me);
 
     const auto fail = [this](const supabase::Error& error) {
         qCWarning(lcHome).noquote()

@@ -13,6 +13,11 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
+namespace supabase {
+class Client;
+class RealtimeChannel;
+} // namespace supabase
+
 namespace korvantis {
 
 // The state of CommunityPreviewScreen: the acting user's relation to one community (owner or
@@ -83,7 +88,9 @@ public:
 
     // The operations behind the above; public so that tests can await them.
     QCoro::Task<QString> _resolveProfileId();
-    QCoro::Task<void> _checkMembershipStatus();
+    // `quiet`: a re-check while the page shows (a live change): the page keeps its face until
+    // the answer is known.
+    QCoro::Task<void> _checkMembershipStatus(bool quiet = false);
     QCoro::Task<void> _handleJoin();
     QCoro::Task<void> _handleDecline();
 
@@ -108,6 +115,10 @@ private:
     void setRejoinAfter(std::optional<QDateTime> rejoinAfter);
     // Follows the clock while the rejoin delay runs.
     void tick();
+    // Checks again whenever a member row of `me` in this community changes (a request approved,
+    // a removal), while the page lives.
+    void listenForMembership(const QString& me);
+    void stopListening();
 
     ServicesContext m_services;
     CommunityRepository m_repository;
@@ -125,6 +136,9 @@ private:
     std::optional<QDateTime> m_rejoinAfter;
     QString m_pageState;
     QTimer m_cooldownTimer;
+    QPointer<supabase::Client> m_channelClient;
+    QPointer<supabase::RealtimeChannel> m_membershipChannel;
+    QString m_listeningAs;
 
 public:
     // Set once by whoever makes the object in QML.

@@ -51,12 +51,21 @@ Item {
         }
     }
 
-    // A community left from its settings closes its tab.
+    // A message for the shell's snack bar.
+    signal snackRequested(string text)
+
+    // A community left from its settings, or one this account was removed from, closes its tab;
+    // the shell tells.
     Connections {
         target: loader.item
         ignoreUnknownSignals: true
-        function onCommunityLeft() {
+        function onCommunityLeft(message) {
             host.shellState.tabs.closeTab(host.activeTabId);
+            host.snackRequested(message);
+        }
+        function onCommunityClosed(message) {
+            host.shellState.tabs.closeTab(host.activeTabId);
+            host.snackRequested(message);
         }
     }
 

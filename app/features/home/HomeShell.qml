@@ -106,6 +106,11 @@ Page {
         onTriggered: homeState.firstFrameShown()
     }
 
+    // A notice for the person landing here from a page that closed (leaving a community).
+    function showSnackBar(text: string) {
+        snackBar.show(text);
+    }
+
     // The properties of a page opened from here, with this screen's context.
     function _withServices(values) {
         return Object.assign({ services: shell.services }, values);
@@ -245,6 +250,7 @@ Page {
             sourceComponent: DesktopTabScreen {
                 services: shell.services
                 shellState: homeState
+                onSnackRequested: text => shell.showSnackBar(text)
             }
         }
 
@@ -271,6 +277,12 @@ Page {
 
     CommunityNotFoundDialog {
         id: communityNotFound
+    }
+
+    SnackBar {
+        id: snackBar
+        objectName: "homeSnackBar"
+        parent: shell.Overlay.overlay
     }
 
     Component {

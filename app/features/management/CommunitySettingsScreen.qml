@@ -24,8 +24,9 @@ Page {
 
     // The profile was stored: the chat shows the new name.
     signal communityRenamed(string name)
-    // This account left the community: whoever shows the page closes it and the chat.
-    signal communityLeft()
+    // This account left the community: whoever shows the page closes it and the chat, and shows
+    // `message` where the person lands.
+    signal communityLeft(string message)
 
     readonly property real columnWidth: Math.min(width - Ui.w(32), 560)
     readonly property int memberCount: membersSection.memberCount
@@ -491,12 +492,15 @@ Page {
                 profileId: page.profileId ?? ""
                 myRole: settings.myRole
                 onInviteRequested: settings.requestInviteLink()
-                onLeftCommunity: {
-                    page.communityLeft();
-                    // The settings and the chat under them go; in a tab the tab closes instead.
+                onLeftCommunity: text => {
                     const view = page.StackView.view;
-                    if (view && view.depth > 1)
+                    page.communityLeft(text);
+                    // The settings and the chat under them go, back to the app's first page,
+                    // which tells; in a tab the tab closes instead and the shell tells.
+                    if (view && view.depth > 1) {
                         view.pop(null);
+                        Routes.tellTop(view, text);
+                    }
                 }
             }
 

@@ -102,14 +102,20 @@ Page {
             screen.openCommunityPreview(payload);
             return;
         }
-        Routes.push(screen.StackView.view, Qt.resolvedUrl("../communities/CommunityPreviewScreen.qml"),
-                    Object.assign({ services: screen.services }, payload));
+        screen.openPage(Qt.resolvedUrl("../communities/CommunityPreviewScreen.qml"),
+                        Object.assign({ services: screen.services }, payload));
+    }
+
+    // Pushes a page on the stack that shows this screen, else (a wide tab) on the screen's own.
+    function openPage(url, properties) {
+        const view = screen.StackView.view;
+        return view ? Routes.push(view, url, properties) : localPages.push(url, properties);
     }
 
     function _openFollowList(following: bool) {
-        if (screen.userId === "" || !screen.StackView.view)
+        if (screen.userId === "")
             return;
-        screen.StackView.view.push(Qt.resolvedUrl("FollowListScreen.qml"), {
+        screen.openPage(Qt.resolvedUrl("FollowListScreen.qml"), {
             services: screen.services,
             userId: screen.userId,
             initialTab: following ? "following" : "followers"
@@ -681,11 +687,10 @@ Page {
                 Accessible.name: text
                 onClicked: {
                     mentionSheet.close();
-                    if (!screen.StackView.view)
-                        return;
-                    screen.StackView.view.push(Qt.resolvedUrl("OtherUsersProfileScreen.qml"), {
+                    screen.openPage(Qt.resolvedUrl("OtherUsersProfileScreen.qml"), {
                         services: screen.services,
                         userId: String(mentionSheet.row.id ?? ""),
+                        currentProfileId: screen.currentProfileId,
                         username: mentionSheet.row.username ?? null,
                         avatarUrl: mentionSheet.picture
                     });
@@ -696,5 +701,13 @@ Page {
 
     SnackBar {
         id: snackBar
+    }
+
+    // The pages this screen opens when it has no stack of its own to push them on.
+    StackView {
+        id: localPages
+        objectName: "profilePages"
+        anchors.fill: parent
+        visible: depth > 0
     }
 }

@@ -204,10 +204,13 @@ QCoro::Task<void> OtherUsersProfileState::_toggleFollow()
         if (!self)
             return;
         m_followBusy = false;
+        const bool changed = state && *state != m_followState;
         if (state)
             m_followState = *state;
         Q_EMIT followStateChanged();
         Q_EMIT followFinished();
+        if (changed)
+            _refreshCounts();
     };
 
     const QString me = co_await follows.viewerId();
@@ -236,6 +239,18 @@ QCoro::Task<void> OtherUsersProfileState::_toggleFollow()
         co_await follows.notify(isPrivate ? u"follow_request"_s : u"follow"_s, target, me);
     }
     done(step.state);
+}
+
+QCoro::Task<void> OtherUsersProfileState::_refreshCounts()
+{
+    QPointer<OtherUsersProfileState> self(this);
+    const QString id = m_userId.trimmed();
+    const auto profile = co_await ProfileRepository(m_services).wholeProfile(id);
+    if (!self || !profile.ok() || !profile.value())
+        co_return;
+    for (const QString& column : {u"followers_count"_s, u"following_count"_s})
+        m_profile.insert(column, profile.value()->value(column));
+    Q_EMIT profileChanged();
 }
 
 QCoro::Task<void> OtherUsersProfileState::_openMessage()

@@ -101,6 +101,8 @@ public:
 
     QCoro::Task<void> _load();
     QCoro::Task<void> _toggleFollow();
+    // Reads the counts again: the backend keeps them from the follows.
+    QCoro::Task<void> _refreshCounts();
     QCoro::Task<void> _openMessage();
     QCoro::Task<void> _openMention(QString username);
 

@@ -217,6 +217,8 @@ QCoro::Task<void> SettingsScreenState::_rename(QString name)
     }
     m_username = name;
     Q_EMIT profileChanged();
+    // The account switcher shows the new @name too.
+    Q_EMIT accountValueChanged(u"username"_s, name);
 }
 
 QQuickWindow* SettingsScreenState::viewWindow() const

@@ -22,8 +22,8 @@ class ImagePicker;
 // as each load answers; a late answer is dropped once the page is gone.
 //
 // Edits work on the account map's profile id; the counts and the badge fall back to the session's
-// user. A picture change is also reported through accountValueChanged, so the shell's account
-// map shows it without a reload.
+// user. A picture change and a rename are also reported through accountValueChanged, so the
+// shell's account map shows them without a reload.
 class SettingsScreenState : public QObject, public QQmlParserStatus
 {
     Q_OBJECT

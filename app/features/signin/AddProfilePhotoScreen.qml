@@ -22,10 +22,11 @@ SignupPage {
         onHomeShellRequested: profileId => screen._showHomeShell(profileId)
     }
 
-    // This screen makes way for the home shell, which slides in from the right over 600 ms; the
-    // username screen stays underneath.
+    // The home shell takes the whole stack, sliding in from the right over 600 ms: the finished
+    // sign-up pages go, so that nothing returns to them (leaving a community goes back to the
+    // first page).
     function _showHomeShell(profileId: string) {
-        const shell = Routes.replace(screen.StackView.view, screen,
+        const shell = Routes.replace(screen.StackView.view, null,
                                      Qt.resolvedUrl("../home/HomeShell.qml"),
                                      { services: screen.services, profileId: profileId },
                                      Routes.fromRight, 600, Easing.InOutCubic);
