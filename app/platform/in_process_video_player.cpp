@@ -16,13 +16,6 @@ InProcessVideoPlayer::~InProcessVideoPlayer()
         m_player->disconnect(this);
 }
 
-void InProcessVideoPlayer::ensurePlayer()
-{
-    // Made with the first video: the audio devices are opened only when something plays.
-    if (!m_player)
-        install(std::make_unique<QMediaPlayer>());
-}
-
 void InProcessVideoPlayer::install(std::unique_ptr<QMediaPlayer> player)
 {
     if (m_player) {
@@ -53,6 +46,17 @@ void InProcessVideoPlayer::install(std::unique_ptr<QMediaPlayer> player)
             });
 }
 
+// Made with each video (the audio devices are opened only when something plays). A pipeline
+// that reached its end or failed does not start again reliably (seeking back from
+// the end fails inside the decoder, and the same source set again is ignored): a new player
+// opens the address afresh.
+void InProcessVideoPlayer::playFresh(const QUrl& source)
+{
+    install(std::make_unique<QMediaPlayer>());
+    m_player->setSource(source);
+    m_player->play();
+}
+
 void InProcessVideoPlayer::adoptPrepared(std::unique_ptr<QMediaPlayer> prepared)
 {
     m_prepared = std::move(prepared);
@@ -81,12 +85,10 @@ NativeChannels::CallResult InProcessVideoPlayer::call(const QString& method,
         }
         if (prepared && prepared->source() == QUrl(url)) {
             install(std::move(prepared)); // never played: it stands at the start
+            m_player->play();
         } else {
-            ensurePlayer();
-            m_player->stop();
-            m_player->setSource(QUrl(url));
+            playFresh(QUrl(url));
         }
-        m_player->play();
         return done;
     }
     if (method == u"setSpeed"_s) {
@@ -110,9 +112,12 @@ NativeChannels::CallResult InProcessVideoPlayer::call(const QString& method,
         return done;
     }
     if (method == u"resume"_s) {
-        if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia)
-            m_player->setPosition(0);
-        m_player->play();
+        m_lastState.clear();
+        if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia ||
+            m_player->error() != QMediaPlayer::NoError)
+            playFresh(m_player->source());
+        else
+            m_player->play();
         return done;
     }
     if (method == u"stop"_s) {

@@ -43,7 +43,8 @@ public:
     void adoptPrepared(std::unique_ptr<QMediaPlayer> prepared);
 
 private:
-    void ensurePlayer();
+    // Plays the address from its start on a fresh player.
+    void playFresh(const QUrl& source);
     void install(std::unique_ptr<QMediaPlayer> player);
     void applyVideoOutput();
     CallResult call(const QString& method, const QVariantMap& arguments);

@@ -19,9 +19,19 @@ Popup {
     property string _actionLabel
     property string _actionValue
 
-    x: (parent ? parent.width - width : 0) / 2
-    y: (parent ? parent.height : 0) - height - Ui.h(24)
-    width: Math.min(parent ? parent.width - Ui.w(32) : 0, 560)
+    // Its area: the pane of a wide window it was raised in (found when it shows, once the
+    // page that declares it sits in its pane), else the whole of its parent.
+    property Item _pane: null
+    readonly property rect _area: {
+        if (!parent)
+            return Qt.rect(0, 0, 0, 0);
+        if (!_pane)
+            return Qt.rect(0, 0, parent.width, parent.height);
+        return _pane.mapToItem(parent, 0, 0, _pane.width, _pane.height);
+    }
+    x: _area.x + (_area.width - width) / 2
+    y: _area.y + _area.height - height - Ui.h(24)
+    width: Math.min(_area.width - Ui.w(32), 560)
     padding: Ui.w(14)
     closePolicy: Popup.NoAutoClose
 
@@ -38,6 +48,7 @@ Popup {
 
     function _present(message: string, actionLabel: string, actionValue: string, durationMs: int) {
         label.text = message;
+        _pane = LayoutMetrics.paneOf(snackBar);
         _actionLabel = actionLabel;
         _actionValue = actionValue;
         open();

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+class QQuickItem;
+
 namespace korvantis {
 
 // Window width from which the shell shows the resizable pane and tabs and pages open as tabs;
@@ -21,6 +23,11 @@ public:
     using QObject::QObject;
 
     static double wideMinWidth() { return WideLayoutMinWidth; }
+
+    // The pane of the wide shell (the left pane or the tab page) that holds the item `object`
+    // was declared in, whatever visual parent it was given since (a popup moved to the
+    // window's overlay); null outside the two panes (a narrow window, a page over the shell).
+    Q_INVOKABLE static QQuickItem* paneOf(QObject* object);
 };
 
 } // namespace korvantis

@@ -8,6 +8,7 @@
 
 #include "application.h"
 #include "control_names.h"
+#include "control_overlaps.h"
 #include "fake_http_server.h"
 #include "features/library/game_web_engine.h"
 #include "live_backend.h"
@@ -779,6 +780,9 @@ private Q_SLOTS:
         QVERIFY(shown(u"narrowLayout"_s)->width() < 1280);
         STEP(checkText(page(), u"Road Runners"_s));
         STEP(checkControlsNamed(u"home, wide"_s));
+        // The earnings page beside the communities page in the pane is hidden: it draws
+        // nothing over the tabs and is not reported as showing.
+        QVERIFY(!shown(u"earningsFlick"_s));
         shot(u"07-home"_s);
         window()->resize(390, 844);
         QTRY_VERIFY(!shown(u"rightSide"_s));
@@ -1398,6 +1402,99 @@ private Q_SLOTS:
         QQuickItem* close = waitShown(u"momentSheetClose"_s);
         STEP(checkSeen(close));
         STEP(click(close));
+        QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
+        STEP(click(shownItem(page(), u"chatBackButton"_s)));
+        STEP(waitForPage(u"homeShell"_s));
+    }
+
+    // A video drop plays to its end and, with Play, once more from the start; a document drop
+    // titled without an extension is saved under its file's name, and OPEN opens it.
+    void chatVideoPlaysAgainAndDocumentKeepsExtension()
+    {
+        QCOMPARE(pageName(), u"homeShell"_s);
+        const QString suffix = test::uniqueSuffix();
+        const auto demoFile = [](const QString& name) {
+            QFile file(QStringLiteral(KORVANTIS_DEMO_MOMENTS) + u'/' + name);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray clip = demoFile(u"waves.mp4"_s);
+        const QByteArray guide = demoFile(u"field-guide.pdf"_s);
+        QVERIFY(!clip.isEmpty() && !guide.isEmpty());
+        const QString clipUrl =
+            storePublicFile(u"road-tide-%1.mp4"_s.arg(suffix), clip, u"video/mp4"_s);
+        const QString guideName = u"Guide-%1.pdf"_s.arg(suffix);
+        const QString guideUrl = storePublicFile(guideName, guide, u"application/pdf"_s);
+        QVERIFY(!clipUrl.isEmpty() && !guideUrl.isEmpty());
+        const QString id = u"road-%1-"_s + suffix;
+        sql(u"INSERT INTO public.moments (id, user_id, media_url, media_type, external_title, "
+            "downloads_allowed, monetize_to_watch_limit) VALUES "
+            "('%1', '%5', '%2', 'video', 'Tide clip', true, 0), "
+            "('%3', '%5', '%4', 'file', 'Guide PDF', true, 0)"_s.arg(
+                id.arg(u"video"_s), clipUrl, id.arg(u"guide"_s), guideUrl, m_profileId));
+
+        STEP(openDrop(id.arg(u"video"_s), u"Tide clip"_s));
+        QQuickItem* video = waitShown(u"momentVideo"_s);
+        auto* player = qvariant_cast<QObject*>(video->property("playerState"));
+        QVERIFY(player);
+        const auto playsToItsEnd = [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(player->property("playing").toBool(), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(!player->property("playing").toBool() &&
+                                         !player->property("buffering").toBool(),
+                                     30000);
+            QVERIFY2(!player->property("error").toBool(),
+                     qPrintable(player->property("errorText").toString()));
+        };
+        STEP(playsToItsEnd());
+        shot(u"30b-video-ended"_s);
+        // A tap on the picture shows the controls; Play starts it again.
+        STEP(click(video));
+        QQuickItem* play = waitShown(u"videoPlayPause"_s);
+        QTRY_VERIFY(play->isEnabled() && play->parentItem()->opacity() > 0.9);
+        STEP(click(play));
+        STEP(playsToItsEnd());
+        QVERIFY(shown(u"momentWatchScreen"_s));
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
+
+        // The document drop: SAVE keeps the file's own name and extension.
+        const QString downloads = m_home.filePath(u"downloads"_s);
+        STEP(openDrop(id.arg(u"guide"_s), u"Guide PDF"_s));
+        STEP(click(waitShown(u"fileSaveButton"_s)));
+        const QString saved = QDir(downloads).filePath(guideName);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(saved).size() == guide.size(), 10000);
+        QQuickItem* snack = nullptr;
+        QTRY_VERIFY((snack = shownNamedText(window()->contentItem(), u"snackBarText"_s,
+                                            u"Saved: "_s + guideName)));
+        shot(u"30c-document-saved"_s);
+        // OPEN hands the PDF to the desktop (a stand-in for xdg-open notes what it was given);
+        // it is no file that could run programs.
+        const QString opened = m_home.filePath(u"opened.txt"_s);
+        const QString bin = m_home.filePath(u"bin"_s);
+        QVERIFY(QDir().mkpath(bin));
+        {
+            QFile opener(bin + u"/xdg-open"_s);
+            QVERIFY(opener.open(QIODevice::WriteOnly));
+            opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened.toUtf8() + "'\n");
+            opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.toUtf8() + ':' + path);
+        const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+        STEP(click(shownItem(snack->parentItem(), u"snackBarAction"_s)));
+        const auto openedFile = [&] {
+            QFile file(opened);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed()
+                                                  : QString();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!openedFile().isEmpty() || shown(u"noAppDialog"_s), 10000);
+        QVERIFY(!shown(u"unsafeFileText"_s));
+        if (!openedFile().isEmpty())
+            QCOMPARE(QUrl(openedFile()).toLocalFile(), saved);
+        if (shown(u"noAppDialog"_s)) {
+            QTest::keyClick(window(), Qt::Key_Escape);
+            QTRY_VERIFY(!shown(u"noAppDialog"_s));
+        }
+        STEP(click(shownItem(m_viewer, u"momentSheetClose"_s)));
         QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
         STEP(click(shownItem(page(), u"chatBackButton"_s)));
         STEP(waitForPage(u"homeShell"_s));
@@ -2350,6 +2447,14 @@ private Q_SLOTS:
                 "a.asset_type FROM public.moments m JOIN public.moment_assets a "
                 "ON a.moment_id = m.id WHERE m.external_title = '%1'"_s.arg(title));
         QCOMPARE(stored, u"browse|true|image"_s);
+        // Screen readers name the card by its kind and its sender.
+        QTRY_VERIFY_WITH_TIMEOUT(shownWhere(page(),
+                                            [](QQuickItem* item) {
+                                                return item->objectName() == "momentCard"_L1 &&
+                                                       test::accessibleNameOf(item) ==
+                                                           u"Picture drop from You"_s;
+                                            }),
+                                 10000);
         STEP(openDropCard(title, u"45-drop-in-chat"_s));
         QQuickItem* sheet = nullptr;
         QTRY_VERIFY((sheet = shownItem(m_viewer, u"momentSheet"_s)));
@@ -2629,6 +2734,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((bubble = shownItem(strip, u"noteBubble_"_s + noteId)), 10000);
         QTRY_VERIFY(shownNamedText(bubble, u"noteBubbleText"_s, thought));
         QTRY_VERIFY(shownNamedText(bubble, u"noteBubbleLabel"_s, u"You"_s));
+        QCOMPARE(test::accessibleNameOf(bubble), u"Thought of You: "_s + thought);
         STEP(waitStill(bubble));
         STEP(checkSeen(bubble));
         shot(u"42-thoughts-strip-with-note"_s);
@@ -2694,6 +2800,10 @@ private Q_SLOTS:
             STEP(click(shown(u"requestSend"_s)));
             QTRY_VERIFY(!sheet->property("visible").toBool());
             QTRY_VERIFY_WITH_TIMEOUT(shownText(page(), request.message), 10000);
+            // Its row is read out as one entry, the message included.
+            QVERIFY(shownWhere(page(), [&](QQuickItem* item) {
+                return test::accessibleNameOf(item).endsWith(u": "_s + request.message);
+            }));
         }
         STEP(checkText(page(), u"Get Special Airdrop (1/2 Used)"_s));
         QCOMPARE(sql(u"SELECT string_agg(request_type || ':' || coalesce(item_details, '-'), ',' "
@@ -3198,6 +3308,146 @@ private Q_SLOTS:
         QTRY_VERIFY(!shownItem(host, u"followListScreen"_s));
         QTRY_VERIFY(shownItem(host, u"followersStat"_s));
         window()->resize(390, 844);
+    }
+
+    // --- No control covers another ---
+
+    // Narrow and wide, on the screens where controls were found on top of each other: the
+    // earnings page under the partner pill and the notification handle, the chat while the
+    // composer holds several lines, a video drop in the viewer with its Reply pill, and the
+    // community's settings with the members list. Each list is looked at scrolled to its end,
+    // where nothing can move out from under what floats over it.
+    void noControlCoversAnother_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<int>("width");
+        for (const char* screen : {"earnings", "chat composer", "video drop", "members list"}) {
+            for (const int width : {420, 1400})
+                QTest::addRow("%s at %d px", screen, width) << QString::fromLatin1(screen) << width;
+        }
+    }
+    void noControlCoversAnother()
+    {
+        QFETCH(QString, screen);
+        QFETCH(int, width);
+        const bool wide = width >= 768;
+        const auto restore = qScopeGuard([&] { window()->resize(390, 844); });
+        const QString step = screen + u'-' + QString::number(width);
+        // Where the screen shows: the tab in a wide window, the page in a narrow one.
+        const auto host = [&]() -> QQuickItem* {
+            return wide ? shown(u"tabScreenHost"_s) : page();
+        };
+        // The community's chat, opened from the home list.
+        const auto openChatHere = [&] {
+            STEP(beHomeAs(m_username, m_profileId));
+            window()->resize(width, wide ? 900 : 844);
+            if (!wide) {
+                STEP(openChat());
+                return;
+            }
+            QTRY_VERIFY(shown(u"rightSide"_s));
+            QQuickItem* card = nullptr;
+            QTRY_VERIFY((card = shown(u"communityCard_"_s + m_communityId)));
+            STEP(waitStill(card));
+            STEP(click(card));
+            QTRY_VERIFY_WITH_TIMEOUT(host() && shownItem(host(), u"messageList"_s), 10000);
+        };
+        // Every list shown at its end.
+        const auto scrollListsToTheirEnd = [&] {
+            const std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+                if (!item->isVisible())
+                    return;
+                if (item->inherits("QQuickFlickable") &&
+                    item->property("contentHeight").toReal() > item->height() + 1)
+                    item->setProperty("contentY", item->property("contentHeight").toReal() +
+                                                      item->property("originY").toReal() -
+                                                      item->height() +
+                                                      item->property("bottomMargin").toReal());
+                const QList<QQuickItem*> children = item->childItems();
+                for (QQuickItem* child : children)
+                    visit(child);
+            };
+            visit(window()->contentItem());
+        };
+
+        if (screen == u"earnings"_s) {
+            sql(u"INSERT INTO public.creator_partner_programs (creator_id, is_active, "
+                "monetization_unlocked, verified_badge, program_tier) VALUES ('%1', true, true, "
+                "true, 'partner') ON CONFLICT (creator_id) DO UPDATE SET is_active = true, "
+                "program_tier = 'partner'"_s.arg(m_newUserId));
+            STEP(signInAs(m_newUsername, m_newUserId));
+            window()->resize(width, wide ? 900 : 844);
+            QQuickItem* layout = nullptr;
+            QTRY_VERIFY((layout = shown(u"narrowLayout"_s)));
+            QTRY_VERIFY_WITH_TIMEOUT(shown(u"partnerPill"_s), 10000);
+            QMetaObject::invokeMethod(layout, "goToPage", Q_ARG(int, 1));
+            QTRY_COMPARE(layout->property("pagePosition").toReal(), 1.0);
+            QTRY_VERIFY_WITH_TIMEOUT(shown(u"withdrawalsRefresh"_s), 10000);
+        } else if (screen == u"chat composer"_s) {
+            STEP(openChatHere());
+            QQuickItem* field = shownItem(host(), u"composerField"_s);
+            STEP(click(field));
+            QTRY_VERIFY(field->hasActiveFocus());
+            for (const QString& line : {u"Tide"_s, u"at"_s, u"six"_s}) {
+                typeKeys(line);
+                QTest::keyClick(window(), Qt::Key_Return, Qt::ShiftModifier);
+            }
+            typeKeys(u"pier"_s);
+            QTRY_COMPARE(field->property("lineCount").toInt(), 4);
+        } else if (screen == u"video drop"_s) {
+            const QString suffix = test::uniqueSuffix();
+            QFile clip(QStringLiteral(KORVANTIS_DEMO_MOMENTS) + u"/waves.mp4"_s);
+            QVERIFY(clip.open(QIODevice::ReadOnly));
+            const QString url =
+                storePublicFile(u"cover-%1.mp4"_s.arg(suffix), clip.readAll(), u"video/mp4"_s);
+            const QString id = u"cover-video-"_s + suffix;
+            const QString title = u"Harbour clip "_s + suffix.left(6);
+            sql(u"INSERT INTO public.moments (id, user_id, media_url, media_type, external_title, "
+                "in_drop_title, monetize_to_watch_limit) VALUES ('%1', '%2', '%3', 'video', "
+                "'%4', 'Low tide', 0); INSERT INTO public.community_messages (community_id, "
+                "sender_id, message_text, message_type, moment_id, attachment_metadata) VALUES "
+                "('%5', '%2', '%4', 'moment', '%1', '{}'::jsonb); SELECT 1"_s.arg(
+                    id, m_profileId, url, title, m_communityId));
+            STEP(openChatHere());
+            QQuickItem* card = nullptr;
+            // The card nearest the row's text that reads the title.
+            const auto cardOfTitle = [&]() -> QQuickItem* {
+                for (QQuickItem* up = shownText(host(), title); up; up = up->parentItem())
+                    if (QQuickItem* found = shownItem(up, u"momentCard"_s))
+                        return found;
+                return nullptr;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT((card = cardOfTitle()), 10000);
+            STEP(waitStill(card));
+            STEP(click(card));
+            QTRY_VERIFY_WITH_TIMEOUT((m_viewer = shown(u"momentWatchScreen"_s)), 10000);
+            QQuickItem* video = waitShown(u"momentVideo"_s);
+            // The video's own controls show after a tap on the picture.
+            QVERIFY(waitShown(u"momentReplyPill"_s));
+            STEP(click(video));
+            QQuickItem* controls = waitShown(u"videoControls"_s);
+            QTRY_VERIFY(controls->isEnabled() && controls->opacity() > 0.9);
+        } else {
+            STEP(openChatHere());
+            STEP(click(shownItem(host(), u"chatTitle"_s)));
+            QTRY_VERIFY_WITH_TIMEOUT(shown(u"communitySettingsScreen"_s), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(shown(u"memberTile"_s), 10000);
+        }
+        QTest::qWait(300); // animations settle
+        scrollListsToTheirEnd();
+        QTest::qWait(300);
+        shot(u"cover-"_s + step);
+        QStringList faults;
+        QTRY_VERIFY2((faults = test::overlappingControls(window())).isEmpty(),
+                     qPrintable(step + u":\n  "_s + faults.join(u"\n  "_s)));
+
+        // Back to a plain home page for the next row.
+        if (m_viewer && shown(u"momentWatchScreen"_s)) {
+            QTest::keyClick(window(), Qt::Key_Escape);
+            QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
+        }
+        m_viewer = nullptr;
+        quit();
     }
 };
 

@@ -150,6 +150,10 @@ QString faultOfName(const QString& name)
         return u"markup in the name"_s;
     if (rawId.match(name).hasMatch())
         return u"a raw id in the name"_s;
+    // An object where a text was meant: "QQuickRectangle(0x55d0c1a2b3c0)".
+    static const QRegularExpression address(u"\\(0x[0-9a-fA-F]+"_s);
+    if (address.match(name).hasMatch())
+        return u"an object's address in the name"_s;
     return {};
 }
 
@@ -275,7 +279,30 @@ struct Walk
     }
 };
 
+void collectControls(QQuickItem* item, const QQuickWindow* window, QList<QQuickItem*>& out)
+{
+    if (!item->isVisible() || !item->isEnabled() || item->opacity() <= 0)
+        return;
+    if (hasRoom(item, window) && (item->inherits("QQuickAbstractButton") || isField(item) ||
+                                  isValueControl(item) || answersTaps(item)))
+        out.append(item);
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children)
+        collectControls(child, window, out);
+}
+
 } // namespace
+
+QList<QQuickItem*> usableControls(QQuickWindow* window)
+{
+    QList<QQuickItem*> controls;
+    QList<QQuickItem*> roots = modalRoots(window);
+    if (roots.isEmpty())
+        roots.append(window->contentItem());
+    for (QQuickItem* root : std::as_const(roots))
+        collectControls(root, window, controls);
+    return controls;
+}
 
 QString accessibleNameOf(QQuickItem* item)
 {

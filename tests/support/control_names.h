@@ -24,4 +24,8 @@ QStringList unnamedControls(QQuickWindow* window, int* controls = nullptr);
 // The name assistive technology reads for the item, as above ("" when it is not exposed).
 QString accessibleNameOf(QQuickItem* item);
 
+// The controls, as above, a person can use in the window right now: tap areas are given as
+// themselves, not as the item that names them.
+QList<QQuickItem*> usableControls(QQuickWindow* window);
+
 } // namespace korvantis::test

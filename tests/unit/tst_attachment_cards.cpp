@@ -286,6 +286,28 @@ private Q_SLOTS:
         QVERIFY(!saved.contains(u'/'));
     }
 
+    // A card shown under a title saves the file under a name that keeps its extension.
+    void cardSaveNames_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("title without extension")
+            << u"Guide PDF"_s << u"http://h/stories/files/1/Guide.pdf"_s << u"Guide.pdf"_s;
+        QTest::newRow("title with another dot")
+            << u"Notes v1.2"_s << u"http://h/a/notes%20final.pdf?x=1"_s << u"notes final.pdf"_s;
+        QTest::newRow("name with the extension")
+            << u"Route plan.PDF"_s << u"http://h/a/8f3a.pdf"_s << u"Route plan.PDF"_s;
+        QTest::newRow("address without extension")
+            << u"Field guide"_s << u"http://h/a/file"_s << u"Field guide"_s;
+    }
+    void cardSaveNames()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, url);
+        QTEST(FileMessageState::savedName(shown, url), "saved");
+    }
+
     void freeNames()
     {
         QDir().mkpath(folder());

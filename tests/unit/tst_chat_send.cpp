@@ -290,6 +290,17 @@ private Q_SLOTS:
         QCOMPARE(sent.at(3).at(0).toBool(), false);
         QVERIFY(!typing.isTyping());
 
+        // With a resend time, "on" goes out again while typing goes on, at most once per time.
+        qint64 now = 0;
+        TypingIndicator steady(Lounge, {[] { return Ava; }, {}, {}, [&now] { return now; }},
+                               {.resendOn = std::chrono::milliseconds(2000)});
+        QSignalSpy steadySent(&steady, &TypingIndicator::ownTypingSent);
+        for (now = 0; now <= 5000; now += 500)
+            steady.composerChanged(u"typing on "_s + QString::number(now));
+        QCOMPARE(steadySent.size(), 3); // at 0, 2000 and 4000 ms
+        for (const QList<QVariant>& flag : std::as_const(steadySent))
+            QCOMPARE(flag.at(0).toBool(), true);
+
         // Nobody to name: nothing is sent.
         TypingIndicator anonymous(Lounge, {[] { return QString(); }, {}, {}, {}});
         QSignalSpy none(&anonymous, &TypingIndicator::ownTypingSent);

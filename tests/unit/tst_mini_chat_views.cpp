@@ -1,4 +1,5 @@
 #include "application.h"
+#include "control_names.h"
 #include "fake_http_server.h"
 #include "features/profiles/other_users_profile_screen.h"
 #include "qml_scene.h"
@@ -128,22 +129,25 @@ private Q_SLOTS:
         QTest::addColumn<double>("inset");
         QTest::addColumn<double>("height");
         QTest::addColumn<QString>("label");
-        QTest::newRow("no type is text") << QByteArray("{message_text: 'hello'}") << false
-                                         << u"miniBubble_text"_s << 12.0 << -1.0 << u"User"_s;
+        QTest::addColumn<QString>("spoken"); // what screen readers say for the bubble
+        QTest::newRow("no type is text")
+            << QByteArray("{message_text: 'hello'}") << false << u"miniBubble_text"_s << 12.0
+            << -1.0 << u"User"_s << u"User: hello"_s;
         QTest::newRow("sticker") << QByteArray("{message_type: 'sticker', message_text: 'Sticker'}")
                                  << true << u"miniBubble_sticker"_s << 12.0 << 170.0 + 24
-                                 << u"You"_s;
+                                 << u"You"_s << u"You: Sticker"_s;
         QTest::newRow("gif") << QByteArray("{message_type: 'gif', message_text: 'GIF'}") << false
-                             << u"miniBubble_gif"_s << 5.0 << 220.0 + 10 << u"User"_s;
+                             << u"miniBubble_gif"_s << 5.0 << 220.0 + 10 << u"User"_s
+                             << u"User: GIF"_s;
         QTest::newRow("photo with caption")
             << QByteArray("{message_type: 'photo', message_text: 'At the lake'}") << false
-            << u"miniBubble_photo"_s << 5.0 << -1.0 << u"User"_s;
+            << u"miniBubble_photo"_s << 5.0 << -1.0 << u"User"_s << u"User: Photo"_s;
         QTest::newRow("video as text")
             << QByteArray("{message_type: 'video', message_text: 'clip'}") << false
-            << u"miniBubble_video"_s << 12.0 << -1.0 << u"User"_s;
+            << u"miniBubble_video"_s << 12.0 << -1.0 << u"User"_s << u"User: clip"_s;
         QTest::newRow("music without metadata")
             << QByteArray("{message_type: 'music', message_text: 'Song'}") << true
-            << u"miniBubble_music"_s << 0.0 << 230.0 << u"You"_s;
+            << u"miniBubble_music"_s << 0.0 << 230.0 << u"You"_s << u"You: Song"_s;
     }
     void bubbleByKind()
     {
@@ -172,6 +176,7 @@ private Q_SLOTS:
                 labelled = true;
         }
         QVERIFY(labelled);
+        QTEST(test::accessibleNameOf(bubble), "spoken");
         QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
     }
 

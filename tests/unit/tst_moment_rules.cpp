@@ -264,6 +264,12 @@ private Q_SLOTS:
         };
         QCOMPARE(assetMediaUrl(narrow, Cdn), u"https://cdn.test/k/photo.png"_s);
         QCOMPARE(assetMediaUrl({QVariantMap{{u"r2_key"_s, u"text-drop:x"_s}}}, Cdn), QString());
+        // A row stored with its address (the local upload worker's) keeps it.
+        const QString local = u"http://127.0.0.1:5/stories/files/1/Guide.pdf"_s;
+        QCOMPARE(assetMediaUrl({QVariantMap{{u"r2_key"_s, u"stories/1/Guide.pdf"_s},
+                                            {u"metadata"_s, QVariantMap{{u"url"_s, local}}}}},
+                               Cdn),
+                 local);
 
         const QVariantMap item = assetItem({{u"r2_key"_s, u"k/a.pdf"_s}}, Cdn);
         QCOMPARE(item.value(u"url"_s).toString(), u"https://cdn.test/k/a.pdf"_s);

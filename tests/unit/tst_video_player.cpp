@@ -21,6 +21,7 @@
 #include <QVideoSink>
 #include <QtEndian>
 #include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
@@ -464,6 +465,22 @@ private Q_SLOTS:
         QCOMPARE(frameSize, QSize(64, 48));
         QVERIFY2(std::abs(duration - 800) <= 150, qPrintable(QString::number(duration)));
         QVERIFY(host.player()->hasAudio());
+
+        // Play after the end starts it again, and so does the same address asked for again
+        // (Retry): each time from the start to its end, without an error.
+        const std::function<void()> again[] = {
+            [&] { service.resume(); },
+            [&] { service.prepareAndPlay(QUrl::fromLocalFile(path).toString()); }};
+        for (const auto& play : again) {
+            states.clear();
+            frames = 0;
+            play();
+            QTRY_VERIFY2_WITH_TIMEOUT(states.contains(u"ended"_s) || !error.isEmpty(),
+                                      qPrintable(states.join(u',')), 15000);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QVERIFY(states.contains(u"ready"_s));
+            QVERIFY(frames > 0);
+        }
     }
 
     // The view plays through the process-wide player and shows the picture in its surface.

@@ -3,6 +3,7 @@
 // control each, named well or badly.
 
 #include "control_names.h"
+#include "control_overlaps.h"
 #include "qml_scene.h"
 
 #include <QTest>
@@ -66,6 +67,9 @@ private Q_SLOTS:
         QTest::newRow("raw id in the name")
             << "Button { text: \"Preview of c0000000-0000-4000-8000-000000000001\" }"_ba
             << u"a raw id in the name"_s;
+        QTest::newRow("object in the name")
+            << "Button { id: box; Accessible.name: \"Thought of \" + box }"_ba
+            << u"an object's address in the name"_s;
         QTest::newRow("hidden button is not looked at") << "Button { visible: false }"_ba << u""_s;
         QTest::newRow("disabled button is not looked at")
             << "Button { enabled: false }"_ba << u""_s;
@@ -85,6 +89,63 @@ private Q_SLOTS:
             QCOMPARE(faults.size(), 1);
             QVERIFY2(faults.first().contains(fault), qPrintable(faults.first()));
         }
+    }
+
+    // Controls whose hit areas cover each other: what a click at the common spot reaches is not
+    // what the person sees there.
+    void overlaps_data()
+    {
+        QTest::addColumn<QByteArray>("scene");
+        QTest::addColumn<int>("faults");
+
+        QTest::newRow("side by side")
+            << "Row { Button { text: \"A\" } Button { text: \"B\" } }"_ba << 0;
+        QTest::newRow("one on the other") << "Button { text: \"Refresh\"; width: 200 }\n"
+                                             "Button { text: \"Pill\"; x: 150; width: 100 }"_ba
+                                          << 1;
+        QTest::newRow("hidden or disabled one")
+            << "Button { text: \"A\"; width: 200 }\n"
+               "Button { text: \"B\"; x: 50; visible: false }\n"
+               "Button { text: \"C\"; x: 50; enabled: false }"_ba
+            << 0;
+        QTest::newRow("button on a tappable card")
+            << "Rectangle { width: 300; height: 100\n"
+               "  MouseArea { anchors.fill: parent; onClicked: {}\n"
+               "    Button { text: \"Like\"; x: 10; y: 10 } } }"_ba
+            << 0;
+        QTest::newRow("button over a page-wide tap area")
+            << "MouseArea { width: 400; height: 400; onClicked: {} }\n"
+               "Button { text: \"Reply\"; x: 300; y: 350 }"_ba
+            << 0;
+        QTest::newRow("a small button covered whole")
+            << "Button { text: \"Refresh\"; x: 20; y: 20; width: 40 }\n"
+               "Button { text: \"Partnership status\"; width: 200; height: 60 }"_ba
+            << 1;
+        QTest::newRow("button across the edge of another")
+            << "Button { text: \"Withdraw\"; width: 300; y: 100 }\n"
+               "Button { text: \"Pill\"; x: 260; y: 90; width: 100 }"_ba
+            << 1;
+        QTest::newRow("cut away by a clip") << "Item { width: 100; height: 50; clip: true\n"
+                                               "  Button { text: \"A\"; y: 60 } }\n"
+                                               "Button { text: \"B\"; y: 60 }"_ba
+                                            << 0;
+        const QByteArray list = "Flickable { id: list; width: 200; height: 100; clip: true\n"
+                                "  contentHeight: 300; contentY: %1\n"
+                                "  Button { text: \"Row\"; y: 250; width: 200 } }\n"
+                                "Button { text: \"Float\"; x: 100; y: 50 }"_ba;
+        QTest::newRow("floating over a list that scrolls on")
+            << QByteArray(list).replace("%1", "180") << 0;
+        QTest::newRow("floating over the end of a list")
+            << QByteArray(list).replace("%1", "200") << 1;
+    }
+    void overlaps()
+    {
+        QFETCH(QByteArray, scene);
+        QmlScene built("Item { anchors.fill: parent\n"_ba + scene + "\n}"_ba);
+        QVERIFY2(built.warnings().isEmpty(), qPrintable(built.warnings().join(u'\n')));
+        QFETCH(int, faults);
+        const QStringList found = overlappingControls(&built.window());
+        QVERIFY2(found.size() == faults, qPrintable(found.join(u'\n')));
     }
 
     // With a modal popup open only the popup is looked at: what it covers cannot be reached.

@@ -3,6 +3,7 @@
 // buttons) stands out from what is drawn behind it.
 
 #include "application.h"
+#include "control_names.h"
 #include "test_platform.h"
 
 #include <QColor>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -197,6 +199,23 @@ private Q_SLOTS:
         QTRY_VERIFY2((faults = unreadable(*window, &looked)).isEmpty(),
                      qPrintable(faults.join(u'\n')));
         QVERIFY2(looked >= 6, qPrintable(QString::number(looked))); // title, path, rows, buttons
+
+        // The path bar's up arrow has a name screen readers say, and still shows only its icon.
+        const std::function<QQuickItem*(QQuickItem*)> pathBar = [&](QQuickItem* item) {
+            if (item->inherits("QQuickFolderBreadcrumbBar"))
+                return item;
+            const QList<QQuickItem*> children = item->childItems();
+            for (QQuickItem* child : children)
+                if (QQuickItem* found = pathBar(child))
+                    return found;
+            return static_cast<QQuickItem*>(nullptr);
+        };
+        QQuickItem* bar = pathBar(rootItem);
+        QVERIFY(bar);
+        auto* up = bar->property("upButton").value<QQuickItem*>();
+        QVERIFY(up);
+        QCOMPARE(test::accessibleNameOf(up), u"Up one folder"_s);
+        QVERIFY(!shownText(bar, u"Up one folder"_s));
 
         const QString dir = qEnvironmentVariable("KORVANTIS_SCREENS_DIR");
         if (!dir.isEmpty())

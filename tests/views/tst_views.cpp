@@ -1361,6 +1361,35 @@ private Q_SLOTS:
         QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
     }
 
+    // A name in a wide row shows whole. The rows hold a name to its own width, which is
+    // fractional; the layout rounds widths down, and every name came out elided.
+    void namesInWideRowsShowWhole_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::newRow("member tile")
+            << "MemberTile { width: 1000; key: 'u1'; name: 'Maximilian'; avatarUrl: ''; "
+               "initial: 'M'; roleLabel: 'Member'; roleIcon: 'person'; isPartner: true; "
+               "isYou: true }"_ba;
+        QTest::newRow("account row")
+            << "AccountRow { width: 1000; account: ({ username: 'Maximilian' }) }"_ba;
+    }
+    void namesInWideRowsShowWhole()
+    {
+        QFETCH(QByteArray, row);
+        test::QmlScene scene("Item { anchors.fill: parent\n"_ba + row + "\n}"_ba, {1100, 300});
+        QVERIFY2(scene.root(), qPrintable(scene.warnings().join(u'\n')));
+        QQuickItem* name = nullptr;
+        QTRY_VERIFY([&] {
+            const QList<QQuickItem*> items = scene.root()->findChildren<QQuickItem*>();
+            for (QQuickItem* item : items)
+                if (item->property("text").toString() == u"Maximilian"_s && item->width() > 0)
+                    name = item;
+            return name != nullptr;
+        }());
+        QTRY_VERIFY(name->width() >= name->implicitWidth());
+        QVERIFY(!name->property("truncated").toBool());
+    }
+
     // The wait view is built hidden with the login sheet: its badge grows when it appears,
     // and its activity indicator draws on the dark sheet.
     void notificationWaitShowsItself()

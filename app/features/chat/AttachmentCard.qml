@@ -13,6 +13,8 @@ Item {
     required property string look
     required property bool mine
     property bool ownPendingCopy: false
+    // Who sent it, as screen readers name the drop's card ("You" for one's own).
+    property string senderName
 
     signal momentRequested(var row)
 
@@ -22,6 +24,13 @@ Item {
     Loader {
         id: loader
         sourceComponent: root.look === "audio" ? audio : root.look === "file" ? file : moment
+    }
+    // The drop's card names its sender.
+    Binding {
+        target: loader.item
+        property: "senderName"
+        value: root.senderName
+        when: loader.item !== null && root.look !== "audio" && root.look !== "file"
     }
     Component {
         id: audio

@@ -69,7 +69,8 @@ Rectangle {
             Image {
                 id: picture
                 anchors.fill: parent
-                source: root._picture ? root._source : ""
+                // A clip has no picture to decode here: its placeholder and play mark stand.
+                source: root._picture && !root._clip ? root._source : ""
                 // The frame's widest size, not the live width: a width that is still
                 // settling would decode the picture again at every step.
                 sourceSize: Qt.size(root._widest, root._pictureHeight)

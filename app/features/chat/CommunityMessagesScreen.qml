@@ -150,9 +150,15 @@ Page {
         onDeleteSelection: bulkDeleteSheet.openForSelection()
     }
 
+    // The chat under a page opened over it (a profile from a mention, in a wide window's tab)
+    // is hidden once that page is in: a tap the page lets pass (a tap handler only watches)
+    // reaches nothing beneath, and screen readers do not report the chat as showing.
+    readonly property bool _covered: localPages.depth > 0 && !localPages.busy
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
+        visible: !screen._covered
 
         PinnedCarousel {
             id: pinnedCarousel
@@ -226,8 +232,10 @@ Page {
     DropEntry {
         id: dropEntry
         anchors.fill: parent
+        visible: !screen._covered
         chat: chat
         canSendDrops: screen._showList && screen._permission.canSendDrops
+        composerTop: composerFace.y
         listScrolling: messageList.scrolling
         openPage: (url, properties) => screen.openPage(url, properties)
     }
@@ -309,5 +317,6 @@ Page {
         objectName: "chatPages"
         anchors.fill: parent
         visible: depth > 0
+
     }
 }

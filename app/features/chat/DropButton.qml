@@ -24,7 +24,10 @@ Item {
     // Only the tuck slides; a new window width moves the tab at once.
     property real _shift: tucked ? width * 0.16 : 0
     x: parent ? parent.width - inset + _shift : 0
-    y: parent ? parent.height - height - Math.max(20, Math.min(350, offset + 82)) : 0
+    // Where the composer starts: the tab stays above it however tall the composer grows.
+    property real floor: parent ? parent.height : 0
+    y: parent ? Math.min(parent.height - height - Math.max(20, Math.min(350, offset + 82)),
+                         floor - height - 8) : 0
     opacity: tucked ? 0.55 : 0.92
     Accessible.role: Accessible.Button
     Accessible.name: "Add a drop"

@@ -15,6 +15,8 @@ Item {
     // Pushes a page over the chat and gives it back: function (url, properties).
     property var openPage: null
 
+    // The top of the composer, in this item's coordinates: the tab rests above it.
+    property real composerTop: height
     property bool drawerOpen: false
     property bool _tucked: false
     // Whether the drop tab shows, and how much of the right edge it takes at rest.
@@ -65,6 +67,7 @@ Item {
         id: dropButton
         visible: entry.canSendDrops
         tucked: entry._tucked
+        floor: entry.composerTop
         onTapped: {
             entry._tucked = false;
             entry.drawerOpen = true;

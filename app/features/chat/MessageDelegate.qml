@@ -128,6 +128,7 @@ DelegateChooser {
                     look: momentFrame.look
                     mine: momentFrame.isMine
                     ownPendingCopy: momentFrame.isPending && momentFrame.isMine
+                    senderName: momentFrame.showAsMine ? "You" : momentFrame.senderName
                     onMomentRequested: (row) => chooser.openMoment(momentFrame, row)
                 }
             }

@@ -189,6 +189,15 @@ Item {
             list._stickToEnd = false;
             endAnimation.stop();
         }
+        // A list made shorter from below (the typing strip, a taller composer) keeps its newest
+        // end in view when it showed it: the last message's reactions do not slip under.
+        property real _lastHeight: height
+        onHeightChanged: {
+            const endWas = contentHeight + originY - contentY - _lastHeight;
+            _lastHeight = height;
+            if (list.initialPositioned && !moving && endWas <= 2 && height > 0)
+                positionViewAtEnd();
+        }
 
         section.property: "dayKey"
         section.delegate: Text {
@@ -291,8 +300,14 @@ Item {
         font.pixelSize: 13
         font.bold: true
         Accessible.name: "scroll to bottom"
-        palette.button: Theme.scrollButton
         palette.buttonText: Theme.ink
+        // Its own fill: it lies over message text.
+        background: Rectangle {
+            implicitHeight: 40
+            radius: height / 2
+            color: Theme.scrollButton
+            border.color: Theme.withAlpha(Theme.ink, 0.12)
+        }
         // Stays until the list is near its newest end.
         onClicked: list.scrollToBottom(true)
     }

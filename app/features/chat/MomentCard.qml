@@ -15,6 +15,8 @@ Rectangle {
     required property string look
     required property bool mine
     property bool ownPendingCopy: false
+    // Who sent it, for the card's accessible name.
+    property string senderName
 
     readonly property var _meta: {
         const meta = row.attachment_metadata;
@@ -56,7 +58,16 @@ Rectangle {
     border.width: _portrait ? 0 : 1.5
     border.color: look === "plain" ? Theme.chatInkDark : (Theme.momentCardBorder)
     Accessible.role: Accessible.Button
-    Accessible.name: look === "plain" ? "Attachment" : "Drop"
+    // Its kind and sender: "Video drop from Ava", "Attachment from You".
+    Accessible.name: {
+        const kinds = { video: "Video", image: "Picture", photo: "Picture", audio: "Audio",
+                        voice_note: "Audio", file: "File", doc: "File", text: "Text",
+                        link: "Link" };
+        const kind = kinds[String(row.attachment_type || row.media_type || "").toLowerCase()];
+        const what = look === "plain" ? "Attachment"
+                   : kind !== undefined ? kind + " drop" : "Drop";
+        return senderName !== "" ? what + " from " + senderName : what;
+    }
 
     Image {
         id: picture

@@ -88,11 +88,21 @@ Item {
             LoopingAnimation {
                 id: dots
                 anchors.fill: parent
-                source: strip._count > 0 ? "qrc:/korvantis/assets/animations/typing.json" : ""
+                // Loaded the first time somebody types and kept: a source set back to "" makes
+                // the player parse nothing and report it as broken JSON.
+                property bool wanted: false
+                source: wanted ? "qrc:/korvantis/assets/animations/typing.json" : ""
                 // Plays only while it can be seen.
                 shown: strip.visible && strip._count > 0
                        && Window.visibility !== Window.Hidden
                        && Window.visibility !== Window.Minimized
+            }
+            Binding {
+                target: dots
+                property: "wanted"
+                value: true
+                when: strip._count > 0
+                restoreMode: Binding.RestoreNone
             }
             Text {
                 anchors.centerIn: parent

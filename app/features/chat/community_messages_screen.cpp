@@ -157,7 +157,7 @@ void CommunityMessagesScreenState::start()
     connect(m_composer, &chat::ComposerState::edited, m_typing,
             &chat::TypingIndicator::composerChanged);
     connect(m_senders, &chat::SenderDirectory::profilesChanged, m_typing,
-            &chat::TypingIndicator::refreshNames);
+            &chat::TypingIndicator::refreshNames, Qt::QueuedConnection);
     connect(m_services.messageSender(), &chat::MessageSender::textStored, this,
             &CommunityMessagesScreenState::onTextStored);
     connect(m_services.messageSender(), &chat::MessageSender::textFailed, this,

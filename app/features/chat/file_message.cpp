@@ -5,7 +5,9 @@
 #include "platform/url_opener.h"
 #include "utils/row_values.h"
 
+#include <QFileInfo>
 #include <QPointer>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -144,6 +146,15 @@ QString FileMessageState::fileExtension(const QString& name, const QString& url)
     return extension.size() >= 1 && extension.size() <= 6 ? extension : u"file"_s;
 }
 
+QString FileMessageState::savedName(const QString& name, const QString& url)
+{
+    const QString own = QUrl(url).fileName(QUrl::FullyDecoded).trimmed();
+    const QString ownSuffix = QFileInfo(own).suffix().toLower();
+    if (ownSuffix.isEmpty() || QFileInfo(name).suffix().toLower() == ownSuffix)
+        return name;
+    return own;
+}
+
 FileTypeInfo FileMessageState::typeInfo(const QString& extension)
 {
     const QString upper = extension.toUpper();
@@ -208,12 +219,12 @@ QString FileMessageState::suggestedApp(const QString& extension)
 
 void FileMessageState::open()
 {
-    handleOpen(fileUrl(), fileName(), extension(), installable());
+    handleOpen(fileUrl(), savedName(fileName(), fileUrl()), extension(), installable());
 }
 
 void FileMessageState::save()
 {
-    handleDownload(fileUrl(), fileName(), extension());
+    handleDownload(fileUrl(), savedName(fileName(), fileUrl()), extension());
 }
 
 void FileMessageState::setProgress(double progress)

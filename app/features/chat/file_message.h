@@ -89,6 +89,11 @@ public:
     // Rules on plain values.
     static QString formatSize(qint64 bytes);
     static QString fileExtension(const QString& name, const QString& url);
+    // The name a download is written under: the shown name when it ends in the file's own
+    // extension, else the file's own name from its address. A title ("Field guide") saved
+    // as it stands would lose the extension, and a file without one is neither opened by its
+    // program nor judged safe to open.
+    static QString savedName(const QString& name, const QString& url);
     static FileTypeInfo typeInfo(const QString& extension);
     static QString mimeType(const QString& extension);
     Q_INVOKABLE static QString suggestedApp(const QString& extension);

@@ -159,6 +159,9 @@ void TypingIndicator::composerChanged(const QString& text)
     if (!m_isTyping && content) {
         m_isTyping = true;
         sendTyping(true);
+    } else if (m_isTyping && content && m_options.resendOn.count() > 0 &&
+               nowMs() - m_onSentMs >= m_options.resendOn.count()) {
+        sendTyping(true);
     } else if (!content && m_isTyping) {
         m_isTyping = false;
         sendTyping(false);
@@ -175,6 +178,8 @@ void TypingIndicator::sendTyping(bool typing)
     const QString user = me();
     if (user.isEmpty())
         return;
+    if (typing)
+        m_onSentMs = nowMs();
     Q_EMIT ownTypingSent(typing);
     if (!m_channel || !m_channel->isJoined())
         return;

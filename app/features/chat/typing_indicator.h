@@ -72,6 +72,10 @@ public:
         // people not refreshed for more than StaleSeconds whole seconds.
         std::chrono::milliseconds expiry{0};
         std::chrono::milliseconds idle = IdleInterval;
+        // While typing goes on, "on" is sent again once this long has passed since the last
+        // one, so that a receiver's expiry does not drop a person still typing (zero: "on"
+        // goes out once).
+        std::chrono::milliseconds resendOn{0};
     };
 
     TypingIndicator(QString communityId, Dependencies dependencies, QObject* parent = nullptr);
@@ -129,6 +133,7 @@ private:
     QHash<QString, qint64> m_lastSeenMs;
     QStringList m_typingUserIds;
     bool m_isTyping = false;
+    qint64 m_onSentMs = 0;
     QTimer m_sweepTimer;
     QTimer m_idleTimer;
     QTimer m_expiryTimer;

@@ -502,6 +502,9 @@ Page {
         implicitHeight: 54
         Layout.preferredHeight: 54
         Accessible.name: busy ? "Joining" : text
+        // Qt Quick reports no disabled state to screen readers: a button that cannot be used
+        // (the rejoin countdown) is read as the text it shows, not as a button that answers.
+        Accessible.role: enabled || busy ? Accessible.Button : Accessible.StaticText
         background: Rectangle {
             radius: 14
             color: button.filled ? button.fillColor : "transparent"

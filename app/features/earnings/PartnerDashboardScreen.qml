@@ -200,6 +200,9 @@ Page {
                     height: Ui.w(60)
                     radius: Ui.w(14)
                     color: Theme.earnCard
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: label + ", " + statusText
+                                     + (message !== "" ? ": " + message : "")
                     border.width: 1
                     border.color: Theme.earnBorder
                     EarnIcon {

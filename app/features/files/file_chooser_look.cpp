@@ -69,6 +69,12 @@ bool FileChooserLook::apply(QObject* dialog) const
     pathPalette->setProperty("windowText", text);
     pathPalette->setProperty("buttonText", text);
     pathPalette->setProperty("button", palette->property("dark"));
+    // The up arrow has no text, so screen readers had nothing to call it: a text they read,
+    // kept off the drawn button.
+    if (auto* up = pathBar->property("upButton").value<QQuickItem*>()) {
+        up->setProperty("display", 0); // AbstractButton.IconOnly
+        up->setProperty("text", QStringLiteral("Up one folder"));
+    }
     return true;
 }
 

@@ -85,7 +85,7 @@ Item {
                 Label {
                     objectName: "username"
                     Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
+                    Layout.maximumWidth: Math.ceil(implicitWidth) // the layout rounds down
                     text: row.account.username ? String(row.account.username) : "User"
                     font.weight: Font.DemiBold
                     font.pixelSize: 15

@@ -116,7 +116,7 @@ Item {
                     Label {
                         objectName: "bannerTitle"
                         Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
+                        Layout.maximumWidth: Math.ceil(implicitWidth) // the layout rounds down
                         text: banner.content.title
                         font.bold: true
                         font.pixelSize: 14

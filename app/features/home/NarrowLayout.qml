@@ -30,6 +30,9 @@ Item {
     property bool _rainbowOn: false
 
     readonly property color pageColor: Theme.pageBackground
+    // How far the notification handle (the taller of the two pieces floating over the pages)
+    // rises above the bottom bar.
+    readonly property real floatingReach: 24 + notificationHandle.height
     readonly property real pagePosition: pager.width > 0
         ? Math.max(0, Math.min(1, pager.contentItem.contentX / pager.width)) : 0
     readonly property real barHeight: {
@@ -103,11 +106,15 @@ Item {
             contentItem.highlightMoveDuration = 480;
         }
 
-        // Each page is told whether it is the one shown: the pager keeps both visible.
+        // Each page is told whether it is the one shown. A page wholly out of the pane is
+        // hidden: it draws nothing (the clip alone does not keep every renderer from painting
+        // it over the panes beside) and is not reported to screen readers as showing.
         CommunityContent {
             services: layout.services
+            visible: layout.pagePosition < 0.999
             shown: SwipeView.isCurrentItem && layout.visible
-            bottomInset: layout.bottomInset + 100
+            // Lists end clear of the bar and of the pieces floating over it (as below).
+            bottomInset: layout.bottomInset + 100 + layout.floatingReach + 8
             account: layout.shellState.activeAccount
             readingCommunityId: layout.readingCommunityId
             onToggleTheme: layout.toggleTheme()
@@ -121,9 +128,12 @@ Item {
 
         ZapScoreContent {
             services: layout.services
+            visible: layout.pagePosition > 0.001
             shown: SwipeView.isCurrentItem && layout.visible
             pageStack: layout.pageStack
-            bottomPadding: layout.bottomInset + 100
+            // The end of the page scrolls clear of the bar and of the partner pill and the
+            // notification handle floating over it, so that they cover none of its controls.
+            bottomPadding: layout.bottomInset + 100 + layout.floatingReach + 8
             profileId: layout.shellState.activeProfileId.length > 0
                        ? layout.shellState.activeProfileId : null
         }
@@ -186,6 +196,7 @@ Item {
     }
 
     DraggableNotificationHandle {
+        id: notificationHandle
         objectName: "notificationHandle"
         x: -36
         y: layout.height - (layout.bottomInset + 100 + 24 + 40 * layout.sheetValue) - height

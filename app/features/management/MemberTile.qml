@@ -40,7 +40,8 @@ ItemDelegate {
         }
         Text {
             Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
+            // Whole pixels: the layout rounds a fractional width down, which elided every name.
+            Layout.maximumWidth: Math.ceil(implicitWidth)
             text: tile.name
             elide: Text.ElideRight
             color: Theme.ink

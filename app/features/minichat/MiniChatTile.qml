@@ -108,7 +108,15 @@ Item {
 
     // The animation paints at its file's size (80 x 64), centred in its item and unscaled, so
     // the item keeps that size and is scaled down into the card's corner.
+    Binding {
+        target: cardAnimation
+        property: "wanted"
+        value: true
+        when: tile.asCard
+        restoreMode: Binding.RestoreNone
+    }
     LoopingAnimation {
+        id: cardAnimation
         objectName: "miniChatAnimation"
         visible: tile.asCard
         anchors.top: parent.top
@@ -119,7 +127,10 @@ Item {
         height: 64
         scale: 26 / 64
         transformOrigin: Item.TopRight
-        source: tile.asCard ? "qrc:/korvantis/assets/animations/minichat.json" : ""
+        // Loaded the first time it is wanted and kept: a source set back to "" makes the
+        // player parse nothing and report it as broken JSON.
+        property bool wanted: false
+        source: wanted ? "qrc:/korvantis/assets/animations/minichat.json" : ""
         // Plays only while it can be seen and the program is in use: hidden, minimised or left
         // alone, it stays still.
         shown: visible && Window.visibility !== Window.Hidden

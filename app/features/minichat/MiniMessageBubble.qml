@@ -28,6 +28,16 @@ Item {
     readonly property color textColor: isMine ? "white" : Theme.primary
 
     implicitHeight: column.implicitHeight + 10
+    // Read as one entry of the conversation: who, then what.
+    Accessible.role: Accessible.ListItem
+    Accessible.name: {
+        const who = senderLabel !== "" ? senderLabel : (isMine ? "You" : "User");
+        const what = kind === "text" ? messageText
+                   : isPicture ? (kind === "photo" ? "Photo" : kind === "gif" ? "GIF"
+                                  : kind === "sticker" ? "Sticker" : "Meme")
+                   : isMusic ? "Song" : isAudio ? "Voice message" : messageText;
+        return who + ": " + what;
+    }
 
     ColumnLayout {
         id: column

@@ -47,7 +47,9 @@ MiniChatScreenState::MiniChatScreenState(ServicesContext services, QObject* pare
                 .stampTime = false,
                 .onlyUser = [this] { return m_otherUserId; },
                 .expiry = PeerTypingTimeout,
-                .idle = OwnTypingTimeout})
+                .idle = OwnTypingTimeout,
+                // Half the peer's expiry: a person typing on stays shown.
+                .resendOn = PeerTypingTimeout / 2})
 {
     m_reloadTimer.setInterval(ReloadInterval);
     connect(&m_reloadTimer, &QTimer::timeout, this, [this] { _loadMessages(m_viewNearEnd); });

@@ -111,7 +111,7 @@ Item {
         }
     }
 
-    // Every other kind: the bottom column.
+    // Every other kind: the bottom column, above a video's seek bar, time and speed.
     Column {
         visible: !root.simple
         anchors.left: parent.left
@@ -119,7 +119,7 @@ Item {
         anchors.bottom: parent.bottom
         anchors.leftMargin: 18
         anchors.rightMargin: 18
-        anchors.bottomMargin: 18
+        anchors.bottomMargin: root.current.video === true ? 96 : 18
         spacing: 8
 
         AbstractButton {

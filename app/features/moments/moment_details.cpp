@@ -143,10 +143,13 @@ QString assetMediaUrl(const QVariantList& rows, const QString& cdnBase)
             continue;
         const QVariantMap row = value.toMap();
         const QString key = textOf(row, u"r2_key"_s).trimmed();
-        if (key.isEmpty() || key.startsWith("text-drop:"_L1) ||
+        // The address the row was stored with wins: a file on the local upload worker has no
+        // copy under the CDN.
+        const QString stored = textOf(row.value(u"metadata"_s).toMap(), u"url"_s).trimmed();
+        if ((key.isEmpty() && stored.isEmpty()) || key.startsWith("text-drop:"_L1) ||
             textOf(row, u"mime_type"_s).toLower() == "application/json"_L1)
             continue;
-        return normalizeNetworkUrl(cdnUrl(cdnBase, key));
+        return normalizeNetworkUrl(stored.isEmpty() ? cdnUrl(cdnBase, key) : stored);
     }
     return {};
 }

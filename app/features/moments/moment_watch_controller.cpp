@@ -559,6 +559,9 @@ QVariantMap MomentWatchController::current() const
         {u"musicPreview"_s, preview},
         {u"musicPlaying"_s, m_music.isPlaying(preview)},
         {u"creatorName"_s, details ? details->creatorName : QString()},
+        // A video shows its own controls along the bottom edge.
+        {u"video"_s, details && chooseSlide(details->kind.toLower(), pageTitle(details, entry),
+                                            resolvedMediaUrl(entry, details)) == SlideView::Video},
     };
 }
 

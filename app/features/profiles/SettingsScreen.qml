@@ -125,6 +125,9 @@ Page {
     Flickable {
         id: page
         anchors.fill: parent
+        // Hidden under a page opened over it once that page is in: it draws nothing, takes no
+        // input and is not reported to screen readers as showing.
+        visible: localPages.depth === 0 || localPages.busy
         contentHeight: content.implicitHeight + 40
         clip: true
         // The page's own fade-in; the route that brings it in keeps its own entrance.

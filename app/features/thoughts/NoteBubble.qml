@@ -23,7 +23,8 @@ AbstractButton {
 
     objectName: "noteBubble_" + key
     Accessible.role: Accessible.Button
-    Accessible.name: "Thought of " + label + (thought !== "" ? ": " + thought : "")
+    Accessible.name: "Thought of " + bubble.label
+                     + (bubble.thought !== "" ? ": " + bubble.thought : "")
     width: boxWidth
     height: 120
     hoverEnabled: true
@@ -78,7 +79,7 @@ AbstractButton {
             }
 
             Rectangle {
-                id: thought
+                id: thoughtBox
                 visible: bubble.thought !== ""
                 x: -20
                 width: parent.width + 40

@@ -1,0 +1,104 @@
+#include "control_overlaps.h"
+
+#include "control_names.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace korvantis::test {
+namespace {
+
+// The part of the item's box that shows in the window, in scene coordinates.
+QRectF shownBox(QQuickItem* item, const QQuickWindow* window)
+{
+    QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    box = box.intersected(QRectF(QPointF(), window->size()));
+    for (QQuickItem* above = item->parentItem(); above; above = above->parentItem()) {
+        if (above->clip())
+            box = box.intersected(
+                above->mapRectToScene(QRectF(0, 0, above->width(), above->height())));
+    }
+    return box;
+}
+
+// A vertical list holding `item` that can still scroll on and does not hold `other`.
+bool scrollsOutFromUnder(QQuickItem* item, QQuickItem* other)
+{
+    for (QQuickItem* above = item->parentItem(); above; above = above->parentItem()) {
+        if (!above->inherits("QQuickFlickable") || above->isAncestorOf(other))
+            continue;
+        const bool scrolls =
+            above->property("contentHeight").toReal() > above->height() + 1 &&
+            above->property("flickableDirection").toInt() != 1; // 1: horizontal only
+        if (scrolls && !above->property("atYEnd").toBool())
+            return true;
+    }
+    return false;
+}
+
+// Where the item is painted among the others: per level from the window's root down, its z
+// and its place among its siblings. A later key paints over an earlier one.
+QList<std::pair<qreal, qsizetype>> paintKey(QQuickItem* item)
+{
+    QList<std::pair<qreal, qsizetype>> key;
+    for (; item->parentItem(); item = item->parentItem())
+        key.prepend({item->z(), item->parentItem()->childItems().indexOf(item)});
+    return key;
+}
+
+QString describe(QQuickItem* item, const QRectF& box)
+{
+    QString name = accessibleNameOf(item);
+    if (name.isEmpty())
+        name = item->property("text").toString();
+    return u"%1 \"%2\" '%3' at %4,%5 %6x%7"_s
+        .arg(QString::fromLatin1(item->metaObject()->className()), item->objectName(),
+             name.left(40))
+        .arg(qRound(box.x()))
+        .arg(qRound(box.y()))
+        .arg(qRound(box.width()))
+        .arg(qRound(box.height()));
+}
+
+} // namespace
+
+QStringList overlappingControls(QQuickWindow* window)
+{
+    // A sliver along an edge (anti-aliased borders, rounding) covers nothing a person aims at.
+    constexpr qreal Slack = 2;
+    const QList<QQuickItem*> controls = usableControls(window);
+    QList<QRectF> boxes;
+    QList<QList<std::pair<qreal, qsizetype>>> paintKeys;
+    for (QQuickItem* control : controls) {
+        boxes.append(shownBox(control, window));
+        paintKeys.append(paintKey(control));
+    }
+    QStringList faults;
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        for (qsizetype j = i + 1; j < controls.size(); ++j) {
+            QQuickItem* a = controls[i];
+            QQuickItem* b = controls[j];
+            const QRectF common = boxes[i].intersected(boxes[j]);
+            if (common.width() <= Slack || common.height() <= Slack || a->isAncestorOf(b) ||
+                b->isAncestorOf(a) || scrollsOutFromUnder(a, b) || scrollsOutFromUnder(b, a))
+                continue;
+            // One wholly on a backdrop beneath it, many times its size both ways (a button over
+            // a page-wide tap area), is seen on what it sits on; the rest of that is reached
+            // around it.
+            const bool aOnTop = paintKeys[j] < paintKeys[i];
+            const QRectF& upper = aOnTop ? boxes[i] : boxes[j];
+            const QRectF& lower = aOnTop ? boxes[j] : boxes[i];
+            if (lower.adjusted(-Slack, -Slack, Slack, Slack).contains(upper) &&
+                lower.width() >= 3 * upper.width() && lower.height() >= 3 * upper.height())
+                continue;
+            faults.append(describe(a, boxes[i]) + u" and "_s + describe(b, boxes[j]) +
+                          u" cover each other"_s);
+        }
+    }
+    return faults;
+}
+
+} // namespace korvantis::test

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QStringList>
+
+class QQuickWindow;
+
+namespace korvantis::test {
+
+// Pairs of controls a person can use in the window right now (see usableControls) whose hit
+// areas cover each other, one line each naming both; empty when none do.
+//
+// A control's hit area is the part of its box that shows: cut by the window and by every
+// clipping item above it. A control inside another (a button on a tappable card) or wholly on
+// a backdrop beneath it many times its size (a button over a page-wide tap area) is no fault:
+// the person sees it on what it sits on and reaches the rest of that around it. A control in
+// the content of a list that can still scroll on (not at its end) may pass under one floating
+// outside the list: the person scrolls it out. Scroll lists to their end before asking.
+QStringList overlappingControls(QQuickWindow* window);
+
+} // namespace korvantis::test
