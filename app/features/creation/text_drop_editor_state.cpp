@@ -3,12 +3,14 @@
 #include "features/creation/text_drop_rules.h"
 #include "platform/preferences_store.h"
 #include "platform/url_opener.h"
+#include "utils/itunes_service.h"
 
 #include <QBuffer>
 #include <QLoggingCategory>
 #include <QMovie>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -224,9 +226,11 @@ std::optional<int> TextDropEditorState::layerUnder(const QPointF& point, bool ha
 {
     if (!laidOut())
         return std::nullopt;
-    // Index 0 is drawn last, on top: it is the one a click grabs.
+    // The layer drawn on top is the one a click grabs.
+    QList<int> topFirst = creation::stackingOrder(m_layers);
+    std::reverse(topFirst.begin(), topFirst.end());
     if (handlesFirst) {
-        for (int i = 0; i < m_layers.size(); ++i) {
+        for (int i : std::as_const(topFirst)) {
             const std::optional<int> h = creation::handleForBounds(boundsOf(i), point);
             if (h) {
                 if (handle)
@@ -235,7 +239,7 @@ std::optional<int> TextDropEditorState::layerUnder(const QPointF& point, bool ha
             }
         }
     }
-    for (int i = 0; i < m_layers.size(); ++i)
+    for (int i : std::as_const(topFirst))
         if (creation::boundsContain(boundsOf(i), point))
             return i;
     return std::nullopt;
@@ -530,6 +534,26 @@ void TextDropEditorState::markStoryModeIntroSeen()
         return;
     m_introPending = false;
     Q_EMIT introChanged();
+}
+
+void TextDropEditorState::loadRandomMusicCover()
+{
+    fetchRandomMusicCover();
+}
+
+QCoro::Task<void> TextDropEditorState::fetchRandomMusicCover()
+{
+    QPointer<TextDropEditorState> self(this);
+    const QString host = ItunesService::hostOf(ServicesContextHolder::contextOf(m_servicesHolder));
+    const QList<ItunesService::Song> songs = co_await ItunesService::fetchTrendingSongs(host);
+    if (!self || songs.isEmpty())
+        co_return;
+    const auto pick = qsizetype(QRandomGenerator::global()->bounded(quint32(songs.size())));
+    const QString cover = songs.at(pick).value(u"cover_url"_s).trimmed();
+    if (cover.isEmpty() || cover == m_randomMusicCover)
+        co_return;
+    m_randomMusicCover = cover;
+    Q_EMIT randomMusicCoverChanged();
 }
 
 void TextDropEditorState::loadSticker(const QString& url)
