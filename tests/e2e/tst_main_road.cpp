@@ -711,6 +711,9 @@ private Q_SLOTS:
         qputenv("XDG_CONFIG_HOME", m_home.filePath(u"config"_s).toUtf8());
         qputenv("XDG_CACHE_HOME", m_home.filePath(u"cache"_s).toUtf8());
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        // The music catalogue is outside: the text-drop editor looks for a cover in it whenever
+        // it opens. Only the tests that fake it reach one; elsewhere nothing answers.
+        qputenv("ITUNES_HOST", "http://127.0.0.1:9");
     }
 
     void cleanup()
@@ -2094,8 +2097,9 @@ private Q_SLOTS:
                          origin.toUtf8() + R"(/cover.jpg","previewUrl":""}]})"};
         });
         origin = songs.origin();
+        const QByteArray noCatalogue = qgetenv("ITUNES_HOST");
         qputenv("ITUNES_HOST", origin.toUtf8());
-        const auto unset = qScopeGuard([] { qunsetenv("ITUNES_HOST"); });
+        const auto restore = qScopeGuard([&] { qputenv("ITUNES_HOST", noCatalogue); });
         STEP(signInAs(m_username, m_profileId));
         STEP(openChat());
         QQuickItem* editor = openTextDropEditor(1);
@@ -2975,8 +2979,9 @@ private Q_SLOTS:
             return test::FakeHttpServer::Reply{404, "{}"};
         });
         // Settings read the process environment before the .env file.
+        const QByteArray noCatalogue = qgetenv("ITUNES_HOST");
         qputenv("ITUNES_HOST", songs.origin().toUtf8());
-        const auto unset = qScopeGuard([] { qunsetenv("ITUNES_HOST"); });
+        const auto restore = qScopeGuard([&] { qputenv("ITUNES_HOST", noCatalogue); });
         sql(u"DELETE FROM public.profile_music WHERE user_id = '%1'"_s.arg(m_profileId));
         const auto openSettings = [&] {
             STEP(signInAs(m_username, m_profileId));

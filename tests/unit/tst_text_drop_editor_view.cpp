@@ -71,6 +71,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
+        // The editor looks for a cover in the music catalogue, an outside service: only the test
+        // that fakes it reaches one.
+        qputenv("ITUNES_HOST", "http://127.0.0.1:9");
         Application::prepareUiRuntime();
         m_app = std::make_unique<test::TestApplication>();
     }
