@@ -10,6 +10,8 @@
 #include "control_names.h"
 #include "control_overlaps.h"
 #include "fake_http_server.h"
+#include "features/creation/text_drop_editor_state.h"
+#include "features/creation/text_drop_rules.h"
 #include "features/library/game_web_engine.h"
 #include "live_backend.h"
 
@@ -625,6 +627,68 @@ private:
         QTest::mouseRelease(window(), Qt::LeftButton, {}, at(to), 16);
     }
 
+    // From the open chat: the drop tab, "TEXT OR LINK" and the canvas `option`; the editor, past
+    // its one-time introduction.
+    QQuickItem* openTextDropEditor(int option)
+    {
+        QQuickItem* editor = nullptr;
+        [&] {
+            if (QQuickItem* start = shown(u"dropOnboardingStart"_s)) {
+                STEP(click(start));
+                QTRY_VERIFY(!shown(u"dropOnboardingStart"_s));
+            }
+            QQuickItem* item = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((item = shownItem(page(), u"dropButton"_s)), 10000);
+            // The tab stands partly out of the window: a press on its visible part.
+            STEP(waitStill(item));
+            QTest::mouseClick(window(), Qt::LeftButton, {},
+                              item->mapToScene(QPointF(16, item->height() / 2)).toPoint());
+            QTRY_VERIFY((item = shown(u"dropTextOrLink"_s)));
+            STEP(click(item));
+            QTRY_VERIFY((item = shown(u"canvasOption"_s + QString::number(option))));
+            STEP(click(item));
+            QTRY_VERIFY_WITH_TIMEOUT((editor = shown(u"textDropEditorScreen"_s)), 10000);
+            if ((item = shown(u"textDropIntroGotIt"_s))) {
+                STEP(click(item));
+                QTRY_VERIFY(!shown(u"textDropIntroGotIt"_s));
+            }
+        }();
+        return QTest::currentTestFailed() ? nullptr : editor;
+    }
+
+    static TextDropEditorState* canvasOf(QQuickItem* editor)
+    {
+        return editor ? qobject_cast<TextDropEditorState*>(
+                            editor->property("canvasState").value<QObject*>())
+                      : nullptr;
+    }
+
+    // The add-text sheet, `words` typed and added on top of the canvas.
+    void addTextLayer(QQuickItem* editor, const QString& words)
+    {
+        TextDropEditorState* canvas = canvasOf(editor);
+        QVERIFY(canvas);
+        const int before = canvas->layerCount();
+        STEP(click(shown(u"textDropAddText"_s)));
+        QQuickItem* field = nullptr;
+        QTRY_VERIFY((field = shown(u"mainTextField"_s)));
+        STEP(typeInto(field, words));
+        STEP(click(shown(u"addButton"_s)));
+        QTRY_COMPARE(canvas->layerCount(), before + 1);
+        QTRY_VERIFY(!shown(u"mainTextField"_s));
+    }
+
+    // "Back" and "Yes, discard": the editor closes over the chat.
+    void discardEditor()
+    {
+        STEP(click(shown(u"textDropBack"_s)));
+        QQuickItem* yes = nullptr;
+        QTRY_VERIFY((yes = shown(u"textDropDiscardYes"_s)));
+        STEP(click(yes));
+        QTRY_VERIFY(!shown(u"textDropEditorScreen"_s));
+        QCOMPARE(pageName(), u"communityMessagesScreen"_s);
+    }
+
     // Clicks the actions sheet's entry `key`; the sheet closes.
     void runAction(QObject* sheet, const QString& key)
     {
@@ -648,6 +712,9 @@ private Q_SLOTS:
         qputenv("XDG_CONFIG_HOME", m_home.filePath(u"config"_s).toUtf8());
         qputenv("XDG_CACHE_HOME", m_home.filePath(u"cache"_s).toUtf8());
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        // The music catalogue is outside: the text-drop editor looks for a cover in it whenever
+        // it opens. Only the tests that fake it reach one; elsewhere nothing answers.
+        qputenv("ITUNES_HOST", "http://127.0.0.1:9");
     }
 
     void cleanup()
@@ -2114,6 +2181,131 @@ private Q_SLOTS:
         STEP(waitForPage(u"homeShell"_s));
     }
 
+    // The editor's music pill opens the music picker over the canvas; Escape, and later a chosen
+    // song, bring the canvas back with what was composed on it. The empty pill shows a trending
+    // song's cover; the full-screen switch stands the editor inset and back. The music catalogue
+    // is an outside service, faked here.
+    void textDropMusicPill()
+    {
+        QVERIFY(!m_username.isEmpty());
+        const QByteArray cover = jpegOf(QColor(0xE0, 0x40, 0x40));
+        QString origin;
+        test::FakeHttpServer songs([&](const test::FakeHttpServer::Request& request) {
+            if (request.url.path() == u"/cover.jpg"_s)
+                return test::FakeHttpServer::Reply{200, cover, 0, "image/jpeg"};
+            if (request.url.path() != u"/search"_s)
+                return test::FakeHttpServer::Reply{404, "{}"};
+            return test::FakeHttpServer::Reply{
+                200, R"({"resultCount":1,"results":[{"trackId":7002,"trackName":"Pier Song",)"
+                     R"("artistName":"The Road Band","artworkUrl100":")" +
+                         origin.toUtf8() + R"(/cover.jpg","previewUrl":""}]})"};
+        });
+        origin = songs.origin();
+        const QByteArray noCatalogue = qgetenv("ITUNES_HOST");
+        qputenv("ITUNES_HOST", origin.toUtf8());
+        const auto restore = qScopeGuard([&] { qputenv("ITUNES_HOST", noCatalogue); });
+        STEP(signInAs(m_username, m_profileId));
+        STEP(openChat());
+        QQuickItem* editor = openTextDropEditor(1);
+        QVERIFY(editor);
+        STEP(addTextLayer(editor, u"Kept on the canvas"_s));
+        QQuickItem* pill = shown(u"textDropMusicPill"_s);
+        QVERIFY(pill);
+        QQuickItem* picture = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((picture = shownItem(pill, u"textDropMusicCover"_s)), 10000);
+        QCOMPARE(picture->property("source").toUrl(), QUrl(origin + u"/cover.jpg"_s));
+        // The cover shows in the pill.
+        QTRY_VERIFY(colourDistance(window()->grabWindow().pixel(centre(picture)),
+                                   qRgb(0xE0, 0x40, 0x40)) < 60);
+
+        const auto openPicker = [&] {
+            STEP(click(pill));
+            QTRY_VERIFY_WITH_TIMEOUT(shown(u"musicScreen"_s), 10000);
+            QTRY_VERIFY(shownText(shown(u"musicScreen"_s), u"Pier Song"_s));
+            QTRY_VERIFY(!shown(u"textDropPages"_s)->property("busy").toBool());
+            QVERIFY(!shown(u"textDropCanvas"_s));
+        };
+        STEP(openPicker());
+        STEP(checkControlsNamed(u"editor music picker"_s));
+        shot(u"43-text-drop-music-picker"_s);
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown(u"musicScreen"_s));
+        QTRY_VERIFY(shown(u"textDropCanvas"_s));
+        QCOMPARE(canvasOf(editor)->layerCount(), 1);
+
+        STEP(openPicker());
+        QQuickItem* select = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((select = shown(u"selectButton"_s)), 10000);
+        STEP(waitStill(select));
+        STEP(click(select));
+        QTRY_VERIFY(!shown(u"musicScreen"_s));
+        QTRY_VERIFY(shown(u"textDropCanvas"_s));
+        QCOMPARE(canvasOf(editor)->layerCount(), 1);
+        STEP(checkText(pill, u"Pier Song"_s));
+        shot(u"44-text-drop-song-chosen"_s);
+
+        // Windowed, the editor stands inset over the dimmed chat with a close button.
+        STEP(click(shown(u"textDropFullScreen"_s)));
+        QQuickItem* close = nullptr;
+        QTRY_VERIFY((close = shown(u"textDropClose"_s)));
+        STEP(checkSeen(close));
+        QTRY_VERIFY(shown(u"textDropCanvas"_s)->width() < window()->width() - 20);
+        shot(u"45-text-drop-windowed"_s);
+        STEP(click(shown(u"textDropFullScreen"_s)));
+        QTRY_VERIFY(shown(u"textDropBack"_s));
+        STEP(discardEditor());
+        STEP(click(shownItem(page(), u"chatBackButton"_s)));
+        STEP(waitForPage(u"homeShell"_s));
+    }
+
+    // Narrow, a long horizontal stroke drawn over the chat's messages beneath the editor is one
+    // whole line, and the chat under the editor takes nothing of it (no reply is started).
+    void textDropNarrowStrokeIsWhole()
+    {
+        STEP(beHomeAs(m_username, m_profileId));
+        window()->resize(390, 844);
+        const QString text = u"Under the editor "_s + test::uniqueSuffix().left(4);
+        QVERIFY(!sql(u"INSERT INTO public.community_messages (community_id, sender_id, "
+                     "message_text, message_type) VALUES ('%1', '%2', '%3', 'text') "
+                     "RETURNING id"_s.arg(m_communityId, m_profileId, text))
+                     .isEmpty());
+        STEP(openChat());
+        // The message, at the bottom of the chat, which the editor will cover.
+        QQuickItem* row = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((row = inList(text)), 10000);
+        STEP(waitStill(row));
+        const qreal rowY = row->mapToScene(QPointF(0, row->height() / 2)).y();
+        QQuickItem* editor = openTextDropEditor(1);
+        QVERIFY(editor);
+        TextDropEditorState* canvas = canvasOf(editor);
+        STEP(click(shown(u"textDropHintClose"_s)));
+        STEP(click(shown(u"textDropBrush"_s)));
+        QTRY_VERIFY(canvas->drawMode());
+        QQuickItem* area = shown(u"textDropCanvas"_s);
+        const QPointF top = area->mapToScene(QPointF(0, 0));
+        const qreal y = std::clamp(rowY, top.y() + 150, top.y() + area->height() - 80);
+        const QPoint from(int(top.x() + 30), int(y));
+        const QPoint to(int(top.x() + area->width() - 70), int(y));
+        QTest::mousePress(window(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 30; ++step)
+            QTest::mouseMove(window(), from + (to - from) * step / 30, 10);
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, to, 10);
+        QTRY_COMPARE(canvas->strokeCount(), 1);
+        const QList<QPointF> points = canvas->strokes().first().points;
+        const QPointF start = area->mapFromScene(QPointF(from));
+        const QPointF end = area->mapFromScene(QPointF(to));
+        QVERIFY2(
+            std::abs(points.first().x() - start.x()) < 2 &&
+                std::abs(points.last().x() - end.x()) < 2,
+            qPrintable(
+                u"the stroke runs from %1 to %2"_s.arg(points.first().x()).arg(points.last().x())));
+        shot(u"46-text-drop-narrow-stroke"_s);
+        STEP(discardEditor());
+        QVERIFY(!shownItem(page(), u"replyPreview"_s));
+        STEP(click(shownItem(page(), u"chatBackButton"_s)));
+        STEP(waitForPage(u"homeShell"_s));
+    }
+
     // --- Options drawer and saved messages ---
     // The chat's bookmark opens the saved messages with the rows saved under the profile; the
     // Photos tab has none; a card's button removes one and the snack bar's "Undo" puts it back.
@@ -2386,7 +2578,7 @@ private Q_SLOTS:
     // --- Drop publishing ---
     // The owner drops a picture from the chat's BROWSE: the share page's Drop button waits for a
     // file, the drop goes through the local upload worker, its card shows in the chat at once
-    // and opens the drop in the viewer.
+    // (the drop drawer closed) and opens the drop in the viewer.
     void publishPictureDropFromChat()
     {
         // As the account signed in by e-mail: a drop is locked under the session's user.
@@ -2442,6 +2634,8 @@ private Q_SLOTS:
         STEP(click(drop));
 
         STEP(waitForPage(u"communityMessagesScreen"_s));
+        // The drop drawer the drop started from does not come back over the chat.
+        QVERIFY(!shown(u"dropBrowse"_s));
         const QString stored =
             sql(u"SELECT m.drop_type || '|' || m.is_locked || '|' || "
                 "a.asset_type FROM public.moments m JOIN public.moment_assets a "
@@ -2902,8 +3096,9 @@ private Q_SLOTS:
             return test::FakeHttpServer::Reply{404, "{}"};
         });
         // Settings read the process environment before the .env file.
+        const QByteArray noCatalogue = qgetenv("ITUNES_HOST");
         qputenv("ITUNES_HOST", songs.origin().toUtf8());
-        const auto unset = qScopeGuard([] { qunsetenv("ITUNES_HOST"); });
+        const auto restore = qScopeGuard([&] { qputenv("ITUNES_HOST", noCatalogue); });
         sql(u"DELETE FROM public.profile_music WHERE user_id = '%1'"_s.arg(m_profileId));
         const auto openSettings = [&] {
             STEP(signInAs(m_username, m_profileId));
@@ -3086,45 +3281,69 @@ private Q_SLOTS:
     }
 
     // --- Drop publishing: text drops ---
-    // A text drop from the chat: TEXT OR LINK, a canvas, a text in the editor, "Next" to the share
-    // page, its title and lock switch, Drop; the editor closes, the card is in the chat at once
-    // and the viewer plays the drop with the typed words on its canvas.
+    // A text drop from the chat: TEXT OR LINK, a canvas, two texts and a sticker laid over one
+    // another in the editor, "Next" to the share page, its title and lock switch, Drop; the
+    // editor closes, the chat shows the card (and no drop drawer), and the viewer draws the
+    // layers in the order the editor showed them. The sticker catalogue is an outside service,
+    // faked here.
     void publishTextDropFromChat()
     {
-        STEP(beHomeAs(m_username, m_profileId));
+        QVERIFY(!m_username.isEmpty());
         const QString suffix = test::uniqueSuffix().left(4);
         const QString words = u"Tide tables "_s + suffix;
+        const QString second = u"Low water "_s + suffix;
         const QString title = u"Harbour notes "_s + suffix;
-
+        const QByteArray sticker = jpegOf(QColor(0x30, 0xA0, 0x60));
+        QString origin;
+        test::FakeHttpServer giphy([&](const test::FakeHttpServer::Request& request) {
+            if (request.url.path() == u"/sticker.jpg"_s)
+                return test::FakeHttpServer::Reply{200, sticker, 0, "image/jpeg"};
+            const QString url = origin + u"/sticker.jpg"_s;
+            return test::FakeHttpServer::Reply{
+                200, R"({"data":[{"type":"gif","id":"s1","images":{"fixed_width":{"url":")" +
+                         url.toUtf8() + R"("},"original":{"url":")" + url.toUtf8() + R"("}}}]})"};
+        });
+        origin = giphy.origin();
+        // Settings read the process environment before the .env file.
+        qputenv("GIPHY_API_HOST", origin.toUtf8());
+        qputenv("GIPHY_API_KEY", "RoadTestKey0123456789abcdefABCDEF");
+        const auto unset = qScopeGuard([] {
+            qunsetenv("GIPHY_API_HOST");
+            qunsetenv("GIPHY_API_KEY");
+        });
+        STEP(signInAs(m_username, m_profileId));
         STEP(openChat());
-        if (QQuickItem* start = shown(u"dropOnboardingStart"_s)) {
-            STEP(click(start));
-            QTRY_VERIFY(!shown(u"dropOnboardingStart"_s));
-        }
-        QQuickItem* item = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((item = shownItem(page(), u"dropButton"_s)), 10000);
-        // The tab stands partly out of the window: a press on its visible part.
-        STEP(waitStill(item));
-        QTest::mouseClick(window(), Qt::LeftButton, {},
-                          item->mapToScene(QPointF(16, item->height() / 2)).toPoint());
-        QTRY_VERIFY((item = shown(u"dropTextOrLink"_s)));
-        STEP(click(item));
-        QTRY_VERIFY((item = shown(u"canvasOption3"_s)));
-        STEP(click(item));
-        QQuickItem* editor = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((editor = shown(u"textDropEditorScreen"_s)), 10000);
-        // The story-mode introduction shows once per installation.
-        if ((item = shown(u"textDropIntroGotIt"_s))) {
-            STEP(click(item));
-            QTRY_VERIFY(!shown(u"textDropIntroGotIt"_s));
-        }
-        STEP(click(shown(u"textDropAddText"_s)));
-        QTRY_VERIFY((item = shown(u"mainTextField"_s)));
-        STEP(typeInto(item, words));
-        STEP(click(shown(u"addButton"_s)));
-        QObject* canvas = editor->property("canvasState").value<QObject*>();
-        QTRY_COMPARE(canvas->property("layerCount").toInt(), 1);
+        QQuickItem* editor = openTextDropEditor(3);
+        QVERIFY(editor);
+        TextDropEditorState* canvas = canvasOf(editor);
+        STEP(addTextLayer(editor, words));
+        STEP(addTextLayer(editor, second));
         QVERIFY(shown(u"textDropSheetHandle"_s));
+        STEP(click(shown(u"textDropMedia"_s)));
+        QQuickItem* tile = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((tile = shown(u"stickerTile"_s)), 10000);
+        STEP(waitStill(tile));
+        STEP(click(tile));
+        QTRY_COMPARE(canvas->layerCount(), 3);
+        QObject* sheet = window()->findChild<QObject*>(u"stickerSheet"_s);
+        QVERIFY(sheet);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QVERIFY(canvas->layers().at(0).isSticker());
+
+        // All three lie over the canvas's centre; a click there takes the one drawn on top.
+        const QList<int> order = creation::stackingOrder(canvas->layers());
+        const auto layerName = [&](int index) {
+            const creation::EditorLayer& layer = canvas->layers().at(index);
+            return layer.isSticker() ? u"sticker"_s : layer.text;
+        };
+        QStringList drawn;
+        for (int index : order)
+            drawn << layerName(index);
+        QCOMPARE(drawn, (QStringList{u"sticker"_s, second, words}));
+        QQuickItem* area = shown(u"textDropCanvas"_s);
+        STEP(click(area));
+        QTRY_COMPARE(canvas->selectedIndex(), order.last());
+        shot(u"49-text-drop-overlapping-layers"_s);
 
         STEP(click(shown(u"textDropNext"_s)));
         QQuickItem* share = nullptr;
@@ -3161,15 +3380,16 @@ private Q_SLOTS:
         const QString momentId =
             sql(u"SELECT id FROM public.moments WHERE external_title = '%1'"_s.arg(title));
         QVERIFY2(!momentId.isEmpty(), qPrintable(title));
-        QCOMPARE(
-            sql(u"SELECT m.drop_type || '|' || m.media_url || '|' || m.is_locked || '|' || "
-                "m.bg_style || '|' || (m.moment_text_overlays -> 0 -> 'data' ->> 'text') || "
-                "'|' || a.r2_key || '|' || a.is_link || '|' || c.media_url FROM "
-                "public.moments m JOIN public.moment_assets a ON a.moment_id = m.id JOIN "
-                "public.community_messages c ON c.moment_id = m.id WHERE m.id = '%1'"_s.arg(
-                    momentId)),
-            u"text|inline://text-drop|false|3|%1|text-drop:%2|false|inline://text-drop/%2"_s.arg(
-                words, momentId));
+        QCOMPARE(sql(u"SELECT m.drop_type || '|' || m.media_url || '|' || m.is_locked || '|' || "
+                     "m.bg_style || '|' || a.r2_key || '|' || a.is_link || '|' || c.media_url FROM "
+                     "public.moments m JOIN public.moment_assets a ON a.moment_id = m.id JOIN "
+                     "public.community_messages c ON c.moment_id = m.id WHERE m.id = '%1'"_s.arg(
+                         momentId)),
+                 u"text|inline://text-drop|false|3|text-drop:%1|false|inline://text-drop/%1"_s.arg(
+                     momentId));
+        // Publishing leaves the chat as it was: the drop drawer stays closed.
+        QTest::qWait(500);
+        QVERIFY(!shown(u"dropTextOrLink"_s));
 
         STEP(openDropCard(title, u"51-text-drop-in-chat"_s));
         QQuickItem* stage = waitShown(u"momentStage"_s);
@@ -3179,6 +3399,27 @@ private Q_SLOTS:
         QTRY_COMPARE(stage->opacity(), 1.0);
         STEP(checkSeen(text, false));
         QVERIFY(!shownItem(m_viewer, u"momentLockedOverlay"_s));
+        // The viewer's elements from the bottom up, as the editor drew them.
+        const auto viewerOrder = [&] {
+            QList<std::pair<qreal, QString>> elements;
+            const QList<QQuickItem*> children = stage->childItems();
+            for (QQuickItem* child : children) {
+                const QVariantMap element = child->property("modelData").toMap();
+                if (element.isEmpty())
+                    continue;
+                const QString type = element.value(u"type"_s).toString();
+                elements.append({child->z(), type == u"sticker"_s
+                                                 ? type
+                                                 : element.value(u"text"_s).toString()});
+            }
+            std::stable_sort(elements.begin(), elements.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            QStringList names;
+            for (const auto& element : std::as_const(elements))
+                names << element.second;
+            return names;
+        };
+        QTRY_COMPARE(viewerOrder(), drawn);
         shot(u"52-text-drop-viewer"_s);
         STEP(leaveViewerAndChat());
     }

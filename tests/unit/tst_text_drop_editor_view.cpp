@@ -2,14 +2,18 @@
 // by a corner handle, drawing and erasing, the footer at both widths, the introduction, the
 // discard question and "Next" into the share screen.
 #include "control_names.h"
+#include "fake_http_server.h"
 #include "features/creation/text_drop_editor_state.h"
 #include "features/creation/text_drop_layers.h"
+#include "features/creation/text_drop_rules.h"
 #include "qml_scene.h"
+#include "settings_context.h"
 #include "test_platform.h"
 
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTransform>
 #include <cmath>
 #include <memory>
 
@@ -67,6 +71,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
+        // The editor looks for a cover in the music catalogue, an outside service: only the test
+        // that fakes it reaches one.
+        qputenv("ITUNES_HOST", "http://127.0.0.1:9");
         Application::prepareUiRuntime();
         m_app = std::make_unique<test::TestApplication>();
     }
@@ -125,16 +132,64 @@ private Q_SLOTS:
         QVERIFY(drawn >= 2 && drawn <= 11);
         scene.click(scene.item(u"textDropEraser"_s));
         QVERIFY(state->eraser());
+        // The eraser goes across the line between recorded points: the line is cut in two,
+        // with a gap the eraser's width.
         dragMouse(scene.window(), onCanvas(scene, {canvas.width() / 2, low - 40}),
                   onCanvas(scene, {canvas.width() / 2, low + 40}));
-        QCOMPARE(state->strokeCount(), 1);
-        QVERIFY(state->strokes().at(0).points.size() < drawn);
+        QCOMPARE(state->strokeCount(), 2);
+        const double radius = creation::eraserRadius(state->brushSize());
+        QVERIFY(std::abs(state->strokes().at(0).points.last().x() - (canvas.width() / 2 - radius)) <
+                1.5);
+        QVERIFY(std::abs(state->strokes().at(1).points.first().x() -
+                         (canvas.width() / 2 + radius)) < 1.5);
         scene.click(scene.item(u"textDropUndo"_s));
-        QCOMPARE(state->strokeCount(), 0);
+        QCOMPARE(state->strokeCount(), 1);
 
         scene.shoot(u"text-drop-editor"_s);
         const QStringList unnamed = test::unnamedControls(&scene.window());
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u'\n')));
+    }
+
+    // A text long enough to wrap spans the canvas less its margins; its corner dots, drawn near
+    // the canvas's edges, resize it from every corner.
+    void wrappedTextCornerDots()
+    {
+        test::QmlScene scene("TextDropEditorScreen { services: sceneServices }", {390, 844});
+        passIntro(scene);
+        scene.click(scene.item(u"textDropHintClose"_s));
+        TextDropEditorState* state = stateOf(scene);
+        QTRY_VERIFY(state->canvasSize().width() > 0);
+        const QSizeF canvas = state->canvasSize();
+        QVERIFY(state->addTextLayer({{u"text"_s, u"Harbour lights over the quiet water tonight"_s},
+                                     {u"fontFamily"_s, u"Oswald"_s}}));
+        const QRectF bounds = state->boundsOf(0);
+        QCOMPARE(bounds.width(), canvas.width() - 40);
+        const QRectF frame = bounds.adjusted(-8, -8, 8, 8);
+        const QList<creation::EditorLayer> original = state->layers();
+        for (const QPointF& dot :
+             {frame.topLeft(), frame.topRight(), frame.bottomRight(), frame.bottomLeft()}) {
+            // Halfway towards the centre: the layer shrinks to half its size.
+            dragMouse(scene.window(), onCanvas(scene, dot),
+                      onCanvas(scene, dot + (bounds.center() - dot) / 2));
+            QCOMPARE(state->selectedIndex(), 0);
+            const double scale = state->layers().at(0).scale;
+            QVERIFY2(std::abs(scale - 0.5) < 0.03, qPrintable(QString::number(scale)));
+            state->setLayers(original);
+        }
+        // Turned a little, a corner dot drawn away from the unturned corner still resizes.
+        QList<creation::EditorLayer> turned = original;
+        turned[0].rotation = 0.25;
+        state->setLayers(turned);
+        const QPointF centre = bounds.center();
+        const QPointF dot = QTransform()
+                                .translate(centre.x(), centre.y())
+                                .rotateRadians(0.25)
+                                .translate(-centre.x(), -centre.y())
+                                .map(frame.topRight());
+        dragMouse(scene.window(), onCanvas(scene, dot), onCanvas(scene, dot + (centre - dot) / 2));
+        QCOMPARE(state->selectedIndex(), 0);
+        QVERIFY2(std::abs(state->layers().at(0).scale - 0.5) < 0.03,
+                 qPrintable(QString::number(state->layers().at(0).scale)));
     }
 
     // The layers are kept as a picture and the selection drawn over it: selecting and clearing
@@ -248,6 +303,60 @@ private Q_SLOTS:
         scene.click(shown(scene, u"textDropDiscardYes"_s));
         QTRY_COMPARE(finished.size(), 1);
         QVERIFY(finished.first().first().isNull());
+    }
+
+    // The empty music pill shows the cover of a random song of the catalogue's trending list
+    // (an outside service, faked here); a chosen song whose cover is empty shows the note.
+    void randomTrendingCover()
+    {
+        const QString cover = u"http://127.0.0.1:9/cover.jpg"_s;
+        test::FakeHttpServer catalogue([&](const test::FakeHttpServer::Request& request) {
+            if (request.url.path() != u"/search"_s)
+                return test::FakeHttpServer::Reply{404, "{}"};
+            return test::FakeHttpServer::Reply{
+                200, R"({"resultCount":1,"results":[{"trackId":5,"trackName":"Tide",)"
+                     R"("artistName":"Shore","artworkUrl100":")" +
+                         cover.toUtf8() + R"(","previewUrl":""}]})"};
+        });
+        test::SettingsContext settings({{u"ITUNES_HOST"_s, catalogue.origin()}});
+        test::QmlScene scene("TextDropEditorScreen { services: sceneServices }", {420, 820},
+                             nullptr, settings.holder());
+        TextDropEditorState* state = stateOf(scene);
+        QTRY_COMPARE(state->randomMusicCover(), cover);
+        QCOMPARE(catalogue.requests().size(), 1);
+        QVERIFY(catalogue.requests().first().url.query().contains(u"term=trending"_s));
+        QObject* picture = scene.find<QObject>(u"textDropMusicCover"_s);
+        QCOMPARE(picture->property("source").toUrl(), QUrl(cover));
+
+        scene.root()->setProperty("selectedMusic",
+                                  QVariantMap{{u"title"_s, u"Tide"_s}, {u"cover"_s, u""_s}});
+        QCOMPARE(picture->property("source").toUrl(), QUrl());
+    }
+
+    // The editor starts full screen with a back arrow; switched, it stands inset as a window with
+    // a close button, which asks before the draft goes as the arrow does.
+    void fullScreenSwitch()
+    {
+        test::QmlScene scene("TextDropEditorScreen { services: sceneServices }", {420, 820});
+        passIntro(scene);
+        QVERIFY(scene.root()->property("fullScreen").toBool());
+        QQuickItem* canvas = scene.item(u"textDropCanvas"_s);
+        QCOMPARE(canvas->width(), 420.0);
+        QVERIFY(shown(scene, u"textDropBack"_s));
+
+        scene.click(scene.item(u"textDropFullScreen"_s));
+        QVERIFY(!scene.root()->property("fullScreen").toBool());
+        QTRY_VERIFY(canvas->width() < 400);
+        QVERIFY(!shown(scene, u"textDropBack"_s));
+        scene.click(shown(scene, u"textDropClose"_s));
+        QTRY_VERIFY(shown(scene, u"textDropDiscardCancel"_s));
+        scene.click(shown(scene, u"textDropDiscardCancel"_s));
+        QTRY_VERIFY(!scene.find<QObject>(u"textDropDiscardDialog"_s)->property("visible").toBool());
+
+        scene.click(scene.item(u"textDropFullScreen"_s));
+        QVERIFY(scene.root()->property("fullScreen").toBool());
+        QTRY_COMPARE(canvas->width(), 420.0);
+        QVERIFY(shown(scene, u"textDropBack"_s));
     }
 
     // The introduction shows once per installation.

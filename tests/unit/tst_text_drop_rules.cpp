@@ -10,7 +10,9 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineF>
 #include <QTest>
+#include <QTransform>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -165,7 +167,6 @@ private Q_SLOTS:
     {
         EditorLayer sticker = stickerLayer(u"https://s.test/a.gif"_s);
         sticker.scale = 0.5;
-        sticker.rotation = M_PI / 2; // not applied to bounds or hits
         const QSizeF canvas(400, 800);
         QCOMPARE(layerBounds(sticker, canvas), QRectF(160, 360, 80, 80));
         // The handle dots sit on the selection frame's corners, 8 px out; a press on one takes it.
@@ -173,6 +174,42 @@ private Q_SLOTS:
         QCOMPARE(layerHitHandle(sticker, {248, 448}, canvas), std::optional<int>(2));
         QVERIFY(layerHitTest(sticker, {160, 360}, canvas));
         QVERIFY(!layerHitTest(sticker, {240, 400}, canvas));
+        // Turned a quarter, its own bottom-left corner is drawn at the top left.
+        sticker.rotation = M_PI / 2;
+        QCOMPARE(layerBounds(sticker, canvas), QRectF(160, 360, 80, 80));
+        QCOMPARE(layerHitHandle(sticker, {152, 352}, canvas), std::optional<int>(3));
+    }
+
+    // A wide text turned a little: its corner dots are drawn off the unturned frame's corners,
+    // and a press on a drawn dot takes it, while the unturned corner is off the layer.
+    void turnedLayerHits()
+    {
+        const QSizeF canvas(400, 800);
+        EditorLayer wide = textLayer(u"Harbour lights over the quiet water tonight"_s);
+        const QRectF bounds = calculateTextLayerBounds(wide, canvas);
+        QCOMPARE(bounds.width(), canvas.width() - 40);
+        wide.rotation = 0.2;
+        const QPointF centre = bounds.center();
+        const QPointF corner = bounds.bottomRight() + QPointF(8, 8);
+        const QPointF drawn = QTransform()
+                                  .translate(centre.x(), centre.y())
+                                  .rotateRadians(wide.rotation)
+                                  .translate(-centre.x(), -centre.y())
+                                  .map(corner);
+        QVERIFY(QLineF(drawn, corner).length() > 30);
+        QCOMPARE(layerHitHandle(wide, drawn, canvas), std::optional<int>(2));
+        QCOMPARE(layerHitHandle(wide, corner, canvas), std::nullopt);
+
+        TextDropEditorState state;
+        state.setCanvasSize(canvas);
+        state.setLayers({wide});
+        state.press(drawn.x(), drawn.y());
+        state.drag(centre.x() + (drawn.x() - centre.x()) / 2,
+                   centre.y() + (drawn.y() - centre.y()) / 2);
+        state.release(centre.x() + (drawn.x() - centre.x()) / 2,
+                      centre.y() + (drawn.y() - centre.y()) / 2);
+        QCOMPARE(state.selectedIndex(), 0);
+        QVERIFY(std::abs(state.layers().at(0).scale - 0.5) < 1e-9);
     }
 
     // One measuring path: bounds are the measured box, a text's handles on its frame's corners.
@@ -243,25 +280,48 @@ private Q_SLOTS:
         QCOMPARE(custom.main.lines, QStringList{u"Mine"_s});
     }
 
+    // The eraser takes what lies under it, between recorded points too, and cuts a stroke in two.
     void erasing_data()
     {
+        using Pieces = QList<Points>;
         QTest::addColumn<Points>("points");
         QTest::addColumn<Points>("path");
-        QTest::addColumn<Points>("kept");
-        QTest::newRow("one point stays") << Points{{0, 0}} << Points{{0, 0}} << Points{{0, 0}};
-        QTest::newRow("middle goes, ends join")
-            << Points{{0, 0}, {50, 0}, {100, 0}} << Points{{50, 5}} << Points{{0, 0}, {100, 0}};
-        QTest::newRow("at the radius goes")
-            << Points{{0, 0}, {10, 0}} << Points{{20, 0}} << Points{{0, 0}};
+        QTest::addColumn<Pieces>("pieces");
+        QTest::newRow("middle of a straight stroke: two pieces")
+            << Points{{0, 0}, {100, 0}} << Points{{50, 0}}
+            << Pieces{{{0, 0}, {40, 0}}, {{60, 0}, {100, 0}}};
+        QTest::newRow("a recorded point in the middle goes with its line")
+            << Points{{0, 0}, {50, 0}, {100, 0}} << Points{{50, 0}}
+            << Pieces{{{0, 0}, {40, 0}}, {{60, 0}, {100, 0}}};
+        QTest::newRow("one end shortens")
+            << Points{{0, 0}, {100, 0}} << Points{{100, 0}} << Pieces{{{0, 0}, {90, 0}}};
+        QTest::newRow("a quick drag across leaves no gap")
+            << Points{{0, 0}, {100, 0}} << Points{{50, -40}, {50, 40}}
+            << Pieces{{{0, 0}, {40, 0}}, {{60, 0}, {100, 0}}};
+        QTest::newRow("all of it") << Points{{0, 0}, {5, 0}} << Points{{2, 0}} << Pieces{};
         QTest::newRow("untouched")
-            << Points{{0, 0}, {10, 0}} << Points{{100, 100}} << Points{{0, 0}, {10, 0}};
+            << Points{{0, 0}, {10, 0}} << Points{{100, 100}} << Pieces{{{0, 0}, {10, 0}}};
+        QTest::newRow("grazing at the radius is no cut")
+            << Points{{0, 0}, {100, 0}} << Points{{50, 10}} << Pieces{{{0, 0}, {100, 0}}};
     }
     void erasing()
     {
         QFETCH(Points, points);
         QFETCH(Points, path);
-        QFETCH(Points, kept);
-        QCOMPARE(eraseStrokePointsNearPath(points, path, 10), kept);
+        QFETCH(QList<Points>, pieces);
+        const QList<Points> left = erasePolyline(points, path, 10);
+        QCOMPARE(left.size(), pieces.size());
+        for (int i = 0; i < left.size(); ++i) {
+            QCOMPARE(left.at(i).size(), pieces.at(i).size());
+            for (int k = 0; k < left.at(i).size(); ++k) {
+                const QPointF d = left.at(i).at(k) - pieces.at(i).at(k);
+                QVERIFY2(std::hypot(d.x(), d.y()) < 1e-6,
+                         qPrintable(u"piece %1 point %2"_s.arg(i).arg(k)));
+            }
+        }
+        // Erasing again where it was erased changes nothing more.
+        for (const Points& piece : left)
+            QCOMPARE(erasePolyline(piece, path, 10), QList<Points>{piece});
     }
 
     void eraseAlongStrokes()
@@ -271,12 +331,15 @@ private Q_SLOTS:
         const QList<Stroke> strokes{{{{500, 500}}, Qt::red, 4},
                                     {{{0, 0}, {50, 0}, {100, 0}}, Qt::blue, 6}};
         bool changed = false;
-        // An eraser anywhere drops a one-point stroke; a cut stroke keeps colour and width.
+        // An eraser anywhere drops a one-point stroke; the pieces of a cut stroke keep its colour
+        // and width.
         const QList<Stroke> kept = eraseAlongPath(strokes, {{50, 0}}, 8, &changed);
         QVERIFY(changed);
-        QCOMPARE(kept.size(), 1);
-        QCOMPARE(kept.first().points, (Points{{0, 0}, {100, 0}}));
-        QCOMPARE(kept.first().width, 6.0);
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(kept.first().points, (Points{{0, 0}, {42, 0}}));
+        QCOMPARE(kept.last().points, (Points{{58, 0}, {100, 0}}));
+        QCOMPARE(kept.last().width, 6.0);
+        QCOMPARE(kept.last().color, QColor(Qt::blue));
         eraseAlongPath(kept, {{300, 300}}, 8, &changed);
         QVERIFY(!changed);
     }
@@ -319,16 +382,57 @@ private Q_SLOTS:
         QVERIFY(!textLayerFromMap({{u"text"_s, u"x.test"_s}, {u"isLink"_s, true}})->isLinkCard());
     }
 
-    // The newest layer lies on top and is the one a click grabs, whatever its kind.
-    void newestLayerIsGrabbed()
+    // One stacking order for the editor and the stored drop: ascending z (drawing 10, stickers
+    // from 40, texts from 50, story prompts from 60, a newer layer below an older one of its
+    // kind, equal z in list order). The payload lists the layers in that order, and where they
+    // all overlap a click grabs the top one.
+    void stackingOrder_data()
     {
+        QTest::addColumn<QString>(
+            "kinds"); // index 0 (the newest) first: t text, s sticker, p story
+        QTest::addColumn<QList<int>>("bottomToTop");
+        QTest::newRow("two texts: the older on top") << u"tt"_s << QList<int>{0, 1};
+        QTest::newRow("new sticker under an older text") << u"st"_s << QList<int>{0, 1};
+        QTest::newRow("new text over an older sticker") << u"ts"_s << QList<int>{1, 0};
+        QTest::newRow("story prompt over text over sticker") << u"pts"_s << QList<int>{2, 1, 0};
+        QTest::newRow("two stickers and two texts mixed") << u"tsts"_s << QList<int>{1, 3, 0, 2};
+        // Sticker 10 reaches z 50, the newest text's: the text, earlier in the list, lies below.
+        QTest::newRow("ranges meet")
+            << u"tsssssssssss"_s << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 10, 11};
+    }
+    void stackingOrder()
+    {
+        QFETCH(QString, kinds);
+        QFETCH(QList<int>, bottomToTop);
+        QList<EditorLayer> layers;
+        for (const QChar kind : kinds) {
+            if (kind == u's')
+                layers.append(stickerLayer(u"https://s.test/a.gif"_s));
+            else if (kind == u'p')
+                layers.append(storyLayer(u"Story"_s, u"Body"_s));
+            else
+                layers.append(textLayer(u"Words"_s));
+        }
+        QCOMPARE(creation::stackingOrder(layers), bottomToTop);
+
+        const QSizeF canvas(400, 800);
+        const QVariantList elements =
+            buildNormalizedEditorPayload(1, {}, {}, canvas, layers, {}, true)
+                .value(u"elements"_s)
+                .toList();
+        QList<int> stored;
+        for (const QVariant& element : elements) {
+            const QString id = element.toMap().value(u"id"_s).toString();
+            stored.append(id.section(u'_', 1).toInt() - 1);
+        }
+        QCOMPARE(stored, bottomToTop);
+
         TextDropEditorState state;
-        state.setCanvasSize({400, 800});
-        EditorLayer text = textLayer(u"Below"_s);
-        state.setLayers({stickerLayer(u"not a url"_s), text});
+        state.setCanvasSize(canvas);
+        state.setLayers(layers);
         state.press(200, 400);
         state.release(200, 400);
-        QCOMPARE(state.selectedIndex(), 0);
+        QCOMPARE(state.selectedIndex(), bottomToTop.last());
         state.press(5, 5);
         state.release(5, 5);
         QCOMPARE(state.selectedIndex(), -1);
@@ -417,7 +521,9 @@ private Q_SLOTS:
         state.press(40, 60);
         state.drag(40, 12);
         state.release(40, 12);
-        QCOMPARE(state.strokes().at(0).points, (Points{{10, 10}, {12, 10}}));
+        // Cut where the eraser's disc around (40, 12) meets the line.
+        QCOMPARE(state.strokes().at(0).points,
+                 (Points{{10, 10}, {12, 10}, {40 - std::sqrt(60.0), 10}}));
         // Undo removes the last stroke of the erased list.
         state.undo();
         QCOMPARE(state.strokes().size(), 0);

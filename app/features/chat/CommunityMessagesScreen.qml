@@ -159,6 +159,9 @@ Page {
         anchors.fill: parent
         spacing: 0
         visible: !screen._covered
+        // Under the editor's sheet the chat takes no input: pointer handlers here would see the
+        // editor's presses too (a stroke would start a swipe to reply, a tap open a card).
+        enabled: !dropEntry.editorOpen
 
         PinnedCarousel {
             id: pinnedCarousel

@@ -22,6 +22,8 @@ Item {
     // Whether the drop tab shows, and how much of the right edge it takes at rest.
     readonly property bool tabVisible: dropButton.visible
     readonly property real tabInset: dropButton.inset + 4
+    // The text-drop editor's sheet is up over the chat.
+    readonly property bool editorOpen: editorSheet.visible
 
     readonly property var _sends: chat.sends
     // What the drop screens are opened with.
@@ -40,7 +42,8 @@ Item {
             _sends.mergeReturnedRows(rows, clearReply);
     }
 
-    // BROWSE: the share screen over the chat; the drawer stays open underneath.
+    // BROWSE: the share screen over the chat; the drawer stays open underneath for a return
+    // without a drop, and closes once a drop was published.
     function browse() {
         if (openPage === null)
             return;
@@ -48,7 +51,11 @@ Item {
         properties.services = chat.services;
         const page = openPage(Qt.resolvedUrl("../creation/CommunityMomentShareScreen.qml"), properties);
         if (page)
-            page.finished.connect(rows => entry._merge(rows, true));
+            page.finished.connect(rows => {
+                if (Array.isArray(rows))
+                    entry.drawerOpen = false;
+                entry._merge(rows, true);
+            });
     }
 
     // TEXT OR LINK: the drawer closes, the canvas picker asks for a style, then the editor sheet.

@@ -30,6 +30,8 @@ PathIcon {
         "touch": "M9 11.2V5.5a1.5 1.5 0 0 1 3 0v6.2l4.3 1c.9.2 1.7 1.1 1.7 2.1v.4L17 21H9.6L5.8 17.2l.9-.9a1.2 1.2 0 0 1 1.1-.3L9 16.3z",
         "hourglass": "M6 2h12v6l-4 4 4 4v6H6v-6l4-4-4-4zM8 4v3.2l4 4 4-4V4zM12 12.8l-4 4V20h8v-3.2z",
         "play": "M8 5v14l11-7z",
+        "fullscreen": "M4 4h6v2H6v4H4zM14 4h6v6h-2V6h-4zM4 14h2v4h4v2H4zM18 14h2v6h-6v-2h4z",
+        "fullscreen_exit": "M8 4h2v6H4V8h4zM14 4h2v4h4v2h-6zM4 14h6v6H8v-4H4zM14 14h6v2h-4v4h-2z",
         "pause": "M6 5h4v14H6zM14 5h4v14h-4z"
     })
 }

@@ -34,6 +34,8 @@ Item {
     // The chosen song: {id, title, artist, cover, preview_url}, or null.
     property var selectedMusic: null
     property bool isSaving: false
+    // The editor fills its sheet, with a back arrow; windowed it stands inset with a close button.
+    property bool fullScreen: true
 
     readonly property alias canvasState: canvasState
 
@@ -47,7 +49,10 @@ Item {
         }
     }
 
-    Component.onCompleted: canvasState.checkStoryModeIntro()
+    Component.onCompleted: {
+        canvasState.loadRandomMusicCover();
+        canvasState.checkStoryModeIntro();
+    }
 
     // The introduction shows after the first frame, and only while still pending.
     Timer {
@@ -108,6 +113,8 @@ Item {
         id: pages
         objectName: "textDropPages"
         anchors.fill: parent
+        anchors.margins: editor.fullScreen ? 0 : 14
+        anchors.topMargin: editor.fullScreen ? 0 : 26
         initialItem: canvasPage
         // The share screen leaves by itself; a page left without rows keeps the canvas.
         onDepthChanged: {
@@ -121,7 +128,9 @@ Item {
         id: canvasPage
 
         Rectangle {
+            objectName: "textDropWindow"
             color: Theme.editorBackground
+            radius: editor.fullScreen ? 0 : 24
 
             ColumnLayout {
                 anchors.fill: parent
@@ -132,6 +141,10 @@ Item {
                     objectName: "textDropCanvas"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
+                    // Windowed, the canvas keeps clear of the window's round corners.
+                    Layout.leftMargin: editor.fullScreen ? 0 : 10
+                    Layout.rightMargin: editor.fullScreen ? 0 : 10
+                    Layout.topMargin: editor.fullScreen ? 0 : 10
                     clip: true
 
                     onWidthChanged: canvasState.canvasSize = Qt.size(width, height)
@@ -151,6 +164,9 @@ Item {
                     MouseArea {
                         objectName: "textDropCanvasInput"
                         anchors.fill: parent
+                        // A drag here is the editor's alone: handlers of the page under the
+                        // editor's sheet see the press too, and must not take the drag over.
+                        preventStealing: true
                         // Layers are grabbed and dragged here, or strokes drawn.
                         Accessible.role: Accessible.Grip
                         Accessible.name: canvasState.drawMode ? (canvasState.eraser ? "Canvas, erasing"
@@ -211,6 +227,7 @@ Item {
                         y: 12
                         width: Math.min(240, parent.width - 140)
                         song: editor.selectedMusic
+                        fallbackCover: canvasState.randomMusicCover
                         playing: music.playing
                         onPickRequested: editor.pickMusic()
                         onToggleRequested: music.toggle()
@@ -301,12 +318,25 @@ Item {
                         }
                     }
 
+                    // The full-screen switch, in the lower corner that no other control uses.
                     EditorButton {
-                        objectName: "textDropBack"
+                        objectName: "textDropFullScreen"
+                        x: 14
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: 16
+                        glyph: editor.fullScreen ? "fullscreen_exit" : "fullscreen"
+                        label: editor.fullScreen ? "Leave full screen" : "Full screen"
+                        onClicked: editor.fullScreen = !editor.fullScreen
+                    }
+
+                    // Full screen a back arrow, windowed a close button: both ask before the
+                    // draft goes.
+                    EditorButton {
+                        objectName: editor.fullScreen ? "textDropBack" : "textDropClose"
                         x: 14
                         y: 12
-                        glyph: "back"
-                        label: "Back"
+                        glyph: editor.fullScreen ? "back" : "close"
+                        label: editor.fullScreen ? "Back" : "Close"
                         onClicked: editor.confirmDiscardAndClose()
                     }
                 }
@@ -357,6 +387,7 @@ Item {
     TextDropMusic {
         id: music
         services: editor.services
+        stack: pages
         onChosen: song => editor.selectedMusic = song
     }
 }

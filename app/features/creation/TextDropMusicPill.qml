@@ -15,7 +15,13 @@ AbstractButton {
     signal toggleRequested()
     signal clearRequested()
 
-    readonly property string _cover: song ? String(song.cover || song.cover_url || "") : ""
+    // Shown while there is no song, or the song's map names no cover at all.
+    property string fallbackCover: ""
+
+    readonly property string _cover: song && song.cover !== undefined && song.cover !== null
+                                     ? String(song.cover)
+                                     : song && song.cover_url !== undefined && song.cover_url !== null
+                                       ? String(song.cover_url) : fallbackCover
     readonly property string _title: song && song.title ? String(song.title) : "Tap to add music"
 
     objectName: "textDropMusicPill"
@@ -46,6 +52,7 @@ AbstractButton {
                 color: Theme.editorInk
             }
             Image {
+                objectName: "textDropMusicCover"
                 anchors.fill: parent
                 source: pill._cover
                 fillMode: Image.PreserveAspectCrop

@@ -1,5 +1,7 @@
 #include "text_drop_canvas_items.h"
 
+#include "features/creation/text_drop_rules.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -190,7 +192,7 @@ void TextDropLayersView::paint(QPainter* painter)
         QPainter cache(&m_layers);
         cache.setRenderHint(QPainter::Antialiasing);
         cache.setRenderHint(QPainter::SmoothPixmapTransform);
-        for (int i = int(layers.size()) - 1; i >= 0; --i) {
+        for (int i : creation::stackingOrder(layers)) {
             const EditorLayer& layer = layers.at(i);
             if (layer.isSticker())
                 paintSticker(cache, *m_editor, layer, canvas);

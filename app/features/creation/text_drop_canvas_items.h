@@ -35,8 +35,8 @@ private:
     QImage m_finished;
 };
 
-// The upper sheet: every layer, oldest first, so the newest lies on top (kept as a picture until
-// they change), and the selection over them; stickers play.
+// The upper sheet: every layer in the stored stacking order (kept as a picture until they
+// change), and the selection over them; stickers play.
 class TextDropLayersView : public QQuickPaintedItem
 {
     Q_OBJECT

@@ -3,12 +3,14 @@
 #include "features/creation/text_drop_rules.h"
 #include "platform/preferences_store.h"
 #include "platform/url_opener.h"
+#include "utils/itunes_service.h"
 
 #include <QBuffer>
 #include <QLoggingCategory>
 #include <QMovie>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -224,10 +226,17 @@ std::optional<int> TextDropEditorState::layerUnder(const QPointF& point, bool ha
 {
     if (!laidOut())
         return std::nullopt;
-    // Index 0 is drawn last, on top: it is the one a click grabs.
+    // The layer drawn on top is the one a click grabs.
+    QList<int> topFirst = creation::stackingOrder(m_layers);
+    std::reverse(topFirst.begin(), topFirst.end());
+    // Layers are drawn turned: the point is tested in each layer's own frame, so that the
+    // corner dots and the body answer where they are seen.
+    const auto local = [&](int i) {
+        return creation::toLayerFrame(m_layers.at(i), point, m_canvasSize);
+    };
     if (handlesFirst) {
-        for (int i = 0; i < m_layers.size(); ++i) {
-            const std::optional<int> h = creation::handleForBounds(boundsOf(i), point);
+        for (int i : std::as_const(topFirst)) {
+            const std::optional<int> h = creation::handleForBounds(boundsOf(i), local(i));
             if (h) {
                 if (handle)
                     *handle = h;
@@ -235,8 +244,8 @@ std::optional<int> TextDropEditorState::layerUnder(const QPointF& point, bool ha
             }
         }
     }
-    for (int i = 0; i < m_layers.size(); ++i)
-        if (creation::boundsContain(boundsOf(i), point))
+    for (int i : std::as_const(topFirst))
+        if (creation::boundsContain(boundsOf(i), local(i)))
             return i;
     return std::nullopt;
 }
@@ -530,6 +539,26 @@ void TextDropEditorState::markStoryModeIntroSeen()
         return;
     m_introPending = false;
     Q_EMIT introChanged();
+}
+
+void TextDropEditorState::loadRandomMusicCover()
+{
+    fetchRandomMusicCover();
+}
+
+QCoro::Task<void> TextDropEditorState::fetchRandomMusicCover()
+{
+    QPointer<TextDropEditorState> self(this);
+    const QString host = ItunesService::hostOf(ServicesContextHolder::contextOf(m_servicesHolder));
+    const QList<ItunesService::Song> songs = co_await ItunesService::fetchTrendingSongs(host);
+    if (!self || songs.isEmpty())
+        co_return;
+    const auto pick = qsizetype(QRandomGenerator::global()->bounded(quint32(songs.size())));
+    const QString cover = songs.at(pick).value(u"cover_url"_s).trimmed();
+    if (cover.isEmpty() || cover == m_randomMusicCover)
+        co_return;
+    m_randomMusicCover = cover;
+    Q_EMIT randomMusicCoverChanged();
 }
 
 void TextDropEditorState::loadSticker(const QString& url)

@@ -4,6 +4,7 @@
 #include "services_context.h"
 
 #include <QColor>
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -19,9 +20,9 @@ class QNetworkAccessManager;
 
 namespace korvantis {
 
-// The composition of the text-drop editor: its layers (index 0 is the newest and lies on top, so
-// painting runs from the last index down and a click tests from index 0 up), the strokes, the
-// tools and the pointer gestures that change them. The two canvas views paint from here.
+// The composition of the text-drop editor: its layers (index 0 is the newest; they are drawn in
+// the stored stacking order and a click tests the topmost first), the strokes, the tools and the
+// pointer gestures that change them. The two canvas views paint from here.
 class TextDropEditorState : public QObject
 {
     Q_OBJECT
@@ -46,6 +47,9 @@ class TextDropEditorState : public QObject
     Q_PROPERTY(QPointF eraserCursor READ eraserCursor NOTIFY eraserCursorChanged)
     Q_PROPERTY(bool eraserCursorVisible READ eraserCursorVisible NOTIFY eraserCursorChanged)
     Q_PROPERTY(bool storyModeIntroPending READ storyModeIntroPending NOTIFY introChanged)
+    // The cover of a random trending song, shown in the music pill while no song is chosen;
+    // empty until one is found.
+    Q_PROPERTY(QString randomMusicCover READ randomMusicCover NOTIFY randomMusicCoverChanged)
 
 public:
     static constexpr double MinScale = 0.2;
@@ -76,6 +80,7 @@ public:
     QPointF eraserCursor() const { return m_eraserCursor.value_or(QPointF()); }
     bool eraserCursorVisible() const { return m_drawMode && m_eraser && m_eraserCursor; }
     bool storyModeIntroPending() const { return m_introPending; }
+    QString randomMusicCover() const { return m_randomMusicCover; }
 
     const QList<creation::EditorLayer>& layers() const { return m_layers; }
     const QList<creation::Stroke>& strokes() const { return m_strokes; }
@@ -121,6 +126,10 @@ public:
     Q_INVOKABLE void checkStoryModeIntro();
     Q_INVOKABLE void markStoryModeIntroSeen();
 
+    // Looks for a random trending song's cover in the music catalogue; nothing when it has none
+    // or cannot be reached.
+    Q_INVOKABLE void loadRandomMusicCover();
+
 Q_SIGNALS:
     void servicesChanged();
     void canvasBgColorChanged();
@@ -132,6 +141,7 @@ Q_SIGNALS:
     void currentStrokeChanged();
     void eraserCursorChanged();
     void introChanged();
+    void randomMusicCoverChanged();
     void stickerFrameChanged();
     // A tap on a link card whose page address is known; the page is opened outside the program.
     void linkRequested(const QString& url);
@@ -153,6 +163,7 @@ private:
     void eraseAlong();
     void setEraserCursor(std::optional<QPointF> point);
     void loadSticker(const QString& url);
+    QCoro::Task<void> fetchRandomMusicCover();
     bool laidOut() const { return m_canvasSize.width() > 0 && m_canvasSize.height() > 0; }
 
     QPointer<ServicesContextHolder> m_servicesHolder;
@@ -163,6 +174,7 @@ private:
     QColor m_brushColor = Qt::white;
     double m_brushSize = 4;
     bool m_introPending = false;
+    QString m_randomMusicCover;
 
     QList<creation::EditorLayer> m_layers;
     mutable QList<std::optional<creation::TextLayerGeometry>> m_geometry;

@@ -62,23 +62,110 @@ QVariantMap element(const QString& id, const QString& type, double x, double y,
 
 } // namespace
 
-QList<QPointF> eraseStrokePointsNearPath(const QList<QPointF>& points, const QList<QPointF>& path,
-                                         double radius)
+namespace {
+
+using Interval = std::pair<double, double>;
+
+// The eraser's points no farther apart than half its radius, so that a quick drag leaves no gap.
+QList<QPointF> densePath(const QList<QPointF>& path, double radius)
 {
-    if (points.size() < 2)
-        return points;
-    QList<QPointF> kept;
-    kept.reserve(points.size());
-    const double limit = radius * radius;
-    for (const QPointF& point : points) {
-        const bool near = std::any_of(path.begin(), path.end(), [&](const QPointF& p) {
-            const QPointF d = point - p;
-            return d.x() * d.x() + d.y() * d.y() <= limit;
-        });
-        if (!near)
-            kept.append(point);
+    QList<QPointF> dense;
+    const double step = std::max(1.0, radius / 2);
+    for (int i = 0; i < path.size(); ++i) {
+        if (i > 0) {
+            const QPointF from = path.at(i - 1);
+            const QPointF d = path.at(i) - from;
+            const int parts = int(std::ceil(std::hypot(d.x(), d.y()) / step));
+            for (int k = 1; k < parts; ++k)
+                dense.append(from + d * (double(k) / parts));
+        }
+        dense.append(path.at(i));
     }
+    return dense;
+}
+
+// The parts of the segment a..b (as fractions 0..1 of it) that lie outside every disc of the
+// radius around the path's points, in order.
+QList<Interval> uncoveredParts(const QPointF& a, const QPointF& b, const QList<QPointF>& path,
+                               double radius)
+{
+    const QPointF d = b - a;
+    const double length = std::hypot(d.x(), d.y());
+    QList<Interval> covered;
+    for (const QPointF& p : path) {
+        const QPointF f = a - p;
+        if (length == 0) {
+            if (std::hypot(f.x(), f.y()) <= radius)
+                return {};
+            continue;
+        }
+        // |a + t d - p| <= r, a quadratic in t.
+        const double qa = QPointF::dotProduct(d, d);
+        const double qb = 2 * QPointF::dotProduct(f, d);
+        const double qc = QPointF::dotProduct(f, f) - radius * radius;
+        const double disc = qb * qb - 4 * qa * qc;
+        if (disc < 0)
+            continue;
+        const double root = std::sqrt(disc);
+        const double t0 = std::max(0.0, (-qb - root) / (2 * qa));
+        const double t1 = std::min(1.0, (-qb + root) / (2 * qa));
+        // A touch shorter than a hundredth of a pixel is no cut (a cut end lies on the circle).
+        if ((t1 - t0) * length > 0.01)
+            covered.append({t0, t1});
+    }
+    std::sort(covered.begin(), covered.end());
+    QList<Interval> kept;
+    double from = 0;
+    for (const auto& [t0, t1] : std::as_const(covered)) {
+        if (t0 > from)
+            kept.append({from, t0});
+        from = std::max(from, t1);
+    }
+    if (from < 1 || length == 0)
+        kept.append({from, 1});
     return kept;
+}
+
+} // namespace
+
+QList<QList<QPointF>> erasePolyline(const QList<QPointF>& points, const QList<QPointF>& path,
+                                    double radius)
+{
+    if (points.size() < 2 || path.isEmpty())
+        return {points};
+    const QList<QPointF> eraser = densePath(path, radius);
+    QList<QList<QPointF>> pieces;
+    QList<QPointF> piece;
+    bool touched = false;
+    for (int i = 0; i + 1 < points.size(); ++i) {
+        const QPointF a = points.at(i);
+        const QPointF b = points.at(i + 1);
+        const QList<Interval> kept = uncoveredParts(a, b, eraser, radius);
+        if (kept.size() != 1 || kept.first() != Interval{0, 1})
+            touched = true;
+        for (const auto& [t0, t1] : kept) {
+            const QPointF start = a + (b - a) * t0;
+            const QPointF end = a + (b - a) * t1;
+            // A part that starts where the segment starts goes on from the previous segment.
+            if (t0 > 0 || piece.isEmpty()) {
+                if (piece.size() >= 2)
+                    pieces.append(piece);
+                piece = {start};
+            }
+            piece.append(end);
+        }
+        // A cut at the segment's end: the next segment starts a new piece.
+        if (kept.isEmpty() || kept.last().second < 1) {
+            if (piece.size() >= 2)
+                pieces.append(piece);
+            piece.clear();
+        }
+    }
+    if (!touched)
+        return {points};
+    if (piece.size() >= 2)
+        pieces.append(piece);
+    return pieces;
 }
 
 double eraserRadius(double brushSize)
@@ -95,14 +182,19 @@ QList<Stroke> eraseAlongPath(const QList<Stroke>& strokes, const QList<QPointF>&
     QList<Stroke> result;
     result.reserve(strokes.size());
     for (const Stroke& stroke : strokes) {
-        QList<QPointF> kept = eraseStrokePointsNearPath(stroke.points, path, radius);
-        if (kept.size() != stroke.points.size())
-            *changed = true;
-        if (kept.size() < 2) {
+        // A stroke of one point draws nothing; any touch of the eraser clears it away.
+        if (stroke.points.size() < 2) {
             *changed = true;
             continue;
         }
-        result.append({std::move(kept), stroke.color, stroke.width});
+        const QList<QList<QPointF>> pieces = erasePolyline(stroke.points, path, radius);
+        if (pieces.size() == 1 && pieces.first() == stroke.points) {
+            result.append(stroke);
+            continue;
+        }
+        *changed = true;
+        for (const QList<QPointF>& piece : pieces)
+            result.append({piece, stroke.color, stroke.width});
     }
     return *changed ? result : strokes;
 }
@@ -124,6 +216,23 @@ CanvasBackground canvasBackground(int canvasBgColor)
     }
 }
 
+int layerZ(const EditorLayer& layer, int index)
+{
+    if (layer.isSticker())
+        return index + 40;
+    return index + (layer.storyMode ? 60 : 50);
+}
+
+QList<int> stackingOrder(const QList<EditorLayer>& layers)
+{
+    QList<int> order(layers.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return layerZ(layers.at(a), a) < layerZ(layers.at(b), b);
+    });
+    return order;
+}
+
 QVariantMap buildNormalizedEditorPayload(int canvasBgColor, const QString& style,
                                          const QString& type, const QSizeF& canvas,
                                          const QList<EditorLayer>& layers,
@@ -136,11 +245,11 @@ QVariantMap buildNormalizedEditorPayload(int canvasBgColor, const QString& style
         const EditorLayer& layer = layers.at(i);
         if (layer.isSticker()) {
             elements.append(element(u"sticker_%1"_s.arg(i + 1), u"sticker"_s, layer.x, layer.y,
-                                    0.18, 0.18, layer.rotation, layer.scale, i + 40,
+                                    0.18, 0.18, layer.rotation, layer.scale, layerZ(layer, i),
                                     {{u"asset_url"_s, layer.assetUrl}}));
-            zs.append(i + 40);
+            zs.append(layerZ(layer, i));
         } else {
-            const int z = i + (layer.storyMode ? 60 : 50);
+            const int z = layerZ(layer, i);
             elements.append(element(u"text_%1"_s.arg(i + 1), layer.isLink ? u"link"_s : u"text"_s,
                                     layer.x, layer.y, QVariant(), QVariant(), layer.rotation,
                                     layer.scale, z, textData(layer)));

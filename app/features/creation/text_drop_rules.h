@@ -19,14 +19,17 @@ inline constexpr double PointThinning = 1.2;
 // The canvas a payload describes when the editor was never laid out.
 inline constexpr QSizeF UnlaidCanvas{1080, 1920};
 
-// The points farther than radius from every point of the path, in order; a list of fewer than
-// two points comes back unchanged. A stroke erased in its middle stays one stroke.
-QList<QPointF> eraseStrokePointsNearPath(const QList<QPointF>& points, const QList<QPointF>& path,
-                                         double radius);
+// What is left of a polyline outside the discs of `radius` around the eraser path's points
+// (joined where they lie apart): the parts under the eraser go, between the points as well as
+// at them, and each remaining part of two points or more is a piece of its own, in order. An
+// untouched polyline (or one of fewer than two points) comes back whole.
+QList<QList<QPointF>> erasePolyline(const QList<QPointF>& points, const QList<QPointF>& path,
+                                    double radius);
 // The eraser's radius for a brush size: 1.05 x size within 8..32.
 double eraserRadius(double brushSize);
-// The strokes left after erasing along a path: shortened, dropped below two points, or the same
-// list (changed false) when nothing was touched.
+// The strokes left after erasing along a path: each touched stroke gives its pieces, in its
+// place and with its colour and width; strokes of one point go at any touch; the same list
+// (changed false) when nothing was touched.
 QList<Stroke> eraseAlongPath(const QList<Stroke>& strokes, const QList<QPointF>& path,
                              double radius, bool* changed);
 
@@ -40,6 +43,14 @@ struct CanvasBackground
     bool dark = false;
 };
 CanvasBackground canvasBackground(int canvasBgColor);
+
+// The stored stacking height of the layer at `index` (0 is the newest): the drawing lies at 10,
+// stickers from 40, texts from 50 and story prompts from 60, a newer layer below an older one of
+// its kind. The moment viewer draws ascending z, and so does the editor, so that what the maker
+// sees is what the others see.
+int layerZ(const EditorLayer& layer, int index);
+// The layer indexes from the bottom of the canvas to its top: ascending z, equal z in list order.
+QList<int> stackingOrder(const QList<EditorLayer>& layers);
 
 // {canvas, elements (ascending z), meta} of a canvas; layers index 0 is the newest.
 QVariantMap buildNormalizedEditorPayload(int canvasBgColor, const QString& style,
