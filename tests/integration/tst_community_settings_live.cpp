@@ -179,6 +179,14 @@ private Q_SLOTS:
         QCOMPARE(notices.last().value(0).toString(), u"Community updated successfully"_s);
         QCOMPARE(finished.value(0).value(0).toBool(), true);
         QCOMPARE(sql(stored), u"Renamed Club|"_s);
+        // A description of several lines keeps its line breaks and inner blanks.
+        owner->setDescription(u"Line one\n  line two\n"_s);
+        QCoro::waitFor(owner->_updateCommunity());
+        QCOMPARE(sql(u"SELECT replace(description, E'\\n', '~') FROM public.communities "
+                     "WHERE id = '%1'"_s.arg(m_community)),
+                 u"Line one~  line two"_s);
+        owner->setDescription(QString());
+        QCoro::waitFor(owner->_updateCommunity());
 
         const auto member = open(m_member);
         QTRY_VERIFY_WITH_TIMEOUT(!member->isLoading(), 10000);
