@@ -1004,14 +1004,11 @@ CommunityRepository::communitiesOwnedBy(QString ownerId) const
         });
 }
 
-QCoro::Task<supabase::Result<int>> CommunityRepository::activeMembershipCount(QString userId) const
+QCoro::Task<supabase::Result<int>> CommunityRepository::membershipRowCount(QString userId) const
 {
     co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<int>> {
-        co_return rowCountOf(co_await client->from(MembersTable)
-                                 .select(u"id"_s)
-                                 .eq(u"user_id"_s, userId)
-                                 .eq(u"status"_s, u"active"_s)
-                                 .execute());
+        co_return rowCountOf(
+            co_await client->from(MembersTable).select(u"id"_s).eq(u"user_id"_s, userId).execute());
     });
 }
 

@@ -259,8 +259,9 @@ public:
     QCoro::Task<supabase::Result<QVariantList>> communitiesWithIds(QStringList ids) const;
     // The communities `ownerId` owns, in the backend's order.
     QCoro::Task<supabase::Result<QVariantList>> communitiesOwnedBy(QString ownerId) const;
-    // The user's active memberships.
-    QCoro::Task<supabase::Result<int>> activeMembershipCount(QString userId) const;
+    // How many membership rows the user has, whatever their status: a community left, or one
+    // the user was removed or banned from, still counts.
+    QCoro::Task<supabase::Result<int>> membershipRowCount(QString userId) const;
 };
 
 } // namespace korvantis
