@@ -18,7 +18,7 @@ Item {
     property color inkColor: Theme.textOnBackground
     property real letterSize: size * 0.42
     property int letterWeight: Font.Bold
-    property string letterFamily: Qt.application.font.family
+    property string letterFamily: Theme.fontFamily
     property real iconSize: size * 0.5
     readonly property bool showsPicture: picture.ready
 

@@ -27,9 +27,16 @@ Column {
     // imperatively: the cut is measured on a hidden label, which a binding would loop on.
     property string _shown
 
-    on_HtmlChanged: Qt.callLater(_refit)
-    onWidthChanged: Qt.callLater(_refit)
+    on_HtmlChanged: refit.restart()
+    onWidthChanged: refit.restart()
     Component.onCompleted: _refit()
+
+    // Several changes in one go are fitted once.
+    Timer {
+        id: refit
+        interval: 0
+        onTriggered: bio._refit()
+    }
 
     function _refit() {
         _shown = _preview ? _html : _fitted(_runs, width);
@@ -46,11 +53,12 @@ Column {
     // only that many characters, followed by an ellipsis.
     function _richText(runs, limit: int): string {
         let html = "";
-        let left = limit < 0 ? Number.MAX_SAFE_INTEGER : limit;
+        let left = limit;
         for (const run of runs) {
-            if (left <= 0)
+            if (limit >= 0 && left <= 0)
                 break;
-            const part = run.text.length > left ? run.text.substring(0, left) : run.text;
+            const part = limit >= 0 && run.text.length > left ? run.text.substring(0, left)
+                                                                : run.text;
             left -= part.length;
             const text = bio._escape(part);
             if (run.kind === "plain") {

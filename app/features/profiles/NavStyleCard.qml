@@ -31,7 +31,7 @@ AbstractButton {
             height: parent.height
             glowRadius: card.selected ? 10 : 5
             spread: 0
-            cornerRadius: panel.radius + glowRadius
+            cornerRadius: 18 + glowRadius
             color: card.selected ? Qt.rgba(Theme.settingsAccent.r, Theme.settingsAccent.g,
                                            Theme.settingsAccent.b, 0.2)
                                  : Qt.rgba(0, 0, 0, Theme.isDark ? 0.25 : 0.05)
@@ -39,7 +39,6 @@ AbstractButton {
             Behavior on glowRadius { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
         }
         Rectangle {
-            id: panel
             anchors.fill: parent
             radius: 18
             color: Theme.settingsPanel

@@ -99,6 +99,31 @@ Item {
         }
     }
 
+    // The ring: the two banner colours swept once round the photo.
+    Shape {
+        id: ring
+        anchors.fill: photo
+        ShapePath {
+            strokeWidth: -1
+            fillGradient: ConicalGradient {
+                centerX: ring.width / 2
+                centerY: ring.height / 2
+                angle: 90
+                GradientStop { position: 0; color: Theme.settingsBannerStart }
+                GradientStop { position: 0.5; color: Theme.settingsBannerEnd }
+                GradientStop { position: 1; color: Theme.settingsBannerStart }
+            }
+            PathAngleArc {
+                centerX: ring.width / 2
+                centerY: ring.height / 2
+                radiusX: ring.width / 2
+                radiusY: ring.height / 2
+                startAngle: 0
+                sweepAngle: 360
+            }
+        }
+    }
+
     AbstractButton {
         id: photo
         objectName: "settingsPhoto"
@@ -110,30 +135,6 @@ Item {
         onClicked: header.photoClicked()
 
         contentItem: Item {
-            // The ring: the two banner colours swept once round the photo.
-            Shape {
-                id: ring
-                anchors.fill: parent
-                ShapePath {
-                    strokeWidth: -1
-                    fillGradient: ConicalGradient {
-                        centerX: ring.width / 2
-                        centerY: ring.height / 2
-                        angle: 90
-                        GradientStop { position: 0; color: Theme.settingsBannerStart }
-                        GradientStop { position: 0.5; color: Theme.settingsBannerEnd }
-                        GradientStop { position: 1; color: Theme.settingsBannerStart }
-                    }
-                    PathAngleArc {
-                        centerX: ring.width / 2
-                        centerY: ring.height / 2
-                        radiusX: ring.width / 2
-                        radiusY: ring.height / 2
-                        startAngle: 0
-                        sweepAngle: 360
-                    }
-                }
-            }
             Avatar {
                 anchors.centerIn: parent
                 size: parent.width - 8
