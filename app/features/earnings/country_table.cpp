@@ -3,12 +3,119 @@
 #include <QHash>
 #include <QLocale>
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace korvantis::earnings {
 
 namespace {
+
+// English names of the currencies that no English locale of the locale data uses (from the ISO
+// 4217 list).
+constexpr std::pair<const char*, const char*> IsoCurrencyNames[] = {
+    {"AFN", "Afghani"},
+    {"ALL", "Lek"},
+    {"AMD", "Armenian Dram"},
+    {"AOA", "Kwanza"},
+    {"ARS", "Argentine Peso"},
+    {"AWG", "Aruban Florin"},
+    {"AZN", "Azerbaijan Manat"},
+    {"BAM", "Convertible Mark"},
+    {"BDT", "Taka"},
+    {"BGN", "Bulgarian Lev"},
+    {"BHD", "Bahraini Dinar"},
+    {"BND", "Brunei Dollar"},
+    {"BOB", "Boliviano"},
+    {"BRL", "Brazilian Real"},
+    {"BTN", "Ngultrum"},
+    {"BYN", "Belarusian Ruble"},
+    {"CDF", "Congolese Franc"},
+    {"CLP", "Chilean Peso"},
+    {"CNY", "Yuan Renminbi"},
+    {"COP", "Colombian Peso"},
+    {"CRC", "Costa Rican Colon"},
+    {"CUP", "Cuban Peso"},
+    {"CVE", "Cabo Verde Escudo"},
+    {"CZK", "Czech Koruna"},
+    {"DJF", "Djibouti Franc"},
+    {"DOP", "Dominican Peso"},
+    {"DZD", "Algerian Dinar"},
+    {"EGP", "Egyptian Pound"},
+    {"ETB", "Ethiopian Birr"},
+    {"GEL", "Lari"},
+    {"GNF", "Guinean Franc"},
+    {"GTQ", "Quetzal"},
+    {"HNL", "Lempira"},
+    {"HRK", "Kuna"},
+    {"HTG", "Gourde"},
+    {"HUF", "Forint"},
+    {"IDR", "Rupiah"},
+    {"IQD", "Iraqi Dinar"},
+    {"IRR", "Iranian Rial"},
+    {"ISK", "Iceland Krona"},
+    {"JOD", "Jordanian Dinar"},
+    {"JPY", "Yen"},
+    {"KGS", "Som"},
+    {"KHR", "Riel"},
+    {"KMF", "Comorian Franc"},
+    {"KPW", "North Korean Won"},
+    {"KRW", "Won"},
+    {"KWD", "Kuwaiti Dinar"},
+    {"KZT", "Tenge"},
+    {"LAK", "Lao Kip"},
+    {"LBP", "Lebanese Pound"},
+    {"LKR", "Sri Lanka Rupee"},
+    {"LYD", "Libyan Dinar"},
+    {"MAD", "Moroccan Dirham"},
+    {"MDL", "Moldovan Leu"},
+    {"MKD", "Denar"},
+    {"MMK", "Kyat"},
+    {"MNT", "Tugrik"},
+    {"MRU", "Ouguiya"},
+    {"MXN", "Mexican Peso"},
+    {"MZN", "Mozambique Metical"},
+    {"NIO", "Cordoba Oro"},
+    {"NOK", "Norwegian Krone"},
+    {"NPR", "Nepalese Rupee"},
+    {"OMR", "Rial Omani"},
+    {"PAB", "Balboa"},
+    {"PEN", "Sol"},
+    {"PLN", "Zloty"},
+    {"PYG", "Guarani"},
+    {"QAR", "Qatari Rial"},
+    {"RON", "Romanian Leu"},
+    {"RSD", "Serbian Dinar"},
+    {"RUB", "Russian Ruble"},
+    {"SAR", "Saudi Riyal"},
+    {"SOS", "Somali Shilling"},
+    {"SRD", "Surinam Dollar"},
+    {"STN", "Dobra"},
+    {"SYP", "Syrian Pound"},
+    {"THB", "Baht"},
+    {"TJS", "Somoni"},
+    {"TMT", "Turkmenistan New Manat"},
+    {"TND", "Tunisian Dinar"},
+    {"TRY", "Turkish Lira"},
+    {"TWD", "New Taiwan Dollar"},
+    {"UAH", "Hryvnia"},
+    {"UYU", "Peso Uruguayo"},
+    {"UZS", "Uzbekistan Sum"},
+    {"VES", "Bolívar Soberano"},
+    {"VND", "Dong"},
+    {"XOF", "CFA Franc BCEAO"},
+    {"XPF", "CFP Franc"},
+    {"YER", "Yemeni Rial"},
+};
+
+QString isoCurrencyName(const QString& code)
+{
+    for (const auto& [iso, name] : IsoCurrencyNames) {
+        if (code == QLatin1String(iso))
+            return QString::fromUtf8(name);
+    }
+    return code;
+}
 
 // The flag emoji of a two-letter code: its letters as regional indicator symbols.
 QString flagOf(const QString& iso2)
@@ -66,9 +173,9 @@ QList<CountryEntry> buildTable()
         const QString currency = chosen->currencySymbol(QLocale::CurrencyIsoCode);
         if (currency.isEmpty())
             continue;
-        QString symbol = chosen->currencySymbol(QLocale::CurrencySymbol);
+        const QString symbol = chosen->currencySymbol(QLocale::CurrencySymbol);
         table.append({QLocale::territoryToString(territory), flagOf(iso2), iso2, currency,
-                      englishNames.value(currency, currency),
+                      englishNames.value(currency, isoCurrencyName(currency)),
                       symbol.isEmpty() ? currency : symbol});
     }
     std::sort(table.begin(), table.end(), [](const CountryEntry& a, const CountryEntry& b) {
