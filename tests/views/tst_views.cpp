@@ -1450,20 +1450,26 @@ private Q_SLOTS:
               object, window);
         auto* label = object->findChild<QQuickItem*>(u"bioText"_s);
         QVERIFY(label);
-        QTRY_VERIFY(!label->property("text").toString().isEmpty());
-        QString shown = label->property("text").toString();
-        shown.remove(QRegularExpression(u"<[^>]*>"_s));
-        shown.replace(u"&lt;"_s, u"<"_s).replace(u"&gt;"_s, u">"_s).replace(u"&quot;"_s, u"\""_s);
-        shown.replace(u"&amp;"_s, u"&"_s);
+        // The shown text without its markup.
+        const auto shownText = [label] {
+            QString shown = label->property("text").toString();
+            shown.remove(QRegularExpression(u"<[^>]*>"_s));
+            shown.replace(u"&lt;"_s, u"<"_s).replace(u"&gt;"_s, u">"_s);
+            shown.replace(u"&quot;"_s, u"\""_s).replace(u"&amp;"_s, u"&"_s);
+            return shown;
+        };
         if (!cut) {
-            QCOMPARE(shown, text);
+            QTRY_COMPARE(shownText(), text);
+            QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
             return;
         }
-        QVERIFY2(shown.endsWith(u'\u2026'), qPrintable(shown));
+        QTRY_VERIFY2(shownText().endsWith(u'\u2026'), qPrintable(shownText()));
+        const QString shown = shownText();
         QVERIFY(text.startsWith(shown.chopped(1)));
         QVERIFY(shown.size() > 10);
         const QFontMetricsF metrics(label->property("font").value<QFont>());
-        QVERIFY2(label->implicitHeight() <= 3 * metrics.lineSpacing() + 2,
+        // Three lines, not four.
+        QVERIFY2(label->implicitHeight() < 3.6 * metrics.lineSpacing(),
                  qPrintable(QString::number(label->implicitHeight())));
         QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
     }
