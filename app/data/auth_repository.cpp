@@ -85,13 +85,17 @@ AuthRepository::maintenanceRow(std::chrono::milliseconds timeout)
     });
 }
 
-QCoro::Task<supabase::Result<QJsonValue>> AuthRepository::launcherAccounts(QString installationId)
+QCoro::Task<supabase::Result<QJsonValue>>
+AuthRepository::launcherAccounts(QString installationId, std::chrono::milliseconds timeout)
 {
     co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<QJsonValue>> {
         // Built outside the co_await: GCC 12 cannot keep an initializer list across a suspension.
         QJsonObject params;
         params.insert(u"p_installation_id"_s, installationId);
-        const auto answer = co_await client->rpc(u"check_launcher_accounts"_s, params).execute();
+        auto call = client->rpc(u"check_launcher_accounts"_s, params);
+        if (timeout.count() > 0)
+            call = call.timeout(timeout);
+        const auto answer = co_await call.execute();
         if (!answer.ok())
             co_return answer.error();
         co_return answer.value().data;

@@ -40,7 +40,8 @@ public:
     // The communities_config row (an object, or null for none) read within the time-out.
     QCoro::Task<supabase::Result<QJsonValue>> maintenanceRow(std::chrono::milliseconds timeout);
     // check_launcher_accounts's answer as the backend sent it (normally a list of rows).
-    QCoro::Task<supabase::Result<QJsonValue>> launcherAccounts(QString installationId);
+    QCoro::Task<supabase::Result<QJsonValue>>
+    launcherAccounts(QString installationId, std::chrono::milliseconds timeout = {});
     QCoro::Task<supabase::Result<void>> createAuthRequest(QString installationId, QString nonce,
                                                           QString deviceName);
     QCoro::Task<supabase::Result<void>> registerGoogleAccount(QString installationId,

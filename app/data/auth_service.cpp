@@ -102,14 +102,15 @@ QCoro::Task<QString> AuthService::getDeviceName()
 }
 
 QCoro::Task<supabase::Result<QVariantList>>
-AuthService::checkLauncherAccounts(ServicesContext services)
+AuthService::checkLauncherAccounts(ServicesContext services, std::chrono::milliseconds timeout)
 {
     const QString prefix = u"RPC Error checking launcher accounts: "_s;
     const auto installationId = co_await getInstallationId(services);
     if (!installationId.ok())
         co_return installationId.error();
 
-    const auto answer = co_await AuthRepository(services).launcherAccounts(installationId.value());
+    const auto answer =
+        co_await AuthRepository(services).launcherAccounts(installationId.value(), timeout);
     if (!answer.ok()) {
         logFailure(prefix, answer.error());
         co_return QVariantList{};

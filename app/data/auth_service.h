@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QVariantList>
+#include <chrono>
 #include <supabase/error.h>
 
 namespace korvantis {
@@ -35,9 +36,10 @@ public:
     // QVariantMap (profile_id, username, avatar_url, profile_url, banner_url, above_name,
     // is_verified, login_type, auth_user_id), in the backend's order; possibly empty.
     // Error: only when the installation id cannot be read; every backend failure (no client,
-    // an error, a result that is not a list of objects) gives an empty list.
+    // an error, a result that is not a list of objects) gives an empty list. A positive
+    // `timeout` caps the backend call (running past it is a failure, so an empty list).
     static QCoro::Task<supabase::Result<QVariantList>>
-    checkLauncherAccounts(ServicesContext services);
+    checkLauncherAccounts(ServicesContext services, std::chrono::milliseconds timeout = {});
 
     // Stores an authorisation request for this installation. Error: only when the installation
     // id cannot be read; a failed procedure call is logged and swallowed.

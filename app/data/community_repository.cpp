@@ -864,17 +864,18 @@ CommunityRepository::setMemberNickname(QString communityId, QString userId, QStr
     co_return co_await callProcedure(backend(), u"community_set_member_nickname"_s, arguments);
 }
 
-QCoro::Task<supabase::Result<void>> CommunityRepository::writeMemberNickname(QString communityId,
-                                                                             QString userId,
-                                                                             QString nickname) const
+QCoro::Task<supabase::Result<int>> CommunityRepository::writeMemberNickname(QString communityId,
+                                                                            QString userId,
+                                                                            QString nickname) const
 {
-    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<int>> {
         const QJsonObject values{{u"nickname"_s, nickname}};
-        co_return doneFrom(co_await client->from(MembersTable)
-                               .update(values)
-                               .eq(u"community_id"_s, communityId)
-                               .eq(u"user_id"_s, userId)
-                               .execute());
+        co_return rowCountOf(co_await client->from(MembersTable)
+                                 .update(values)
+                                 .eq(u"community_id"_s, communityId)
+                                 .eq(u"user_id"_s, userId)
+                                 .select(u"id"_s)
+                                 .execute());
     });
 }
 
@@ -1008,14 +1009,11 @@ CommunityRepository::communitiesOwnedBy(QString ownerId) const
         });
 }
 
-QCoro::Task<supabase::Result<int>> CommunityRepository::activeMembershipCount(QString userId) const
+QCoro::Task<supabase::Result<int>> CommunityRepository::membershipRowCount(QString userId) const
 {
     co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<int>> {
-        co_return rowCountOf(co_await client->from(MembersTable)
-                                 .select(u"id"_s)
-                                 .eq(u"user_id"_s, userId)
-                                 .eq(u"status"_s, u"active"_s)
-                                 .execute());
+        co_return rowCountOf(
+            co_await client->from(MembersTable).select(u"id"_s).eq(u"user_id"_s, userId).execute());
     });
 }
 

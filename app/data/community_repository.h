@@ -228,11 +228,12 @@ public:
                                                        bool muted, QString actorId) const;
     QCoro::Task<supabase::Result<void>> removeMember(QString communityId, QString userId,
                                                      QString actorId) const;
-    // The nickname procedure, and the direct write the client falls back to.
+    // The nickname procedure, and the direct write the client falls back to; the write gives
+    // the number of rows it changed (none when the id matches no row or the policies refuse).
     QCoro::Task<supabase::Result<void>> setMemberNickname(QString communityId, QString userId,
                                                           QString nickname) const;
-    QCoro::Task<supabase::Result<void>> writeMemberNickname(QString communityId, QString userId,
-                                                            QString nickname) const;
+    QCoro::Task<supabase::Result<int>> writeMemberNickname(QString communityId, QString userId,
+                                                           QString nickname) const;
     // Writes `values` into the user's active membership of the community: the rows changed.
     QCoro::Task<supabase::Result<int>> updateActiveMembership(QString communityId, QString userId,
                                                               QJsonObject values) const;
@@ -265,8 +266,9 @@ public:
     QCoro::Task<supabase::Result<QVariantList>> communitiesWithIds(QStringList ids) const;
     // The communities `ownerId` owns, in the backend's order.
     QCoro::Task<supabase::Result<QVariantList>> communitiesOwnedBy(QString ownerId) const;
-    // The user's active memberships.
-    QCoro::Task<supabase::Result<int>> activeMembershipCount(QString userId) const;
+    // How many membership rows the user has, whatever their status: a community left, or one
+    // the user was removed or banned from, still counts.
+    QCoro::Task<supabase::Result<int>> membershipRowCount(QString userId) const;
 };
 
 } // namespace korvantis

@@ -40,15 +40,14 @@ const QString ProfileRepository::SignInColumns = u"id, username"_s;
 const QString ProfileRepository::PartnerColumns = u"program_tier, is_active"_s;
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
-ProfileRepository::profile(QString id) const
+ProfileRepository::profile(QString id, std::chrono::milliseconds timeout) const
 {
     co_return co_await onBackend(
         [&](Backend client) -> QCoro::Task<supabase::Result<std::optional<QVariantMap>>> {
-            co_return singleRowFrom(co_await client->from(ProfilesTable)
-                                        .select(Columns)
-                                        .eq(u"id"_s, id)
-                                        .maybeSingle()
-                                        .execute());
+            auto query = client->from(ProfilesTable).select(Columns).eq(u"id"_s, id).maybeSingle();
+            if (timeout.count() > 0)
+                query = query.timeout(timeout);
+            co_return singleRowFrom(co_await query.execute());
         });
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
+#include <chrono>
 #include <optional>
 #include <supabase/error.h>
 
@@ -32,8 +33,9 @@ public:
 
     using Repository::Repository;
 
-    // The profile; none when there is no such row.
-    QCoro::Task<supabase::Result<std::optional<QVariantMap>>> profile(QString id) const;
+    // The profile; none when there is no such row. A positive `timeout` caps the read.
+    QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+    profile(QString id, std::chrono::milliseconds timeout = {}) const;
     // The profile with only `columns` (AccountProfileColumns, SignInColumns); none when there is
     // no such row.
     QCoro::Task<supabase::Result<std::optional<QVariantMap>>> profile(QString id,

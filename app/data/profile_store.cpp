@@ -49,14 +49,15 @@ void ProfileStore::clear()
     ++m_generation;
 }
 
-QCoro::Task<supabase::Result<std::optional<QVariantMap>>> ProfileStore::profile(QString id)
+QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+ProfileStore::profile(QString id, std::chrono::milliseconds timeout)
 {
     if (const auto row = cached(id))
         co_return row;
     QPointer<ProfileStore> self(this);
     const quint64 generation = m_generation;
     const ProfileRepository repository = m_repository;
-    auto answer = co_await repository.profile(id);
+    auto answer = co_await repository.profile(id, timeout);
     if (self && answer.ok() && answer.value() && self->m_generation == generation)
         self->m_rows.insert(id, *answer.value());
     co_return answer;

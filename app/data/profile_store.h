@@ -28,8 +28,10 @@ public:
     // The store of this client, made on first use; null without a client.
     static ProfileStore* of(supabase::Client* client);
 
-    // The profile (ProfileRepository::Columns); none when there is no such row.
-    QCoro::Task<supabase::Result<std::optional<QVariantMap>>> profile(QString id);
+    // The profile (ProfileRepository::Columns); none when there is no such row. A positive
+    // `timeout` caps the read when the row is not kept.
+    QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
+    profile(QString id, std::chrono::milliseconds timeout = {});
     // The rows of the ids that exist, in the order asked, reading only those not yet kept in one
     // request.
     QCoro::Task<supabase::Result<QVariantList>> profiles(QStringList ids);

@@ -17,6 +17,8 @@ Item {
     property color discColor: Theme.sheetBorder
     property color inkColor: Theme.textOnBackground
     property real letterSize: size * 0.42
+    property int letterWeight: Font.Bold
+    property string letterFamily: Theme.fontFamily
     property real iconSize: size * 0.5
     readonly property bool showsPicture: picture.ready
 
@@ -43,7 +45,8 @@ Item {
         text: avatar.letter
         color: avatar.inkColor
         font.pixelSize: avatar.letterSize
-        font.bold: true
+        font.weight: avatar.letterWeight
+        font.family: avatar.letterFamily
     }
 
     RoundPicture {

@@ -94,7 +94,7 @@ private Q_SLOTS:
         QVERIFY(!state->avatarSource().isEmpty());
 
         state->setProperty("name", u"  Crew %1 "_s.arg(tag));
-        state->setProperty("description", u" Weekend rides "_s);
+        state->setProperty("description", u" Weekend rides\nat dawn "_s);
         state->setProperty("selectedCardAsset", u"assets/4.png"_s);
 
         // One letter asks nothing; "pal_<tag>" finds both, its _ taken literally.
@@ -121,11 +121,13 @@ private Q_SLOTS:
         QCOMPARE(chat.value(u"cardAsset"_s).toString(), u"assets/4.png"_s);
         QVERIFY(state->isCreating()); // stays: the wizard is replaced
 
-        QCOMPARE(sql(u"SELECT owner_id || '|' || slug || '|' || description || '|' || card_asset "
-                     "|| '|' || is_public || '|' || posting_permission || '|' || "
-                     "(share_link = metadata->>'share_link') FROM public.communities WHERE id = "
-                     "'%1'"_s.arg(id)),
-                 u"%1|%2|Weekend rides|assets/4.png|true|members|true"_s.arg(m_ownerId, handle));
+        QCOMPARE(
+            sql(u"SELECT owner_id || '|' || slug || '|' || replace(description, E'\\n', "
+                "'~') || '|' || card_asset "
+                "|| '|' || is_public || '|' || posting_permission || '|' || "
+                "(share_link = metadata->>'share_link') FROM public.communities WHERE id = "
+                "'%1'"_s.arg(id)),
+            u"%1|%2|Weekend rides~at dawn|assets/4.png|true|members|true"_s.arg(m_ownerId, handle));
         QVERIFY(sql(u"SELECT share_link FROM public.communities WHERE id = '%1'"_s.arg(id))
                     .endsWith(u"/c/"_s + id));
         QCOMPARE(sql(u"SELECT string_agg(role || ' ' || status, ',' ORDER BY role DESC) FROM "

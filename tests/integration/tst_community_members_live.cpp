@@ -216,6 +216,44 @@ private Q_SLOTS:
         QCOMPARE(left.count(), 1);
     }
 
+    // A rename names the member by the id as stored, case included, and counts as done only
+    // when a row took the nickname: a refused procedure whose fallback write changes nothing
+    // is a failure.
+    void renameKeepsIdCaseAndNeedsAChangedRow()
+    {
+        const Person owner = person(), bob = person(), cat = person();
+        const QString id = community(owner, {&cat});
+        const QString mixed = bob.id.toUpper();
+        sql(u"INSERT INTO public.community_members (community_id, user_id, role, status) "
+            "VALUES ('%1', '%2', 'member', 'active'); SELECT 1"_s.arg(id, mixed));
+        auto state = stateOf(owner, id, u"owner"_s, 3);
+        QString key;
+        for (int i = 0; i < state->memberCount(); ++i)
+            if (state->members()->value(i, "userId").toString() == mixed)
+                key = state->members()->keys().at(i);
+        QVERIFY(!key.isEmpty());
+        const QVariantMap sheet = state->sheetFor(key);
+        QCOMPARE(sheet.value(u"memberId"_s).toString(), mixed);
+        QSignalSpy saved(state.get(), &CommunityMembersState::nicknameSaved);
+        QVERIFY(QCoro::waitFor(state->_saveNickname(mixed, u" Bee "_s)));
+        QCOMPARE(sql(u"SELECT nickname FROM public.community_members WHERE community_id = '%1' "
+                     "AND user_id = '%2'"_s.arg(id, mixed)),
+                 u"Bee"_s);
+        QCOMPARE(saved.count(), 1);
+
+        // Cat, a plain member, may not rename: the procedure refuses and the direct write
+        // matches no row the policies let them change.
+        auto catState = stateOf(cat, id, u"member"_s, 3);
+        QSignalSpy catSaved(catState.get(), &CommunityMembersState::nicknameSaved);
+        QVERIFY(!QCoro::waitFor(catState->_saveNickname(mixed, u"Nope"_s)));
+        // Nor does an id matching no row pass for a rename.
+        QVERIFY(!QCoro::waitFor(state->_saveNickname(u"no-such-member"_s, u"Ghost"_s)));
+        QCOMPARE(catSaved.count(), 0);
+        QCOMPARE(sql(u"SELECT nickname FROM public.community_members WHERE community_id = '%1' "
+                     "AND user_id = '%2'"_s.arg(id, mixed)),
+                 u"Bee"_s);
+    }
+
     void addMember()
     {
         if (sql(u"SELECT to_regprocedure('public.community_add_member(text, text)') IS NOT NULL"_s) !=

@@ -181,6 +181,14 @@ private Q_SLOTS:
         QCOMPARE(notices.last().value(0).toString(), u"Community updated successfully"_s);
         QCOMPARE(finished.value(0).value(0).toBool(), true);
         QCOMPARE(sql(stored), u"Renamed Club|"_s);
+        // A description of several lines keeps its line breaks and inner blanks.
+        owner->setDescription(u"Line one\n  line two\n"_s);
+        QCoro::waitFor(owner->_updateCommunity());
+        QCOMPARE(sql(u"SELECT replace(description, E'\\n', '~') FROM public.communities "
+                     "WHERE id = '%1'"_s.arg(m_community)),
+                 u"Line one~  line two"_s);
+        owner->setDescription(QString());
+        QCoro::waitFor(owner->_updateCommunity());
 
         // A changed picture gets a new address, so that what shows the old one loads it anew.
         QTemporaryDir dir;

@@ -1,4 +1,6 @@
+#include "features/earnings/country_table.h"
 #include "features/earnings/payment_verification_screen.h"
+#include "features/earnings/settlement_reports.h"
 #include "features/earnings/withdraw_flow_screen.h"
 #include "features/earnings/zap_score_screen.h"
 #include "live_backend.h"
@@ -75,6 +77,24 @@ private Q_SLOTS:
         QVERIFY(dashboard->isPartnerUnlocked());
         QVERIFY(!dashboard->isKycVerified());
         QCOMPARE(dashboard->balanceText(), u"$40.00"_s);
+        // A page built again for the same creator shows the last load at once, while its own
+        // load runs; one for another creator does not.
+        for (const auto& [creator, shown] :
+             {std::pair{m_me, u"$40.00"_s}, std::pair{u"someone-else"_s, u"$0.00"_s}}) {
+            auto again = make<ZapScoreContentState>();
+            again->setProfileId(creator);
+            auto load = again->_fetchDashboard();
+            QCOMPARE(again->balanceText(), shown);
+            QCoro::waitFor(std::move(load));
+        }
+        // The reports sheet starts from zero at each opening, not from the last totals.
+        auto reports = make<SettlementReportsState>();
+        QCoro::waitFor(reports->_fetchReports(m_me));
+        QCOMPARE(reports->walletText(), u"$40.00"_s);
+        auto reopened = reports->_fetchReports(u"someone-else"_s);
+        QCOMPARE(reports->walletText(), u"$0.00"_s);
+        QVERIFY(reports->isLoading());
+        QCoro::waitFor(std::move(reopened));
 
         auto verification = make<PaymentVerificationState>();
         verification->setProperty("profileId", m_me);
@@ -82,7 +102,7 @@ private Q_SLOTS:
         QCOMPARE(verification->status(), u"NOT_STARTED"_s);
         QCOMPARE(verification->step(), 1);
         verification->next();
-        verification->chooseCountry(3); // Germany
+        verification->chooseCountry(earnings::countryIndex(u"DE"_s));
         QCOMPARE(verification->countryCode(), u"DE"_s);
         QCOMPARE(verification->currencySymbol(), u"€"_s);
         verification->next();

@@ -99,8 +99,9 @@ private Q_SLOTS:
         QCOMPARE(state->avatarUrl(), QString()); // an empty profile_url shows no photo
         QVERIFY(state->isPrivate());             // what is stored, not what the map said
         QCOMPARE(state->bio(), u"  hello #there  "_s);
-        QTRY_COMPARE_WITH_TIMEOUT(state->communitiesCount(), 1, 20000); // active only
-        QCOMPARE(state->followersCount(), 2);                           // pending not counted
+        // Every membership row counts, the one left too.
+        QTRY_COMPARE_WITH_TIMEOUT(state->communitiesCount(), 2, 20000);
+        QCOMPARE(state->followersCount(), 2); // pending not counted
         QCOMPARE(state->followingCount(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(state->showPartnerBadge(), 20000);
 

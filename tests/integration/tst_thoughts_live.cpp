@@ -30,11 +30,13 @@ public:
     }
 };
 
+// Plays nothing; the test says when (and whether) the last preview started.
 class SilentPlayer final : public PreviewPlayer
 {
 public:
-    void playFromStart(const QUrl&) override {}
-    void pause() override {}
+    void playFromStart(const QUrl&, Started started) override { *m_started = std::move(started); }
+    void pause() override { *m_started = {}; }
+    std::shared_ptr<Started> m_started = std::make_shared<Started>();
 };
 
 QStringList idsOf(const QVariantList& notes)
@@ -50,6 +52,10 @@ const QByteArray GiphyAnswer =
     "{\"data\":[{\"id\":\"gx\",\"type\":\"sticker\",\"images\":{\"original\":{\"url\":"
     "\"https://media.giphy.com/s.gif\"},\"fixed_height\":{\"url\":"
     "\"https://media.giphy.com/f.gif\"}}}]}";
+const QByteArray SearchAnswer =
+    "{\"results\":[{\"trackId\":11,\"trackName\":\"One\",\"artistName\":\"A\","
+    "\"previewUrl\":\"https://p.test/1.m4a\"},{\"trackId\":12,\"trackName\":\"Two\","
+    "\"artistName\":\"B\",\"previewUrl\":\"https://p.test/2.m4a\"}]}";
 const QByteArray TopSongsAnswer =
     "{\"feed\":{\"entry\":[{\"id\":{\"$t\":\"t1\"},\"im:name\":{\"$t\":\"Song\"},"
     "\"im:artist\":{\"$t\":\"Band\"},\"im:image\":[{\"$t\":\"a.jpg\"}]}]}}";
@@ -66,6 +72,7 @@ class TestThoughtsLive : public QObject
 private:
     std::unique_ptr<LiveBackend> m_backend;
     std::unique_ptr<FakeHttpServer> m_outside; // GIPHY and iTunes
+    int m_searchStatus = 200;
     std::unique_ptr<AppConfig> m_config;
     std::unique_ptr<supabase::Client> m_author, m_follower, m_stranger;
     QString m_authorId, m_followerId;
@@ -106,11 +113,14 @@ private Q_SLOTS:
     void initTestCase()
     {
         KORVANTIS_LIVE_BACKEND(m_backend);
-        m_outside = std::make_unique<FakeHttpServer>([](const FakeHttpServer::Request& request) {
-            if (request.url.path().startsWith("/v1/"_L1))
-                return FakeHttpServer::Reply{200, GiphyAnswer};
-            return FakeHttpServer::Reply{200, TopSongsAnswer};
-        });
+        m_outside =
+            std::make_unique<FakeHttpServer>([this](const FakeHttpServer::Request& request) {
+                if (request.url.path().startsWith("/v1/"_L1))
+                    return FakeHttpServer::Reply{200, GiphyAnswer};
+                if (request.url.path() == "/search"_L1)
+                    return FakeHttpServer::Reply{m_searchStatus, SearchAnswer};
+                return FakeHttpServer::Reply{200, TopSongsAnswer};
+            });
         m_config = std::make_unique<AppConfig>(
             QProcessEnvironment(),
             QHash<QString, QString>{{u"GIPHY_API_HOST"_s, m_outside->origin()},
@@ -125,6 +135,39 @@ private Q_SLOTS:
         QVERIFY(!m_backend->signInNewUser(*m_stranger).isEmpty());
         m_backend->sqlOrWarn(u"INSERT INTO public.followers (follower_id, following_id, status) "
                              "VALUES ('%1', '%2', 'accepted')"_s.arg(m_followerId, m_authorId));
+    }
+
+    // The music picker searches with its own query and lists songs only on a 200 answer; a row
+    // is marked playing once its preview plays, never for a preview that fails.
+    void musicPicker()
+    {
+        auto state = open(m_author.get());
+        auto player = std::make_unique<SilentPlayer>();
+        const std::shared_ptr<PreviewPlayer::Started> started = player->m_started;
+        state->setPreviewPlayer(std::move(player));
+        const auto previewing = [&](int row) {
+            return state->songsModel()->value(row, "previewing").toBool();
+        };
+
+        QCoro::waitFor(state->_searchSongs(u"lo fi"_s));
+        QCOMPARE(m_outside->requests().last().url.query(QUrl::FullyEncoded),
+                 u"term=lo%20fi&media=music&limit=30"_s);
+        QCOMPARE(state->songsModel()->count(), 2);
+
+        state->togglePreview(0);
+        QVERIFY(!previewing(0)); // not before it plays
+        (*started)(true);
+        QVERIFY(previewing(0));
+        state->togglePreview(1); // the first stops at once
+        QVERIFY(!previewing(0) && !previewing(1));
+        (*started)(false);
+        QVERIFY(!previewing(0) && !previewing(1));
+
+        m_searchStatus = 500;
+        QCoro::waitFor(state->_searchSongs(u"lo fi"_s));
+        m_searchStatus = 200;
+        QCOMPARE(state->songsModel()->count(), 0);
+        QVERIFY(!state->songsLoading());
     }
 
     // Each kind of content becomes its notes row (and a media row for pictures).

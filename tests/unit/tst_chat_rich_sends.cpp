@@ -21,7 +21,10 @@ class RecordingPlayer : public PreviewPlayer
 {
 public:
     explicit RecordingPlayer(QStringList* log) : m_log(log) {}
-    void playFromStart(const QUrl& url) override { m_log->append(u"play "_s + url.toString()); }
+    void playFromStart(const QUrl& url, Started) override
+    {
+        m_log->append(u"play "_s + url.toString());
+    }
     void pause() override { m_log->append(u"pause"_s); }
 
 private:

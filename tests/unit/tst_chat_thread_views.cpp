@@ -160,9 +160,9 @@ private Q_SLOTS:
     }
 
     // A tapped picture opens the viewer over the chat with reply (which sets the composer's reply
-    // target), save and forward (which closes the viewer for the forward page with the row's
-    // payload); without the chat's pins there is no Pin. A picture row without a locator opens
-    // nothing.
+    // target), save and forward (the forward page opens over the viewer with the row's payload,
+    // and the viewer is still there once it closes); without the chat's pins there is no Pin. A
+    // picture row without a locator opens nothing.
     void chatOpensTheViewer()
     {
         test::QmlScene scene(
@@ -188,13 +188,16 @@ private Q_SLOTS:
         QCOMPARE(chat->composer()->replyingTo().value(u"id"_s).toString(), u"m1"_s);
 
         scene.click(test::findItem(top, u"mediaActionForward"_s));
-        QTRY_VERIFY(!test::findItem(top, u"mediaPager"_s));
         QQuickItem* forward = nullptr;
         QTRY_VERIFY((forward = test::findItem(top, u"messageForwardScreen"_s)));
+        QVERIFY(test::findItem(top, u"mediaPager"_s));
         const QVariantMap payload = forward->property("payload").toMap();
         QCOMPARE(payload.value(u"files"_s).toStringList(),
                  QStringList{u"qrc:/korvantis/assets/3.png"_s});
         QCOMPARE(payload.value(u"mimeType"_s).toString(), u"image/*"_s);
+        QMetaObject::invokeMethod(forward, "_close");
+        QTRY_VERIFY(!test::findItem(top, u"messageForwardScreen"_s));
+        QVERIFY(shown(test::findItem(top, u"mediaActionForward"_s)));
         QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
     }
 

@@ -1,4 +1,5 @@
 #include "data/identity_verification_api.h"
+#include "features/earnings/country_table.h"
 #include "features/earnings/earnings_rules.h"
 #include "features/earnings/withdraw_lock.h"
 
@@ -80,6 +81,98 @@ private Q_SLOTS:
         QCOMPARE(earnings::monetizationUnlocked(partner, score, wallet), unlocked);
         // Identity never follows monetisation: only the backend's two flags verify.
         QVERIFY(!earnings::identityVerified({}, partner));
+    }
+
+    // The mark beside the name: identity verified or monetised, each alone enough.
+    void verifiedMark_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("partner");
+        QTest::addColumn<bool>("monetised");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("nothing") << "{}"
+                                 << "{}" << false << false;
+        QTest::newRow("monetised, not verified") << "{}"
+                                                 << "{}" << true << true;
+        QTest::newRow("profile verified") << R"({"is_verified":true})"
+                                          << "{}" << false << true;
+        QTest::newRow("badge") << "{}"
+                               << R"({"verified_badge":true})" << false << true;
+        QTest::newRow("texts are not flags") << R"({"is_verified":"true"})"
+                                             << R"({"verified_badge":"true"})" << false << false;
+    }
+
+    void verifiedMark()
+    {
+        QFETCH(QString, profile);
+        QFETCH(QString, partner);
+        QFETCH(bool, monetised);
+        QFETCH(bool, shown);
+        QCOMPARE(earnings::showsVerifiedMark(row(profile.toUtf8().constData()),
+                                             row(partner.toUtf8().constData()), monetised),
+                 shown);
+    }
+
+    // The payout countries come from the locale data: every country, with its own currency.
+    void countryTable_data()
+    {
+        QTest::addColumn<QString>("iso2");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("India") << "IN"
+                               << "India"
+                               << "INR" << u"\u20B9"_s;
+        QTest::newRow("United States") << "US"
+                                       << "United States"
+                                       << "USD"
+                                       << "$";
+        QTest::newRow("Germany") << "DE"
+                                 << "Germany"
+                                 << "EUR" << u"\u20AC"_s;
+        QTest::newRow("United Kingdom") << "GB"
+                                        << "United Kingdom"
+                                        << "GBP" << u"\u00A3"_s;
+        QTest::newRow("Kenya") << "KE"
+                               << "Kenya"
+                               << "KES"
+                               << "Ksh";
+    }
+
+    void countryTable()
+    {
+        QFETCH(QString, iso2);
+        QFETCH(QString, name);
+        QFETCH(QString, currency);
+        QFETCH(QString, symbol);
+        QVERIFY(earnings::countryTable().size() > 150);
+        const int index = earnings::countryIndex(iso2);
+        QVERIFY(index >= 0);
+        const earnings::CountryEntry& entry = earnings::countryTable().at(index);
+        QCOMPARE(entry.name, name);
+        QCOMPARE(entry.currency, currency);
+        QCOMPARE(entry.currencySymbol, symbol);
+        QVERIFY(!entry.currencyName.isEmpty());
+        // The flag is the code's two regional indicator letters.
+        const QList<uint> flag = entry.flag.toUcs4();
+        QCOMPARE(flag.size(), 2);
+        QCOMPARE(flag.at(0), 0x1F1E6u + (iso2.at(0).unicode() - u'A'));
+        QCOMPARE(flag.at(1), 0x1F1E6u + (iso2.at(1).unicode() - u'A'));
+    }
+
+    void countrySearch()
+    {
+        const auto names = [](const QString& query) {
+            QStringList found;
+            for (const int index : earnings::searchCountries(query))
+                found.append(earnings::countryTable().at(index).name);
+            return found;
+        };
+        QCOMPARE(names(u"  "_s).size(), earnings::countryTable().size());
+        QVERIFY(names(u" gerMAN "_s).contains(u"Germany"_s));
+        QVERIFY(names(u"eur"_s).contains(u"France"_s));
+        QCOMPARE(names(u"in"_s).contains(u"India"_s), true);
+        QVERIFY(names(u"zzzz"_s).isEmpty());
     }
 
     void identityOnlyFromBackendFlags()

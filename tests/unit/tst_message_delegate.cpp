@@ -298,7 +298,8 @@ private Q_SLOTS:
     }
 
     // Drops and attachments as their cards show them: a portrait card shows the attachment's
-    // thumbnail (a play disc on a clip, the picture crossed out when it cannot load); a poll
+    // thumbnail (a play disc on a clip, the picture crossed out when it cannot load) with its sharp
+    // corner on the sender's side; a poll
     // carried by a drop keeps the drop's caption and poll block; the verified partner's header has
     // its badge; a drop opens the viewer under its sender's name, a link tile opens nothing.
     void dropCardsAndHeaders()
@@ -347,6 +348,13 @@ private Q_SLOTS:
         QVERIFY(!test::findItem(portraits.at(1), u"playDisc"_s)->isVisible());
         QVERIFY(!test::findItem(portraits.at(0), u"pictureFailed"_s)->isVisible());
         QTRY_VERIFY(test::findItem(portraits.at(1), u"pictureFailed"_s)->isVisible());
+        // Round but for the top corner on the sender's side.
+        for (QQuickItem* card : std::as_const(portraits)) {
+            const QQuickItem* outline = test::findItem(card, u"portraitOutline"_s);
+            const bool mine = card->property("mine").toBool();
+            QCOMPARE(outline->property("topRight").toReal(), mine ? 4.0 : 18.0);
+            QCOMPARE(outline->property("topLeft").toReal(), mine ? 18.0 : 4.0);
+        }
 
         // The drop that carries a poll: its poll card, then the drop's caption and poll block.
         QQuickItem* pollCard = scene.item(u"pollCard"_s);

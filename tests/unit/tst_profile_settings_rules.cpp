@@ -181,6 +181,40 @@ private Q_SLOTS:
         QCOMPARE(atStart.cursor, 4);
     }
 
+    // The bio field's limit: a paste keeps the part that fits, typing at the limit does nothing,
+    // and shortening a longer stored bio is never held back.
+    void limitedEdit_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("expectedCursor");
+        QTest::newRow("within the limit") << u"abc"_s << u"abcd"_s << 4 << u"abcd"_s << 4;
+        QTest::newRow("paste at the end cut") << u"ab"_s << u"ab12345"_s << 7 << u"ab123"_s << 5;
+        QTest::newRow("paste in the middle keeps the tail")
+            << u"abcd"_s << u"ab123cd"_s << 5 << u"ab1cd"_s << 3;
+        QTest::newRow("paste over a selection")
+            << u"abXYcd"_s << u"ab1234567cd"_s << 9 << u"ab1cd"_s << 3;
+        QTest::newRow("typing at the limit") << u"abcde"_s << u"abcdef"_s << 6 << u"abcde"_s << 5;
+        QTest::newRow("longer stored text shortened")
+            << u"abcdefgh"_s << u"abcdefg"_s << 7 << u"abcdefg"_s << 7;
+        QTest::newRow("no half of an emoji")
+            << u"abcd"_s << u"abcd\U0001F600"_s << 6 << u"abcd"_s << 4;
+    }
+
+    void limitedEdit()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(int, cursor);
+        QFETCH(QString, text);
+        QFETCH(int, expectedCursor);
+        const auto edit = bio::limitedEdit(before, after, cursor, 5);
+        QCOMPARE(edit.text, text);
+        QCOMPARE(edit.cursor, expectedCursor);
+    }
+
     void usernamePatternEscapesWildcards()
     {
         QCOMPARE(bio::usernamePrefixPattern(u"an"_s), u"an%"_s);

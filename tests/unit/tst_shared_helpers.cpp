@@ -9,9 +9,13 @@
 #include "utils/file_preview_classifier.h"
 #include "utils/local_fonts.h"
 #include "utils/network_url.h"
+#include "utils/picked_picture.h"
 #include "utils/row_values.h"
 
+#include <QBuffer>
 #include <QCoro/QCoroTask>
+#include <QImage>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -313,6 +317,68 @@ private Q_SLOTS:
         QCOMPARE(given.detachedFromShared().signupDraft(), nullptr);
         client.reset();
         QCOMPARE(given.backend(), nullptr);
+    }
+
+    // A picked picture before upload: scaled to fit the bounds in its own format, a JPEG
+    // written again at the limit's quality, a small PNG and anything unreadable passed on.
+    void reducedPicture_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<int>("maxWidth");
+        QTest::addColumn<int>("maxHeight");
+        QTest::addColumn<QSize>("expected");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("large jpeg fits the square")
+            << QSize(2048, 1024) << "jpeg"_ba << 1024 << 1024 << QSize(1024, 512) << false;
+        QTest::newRow("tall png fits the square")
+            << QSize(600, 3000) << "png"_ba << 1024 << 1024 << QSize(204, 1024) << false;
+        QTest::newRow("wide banner bounded by width only")
+            << QSize(3600, 2400) << "jpeg"_ba << 1800 << 0 << QSize(1800, 1200) << false;
+        QTest::newRow("tall banner keeps its height")
+            << QSize(900, 4000) << "jpeg"_ba << 1800 << 0 << QSize(900, 4000) << false;
+        QTest::newRow("small png untouched")
+            << QSize(300, 200) << "png"_ba << 1024 << 1024 << QSize(300, 200) << true;
+        QTest::newRow("photo without bounds keeps its size")
+            << QSize(2500, 1500) << "jpeg"_ba << 0 << 0 << QSize(2500, 1500) << false;
+    }
+
+    void reducedPicture()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QByteArray, format);
+        QFETCH(int, maxWidth);
+        QFETCH(int, maxHeight);
+        QFETCH(QSize, expected);
+        QFETCH(bool, same);
+        // Noise keeps a lossy file large, so a quality pass shows in its size.
+        QImage image(size, QImage::Format_RGB32);
+        quint32 seed = 7;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                image.setPixel(x, y, seed >> 8);
+            }
+        QByteArray original;
+        QBuffer buffer(&original);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(image.save(&buffer, format.constData(), 100));
+        const QByteArray reduced = korvantis::reducedPicture(original, {maxWidth, maxHeight, 85});
+        QCOMPARE(reduced == original, same);
+        QBuffer result;
+        result.setData(reduced);
+        result.open(QIODevice::ReadOnly);
+        QImageReader reader(&result);
+        QCOMPARE(reader.format(), format);
+        QCOMPARE(reader.size(), expected);
+        if (format == "jpeg" && !same)
+            QVERIFY(reduced.size() < original.size());
+    }
+
+    void reducedPictureLeavesWhatItCannotRead()
+    {
+        const QByteArray junk = "not a picture at all";
+        QCOMPARE(korvantis::reducedPicture(junk, {10, 10, 85}), junk);
     }
 
     void localFontsFamilies()

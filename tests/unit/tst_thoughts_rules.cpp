@@ -48,6 +48,30 @@ private Q_SLOTS:
         QCOMPARE(inferMediaType(type, url, Giphy), expected);
     }
 
+    // The picker's search: the term as typed, every reserved character escaped, a space as
+    // %20, then the fixed media and limit.
+    void songSearchQuery_data()
+    {
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("words") << "lo fi"
+                               << "term=lo%20fi&media=music&limit=30";
+        QTest::newRow("blanks kept") << " a "
+                                     << "term=%20a%20&media=music&limit=30";
+        QTest::newRow("reserved") << "a&b=c+d"
+                                  << "term=a%26b%3Dc%2Bd&media=music&limit=30";
+        QTest::newRow("accent") << u"caf\u00e9"_s << "term=caf%C3%A9&media=music&limit=30";
+    }
+
+    void songSearchQuery()
+    {
+        QFETCH(QString, term);
+        QFETCH(QString, query);
+        const QUrl url = songSearchUrl(u"https://itunes.test"_s, term);
+        QCOMPARE(url.path(), u"/search"_s);
+        QCOMPARE(url.query(QUrl::FullyEncoded), query);
+    }
+
     void firstNonEmptyValue()
     {
         QCOMPARE(firstNonEmpty({u"  "_s, u"NULL"_s, u"  a "_s}), u"a"_s);

@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -22,6 +23,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRawFont>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
@@ -1446,6 +1448,59 @@ private Q_SLOTS:
         auto* avatar = object->findChild<QQuickItem*>(u"settingsAvatar"_s);
         QVERIFY(avatar);
         QCOMPARE(avatar->property("source").toString(), picture);
+    }
+
+    // A bio shows character for character (blanks and line breaks kept); the header and the
+    // profile cut it at three lines with an ellipsis, the editor's preview shows it whole.
+    void bioIsCutAtThreeLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("look");
+        QTest::addColumn<bool>("cut");
+        const QString fourLines = u"one\ntwo\nthree\nfour"_s;
+        const QString words = u"word @ann #tag "_s.repeated(20).trimmed();
+        QTest::newRow("blanks kept") << u"  two  spaces   here"_s << u"settings"_s << false;
+        QTest::newRow("four lines cut") << fourLines << u"settings"_s << true;
+        QTest::newRow("long text cut") << words << u"profile"_s << true;
+        QTest::newRow("preview whole") << fourLines << u"preview"_s << false;
+        QTest::newRow("preview long whole") << words << u"preview"_s << false;
+    }
+
+    void bioIsCutAtThreeLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, look);
+        QFETCH(bool, cut);
+        test::MessageCollector warnings(QtWarningMsg);
+        auto engine = makeEngine(warnings);
+        std::unique_ptr<QObject> object;
+        std::unique_ptr<QQuickWindow> window;
+        build(*engine, {u"features/profiles/BioText.qml"_s, {{u"text"_s, text}, {u"look"_s, look}}},
+              object, window);
+        auto* label = object->findChild<QQuickItem*>(u"bioText"_s);
+        QVERIFY(label);
+        // The shown text without its markup.
+        const auto shownText = [label] {
+            QString shown = label->property("text").toString();
+            shown.remove(QRegularExpression(u"<[^>]*>"_s));
+            shown.replace(u"&lt;"_s, u"<"_s).replace(u"&gt;"_s, u">"_s);
+            shown.replace(u"&quot;"_s, u"\""_s).replace(u"&amp;"_s, u"&"_s);
+            return shown;
+        };
+        if (!cut) {
+            QTRY_COMPARE(shownText(), text);
+            QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
+            return;
+        }
+        QTRY_VERIFY2(shownText().endsWith(u'\u2026'), qPrintable(shownText()));
+        const QString shown = shownText();
+        QVERIFY(text.startsWith(shown.chopped(1)));
+        QVERIFY(shown.size() > 10);
+        const QFontMetricsF metrics(label->property("font").value<QFont>());
+        // Three lines, not four.
+        QVERIFY2(label->implicitHeight() < 3.6 * metrics.lineSpacing(),
+                 qPrintable(QString::number(label->implicitHeight())));
+        QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
     }
 
     // The consent line and the policy's contact block name the same company.

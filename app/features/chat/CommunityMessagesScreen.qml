@@ -59,11 +59,8 @@ Page {
                     viewer.closed.connect(composerFace.focusField);
                 },
                 saveCallback: pageUrl => mediaActions.save(pageUrl),
-                // The forward page opens under the viewer: the viewer goes first.
-                forwardCallback: _ => {
-                    viewer.close();
-                    screen.openForward(chat.actions.forwardPayload(row));
-                },
+                // The forward page opens over the viewer, which is still there once it closes.
+                forwardCallback: _ => screen.openForwardOver(chat.actions.forwardPayload(row)),
                 pins: pins !== null && mediaActions.pinAllowed(row, chat.me, role) ? pins : null,
                 pinMessageId: String(row.id || ""),
                 mediaActions: mediaActions
@@ -75,6 +72,16 @@ Page {
     function replyTo(row) {
         chat.composer.setReplyingTo(row);
         composerFace.focusField();
+    }
+    // The forward page as an overlay of its own, above a page shown over the chat.
+    function openForwardOver(payload) {
+        if (payload.messageText === undefined)
+            return;
+        const forward = mediaOverlay.createObject(screen.Overlay.overlay, {
+            source: Qt.resolvedUrl("../forward/MessageForwardScreen.qml"),
+            pageProperties: { services: screen.services, payload: payload }
+        });
+        forward.open();
     }
     function openForward(payload) {
         if (payload.messageText === undefined)

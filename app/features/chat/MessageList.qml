@@ -78,6 +78,19 @@ Item {
             _timeline.requestOlder();
     }
 
+    // The contentY that shows the row at `index` where a jump leaves it: a fifth of the free
+    // height above the bottom edge. Positions the list on the row to have it made.
+    function _jumpTarget(index) {
+        view.positionViewAtIndex(index, ListView.Beginning);
+        const item = view.itemAtIndex(index);
+        if (item === null)
+            return view.contentY;
+        return BubbleRules.jumpContentY(item.y, item.height, view.height,
+                                        view.originY - view.topMargin,
+                                        view.originY + view.contentHeight + view.bottomMargin
+                                        - view.height);
+    }
+
     // Brings a loaded message into view (a jump), gliding there from where the list stands.
     function bringIntoView(messageId) {
         const index = list.chat.messages.indexOfId(messageId);
@@ -88,8 +101,7 @@ Item {
         endAnimation.stop();
         jumpAnimation.messageId = messageId;
         const from = view.contentY;
-        view.positionViewAtIndex(index, ListView.Center);
-        const to = view.contentY;
+        const to = list._jumpTarget(index);
         view.contentY = from;
         jumpAnimation.from = from;
         jumpAnimation.to = to;
@@ -107,7 +119,7 @@ Item {
         onFinished: {
             const index = list.chat.messages.indexOfId(messageId);
             if (index >= 0)
-                view.positionViewAtIndex(index, ListView.Center);
+                view.contentY = list._jumpTarget(index);
         }
     }
 

@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Shapes
+import Qt5Compat.GraphicalEffects
 import Korvantis
 
 // A drop in the chat: its picture card (thumbnail, size badge or flame, "Tap to unlock" when it
@@ -47,14 +49,19 @@ Rectangle {
                                            && (String(_source) === ""
                                                || picture.status === Image.Error)
 
+    // The portrait card is round (18) but for its top corner on the sender's side (4): its
+    // outline is drawn, and the picture masked to it where the renderer has effects.
+    readonly property bool _effects: GraphicsInfo.api !== GraphicsInfo.Software
+    readonly property real _sharpLeft: _portrait && !mine ? 4 : 18
+    readonly property real _sharpRight: _portrait && mine ? 4 : 18
+
     signal openRequested()
 
     implicitWidth: _dropPicture ? 280 : _portrait ? 226 : 180
     implicitHeight: _dropPicture ? 158 : _portrait ? 302 : 180
-    radius: _portrait ? 18 : 24
+    radius: _portrait ? 0 : 24
     clip: true
-    color: look === "dropPlaceholder" ? "transparent"
-         : _portrait ? (mine ? Theme.momentCardMine : Theme.chatGrey700) : Theme.attachmentTheirsDark
+    color: look === "dropPlaceholder" || _portrait ? "transparent" : Theme.attachmentTheirsDark
     border.width: _portrait ? 0 : 1.5
     border.color: look === "plain" ? Theme.chatInkDark : (Theme.momentCardBorder)
     Accessible.role: Accessible.Button
@@ -69,11 +76,41 @@ Rectangle {
         return senderName !== "" ? what + " from " + senderName : what;
     }
 
+    Shape {
+        id: outline
+        objectName: "portraitOutline"
+        anchors.fill: parent
+        visible: root._portrait
+        readonly property real topLeft: root._sharpLeft
+        readonly property real topRight: root._sharpRight
+        readonly property real corner: 18
+        ShapePath {
+            strokeWidth: -1
+            fillColor: root.mine ? Theme.momentCardMine : Theme.chatGrey700
+            startX: outline.topLeft; startY: 0
+            PathLine { x: outline.width - outline.topRight; y: 0 }
+            PathArc { x: outline.width; y: outline.topRight; radiusX: outline.topRight; radiusY: outline.topRight }
+            PathLine { x: outline.width; y: outline.height - outline.corner }
+            PathArc { x: outline.width - outline.corner; y: outline.height; radiusX: outline.corner; radiusY: outline.corner }
+            PathLine { x: outline.corner; y: outline.height }
+            PathArc { x: 0; y: outline.height - outline.corner; radiusX: outline.corner; radiusY: outline.corner }
+            PathLine { x: 0; y: outline.topLeft }
+            PathArc { x: outline.topLeft; y: 0; radiusX: outline.topLeft; radiusY: outline.topLeft }
+        }
+    }
+
+    OpacityMask {
+        anchors.fill: parent
+        visible: root._portrait && root._effects && picture.status === Image.Ready
+        source: picture
+        maskSource: outline
+    }
+
     Image {
         id: picture
         objectName: "momentPicture"
         anchors.fill: parent
-        visible: root._picture !== ""
+        visible: root._picture !== "" && !(root._portrait && root._effects)
         source: root._source
         sourceSize: Qt.size(root.implicitWidth, root.implicitHeight)
         fillMode: Image.PreserveAspectCrop

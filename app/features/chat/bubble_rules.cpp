@@ -504,4 +504,14 @@ QVariantMap BubbleRules::fold(const QString& caption, bool expanded)
     return {{u"shown"_s, folded.shown}, {u"foldable"_s, folded.foldable}};
 }
 
+double jumpContentY(double itemY, double itemHeight, double viewHeight, double minContentY,
+                    double maxContentY)
+{
+    // The list grows from its bottom edge: the message's bottom sits 0.2 of the room left
+    // beside it above that edge.
+    constexpr double Alignment = 0.2;
+    const double wanted = itemY - (1 - Alignment) * (viewHeight - itemHeight);
+    return std::clamp(wanted, minContentY, std::max(minContentY, maxContentY));
+}
+
 } // namespace korvantis::chat

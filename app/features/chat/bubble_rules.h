@@ -118,6 +118,12 @@ QString relativeTimeLabel(const QString& createdAt, const ChatClock& clock);
 // filename, else the message text); trimmed.
 QString dropCaption(const QVariantMap& row);
 
+// Where a jump leaves the list (its contentY) so the message of that top and height stands a
+// fifth of the free height above the view's bottom edge, as the newest-first list aligns it;
+// held within the list's scroll range.
+double jumpContentY(double itemY, double itemHeight, double viewHeight, double minContentY,
+                    double maxContentY);
+
 // The rules above for the bubbles' QML.
 class BubbleRules : public QObject
 {
@@ -170,6 +176,11 @@ public:
     Q_INVOKABLE static QVariantMap dropDecorations(const QVariantMap& row);
     // {preview, video} of a portrait card.
     Q_INVOKABLE static QVariantMap portraitCard(const QVariantMap& row);
+    Q_INVOKABLE static double jumpContentY(double itemY, double itemHeight, double viewHeight,
+                                           double minContentY, double maxContentY)
+    {
+        return chat::jumpContentY(itemY, itemHeight, viewHeight, minContentY, maxContentY);
+    }
     Q_INVOKABLE static bool opensMoment(const QVariantMap& row) { return momentOpensViewer(row); }
 };
 

@@ -385,18 +385,34 @@ Page {
         id: countryPicker
         objectName: "countryPicker"
         bodyHeight: _windowHeight * 0.7
+        // Each opening starts with the whole list.
+        onOpened: countrySearch.text = ""
+        TextField {
+            id: countrySearch
+            objectName: "countrySearch"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: Ui.w(12)
+            placeholderText: "Search countries"
+            Accessible.name: "Search countries"
+        }
         ListView {
-            anchors.fill: parent
+            objectName: "countryList"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: countrySearch.bottom
+            anchors.bottom: parent.bottom
+            anchors.topMargin: Ui.w(8)
             clip: true
-            model: verification.countries
+            model: verification.countriesMatching(countrySearch.text)
             delegate: ItemDelegate {
                 required property var modelData
-                required property int index
                 width: ListView.view.width
                 text: modelData.flag + "  " + modelData.name + " · " + modelData.currency
                 Accessible.name: modelData.name
                 onClicked: {
-                    verification.chooseCountry(index);
+                    verification.chooseCountry(modelData.index);
                     countryPicker.close();
                 }
             }

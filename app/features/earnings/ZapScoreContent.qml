@@ -184,7 +184,7 @@ Item {
                 }
                 EarnIcon {
                     objectName: "verifiedMark"
-                    visible: dashboard.isKycVerified
+                    visible: dashboard.showsVerifiedMark
                     anchors.verticalCenter: parent.verticalCenter
                     name: "verified"
                     color: Theme.earnAccent

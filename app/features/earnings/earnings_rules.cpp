@@ -91,6 +91,12 @@ bool identityVerified(const QVariantMap& profile, const QVariantMap& partner)
            isBooleanTrue(partner.value(u"verified_badge"_s));
 }
 
+bool showsVerifiedMark(const QVariantMap& profile, const QVariantMap& partner,
+                       bool monetizationUnlocked)
+{
+    return monetizationUnlocked || identityVerified(profile, partner);
+}
+
 int zapsNeeded(int score)
 {
     return std::clamp(MonetizationZaps - score, 0, MonetizationZaps);

@@ -33,6 +33,9 @@ bool monetizationUnlocked(const QVariantMap& partner, const QVariantMap& score,
                           const QVariantMap& wallet);
 // Verified only by the backend: the profile's is_verified or the programme's verified_badge.
 bool identityVerified(const QVariantMap& profile, const QVariantMap& partner);
+// The mark beside the creator's name: identity verified, or monetisation unlocked.
+bool showsVerifiedMark(const QVariantMap& profile, const QVariantMap& partner,
+                       bool monetizationUnlocked);
 
 // Zaps still needed for monetisation, within 0..50.
 int zapsNeeded(int score);

@@ -3,6 +3,7 @@
 #include "data/auth_service.h"
 #include "data/identity_verification_api.h"
 #include "data/saved_account_lookup.h"
+#include "features/earnings/country_table.h"
 #include "features/earnings/earnings_rules.h"
 #include "utils/logging.h"
 
@@ -12,52 +13,14 @@ namespace korvantis {
 
 namespace {
 
-struct Country
-{
-    const char* name;
-    const char* flag;
-    const char* iso2;
-    const char* currency;
-    const char* currencyName;
-    const char* symbol;
-};
-
-// The payout countries the picker offers, in the order it lists them.
-constexpr Country CountryTable[] = {
-    {"India", "🇮🇳", "IN", "INR", "Indian Rupee", "₹"},
-    {"United States", "🇺🇸", "US", "USD", "US Dollar", "$"},
-    {"United Kingdom", "🇬🇧", "GB", "GBP", "British Pound", "£"},
-    {"Germany", "🇩🇪", "DE", "EUR", "Euro", "€"},
-    {"France", "🇫🇷", "FR", "EUR", "Euro", "€"},
-    {"Spain", "🇪🇸", "ES", "EUR", "Euro", "€"},
-    {"Italy", "🇮🇹", "IT", "EUR", "Euro", "€"},
-    {"Netherlands", "🇳🇱", "NL", "EUR", "Euro", "€"},
-    {"Japan", "🇯🇵", "JP", "JPY", "Japanese Yen", "¥"},
-    {"Canada", "🇨🇦", "CA", "CAD", "Canadian Dollar", "$"},
-    {"Australia", "🇦🇺", "AU", "AUD", "Australian Dollar", "$"},
-    {"Brazil", "🇧🇷", "BR", "BRL", "Brazilian Real", "R$"},
-    {"Mexico", "🇲🇽", "MX", "MXN", "Mexican Peso", "$"},
-    {"Nigeria", "🇳🇬", "NG", "NGN", "Nigerian Naira", "₦"},
-    {"Philippines", "🇵🇭", "PH", "PHP", "Philippine Peso", "₱"},
-    {"Indonesia", "🇮🇩", "ID", "IDR", "Indonesian Rupiah", "Rp"},
-    {"Singapore", "🇸🇬", "SG", "SGD", "Singapore Dollar", "$"},
-    {"South Africa", "🇿🇦", "ZA", "ZAR", "South African Rand", "R"},
-};
-
-QVariantMap countryMap(const Country& country)
-{
-    return {{u"name"_s, QString::fromUtf8(country.name)},
-            {u"flag"_s, QString::fromUtf8(country.flag)},
-            {u"iso2"_s, QString::fromLatin1(country.iso2)},
-            {u"currency"_s, QString::fromLatin1(country.currency)},
-            {u"currencyName"_s, QString::fromUtf8(country.currencyName)},
-            {u"currencySymbol"_s, QString::fromUtf8(country.symbol)}};
-}
+// The payout country before the creator picks one.
+constexpr auto DefaultCountry = "IN";
 
 } // namespace
 
 PaymentVerificationState::PaymentVerificationState(QObject* parent)
-    : QObject(parent), m_country(countryMap(CountryTable[0]))
+    : QObject(parent), m_country(earnings::countryMap(earnings::countryTable().value(
+                           earnings::countryIndex(QString::fromLatin1(DefaultCountry)))))
 {
 }
 
@@ -70,11 +33,14 @@ void PaymentVerificationState::setServicesHolder(ServicesContextHolder* holder)
     Q_EMIT servicesChanged();
 }
 
-QVariantList PaymentVerificationState::countries()
+QVariantList PaymentVerificationState::countriesMatching(const QString& query)
 {
     QVariantList list;
-    for (const Country& country : CountryTable)
-        list.append(countryMap(country));
+    for (const int index : earnings::searchCountries(query)) {
+        QVariantMap row = earnings::countryMap(earnings::countryTable().at(index));
+        row.insert(u"index"_s, index);
+        list.append(row);
+    }
     return list;
 }
 
@@ -109,9 +75,9 @@ void PaymentVerificationState::back()
 
 void PaymentVerificationState::chooseCountry(int index)
 {
-    if (index < 0 || index >= int(std::size(CountryTable)))
+    if (index < 0 || index >= earnings::countryTable().size())
         return;
-    m_country = countryMap(CountryTable[index]);
+    m_country = earnings::countryMap(earnings::countryTable().at(index));
     Q_EMIT changed();
 }
 

@@ -38,8 +38,6 @@ class PaymentVerificationState : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(bool isUnderReview READ isUnderReview NOTIFY changed)
     Q_PROPERTY(QString failureReason READ failureReason NOTIFY changed)
-    // The country table: maps of name, flag, iso2, currency, currencyName, currencySymbol.
-    Q_PROPERTY(QVariantList countries READ countries CONSTANT)
 
 public:
     explicit PaymentVerificationState(QObject* parent = nullptr);
@@ -67,7 +65,9 @@ public:
     QString status() const { return m_status; }
     bool isUnderReview() const { return m_isUnderReview; }
     QString failureReason() const { return m_failureReason; }
-    static QVariantList countries();
+    // The picker's rows for a search: maps of name, flag, iso2, currency, currencyName,
+    // currencySymbol, and the entry's index for chooseCountry.
+    Q_INVOKABLE static QVariantList countriesMatching(const QString& query);
 
     Q_INVOKABLE void next();
     Q_INVOKABLE void back();

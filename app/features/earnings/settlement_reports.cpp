@@ -88,7 +88,15 @@ QCoro::Task<void> SettlementReportsState::_fetchReports(QString profileId)
 {
     QPointer<SettlementReportsState> self(this);
     const quint64 generation = ++m_generation;
+    // Each opening starts from nothing: the totals of an earlier opening (perhaps of another
+    // creator) are not shown while this one loads.
     m_isLoading = true;
+    m_totalZaps = 0;
+    m_lifetimeEarned = 0;
+    m_walletBalance = 0;
+    m_currentZapScore = 0;
+    m_rows.clear();
+    m_reports.setRows({});
     Q_EMIT changed();
 
     QString creatorId = profileId.trimmed();

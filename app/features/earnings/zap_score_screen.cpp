@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -54,6 +55,25 @@ QVariantMap rowOr(const EarningsRepository::Row& answer, const char* label)
         return {};
     }
     return answer.value().value_or(QVariantMap{});
+}
+
+// The last dashboard loaded in this process and its creator: a page built again for the same
+// creator shows it at once while its own load runs.
+struct DashboardSnapshot
+{
+    QString creatorId;
+    QVariantMap wallet;
+    QVariantMap scoreRow;
+    QVariantMap partner;
+    QVariantMap profile;
+    int score = 0;
+    QVariantList withdrawals;
+};
+
+std::optional<DashboardSnapshot>& lastDashboard()
+{
+    static std::optional<DashboardSnapshot> snapshot;
+    return snapshot;
 }
 
 } // namespace
@@ -160,6 +180,11 @@ bool ZapScoreContentState::isKycVerified() const
     return earnings::identityVerified(m_profile, m_partner);
 }
 
+bool ZapScoreContentState::showsVerifiedMark() const
+{
+    return earnings::showsVerifiedMark(m_profile, m_partner, isPartnerUnlocked());
+}
+
 QString ZapScoreContentState::displayName() const
 {
     return earnings::displayName(m_profile);
@@ -244,13 +269,25 @@ QCoro::Task<void> ZapScoreContentState::_fetchDashboard()
         co_return;
     }
     m_resolvedProfileId = creatorId;
-    if (m_wallet.isEmpty())
-        setLoading(true);
+    if (m_wallet.isEmpty()) {
+        const auto& cached = lastDashboard();
+        if (cached && cached->creatorId == creatorId) {
+            m_wallet = cached->wallet;
+            m_scoreRow = cached->scoreRow;
+            m_partner = cached->partner;
+            m_profile = cached->profile;
+            m_score = cached->score;
+            m_withdrawals.setRows(cached->withdrawals);
+            Q_EMIT dashboardChanged();
+        } else {
+            setLoading(true);
+        }
+    }
 
     // The reads run side by side; each is capped, and a failed one counts as no row.
     const ServicesContext services = m_services;
     EarningsRepository repository(services);
-    auto accountsTask = AuthService::checkLauncherAccounts(services);
+    auto accountsTask = AuthService::checkLauncherAccounts(services, BatchTimeout);
     auto walletTask = repository.wallet(creatorId, BatchTimeout);
     auto scoreTask = repository.zapScore(creatorId, BatchTimeout);
     auto partnerTask = repository.partnerProgram(creatorId, BatchTimeout);
@@ -260,17 +297,18 @@ QCoro::Task<void> ZapScoreContentState::_fetchDashboard()
     if (profiles) {
         // The verified flag must be the backend's current one, not a row kept from earlier.
         profiles->forget(creatorId);
-        const auto profile = co_await profiles->profile(creatorId);
+        const auto profile = co_await profiles->profile(creatorId, BatchTimeout);
         if (profile.ok())
             profileRow = profile.value();
+        else
+            qCInfo(lcBackend).noquote()
+                << "[ZapDashboard][profile] fast query notice:" << profile.error().toString();
     }
     const auto accounts = co_await std::move(accountsTask);
     const QVariantMap wallet = rowOr(co_await std::move(walletTask), "wallet");
     const QVariantMap score = rowOr(co_await std::move(scoreTask), "current Vez izozu");
     const QVariantMap partner = rowOr(co_await std::move(partnerTask), "partner program");
     const QVariantList withdrawals = co_await std::move(withdrawalsTask);
-    if (!self)
-        co_return;
 
     // The saved account of this creator, with the profile row over it.
     QVariantMap merged;
@@ -300,11 +338,18 @@ QCoro::Task<void> ZapScoreContentState::_fetchDashboard()
                                                textOf(account, u"profile_url"_s)}));
     }
 
+    // Kept for the next page even when this one is gone.
+    lastDashboard() = DashboardSnapshot{
+        creatorId,  wallet, score,
+        partner,    merged, int(std::floor(earnings::number(score.value(u"current_zap_score"_s)))),
+        withdrawals};
+    if (!self)
+        co_return;
     m_wallet = wallet;
     m_scoreRow = score;
     m_partner = partner;
     m_profile = merged;
-    m_score = int(std::floor(earnings::number(score.value(u"current_zap_score"_s))));
+    m_score = lastDashboard()->score;
     m_withdrawals.setRows(withdrawals);
     Q_EMIT dashboardChanged();
     setLoading(false);

@@ -40,6 +40,7 @@ class ZapScoreContentState : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString lifetimeText READ lifetimeText NOTIFY dashboardChanged)
     Q_PROPERTY(bool isPartnerUnlocked READ isPartnerUnlocked NOTIFY dashboardChanged)
     Q_PROPERTY(bool isKycVerified READ isKycVerified NOTIFY dashboardChanged)
+    Q_PROPERTY(bool showsVerifiedMark READ showsVerifiedMark NOTIFY dashboardChanged)
     Q_PROPERTY(QString displayName READ displayName NOTIFY dashboardChanged)
     Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY dashboardChanged)
     Q_PROPERTY(int zapsNeeded READ zapsNeeded NOTIFY dashboardChanged)
@@ -71,6 +72,7 @@ public:
     QString lifetimeText() const;
     bool isPartnerUnlocked() const;
     bool isKycVerified() const;
+    bool showsVerifiedMark() const;
     QString displayName() const;
     QString avatarUrl() const;
     int zapsNeeded() const;

@@ -37,9 +37,14 @@ Page {
         onForwardFailed: text => snackBar.show(text)
     }
 
+    // Shown over another page (the media viewer) rather than on a stack: its host closes it.
+    signal closeRequested()
+
     function _close() {
         if (screen.StackView.view)
             Routes.back(screen.StackView.view);
+        else
+            screen.closeRequested();
     }
 
     // The snack bar outlives the page: it is made on the window's overlay.

@@ -3,6 +3,7 @@
 #include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QPointer>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -11,22 +12,38 @@ namespace korvantis {
 MediaPreviewPlayer::MediaPreviewPlayer() = default;
 MediaPreviewPlayer::~MediaPreviewPlayer() = default;
 
-void MediaPreviewPlayer::playFromStart(const QUrl& url)
+void MediaPreviewPlayer::playFromStart(const QUrl& url, Started started)
 {
     if (!m_player) {
         m_output = std::make_unique<QAudioOutput>();
         m_player = std::make_unique<QMediaPlayer>();
         m_player->setAudioOutput(m_output.get());
+        QObject::connect(m_player.get(), &QMediaPlayer::playbackStateChanged, m_player.get(),
+                         [this](QMediaPlayer::PlaybackState state) {
+                             if (state == QMediaPlayer::PlayingState)
+                                 report(true);
+                         });
+        QObject::connect(m_player.get(), &QMediaPlayer::errorOccurred, m_player.get(),
+                         [this] { report(false); });
     }
+    m_started = {};
     m_player->stop();
+    m_started = std::move(started);
     m_player->setSource(url);
     m_player->play();
 }
 
 void MediaPreviewPlayer::pause()
 {
+    m_started = {};
     if (m_player)
         m_player->pause();
+}
+
+void MediaPreviewPlayer::report(bool started)
+{
+    if (Started pending = std::exchange(m_started, {}))
+        pending(started);
 }
 
 // ---------------------------------------------------------------------------------------------

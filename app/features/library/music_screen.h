@@ -15,6 +15,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,9 +31,13 @@ namespace korvantis {
 class PreviewPlayer
 {
 public:
+    // Told true once the preview plays, or false when it cannot be played.
+    using Started = std::function<void(bool)>;
+
     virtual ~PreviewPlayer() = default;
-    // Stops whatever plays and plays url from its start.
-    virtual void playFromStart(const QUrl& url) = 0;
+    // Stops whatever plays and plays url from its start; `started` hears how that went, unless
+    // another play or a pause comes first.
+    virtual void playFromStart(const QUrl& url, Started started = {}) = 0;
     virtual void pause() = 0;
 };
 
@@ -43,12 +48,16 @@ public:
     MediaPreviewPlayer();
     ~MediaPreviewPlayer() override;
 
-    void playFromStart(const QUrl& url) override;
+    void playFromStart(const QUrl& url, Started started = {}) override;
     void pause() override;
 
 private:
+    // Hands the pending `started` its answer, once.
+    void report(bool started);
+
     std::unique_ptr<QAudioOutput> m_output;
     std::unique_ptr<QMediaPlayer> m_player;
+    Started m_started;
 };
 
 // The state of MusicScreen, the song picker: trending carousel, search and previews. The

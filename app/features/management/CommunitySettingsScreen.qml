@@ -343,14 +343,47 @@ Page {
                 text: settings.name
                 onTextEdited: settings.name = text
             }
-            EditField {
-                objectName: "communityDescriptionField"
-                iconName: "chat"
-                placeholderText: "Bio / description"
-                Accessible.name: "Bio / description"
-                enabled: settings.isAdmin
-                text: settings.description
-                onTextEdited: settings.description = text
+            // Three lines high, keeping the line breaks typed; a longer text scrolls inside.
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: descriptionField.topPadding + descriptionField.bottomPadding
+                    + 3 * Math.ceil(descriptionMetrics.lineSpacing)
+                radius: Ui.r(14)
+                color: Theme.panelField
+                FontMetrics {
+                    id: descriptionMetrics
+                    font: descriptionField.font
+                }
+                SettingsIcon {
+                    anchors.left: parent.left
+                    anchors.leftMargin: Ui.w(14)
+                    anchors.top: parent.top
+                    anchors.topMargin: descriptionField.topPadding
+                        + (Math.ceil(descriptionMetrics.lineSpacing) - size) / 2
+                    name: "chat"
+                    size: Ui.w(18)
+                    color: Theme.inkMuted
+                }
+                ScrollView {
+                    id: descriptionScroll
+                    anchors.fill: parent
+                    clip: true
+                    TextArea {
+                        id: descriptionField
+                        objectName: "communityDescriptionField"
+                        placeholderText: "Bio / description"
+                        Accessible.name: "Bio / description"
+                        enabled: settings.isAdmin
+                        text: settings.description
+                        onTextChanged: if (text !== settings.description) settings.description = text
+                        wrapMode: TextEdit.Wrap
+                        leftPadding: Ui.w(44)
+                        color: enabled ? Theme.ink : Theme.inkMuted
+                        placeholderTextColor: Theme.inkMuted
+                        font.pixelSize: Ui.sp(15)
+                        background: null
+                    }
+                }
             }
 
             RowLayout {

@@ -14,7 +14,7 @@ BottomSheet {
     signal saveRequested(string userId, string nickname)
 
     function openFor(member) {
-        userId = member.userId;
+        userId = member.memberId;
         username = member.username;
         field.text = member.nickname ?? "";
         open();

@@ -11,15 +11,13 @@
 #include "features/communities/community_link_service.h"
 #include "platform/clipboard.h"
 #include "platform/secure_store.h"
+#include "utils/picked_picture.h"
 #include "utils/row_values.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImage>
-#include <QImageReader>
 #include <QLoggingCategory>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -39,33 +37,8 @@ QString errorText(const supabase::Error& error)
     return error.message.isEmpty() ? error.toString() : error.message;
 }
 
-// The picker's size limit: a larger picture is scaled down to fit 1200 x 1200.
-constexpr int MaxAvatarSide = 1200;
-constexpr int AvatarQuality = 85;
-
-// The picked file's bytes, scaled down to the limit when larger (in its own format, at quality
-// 85); the file's bytes as they are when they are small enough or cannot be scaled.
-QByteArray limitedImage(const QString& path, const QByteArray& bytes)
-{
-    QImageReader reader(path);
-    const QSize size = reader.size();
-    const QByteArray format = reader.format();
-    // Animated pictures keep their frames.
-    if (!size.isValid() || reader.supportsAnimation() ||
-        (size.width() <= MaxAvatarSide && size.height() <= MaxAvatarSide))
-        return bytes;
-    const QImage image = reader.read();
-    if (image.isNull())
-        return bytes;
-    QByteArray scaled;
-    QBuffer buffer(&scaled);
-    buffer.open(QIODevice::WriteOnly);
-    const QImage fitted =
-        image.scaled(MaxAvatarSide, MaxAvatarSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    if (!fitted.save(&buffer, format.constData(), AvatarQuality))
-        return bytes;
-    return scaled;
-}
+// The picker's limit: a larger picture is scaled down to fit 1200 x 1200, at quality 85.
+constexpr PictureLimit AvatarLimit{1200, 1200, 85};
 
 QList<KeyedRowModel::Field> resultFields(const QStringList* selected)
 {
@@ -220,7 +193,7 @@ QCoro::Task<void> CommunityCreationScreenState::_pickAvatar()
         co_return;
     }
     m_avatarPath = pick.path;
-    m_avatarBytes = limitedImage(pick.path, file.readAll());
+    m_avatarBytes = reducedPicture(file.readAll(), AvatarLimit);
     m_avatarSource = QUrl::fromLocalFile(pick.path);
     Q_EMIT avatarChanged();
 }

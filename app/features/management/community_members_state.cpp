@@ -217,6 +217,8 @@ QVariantMap CommunityMembersState::sheetFor(const QString& key) const
         {u"initial"_s, members::initialOf(name)},
         {u"roleLabel"_s, members::roleLabel(member)},
         {u"userId"_s, textOf(member, u"user_id"_s).trimmed().toLower()},
+        // The rename names the member by the stored id, case kept: ids compare exactly.
+        {u"memberId"_s, textOf(member, u"user_id"_s).trimmed()},
         {u"nickname"_s, textOf(member, u"nickname"_s)},
         {u"isSelf"_s, members::isSelfNarrow(member, m_viewer)},
         {u"actions"_s, members::sheetActions(member, m_viewer)},
@@ -318,11 +320,17 @@ QCoro::Task<bool> CommunityMembersState::_saveNickname(QString userId, QString n
     QPointer<CommunityMembersState> self(this);
     const CommunityRepository repository(m_services);
     const QString trimmed = nickname.trimmed();
-    auto done = co_await repository.setMemberNickname(m_communityId, userId, trimmed);
-    if (!done.ok())
-        done = co_await repository.writeMemberNickname(m_communityId, userId, trimmed);
-    if (!self || !done.ok())
+    const auto called = co_await repository.setMemberNickname(m_communityId, userId, trimmed);
+    if (!self)
         co_return false;
+    if (!called.ok()) {
+        // Stored only when the direct write changed a row: a refused or unmatched update
+        // answers without an error.
+        const auto written =
+            co_await repository.writeMemberNickname(m_communityId, userId, trimmed);
+        if (!self || !written.ok() || written.value() == 0)
+            co_return false;
+    }
     co_await _loadMembers();
     if (self)
         Q_EMIT nicknameSaved(userId);

@@ -7,6 +7,7 @@
 #include "features/management/community_settings_rules.h"
 #include "platform/clipboard.h"
 #include "platform/image_picker.h"
+#include "utils/picked_picture.h"
 #include "utils/row_values.h"
 
 #include <QClipboard>
@@ -26,6 +27,9 @@ namespace korvantis {
 namespace {
 
 Q_LOGGING_CATEGORY(lcSettings, "korvantis.communitysettings")
+
+// The picked picture is scaled down to fit 1024 x 1024, at quality 85, before it is uploaded.
+constexpr PictureLimit AvatarLimit{1024, 1024, 85};
 
 QString errorText(const supabase::Error& error)
 {
@@ -463,7 +467,7 @@ QCoro::Task<void> CommunitySettingsScreenState::_updateCommunity()
             if (!file.open(QIODevice::ReadOnly))
                 failure = file.errorString();
             else
-                bytes = file.readAll();
+                bytes = reducedPicture(file.readAll(), AvatarLimit);
             if (failure.isEmpty()) {
                 const QString extension = picked.section(u'.', -1);
                 const auto uploaded = co_await repository.uploadAvatar(

@@ -33,6 +33,7 @@ Page {
         profileId: screen.profileId
         onLoadingChanged: {
             if (!loading) {
+                field._accepted = storedBio;
                 field.text = storedBio;
                 field.cursorPosition = field.length;
                 field.forceActiveFocus();
@@ -128,13 +129,16 @@ Page {
                         color: Theme.settingsPanel
                         border.color: Theme.settingsDivider
                     }
-                    // Typing stops at the limit; text set by the page is not cut.
+                    // Typing stops at the limit and a paste keeps what fits; text set by the
+                    // page is not cut.
                     property string _accepted
                     onTextChanged: {
                         if (length > editor.maxLength && length > _accepted.length) {
-                            const cursor = cursorPosition;
-                            text = _accepted;
-                            cursorPosition = Math.min(cursor, length);
+                            const edit = BioRules.limitedEdit(_accepted, text, cursorPosition,
+                                                              editor.maxLength);
+                            _accepted = edit.text;
+                            text = edit.text;
+                            cursorPosition = edit.cursor;
                             return;
                         }
                         _accepted = text;
@@ -174,10 +178,10 @@ Page {
                         Accessible.name: "@" + username
                         contentItem: RowLayout {
                             spacing: 10
+                            // Without a picture the disc stays empty.
                             Avatar {
                                 size: 36
                                 source: suggestion.picture
-                                letter: suggestion.username.charAt(0).toUpperCase()
                             }
                             ColumnLayout {
                                 Layout.fillWidth: true
@@ -199,6 +203,7 @@ Page {
                         onClicked: {
                             const edit = editor.insertMention(field.text, field.cursorPosition,
                                                               suggestion.username);
+                            field._accepted = edit.text;
                             field.text = edit.text;
                             field.cursorPosition = edit.cursor;
                             field.forceActiveFocus();
@@ -221,11 +226,26 @@ Page {
             }
 
             Button {
+                id: viewLinks
                 objectName: "viewLinksButton"
                 Layout.fillWidth: true
                 text: "View links"
                 Accessible.name: "View links"
-                icon.source: ""
+                contentItem: Row {
+                    spacing: 8
+                    ProfileGlyph {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "link"
+                        size: 18
+                        color: Theme.settingsText
+                    }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: viewLinks.text
+                        color: Theme.settingsText
+                        font: viewLinks.font
+                    }
+                }
                 onClicked: linksSheet.open()
             }
         }
@@ -250,10 +270,27 @@ Page {
             Repeater {
                 model: linksSheet.links
                 ItemDelegate {
+                    id: linkRow
                     required property string modelData
                     width: linksColumn.width
                     text: modelData
                     Accessible.name: modelData
+                    contentItem: Row {
+                        spacing: 12
+                        ProfileGlyph {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "link"
+                            size: 20
+                            color: Theme.settingsAccent
+                        }
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: linkRow.availableWidth - 32
+                            text: linkRow.text
+                            color: Theme.settingsText
+                            elide: Text.ElideRight
+                        }
+                    }
                     onClicked: editor.openLink(modelData)
                 }
             }

@@ -21,20 +21,46 @@ Column {
     readonly property color _baseColor: _preview ? Theme.bioPreviewText : color
     readonly property bool _viewMore: look === "settings" ? BioRules.settingsViewMore(text)
                                     : look === "profile" ? BioRules.profileViewMore(text) : false
-    readonly property string _html: _richText(text)
+    readonly property var _runs: BioRules.runs(text, _preview)
+    readonly property string _html: _richText(_runs, -1)
+    // The bio as shown: whole in the preview, else cut to three lines with an ellipsis. Set
+    // imperatively: the cut is measured on a hidden label, which a binding would loop on.
+    property string _shown
+
+    on_HtmlChanged: refit.restart()
+    onWidthChanged: refit.restart()
+    Component.onCompleted: _refit()
+
+    // Several changes in one go are fitted once.
+    Timer {
+        id: refit
+        interval: 0
+        onTriggered: bio._refit()
+    }
+
+    function _refit() {
+        _shown = _preview ? _html : _fitted(_runs, width);
+    }
 
     spacing: 4
 
     function _escape(value: string): string {
         return value.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
-                    .replace(/"/g, "&quot;").replace(/\n/g, "<br>");
+                    .replace(/"/g, "&quot;");
     }
 
-    function _richText(value: string): string {
-        const runs = BioRules.runs(value, bio._preview);
+    // The runs as rich text that keeps every blank and line break; with a limit of 0 or more,
+    // only that many characters, followed by an ellipsis.
+    function _richText(runs, limit: int): string {
         let html = "";
+        let left = limit;
         for (const run of runs) {
-            const text = bio._escape(run.text);
+            if (limit >= 0 && left <= 0)
+                break;
+            const part = limit >= 0 && run.text.length > left ? run.text.substring(0, left)
+                                                                : run.text;
+            left -= part.length;
+            const text = bio._escape(part);
             if (run.kind === "plain") {
                 html += text;
             } else if (run.kind === "emoji") {
@@ -52,7 +78,35 @@ Column {
                 html += "<span style=\"color:" + colour + ";font-weight:800\">" + text + "</span>";
             }
         }
-        return html;
+        if (limit >= 0)
+            html += "\u2026";
+        return "<span style=\"white-space:pre-wrap\">" + html + "</span>";
+    }
+
+    // Rich text does not elide: the longest start of the bio that fits three lines with the
+    // ellipsis is found on a hidden copy of the label.
+    function _fitted(runs, width: real): string {
+        if (width <= 0)
+            return _html;
+        measure.text = "<span style=\"white-space:pre-wrap\">x\nx\nx</span>";
+        const threeLines = measure.implicitHeight + 0.5;
+        measure.text = _html;
+        if (measure.implicitHeight <= threeLines)
+            return _html;
+        let total = 0;
+        for (const run of runs)
+            total += run.text.length;
+        let low = 0;
+        let high = total - 1;
+        while (low < high) {
+            const middle = Math.ceil((low + high) / 2);
+            measure.text = _richText(runs, middle);
+            if (measure.implicitHeight <= threeLines)
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        return _richText(runs, low);
     }
 
     function _openLink(link: string) {
@@ -61,19 +115,29 @@ Column {
     }
 
     Label {
+        id: label
         objectName: "bioText"
         width: bio.width
-        text: bio._html
+        text: bio._shown
         textFormat: Text.RichText
         wrapMode: Text.Wrap
         horizontalAlignment: bio.look === "settings" ? Text.AlignHCenter : Text.AlignLeft
-        maximumLineCount: bio._preview ? 1000 : 3
-        elide: Text.ElideRight
         color: bio._baseColor
         font.pixelSize: bio._preview ? 16 : 14
         font.weight: bio._preview ? Font.Medium : Font.Bold
         Accessible.name: bio.text
         onLinkActivated: link => bio._openLink(link)
+    }
+
+    // Lays out candidate cuts for _fitted; never shown.
+    Text {
+        id: measure
+        visible: false
+        width: bio.width
+        height: 0
+        textFormat: Text.RichText
+        wrapMode: Text.Wrap
+        font: label.font
     }
 
     Button {

@@ -36,5 +36,7 @@ Item {
         discColor: Theme.profileSurface
         inkColor: avatar.color
         letterSize: 30 * avatar.scale_
+        letterFamily: "Poppins"
+        letterWeight: Font.ExtraBold
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
 import Korvantis
 
 // A selectable card of one navigation style: title, "Active" pill, subtitle, selection ring and
@@ -18,12 +19,33 @@ AbstractButton {
     Accessible.checked: selected
     padding: 14
 
-    background: Rectangle {
-        radius: 18
-        color: Theme.settingsPanel
-        border.width: card.selected ? 2 : 1
-        border.color: card.selected ? Theme.settingsAccent : Theme.settingsDivider
-        Behavior on border.color { ColorAnimation { duration: 250; easing.type: Easing.OutCubic } }
+    background: Item {
+        // The shadow, 4 below the card: the accent's glow when selected, a soft dark one else.
+        RectangularGlow {
+            objectName: "navStyleShadow"
+            // A shader effect: drawn where the renderer has them.
+            visible: GraphicsInfo.api !== GraphicsInfo.Software
+            x: 0
+            y: 4
+            width: parent.width
+            height: parent.height
+            glowRadius: card.selected ? 10 : 5
+            spread: 0
+            cornerRadius: 18 + glowRadius
+            color: card.selected ? Qt.rgba(Theme.settingsAccent.r, Theme.settingsAccent.g,
+                                           Theme.settingsAccent.b, 0.2)
+                                 : Qt.rgba(0, 0, 0, Theme.isDark ? 0.25 : 0.05)
+            Behavior on color { ColorAnimation { duration: 250; easing.type: Easing.OutCubic } }
+            Behavior on glowRadius { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 18
+            color: Theme.settingsPanel
+            border.width: card.selected ? 2 : 1
+            border.color: card.selected ? Theme.settingsAccent : Theme.settingsDivider
+            Behavior on border.color { ColorAnimation { duration: 250; easing.type: Easing.OutCubic } }
+        }
     }
 
     contentItem: ColumnLayout {

@@ -210,7 +210,36 @@ Page {
         text: "Add link"
         Accessible.name: "Add link"
         padding: 16
+        contentItem: Row {
+            spacing: 8
+            ProfileGlyph {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "add_link"
+                size: 20
+                color: Theme.settingsText
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Add link"
+                color: Theme.settingsText
+                font.weight: Font.DemiBold
+            }
+        }
         onClicked: screen._edit(null)
+    }
+
+    // A sheet field with its icon in front.
+    component IconField: TextField {
+        id: iconField
+        property string iconName
+        leftPadding: 40
+        ProfileGlyph {
+            x: 12
+            anchors.verticalCenter: parent.verticalCenter
+            name: iconField.iconName
+            size: 18
+            color: Theme.settingsSubtext
+        }
     }
 
     BottomSheet {
@@ -236,15 +265,17 @@ Page {
                 color: Theme.settingsSubtext
                 wrapMode: Text.WordWrap
             }
-            TextField {
+            IconField {
                 id: titleField
+                iconName: "pencil"
                 objectName: "linkTitleField"
                 Layout.fillWidth: true
                 placeholderText: "Link title (optional)"
                 Accessible.name: "Link title (optional)"
             }
-            TextField {
+            IconField {
                 id: addressField
+                iconName: "link"
                 objectName: "linkAddressField"
                 Layout.fillWidth: true
                 placeholderText: "https://example.com"

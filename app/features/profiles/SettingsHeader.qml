@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Shapes
 import Korvantis
 
 // The settings page's banner with the back and banner buttons, and the photo overlapping its
@@ -27,15 +28,16 @@ Item {
         name: "person"
     }
 
-    Rectangle {
+    Item {
         id: banner
         width: parent.width
         height: 190
         clip: true
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: Theme.settingsBannerStart }
-            GradientStop { position: 1; color: Theme.settingsBannerEnd }
+
+        DiagonalGradient {
+            anchors.fill: parent
+            start: Theme.settingsBannerStart
+            end: Theme.settingsBannerEnd
         }
 
         Image {
@@ -97,6 +99,31 @@ Item {
         }
     }
 
+    // The ring: the two banner colours swept once round the photo.
+    Shape {
+        id: ring
+        anchors.fill: photo
+        ShapePath {
+            strokeWidth: -1
+            fillGradient: ConicalGradient {
+                centerX: ring.width / 2
+                centerY: ring.height / 2
+                angle: 90
+                GradientStop { position: 0; color: Theme.settingsBannerStart }
+                GradientStop { position: 0.5; color: Theme.settingsBannerEnd }
+                GradientStop { position: 1; color: Theme.settingsBannerStart }
+            }
+            PathAngleArc {
+                centerX: ring.width / 2
+                centerY: ring.height / 2
+                radiusX: ring.width / 2
+                radiusY: ring.height / 2
+                startAngle: 0
+                sweepAngle: 360
+            }
+        }
+    }
+
     AbstractButton {
         id: photo
         objectName: "settingsPhoto"
@@ -108,14 +135,6 @@ Item {
         onClicked: header.photoClicked()
 
         contentItem: Item {
-            Rectangle {
-                anchors.fill: parent
-                radius: width / 2
-                gradient: Gradient {
-                    GradientStop { position: 0; color: Theme.settingsBannerStart }
-                    GradientStop { position: 1; color: Theme.settingsBannerEnd }
-                }
-            }
             Avatar {
                 anchors.centerIn: parent
                 size: parent.width - 8

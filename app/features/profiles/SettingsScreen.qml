@@ -233,6 +233,7 @@ Page {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     text: String(stat.modelData.value)
                                     color: Theme.settingsText
+                                    font.family: "Poppins"
                                     font.pixelSize: 16
                                     font.weight: Font.ExtraBold
                                 }
@@ -240,6 +241,7 @@ Page {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     text: stat.modelData.key
                                     color: Theme.settingsSubtext
+                                    font.family: "Poppins"
                                     font.pixelSize: 12
                                 }
                             }

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <QVariantMap>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -157,6 +158,27 @@ MentionEdit insertMention(const QString& text, int cursor, const QString& userna
     return {before + after, int(before.size())};
 }
 
+MentionEdit limitedEdit(const QString& before, const QString& after, int cursor, int maxLength)
+{
+    if (after.size() <= maxLength || after.size() <= before.size())
+        return {after, cursor};
+    // The edit is what lies between the part both texts start with and the part they end with.
+    qsizetype head = 0;
+    const qsizetype shorter = std::min(before.size(), after.size());
+    while (head < shorter && before.at(head) == after.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head &&
+           before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
+        ++tail;
+    const qsizetype room = std::max<qsizetype>(0, maxLength - head - tail);
+    QString inserted = after.mid(head, after.size() - head - tail).left(room);
+    // Half of a surrogate pair is no character.
+    if (!inserted.isEmpty() && inserted.back().isHighSurrogate())
+        inserted.chop(1);
+    return {after.left(head) + inserted + after.right(tail), int(head + inserted.size())};
+}
+
 QString usernamePrefixPattern(const QString& word)
 {
     QString pattern;
@@ -180,6 +202,13 @@ QVariantList BioRules::runs(const QString& text, bool splitEmoji)
         out.append(QVariantMap{{u"text"_s, run.text},
                                {u"kind"_s, QString::fromLatin1(Kinds[int(run.kind)])}});
     return out;
+}
+
+QVariantMap BioRules::limitedEdit(const QString& before, const QString& after, int cursor,
+                                  int maxLength)
+{
+    const bio::MentionEdit edit = bio::limitedEdit(before, after, cursor, maxLength);
+    return {{u"text"_s, edit.text}, {u"cursor"_s, edit.cursor}};
 }
 
 } // namespace korvantis

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
@@ -52,6 +53,11 @@ struct MentionEdit
 // the text after the cursor stays as it was.
 MentionEdit insertMention(const QString& text, int cursor, const QString& username);
 
+// An edit of the bio field held to `maxLength`: what the edit inserted is cut so the text ends
+// at the limit (a paste keeps the part that fits), and the cursor follows the kept insert. An
+// edit that does not lengthen the text passes whole, so a longer stored bio can be shortened.
+MentionEdit limitedEdit(const QString& before, const QString& after, int cursor, int maxLength);
+
 // The ilike pattern of usernames that begin with `word`: its wildcards are escaped.
 QString usernamePrefixPattern(const QString& word);
 
@@ -84,6 +90,9 @@ public:
     {
         return bio::profileViewMore(text);
     }
+    // {text, cursor} of bio::limitedEdit.
+    Q_INVOKABLE static QVariantMap limitedEdit(const QString& before, const QString& after,
+                                               int cursor, int maxLength);
 };
 
 } // namespace korvantis

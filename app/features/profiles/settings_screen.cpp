@@ -11,6 +11,7 @@
 #include "platform/app_config.h"
 #include "platform/clipboard.h"
 #include "platform/image_picker.h"
+#include "utils/picked_picture.h"
 #include "utils/row_values.h"
 
 #include <QDateTime>
@@ -164,7 +165,7 @@ QCoro::Task<void> SettingsScreenState::_loadCounts()
     if (!self)
         co_return;
     m_followingCount = following.ok() ? following.value() : 0;
-    const auto communities = co_await CommunityRepository(m_services).activeMembershipCount(id);
+    const auto communities = co_await CommunityRepository(m_services).membershipRowCount(id);
     if (!self)
         co_return;
     m_communitiesCount = communities.ok() ? communities.value() : 0;
@@ -264,7 +265,11 @@ struct PickedImage
     QString error;
 };
 
-PickedImage readPickedImage(const QString& path)
+// The photo is written again at quality 85; the banner at quality 88 and at most 1800 wide.
+constexpr PictureLimit PhotoLimit{0, 0, 85};
+constexpr PictureLimit BannerLimit{1800, 0, 88};
+
+PickedImage readPickedImage(const QString& path, const PictureLimit& limit)
 {
     PickedImage picked;
     QFile file(path);
@@ -272,7 +277,7 @@ PickedImage readPickedImage(const QString& path)
         picked.error = file.errorString();
         return picked;
     }
-    picked.bytes = file.readAll();
+    picked.bytes = reducedPicture(file.readAll(), limit);
     picked.upload = settings_rules::imageUpload(QFileInfo(path).fileName(), picked.bytes);
     if (!picked.upload.ok)
         picked.error = u"The file is not an image"_s;
@@ -288,7 +293,7 @@ QCoro::Task<void> SettingsScreenState::_uploadAvatar(QString path)
     Q_EMIT uploadingChanged();
     const QString id = profileId();
     if (!id.isEmpty()) {
-        const PickedImage picked = readPickedImage(path);
+        const PickedImage picked = readPickedImage(path, PhotoLimit);
         QString failure = picked.error;
         if (failure.isEmpty()) {
             const auto url =
@@ -332,7 +337,7 @@ QCoro::Task<void> SettingsScreenState::_uploadBanner(QString path)
         co_return;
     m_uploadingBanner = true;
     Q_EMIT uploadingChanged();
-    const PickedImage picked = readPickedImage(path);
+    const PickedImage picked = readPickedImage(path, BannerLimit);
     QString failure = picked.error;
     if (failure.isEmpty()) {
         const QDateTime now = m_services.now().toUTC();

@@ -12,6 +12,7 @@
 #include "utils/itunes_service.h"
 #include "utils/logging.h"
 #include "utils/row_values.h"
+#include "utils/web_get.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -576,10 +577,14 @@ QCoro::Task<void> ThoughtsManagerState::_searchSongs(QString text)
     const QString host = ItunesService::hostOf(m_services);
     // co_await stays out of conditional expressions: g++ 12 cannot compile those.
     QList<ItunesService::Song> found;
-    if (text.trimmed().isEmpty())
+    if (text.trimmed().isEmpty()) {
         found = co_await ItunesService::fetchTopSongs(host);
-    else
-        found = co_await ItunesService::searchSongs(host, text, SongSearchLimit);
+    } else {
+        const std::optional<WebReply> reply = co_await webGet(thoughts::songSearchUrl(host, text));
+        // Only a 200 answer lists songs; anything else shows "No songs found".
+        if (reply && reply->status == 200)
+            found = ItunesService::parseSongs(reply->body);
+    }
     if (!self || serial != m_songSerial)
         co_return;
     QVariantList songs;
@@ -612,9 +617,16 @@ void ThoughtsManagerState::togglePreview(int row)
         m_previewPlayer->pause();
         m_previewingSongId.clear();
     } else {
-        // A new source stops the preview that played.
-        m_previewPlayer->playFromStart(QUrl(url));
-        m_previewingSongId = id;
+        // A new source stops the preview that played; the row is marked once its own preview
+        // plays, and a preview that cannot play marks nothing.
+        m_previewingSongId.clear();
+        QPointer<ThoughtsManagerState> self(this);
+        m_previewPlayer->playFromStart(QUrl(url), [self, id](bool started) {
+            if (!self || !started)
+                return;
+            self->m_previewingSongId = id;
+            self->m_songsModel.recompute();
+        });
     }
     m_songsModel.recompute();
 }

@@ -78,7 +78,6 @@ public:
     static constexpr int ShowDelayMs = 350;
     static constexpr qint64 MaxPhotoBytes = 26214400;
     static constexpr int LocationTimeoutMs = 12000;
-    static constexpr int SongSearchLimit = 30;
 
     explicit ThoughtsManagerState(QObject* parent = nullptr);
     ~ThoughtsManagerState() override;

@@ -258,4 +258,14 @@ QString mediaKind(const QString& kind, const QString& url, const QString& giphyH
     return inferMediaType(kind.trimmed(), url.trimmed(), giphyHost);
 }
 
+QUrl songSearchUrl(const QString& host, const QString& term)
+{
+    QUrl url(host);
+    url.setPath(u"/search"_s);
+    url.setQuery(u"term="_s + QString::fromLatin1(QUrl::toPercentEncoding(term)) +
+                     u"&media=music&limit=30"_s,
+                 QUrl::StrictMode);
+    return url;
+}
+
 } // namespace korvantis::thoughts

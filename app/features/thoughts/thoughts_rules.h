@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QSizeF>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -56,5 +57,9 @@ QString photoPath(const QString& userId, qint64 epochMs, const QString& extensio
 
 // The pending note's media kind: the stored kind, else one inferred from the URL.
 QString mediaKind(const QString& kind, const QString& url, const QString& giphyHost);
+
+// The music picker's song search at the iTunes host: the term as typed, percent-encoded (a space
+// as %20), then media=music and limit=30.
+QUrl songSearchUrl(const QString& host, const QString& term);
 
 } // namespace korvantis::thoughts
