@@ -14,6 +14,13 @@
 
 SET client_min_messages = warning;
 
+-- Trust mode lets a caller without a session read as anyone; a caller with a session is held to
+-- its own ids and memberships in both modes.
+CREATE OR REPLACE FUNCTION app_private.reads_unchecked() RETURNS boolean
+LANGUAGE sql STABLE AS $$
+  SELECT auth.uid() IS NULL AND app_private.trusts_client_ids()
+$$;
+
 -- The caller's own ids: the session user and every id linked to it.
 CREATE OR REPLACE FUNCTION app_private.caller_id_array() RETURNS text[]
 LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = public, pg_temp AS $$
@@ -55,12 +62,12 @@ BEGIN
 END
 $$;
 
--- The communities whose rows the caller reads: every one in trust mode, else the open ones and
+-- The communities whose rows the caller reads: every one in trust mode without a session, else the open ones and
 -- the caller's own. In order, as an index scan sorts the list it is given.
 CREATE OR REPLACE FUNCTION app_private.readable_community_ids() RETURNS text[]
 LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = public, pg_temp AS $$
 BEGIN
-  IF app_private.trusts_client_ids() THEN
+  IF app_private.reads_unchecked() THEN
     RETURN ARRAY(SELECT c.id FROM public.communities c ORDER BY c.id);
   END IF;
   RETURN ARRAY(SELECT c.id FROM public.communities c WHERE c.is_public IS NOT false
@@ -73,7 +80,7 @@ $$;
 -- The same rule for one community, for procedures and write checks.
 CREATE OR REPLACE FUNCTION app_private.can_read_community(p_community_id text) RETURNS boolean
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = public, pg_temp AS $$
-  SELECT app_private.trusts_client_ids()
+  SELECT app_private.reads_unchecked()
       OR coalesce(p_community_id = ANY (app_private.member_community_ids()), false)
       OR EXISTS (SELECT 1 FROM public.communities c
                  WHERE c.id = p_community_id AND c.is_public IS NOT false)
@@ -110,7 +117,7 @@ CREATE POLICY community_messages_read ON public.community_messages
 -- the message policies; the barrier keeps a caller's conditions from seeing other rows.
 CREATE OR REPLACE VIEW app_private.readable_messages WITH (security_barrier) AS
   SELECT m.id, m.community_id FROM public.community_messages m
-  WHERE (SELECT app_private.trusts_client_ids())
+  WHERE (SELECT app_private.reads_unchecked())
      OR m.community_id = ANY ((SELECT app_private.readable_community_ids())::text[]);
 REVOKE ALL ON app_private.readable_messages FROM PUBLIC;
 GRANT SELECT ON app_private.readable_messages TO anon, authenticated, service_role;
@@ -136,7 +143,7 @@ DROP POLICY IF EXISTS community_polls_read ON public.community_polls;
 CREATE POLICY community_polls_read ON public.community_polls
   FOR SELECT TO anon, authenticated
   USING (community_id IS NULL
-         OR (SELECT app_private.trusts_client_ids())
+         OR (SELECT app_private.reads_unchecked())
          OR community_id = ANY ((SELECT app_private.readable_community_ids())::text[]));
 
 -- Options and votes are read where their poll is, through the poll's own policy.

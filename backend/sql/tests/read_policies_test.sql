@@ -69,7 +69,9 @@ BEGIN
       ('off', gone, ARRAY[1, 1, 1, 2, 2, 2, 0], 'a member who left'),
       ('off', outsider, ARRAY[1, 1, 1, 2, 2, 2, 0], 'an outsider'),
       ('off', NULL, ARRAY[1, 1, 1, 2, 2, 2, 0], 'anon'),
-      ('on', outsider, ARRAY[2, 3, 2, 3, 3, 3, 0], 'an outsider in trust mode'),
+      -- A caller with a session is held to it in trust mode too.
+      ('on', outsider, ARRAY[1, 1, 1, 2, 2, 2, 0], 'an outsider with a session in trust mode'),
+      ('on', member, ARRAY[2, 3, 2, 3, 3, 3, 2], 'a member with a session in trust mode'),
       ('on', NULL, ARRAY[2, 3, 2, 3, 3, 3, 0], 'anon in trust mode')) AS t(mode, sub, want, who)
   LOOP
     PERFORM set_config('app.trust_client_ids', c.mode, true);
