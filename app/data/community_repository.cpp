@@ -1024,6 +1024,11 @@ CommunityRepository::membershipChanges(const QString& communityId)
             {u"UPDATE"_s, u"public"_s, CommunitiesTable, u"id=eq."_s + communityId}};
 }
 
+bool CommunityRepository::isMemberRowChange(const supabase::ChangeEvent& event)
+{
+    return event.table == MembersTable;
+}
+
 supabase::PostgresChangesFilter CommunityRepository::membershipsOf(const QString& userId)
 {
     return {u"*"_s, u"public"_s, MembersTable, u"user_id=eq."_s + userId};

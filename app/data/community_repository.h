@@ -208,6 +208,8 @@ public:
     static QList<supabase::PostgresChangesFilter> membershipChanges(const QString& communityId);
     // Live: every change of the user's own member rows (added, approved, removed, left).
     static supabase::PostgresChangesFilter membershipsOf(const QString& userId);
+    // Whether a change of membershipChanges() is of a member row (else of the community's row).
+    static bool isMemberRowChange(const supabase::ChangeEvent& event);
     // share_link and metadata.share_link of the community.
     QCoro::Task<supabase::Result<void>> setShareLink(QString communityId, QString link) const;
     // The backend procedure that makes the user an active member (the owner as "owner").

@@ -275,6 +275,11 @@ MessageRepository::membershipChanges(const QString& communityId)
     return CommunityRepository::membershipChanges(communityId);
 }
 
+bool MessageRepository::isMemberRowChange(const supabase::ChangeEvent& event)
+{
+    return CommunityRepository::isMemberRowChange(event);
+}
+
 QCoro::Task<supabase::Result<QVariantList>> MessageRepository::reactionsOf(QStringList messageIds)
 {
     co_return co_await onBackend(

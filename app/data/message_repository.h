@@ -94,6 +94,7 @@ public:
     static supabase::PostgresChangesFilter reactionChanges(const QStringList& messageIds);
     // The community's member rows and its own row (the community repository's).
     static QList<supabase::PostgresChangesFilter> membershipChanges(const QString& communityId);
+    static bool isMemberRowChange(const supabase::ChangeEvent& event);
 
     // --- Reactions, pins and threads ---------------------------------------------------------
     // id, message_id, emoji and user_id of the reactions of `messageIds`, oldest first, in one

@@ -292,8 +292,10 @@ private Q_SLOTS:
 
         // With a resend time, "on" goes out again while typing goes on, at most once per time.
         qint64 now = 0;
+        TypingIndicator::Options resending;
+        resending.resendOn = std::chrono::milliseconds(2000);
         TypingIndicator steady(Lounge, {[] { return Ava; }, {}, {}, [&now] { return now; }},
-                               {.resendOn = std::chrono::milliseconds(2000)});
+                               resending);
         QSignalSpy steadySent(&steady, &TypingIndicator::ownTypingSent);
         for (now = 0; now <= 5000; now += 500)
             steady.composerChanged(u"typing on "_s + QString::number(now));

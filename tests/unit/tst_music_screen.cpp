@@ -100,7 +100,10 @@ class FakePlayer final : public PreviewPlayer
 {
 public:
     QStringList calls;
-    void playFromStart(const QUrl& url) override { calls.append(u"play "_s + url.toString()); }
+    void playFromStart(const QUrl& url, Started) override
+    {
+        calls.append(u"play "_s + url.toString());
+    }
     void pause() override { calls.append(u"pause"_s); }
 };
 

@@ -73,7 +73,7 @@ void ChatRealtime::subscribe(supabase::Realtime& realtime)
         channel->onPostgresChanges(filter, [self](const supabase::ChangeEvent& event) {
             if (!self || self->m_closed)
                 return;
-            if (event.table == u"community_members"_s)
+            if (MessageRepository::isMemberRowChange(event))
                 Q_EMIT self->membershipChanged();
             else
                 self->handleCommunityChange(event);
