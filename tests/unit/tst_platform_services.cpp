@@ -338,8 +338,9 @@ private Q_SLOTS:
 
     void bundledFontsLoad()
     {
-        // The first screens' families at start (four weights each); the others on first use.
-        QCOMPARE(loadStartupFonts(), 8);
+        // The first screens' families at start (four weights each, Poppins also its extra-bold);
+        // the others on first use.
+        QCOMPARE(loadStartupFonts(), 9);
         QVERIFY(!QFontDatabase::families().contains(u"Pacifico"_s));
         for (const auto& family : {u"Inter"_s, u"Roboto"_s, u"Pacifico"_s, u"FjallaOne"_s})
             QVERIFY2(ensureBundledFont(family), qPrintable(family));

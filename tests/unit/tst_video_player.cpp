@@ -538,9 +538,10 @@ private Q_SLOTS:
 
         QPointer<QMediaPlayer> stale = prepared(clip).release();
         host.adoptPrepared(std::unique_ptr<QMediaPlayer>(stale.data()));
+        // A prepared player for another address is dropped; the address opens on a new player.
         play(other);
-        QCOMPARE(host.player(), loaded);
-        QCOMPARE(loaded->source(), other);
+        QVERIFY(host.player() && host.player() != stale.data());
+        QCOMPARE(host.player()->source(), other);
         QVERIFY(!stale);
     }
 
