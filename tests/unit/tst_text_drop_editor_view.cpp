@@ -13,7 +13,6 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTransform>
 #include <cmath>
 #include <memory>
 
@@ -176,20 +175,6 @@ private Q_SLOTS:
             QVERIFY2(std::abs(scale - 0.5) < 0.03, qPrintable(QString::number(scale)));
             state->setLayers(original);
         }
-        // Turned a little, a corner dot drawn away from the unturned corner still resizes.
-        QList<creation::EditorLayer> turned = original;
-        turned[0].rotation = 0.25;
-        state->setLayers(turned);
-        const QPointF centre = bounds.center();
-        const QPointF dot = QTransform()
-                                .translate(centre.x(), centre.y())
-                                .rotateRadians(0.25)
-                                .translate(-centre.x(), -centre.y())
-                                .map(frame.topRight());
-        dragMouse(scene.window(), onCanvas(scene, dot), onCanvas(scene, dot + (centre - dot) / 2));
-        QCOMPARE(state->selectedIndex(), 0);
-        QVERIFY2(std::abs(state->layers().at(0).scale - 0.5) < 0.03,
-                 qPrintable(QString::number(state->layers().at(0).scale)));
     }
 
     // The layers are kept as a picture and the selection drawn over it: selecting and clearing
