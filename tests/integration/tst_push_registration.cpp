@@ -152,8 +152,10 @@ private Q_SLOTS:
         QVERIFY(!profileId.isEmpty() && profileId != authUserId);
         // Bound to the installation as a sign-in binds it: the backend counts the profile as the
         // session's own only through that binding.
-        m_backend->sql(u"insert into user_accounts (profile_id, auth_user_id, installation_id) "
-                       "values ('%1', '%2', 'push-test')"_s.arg(profileId, authUserId));
+        QVERIFY(m_backend
+                    ->sql(u"insert into user_accounts (profile_id, auth_user_id, installation_id) "
+                          "values ('%1', '%2', 'push-test')"_s.arg(profileId, authUserId))
+                    .ok());
         const QString token = u"tok_"_s + uniqueSuffix();
         answerHost(app.nativeChannels(), token,
                    QVariantMap{{u"device_id"_s, 7},

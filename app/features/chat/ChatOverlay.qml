@@ -47,7 +47,13 @@ Popup {
     }
     onAboutToHide: _restore()
     Component.onDestruction: _restore()
+    // The overlay layer drops its popups (closing them) while the window is torn down: what lay
+    // beneath is going away then and must not be touched.
     function _restore() {
+        if (parent === null) {
+            _disabled = [];
+            return;
+        }
         for (const item of _disabled) {
             if (item)
                 item.enabled = true;
@@ -67,5 +73,12 @@ Popup {
         }
     }
 
-    onClosed: destroy()
+    // Closed by its page or the user, not by the window going away: the place to hand the focus
+    // back to what lies beneath.
+    signal dismissed()
+    onClosed: {
+        if (parent !== null)
+            dismissed();
+        destroy();
+    }
 }

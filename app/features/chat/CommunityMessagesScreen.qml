@@ -52,11 +52,11 @@ Page {
                 urls: urls,
                 initialIndex: Math.max(0, index),
                 title: "",
-                // The viewer stays open: the composer takes the focus once it closes, so that
-                // the viewer keeps the keys meanwhile.
+                // The viewer stays open: the composer takes the focus once it is dismissed, so
+                // that the viewer keeps the keys meanwhile.
                 replyCallback: _ => {
                     chat.composer.setReplyingTo(row);
-                    viewer.closed.connect(composerFace.focusField);
+                    viewer.dismissed.connect(composerFace.focusField);
                 },
                 saveCallback: pageUrl => mediaActions.save(pageUrl),
                 // The forward page opens over the viewer, which is still there once it closes.
