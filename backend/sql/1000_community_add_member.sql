@@ -21,7 +21,7 @@ LANGUAGE sql STABLE SECURITY DEFINER SET search_path = public, pg_temp AS $$
       OR EXISTS (SELECT 1 FROM public.community_members m
                  WHERE m.community_id = p_community_id
                    AND m.status = 'active'
-                   AND m.role IN ('owner', 'admin')
+                   AND lower(btrim(m.role)) IN ('owner', 'admin')
                    AND m.user_id IN (SELECT app_private.caller_ids()))
 $$;
 

@@ -109,7 +109,8 @@ private Q_SLOTS:
     }
 
     // The owner's page syncs the session's user as an owner only when that login is the
-    // owner's own: a session another saved account holds gains nothing.
+    // owner's own: a session another saved account holds acts for none of the owner's rights,
+    // so its write is refused and it gains nothing.
     void ownerSyncSkipsAnotherAccountsSession()
     {
         auto client = m_backend->makeClient();
@@ -120,7 +121,8 @@ private Q_SLOTS:
         Page owner = open(id, m_owner, client.get());
         QTRY_VERIFY_WITH_TIMEOUT(!owner.screen->isLoading(), 10000);
         QCOMPARE(owner.screen->myRole(), u"owner"_s);
-        QVERIFY(QCoro::waitFor(owner.controls->_toggleSetting(u"approve_new_members"_s, true)));
+        QVERIFY(!QCoro::waitFor(owner.controls->_toggleSetting(u"approve_new_members"_s, true)));
+        QCOMPARE(stored(id, u"coalesce(settings->>'approve_new_members', 'unset')"_s), u"unset"_s);
         QCOMPARE(sql(u"SELECT count(*) FROM public.community_members WHERE community_id = '%1' "
                      "AND user_id = '%2'"_s.arg(id, other)),
                  u"0"_s);
@@ -128,7 +130,8 @@ private Q_SLOTS:
         // Linked to the owner's profile, the same session is the owner's login and is synced.
         sql(u"INSERT INTO public.user_accounts (profile_id, auth_user_id, installation_id) VALUES "
             "('%1', '%2', 'install-%2')"_s.arg(m_owner, other));
-        QVERIFY(QCoro::waitFor(owner.controls->_toggleSetting(u"approve_new_members"_s, false)));
+        QVERIFY(QCoro::waitFor(owner.controls->_toggleSetting(u"approve_new_members"_s, true)));
+        QCOMPARE(stored(id, u"settings->>'approve_new_members'"_s), u"true"_s);
         QCOMPARE(sql(u"SELECT role || '/' || status FROM public.community_members WHERE "
                      "community_id = '%1' AND user_id = '%2'"_s.arg(id, other)),
                  u"owner/active"_s);

@@ -126,12 +126,16 @@ private Q_SLOTS:
         const QString member = m_backend->signInNewUser(*client);
         QVERIFY(!member.isEmpty());
         const QString other = m_backend->createProfileOrWarn();
-        const auto sql = [&](const QString& statement) {
-            m_backend->sqlOrWarn(statement.arg(m_community, member, other) + u"; SELECT 1"_s);
+        // {c} the community, {m} the member, {o} the other profile.
+        const auto sql = [&](QString statement) {
+            statement.replace(u"{c}"_s, m_community)
+                .replace(u"{m}"_s, member)
+                .replace(u"{o}"_s, other);
+            m_backend->sqlOrWarn(statement + u"; SELECT 1"_s);
         };
-        sql(u"INSERT INTO public.profiles (id) VALUES ('%2'); INSERT INTO "
-            "public.community_members (community_id, user_id, role, status) VALUES ('%1', "
-            "'%2', 'member', 'active')"_s);
+        sql(u"INSERT INTO public.profiles (id) VALUES ('{m}'); INSERT INTO "
+            "public.community_members (community_id, user_id, role, status) VALUES ('{c}', "
+            "'{m}', 'member', 'active')"_s);
         CommunityMessagesScreenState screen;
         screen.setProperty("communityId", m_community);
         screen.setProperty("communitySlug", u"chat"_s);
@@ -144,17 +148,17 @@ private Q_SLOTS:
         QTRY_COMPARE(screen.subtitle(), u"chat • 2 members"_s);
 
         sql(u"INSERT INTO public.community_members (community_id, user_id, role, status) VALUES "
-            "('%1', '%3', 'member', 'active')"_s);
+            "('{c}', '{o}', 'member', 'active')"_s);
         QTRY_COMPARE_WITH_TIMEOUT(screen.subtitle(), u"chat • 3 members"_s, 5000);
-        sql(u"UPDATE public.community_members SET muted = true WHERE community_id = '%1' AND "
-            "user_id = '%2'"_s);
+        sql(u"UPDATE public.community_members SET muted = true WHERE community_id = '{c}' AND "
+            "user_id = '{m}'"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!screen.permission()->canSendMessages(), 5000);
         QCOMPARE(screen.permission()->blockedFaceMap().value(u"title"_s),
                  QVariant(u"Muted by admin"_s));
         QCOMPARE(closed.size(), 0);
 
-        sql(u"DELETE FROM public.community_members WHERE community_id = '%1' AND user_id IN "
-            "('%2', '%3')"_s);
+        sql(u"DELETE FROM public.community_members WHERE community_id = '{c}' AND user_id IN "
+            "('{m}', '{o}')"_s);
         QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 1, 5000);
         QCOMPARE(closed.at(0).at(0).toString(), u"You were removed from this community."_s);
         QVERIFY(!screen.realtime()->isJoined());

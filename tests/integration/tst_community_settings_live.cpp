@@ -1,5 +1,6 @@
 #include "application.h"
 #include "features/communities/community_link_service.h"
+#include "features/management/community_members_state.h"
 #include "features/management/community_settings_screen.h"
 #include "live_app.h"
 #include "live_backend.h"
@@ -8,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,15 +46,30 @@ private:
     std::unique_ptr<LiveBackend> m_backend;
     std::unique_ptr<TestApplication> m_app;
     std::unique_ptr<supabase::Client> m_client;
+    // The owner's and the admin's sessions: join requests are read and reviewed only with one.
+    std::unique_ptr<supabase::Client> m_ownerClient, m_adminClient;
     QString m_owner, m_admin, m_member, m_leftAdmin, m_requester, m_requesterName;
     QString m_community, m_request;
 
     QString sql(const QString& statement) { return m_backend->sqlOrWarn(statement); }
 
+    // A profile whose id is the client's signed-in user, so that the session is the profile's.
+    QString signedInProfile(supabase::Client& client)
+    {
+        const QString id = m_backend->signInNewUser(client);
+        sql(u"INSERT INTO public.profiles (id, username, auth_user_id, user_id) VALUES ('%1', "
+            "'%2', '%1', '%1') RETURNING id"_s.arg(id, uniqueUsername()));
+        return id;
+    }
+
+    // The page as the profile sees it, through the profile's own session where it has one.
     std::unique_ptr<CommunitySettingsScreenState> open(const QString& profileId)
     {
+        supabase::Client* client = profileId == m_owner   ? m_ownerClient.get()
+                                   : profileId == m_admin ? m_adminClient.get()
+                                                          : m_client.get();
         auto state = std::make_unique<CommunitySettingsScreenState>();
-        state->setServices(ServicesContext(m_client.get()));
+        state->setServices(ServicesContext(client));
         state->setProperty("communityId", m_community);
         state->setProperty("communityName", u"Settings Club"_s);
         state->setProperty("profileId", profileId);
@@ -66,8 +83,10 @@ private Q_SLOTS:
         KORVANTIS_LIVE_BACKEND(m_backend);
         m_app = startLiveApp(*m_backend);
         m_client = m_backend->makeClient();
-        m_owner = m_backend->createProfileOrWarn();
-        m_admin = m_backend->createProfileOrWarn();
+        m_ownerClient = m_backend->makeClient();
+        m_adminClient = m_backend->makeClient();
+        m_owner = signedInProfile(*m_ownerClient);
+        m_admin = signedInProfile(*m_adminClient);
         m_member = m_backend->createProfileOrWarn();
         m_leftAdmin = m_backend->createProfileOrWarn();
         m_requester = m_backend->createProfileOrWarn(&m_requesterName);
@@ -241,6 +260,14 @@ private Q_SLOTS:
             "SELECT '%1', '%2', 'Again' WHERE NOT EXISTS (SELECT 1 FROM "
             "public.community_join_requests WHERE community_id = '%1' AND status = 'pending')"_s
                 .arg(m_community, m_backend->createProfileOrWarn()));
+        // The program signed in as the profile's login: requests are read only with a session.
+        supabase::Client& appClient = *m_app->app().backend();
+        const QString login = m_backend->signInNewUser(appClient);
+        QVERIFY(!login.isEmpty());
+        sql(u"INSERT INTO public.user_accounts (profile_id, auth_user_id, installation_id) "
+            "VALUES ('%1', '%2', 'install-%2') RETURNING id"_s.arg(profile, login));
+        const auto signOut = qScopeGuard(
+            [&] { (void)QCoro::waitFor(appClient.auth().signOut(supabase::SignOutScope::Local)); });
         for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
             MessageCollector warnings(QtWarningMsg);
             QmlScene scene(routeScene(u"features/management/CommunitySettingsScreen.qml"_s,
@@ -307,6 +334,13 @@ private Q_SLOTS:
         scene.click(shownNamed(row, u"communityLiteRefresh"_s));
         QTRY_COMPARE(snackText(), u"Shortcut not present"_s);
         QVERIFY(shownNamed(row, u"communityLiteAdd"_s));
+        // The page's loads end before it goes: none is left waiting on the backend at exit.
+        auto* settings = root->findChild<CommunitySettingsScreenState*>();
+        auto* members = root->findChild<CommunityMembersState*>();
+        QVERIFY(settings && members);
+        QTRY_VERIFY_WITH_TIMEOUT(!settings->isLoading() && members->memberCount() > 0 &&
+                                     !members->myRole().isEmpty(),
+                                 10000);
     }
 };
 

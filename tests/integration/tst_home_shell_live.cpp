@@ -299,6 +299,9 @@ private Q_SLOTS:
     {
         const QString profileId = m_backend->createProfile().value();
         const QString communityId = createCommunity(u"reply-"_s + test::uniqueSuffix());
+        // The notification came from a community the account posts in.
+        sql(u"INSERT INTO public.community_members (community_id, user_id, role, status) "
+            "VALUES ('%1', '%2', 'member', 'active')"_s.arg(communityId, profileId));
         auto state = makeState();
         const QVariantMap payload{{u"community_id"_s, QString(u" "_s + communityId + u" "_s)},
                                   {u"reply_text"_s, u"  on my way  "_s}};

@@ -469,9 +469,12 @@ QCoro::Task<void> CommunitySettingsScreenState::_updateCommunity()
             else
                 bytes = reducedPicture(file.readAll(), AvatarLimit);
             if (failure.isEmpty()) {
-                const QString extension = picked.section(u'.', -1);
-                const auto uploaded = co_await repository.uploadAvatar(
-                    communityId, picked.contains(u'.') ? extension : QString(), bytes);
+                // Named, not a conditional in the call: GCC destroys a temporary argument of a
+                // co_await twice.
+                const QString extension =
+                    picked.contains(u'.') ? picked.section(u'.', -1) : QString();
+                const auto uploaded =
+                    co_await repository.uploadAvatar(communityId, extension, bytes);
                 if (!self)
                     co_return;
                 if (uploaded.ok())

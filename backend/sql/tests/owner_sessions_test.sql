@@ -91,9 +91,10 @@ VALUES (pg_temp.v('ann'), 'priority_support', 'help');
 INSERT INTO public.creator_partner_programs (creator_id, is_active) VALUES (pg_temp.v('ann'), true);
 INSERT INTO public.communities (id, owner_id, name, is_public)
 VALUES (pg_temp.v('club'), pg_temp.v('own'), 'Club', false);
+-- The admin's role as some clients store it: the rules read it as the review procedure does.
 INSERT INTO public.community_members (community_id, user_id, role, status)
 VALUES (pg_temp.v('club'), pg_temp.v('own'), 'owner', 'active'),
-       (pg_temp.v('club'), pg_temp.v('adm'), 'admin', 'active');
+       (pg_temp.v('club'), pg_temp.v('adm'), 'Admin ', 'active');
 INSERT INTO public.community_messages (id, community_id, sender_id, message_text)
 VALUES (pg_temp.v('msg'), pg_temp.v('club'), pg_temp.v('own'), 'hello');
 INSERT INTO public.saved_community_resources (user_id, community_id, message_id)
