@@ -29,8 +29,10 @@ Popup {
             return Qt.rect(0, 0, parent.width, parent.height);
         return _pane.mapToItem(parent, 0, 0, _pane.width, _pane.height);
     }
+    // Room kept free at the bottom of its area: a page's action row stays usable while it shows.
+    property real bottomRoom: 0
     x: _area.x + (_area.width - width) / 2
-    y: _area.y + _area.height - height - Ui.h(24)
+    y: _area.y + _area.height - bottomRoom - height - Ui.h(24)
     width: Math.min(_area.width - Ui.w(32), 560)
     padding: Ui.w(14)
     closePolicy: Popup.NoAutoClose

@@ -1553,13 +1553,15 @@ private Q_SLOTS:
             return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed()
                                                   : QString();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(!openedFile().isEmpty() || shown(u"noAppDialog"_s), 10000);
+        // A platform that opens nothing (offscreen) gets the "no app" dialog instead.
+        QTRY_VERIFY_WITH_TIMEOUT(!openedFile().isEmpty() || shown(u"noAppText"_s), 10000);
         QVERIFY(!shown(u"unsafeFileText"_s));
         if (!openedFile().isEmpty())
             QCOMPARE(QUrl(openedFile()).toLocalFile(), saved);
-        if (shown(u"noAppDialog"_s)) {
-            QTest::keyClick(window(), Qt::Key_Escape);
-            QTRY_VERIFY(!shown(u"noAppDialog"_s));
+        if (QQuickItem* noApp = shown(u"noAppText"_s)) {
+            QVERIFY(noApp->property("text").toString().contains(u" .pdf files"_s));
+            STEP(click(shownText(noApp->parentItem(), u"Close"_s)));
+            QTRY_VERIFY(!shown(u"noAppText"_s));
         }
         STEP(click(shownItem(m_viewer, u"momentSheetClose"_s)));
         QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
@@ -1876,6 +1878,9 @@ private Q_SLOTS:
         shot(u"30-left-community"_s);
         // The home page no longer lists it.
         QTRY_VERIFY_WITH_TIMEOUT(!shown(u"communityCard_"_s + crew), 10000);
+        // The snack bar times out before the next road starts: it lies over the bottom buttons
+        // of a page opened meanwhile.
+        QTRY_VERIFY_WITH_TIMEOUT(!shown(u"snackBarText"_s), 10000);
     }
 
     // --- Community creation ---------------------------------------------------------------------
@@ -2312,11 +2317,17 @@ private Q_SLOTS:
     void savedMessagesFromChat()
     {
         STEP(waitForPage(u"homeShell"_s));
+        // Saved messages are read and written only with their owner's session: as the account
+        // signed in by e-mail, a member of the chat.
+        sql(u"INSERT INTO public.community_members (community_id, user_id, role, status) VALUES "
+            "('%1', '%2', 'member', 'active') ON CONFLICT (community_id, user_id) DO UPDATE SET "
+            "status = 'active', muted = false"_s.arg(m_communityId, m_newUserId));
+        STEP(beHomeAs(m_newUsername, m_newUserId));
         const QString kept =
             sql(u"INSERT INTO public.saved_community_resources (user_id, community_id, message_id, "
                 "message_type, message_text, sender_name, community_name) VALUES ('%1', '%2', "
                 "gen_random_uuid()::text, 'text', 'Kept for later', 'Ann', 'Road Runners') "
-                "RETURNING id"_s.arg(m_profileId, m_communityId));
+                "RETURNING id"_s.arg(m_newUserId, m_communityId));
         QVERIFY(!kept.isEmpty());
         const auto count = [&] {
             return sql(
@@ -2324,6 +2335,10 @@ private Q_SLOTS:
                     kept));
         };
         STEP(openChat());
+        if (QQuickItem* start = shown(u"dropOnboardingStart"_s)) {
+            STEP(click(start));
+            QTRY_VERIFY(!shown(u"dropOnboardingStart"_s));
+        }
         STEP(click(shownItem(page(), u"savedMessagesButton"_s)));
         STEP(waitForPage(u"savedCommunityResourcesScreen"_s));
         QQuickItem* card = nullptr;
@@ -2350,6 +2365,7 @@ private Q_SLOTS:
         STEP(waitForPage(u"communityMessagesScreen"_s));
         STEP(click(shownItem(page(), u"chatBackButton"_s)));
         STEP(waitForPage(u"homeShell"_s));
+        STEP(beHomeAs(m_username, m_profileId));
     }
 
     // The settings page's "Options" opens the drawer; "Add to favourites" stores the mark and

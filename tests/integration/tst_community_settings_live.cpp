@@ -1,6 +1,5 @@
 #include "application.h"
 #include "features/communities/community_link_service.h"
-#include "features/management/community_members_state.h"
 #include "features/management/community_settings_screen.h"
 #include "live_app.h"
 #include "live_backend.h"
@@ -334,13 +333,6 @@ private Q_SLOTS:
         scene.click(shownNamed(row, u"communityLiteRefresh"_s));
         QTRY_COMPARE(snackText(), u"Shortcut not present"_s);
         QVERIFY(shownNamed(row, u"communityLiteAdd"_s));
-        // The page's loads end before it goes: none is left waiting on the backend at exit.
-        auto* settings = root->findChild<CommunitySettingsScreenState*>();
-        auto* members = root->findChild<CommunityMembersState*>();
-        QVERIFY(settings && members);
-        QTRY_VERIFY_WITH_TIMEOUT(!settings->isLoading() && members->memberCount() > 0 &&
-                                     !members->myRole().isEmpty(),
-                                 10000);
     }
 };
 

@@ -392,6 +392,8 @@ Page {
     SnackBar {
         id: snackBar
         objectName: "previewSnackBar"
+        // Above Cancel Request, which a person may want right after the request is sent.
+        bottomRoom: screen.footer ? screen.footer.height : 0
     }
 
     // "Error" or "Status Error": the message in a scrolling area and "OK".
