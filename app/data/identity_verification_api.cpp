@@ -174,6 +174,8 @@ QCoro::Task<std::optional<QString>> startVerification(ServicesContext services,
         co_return std::optional<QString>(u"the identity SDK is not available on this host"_s);
     QNetworkRequest http(endpoint(sdk, u"/sdk/v1/verify"_s));
     http.setRawHeader("content-type", "application/json");
+    // The checks step verifies the session's own creator only, as the service's other calls do.
+    authorize(http, services);
     // Built before the await: gcc 12 cannot keep an initializer list across a suspension.
     QJsonObject payload;
     payload.insert(u"session_token"_s, sessionToken);

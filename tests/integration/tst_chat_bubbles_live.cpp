@@ -75,15 +75,22 @@ private Q_SLOTS:
         m_anon = m_backend->makeClient();
         m_userId = m_backend->signInNewUser(*m_signedIn);
         QVERIFY(!m_userId.isEmpty());
+        m_backend->sqlOrWarn(u"INSERT INTO public.profiles (id) VALUES ('%1')"_s.arg(m_userId));
     }
 
-    // The procedure makes the link once and keeps it; a link stored on another host is rebuilt
-    // for the id it names; without a session the chat's own link does.
+    // The procedure makes a member's link once and keeps it; a link stored on another host is
+    // rebuilt for the id it names; without a session the chat's own link does.
     void inviteLinks()
     {
         const QString site = CommunityLinkService(ServicesContext()).buildCommunityUrl(QString());
         const QString slug = u"bubbles-"_s + uniqueSuffix();
         const QString community = createCommunity(slug);
+        const auto join = [&](const QString& id) {
+            m_backend->sqlOrWarn(
+                u"INSERT INTO public.community_members (community_id, user_id, "
+                "role, status) VALUES ('%1', '%2', 'member', 'active')"_s.arg(id, m_userId));
+        };
+        join(community);
         const ServicesContext signedIn(m_signedIn.get());
         QCOMPARE(QCoro::waitFor(InviteLink::_getOrCreateInviteLink(signedIn, community)),
                  site + slug);
@@ -95,6 +102,7 @@ private Q_SLOTS:
 
         const QString stored =
             createCommunity({}, u"https://elsewhere.example/community/named-elsewhere"_s);
+        join(stored);
         QCOMPARE(QCoro::waitFor(InviteLink::_getOrCreateInviteLink(signedIn, stored)),
                  site + u"named-elsewhere"_s);
 
@@ -114,7 +122,8 @@ private Q_SLOTS:
         draft.question = u"Tea or coffee?"_s;
         draft.options = {u"Tea"_s, u"Coffee"_s};
         const CommunityPollService service{ServicesContext(m_signedIn.get())};
-        const auto created = awaitResult(service.createPoll(u"c-"_s + uniqueSuffix(), draft));
+        const auto created =
+            awaitResult(service.createPoll(createCommunity(u"polls-"_s + uniqueSuffix()), draft));
         QVERIFY2(created, qPrintable(created ? QString() : created.error().toString()));
         const QString pollId = created.value();
 
@@ -175,7 +184,8 @@ private Q_SLOTS:
         draft.question = u"Tea or coffee?"_s;
         draft.options = {u"Tea"_s, u"Coffee"_s};
         const CommunityPollService service{ServicesContext(m_signedIn.get())};
-        const auto created = awaitResult(service.createPoll(u"c-"_s + uniqueSuffix(), draft));
+        const auto created =
+            awaitResult(service.createPoll(createCommunity(u"polls-"_s + uniqueSuffix()), draft));
         QVERIFY(created);
         const QString pollId = created.value();
 

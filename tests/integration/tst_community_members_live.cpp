@@ -224,8 +224,10 @@ private Q_SLOTS:
         const Person owner = person(), bob = person(), cat = person();
         const QString id = community(owner, {&cat});
         const QString mixed = bob.id.toUpper();
-        sql(u"INSERT INTO public.community_members (community_id, user_id, role, status) "
-            "VALUES ('%1', '%2', 'member', 'active'); SELECT 1"_s.arg(id, mixed));
+        // A member row under an id stored in capitals (its own profile row, as the key asks).
+        sql(u"INSERT INTO public.profiles (id, username) VALUES ('%2', '%3'); "
+            "INSERT INTO public.community_members (community_id, user_id, role, status) "
+            "VALUES ('%1', '%2', 'member', 'active'); SELECT 1"_s.arg(id, mixed, uniqueUsername()));
         auto state = stateOf(owner, id, u"owner"_s, 3);
         QString key;
         for (int i = 0; i < state->memberCount(); ++i)

@@ -38,11 +38,13 @@ private:
                 ownerId, slug, isPublic ? u"true"_s : u"false"_s));
     }
 
-    std::unique_ptr<CommunityPreviewScreenState>
-    makeState(const QString& communityId, const QString& profileId, bool givenIsPublic = true) const
+    std::unique_ptr<CommunityPreviewScreenState> makeState(const QString& communityId,
+                                                           const QString& profileId,
+                                                           bool givenIsPublic = true,
+                                                           supabase::Client* client = nullptr) const
     {
         auto state = std::make_unique<CommunityPreviewScreenState>();
-        state->setServices(ServicesContext(m_client.get()));
+        state->setServices(ServicesContext(client ? client : m_client.get()));
         state->setProperty("communityId", communityId);
         state->setProperty("profileId", profileId);
         state->setProperty("givenIsPublic", givenIsPublic);
@@ -51,9 +53,10 @@ private:
 
     // A fresh page's state once its membership check is done.
     std::unique_ptr<CommunityPreviewScreenState> checked(const QString& communityId,
-                                                         const QString& profileId) const
+                                                         const QString& profileId,
+                                                         supabase::Client* client = nullptr) const
     {
-        auto state = makeState(communityId, profileId);
+        auto state = makeState(communityId, profileId, true, client);
         QCoro::waitFor(state->_checkMembershipStatus());
         return state;
     }
@@ -98,7 +101,14 @@ private Q_SLOTS:
     void requestAndCancel()
     {
         const QString community = makeCommunity(false);
-        const QString me = m_backend->createProfileOrWarn();
+        // Join requests are read only with their owner's session.
+        const auto client = m_backend->makeClient();
+        const QString me = m_backend->signInNewUser(*client);
+        QVERIFY(!me.isEmpty());
+        m_backend->sqlOrWarn(u"INSERT INTO public.profiles (id) VALUES ('%1')"_s.arg(me));
+        const auto checked = [&](const QString& communityId, const QString& profileId) {
+            return this->checked(communityId, profileId, client.get());
+        };
 
         auto state = checked(community, me);
         QCOMPARE(state->pageState(), u"open"_s);

@@ -129,8 +129,15 @@ private Q_SLOTS:
     // A refused check is said as refused, with the service's reason, and grants nothing.
     void refusedVerificationSaysSo()
     {
-        const QString other = m_backend->createProfileOrWarn();
-        auto verification = make<PaymentVerificationState>();
+        // Another creator with a session of its own: the service verifies only that one.
+        auto client = m_backend->makeClient();
+        const QString other = m_backend->signInNewUser(*client);
+        QVERIFY(!other.isEmpty());
+        sql(u"INSERT INTO public.profiles (id, username) VALUES ('%1', 'refused_' || "
+            "substr(md5(random()::text), 1, 10))"_s.arg(other));
+        auto verification = std::make_unique<PaymentVerificationState>();
+        verification->setServices(
+            ServicesContext(client.get(), nullptr, &m_store, nullptr, nullptr, m_config.get()));
         verification->setProperty("profileId", other);
         verification->setAdult(true);
         sql(u"INSERT INTO kyc_standin.verifications (creator_id, planned_outcome) "

@@ -180,8 +180,9 @@ private Q_SLOTS:
         QVERIFY(!member.actions().selectionMode());
     }
 
-    // Saving twice leaves one row with the later time, under the profile id without a session
-    // and under the session's auth user with one; a refused save says so.
+    // Saved messages need their owner's session: without one a save is refused and says so;
+    // with one the row goes under the session's auth user, and saving twice leaves one row with
+    // the later time. A save the database refuses says so too.
     void saveWritesOneRowUnderTheListsId()
     {
         const QString id = insertMessage(m_owner, u"keep me"_s);
@@ -189,32 +190,34 @@ private Q_SLOTS:
         QTRY_VERIFY(member.row(id));
         QSignalSpy snacks(&member.actions(), &MessageActions::snackRequested);
         QCoro::waitFor(member.actions().saveTask(*member.row(id)));
-        QCOMPARE(lastSnack(snacks), u"Message saved to Saved items"_s);
-        const QString firstSaved = savedAt(m_member, id);
+        QCOMPARE(lastSnack(snacks), u"Could not save the message."_s);
+        QCOMPARE(snacks.last().at(1).toBool(), true);
+        QVERIFY(savedAt(m_member, id).isEmpty());
+
+        OpenChat signedIn = open(m_other);
+        const QString authUser = m_backend->signInNewUser(*signedIn.client);
+        QVERIFY(!authUser.isEmpty());
+        QTRY_VERIFY(signedIn.row(id));
+        QSignalSpy signedInSnacks(&signedIn.actions(), &MessageActions::snackRequested);
+        QCoro::waitFor(signedIn.actions().saveTask(*signedIn.row(id)));
+        QCOMPARE(lastSnack(signedInSnacks), u"Message saved to Saved items"_s);
+        const QString firstSaved = savedAt(authUser, id);
         QVERIFY(!firstSaved.isEmpty());
-        QCoro::waitFor(member.actions().saveTask(*member.row(id)));
+        QVERIFY(savedAt(m_other, id).isEmpty());
+        QCoro::waitFor(signedIn.actions().saveTask(*signedIn.row(id)));
         QCOMPARE(m_backend->sqlOrWarn(
                      u"SELECT count(*) || '|' || min(community_name) || '|' "
                      "|| min(message_text) FROM "
                      "public.saved_community_resources WHERE message_id = '%1'"_s.arg(id)),
                  u"1|Actions|keep me"_s);
-        QVERIFY(savedAt(m_member, id) > firstSaved);
-
-        // With a session the row goes under the auth user, not the opener's profile.
-        OpenChat signedIn = open(m_other);
-        const QString authUser = m_backend->signInNewUser(*signedIn.client);
-        QVERIFY(!authUser.isEmpty());
-        QTRY_VERIFY(signedIn.row(id));
-        QCoro::waitFor(signedIn.actions().saveTask(*signedIn.row(id)));
-        QVERIFY(!savedAt(authUser, id).isEmpty());
-        QVERIFY(savedAt(m_other, id).isEmpty());
+        QVERIFY(savedAt(authUser, id) > firstSaved);
 
         const QString refused = insertMessage(m_owner, u"reject-"_s + m_suffix);
-        QTRY_VERIFY_WITH_TIMEOUT(member.row(refused), 10000);
-        QCoro::waitFor(member.actions().saveTask(*member.row(refused)));
-        QCOMPARE(lastSnack(snacks), u"Could not save the message."_s);
-        QCOMPARE(snacks.last().at(1).toBool(), true);
-        QVERIFY(savedAt(m_member, refused).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(signedIn.row(refused), 10000);
+        QCoro::waitFor(signedIn.actions().saveTask(*signedIn.row(refused)));
+        QCOMPARE(lastSnack(signedInSnacks), u"Could not save the message."_s);
+        QCOMPARE(signedInSnacks.last().at(1).toBool(), true);
+        QVERIFY(savedAt(authUser, refused).isEmpty());
     }
 
     // A jump to the oldest message pages back until it is loaded, asks the list to show it and

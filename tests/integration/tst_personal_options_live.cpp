@@ -162,6 +162,9 @@ private Q_SLOTS:
         const QString authUser = m_backend->signInNewUser(*session);
         QVERIFY(!authUser.isEmpty());
         const QString profile = m_member;
+        // The profile bound to the session as a sign-in binds it: both ids are the caller's own.
+        sql(u"INSERT INTO public.user_accounts (profile_id, auth_user_id, installation_id) VALUES "
+            "('%1', '%2', 'install-%2') RETURNING id"_s.arg(profile, authUser));
         const QString rows = sql(
             u"INSERT INTO public.saved_community_resources (user_id, community_id, message_id, "
             "message_type, message_text, media_url, sender_name, community_name, saved_at) "

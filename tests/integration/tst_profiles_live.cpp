@@ -43,6 +43,9 @@ private:
             sql(u"INSERT INTO public.profiles (username, auth_user_id, user_id, is_private) "
                 "VALUES ('%1', '%2', '%2', %3) RETURNING id"_s.arg(
                     account.username, account.authId, isPrivate ? u"true"_s : u"false"_s));
+        // Bound to the session as a sign-in binds it: only then is the profile the session's own.
+        sql(u"INSERT INTO public.user_accounts (profile_id, auth_user_id, installation_id) VALUES "
+            "('%1', '%2', 'install-%2') RETURNING id"_s.arg(account.profileId, account.authId));
         return account;
     }
 
