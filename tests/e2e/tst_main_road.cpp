@@ -3588,7 +3588,10 @@ private Q_SLOTS:
         QFETCH(QString, screen);
         QFETCH(int, width);
         const bool wide = width >= 768;
-        const auto restore = qScopeGuard([&] { window()->resize(390, 844); });
+        const auto restore = qScopeGuard([&] {
+            if (window())
+                window()->resize(390, 844);
+        });
         const QString step = screen + u'-' + QString::number(width);
         // Where the screen shows: the tab in a wide window, the page in a narrow one.
         const auto host = [&]() -> QQuickItem* {
@@ -3683,6 +3686,7 @@ private Q_SLOTS:
             QVERIFY(waitShown(u"momentReplyPill"_s));
             STEP(click(video));
             QQuickItem* controls = waitShown(u"videoControls"_s);
+            QVERIFY(controls);
             QTRY_VERIFY(controls->isEnabled() && controls->opacity() > 0.9);
         } else {
             STEP(openChatHere());
