@@ -39,6 +39,10 @@ SELECT v.visible FROM local_realtime.row_visibility(ARRAY[$1::bigint], $2::jsonb
 // How many of the latest delivered outbox ids are remembered, to skip them when catching up.
 constexpr std::size_t kRememberedIds = 20000;
 
+// Changes read per query. A backlog (a bulk insert's changes) is read in slices so that the
+// thread, which also serves every HTTP connection, returns to its event loop between them.
+constexpr qsizetype kFetchSlice = 200;
+
 QJsonObject parseObject(const QString& json)
 {
     return QJsonDocument::fromJson(json.toUtf8()).object();
@@ -215,20 +219,21 @@ void ChangeFeed::fetch(const QList<qint64>& candidates)
             ids.append(QString::number(id));
         }
     }
-    if (ids.isEmpty())
-        return;
-    m_pg->query(kFetchChangesSql, {u'{' + ids.join(u',') + u'}'},
-                [this](const PgListener::Rows& rows, const QString& error) {
-                    // A batch lost with the connection is read again by the catch-up.
-                    if (!error.isEmpty()) {
-                        qWarning().noquote() << "[Realtime] reading changes failed:" << error;
-                        return;
-                    }
-                    for (const QStringList& row : rows) {
-                        if (remember(row.at(9).toLongLong()))
-                            checkAndDeliver(row.at(9), changeFromRow(row));
-                    }
-                });
+    for (qsizetype from = 0; from < ids.size(); from += kFetchSlice) {
+        const QStringList slice = ids.mid(from, kFetchSlice);
+        m_pg->query(kFetchChangesSql, {u'{' + slice.join(u',') + u'}'},
+                    [this](const PgListener::Rows& rows, const QString& error) {
+                        // A batch lost with the connection is read again by the catch-up.
+                        if (!error.isEmpty()) {
+                            qWarning().noquote() << "[Realtime] reading changes failed:" << error;
+                            return;
+                        }
+                        for (const QStringList& row : rows) {
+                            if (remember(row.at(9).toLongLong()))
+                                checkAndDeliver(row.at(9), changeFromRow(row));
+                        }
+                    });
+    }
 }
 
 // A change to a row under row-level security is checked for the subscribers it would reach

@@ -1,0 +1,96 @@
+-- Who reads a community's rows and notes, for each kind of caller in both modes: messages,
+-- reactions (also of an expired message), thread comments, polls with their options and votes,
+-- and notes. Run as the database owner against a migrated database:
+--   psql -X -q -v ON_ERROR_STOP=1 -f backend/sql/tests/read_policies_test.sql
+-- Everything happens in one transaction that is rolled back, with fresh ids.
+
+\set QUIET on
+\o /dev/null
+SET client_min_messages = warning;
+BEGIN;
+
+DO $$
+DECLARE
+  owner_id text := gen_random_uuid()::text;   -- owns both communities, no member row
+  member text := gen_random_uuid()::text;     -- active member of the private one
+  gone text := gen_random_uuid()::text;       -- left the private one
+  outsider text := gen_random_uuid()::text;
+  linked text := gen_random_uuid()::text;     -- a profile, active member, reached through a link
+  session text := gen_random_uuid()::text;    -- the session user linked to that profile
+  pub text := gen_random_uuid()::text;
+  priv text := gen_random_uuid()::text;
+  msgs text[];
+  polls text[];
+  c record;
+  got int[];
+BEGIN
+  INSERT INTO public.profiles (id) VALUES (owner_id), (member), (gone), (outsider), (linked);
+  INSERT INTO public.user_accounts (profile_id, auth_user_id, installation_id)
+  VALUES (linked, session, session);
+  INSERT INTO public.communities (id, owner_id, name, slug, is_public)
+  VALUES (pub, owner_id, 'Pub', pub, true), (priv, owner_id, 'Priv', priv, false);
+  INSERT INTO public.community_members (community_id, user_id, status)
+  VALUES (priv, member, 'active'), (priv, gone, 'left'), (priv, linked, 'active'),
+         (pub, gone, 'active');
+
+  WITH m AS (
+    INSERT INTO public.community_messages (community_id, sender_id, message_text)
+    VALUES (pub, owner_id, 'open'), (priv, owner_id, 'closed'), (priv, owner_id, 'expired')
+    RETURNING id, message_text)
+  SELECT array_agg(id ORDER BY message_text DESC) INTO msgs FROM m;  -- open, expired, closed
+  UPDATE public.community_messages SET expires_at = now() - interval '1 minute'
+  WHERE id = msgs[2];
+  INSERT INTO public.community_message_reactions (message_id, user_id, emoji)
+  SELECT id, owner_id, '👍' FROM unnest(msgs) AS id;
+  INSERT INTO public.message_threads (message_id, community_id, sender_id, comment_text)
+  SELECT id, NULL, owner_id, 'c' FROM unnest(msgs) AS id;
+
+  WITH p AS (
+    INSERT INTO public.community_polls (community_id, question)
+    VALUES (pub, 'open'), (priv, 'closed'), (NULL, 'nowhere')
+    RETURNING id)
+  SELECT array_agg(id) INTO polls FROM p;
+  INSERT INTO public.community_poll_options (id, poll_id, option_text)
+  SELECT p || '-o', p, 'yes' FROM unnest(polls) AS p;
+  INSERT INTO public.community_poll_votes (poll_id, option_id, user_id)
+  SELECT p, p || '-o', owner_id FROM unnest(polls) AS p;
+
+  INSERT INTO public.notes (user_id, content, created_at)
+  VALUES (owner_id, 'recent', now()), (member, 'mine', now()),
+         (outsider, 'old', now() - interval '25 hours');
+  INSERT INTO public.followers (follower_id, following_id, status)
+  VALUES (member, owner_id, 'accepted'), (gone, owner_id, 'pending');
+
+  -- Counts: messages, reactions, comments, polls, options, votes, notes.
+  FOR c IN SELECT * FROM (VALUES
+      ('off', owner_id, ARRAY[2, 3, 2, 3, 3, 3, 1], 'the owner'),
+      ('off', member, ARRAY[2, 3, 2, 3, 3, 3, 2], 'an active member'),
+      ('off', session, ARRAY[2, 3, 2, 3, 3, 3, 0], 'a session linked to a member'),
+      ('off', gone, ARRAY[1, 1, 1, 2, 2, 2, 0], 'a member who left'),
+      ('off', outsider, ARRAY[1, 1, 1, 2, 2, 2, 0], 'an outsider'),
+      ('off', NULL, ARRAY[1, 1, 1, 2, 2, 2, 0], 'anon'),
+      ('on', outsider, ARRAY[2, 3, 2, 3, 3, 3, 0], 'an outsider in trust mode'),
+      ('on', NULL, ARRAY[2, 3, 2, 3, 3, 3, 0], 'anon in trust mode')) AS t(mode, sub, want, who)
+  LOOP
+    PERFORM set_config('app.trust_client_ids', c.mode, true);
+    PERFORM set_config('request.jwt.claims',
+                       json_build_object('role', CASE WHEN c.sub IS NULL THEN 'anon'
+                                                      ELSE 'authenticated' END,
+                                         'sub', c.sub)::text, true);
+    PERFORM set_config('role', CASE WHEN c.sub IS NULL THEN 'anon' ELSE 'authenticated' END,
+                       true);
+    got := ARRAY[
+      (SELECT count(*) FROM public.community_messages WHERE id = ANY (msgs)),
+      (SELECT count(*) FROM public.community_message_reactions WHERE message_id = ANY (msgs)),
+      (SELECT count(*) FROM public.message_threads WHERE message_id = ANY (msgs)),
+      (SELECT count(*) FROM public.community_polls WHERE id = ANY (polls)),
+      (SELECT count(*) FROM public.community_poll_options WHERE poll_id = ANY (polls)),
+      (SELECT count(*) FROM public.community_poll_votes WHERE poll_id = ANY (polls)),
+      (SELECT count(*) FROM public.notes WHERE user_id IN (owner_id, member, outsider))];
+    PERFORM set_config('role', 'none', true);
+    ASSERT got = c.want, format('%s reads %s, expected %s', c.who, got, c.want);
+  END LOOP;
+END
+$$;
+
+ROLLBACK;
