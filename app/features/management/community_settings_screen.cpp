@@ -363,9 +363,9 @@ QCoro::Task<void> CommunitySettingsScreenState::_reviewRequest(QString id, bool 
     if (id.isEmpty())
         co_return;
     QPointer<CommunitySettingsScreenState> self(this);
-    const auto reviewed =
-        co_await CommunityRepository(m_services.backend())
-            .reviewJoinRequest(id, accept ? u"approved"_s : u"rejected"_s, m_currentUserId);
+    const QString status = accept ? u"approved"_s : u"rejected"_s;
+    const auto reviewed = co_await CommunityRepository(m_services.backend())
+                              .reviewJoinRequest(id, status, m_currentUserId);
     if (!self)
         co_return;
     if (!reviewed.ok()) {
@@ -465,9 +465,10 @@ QCoro::Task<void> CommunitySettingsScreenState::_updateCommunity()
             else
                 bytes = file.readAll();
             if (failure.isEmpty()) {
-                const QString extension = picked.section(u'.', -1);
-                const auto uploaded = co_await repository.uploadAvatar(
-                    communityId, picked.contains(u'.') ? extension : QString(), bytes);
+                const QString extension =
+                    picked.contains(u'.') ? picked.section(u'.', -1) : QString();
+                const auto uploaded =
+                    co_await repository.uploadAvatar(communityId, extension, bytes);
                 if (!self)
                     co_return;
                 if (uploaded.ok())
