@@ -380,10 +380,10 @@ CommunityRepository::membershipOf(QString communityId, QString userId, bool narr
 {
     co_return co_await onBackend(
         [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
+            const QString columns = narrow ? u"id, status, updated_at"_s
+                                           : u"id, status, updated_at, left_at, rejoin_after"_s;
             co_return rowsFrom(co_await client->from(u"community_members"_s)
-                                   .select(narrow
-                                               ? u"id, status, updated_at"_s
-                                               : u"id, status, updated_at, left_at, rejoin_after"_s)
+                                   .select(columns)
                                    .eq(u"community_id"_s, communityId)
                                    .eq(u"user_id"_s, userId)
                                    .limit(1)

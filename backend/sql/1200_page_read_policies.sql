@@ -169,3 +169,6 @@ CREATE POLICY notes_read ON public.notes
 
 -- The notes of the authors a reader follows, newest first.
 CREATE INDEX IF NOT EXISTS notes_user_created_idx ON public.notes (user_id, created_at DESC);
+
+-- The old read policy's per-row follow check; note_author_ids() took its place.
+DROP FUNCTION IF EXISTS app_private.follows_note_author(text);

@@ -275,6 +275,11 @@ private Q_SLOTS:
         QCOMPARE(column(state->followRequests(), u"id"_s), (QStringList{accepted, removed}));
         QCOMPARE(state->followRequestModel()->count(), 2);
 
+        // A write the backend refuses (an id it cannot read) answers false and keeps every card.
+        QVERIFY(!QCoro::waitFor(state->_resolveFollowRequest(u"not-an-id"_s, true)));
+        QVERIFY(!QCoro::waitFor(state->_resolveFollowRequest(u"not-an-id"_s, false)));
+        QCOMPARE(state->followRequestModel()->count(), 2);
+
         QVERIFY(QCoro::waitFor(state->_resolveFollowRequest(accepted, true)));
         QCOMPARE(sqlValue(u"SELECT status FROM public.followers WHERE id = '%1'"_s.arg(accepted)),
                  u"accepted"_s);

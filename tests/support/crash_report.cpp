@@ -9,12 +9,13 @@
 #include <csignal>
 #include <cstring>
 #include <execinfo.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
-struct sigaction g_previous[sizeof(kSignals) / sizeof(kSignals[0])];
+struct sigaction g_previous[std::size(kSignals)];
 
 void writeText(const char* text)
 {
@@ -63,7 +64,7 @@ void onFatalSignal(int signal, siginfo_t* info, void* context)
     const int count = ::backtrace(frames, 64);
     ::backtrace_symbols_fd(frames, count, STDERR_FILENO);
 
-    for (size_t i = 0; i < sizeof(kSignals) / sizeof(kSignals[0]); ++i) {
+    for (size_t i = 0; i < std::size(kSignals); ++i) {
         if (kSignals[i] != signal)
             continue;
         const struct sigaction& previous = g_previous[i];
@@ -88,7 +89,7 @@ void installCrashReport()
     action.sa_sigaction = onFatalSignal;
     action.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_NODEFER;
     sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < sizeof(kSignals) / sizeof(kSignals[0]); ++i)
+    for (size_t i = 0; i < std::size(kSignals); ++i)
         ::sigaction(kSignals[i], &action, &g_previous[i]);
 }
 

@@ -82,7 +82,7 @@ QCoro::Task<void> SendPermissionLoader::check()
             }();
         if (inputs.community && inputs.memberRows.isEmpty()) {
             // No row under any of the ids: every member row, matched by user or profile id.
-            const auto all = co_await repository->memberRows(m_communityId, {});
+            const auto all = co_await repository->memberRows(m_communityId, QStringList());
             if (!self)
                 co_return;
             membersRead = membersRead && all.ok();

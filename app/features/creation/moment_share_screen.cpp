@@ -197,16 +197,17 @@ void MomentShareScreenState::drop()
         if (editor) {
             outcome = co_await publisher->publishEditorDrop(target, values, payload, thumbnail);
         } else {
-            outcome = co_await publisher->publishFiles(
-                target, values, files, thumbnail,
-                [self](int index, qint64 sent, qint64 total) {
-                    if (self && total > 0)
-                        self->setProgress(index, double(sent) / double(total));
-                },
-                [self](int index) {
-                    if (self && self->m_files)
-                        self->m_files->setUploadFailed(index, true);
-                });
+            const DropPublisher::FileProgress progress = [self](int index, qint64 sent,
+                                                                qint64 total) {
+                if (self && total > 0)
+                    self->setProgress(index, double(sent) / double(total));
+            };
+            const DropPublisher::FileFailed failed = [self](int index) {
+                if (self && self->m_files)
+                    self->m_files->setUploadFailed(index, true);
+            };
+            outcome = co_await publisher->publishFiles(target, values, files, thumbnail, progress,
+                                                       failed);
         }
         if (!self)
             co_return;

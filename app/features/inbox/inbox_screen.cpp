@@ -390,8 +390,11 @@ QCoro::Task<bool> InboxScreenState::_resolveFollowRequest(QString id, bool accep
 {
     QPointer<InboxScreenState> self(this);
     NotificationRepository repository = *m_repository;
-    const auto written = accept ? co_await repository.acceptFollowRequest(id)
-                                : co_await repository.removeFollowRequest(id);
+    supabase::Result<void> written;
+    if (accept)
+        written = co_await repository.acceptFollowRequest(id);
+    else
+        written = co_await repository.removeFollowRequest(id);
     if (!written.ok() || !self)
         co_return written.ok();
     m_followRequests.removeIf([&id](const QVariant& row) { return idOf(row) == id; });

@@ -367,9 +367,9 @@ QCoro::Task<void> CommunitySettingsScreenState::_reviewRequest(QString id, bool 
     if (id.isEmpty())
         co_return;
     QPointer<CommunitySettingsScreenState> self(this);
-    const auto reviewed =
-        co_await CommunityRepository(m_services.backend())
-            .reviewJoinRequest(id, accept ? u"approved"_s : u"rejected"_s, m_currentUserId);
+    const QString status = accept ? u"approved"_s : u"rejected"_s;
+    const auto reviewed = co_await CommunityRepository(m_services.backend())
+                              .reviewJoinRequest(id, status, m_currentUserId);
     if (!self)
         co_return;
     if (!reviewed.ok()) {
@@ -469,8 +469,6 @@ QCoro::Task<void> CommunitySettingsScreenState::_updateCommunity()
             else
                 bytes = reducedPicture(file.readAll(), AvatarLimit);
             if (failure.isEmpty()) {
-                // Named, not a conditional in the call: GCC destroys a temporary argument of a
-                // co_await twice.
                 const QString extension =
                     picked.contains(u'.') ? picked.section(u'.', -1) : QString();
                 const auto uploaded =

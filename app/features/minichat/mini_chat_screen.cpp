@@ -332,7 +332,9 @@ QCoro::Task<void> MiniChatScreenState::_sendFile(QString path, QString kind)
                                     : u"Could not upload that photo."_s);
         co_return;
     }
-    co_await _sendMessage(audio ? u"Audio"_s : u"Photo"_s, audio ? u"audio"_s : u"photo"_s, url);
+    const QString text = audio ? u"Audio"_s : u"Photo"_s;
+    const QString type = audio ? u"audio"_s : u"photo"_s;
+    co_await _sendMessage(text, type, url);
 }
 
 void MiniChatScreenState::searchGifs(const QString& query, bool stickers)

@@ -141,8 +141,9 @@ QCoro::Task<bool> FollowListState::_removeRelation(QString otherId)
     if (!m_ownList || repository.sessionUserId().isEmpty() || m_subjectId.trimmed().isEmpty())
         co_return false;
     const QString me = m_subjectId.trimmed();
-    const auto removed = m_showFollowing ? co_await repository.unfollow(me, otherId)
-                                         : co_await repository.unfollow(otherId, me);
+    const QString follower = m_showFollowing ? me : otherId;
+    const QString followed = m_showFollowing ? otherId : me;
+    const auto removed = co_await repository.unfollow(follower, followed);
     if (!removed.ok() || !self)
         co_return removed.ok();
     load();

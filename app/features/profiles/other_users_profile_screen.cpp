@@ -236,7 +236,8 @@ QCoro::Task<void> OtherUsersProfileState::_toggleFollow()
         Q_EMIT notice(u"Failed to follow: "_s + inserted.error().message);
     if (step.notify) {
         // The push is best effort: its answer does not change the outcome.
-        co_await follows.notify(isPrivate ? u"follow_request"_s : u"follow"_s, target, me);
+        const QString kind = isPrivate ? u"follow_request"_s : u"follow"_s;
+        co_await follows.notify(kind, target, me);
     }
     done(step.state);
 }

@@ -79,11 +79,12 @@ QCoro::Task<bool> ProfileLinksState::_save(QString id, QString title, QString ad
     const QString url = bio::withScheme(address.trimmed());
     m_saving = true;
     const ProfileLinksRepository repository(m_services);
-    const auto saved =
-        id.isEmpty()
-            ? co_await repository.addLink(m_profileId, title.trimmed(), url,
-                                          settings_rules::nextLinkSortOrder(m_links.rows()))
-            : co_await repository.updateLink(id, title.trimmed(), url);
+    supabase::Result<void> saved;
+    if (id.isEmpty())
+        saved = co_await repository.addLink(m_profileId, title.trimmed(), url,
+                                            settings_rules::nextLinkSortOrder(m_links.rows()));
+    else
+        saved = co_await repository.updateLink(id, title.trimmed(), url);
     if (!self)
         co_return false;
     m_saving = false;

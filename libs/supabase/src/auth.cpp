@@ -353,8 +353,8 @@ QCoro::Task<Result<void>> Auth::setSession(std::optional<Session> session)
 {
     QPointer<Auth> self(this);
     const bool held = session.has_value();
-    co_await applySession(std::move(session),
-                          held ? AuthChangeEvent::SignedIn : AuthChangeEvent::SignedOut);
+    const AuthChangeEvent event = held ? AuthChangeEvent::SignedIn : AuthChangeEvent::SignedOut;
+    co_await applySession(std::move(session), event);
     if (!self || !m_session ||
         !m_session->expiresWithin(
             std::chrono::duration_cast<std::chrono::seconds>(m_timing.margin)))
@@ -370,10 +370,14 @@ QCoro::Task<void> Auth::applySession(std::optional<Session> session, AuthChangeE
     m_session = std::move(session);
     QPointer<Auth> self(this);
     if (m_store) {
-        const bool stored =
-            m_session ? co_await m_store->save(
-                            QJsonDocument(m_session->toJson()).toJson(QJsonDocument::Compact))
-                      : co_await m_store->clear();
+        bool stored = false;
+        if (m_session) {
+            const QByteArray saved =
+                QJsonDocument(m_session->toJson()).toJson(QJsonDocument::Compact);
+            stored = co_await m_store->save(saved);
+        } else {
+            stored = co_await m_store->clear();
+        }
         if (!self)
             co_return;
         if (!stored)
