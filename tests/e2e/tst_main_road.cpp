@@ -248,8 +248,14 @@ private:
 
     void typeInto(QQuickItem* field, const QString& text)
     {
+        // A field on a page still sliding in is not where the click lands.
+        STEP(waitStill(field));
         STEP(click(field));
-        QTRY_VERIFY(field->hasActiveFocus());
+        QTRY_VERIFY2(
+            field->hasActiveFocus(),
+            qPrintable(field->objectName() + u" has no focus; it is with "_s +
+                       (window()->activeFocusItem() ? window()->activeFocusItem()->objectName()
+                                                    : u"nothing"_s)));
         typeKeys(text);
         QTRY_COMPARE(field->property("text").toString(), text);
     }
@@ -1271,7 +1277,8 @@ private Q_SLOTS:
     }
 
     // Wide, in the community's tab: a drop card opens the moment viewer on its drop; Escape
-    // closes it back to the chat.
+    // closes it back to the chat. A viewer left open across a narrow-and-wide resize goes with
+    // its chat.
     void chatMomentViewerWide()
     {
         STEP(click(shownItem(page(), u"chatBackButton"_s)));
@@ -1314,6 +1321,23 @@ private Q_SLOTS:
         QVERIFY(shown(u"tabScreenHost"_s));
         STEP(checkSeen(shownItem(tab, u"momentCard"_s)));
         shot(u"26-viewer-closed"_s);
+
+        // A viewer open while the window goes narrow and wide again goes with the chat it was
+        // opened from: nothing stale stays over the window, and the rebuilt chat opens it anew.
+        STEP(click(shownItem(tab, u"momentCard"_s)));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"momentWatchScreen"_s), 5000);
+        window()->resize(420, 800);
+        QTRY_VERIFY(!shown(u"rightSide"_s));
+        window()->resize(1280, 800);
+        QTRY_VERIFY((tab = shown(u"tabScreenHost"_s)));
+        QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
+        QTRY_VERIFY_WITH_TIMEOUT((drop = shownItem(tab, u"momentCard"_s)), 10000);
+        STEP(waitStill(drop));
+        STEP(click(drop));
+        QTRY_VERIFY_WITH_TIMEOUT((viewer = shown(u"momentWatchScreen"_s)), 5000);
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
+
         window()->resize(390, 844);
         QTRY_VERIFY(!shown(u"rightSide"_s));
     }
@@ -2869,6 +2893,7 @@ private Q_SLOTS:
         QTest::keyClick(window(), Qt::Key_Delete);
         typeKeys(bio);
         QTRY_COMPARE(field->property("text").toString(), bio);
+        STEP(checkSeen(shownItem(page(), u"viewLinksButton"_s)));
         STEP(checkControlsNamed(u"bio editor"_s));
         shot(u"41-bio-editor"_s);
         STEP(click(shownItem(page(), u"bioSaveButton"_s)));

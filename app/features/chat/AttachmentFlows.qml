@@ -33,7 +33,8 @@ Item {
     function openPreSend(paths) {
         if (!chat || paths.length === 0)
             return null;
-        const overlay = overlayComponent.createObject(Overlay.overlay, {
+        const overlay = overlayComponent.createObject(flows, {
+            parent: Overlay.overlay,
             source: Qt.resolvedUrl("AttachmentPreSendScreen.qml"),
             pageProperties: {
                 files: paths,

@@ -3,7 +3,9 @@ import QtQuick.Controls
 import Korvantis
 
 // A full-window page over the chat (media viewer, map, full text) that closes when its page
-// asks to and removes itself once closed.
+// asks to and removes itself once closed. Made with the screen that opens it as its owner
+// (createObject(owner, { parent: Overlay.overlay, ... })), so that it goes with that screen: a
+// chat rebuilt on a resize leaves no stale page over the window.
 Popup {
     id: overlay
 

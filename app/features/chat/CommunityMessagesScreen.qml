@@ -46,7 +46,8 @@ Page {
             return;
         const pins = chat.pins !== undefined ? chat.pins : null;
         const role = _permission !== null ? _permission.myRole : "";
-        const viewer = mediaOverlay.createObject(screen.Overlay.overlay, {
+        const viewer = mediaOverlay.createObject(screen, {
+            parent: screen.Overlay.overlay,
             source: Qt.resolvedUrl("ChatMediaViewerScreen.qml"),
             pageProperties: {
                 urls: urls,
@@ -77,7 +78,8 @@ Page {
     function openForwardOver(payload) {
         if (payload.messageText === undefined)
             return;
-        const forward = mediaOverlay.createObject(screen.Overlay.overlay, {
+        const forward = mediaOverlay.createObject(screen, {
+            parent: screen.Overlay.overlay,
             source: Qt.resolvedUrl("../forward/MessageForwardScreen.qml"),
             pageProperties: { services: screen.services, payload: payload }
         });

@@ -36,8 +36,10 @@ DelegateChooser {
         id: frameBase
         // Opens a full-window page over the chat.
         function openOverlay(file, properties) {
-            const made = overlayComponent.createObject(frameBase.Overlay.overlay,
-                                                       { source: Qt.resolvedUrl(file),
+            // Owned by the chat, not the row: a row is recycled while its page is open.
+            const made = overlayComponent.createObject(chooser.chat ?? frameBase,
+                                                       { parent: frameBase.Overlay.overlay,
+                                                         source: Qt.resolvedUrl(file),
                                                          pageProperties: properties });
             made.open();
             return made;

@@ -219,6 +219,8 @@ QCoro::Task<void> CommunitySettingsScreenState::_loadCommunityData()
     const QString me = m_profileId.isNull() ? QString() : m_profileId.toString().trimmed();
 
     m_currentUserId = m_profileId.isNull() ? authUserId : me;
+    // The personal options act as this id: known now, before any read returns.
+    Q_EMIT roleChanged();
     m_myIds = co_await ownAccountIds(m_services, me, authUserId);
     if (!self)
         co_return;

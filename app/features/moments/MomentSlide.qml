@@ -190,7 +190,8 @@ Item {
             FilePreviewer {
                 id: previewer
                 onReady: (path, name) => {
-                    const overlay = fileViewerOverlay.createObject(root.Overlay.overlay, {
+                    const overlay = fileViewerOverlay.createObject(root, {
+                        parent: root.Overlay.overlay,
                         source: Qt.resolvedUrl("../files/FileViewerScreen.qml"),
                         pageProperties: { services: root.services, filePath: path,
                                           fileName: name }

@@ -127,9 +127,13 @@ QCoro::Task<supabase::Result<MomentZapState>>
 MomentUnlockController::readState(MomentPlaybackEntry entry, bool recordOpen)
 {
     const MomentEntryRef ref = refOf(entry);
-    auto state = co_await m_services.monetization->fetchState(ref);
-    if (recordOpen && state.ok() && !state.value().isLocked)
-        state = co_await m_services.monetization->recordOpen(ref);
+    // The viewer may close while the first read runs: the second call must not reach through
+    // a controller that is gone.
+    QPointer<MomentUnlockController> self(this);
+    MomentMonetizationService* monetization = m_services.monetization;
+    auto state = co_await monetization->fetchState(ref);
+    if (self && recordOpen && state.ok() && !state.value().isLocked)
+        state = co_await monetization->recordOpen(ref);
     co_return state;
 }
 

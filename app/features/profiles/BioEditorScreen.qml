@@ -231,6 +231,12 @@ Page {
                 Layout.fillWidth: true
                 text: "View links"
                 Accessible.name: "View links"
+                // Outlined: the stock button's filled face would hide the light label.
+                background: Rectangle {
+                    radius: 12
+                    color: viewLinks.down ? Theme.settingsDivider : "transparent"
+                    border.color: Theme.settingsSubtext
+                }
                 contentItem: Row {
                     spacing: 8
                     ProfileGlyph {

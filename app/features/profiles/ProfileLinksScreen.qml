@@ -216,12 +216,12 @@ Page {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "add_link"
                 size: 20
-                color: Theme.settingsText
+                color: Theme.textOnPrimary
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Add link"
-                color: Theme.settingsText
+                color: Theme.textOnPrimary
                 font.weight: Font.DemiBold
             }
         }

@@ -56,6 +56,12 @@ Page {
     }
 
     StackView.onActivated: _pageClosed()
+    // A page that covered this one (the inbox, the wizard) may have changed the counts: a request
+    // accepted, a community created. Read them again when this shows again.
+    onVisibleChanged: {
+        if (visible)
+            settings.loadCounts();
+    }
 
     function _openFollowList(showFollowing: bool) {
         if (settings.profileId === "")

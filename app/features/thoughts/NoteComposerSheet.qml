@@ -148,7 +148,7 @@ Popup {
                     height: 28
                     Accessible.name: "Remove media"
                     onClicked: sheet.state.clearMedia()
-                    contentItem: ThoughtsIcon { name: "close"; size: 16; color: Theme.textOnSurface }
+                    contentItem: ThoughtsIcon { name: "close"; size: 16; color: Theme.textOnPrimary }
                 }
 
                 Item {
