@@ -159,10 +159,10 @@ private Q_SLOTS:
         QQuickItem* view = nullptr;
         QTRY_VERIFY((view = scene.item(u"momentFileView"_s)));
         scene.click(view);
+        // The viewer's overlay belongs to the slide that opened it.
         QObject* body = nullptr;
-        QTRY_VERIFY(
-            (body = scene.window().contentItem()->findChild<QObject*>(u"fileViewerBody"_s)));
-        QTRY_VERIFY(scene.window().contentItem()->findChild<QObject*>(u"fileViewerTitle"_s));
+        QTRY_VERIFY((body = scene.root()->findChild<QObject*>(u"fileViewerBody"_s)));
+        QTRY_VERIFY(scene.root()->findChild<QObject*>(u"fileViewerTitle"_s));
         QCOMPARE(server.requests().size(), 1);
         QCOMPARE(server.requests().first().url.path(), u"/notes.txt"_s);
         QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
