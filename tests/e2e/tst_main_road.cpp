@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+#include <QtQuickTest/quicktest.h>
 #include <cmath>
 #include <functional>
 
@@ -248,14 +249,24 @@ private:
 
     void typeInto(QQuickItem* field, const QString& text)
     {
-        // A field on a page still sliding in is not where the click lands.
+        // A field on a page still sliding in, or in a column not laid out again yet, is not
+        // where the click lands. (A page that lays out on every frame never settles: then the
+        // wait ends by its timeout and the click goes ahead.)
         STEP(waitStill(field));
+        QQuickTest::qWaitForPolish(window());
         STEP(click(field));
-        QTRY_VERIFY2(
-            field->hasActiveFocus(),
-            qPrintable(field->objectName() + u" has no focus; it is with "_s +
-                       (window()->activeFocusItem() ? window()->activeFocusItem()->objectName()
-                                                    : u"nothing"_s)));
+        const auto placeOf = [](QQuickItem* item) {
+            const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            return u"%1 at %2,%3 %4x%5"_s.arg(item->objectName())
+                .arg(box.x())
+                .arg(box.y())
+                .arg(box.width())
+                .arg(box.height());
+        };
+        QTRY_VERIFY2(field->hasActiveFocus(),
+                     qPrintable(placeOf(field) + u" has no focus; it is with "_s +
+                                (window()->activeFocusItem() ? placeOf(window()->activeFocusItem())
+                                                             : u"nothing"_s)));
         typeKeys(text);
         QTRY_COMPARE(field->property("text").toString(), text);
     }
@@ -2311,6 +2322,8 @@ private Q_SLOTS:
         STEP(click(shown(u"textDropBrush"_s)));
         QTRY_VERIFY(canvas->drawMode());
         QQuickItem* area = shown(u"textDropCanvas"_s);
+        // The editor slides in: the stroke starts where the canvas rests.
+        STEP(waitStill(area));
         const QPointF top = area->mapToScene(QPointF(0, 0));
         const qreal y = std::clamp(rowY, top.y() + 150, top.y() + area->height() - 80);
         const QPoint from(int(top.x() + 30), int(y));
