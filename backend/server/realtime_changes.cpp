@@ -90,7 +90,7 @@ bool Change::visibleTo(const QString& role, const QString& identity) const
         return true;
     if (!(role == "authenticated"_L1 ? authenticatedMaySelect : anonMaySelect))
         return false;
-    return !rowSecurity || type == "DELETE"_L1 || visibleIdentities.contains(identity);
+    return !rowSecurity || visibleIdentities.contains(identity);
 }
 
 const QJsonObject& Change::dataFor(const QString& role) const
@@ -236,13 +236,12 @@ void ChangeFeed::fetch(const QList<qint64>& candidates)
     }
 }
 
-// A change to a row under row-level security is checked for the subscribers it would reach
-// (their bindings match it) before delivery. Changes are delivered in order: one waiting for its
-// check holds back those read after it.
+// A change to a row under row-level security, a delete too, is checked for the subscribers it
+// would reach (their bindings match it) before delivery. Changes are delivered in order: one
+// waiting for its check holds back those read after it.
 void ChangeFeed::checkAndDeliver(const QString& outboxId, Change change)
 {
-    const bool needsCheck = change.rowSecurity && change.type != "DELETE"_L1;
-    const QStringList identities = needsCheck ? m_identities(change) : QStringList();
+    const QStringList identities = change.rowSecurity ? m_identities(change) : QStringList();
     const quint64 serial = m_nextPendingSerial++;
     m_pending.push_back(Pending{serial, std::move(change), identities.isEmpty()});
     if (identities.isEmpty()) {

@@ -32,7 +32,7 @@ struct Change
     bool anonMaySelect = false;
     bool authenticatedMaySelect = false;
     // Row-level security: subscribers other than the service role get restrictedData (the
-    // old record cut to the primary key) and, for inserts and updates, only when visible.
+    // old record cut to the primary key), and only when the row is visible to them.
     bool rowSecurity = false;
     QJsonObject restrictedData;
     QSet<QString> visibleIdentities;

@@ -1,6 +1,6 @@
 #include "realtime_server.h"
 
-#include "jwt.h"
+#include "realtime_access.h"
 #include "realtime_changes.h"
 #include "realtime_pg.h"
 #include "realtime_protocol.h"
@@ -25,11 +25,13 @@ using namespace Qt::StringLiterals;
 using realtime::Binding;
 using realtime::Change;
 using realtime::Frame;
+using realtime::kTopicPrefix;
 using realtime::Serializer;
+using realtime::Token;
+using realtime::verifyToken;
 
 namespace {
 
-constexpr auto kTopicPrefix = "realtime:"_L1;
 constexpr auto kNotifyChannel = "local_realtime_outbox"_L1;
 // Sockets that do not answer a close frame are cut after this.
 constexpr int kCloseGraceMs = 2000;
@@ -67,6 +69,7 @@ struct Channel
     QJsonValue joinRef;
     QString role;
     QString identity;        // role and claims, as sent to local_realtime.row_visibility
+    QJsonObject claims;      // of its token, for checking the topic again
     quint64 tokenPushes = 0; // access_token pushes so far; only the latest one takes effect
     bool broadcastSelf = false;
     bool broadcastAck = false;
@@ -103,46 +106,6 @@ struct Connection
         return true;
     }
 };
-
-struct Token
-{
-    QString role;
-    qint64 expiresAt = 0;
-    QJsonObject claims;
-
-    // What row-level security sees of the subscriber: the role and the claims that name the
-    // user. Claims of one token (expiry, session, issue time) are left out, so that every
-    // socket of one user shares one row check.
-    QString identity() const
-    {
-        QJsonObject user;
-        for (const auto name : {"role"_L1, "sub"_L1, "email"_L1}) {
-            if (claims.contains(name))
-                user.insert(name, claims.value(name));
-        }
-        return QString::fromUtf8(QJsonDocument(QJsonObject{{"role"_L1, role}, {"claims"_L1, user}})
-                                     .toJson(QJsonDocument::Compact));
-    }
-};
-
-std::optional<Token> verifyToken(const QString& token, const QByteArray& secret, QString* error)
-{
-    QString reason;
-    const QByteArray utf8 = token.toUtf8();
-    const std::optional<QJsonObject> claims = jwt::verifyHs256(utf8, secret, &reason);
-    if (!claims) {
-        *error = u"Invalid token: "_s + reason;
-        return std::nullopt;
-    }
-    Token result{claims->value("role"_L1).toString(u"anon"_s),
-                 qint64(claims->value("exp"_L1).toDouble()), *claims};
-    if (result.role != "anon"_L1 && result.role != "authenticated"_L1 &&
-        result.role != "service_role"_L1) {
-        *error = u"Invalid token: unknown role"_s;
-        return std::nullopt;
-    }
-    return result;
-}
 
 QJsonObject presenceEntry(const QString& key, const QJsonObject& meta)
 {
@@ -553,6 +516,7 @@ struct RealtimeServer::Private
         channel->joinRef = frame.joinRef;
         channel->role = token.role;
         channel->identity = token.identity();
+        channel->claims = token.claims;
         const QJsonObject broadcastConfig = config.value("broadcast"_L1).toObject();
         channel->broadcastSelf = broadcastConfig.value("self"_L1).toBool();
         channel->broadcastAck = broadcastConfig.value("ack"_L1).toBool();
@@ -784,8 +748,34 @@ struct RealtimeServer::Private
             }
             channel->role = token.role;
             channel->identity = token.identity();
+            channel->claims = token.claims;
             armTokenExpiry(channel, token.expiresAt);
         });
+    }
+
+    // The subscribers of the topics a change may have taken from them are checked again; those
+    // refused are told so and their channel closes, as when a new token is refused.
+    void recheckAccess(const Change& change)
+    {
+        for (const QString& topic : realtime::topicsLosingAccess(change)) {
+            for (const Channel* channel : topics.value(topic)) {
+                const quint64 serial = channel->serial;
+                const quint64 push = channel->tokenPushes;
+                authorize(Token{channel->role, 0, channel->claims}, topic,
+                          [this, serial, push](const QString& error) {
+                              Channel* channel = channels.value(serial);
+                              // A newer token is being checked; its answer decides.
+                              if (!channel || channel->tokenPushes != push || error.isEmpty())
+                                  return;
+                              // A failed lookup is no answer: the channel stays.
+                              if (error.startsWith(u"Unable to check"_s)) {
+                                  qWarning().noquote() << "[Realtime]" << error;
+                                  return;
+                              }
+                              shutDownChannel(channel, error);
+                          });
+            }
+        }
     }
 
     // The identities that row-level security is checked for: those of the subscribers (but
@@ -857,7 +847,10 @@ bool RealtimeServer::start(QString* error)
     d->pg = std::make_unique<realtime::PgListener>(d->options.pgConnInfo, kNotifyChannel);
     d->feed = std::make_unique<realtime::ChangeFeed>(
         d->pg.get(), [this](const Change& change) { return d->subscriberIdentities(change); },
-        [this](const Change& change) { d->deliver(change); });
+        [this](const Change& change) {
+            d->deliver(change);
+            d->recheckAccess(change);
+        });
     if (!d->pg->open(error))
         return false;
     d->feed->start();

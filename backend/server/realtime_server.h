@@ -10,9 +10,11 @@ class QWebSocket;
 // The realtime endpoint: Phoenix channels over websocket (serializers 1.0.0 and 2.0.0) with
 // broadcast, presence and postgres_changes fed by the change outbox of 0900_realtime.sql.
 // Changes reach a subscriber when its role may SELECT the table and, on tables with row-level
-// security, the row (checked per subscriber with its own claims, 0910_realtime_rls.sql). After
-// the database connection is lost and comes back, changes committed meanwhile are read from the
-// outbox, so none is missed.
+// security, the row, a deleted one as it was (checked per subscriber with its own claims,
+// 1210_realtime_delete_checks.sql). A change that may end someone's access to a topic (a
+// membership, a community's privacy or owner, a mini chat) has the topic's subscribers checked
+// again; those refused are closed. After the database connection is lost and comes back,
+// changes committed meanwhile are read from the outbox, so none is missed.
 class RealtimeServer : public QObject
 {
     Q_OBJECT

@@ -460,15 +460,15 @@ void RealtimeTest::deliveryFollowsRowSecurity()
     QVERIFY(anon->staysQuiet(isChange, 200));
     QVERIFY(other->staysQuiet(isChange, 0));
 
-    // Deleted rows cannot be checked: everyone who may read the table learns the key only.
+    // A deleted row is checked against the read policies as it was: its reader learns the key.
     QCOMPARE(m_db.exec(u"DELETE FROM public.%1"_s.arg(m_private)), QString());
-    for (PhoenixSocket* socket : {anon.get(), owner.get(), other.get()}) {
-        const auto deleted = socket->take(isChange);
-        QVERIFY(deleted);
-        QCOMPARE(data(deleted)[u"type"_s], u"DELETE"_s);
-        QCOMPARE(data(deleted)[u"old_record"_s].toObject(), key);
-    }
+    const auto deleted = owner->take(isChange);
+    QVERIFY(deleted);
+    QCOMPARE(data(deleted)[u"type"_s], u"DELETE"_s);
+    QCOMPARE(data(deleted)[u"old_record"_s].toObject(), key);
     QVERIFY(service->take(isChange));
+    QVERIFY(anon->staysQuiet(isChange, 200));
+    QVERIFY(other->staysQuiet(isChange, 0));
 }
 
 void RealtimeTest::broadcastRelay_data()

@@ -4,6 +4,7 @@
 #include "realtime_test_support.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUuid>
 #include <memory>
@@ -21,6 +22,16 @@ QString fresh()
 QString status(const QJsonObject& reply)
 {
     return reply[u"payload"_s][u"status"_s].toString();
+}
+
+bool isChange(const QJsonObject& frame)
+{
+    return frame[u"event"_s] == u"postgres_changes"_s;
+}
+
+bool isClose(const QJsonObject& frame)
+{
+    return frame[u"event"_s] == u"phx_close"_s || frame[u"event"_s] == u"system"_s;
 }
 
 } // namespace
@@ -51,6 +62,10 @@ private Q_SLOTS:
     void joinFollowsReadAccess();
     void refusedSocketCannotBroadcastToMembers();
     void tokenChangeRechecksTheTopic();
+    void rowEventsFollowReadAccess_data();
+    void rowEventsFollowReadAccess();
+    void lostAccessClosesTheChannel_data();
+    void lostAccessClosesTheChannel();
 };
 
 void RealtimeTopicsTest::initTestCase()
@@ -200,6 +215,148 @@ void RealtimeTopicsTest::tokenChangeRechecksTheTopic()
     QVERIFY(system);
     QVERIFY((*system)[u"payload"_s][u"message"_s].toString().startsWith(u"Unauthorized"_s));
     QVERIFY(socket->takeEvent(name, u"phx_close"_s));
+}
+
+void RealtimeTopicsTest::rowEventsFollowReadAccess_data()
+{
+    QTest::addColumn<bool>("strict");
+    QTest::addColumn<QString>("as");
+    QTest::addColumn<bool>("hears");
+    QTest::newRow("trust, anon") << false << u"anon"_s << true;
+    QTest::newRow("trust, signed-in outsider") << false << u"ava"_s << false;
+    QTest::newRow("trust, member") << false << u"ben"_s << true;
+    QTest::newRow("strict, anon") << true << u"anon"_s << false;
+    QTest::newRow("strict, signed-in outsider") << true << u"ava"_s << false;
+    QTest::newRow("strict, member") << true << u"ben"_s << true;
+}
+
+// A private community's message rows, inserted and deleted, reach those who may read them, on a
+// topic of no community (so that only the row checks decide).
+void RealtimeTopicsTest::rowEventsFollowReadAccess()
+{
+    QFETCH(bool, strict);
+    QFETCH(QString, as);
+    QFETCH(bool, hears);
+    const QString name = u"realtime:rows_"_s + fresh();
+    const QJsonObject config{
+        {u"postgres_changes"_s,
+         QJsonArray{QJsonObject{{u"event"_s, u"*"_s},
+                                {u"schema"_s, u"public"_s},
+                                {u"table"_s, u"community_messages"_s},
+                                {u"filter"_s, QString(u"community_id=eq."_s + m_private)}}}}};
+    auto socket = connect(strict, as);
+    QVERIFY(socket);
+    QCOMPARE(status(socket->join(name, config, tokenFor(as))), u"ok"_s);
+    QVERIFY(socket->takeEvent(name, u"system"_s));
+    const QString message = fresh();
+    // An insert is checked against the live row: each change is awaited before the next.
+    const auto heard = [&](const QString& type) {
+        if (!hears)
+            return socket->staysQuiet(isChange, 500);
+        const auto change = socket->take(isChange);
+        return change && (*change)[u"payload"_s][u"data"_s][u"type"_s].toString() == type;
+    };
+    QCOMPARE(m_db.exec(u"INSERT INTO public.community_messages (id, community_id, sender_id, "
+                       "message_text) VALUES ($1, $2, $3, 'secret')"_s,
+                       {message, m_private, m_cat}),
+             QString());
+    QVERIFY(heard(u"INSERT"_s));
+    QCOMPARE(m_db.exec(u"DELETE FROM public.community_messages WHERE id = $1"_s, {message}),
+             QString());
+    QVERIFY(heard(u"DELETE"_s));
+}
+
+void RealtimeTopicsTest::lostAccessClosesTheChannel_data()
+{
+    // The change names the community (owned by cat; ben and ava active members), a chat of ava
+    // and cat, and ben.
+    QTest::addColumn<bool>("strict");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("keeper"); // one who keeps access and the channel
+    const QString left = u"UPDATE public.community_members SET status = 'left' "
+                         "WHERE community_id = '{community}' AND user_id = '{ben}'"_s;
+    const QString removed =
+        u"DELETE FROM public.community_members WHERE community_id = '{community}' AND user_id = '{ben}'"_s;
+    const QString banned =
+        u"UPDATE public.community_members SET status = 'banned', "
+        "is_banned = true WHERE community_id = '{community}' AND user_id = '{ben}'"_s;
+    QTest::newRow("member leaves")
+        << true << false << u"ben"_s << u"messages"_s << left << u"ava"_s;
+    QTest::newRow("member leaves, typing")
+        << true << false << u"ben"_s << u"typing"_s << left << u"ava"_s;
+    QTest::newRow("member removed")
+        << true << false << u"ben"_s << u"messages"_s << removed << u"ava"_s;
+    QTest::newRow("member removed, trust mode")
+        << false << false << u"ben"_s << u"messages"_s << removed << u"ava"_s;
+    QTest::newRow("member banned")
+        << true << false << u"ben"_s << u"messages"_s << banned << u"ava"_s;
+    QTest::newRow("community becomes private")
+        << true << true << u"anon"_s << u"messages"_s
+        << u"UPDATE public.communities SET is_public = false WHERE id = '{community}'"_s
+        << u"ben"_s;
+    QTest::newRow("owner changes")
+        << true << false << u"cat"_s << u"messages"_s
+        << u"UPDATE public.communities SET owner_id = '{ben}' WHERE id = '{community}'"_s
+        << u"ava"_s;
+    QTest::newRow("community deleted")
+        << true << false << u"ben"_s << u"messages"_s
+        << u"DELETE FROM public.communities WHERE id = '{community}'"_s << QString();
+    QTest::newRow("mini chat deleted")
+        << true << false << u"ava"_s << u"chat"_s
+        << u"DELETE FROM public.mini_chats WHERE id = '{chat}'"_s << QString();
+}
+
+// A subscriber whose access to a topic ends is told so and its channel closes; the others stay.
+void RealtimeTopicsTest::lostAccessClosesTheChannel()
+{
+    QFETCH(bool, strict);
+    QFETCH(bool, open);
+    QFETCH(QString, who);
+    QFETCH(QString, topic);
+    QFETCH(QString, change);
+    QFETCH(QString, keeper);
+    const QString community = fresh();
+    const QString chat = fresh();
+    const auto cleanup = qScopeGuard([&] {
+        m_db.exec(u"DELETE FROM public.mini_chats WHERE id = $1"_s, {chat});
+        m_db.exec(u"DELETE FROM public.communities WHERE id = $1"_s, {community});
+    });
+    for (const QString& sql :
+         {u"INSERT INTO public.communities (id, owner_id, name, slug, is_public) VALUES "
+          "('%1', '%2', 'Losing', '%1', %3)"_s.arg(community, m_cat, open ? u"true"_s : u"false"_s),
+          u"INSERT INTO public.community_members (community_id, user_id, role, status) VALUES "
+          "('%1', '%2', 'member', 'active'), ('%1', '%3', 'member', 'active')"_s.arg(community,
+                                                                                     m_ben, m_ava),
+          u"INSERT INTO public.mini_chats (id, participant_low, participant_high) VALUES "
+          "('%1', '%2', '%3')"_s.arg(chat, qMin(m_ava, m_cat), qMax(m_ava, m_cat))})
+        QCOMPARE(m_db.exec(sql), QString());
+    const QString name = topic == u"chat"_s     ? u"realtime:mini_chat_"_s + chat
+                         : topic == u"typing"_s ? u"realtime:typing:community_"_s + community
+                                                : u"realtime:community_messages_"_s + community;
+    auto losing = connect(strict, who);
+    QVERIFY(losing);
+    QCOMPARE(status(losing->join(name, {}, tokenFor(who))), u"ok"_s);
+    std::unique_ptr<PhoenixSocket> keeping;
+    if (!keeper.isEmpty()) {
+        keeping = connect(strict, keeper);
+        QVERIFY(keeping);
+        QCOMPARE(status(keeping->join(name, {}, tokenFor(keeper))), u"ok"_s);
+    }
+
+    QCOMPARE(m_db.exec(QString(change)
+                           .replace(u"{community}"_s, community)
+                           .replace(u"{chat}"_s, chat)
+                           .replace(u"{ben}"_s, m_ben)),
+             QString());
+    const auto system = losing->takeEvent(name, u"system"_s);
+    QVERIFY(system);
+    QVERIFY((*system)[u"payload"_s][u"message"_s].toString().startsWith(u"Unauthorized"_s));
+    QVERIFY(losing->takeEvent(name, u"phx_close"_s));
+    if (keeping)
+        QVERIFY(keeping->staysQuiet(isClose, 300));
 }
 
 QTEST_GUILESS_MAIN(RealtimeTopicsTest)
