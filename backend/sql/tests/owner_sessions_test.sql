@@ -173,6 +173,25 @@ WHERE m.mode = 'on' OR c.who IS NOT NULL;
 SELECT pg_temp.expect('still unverified',
   (SELECT is_verified::text FROM public.profiles WHERE id = pg_temp.v('ann')), 'false');
 
+-- A community's verification mark is the backend's too: refused to its owner's session, to anon,
+-- and to an owner creating a community, in both modes.
+SELECT pg_temp.expect(format('%s as %s, trust=%s', c.what, coalesce(c.who, 'anon'), m.mode),
+                      pg_temp.as_caller(CASE WHEN c.who IS NULL THEN NULL ELSE pg_temp.v(c.who) END,
+                                        format(c.stmt, pg_temp.v('club'), pg_temp.v('own')),
+                                        m.mode),
+                      '42501')
+FROM (VALUES ('on'), ('off')) AS m(mode)
+CROSS JOIN (VALUES
+  ('verifies the community', 'own', 'UPDATE public.communities SET is_verified = true WHERE id = %L'),
+  ('creates a verified community', 'own',
+   'INSERT INTO public.communities (id, owner_id, name, is_verified) VALUES (gen_random_uuid()::text || %L, %L, ''Fake'', true)'),
+  ('anon verifies the community', NULL,
+   'UPDATE public.communities SET is_verified = true WHERE id = %L')
+) AS c(what, who, stmt)
+WHERE m.mode = 'on' OR c.who IS NOT NULL;
+SELECT pg_temp.expect('community still unverified',
+  (SELECT is_verified::text FROM public.communities WHERE id = pg_temp.v('club')), 'false');
+
 -- With a session every procedure acts for the session's ids, not for an id it names (mal names
 -- the community's owner); state stays as it was.
 SET LOCAL app.trust_client_ids = 'on';
