@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # scripts/localbackend up keeps a DIR's port across down and up (and --reset), so that a client
-# left running reconnects; it takes a free port when that one is taken, and --port sets it.
+# left running reconnects; it takes a free port when that one is taken, and --port sets it. The
+# gateway ends on SIGTERM, and up tells a gateway that has exited from a running one.
 #   localbackend_port_test.sh WORK_DIR   (KORVANTIS_LOCALBACKEND_BIN names the gateway)
 set -euo pipefail
 
@@ -30,6 +31,9 @@ check() { # name expected actual
     echo "FAIL: $1: expected $2, got $3"
     failures=$((failures + 1))
   fi
+}
+alive() { # pid: the process exists and has not exited (a zombie has)
+  kill -0 "$1" 2>/dev/null && [ "$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1)" != Z ]
 }
 listening() { # port: whether anything accepts connections there
   (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && echo yes || echo no
@@ -64,6 +68,29 @@ check "the new port is remembered" "$moved" "$(port_of "$a")"
 bash "$script" down "$a"
 bash "$script" up "$a" --port 0 >/dev/null
 check "--port 0 takes a free port" yes "$([ "$(port_of "$a")" != "$first" ] && echo yes || echo no)"
+
+# SIGTERM ends the gateway by itself, without the SIGKILL that down falls back on.
+pid=$(cat "$a/gateway.pid")
+kill -TERM "$pid"
+gone=no
+for _ in $(seq 10); do
+  alive "$pid" || { gone=yes; break; }
+  sleep 0.1
+done
+check "SIGTERM ends the gateway within a second" yes "$gone"
+
+# A gateway that has exited but was not reaped keeps its pid as a zombie: up starts a new one
+# rather than taking it for a running one.
+bash -c 'sleep 0 & echo $! >"$1"; exec sleep 30' _ "$work/zombie.pid" &
+holder=$!
+for _ in $(seq 50); do
+  [ -s "$work/zombie.pid" ] && [ "$(sed 's/.*) //' "/proc/$(cat "$work/zombie.pid")/stat" | cut -c1)" = Z ] && break
+  sleep 0.1
+done
+cp "$work/zombie.pid" "$a/gateway.pid"
+bash "$script" up "$a" >/dev/null
+check "up over an exited gateway starts one" yes "$(listening "$(port_of "$a")")"
+kill "$holder"
 
 echo "$passes passed, $failures failed"
 [ "$failures" = 0 ]
