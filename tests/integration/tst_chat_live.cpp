@@ -117,18 +117,40 @@ private Q_SLOTS:
         QCOMPARE(tracker.activeCommunityId(), std::nullopt);
     }
 
+    void membershipChangesReachTheOpenChat_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::newRow("open community") << true;
+        // There the backend also closes the removed member's channel, refusing it from then on.
+        QTest::newRow("private community") << false;
+    }
+
     // A member's open chat hears the writes of others as they land: a new member raises the
     // header's count, a mute takes the right to send, and a removal ends the chat, its channel
     // left rather than joined again and again.
     void membershipChangesReachTheOpenChat()
     {
+        QFETCH(bool, open);
+        QString community = m_community;
+        if (!open) {
+            community = m_backend->sqlOrWarn(
+                u"INSERT INTO public.communities (owner_id, name, slug, is_public) VALUES ('%1', "
+                "'Closed chat', 'closed-%2', false) RETURNING id"_s.arg(m_owner,
+                                                                        test::uniqueSuffix()));
+            QVERIFY(!community.isEmpty());
+            QVERIFY(!m_backend
+                         ->sqlOrWarn(u"INSERT INTO public.community_members (community_id, "
+                                     "user_id, role) VALUES ('%1', '%2', 'owner'); SELECT 1"_s.arg(
+                                         community, m_owner))
+                         .isEmpty());
+        }
         auto client = m_backend->makeClient();
         const QString member = m_backend->signInNewUser(*client);
         QVERIFY(!member.isEmpty());
         const QString other = m_backend->createProfileOrWarn();
         // {c} the community, {m} the member, {o} the other profile.
         const auto sql = [&](QString statement) {
-            statement.replace(u"{c}"_s, m_community)
+            statement.replace(u"{c}"_s, community)
                 .replace(u"{m}"_s, member)
                 .replace(u"{o}"_s, other);
             m_backend->sqlOrWarn(statement + u"; SELECT 1"_s);
@@ -137,7 +159,7 @@ private Q_SLOTS:
             "public.community_members (community_id, user_id, role, status) VALUES ('{c}', "
             "'{m}', 'member', 'active')"_s);
         CommunityMessagesScreenState screen;
-        screen.setProperty("communityId", m_community);
+        screen.setProperty("communityId", community);
         screen.setProperty("communitySlug", u"chat"_s);
         screen.setProperty("profileId", member);
         screen.setServices(ServicesContext(client.get(), m_store.get()));
