@@ -120,44 +120,45 @@ private Q_SLOTS:
     void membershipChangesReachTheOpenChat_data()
     {
         QTest::addColumn<bool>("open");
-        QTest::newRow("open community") << true;
-        // There the backend also closes the removed member's channel, refusing it from then on.
-        QTest::newRow("private community") << false;
+        // The member's row at the end: deleted (empty), or kept with this status.
+        QTest::addColumn<QString>("status");
+        QTest::newRow("removed from an open community") << true << QString();
+        // Where the community is private the backend also closes the channel of one who is no
+        // longer an active member, refusing it from then on.
+        QTest::newRow("removed from a private community") << false << QString();
+        QTest::newRow("banned in a private community") << false << u"banned"_s;
+        QTest::newRow("left an open community") << true << u"left"_s;
+        QTest::newRow("left a private community") << false << u"left"_s;
     }
 
     // A member's open chat hears the writes of others as they land: a new member raises the
-    // header's count, a mute takes the right to send, and a removal ends the chat, its channel
-    // left rather than joined again and again.
+    // header's count, a mute takes the right to send, and the end of the membership ends the
+    // chat once, or shows the left-community view, its refused channel left rather than joined
+    // again and again.
     void membershipChangesReachTheOpenChat()
     {
         QFETCH(bool, open);
-        QString community = m_community;
-        if (!open) {
-            community = m_backend->sqlOrWarn(
-                u"INSERT INTO public.communities (owner_id, name, slug, is_public) VALUES ('%1', "
-                "'Closed chat', 'closed-%2', false) RETURNING id"_s.arg(m_owner,
-                                                                        test::uniqueSuffix()));
-            QVERIFY(!community.isEmpty());
-            QVERIFY(!m_backend
-                         ->sqlOrWarn(u"INSERT INTO public.community_members (community_id, "
-                                     "user_id, role) VALUES ('%1', '%2', 'owner'); SELECT 1"_s.arg(
-                                         community, m_owner))
-                         .isEmpty());
-        }
+        QFETCH(QString, status);
+        const QString community = m_backend->sqlOrWarn(
+            u"INSERT INTO public.communities (owner_id, name, slug, is_public) VALUES ('%1', "
+            "'Live chat', 'live-%2', %3) RETURNING id"_s.arg(m_owner, test::uniqueSuffix(),
+                                                             open ? u"true"_s : u"false"_s));
+        QVERIFY(!community.isEmpty());
         auto client = m_backend->makeClient();
         const QString member = m_backend->signInNewUser(*client);
         QVERIFY(!member.isEmpty());
         const QString other = m_backend->createProfileOrWarn();
-        // {c} the community, {m} the member, {o} the other profile.
+        // {c} the community, {m} the member, {o} the other profile, {s} the final status.
         const auto sql = [&](QString statement) {
             statement.replace(u"{c}"_s, community)
                 .replace(u"{m}"_s, member)
-                .replace(u"{o}"_s, other);
+                .replace(u"{o}"_s, other)
+                .replace(u"{s}"_s, status);
             m_backend->sqlOrWarn(statement + u"; SELECT 1"_s);
         };
         sql(u"INSERT INTO public.profiles (id) VALUES ('{m}'); INSERT INTO "
-            "public.community_members (community_id, user_id, role, status) VALUES ('{c}', "
-            "'{m}', 'member', 'active')"_s);
+            "public.community_members (community_id, user_id, role, status) VALUES ('{c}', '%1', "
+            "'owner', 'active'), ('{c}', '{m}', 'member', 'active')"_s.arg(m_owner));
         CommunityMessagesScreenState screen;
         screen.setProperty("communityId", community);
         screen.setProperty("communitySlug", u"chat"_s);
@@ -168,6 +169,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(screen.permission()->canSendMessages(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(screen.realtime()->isJoined(), 10000);
         QTRY_COMPARE(screen.subtitle(), u"chat • 2 members"_s);
+        QSignalSpy statuses(screen.realtime(), &ChatRealtime::statusChanged);
 
         sql(u"INSERT INTO public.community_members (community_id, user_id, role, status) VALUES "
             "('{c}', '{o}', 'member', 'active')"_s);
@@ -179,11 +181,34 @@ private Q_SLOTS:
                  QVariant(u"Muted by admin"_s));
         QCOMPARE(closed.size(), 0);
 
-        sql(u"DELETE FROM public.community_members WHERE community_id = '{c}' AND user_id IN "
-            "('{m}', '{o}')"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 1, 5000);
-        QCOMPARE(closed.at(0).at(0).toString(), u"You were removed from this community."_s);
-        QVERIFY(!screen.realtime()->isJoined());
+        if (status.isEmpty())
+            sql(u"DELETE FROM public.community_members WHERE community_id = '{c}' AND user_id IN "
+                "('{m}', '{o}')"_s);
+        else
+            sql(u"UPDATE public.community_members SET status = '{s}' WHERE community_id = '{c}' "
+                "AND user_id = '{m}'"_s);
+        const auto lastStatus = [&statuses] {
+            return statuses.isEmpty() ? QString() : statuses.last().at(0).toString();
+        };
+        if (status == u"left"_s) {
+            QTRY_VERIFY_WITH_TIMEOUT(screen.permission()->hasLeftCommunity(), 5000);
+            // An open community stays readable: its channel stays. A private one refuses it, and
+            // it is left.
+            if (open)
+                QVERIFY(screen.realtime()->isJoined());
+            else
+                QTRY_COMPARE_WITH_TIMEOUT(lastStatus(), u"CLOSED"_s, 5000);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 1, 5000);
+            QCOMPARE(closed.at(0).at(0).toString(), u"You were removed from this community."_s);
+            QCOMPARE(lastStatus(), u"CLOSED"_s);
+        }
+        // Past the first retry's delay: no join was tried again, and the chat ended once.
+        const qsizetype heard = statuses.size();
+        QTest::qWait(1500);
+        QCOMPARE(statuses.size(), heard);
+        QCOMPARE(closed.size(), status == u"left"_s ? 0 : 1);
+        QCOMPARE(screen.realtime()->isJoined(), open && status == u"left"_s);
     }
 
     // A row another client inserts reaches the timeline through the periodic sync.

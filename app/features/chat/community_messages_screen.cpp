@@ -384,14 +384,33 @@ void CommunityMessagesScreenState::onPermissionChecked()
     if (result.outcome != chat::SendOutcome::Privileged &&
         result.outcome != chat::SendOutcome::Member)
         return; // undecided: nothing to conclude from
-    if (result.privileged || result.memberRow) {
+    if (result.privileged || result.memberActive) {
         m_wasMember = true;
+        m_accessRefused = false; // that refusal was not about the membership
         return;
     }
-    // No row under any of this account's ids: it was removed (or never was one and the backend
-    // refuses it the channel). The chat ends here rather than retrying the refused channel.
-    if ((!m_wasMember && !m_accessRefused) || !m_permission->membersRead())
+    if (result.memberRow) {
+        m_wasMember = true;
+        // A row kept after leaving or a ban: while the backend still lets this account read the
+        // community, the chat stays with its blocked face. Once it refuses the channel, the
+        // channel is not joined again: one who left keeps the left-community view, anyone else
+        // is out.
+        if (!m_accessRefused)
+            return;
+        if (result.hasLeftCommunity) {
+            qCInfo(lcChat).noquote()
+                << "[CommunityMessages] left" << m_communityId << "and refused its channel";
+            m_realtime->close();
+            m_typing->close();
+            m_accessRefused = false; // answered: no channel is left to refuse
+            return;
+        }
+    } else if ((!m_wasMember && !m_accessRefused) || !m_permission->membersRead()) {
+        // No row under any of this account's ids: it was removed (or never was one and the
+        // backend refuses it the channel), unless the rows could not be read.
         return;
+    }
+    // The chat ends here rather than retrying the refused channel.
     qCInfo(lcChat).noquote() << "[CommunityMessages] no longer a member of" << m_communityId;
     close();
     Q_EMIT communityClosed(u"You were removed from this community."_s);

@@ -184,6 +184,9 @@ PermissionResult decideSendPermission(const PermissionInputs& inputs)
                                         result.myRole == u"admin"_s));
     result.memeAutoplayEnabled = !isBoolFalse(member.value(u"meme_autoplay_enabled"_s));
     result.onlyAdminsCanSend = onlyAdmins;
+    const QVariant status = member.value(u"status"_s);
+    result.memberActive =
+        result.memberRow && (status.isNull() || textOf(status).toLower() == u"active"_s);
 
     if (result.privileged) {
         result.outcome = SendOutcome::Privileged;
@@ -194,13 +197,10 @@ PermissionResult decideSendPermission(const PermissionInputs& inputs)
         return finish();
     }
     result.outcome = SendOutcome::Member;
-    const QVariant status = member.value(u"status"_s);
-    const bool memberActive =
-        result.memberRow && (status.isNull() || textOf(status).toLower() == u"active"_s);
     result.isMutedByAdmin = isMuted;
     result.hasLeftCommunity = hasLeft;
-    result.canSendMessages =
-        result.chatEnabled && !hasLeft && !onlyAdmins && membersCanSend && memberActive && !isMuted;
+    result.canSendMessages = result.chatEnabled && !hasLeft && !onlyAdmins && membersCanSend &&
+                             result.memberActive && !isMuted;
     result.canSendDrops = result.canSendMessages && dropsAllowed;
     if (!result.canSendMessages) {
         result.diagnostic =

@@ -55,6 +55,8 @@ struct PermissionResult
     bool chatEnabled = true;
     bool privileged = false;
     std::optional<QVariantMap> memberRow;
+    // The member row's status is active (or missing); false without a row.
+    bool memberActive = false;
 };
 
 PermissionResult decideSendPermission(const PermissionInputs& inputs);
