@@ -3625,9 +3625,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, screen);
         QFETCH(int, width);
-        // Its rows do not settle yet: a chat tab's card areas and the video drop's sheet overlap
-        // other controls in some runs, and the video's controls do not show in others.
-        QSKIP("The overlap walk is not settled yet");
+        // Skipped while the backdrop rule (three times the size each way) takes a short card's
+        // save mark and the drop viewer's wide caption as covering what they sit on, and the
+        // viewer's close button reaches 5 px past the video it sits on.
+        QSKIP("A card's save mark and the drop viewer's caption and close button are taken as "
+              "covering what they sit on");
         const bool wide = width >= 768;
         const auto restore = qScopeGuard([&] {
             if (window())
@@ -3642,12 +3644,14 @@ private Q_SLOTS:
         const auto openChatHere = [&] {
             STEP(beHomeAs(m_username, m_profileId));
             window()->resize(width, wide ? 900 : 844);
+            QQuickItem* card = nullptr;
             if (!wide) {
+                QTRY_VERIFY((card = shown(u"communityCard_"_s + m_communityId)));
+                STEP(waitStill(card));
                 STEP(openChat());
                 return;
             }
             QTRY_VERIFY(shown(u"rightSide"_s));
-            QQuickItem* card = nullptr;
             QTRY_VERIFY((card = shown(u"communityCard_"_s + m_communityId)));
             STEP(waitStill(card));
             STEP(click(card));

@@ -81,9 +81,11 @@ private Q_SLOTS:
             "('%2', '%1', 'accepted'), ('%3', '%1', 'accepted'), ('%4', '%1', 'pending'), "
             "('%1', '%2', 'accepted');"
             "INSERT INTO public.communities (id, owner_id, name, slug, is_public) VALUES "
-            "('c1-%5', '%2', 'One', 'c1-%5', true), ('c2-%5', '%2', 'Two', 'c2-%5', true);"
+            "('c1-%5', '%2', 'One', 'c1-%5', true), ('c2-%5', '%2', 'Two', 'c2-%5', true), "
+            "('c3-%5', '%2', 'Three', 'c3-%5', true), ('c4-%5', '%2', 'Four', 'c4-%5', true);"
             "INSERT INTO public.community_members (community_id, user_id, role, status) VALUES "
-            "('c1-%5', '%1', 'member', 'active'), ('c2-%5', '%1', 'member', 'left');"
+            "('c1-%5', '%1', 'member', 'active'), ('c2-%5', '%1', 'member', 'left'), "
+            "('c3-%5', '%1', 'member', 'removed'), ('c4-%5', '%1', 'member', 'banned');"
             "INSERT INTO public.creator_partner_programs (creator_id, is_active, verified_badge) "
             "VALUES ('%1', true, true); SELECT 1"_s.arg(me, fan, other, pending, uniqueSuffix()));
 
@@ -99,8 +101,8 @@ private Q_SLOTS:
         QCOMPARE(state->avatarUrl(), QString()); // an empty profile_url shows no photo
         QVERIFY(state->isPrivate());             // what is stored, not what the map said
         QCOMPARE(state->bio(), u"  hello #there  "_s);
-        // Every membership row counts, the one left too.
-        QTRY_COMPARE_WITH_TIMEOUT(state->communitiesCount(), 2, 20000);
+        // Every membership row counts, whatever its state: active, left, removed and banned.
+        QTRY_COMPARE_WITH_TIMEOUT(state->communitiesCount(), 4, 20000);
         QCOMPARE(state->followersCount(), 2); // pending not counted
         QCOMPARE(state->followingCount(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(state->showPartnerBadge(), 20000);

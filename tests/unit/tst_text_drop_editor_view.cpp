@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTransform>
 #include <cmath>
 #include <memory>
 
@@ -21,12 +22,12 @@ using namespace korvantis;
 
 namespace {
 
-// Presses at from, moves in small steps to to, and releases there.
-void dragMouse(QQuickWindow& window, QPoint from, QPoint to)
+// Presses at from, moves in steps to to, and releases there.
+void dragMouse(QQuickWindow& window, QPoint from, QPoint to, int steps = 10)
 {
     QTest::mousePress(&window, Qt::LeftButton, {}, from);
-    for (int step = 1; step <= 10; ++step)
-        QTest::mouseMove(&window, from + (to - from) * step / 10, 5);
+    for (int step = 1; step <= steps; ++step)
+        QTest::mouseMove(&window, from + (to - from) * step / steps, 5);
     QTest::mouseRelease(&window, Qt::LeftButton, {}, to, 5);
 }
 
@@ -165,16 +166,95 @@ private Q_SLOTS:
         QCOMPARE(bounds.width(), canvas.width() - 40);
         const QRectF frame = bounds.adjusted(-8, -8, 8, 8);
         const QList<creation::EditorLayer> original = state->layers();
-        for (const QPointF& dot :
-             {frame.topLeft(), frame.topRight(), frame.bottomRight(), frame.bottomLeft()}) {
-            // Halfway towards the centre: the layer shrinks to half its size.
-            dragMouse(scene.window(), onCanvas(scene, dot),
-                      onCanvas(scene, dot + (bounds.center() - dot) / 2));
-            QCOMPARE(state->selectedIndex(), 0);
-            const double scale = state->layers().at(0).scale;
-            QVERIFY2(std::abs(scale - 0.5) < 0.03, qPrintable(QString::number(scale)));
-            state->setLayers(original);
+        const QPointF centre = bounds.center();
+        // Unturned, then turned a little as a corner drag leaves it: each dot is pressed where it
+        // is seen on the window, and a drag halfway towards the centre halves the layer.
+        for (const double rotation : {0.0, 0.25}) {
+            QList<creation::EditorLayer> layers = original;
+            layers[0].rotation = rotation;
+            const QTransform turn = QTransform()
+                                        .translate(centre.x(), centre.y())
+                                        .rotateRadians(rotation)
+                                        .translate(-centre.x(), -centre.y());
+            int pressed = 0;
+            for (const QPointF& corner :
+                 {frame.topLeft(), frame.topRight(), frame.bottomRight(), frame.bottomLeft()}) {
+                // Turned, two of the dots lie past the canvas's edges, where nobody reaches.
+                const QPointF dot = turn.map(corner);
+                if (!QRectF(QPointF(), canvas).contains(dot))
+                    continue;
+                ++pressed;
+                // A tap on its middle selects it and shows its dots.
+                state->setLayers(layers);
+                QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, onCanvas(scene, centre));
+                QCOMPARE(state->selectedIndex(), 0);
+                const QString where =
+                    u"rotation %1, dot at %2,%3"_s.arg(rotation).arg(dot.x()).arg(dot.y());
+                QTRY_COMPARE(scene.window().grabWindow().pixelColor(onCanvas(scene, dot)),
+                             QColor(Qt::white));
+                dragMouse(scene.window(), onCanvas(scene, dot),
+                          onCanvas(scene, dot + (centre - dot) / 2));
+                QVERIFY2(state->selectedIndex() == 0, qPrintable(where));
+                const double scale = state->layers().at(0).scale;
+                QVERIFY2(std::abs(scale - 0.5) < 0.03,
+                         qPrintable(where + u": scale "_s + QString::number(scale)));
+            }
+            QVERIFY(pressed >= 2);
         }
+    }
+
+    // The eraser drawn across the middle of a line cuts a gap into what is on the window, for a
+    // line drawn in many steps and for a straight one of two points.
+    void eraserCutsPixels_data()
+    {
+        QTest::addColumn<int>("steps");
+        QTest::newRow("ten steps") << 10;
+        QTest::newRow("two points") << 1;
+    }
+    void eraserCutsPixels()
+    {
+        QFETCH(int, steps);
+        test::QmlScene scene("TextDropEditorScreen { services: sceneServices; canvasBgColor: 1 }",
+                             {420, 820});
+        passIntro(scene);
+        scene.click(scene.item(u"textDropHintClose"_s));
+        TextDropEditorState* state = stateOf(scene);
+        QTRY_VERIFY(state->canvasSize().width() > 0);
+        const QSizeF canvas = state->canvasSize();
+        scene.click(scene.item(u"textDropBrush"_s));
+        QVERIFY(state->drawMode());
+        const double low = canvas.height() - 90;
+        dragMouse(scene.window(), onCanvas(scene, {40, low}),
+                  onCanvas(scene, {canvas.width() - 40, low}), steps);
+        QCOMPARE(state->strokeCount(), 1);
+        if (steps == 1)
+            QCOMPARE(state->strokes().at(0).points.size(), 2);
+
+        const QPoint middle = onCanvas(scene, {canvas.width() / 2, low});
+        const QPoint beside = onCanvas(scene, {canvas.width() / 2 - 60, low});
+        const QPoint ground = onCanvas(scene, {canvas.width() / 2, low - 30});
+        // The dark background is a faint gradient: near its colour counts as bare.
+        const QRgb background = scene.window().grabWindow().pixel(ground);
+        QVERIFY(qGray(background) < 128);
+        const auto bare = [&](QRgb pixel) {
+            return std::abs(qRed(pixel) - qRed(background)) <= 4 &&
+                   std::abs(qGreen(pixel) - qGreen(background)) <= 4 &&
+                   std::abs(qBlue(pixel) - qBlue(background)) <= 4;
+        };
+        QTRY_VERIFY(qGray(scene.window().grabWindow().pixel(middle)) > 200);
+
+        scene.click(scene.item(u"textDropEraser"_s));
+        QVERIFY(state->eraser());
+        dragMouse(scene.window(), onCanvas(scene, {canvas.width() / 2, low - 40}),
+                  onCanvas(scene, {canvas.width() / 2, low + 40}));
+        QCOMPARE(state->strokeCount(), 2);
+        QTRY_VERIFY(bare(scene.window().grabWindow().pixel(middle)));
+        const QImage shot = scene.window().grabWindow();
+        // The gap is the eraser's width less the round ends; beyond it the line is whole.
+        const int gap = int(2 * creation::eraserRadius(state->brushSize()) - state->brushSize());
+        for (int dx = -gap / 2 + 1; dx < gap / 2; ++dx)
+            QVERIFY2(bare(shot.pixel(middle + QPoint(dx, 0))), qPrintable(u"lit at %1"_s.arg(dx)));
+        QVERIFY(qGray(shot.pixel(beside)) > 200);
     }
 
     // The layers are kept as a picture and the selection drawn over it: selecting and clearing

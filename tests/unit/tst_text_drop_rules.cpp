@@ -10,7 +10,9 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineF>
 #include <QTest>
+#include <QTransform>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -165,7 +167,6 @@ private Q_SLOTS:
     {
         EditorLayer sticker = stickerLayer(u"https://s.test/a.gif"_s);
         sticker.scale = 0.5;
-        sticker.rotation = M_PI / 2; // not applied to bounds or hits
         const QSizeF canvas(400, 800);
         QCOMPARE(layerBounds(sticker, canvas), QRectF(160, 360, 80, 80));
         // The handle dots sit on the selection frame's corners, 8 px out; a press on one takes it.
@@ -173,6 +174,42 @@ private Q_SLOTS:
         QCOMPARE(layerHitHandle(sticker, {248, 448}, canvas), std::optional<int>(2));
         QVERIFY(layerHitTest(sticker, {160, 360}, canvas));
         QVERIFY(!layerHitTest(sticker, {240, 400}, canvas));
+        // Turned a quarter, its own bottom-left corner is drawn at the top left.
+        sticker.rotation = M_PI / 2;
+        QCOMPARE(layerBounds(sticker, canvas), QRectF(160, 360, 80, 80));
+        QCOMPARE(layerHitHandle(sticker, {152, 352}, canvas), std::optional<int>(3));
+    }
+
+    // A wide text turned a little: its corner dots are drawn off the unturned frame's corners,
+    // and a press on a drawn dot takes it, while the unturned corner is off the layer.
+    void turnedLayerHits()
+    {
+        const QSizeF canvas(400, 800);
+        EditorLayer wide = textLayer(u"Harbour lights over the quiet water tonight"_s);
+        const QRectF bounds = calculateTextLayerBounds(wide, canvas);
+        QCOMPARE(bounds.width(), canvas.width() - 40);
+        wide.rotation = 0.2;
+        const QPointF centre = bounds.center();
+        const QPointF corner = bounds.bottomRight() + QPointF(8, 8);
+        const QPointF drawn = QTransform()
+                                  .translate(centre.x(), centre.y())
+                                  .rotateRadians(wide.rotation)
+                                  .translate(-centre.x(), -centre.y())
+                                  .map(corner);
+        QVERIFY(QLineF(drawn, corner).length() > 30);
+        QCOMPARE(layerHitHandle(wide, drawn, canvas), std::optional<int>(2));
+        QCOMPARE(layerHitHandle(wide, corner, canvas), std::nullopt);
+
+        TextDropEditorState state;
+        state.setCanvasSize(canvas);
+        state.setLayers({wide});
+        state.press(drawn.x(), drawn.y());
+        state.drag(centre.x() + (drawn.x() - centre.x()) / 2,
+                   centre.y() + (drawn.y() - centre.y()) / 2);
+        state.release(centre.x() + (drawn.x() - centre.x()) / 2,
+                      centre.y() + (drawn.y() - centre.y()) / 2);
+        QCOMPARE(state.selectedIndex(), 0);
+        QVERIFY(std::abs(state.layers().at(0).scale - 0.5) < 1e-9);
     }
 
     // One measuring path: bounds are the measured box, a text's handles on its frame's corners.

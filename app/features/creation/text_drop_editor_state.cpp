@@ -229,9 +229,14 @@ std::optional<int> TextDropEditorState::layerUnder(const QPointF& point, bool ha
     // The layer drawn on top is the one a click grabs.
     QList<int> topFirst = creation::stackingOrder(m_layers);
     std::reverse(topFirst.begin(), topFirst.end());
+    // Layers are drawn turned: the point is tested in each layer's own frame, so that the
+    // corner dots and the body answer where they are seen.
+    const auto local = [&](int i) {
+        return creation::toLayerFrame(m_layers.at(i), point, m_canvasSize);
+    };
     if (handlesFirst) {
         for (int i : std::as_const(topFirst)) {
-            const std::optional<int> h = creation::handleForBounds(boundsOf(i), point);
+            const std::optional<int> h = creation::handleForBounds(boundsOf(i), local(i));
             if (h) {
                 if (handle)
                     *handle = h;
@@ -240,7 +245,7 @@ std::optional<int> TextDropEditorState::layerUnder(const QPointF& point, bool ha
         }
     }
     for (int i : std::as_const(topFirst))
-        if (creation::boundsContain(boundsOf(i), point))
+        if (creation::boundsContain(boundsOf(i), local(i)))
             return i;
     return std::nullopt;
 }

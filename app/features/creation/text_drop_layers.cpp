@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 
@@ -237,15 +238,25 @@ QRectF layerBounds(const EditorLayer& layer, const QSizeF& canvas)
     return measureTextLayer(layer, canvas).bounds;
 }
 
+QPointF toLayerFrame(const EditorLayer& layer, const QPointF& point, const QSizeF& canvas)
+{
+    const QPointF centre(layer.x * canvas.width(), layer.y * canvas.height());
+    return QTransform()
+        .translate(centre.x(), centre.y())
+        .rotateRadians(-layer.rotation)
+        .translate(-centre.x(), -centre.y())
+        .map(point);
+}
+
 bool layerHitTest(const EditorLayer& layer, const QPointF& point, const QSizeF& canvas)
 {
-    return boundsContain(layerBounds(layer, canvas), point);
+    return boundsContain(layerBounds(layer, canvas), toLayerFrame(layer, point, canvas));
 }
 
 std::optional<int> layerHitHandle(const EditorLayer& layer, const QPointF& point,
                                   const QSizeF& canvas)
 {
-    return handleForBounds(layerBounds(layer, canvas), point);
+    return handleForBounds(layerBounds(layer, canvas), toLayerFrame(layer, point, canvas));
 }
 
 void paintLinkGlyph(QPainter& painter, const QRectF& square, const QColor& color)

@@ -125,6 +125,9 @@ std::optional<int> handleForBounds(const QRectF& bounds, const QPointF& point);
 
 // The unrotated rectangle of a layer on the canvas.
 QRectF layerBounds(const EditorLayer& layer, const QSizeF& canvas);
+// The point in the layer's own frame: turned back about the layer's centre by its rotation, so
+// that it can be tested against the unturned bounds as the layer is drawn turned.
+QPointF toLayerFrame(const EditorLayer& layer, const QPointF& point, const QSizeF& canvas);
 bool layerHitTest(const EditorLayer& layer, const QPointF& point, const QSizeF& canvas);
 std::optional<int> layerHitHandle(const EditorLayer& layer, const QPointF& point,
                                   const QSizeF& canvas);
