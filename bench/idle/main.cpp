@@ -26,7 +26,7 @@
 // without a GPU); --renderer NAME measures one. Every process gets its own HOME, TMPDIR
 // and runtime directory, so a running program does not take its links. Without DISPLAY the
 // processes run offscreen; the minimised runs always do (a window can only be minimised on a
-// display with a window manager). --only NAME measures one screen.
+// display with a window manager). --only NAME[,NAME...] measures those screens.
 
 #include "application.h"
 
@@ -210,7 +210,8 @@ int runScreen(int argc, char* argv[], const Screen& screen, bool minimised)
                 return;
             }
             QQmlExpression replace(qmlContext(routes), routes,
-                                   u"replace(null, \"qrc:/qt/qml/Korvantis/%1\", %2, "
+                                   u"replace(null, \"qrc:/qt/qml/Korvantis/%1\", "
+                                   u"Object.assign({ services: window.services }, %2), "
                                    u"StackView.Immediate)"_s.arg(screen.page, screen.properties));
             touch(application);
             replace.evaluate();
@@ -385,7 +386,7 @@ int main(int argc, char* argv[])
             continue;
         const auto run = [&](const QString& name, const QString& program,
                              const QStringList& arguments) {
-            if (options.only.isEmpty() || options.only == name)
+            if (options.only.isEmpty() || options.only.split(u',').contains(name))
                 ok &= measure(name, renderer, program, arguments, options);
         };
         run(u"floor"_s, QStringLiteral(KORVANTIS_FLOOR_PATH), {});
