@@ -1,13 +1,18 @@
 // Nothing animates that cannot be seen: looping animations, repeating timers, Lottie
 // animations and the games carousel run only while their item is visible and its window shown;
 // decorative loops play a few cycles when shown and then rest, and also stop once nobody has used
-// the program for a while; so a screen left alone draws no frames.
+// the program for a while; the text caret stops blinking once nobody types; so a screen left
+// alone draws no frames.
 
+#include "application.h"
 #include "qml_scene.h"
 #include "test_platform.h"
+#include "utils/caret_blink.h"
 #include "utils/user_activity.h"
 
+#include <QGuiApplication>
 #include <QStandardPaths>
+#include <QStyleHints>
 #include <QTest>
 #include <memory>
 
@@ -239,6 +244,34 @@ private Q_SLOTS:
         QTRY_VERIFY(running(scene.root()).isEmpty());
         decoration->setProperty(shownProperty.constData(), true);
         QTRY_VERIFY2(!running(scene.root()).isEmpty(), "does not play when shown again");
+    }
+
+    // The caret stands still once nobody has typed for a while, and blinks again at the next key:
+    // a focused field left alone draws no frames.
+    void caretRestsWhenNobodyTypes()
+    {
+        CaretBlink& caret = m_app->app().caretBlink();
+        test::QmlScene scene("Item { TextField { objectName: \"field\"; focus: true } }");
+        QVERIFY(scene.root());
+        auto* field = scene.find<QQuickItem>(u"field"_s);
+        field->forceActiveFocus();
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(&scene.window(), Qt::Key_A); // earlier cases may have left it resting
+        QVERIFY(!caret.resting());
+        const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+        QVERIFY(flashTime > 0);
+        QVERIFY2(!settlesStill(scene.window(), flashTime, 2), "the caret does not blink");
+
+        caret.setRestAfter(200);
+        QTRY_VERIFY(caret.resting());
+        QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), 0);
+        QVERIFY2(settlesStill(scene.window(), flashTime, 5), "the caret keeps blinking");
+
+        caret.setRestAfter(CaretBlink::DefaultRestAfterMs);
+        QTest::keyClick(&scene.window(), Qt::Key_B);
+        QVERIFY(!caret.resting());
+        QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), flashTime);
+        QVERIFY2(!settlesStill(scene.window(), flashTime, 2), "the caret does not blink again");
     }
 };
 
