@@ -222,6 +222,9 @@ private Q_SLOTS:
         QTest::newRow("conversion dashes")
             << QByteArray("ZapConversionLine { objectName: \"decoration\" }")
             << QByteArray("running") << true;
+        QTest::newRow("turning gradient")
+            << QByteArray("AnimatedGradientOutline { objectName: \"decoration\" }")
+            << QByteArray("visible") << true;
     }
     void decorationPlaysItsCyclesThenRests()
     {
