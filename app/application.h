@@ -10,6 +10,7 @@
 #include "platform/url_opener.h"
 #include "services_context.h"
 #include "ui/theme_notifier.h"
+#include "utils/caret_blink.h"
 
 #include <QCoro/QCoroTask>
 #include <QJSEngine>
@@ -82,6 +83,7 @@ public:
     Clipboard& clipboard() { return *m_platform.clipboard; }
     NativeChannels& nativeChannels() { return *m_platform.nativeChannels; }
     ThemeNotifier* themeNotifier() { return &m_themeNotifier; }
+    CaretBlink& caretBlink() { return m_caretBlink; }
     AppStartup* appStartup() { return &m_appStartup; }
     // Links the program is opened with (the launching one from the command line).
     AppLinkSource& linkSource() { return m_linkSource; }
@@ -127,6 +129,7 @@ private:
     Platform m_platform;
     AppConfig m_config;
     ThemeNotifier m_themeNotifier;
+    CaretBlink m_caretBlink;
     AppStartup m_appStartup;
     std::unique_ptr<SharedInstances> m_sharedInstances;
     ServicesContextHolder m_servicesHolder;

@@ -1,17 +1,46 @@
 import QtQuick
 import Qt.labs.lottieqt
 
-// A looping animation that plays while `shown` (its owner says when it can be seen and the
-// program is in use) and stands still otherwise.
+// A looping decoration: each time it is shown (its owner says when it can be seen and the
+// program is in use) it plays `cycles` times from the start, then rests on the frame it reached;
+// hidden, it stands still. Loops that show live work (someone typing) set `cycles` to
+// LottieAnimation.Infinite and play for as long as they are shown.
 LottieAnimation {
     id: animation
 
     property bool shown: true
-    readonly property bool playing: shown && status === LottieAnimation.Ready
+    property int cycles: 2
+    // True while its frames advance.
+    readonly property bool playing: _due && !_played
 
-    loops: LottieAnimation.Infinite
+    readonly property bool _due: shown && status === LottieAnimation.Ready
+    property bool _played: false
+
+    loops: cycles
     autoPlay: false
-    onPlayingChanged: playing ? play() : pause()
+    on_DueChanged: {
+        if (_due) {
+            _played = false;
+            start();
+        } else {
+            pause();
+        }
+    }
+    onFinished: _played = true
+
+    // The player steps to the next frame only when the last one was painted: one that is not
+    // painted (see-through, or set aside in a list for reuse) would ask for frames for good, so
+    // its cycles end on the clock too.
+    Timer {
+        interval: Math.max(1, animation.cycles) * 1000
+                  * (animation.endFrame - animation.startFrame) / Math.max(1, animation.frameRate)
+                  * 1.1 + 250
+        running: animation.playing && animation.cycles !== LottieAnimation.Infinite
+        onTriggered: {
+            animation._played = true;
+            animation.pause();
+        }
+    }
 
     // The player's render thread keeps one "last drawn frame" for every animation: when another
     // animation has just drawn the frame number this one needs next, this one skips it, waits for

@@ -10,22 +10,30 @@
 //                      window; the chat, inbox and mini chat of the ids in --community and
 //                      --profile and the demo drop's picture (the local backend's demo rows
 //                      when it runs)
+//  - chat_narrow, chat_history, moment_locked, earnings_narrow, settlement_narrow,
+//    sheet_field:      the same, then steps taken on the screen as someone would: the chat in a
+//                      narrow window with its drop cards; the wide chat scrolled up to its oldest
+//                      messages (older pages load on the way); the viewer on a locked drop; the
+//                      earnings page of the narrow home; the settlement reports over it; the
+//                      community search sheet with its field focused
 //  - login_minimised,
 //    home_minimised:   --screen login|home --minimised: the same, with the window minimised once
 //                      settled (nothing on screen can move)
-// The default warm-up outlasts the program's rest delay (decorative loops stop once nobody has
-// used it for a while), so the figures are those of a screen left alone. Renderers: software
-// (QT_QUICK_BACKEND=software) and gl (the OpenGL RHI). Every process gets its own HOME, TMPDIR
+// Showing the screen and each step come with a pointer move, as when someone uses it; the default
+// warm-up then leaves the screen 5 s untouched, so the 10 s measured span the program's rest
+// delay (when decorative loops stop), as the screen costs someone who has just stopped using it.
+// Renderers: software (QT_QUICK_BACKEND=software) and gl (the OpenGL RHI, llvmpipe on a machine
+// without a GPU); --renderer NAME measures one. Every process gets its own HOME, TMPDIR
 // and runtime directory, so a running program does not take its links. Without DISPLAY the
 // processes run offscreen; the minimised runs always do (a window can only be minimised on a
-// display with a window manager). --only NAME measures one screen.
+// display with a window manager). --only NAME[,NAME...] measures those screens.
 
 #include "application.h"
-#include "utils/user_activity.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QQmlExpression>
 #include <QQuickItem>
@@ -42,11 +50,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A step taken once the screen is shown: `expression` evaluated on the object named `object`.
+struct Step
+{
+    QString object;
+    QString expression;
+};
+
 struct Screen
 {
     QString page; // below qrc:/qt/qml/Korvantis/, empty for the sign-in screen main() shows
     QString properties;
     bool wide = false;
+    QList<Step> steps = {}; // taken 1.5 s apart, from 3 s after the screen is shown
 };
 
 // The demo drop's picture on the backend the program's .env names; empty without one (the
@@ -81,10 +97,38 @@ std::optional<Screen> screenNamed(const QString& name, const QString& community,
         return Screen{home, homeProperties};
     if (name == u"home_wide"_s)
         return Screen{home, homeProperties, true};
-    if (name == u"chat"_s) {
-        return Screen{u"features/chat/CommunityMessagesScreen.qml"_s,
-                      u"{ communityId: \"%1\", profileId: \"%2\" }"_s.arg(community, profile),
-                      true};
+    const QString chat = u"features/chat/CommunityMessagesScreen.qml"_s;
+    const QString chatProperties =
+        u"{ communityId: \"%1\", profileId: \"%2\" }"_s.arg(community, profile);
+    if (name == u"chat"_s)
+        return Screen{chat, chatProperties, true};
+    if (name == u"chat_narrow"_s)
+        return Screen{chat, chatProperties};
+    if (name == u"chat_history"_s) {
+        const Step top{u"messageList"_s, u"positionViewAtBeginning()"_s};
+        return Screen{chat, chatProperties, true, {top, top, top, top, top}};
+    }
+    if (name == u"moment_locked"_s) {
+        // The demo picture's drop, locked as a drop past its free views is.
+        return Screen{
+            u"features/moments/MomentWatchScreen.qml"_s,
+            u"{ chatRow: { moment_id: \"moment-demo-picture\", message_type: \"moment\", "
+            u"media_url: \"%1\" }, senderName: \"ava\", viewerProfileId: \"%2\" }"_s.arg(
+                demoPicture(), profile),
+            false,
+            {{u"momentWatchScreen"_s, u"controller.setUnlockState(current.key, true)"_s}}};
+    }
+    const Step earnings{u"pager"_s, u"currentIndex = 1"_s};
+    if (name == u"earnings_narrow"_s)
+        return Screen{home, homeProperties, false, {earnings}};
+    if (name == u"settlement_narrow"_s)
+        return Screen{
+            home, homeProperties, false, {earnings, {u"zapScoreContent"_s, u"openReports()"_s}}};
+    if (name == u"sheet_field"_s) {
+        return Screen{u"features/management/CommunitySettingsScreen.qml"_s,
+                      chatProperties,
+                      false,
+                      {{u"communitySearchSheet"_s, u"openFresh()"_s}}};
     }
     if (name == u"moment"_s) {
         return Screen{u"features/moments/MomentWatchScreen.qml"_s,
@@ -98,6 +142,51 @@ std::optional<Screen> screenNamed(const QString& name, const QString& community,
             u"{ otherUserId: \"%1\", profileId: \"%2\" }"_s.arg(QLatin1String(Peer), profile)};
     }
     return std::nullopt;
+}
+
+// When step `i` is taken: the first 3 s after the screen is shown, the others 1.5 s apart.
+std::chrono::milliseconds stepAt(qsizetype i)
+{
+    return std::chrono::milliseconds(5000 + 1500 * i);
+}
+
+// Seconds from start until the screen has been left alone for 5 s.
+int defaultWarmup(const std::optional<Screen>& screen)
+{
+    using std::chrono::ceil;
+    using std::chrono::seconds;
+    const seconds lastTouched = !screen || screen->steps.isEmpty()
+                                    ? seconds(2)
+                                    : ceil<seconds>(stepAt(screen->steps.size() - 1));
+    return int((lastTouched + seconds(5)).count());
+}
+
+// A pointer move over the window, as someone who has just used the screen leaves it: the
+// program's rest delay counts from here.
+void touch(korvantis::Application& application)
+{
+    QQuickWindow* window = application.rootWindow();
+    const QPointF centre(window->width() / 2.0, window->height() / 2.0);
+    QMouseEvent move(QEvent::MouseMove, centre, window->mapToGlobal(centre), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &move);
+}
+
+void take(korvantis::Application& application, const Step& step)
+{
+    touch(application);
+    QObject* target = application.rootWindow()->findChild<QObject*>(step.object);
+    if (!target) {
+        std::fprintf(stderr, "idle: no %s on the screen\n", qPrintable(step.object));
+        QCoreApplication::exit(EXIT_FAILURE);
+        return;
+    }
+    QQmlExpression expression(qmlContext(target), target, step.expression);
+    expression.evaluate();
+    if (expression.hasError()) {
+        std::fprintf(stderr, "idle: %s\n", qPrintable(expression.error().toString()));
+        QCoreApplication::exit(EXIT_FAILURE);
+    }
 }
 
 // The child: the program as main() starts it; the screen then replaces the whole route stack
@@ -121,14 +210,20 @@ int runScreen(int argc, char* argv[], const Screen& screen, bool minimised)
                 return;
             }
             QQmlExpression replace(qmlContext(routes), routes,
-                                   u"replace(null, \"qrc:/qt/qml/Korvantis/%1\", %2, "
+                                   u"replace(null, \"qrc:/qt/qml/Korvantis/%1\", "
+                                   u"Object.assign({ services: window.services }, %2), "
                                    u"StackView.Immediate)"_s.arg(screen.page, screen.properties));
+            touch(application);
             replace.evaluate();
             if (replace.hasError()) {
                 std::fprintf(stderr, "idle: %s\n", qPrintable(replace.error().toString()));
                 QCoreApplication::exit(EXIT_FAILURE);
             }
         });
+    }
+    for (qsizetype i = 0; i < screen.steps.size(); ++i) {
+        QTimer::singleShot(stepAt(i), &app,
+                           [&application, step = screen.steps.at(i)] { take(application, step); });
     }
     if (minimised) {
         QTimer::singleShot(std::chrono::seconds(3), &app,
@@ -168,16 +263,20 @@ std::optional<ProcessSample> sample(qint64 pid)
 struct Options
 {
     int seconds = 10;
-    int warmup = korvantis::UserActivity::DefaultRestAfterMs / 1000 + 5;
+    int warmup = -1; // seconds; by default 5 after the screen is shown or its last step taken
     QString client = QStringLiteral(KORVANTIS_CLIENT_PATH);
     QString community = u"c0000000-0000-4000-8000-000000000001"_s;
     QString profile = u"d0000000-0000-4000-8000-000000000001"_s;
     QString only;
+    QString renderer;
 };
 
 bool measure(const QString& screen, const QString& renderer, const QString& program,
              const QStringList& arguments, const Options& options)
 {
+    const int warmup = options.warmup >= 0
+                           ? options.warmup
+                           : defaultWarmup(screenNamed(screen, options.community, options.profile));
     const bool minimised = arguments.contains(u"--minimised"_s);
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -205,7 +304,7 @@ bool measure(const QString& screen, const QString& renderer, const QString& prog
         return false;
     }
     const qint64 pid = process.processId();
-    QThread::sleep(options.warmup);
+    QThread::sleep(warmup);
     const std::optional<ProcessSample> before = sample(pid);
     const auto started = std::chrono::steady_clock::now();
     QThread::sleep(options.seconds);
@@ -272,23 +371,30 @@ int main(int argc, char* argv[])
             options.profile = args.at(i + 1);
         else if (args.at(i) == u"--only"_s)
             options.only = args.at(i + 1);
+        else if (args.at(i) == u"--renderer"_s)
+            options.renderer = args.at(i + 1);
     }
     std::printf("idle.seconds %d\n", options.seconds);
-    std::printf("idle.warmup %d\n", options.warmup);
+    if (options.warmup >= 0)
+        std::printf("idle.warmup %d\n", options.warmup);
 
     const QString self = QCoreApplication::applicationFilePath();
     const QStringList ids{u"--community"_s, options.community, u"--profile"_s, options.profile};
     bool ok = true;
     for (const QString& renderer : {u"software"_s, u"gl"_s}) {
+        if (!options.renderer.isEmpty() && options.renderer != renderer)
+            continue;
         const auto run = [&](const QString& name, const QString& program,
                              const QStringList& arguments) {
-            if (options.only.isEmpty() || options.only == name)
+            if (options.only.isEmpty() || options.only.split(u',').contains(name))
                 ok &= measure(name, renderer, program, arguments, options);
         };
         run(u"floor"_s, QStringLiteral(KORVANTIS_FLOOR_PATH), {});
         run(u"login"_s, options.client, {});
-        for (const QString& screen : {u"login_wide"_s, u"home"_s, u"home_wide"_s, u"chat"_s,
-                                      u"moment"_s, u"inbox"_s, u"minichat"_s})
+        for (const QString& screen :
+             {u"login_wide"_s, u"home"_s, u"home_wide"_s, u"chat"_s, u"chat_narrow"_s,
+              u"chat_history"_s, u"moment"_s, u"moment_locked"_s, u"inbox"_s, u"minichat"_s,
+              u"earnings_narrow"_s, u"settlement_narrow"_s, u"sheet_field"_s})
             run(screen, self, QStringList{u"--screen"_s, screen} + ids);
         run(u"login_minimised"_s, self, {u"--screen"_s, u"login"_s, u"--minimised"_s});
         run(u"home_minimised"_s, self,

@@ -1,13 +1,18 @@
 // Nothing animates that cannot be seen: looping animations, repeating timers, Lottie
 // animations and the games carousel run only while their item is visible and its window shown;
-// decorative loops also stop once nobody has used the program for a while, so a screen left
+// decorative loops play a few cycles when shown and then rest, and also stop once nobody has used
+// the program for a while; the text caret stops blinking once nobody types; so a screen left
 // alone draws no frames.
 
+#include "application.h"
 #include "qml_scene.h"
 #include "test_platform.h"
+#include "utils/caret_blink.h"
 #include "utils/user_activity.h"
 
+#include <QGuiApplication>
 #include <QStandardPaths>
+#include <QStyleHints>
 #include <QTest>
 #include <memory>
 
@@ -197,6 +202,79 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(running(scene.root()).isEmpty(),
                                   qPrintable(running(scene.root()).join(u'\n')), 30000);
         QVERIFY2(settlesStill(scene.window(), 500, 20), "the screen keeps drawing frames");
+    }
+
+    // A decoration plays its cycles each time it is shown and then rests, also where its frames
+    // are never painted (a see-through item: the player then never steps on by itself); a loop
+    // that shows live work plays for as long as it is shown.
+    void decorationPlaysItsCyclesThenRests_data()
+    {
+        QTest::addColumn<QByteArray>("qml");
+        QTest::addColumn<QByteArray>("shownProperty");
+        QTest::addColumn<bool>("rests");
+        const QByteArray fire = "LoopingAnimation { objectName: \"decoration\"; "
+                                "source: \"qrc:/korvantis/assets/animations/Fire.json\"; ";
+        QTest::newRow("lottie") << fire + "cycles: 1 }" << QByteArray("shown") << true;
+        QTest::newRow("lottie unpainted")
+            << fire + "cycles: 1; opacity: 0 }" << QByteArray("shown") << true;
+        QTest::newRow("lottie live")
+            << fire + "cycles: LottieAnimation.Infinite }" << QByteArray("shown") << false;
+        QTest::newRow("conversion dashes")
+            << QByteArray("ZapConversionLine { objectName: \"decoration\" }")
+            << QByteArray("running") << true;
+        QTest::newRow("turning gradient")
+            << QByteArray("AnimatedGradientOutline { objectName: \"decoration\" }")
+            << QByteArray("visible") << true;
+    }
+    void decorationPlaysItsCyclesThenRests()
+    {
+        QFETCH(QByteArray, qml);
+        QFETCH(QByteArray, shownProperty);
+        QFETCH(bool, rests);
+        test::QmlScene scene("import Qt.labs.lottieqt\nItem { " + qml + " }");
+        QVERIFY(scene.root());
+        QObject* decoration = scene.find(u"decoration"_s);
+        QVERIFY(decoration);
+        QTRY_VERIFY2(!running(scene.root()).isEmpty(), "does not play when shown");
+        if (rests) {
+            QTRY_VERIFY2_WITH_TIMEOUT(running(scene.root()).isEmpty(),
+                                      qPrintable(running(scene.root()).join(u'\n')), 10000);
+        } else {
+            QTest::qWait(2500); // past two cycles
+            QVERIFY2(!running(scene.root()).isEmpty(), "a live loop stopped while shown");
+        }
+        decoration->setProperty(shownProperty.constData(), false);
+        QTRY_VERIFY(running(scene.root()).isEmpty());
+        decoration->setProperty(shownProperty.constData(), true);
+        QTRY_VERIFY2(!running(scene.root()).isEmpty(), "does not play when shown again");
+    }
+
+    // The caret stands still once nobody has typed for a while, and blinks again at the next key:
+    // a focused field left alone draws no frames.
+    void caretRestsWhenNobodyTypes()
+    {
+        CaretBlink& caret = m_app->app().caretBlink();
+        test::QmlScene scene("Item { TextField { objectName: \"field\"; focus: true } }");
+        QVERIFY(scene.root());
+        auto* field = scene.find<QQuickItem>(u"field"_s);
+        field->forceActiveFocus();
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(&scene.window(), Qt::Key_A); // earlier cases may have left it resting
+        QVERIFY(!caret.resting());
+        const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+        QVERIFY(flashTime > 0);
+        QVERIFY2(!settlesStill(scene.window(), flashTime, 2), "the caret does not blink");
+
+        caret.setRestAfter(200);
+        QTRY_VERIFY(caret.resting());
+        QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), 0);
+        QVERIFY2(settlesStill(scene.window(), flashTime, 5), "the caret keeps blinking");
+
+        caret.setRestAfter(CaretBlink::DefaultRestAfterMs);
+        QTest::keyClick(&scene.window(), Qt::Key_B);
+        QVERIFY(!caret.resting());
+        QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), flashTime);
+        QVERIFY2(!settlesStill(scene.window(), flashTime, 2), "the caret does not blink again");
     }
 };
 

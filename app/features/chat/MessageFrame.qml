@@ -66,6 +66,10 @@ Item {
     signal threadRequested(var row)
 
     width: ListView.view ? ListView.view.width - 36 : 360
+    // A row the list sets aside for reuse stays in it unseen: hidden, nothing in it animates,
+    // and shown again, its decorations play as it comes into view.
+    ListView.onPooled: visible = false
+    ListView.onReused: visible = true
     implicitHeight: column.implicitHeight + 6
 
     Accessible.role: Accessible.ListItem

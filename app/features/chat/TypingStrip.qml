@@ -92,7 +92,8 @@ Item {
                 // the player parse nothing and report it as broken JSON.
                 property bool wanted: false
                 source: wanted ? "qrc:/korvantis/assets/animations/typing.json" : ""
-                // Plays only while it can be seen.
+                // Someone is typing: plays for as long as it can be seen.
+                cycles: LottieAnimation.Infinite
                 shown: strip.visible && strip._count > 0
                        && Window.visibility !== Window.Hidden
                        && Window.visibility !== Window.Minimized

@@ -1,8 +1,8 @@
 import QtQuick
 import Korvantis
 
-// Six dashes sliding down between the score and the earnings, one cycle every 1350 ms. The
-// animation runs only while `running` (the page is shown).
+// Six dashes sliding down between the score and the earnings, one cycle every 1350 ms. Each time
+// `running` turns true (the page is shown, someone is back) they slide two cycles and rest.
 Item {
     id: line
 
@@ -16,7 +16,7 @@ Item {
         from: 0
         to: 1
         duration: 1350
-        loops: Animation.Infinite
+        loops: 2
         running: line.running
     }
 

@@ -22,7 +22,8 @@ Item {
         from: 0
         to: 1
         duration: 3000
-        loops: Animation.Infinite
+        // A decoration: two turns each time it is shown, then it rests.
+        loops: 2
     }
 
     Rectangle {

@@ -70,7 +70,8 @@ Item {
                             from: 0
                             to: -360
                             duration: 4000
-                            loops: Animation.Infinite
+                            // A decoration: two turns each time it is shown, then it rests.
+                            loops: 2
                         }
                         GradientStop { position: 0.0; color: Theme.signinSliderBlue }
                         GradientStop { position: 0.25; color: Theme.signinSliderViolet }
