@@ -448,7 +448,11 @@ private:
         QVERIFY(start(m_backend->appEnvFile()));
         STEP(waitForPage(u"launcherLoginScreen"_s));
         QTRY_VERIFY_WITH_TIMEOUT(shown(u"accountSwitcher"_s), 10000);
-        STEP(click(shownText(page(), u"@"_s + username)));
+        // The switcher's rows settle in after the page: the press goes where the row rests.
+        QQuickItem* account = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((account = shownText(page(), u"@"_s + username)), 10000);
+        STEP(waitStill(account));
+        STEP(click(account));
         STEP(waitForPage(u"homeShell"_s));
         QTRY_COMPARE_WITH_TIMEOUT(homeState()->property("activeProfileId").toString(), profileId,
                                   10000);
