@@ -211,6 +211,39 @@ private Q_SLOTS:
         QCOMPARE(screen.realtime()->isJoined(), open && status == u"left"_s);
     }
 
+    // An admin removed while the chat is open loses the chat too: the role it had does not
+    // outlive its row.
+    void removedAdminLeavesTheChat()
+    {
+        const QString community = m_backend->sqlOrWarn(
+            u"INSERT INTO public.communities (owner_id, name, slug, is_public) VALUES ('%1', "
+            "'Live chat', 'live-%2', false) RETURNING id"_s.arg(m_owner, test::uniqueSuffix()));
+        QVERIFY(!community.isEmpty());
+        auto client = m_backend->makeClient();
+        const QString admin = m_backend->signInNewUser(*client);
+        QVERIFY(!admin.isEmpty());
+        m_backend->sqlOrWarn(
+            u"INSERT INTO public.profiles (id) VALUES ('%2'); INSERT INTO "
+            "public.community_members (community_id, user_id, role, status) VALUES ('%1', '%3', "
+            "'owner', 'active'), ('%1', '%2', 'admin', 'active'); SELECT 1"_s.arg(community, admin,
+                                                                                  m_owner));
+        CommunityMessagesScreenState screen;
+        screen.setProperty("communityId", community);
+        screen.setProperty("communitySlug", u"chat"_s);
+        screen.setProperty("profileId", admin);
+        screen.setServices(ServicesContext(client.get(), m_store.get()));
+        QSignalSpy closed(&screen, &CommunityMessagesScreenState::communityClosed);
+        screen.start();
+        QTRY_VERIFY_WITH_TIMEOUT(screen.permission()->result().privileged, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen.realtime()->isJoined(), 10000);
+
+        m_backend->sqlOrWarn(u"DELETE FROM public.community_members WHERE community_id = '%1' AND "
+                             "user_id = '%2'; SELECT 1"_s.arg(community, admin));
+        QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 1, 5000);
+        QCOMPARE(closed.at(0).at(0).toString(), u"You were removed from this community."_s);
+        QVERIFY(!screen.permission()->canSendMessages());
+    }
+
     // A row another client inserts reaches the timeline through the periodic sync.
     void insertByAnotherClientArrivesThroughTheSync()
     {

@@ -262,6 +262,19 @@ private Q_SLOTS:
         QVERIFY(result.isMutedByAdmin);
         QVERIFY(!result.memeAutoplayEnabled.has_value());
         QCOMPARE(result.diagnostic, u"Permission error: "_s);
+
+        // An admin removed while the chat is open: the rows were read and none is theirs, so
+        // the remembered role goes and nothing is sent as an admin; rows that could not be read
+        // keep it.
+        inputs.community = community();
+        inputs.memberRows = {member(u"someone"_s, {{u"role"_s, u"owner"_s}})};
+        inputs.membersRead = true;
+        result = decideSendPermission(inputs);
+        QCOMPARE(result.myRole, u"member"_s);
+        QVERIFY(!result.privileged && !result.canSendMessages && !result.memberRow);
+        inputs.membersRead = false;
+        inputs.memberRows.clear();
+        QCOMPARE(decideSendPermission(inputs).myRole, u"admin"_s);
     }
 
     // The identity set holds the person's own ids only. The installation also saved account

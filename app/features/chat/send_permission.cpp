@@ -175,6 +175,8 @@ PermissionResult decideSendPermission(const PermissionInputs& inputs)
     else if (result.memberRow)
         result.myRole =
             member.value(u"role"_s).isNull() ? u"member"_s : normalId(member.value(u"role"_s));
+    else if (inputs.membersRead)
+        result.myRole = u"member"_s; // removed: an admin's earlier role must not keep the chat
     const bool isMuted =
         result.memberRow && (isTrueFlag(member.value(u"muted"_s)) ||
                              textOf(member.value(u"notification_level"_s)) == u"none"_s);

@@ -24,6 +24,9 @@ struct PermissionInputs
     // The community's member rows the loader read: at least every row whose user_id is one of
     // the ids, and every row of the community when none is (the profile join `profiles` too).
     QList<QVariantMap> memberRows;
+    // The member rows were read: no row among them means no membership, and a role remembered
+    // from an earlier run no longer holds.
+    bool membersRead = false;
     // Values a run keeps when it cannot decide them.
     QString previousRole = QStringLiteral("member");
     bool previousMutedByAdmin = false;

@@ -92,6 +92,7 @@ QCoro::Task<void> SendPermissionLoader::check()
     }
     if (m_closed || generation != m_generation)
         co_return;
+    inputs.membersRead = membersRead;
     m_result = decideSendPermission(inputs);
     m_membersRead = membersRead;
     m_checked = true;
