@@ -21,7 +21,7 @@ LottieAnimation {
     on_DueChanged: {
         if (_due) {
             _played = false;
-            start();
+            play();
         } else {
             pause();
         }

@@ -53,7 +53,7 @@ private Q_SLOTS:
                 });
         QQmlComponent component(&engine);
         component.setData(
-            u"import QtQuick\nimport QtQuick.Window\nimport Korvantis\n"
+            u"import QtQuick\nimport QtQuick.Window\nimport Qt.labs.lottieqt\nimport Korvantis\n"
             "Window {\n"
             "  required property var assets\n"
             "  width: %1 * assets.length; height: %1; visible: true; color: '%2'\n"
@@ -69,6 +69,8 @@ private Q_SLOTS:
             "      x: index * %1; width: %1; height: %1\n"
             "      source: 'qrc:/korvantis/assets/' + modelData\n"
             "      shown: false\n"
+            // Played without end: a slow grab must not miss a run capped at a few cycles.
+            "      cycles: LottieAnimation.Infinite\n"
             "    }\n"
             "  }\n"
             "}"_s.arg(Cell)
