@@ -2,7 +2,7 @@ import QtQuick
 import Qt.labs.lottieqt
 
 // A looping decoration: each time it is shown (its owner says when it can be seen and the
-// program is in use) it plays `cycles` times from the start, then rests on the frame it reached;
+// program is in use) it plays `cycles` times from the start, then rests on its first frame;
 // hidden, it stands still. Loops that show live work (someone typing) set `cycles` to
 // LottieAnimation.Infinite and play for as long as they are shown.
 LottieAnimation {
@@ -26,7 +26,14 @@ LottieAnimation {
             pause();
         }
     }
-    onFinished: _played = true
+    onFinished: rest()
+
+    // Played out: back on its first frame, the pose it was drawn in, not wherever the clock
+    // caught it (a coin edge-on).
+    function rest() {
+        _played = true;
+        gotoAndStop(startFrame);
+    }
 
     // The player steps to the next frame only when the last one was painted: one that is not
     // painted (see-through, or set aside in a list for reuse) would ask for frames for good, so
@@ -36,10 +43,7 @@ LottieAnimation {
                   * (animation.endFrame - animation.startFrame) / Math.max(1, animation.frameRate)
                   * 1.1 + 250
         running: animation.playing && animation.cycles !== LottieAnimation.Infinite
-        onTriggered: {
-            animation._played = true;
-            animation.pause();
-        }
+        onTriggered: animation.rest()
     }
 
     // The player's render thread keeps one "last drawn frame" for every animation: when another
