@@ -1258,6 +1258,8 @@ private Q_SLOTS:
         STEP(click(tile));
         QQuickItem* send = nullptr;
         QTRY_VERIFY((send = shownItem(page(), u"forwardButton"_s)));
+        // The send bar slides up once a tile is chosen: it is looked at where it rests.
+        STEP(waitStill(send));
         STEP(checkSeen(send));
         STEP(checkControlsNamed(u"forward a file"_s));
         shot(u"23b-forward-file"_s);
