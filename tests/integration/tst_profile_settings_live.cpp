@@ -124,11 +124,15 @@ private Q_SLOTS:
         const auto state = page(account);
         QSignalSpy notices(state.get(), &SettingsScreenState::notice);
         QSignalSpy accountValues(state.get(), &SettingsScreenState::accountValueChanged);
+        QSignalSpy refreshed(state.get(), &SettingsScreenState::appearanceRefreshed);
 
-        // Name: trimmed, inner spaces kept; an empty one writes nothing.
+        // Name: trimmed, inner spaces kept; an empty one writes nothing. The page's first read
+        // is still on its way: what it brings back does not undo the rename.
         QVERIFY(!state->rename(u"   "_s));
         const QString newName = u"  set "_s + uniqueSuffix() + u"  "_s;
         QCoro::waitFor(state->_rename(newName.trimmed()));
+        QCOMPARE(state->username(), newName.trimmed());
+        QTRY_VERIFY_WITH_TIMEOUT(refreshed.count() > 0, 20000);
         QCOMPARE(state->username(), newName.trimmed());
         // The shell's account (the account switcher's @name) follows.
         QCOMPARE(accountValues.count(), 1);

@@ -124,9 +124,15 @@ QCoro::Task<void> SettingsScreenState::_refreshProfileAppearance()
     const QString id = profileId();
     if (id.isEmpty())
         co_return;
+    const int renames = m_renames;
     const auto row = co_await ProfileRepository(m_services).appearance(id);
     if (!self || !row.ok() || !row.value())
         co_return;
+    if (renames != m_renames) {
+        // A rename landed meanwhile: read again rather than show the name it replaced.
+        _refreshProfileAppearance();
+        co_return;
+    }
     const QVariantMap profile = *row.value();
     m_bannerUrl = optionalText(profile, u"banner_url"_s);
     m_avatarUrl = settings_rules::shownPhoto(profile);
@@ -217,6 +223,7 @@ QCoro::Task<void> SettingsScreenState::_rename(QString name)
         co_return;
     }
     m_username = name;
+    ++m_renames;
     Q_EMIT profileChanged();
     // The account switcher shows the new @name too.
     Q_EMIT accountValueChanged(u"username"_s, name);

@@ -141,6 +141,8 @@ private:
     QVariantMap m_account;
     bool m_isPrivate = false;
     bool m_savingPrivacy = false;
+    // Renames stored by this page: a read begun before one of them holds the old name.
+    int m_renames = 0;
     QString m_username;
     QString m_avatarUrl;
     QString m_bannerUrl;
