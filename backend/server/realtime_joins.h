@@ -1,0 +1,65 @@
+#pragma once
+
+#include "realtime_access.h"
+#include "realtime_changes.h"
+#include "realtime_channels.h"
+#include "realtime_protocol.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+class QObject;
+
+namespace realtime {
+
+class PgListener;
+class Presence;
+class Sockets;
+
+// Who may hold which channel: a join is checked against the socket's limits, its token's
+// session and the topic's read access before the channel opens; a channel closes when its token
+// expires, when a new token is refused, and when a change takes the topic's access away.
+class Joins
+{
+public:
+    struct Parts
+    {
+        QObject* owner; // the context of the channels' timers
+        QByteArray jwtSecret;
+        PgListener& pg;
+        Sockets& sockets;
+        ChannelIndex& channels;
+        Presence& presence;
+        // Takes a channel away (and its presence with it).
+        std::function<void(Channel*)> remove;
+    };
+
+    explicit Joins(Parts parts);
+
+    void join(Connection* connection, const Frame& frame);
+    // An access_token push: the channel goes on as the new token, or closes when it is refused.
+    void accessToken(Channel* channel, const Frame& frame);
+    // The subscribers of the topics a change may have taken from them are checked again; those
+    // refused are told so and their channel closes, as when a new token is refused.
+    void recheckAccess(const Change& change);
+
+private:
+    void authorize(const Token& token, const QString& topic,
+                   const std::function<void(const QString&)>& done);
+    void checkSession(const Token& token, const std::function<void(const QString&)>& done);
+    void openChannel(Connection* connection, const Frame& frame, const Token& token);
+    void armTokenExpiry(Channel* channel, qint64 expiresAt);
+    void validateBindings(Channel* channel);
+    void shutDown(Channel* channel, const QString& message);
+
+    QObject* m_owner;
+    QByteArray m_jwtSecret;
+    PgListener& m_pg;
+    Sockets& m_sockets;
+    ChannelIndex& m_channels;
+    Presence& m_presence;
+    std::function<void(Channel*)> m_remove;
+};
+
+} // namespace realtime

@@ -1,0 +1,232 @@
+#include "realtime_sockets.h"
+
+#include "realtime_access.h"
+
+#include <QPointer>
+#include <QUrlQuery>
+#include <QWebSocket>
+#include <optional>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+using namespace Qt::StringLiterals;
+
+namespace realtime {
+
+namespace {
+
+// Sockets that do not answer a close frame are cut after this.
+constexpr int kCloseGraceMs = 2000;
+// The largest frame one socket may send.
+constexpr quint64 kMaxMessageBytes = 1024 * 1024;
+// Frames queued for a socket that does not read; past this it is closed rather than buffered.
+constexpr qint64 kMaxPendingBytes = 8 * 1024 * 1024;
+// After sockets close, freed memory goes back to the system once things are quiet.
+constexpr int kTrimDelayMs = 1000;
+
+} // namespace
+
+Sockets::Sockets(QObject* owner, QByteArray jwtSecret, int idleTimeoutMs, Handlers handlers)
+    : m_owner(owner), m_jwtSecret(std::move(jwtSecret)), m_idleTimeoutMs(idleTimeoutMs),
+      m_handlers(std::move(handlers))
+{
+    m_trimTimer.setSingleShot(true);
+    QObject::connect(&m_trimTimer, &QTimer::timeout, m_owner, [] {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    });
+}
+
+Sockets::~Sockets()
+{
+    for (const auto& [socket, connection] : m_connections)
+        socket->disconnect(m_owner);
+}
+
+void Sockets::accept(QWebSocket* socket)
+{
+    const QUrlQuery query(socket->requestUrl());
+    QString apikey = query.queryItemValue(u"apikey"_s, QUrl::FullyDecoded);
+    if (apikey.isEmpty())
+        apikey = QString::fromUtf8(socket->request().rawHeader("x-api-key"));
+    if (apikey.isEmpty()) {
+        reject(socket, u"missing apikey"_s);
+        return;
+    }
+    QString error;
+    const std::optional<Token> key = verifyToken(apikey, m_jwtSecret, &error);
+    if (!key) {
+        reject(socket, error);
+        return;
+    }
+    const std::optional<Serializer> serializer =
+        serializerForVersion(query.queryItemValue(u"vsn"_s));
+    if (!serializer) {
+        reject(socket, u"unsupported vsn"_s);
+        return;
+    }
+
+    socket->setParent(m_owner);
+    socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
+    socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
+    auto connection = std::make_unique<Connection>();
+    connection->socket = socket;
+    connection->serializer = *serializer;
+    connection->role = key->role;
+    connection->claims = key->claims;
+    connection->expiresAt = key->expiresAt;
+    connection->idleTimer.setSingleShot(true);
+    connection->idleTimer.setInterval(m_idleTimeoutMs);
+    // Closing from inside the timer's own signal would destroy the timer there; queue it.
+    QObject::connect(&connection->idleTimer, &QTimer::timeout, m_owner, [this, socket] {
+        QMetaObject::invokeMethod(
+            m_owner,
+            [this, socket] {
+                close(socket, QWebSocketProtocol::CloseCodeGoingAway, u"idle timeout"_s);
+            },
+            Qt::QueuedConnection);
+    });
+    connection->idleTimer.start();
+
+    QObject::connect(socket, &QWebSocket::textMessageReceived, m_owner,
+                     [this, socket](const QString& text) {
+                         if (Connection* connection = find(socket))
+                             m_handlers.text(connection, text);
+                     });
+    QObject::connect(socket, &QWebSocket::binaryMessageReceived, m_owner,
+                     [this, socket](const QByteArray& data) {
+                         if (Connection* connection = find(socket))
+                             m_handlers.binary(connection, data);
+                     });
+    QObject::connect(socket, &QWebSocket::disconnected, m_owner, [this, socket] {
+        remove(socket);
+        socket->deleteLater();
+    });
+    m_connections.emplace(socket, std::move(connection));
+}
+
+Connection* Sockets::find(QWebSocket* socket) const
+{
+    const auto it = m_connections.find(socket);
+    return it == m_connections.end() ? nullptr : it->second.get();
+}
+
+std::vector<QWebSocket*> Sockets::joinedTo(const QString& topic) const
+{
+    std::vector<QWebSocket*> sockets;
+    for (const auto& [socket, connection] : m_connections)
+        if (topic.isEmpty() || connection->channels.count(topic))
+            sockets.push_back(socket);
+    return sockets;
+}
+
+void Sockets::remove(QWebSocket* socket)
+{
+    const auto it = m_connections.find(socket);
+    if (it == m_connections.end())
+        return;
+    m_handlers.forgetting(it->second.get());
+    m_connections.erase(it);
+    // Hands the heap freed by closed sockets back to the system.
+    if (!m_trimTimer.isActive())
+        m_trimTimer.start(kTrimDelayMs);
+}
+
+void Sockets::close(QWebSocket* socket, QWebSocketProtocol::CloseCode code, const QString& reason)
+{
+    if (m_connections.count(socket) == 0)
+        return;
+    remove(socket);
+    socket->close(code, reason);
+    QTimer::singleShot(kCloseGraceMs, socket, [socket] { socket->abort(); });
+}
+
+void Sockets::reject(QWebSocket* socket, const QString& reason)
+{
+    qInfo().noquote() << "[Realtime] connection refused:" << reason;
+    socket->setParent(m_owner);
+    QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+    socket->close(QWebSocketProtocol::CloseCodePolicyViolated, reason);
+    QTimer::singleShot(kCloseGraceMs, socket, [socket] { socket->abort(); });
+}
+
+void Sockets::send(Connection* connection, const Frame& frame)
+{
+    sendText(connection, encodeFrame(connection->serializer, frame));
+}
+
+void Sockets::sendText(Connection* connection, const QString& text)
+{
+    if (connection->overflowed)
+        return;
+    connection->socket->sendTextMessage(text);
+    checkBacklog(connection);
+}
+
+void Sockets::sendBinary(Connection* connection, const QByteArray& data)
+{
+    if (connection->overflowed)
+        return;
+    connection->socket->sendBinaryMessage(data);
+    checkBacklog(connection);
+}
+
+// A socket that does not read its frames is closed: its queue would otherwise grow with every
+// event of its topics. Closing is queued, as the caller may be walking the channels.
+void Sockets::checkBacklog(Connection* connection)
+{
+    if (connection->socket->bytesToWrite() <= kMaxPendingBytes)
+        return;
+    connection->overflowed = true;
+    const QPointer<QWebSocket> socket = connection->socket;
+    QMetaObject::invokeMethod(
+        m_owner,
+        [this, socket] {
+            if (!socket)
+                return;
+            qInfo().noquote() << "[Realtime] closing a socket that does not read";
+            remove(socket);
+            socket->abort();
+        },
+        Qt::QueuedConnection);
+}
+
+void Sockets::reply(Connection* connection, const Frame& request, const QString& status,
+                    const QJsonObject& response)
+{
+    send(connection, Frame{request.joinRef, request.ref, request.topic, u"phx_reply"_s,
+                           QJsonObject{{"status"_L1, status}, {"response"_L1, response}}});
+}
+
+void Sockets::replyError(Connection* connection, const Frame& request, const QString& reason)
+{
+    reply(connection, request, u"error"_s, QJsonObject{{"reason"_L1, reason}});
+}
+
+void Sockets::push(Channel* channel, const QString& event, const QJsonObject& payload)
+{
+    send(channel->connection,
+         Frame{channel->joinRef, QJsonValue::Null, channel->topic, event, payload});
+}
+
+void Sockets::pushJson(Channel* channel, const QString& event, const QByteArray& payloadJson)
+{
+    sendText(channel->connection,
+             encodeFrame(channel->connection->serializer,
+                         Frame{channel->joinRef, QJsonValue::Null, channel->topic, event, {}},
+                         payloadJson));
+}
+
+void Sockets::pushSystem(Channel* channel, const QString& extension, const QString& status,
+                         const QString& message)
+{
+    push(channel, u"system"_s,
+         QJsonObject{{"extension"_L1, extension},
+                     {"status"_L1, status},
+                     {"message"_L1, message},
+                     {"channel"_L1, channel->topic.mid(kTopicPrefix.size())}});
+}
+
+} // namespace realtime
