@@ -1,6 +1,7 @@
 #include "data/community_repository.h"
 #include "fake_http_server.h"
 #include "live_backend.h"
+#include "live_seed.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -128,10 +129,15 @@ private Q_SLOTS:
     void publicCommunitiesAreTheBiggestPublicOnes()
     {
         const QString suffix = test::uniqueSuffix();
-        const auto inserted = m_backend->sql(
-            u"INSERT INTO public.communities (name, is_public, member_count) VALUES "
-            "('pub_%1', true, 2000000000), ('priv_%1', false, 2100000000)"_s.arg(suffix));
-        QVERIFY2(inserted.ok(), qPrintable(inserted.error().message));
+        QVERIFY(!test::CommunitySeed(u"pub_"_s + suffix)
+                     .set(u"member_count"_s, 2000000000)
+                     .create(*m_backend)
+                     .isEmpty());
+        QVERIFY(!test::CommunitySeed(u"priv_"_s + suffix)
+                     .closed()
+                     .set(u"member_count"_s, 2100000000)
+                     .create(*m_backend)
+                     .isEmpty());
 
         auto client = m_backend->makeClient();
         CommunityRepository repository(servicesFor(client.get()));

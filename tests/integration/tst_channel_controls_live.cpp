@@ -3,6 +3,7 @@
 #include "features/management/channel_controls_state.h"
 #include "features/management/community_settings_screen.h"
 #include "live_backend.h"
+#include "live_seed.h"
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
@@ -43,12 +44,9 @@ private:
     QString community(const QString& settings = u"{}"_s)
     {
         const QString id =
-            sql(u"INSERT INTO public.communities (owner_id, name, slug, settings) "
-                "VALUES ('%1', 'Controls', 'ctl-%2', '%3'::jsonb) RETURNING id"_s.arg(
-                    m_owner, uniqueSuffix(), settings));
-        sql(u"INSERT INTO public.community_members (community_id, user_id, role, status) VALUES "
-            "('%1', '%2', 'owner', 'active'), ('%1', '%3', 'admin', 'active'), "
-            "('%1', '%4', 'member', 'active')"_s.arg(id, m_owner, m_admin, m_member));
+            CommunitySeed(u"Controls"_s).owner(m_owner).settings(settings).create(*m_backend);
+        addMembers(*m_backend, id,
+                   {{m_owner, u"owner"_s}, {m_admin, u"admin"_s}, {m_member, u"member"_s}});
         return id;
     }
 

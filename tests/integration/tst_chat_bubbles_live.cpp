@@ -4,6 +4,7 @@
 #include "features/chat/mention_lookup.h"
 #include "features/communities/community_link_service.h"
 #include "live_backend.h"
+#include "live_seed.h"
 #include "qml_scene.h"
 #include "test_platform.h"
 
@@ -54,17 +55,6 @@ class TestChatBubblesLive : public QObject
     std::unique_ptr<supabase::Client> m_anon;
     QString m_userId;
 
-    // A community of its own: its id.
-    QString createCommunity(const QString& slug, const QString& shareLink = {}) const
-    {
-        const QString id = u"c-"_s + uniqueSuffix();
-        m_backend->sqlOrWarn(u"INSERT INTO public.communities (id, name, slug, share_link) "
-                             "VALUES ('%1', 'Bubbles', %2, %3)"_s.arg(
-                                 id, slug.isEmpty() ? u"NULL"_s : u"'"_s + slug + u"'"_s,
-                                 shareLink.isEmpty() ? u"NULL"_s : u"'"_s + shareLink + u"'"_s));
-        return id;
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -84,12 +74,9 @@ private Q_SLOTS:
     {
         const QString site = CommunityLinkService(ServicesContext()).buildCommunityUrl(QString());
         const QString slug = u"bubbles-"_s + uniqueSuffix();
-        const QString community = createCommunity(slug);
-        const auto join = [&](const QString& id) {
-            m_backend->sqlOrWarn(
-                u"INSERT INTO public.community_members (community_id, user_id, "
-                "role, status) VALUES ('%1', '%2', 'member', 'active')"_s.arg(id, m_userId));
-        };
+        const QString community =
+            CommunitySeed(u"Bubbles"_s).id(u"c-"_s + uniqueSuffix()).slug(slug).create(*m_backend);
+        const auto join = [&](const QString& id) { addMembers(*m_backend, id, {{m_userId}}); };
         join(community);
         const ServicesContext signedIn(m_signedIn.get());
         QCOMPARE(QCoro::waitFor(InviteLink::_getOrCreateInviteLink(signedIn, community)),
@@ -101,7 +88,11 @@ private Q_SLOTS:
                  site + slug);
 
         const QString stored =
-            createCommunity({}, u"https://elsewhere.example/community/named-elsewhere"_s);
+            CommunitySeed(u"Bubbles"_s)
+                .id(u"c-"_s + uniqueSuffix())
+                .slug({})
+                .set(u"share_link"_s, u"https://elsewhere.example/community/named-elsewhere"_s)
+                .create(*m_backend);
         join(stored);
         QCOMPARE(QCoro::waitFor(InviteLink::_getOrCreateInviteLink(signedIn, stored)),
                  site + u"named-elsewhere"_s);
@@ -123,7 +114,7 @@ private Q_SLOTS:
         draft.options = {u"Tea"_s, u"Coffee"_s};
         const CommunityPollService service{ServicesContext(m_signedIn.get())};
         const auto created =
-            awaitResult(service.createPoll(createCommunity(u"polls-"_s + uniqueSuffix()), draft));
+            awaitResult(service.createPoll(CommunitySeed(u"Bubbles"_s).create(*m_backend), draft));
         QVERIFY2(created, qPrintable(created ? QString() : created.error().toString()));
         const QString pollId = created.value();
 
@@ -185,7 +176,7 @@ private Q_SLOTS:
         draft.options = {u"Tea"_s, u"Coffee"_s};
         const CommunityPollService service{ServicesContext(m_signedIn.get())};
         const auto created =
-            awaitResult(service.createPoll(createCommunity(u"polls-"_s + uniqueSuffix()), draft));
+            awaitResult(service.createPoll(CommunitySeed(u"Bubbles"_s).create(*m_backend), draft));
         QVERIFY(created);
         const QString pollId = created.value();
 

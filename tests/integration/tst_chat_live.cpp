@@ -7,6 +7,7 @@
 #include "features/chat/timeline_cache.h"
 #include "gate.h"
 #include "live_backend.h"
+#include "live_seed.h"
 #include "platform/preferences_store.h"
 
 #include <QSignalSpy>
@@ -53,16 +54,12 @@ private Q_SLOTS:
         KORVANTIS_LIVE_BACKEND(m_backend);
         m_client = m_backend->makeClient();
         m_owner = m_backend->createProfileOrWarn();
-        m_community = m_backend->sqlOrWarn(
-            u"INSERT INTO public.communities (owner_id, name, slug, is_public) "
-            "VALUES ('%1', 'Chat history', 'chat-%2', true) RETURNING id"_s.arg(
-                m_owner, test::uniqueSuffix()));
+        m_community = test::CommunitySeed(u"Chat history"_s).owner(m_owner).create(*m_backend);
         QVERIFY(!m_community.isEmpty());
+        QVERIFY(test::addMembers(*m_backend, m_community, {{m_owner, u"owner"_s}}));
         // A history of 130 messages a minute apart, with Postgres' six-digit fractions.
         QVERIFY(!m_backend
-                     ->sqlOrWarn(u"INSERT INTO public.community_members (community_id, user_id, "
-                                 "role) VALUES ('%1', '%2', 'owner');"
-                                 "INSERT INTO public.community_messages (community_id, sender_id, "
+                     ->sqlOrWarn(u"INSERT INTO public.community_messages (community_id, sender_id, "
                                  "message_text, message_type, created_at) "
                                  "SELECT '%1', '%2', 'history ' || n, 'text', "
                                  "now() - n * interval '1 minute' - interval '0.123456 second' "
@@ -139,10 +136,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, open);
         QFETCH(QString, status);
-        const QString community = m_backend->sqlOrWarn(
-            u"INSERT INTO public.communities (owner_id, name, slug, is_public) VALUES ('%1', "
-            "'Live chat', 'live-%2', %3) RETURNING id"_s.arg(m_owner, test::uniqueSuffix(),
-                                                             open ? u"true"_s : u"false"_s));
+        const QString community =
+            test::CommunitySeed(u"Live chat"_s).owner(m_owner).closed(!open).create(*m_backend);
         QVERIFY(!community.isEmpty());
         auto client = m_backend->makeClient();
         const QString member = m_backend->signInNewUser(*client);
@@ -156,9 +151,8 @@ private Q_SLOTS:
                 .replace(u"{s}"_s, status);
             m_backend->sqlOrWarn(statement + u"; SELECT 1"_s);
         };
-        sql(u"INSERT INTO public.profiles (id) VALUES ('{m}'); INSERT INTO "
-            "public.community_members (community_id, user_id, role, status) VALUES ('{c}', '%1', "
-            "'owner', 'active'), ('{c}', '{m}', 'member', 'active')"_s.arg(m_owner));
+        sql(u"INSERT INTO public.profiles (id) VALUES ('{m}')"_s);
+        test::addMembers(*m_backend, community, {{m_owner, u"owner"_s}, {member}});
         CommunityMessagesScreenState screen;
         screen.setProperty("communityId", community);
         screen.setProperty("communitySlug", u"chat"_s);
@@ -215,18 +209,15 @@ private Q_SLOTS:
     // outlive its row.
     void removedAdminLeavesTheChat()
     {
-        const QString community = m_backend->sqlOrWarn(
-            u"INSERT INTO public.communities (owner_id, name, slug, is_public) VALUES ('%1', "
-            "'Live chat', 'live-%2', false) RETURNING id"_s.arg(m_owner, test::uniqueSuffix()));
+        const QString community =
+            test::CommunitySeed(u"Live chat"_s).owner(m_owner).closed().create(*m_backend);
         QVERIFY(!community.isEmpty());
         auto client = m_backend->makeClient();
         const QString admin = m_backend->signInNewUser(*client);
         QVERIFY(!admin.isEmpty());
         m_backend->sqlOrWarn(
-            u"INSERT INTO public.profiles (id) VALUES ('%2'); INSERT INTO "
-            "public.community_members (community_id, user_id, role, status) VALUES ('%1', '%3', "
-            "'owner', 'active'), ('%1', '%2', 'admin', 'active'); SELECT 1"_s.arg(community, admin,
-                                                                                  m_owner));
+            u"INSERT INTO public.profiles (id) VALUES ('%1'); SELECT 1"_s.arg(admin));
+        test::addMembers(*m_backend, community, {{m_owner, u"owner"_s}, {admin, u"admin"_s}});
         CommunityMessagesScreenState screen;
         screen.setProperty("communityId", community);
         screen.setProperty("communitySlug", u"chat"_s);
@@ -318,13 +309,12 @@ private Q_SLOTS:
         QVERIFY(!a.isEmpty());
         const QString b = m_backend->createProfileOrWarn();
         const QString installation = u"inst-"_s + test::uniqueSuffix();
-        const QString community = m_backend->sqlOrWarn(
+        m_backend->sqlOrWarn(
             u"INSERT INTO public.profiles (id, username) VALUES ('%1', 'email_%3');"
             "INSERT INTO public.user_accounts (installation_id, profile_id, auth_user_id, "
-            "login_type) VALUES ('%4', '%1', '%1', 'google'), ('%4', '%2', NULL, 'korvantis');"
-            "INSERT INTO public.communities (owner_id, name, slug, is_public) VALUES ('%1', "
-            "'Owned by a', 'owned-%3', true) RETURNING id"_s.arg(a, b, test::uniqueSuffix(),
-                                                                 installation));
+            "login_type) VALUES ('%4', '%1', '%1', 'google'), ('%4', '%2', NULL, 'korvantis'); "
+            "SELECT 1"_s.arg(a, b, test::uniqueSuffix(), installation));
+        const QString community = test::CommunitySeed(u"Owned by a"_s).owner(a).create(*m_backend);
         QVERIFY(!community.isEmpty());
         const auto roleOf = [&](const QString& profileId) {
             SendPermissionLoader loader(

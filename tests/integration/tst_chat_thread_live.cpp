@@ -23,15 +23,8 @@ private Q_SLOTS:
         m_owner = m_backend->createProfileOrWarn();
         m_member = m_backend->createProfileOrWarn(&m_memberName);
         m_suffix = test::uniqueSuffix();
-        m_community = m_backend->sqlOrWarn(
-            u"INSERT INTO public.communities (owner_id, name, slug, is_public) "
-            "VALUES ('%1', 'Threads', 'threads-%2', true) RETURNING id"_s.arg(m_owner, m_suffix));
+        m_community = test::createCommunity(*m_backend, m_owner, {m_member}, u"Threads"_s);
         QVERIFY(!m_community.isEmpty());
-        QVERIFY(!m_backend
-                     ->sqlOrWarn(u"INSERT INTO public.community_members (community_id, user_id, "
-                                 "role) VALUES ('%1', '%2', 'owner'), ('%1', '%3', 'member'); "
-                                 "SELECT 'ok'"_s.arg(m_community, m_owner, m_member))
-                     .isEmpty());
         // Comments and report notes starting with "reject-<suffix>" fail in the database.
         QVERIFY(refuseRows(*m_backend, u"reject_thread_"_s + m_suffix, u"message_threads"_s,
                            u"INSERT"_s, u"NEW.comment_text LIKE 'reject-%1%%'"_s.arg(m_suffix)));

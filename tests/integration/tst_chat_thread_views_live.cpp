@@ -1,6 +1,7 @@
 #include "application.h"
 #include "live_app.h"
 #include "live_backend.h"
+#include "live_seed.h"
 #include "qml_scene.h"
 #include "test_platform.h"
 
@@ -56,10 +57,7 @@ private Q_SLOTS:
         QString memberName;
         m_owner = m_backend->createProfileOrWarn(&ownerName);
         m_member = m_backend->createProfileOrWarn(&memberName);
-        m_community =
-            sql(u"INSERT INTO public.communities (owner_id, name, slug, is_public) "
-                "VALUES ('%1', 'Thread views', 'thread-views-%2', true) RETURNING id"_s.arg(
-                    m_owner, uniqueSuffix()));
+        m_community = CommunitySeed(u"Thread views"_s).owner(m_owner).create(*m_backend);
         m_message =
             sql(u"INSERT INTO public.community_messages (community_id, sender_id, message_text, "
                 "message_type, thread_admin_only) VALUES ('%1', '%2', 'Meetup on Friday?', 'text', "

@@ -1,5 +1,6 @@
 #include "features/communities/community_content.h"
 #include "live_backend.h"
+#include "live_seed.h"
 
 #include <QAbstractItemModelTester>
 #include <QPointer>
@@ -95,20 +96,10 @@ private:
     std::unique_ptr<test::LiveBackend> m_backend;
     std::unique_ptr<supabase::Client> m_client;
 
-    QString createCommunity(const QString& ownerId, const QString& name)
-    {
-        return m_backend->sqlOrWarn(
-            u"INSERT INTO public.communities (owner_id, name, slug, is_public) "
-            "VALUES ('%1', '%2', 'page-%3', true) RETURNING id"_s.arg(ownerId, name,
-                                                                      test::uniqueSuffix()));
-    }
-
     void join(const QString& communityId, const QString& profileId)
     {
-        m_backend->sqlOrWarn(
-            u"INSERT INTO public.community_members (community_id, user_id, role, status, "
-            "joined_at) VALUES ('%1', '%2', 'member', 'active', now() - interval '1 day')"_s.arg(
-                communityId, profileId));
+        test::addMembers(*m_backend, communityId,
+                         {{profileId, u"member"_s, u"active"_s, u"now() - interval '1 day'"_s}});
     }
 
     void post(const QString& communityId, const QString& senderId, const QString& text)
@@ -214,8 +205,8 @@ private Q_SLOTS:
     {
         const QString me = m_backend->createProfileOrWarn();
         const QString other = m_backend->createProfileOrWarn();
-        const QString older = createCommunity(other, u"Older"_s);
-        const QString newer = createCommunity(other, u"Newer"_s);
+        const QString older = test::CommunitySeed(u"Older"_s).owner(other).create(*m_backend);
+        const QString newer = test::CommunitySeed(u"Newer"_s).owner(other).create(*m_backend);
         join(older, me);
         join(newer, me);
         post(older, other, u"one"_s);
@@ -266,9 +257,9 @@ private Q_SLOTS:
     {
         const QString me = m_backend->createProfileOrWarn();
         const QString other = m_backend->createProfileOrWarn();
-        const QString member = createCommunity(other, u"Member"_s);
-        const QString owned = createCommunity(me, u"Owned"_s);
-        const QString foreign = createCommunity(other, u"Foreign"_s);
+        const QString member = test::CommunitySeed(u"Member"_s).owner(other).create(*m_backend);
+        const QString owned = test::CommunitySeed(u"Owned"_s).owner(me).create(*m_backend);
+        const QString foreign = test::CommunitySeed(u"Foreign"_s).owner(other).create(*m_backend);
         join(member, me);
 
         auto state = makeState(me);
@@ -317,8 +308,8 @@ private Q_SLOTS:
     {
         const QString me = m_backend->createProfileOrWarn();
         const QString ben = m_backend->createProfileOrWarn();
-        const QString lounge = createCommunity(ben, u"Lounge"_s);
-        const QString quiet = createCommunity(ben, u"Quiet"_s);
+        const QString lounge = test::CommunitySeed(u"Lounge"_s).owner(ben).create(*m_backend);
+        const QString quiet = test::CommunitySeed(u"Quiet"_s).owner(ben).create(*m_backend);
         join(lounge, me);
         join(quiet, me);
         post(lounge, ben, u"first"_s);
@@ -356,7 +347,7 @@ private Q_SLOTS:
         QCOMPARE(state->allMiniChats().first().toMap().value(u"has_unread"_s), true);
 
         // A community this profile is added to appears at once, without a message in it.
-        const QString added = createCommunity(ben, u"Added"_s);
+        const QString added = test::CommunitySeed(u"Added"_s).owner(ben).create(*m_backend);
         QTRY_VERIFY(!state->loadRunning());
         join(added, me);
         QTRY_VERIFY_WITH_TIMEOUT(state->communities()->keys().contains(added), 5000);
@@ -373,8 +364,8 @@ private Q_SLOTS:
     {
         const QString me = m_backend->createProfileOrWarn();
         const QString ben = m_backend->createProfileOrWarn();
-        const QString lounge = createCommunity(ben, u"Lounge"_s);
-        const QString quiet = createCommunity(ben, u"Quiet"_s);
+        const QString lounge = test::CommunitySeed(u"Lounge"_s).owner(ben).create(*m_backend);
+        const QString quiet = test::CommunitySeed(u"Quiet"_s).owner(ben).create(*m_backend);
         join(lounge, me);
         join(quiet, me);
         post(quiet, ben, u"hello"_s);
@@ -418,7 +409,7 @@ private Q_SLOTS:
         QCOMPARE(unread(quiet), 2);
 
         // A chat in front that the list does not hold yet (joined in its tab) is listed.
-        const QString trails = createCommunity(ben, u"Trails"_s);
+        const QString trails = test::CommunitySeed(u"Trails"_s).owner(ben).create(*m_backend);
         join(trails, me);
         state->setReadingCommunityId(trails);
         QTRY_VERIFY(!rowOf(state->myCommunities(), trails).isEmpty());
@@ -430,7 +421,7 @@ private Q_SLOTS:
     {
         const QString me = m_backend->createProfileOrWarn();
         const QString ben = m_backend->createProfileOrWarn();
-        const QString lounge = createCommunity(ben, u"Lounge"_s);
+        const QString lounge = test::CommunitySeed(u"Lounge"_s).owner(ben).create(*m_backend);
         join(lounge, me);
 
         TcpRelay relay(m_backend->url());
@@ -452,7 +443,7 @@ private Q_SLOTS:
         QCOMPARE(state->communities()->keys(), QStringList{lounge});
         QCOMPARE(snacks.size(), 1);
 
-        const QString quiet = createCommunity(ben, u"Quiet"_s);
+        const QString quiet = test::CommunitySeed(u"Quiet"_s).owner(ben).create(*m_backend);
         join(quiet, me);
         relay.restore();
         QTRY_VERIFY_WITH_TIMEOUT(state->communities()->keys().contains(quiet), 30000);

@@ -5,6 +5,7 @@
 #include "fake_image_picker.h"
 #include "features/management/community_creation_screen.h"
 #include "live_backend.h"
+#include "live_seed.h"
 #include "platform/secure_store.h"
 
 #include <QBuffer>
@@ -230,8 +231,7 @@ private Q_SLOTS:
     void strangerCannotAddMembers()
     {
         const QString community =
-            sql(u"INSERT INTO public.communities (owner_id, name, slug) VALUES ('%1', 'Locked', "
-                "'locked_%2') RETURNING id"_s.arg(m_ownerId, test::uniqueSuffix()));
+            test::CommunitySeed(u"Locked"_s).owner(m_ownerId).create(*m_backend);
         const QString target = m_backend->createProfileOrWarn();
         std::unique_ptr<supabase::Client> stranger = m_backend->makeClient();
         const QString strangerId = m_backend->signInNewUser(*stranger);

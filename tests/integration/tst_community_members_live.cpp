@@ -2,6 +2,7 @@
 #include "features/management/community_members_state.h"
 #include "live_app.h"
 #include "live_backend.h"
+#include "live_seed.h"
 #include "message_collector.h"
 #include "qml_scene.h"
 #include "services_context.h"
@@ -16,15 +17,6 @@ using namespace korvantis;
 using namespace korvantis::test;
 
 namespace {
-
-// A signed-in person with a profile, on a backend client of their own.
-struct Person
-{
-    std::unique_ptr<supabase::Client> client;
-    QString id;
-    QString username;
-    std::unique_ptr<ServicesContextHolder> services;
-};
 
 QQuickItem* visibleBelow(QQuickItem* from, const QString& name)
 {
@@ -76,28 +68,13 @@ private:
 
     QString sql(const QString& statement) { return m_backend->sqlOrWarn(statement); }
 
-    Person person()
-    {
-        Person who;
-        who.client = m_backend->makeClient();
-        who.id = m_backend->signInNewUser(*who.client);
-        who.username = u"m_"_s + uniqueSuffix();
-        sql(u"INSERT INTO public.profiles (id, username) VALUES ('%1', '%2'); SELECT 1"_s.arg(
-            who.id, who.username));
-        who.services = std::make_unique<ServicesContextHolder>(ServicesContext(who.client.get()));
-        return who;
-    }
-
     // A community of `owner` (who has no membership row: the list shows one anyway) with the
     // people as members.
     QString community(const Person& owner, const QList<const Person*>& members)
     {
-        const QString id = sql(
-            u"INSERT INTO public.communities (owner_id, name, slug, is_public) "
-            "VALUES ('%1', 'Crew', 'crew-%2', true) RETURNING id"_s.arg(owner.id, uniqueSuffix()));
+        const QString id = CommunitySeed(u"Crew"_s).owner(owner.id).create(*m_backend);
         for (const Person* member : members)
-            sql(u"INSERT INTO public.community_members (community_id, user_id, role, status) "
-                "VALUES ('%1', '%2', 'member', 'active'); SELECT 1"_s.arg(id, member->id));
+            addMembers(*m_backend, id, {{member->id}});
         return id;
     }
 
@@ -133,7 +110,8 @@ private Q_SLOTS:
 
     void ownerPromotesMutesAndKicks()
     {
-        const Person owner = person(), bob = person(), cat = person();
+        const Person owner = newPerson(*m_backend), bob = newPerson(*m_backend),
+                     cat = newPerson(*m_backend);
         const QString id = community(owner, {&bob, &cat});
         auto state = stateOf(owner, id, u"owner"_s, 3);
         // The owner, without a row of their own, is listed first.
@@ -171,7 +149,8 @@ private Q_SLOTS:
     // A member whose client believes they are an admin still cannot kick, mute or promote.
     void memberCannotKick()
     {
-        const Person owner = person(), bob = person(), cat = person();
+        const Person owner = newPerson(*m_backend), bob = newPerson(*m_backend),
+                     cat = newPerson(*m_backend);
         const QString id = community(owner, {&bob, &cat});
         auto state = stateOf(bob, id, u"admin"_s, 3);
         QVERIFY(!QCoro::waitFor(state->_removeMember(cat.id, u"cat"_s)));
@@ -193,7 +172,7 @@ private Q_SLOTS:
     // leaving again finds no active row and says that.
     void memberLeaves()
     {
-        const Person owner = person(), bob = person();
+        const Person owner = newPerson(*m_backend), bob = newPerson(*m_backend);
         const QString id = community(owner, {&bob});
         auto state = stateOf(bob, id, u"member"_s, 2);
         QSignalSpy left(state.get(), &CommunityMembersState::leftCommunity);
@@ -221,13 +200,14 @@ private Q_SLOTS:
     // is a failure.
     void renameKeepsIdCaseAndNeedsAChangedRow()
     {
-        const Person owner = person(), bob = person(), cat = person();
+        const Person owner = newPerson(*m_backend), bob = newPerson(*m_backend),
+                     cat = newPerson(*m_backend);
         const QString id = community(owner, {&cat});
         const QString mixed = bob.id.toUpper();
         // A member row under an id stored in capitals (its own profile row, as the key asks).
-        sql(u"INSERT INTO public.profiles (id, username) VALUES ('%2', '%3'); "
-            "INSERT INTO public.community_members (community_id, user_id, role, status) "
-            "VALUES ('%1', '%2', 'member', 'active'); SELECT 1"_s.arg(id, mixed, uniqueUsername()));
+        sql(u"INSERT INTO public.profiles (id, username) VALUES ('%1', '%2'); SELECT 1"_s.arg(
+            mixed, uniqueUsername()));
+        addMembers(*m_backend, id, {{mixed}});
         auto state = stateOf(owner, id, u"owner"_s, 3);
         QString key;
         for (int i = 0; i < state->memberCount(); ++i)
@@ -261,7 +241,7 @@ private Q_SLOTS:
         if (sql(u"SELECT to_regprocedure('public.community_add_member(text, text)') IS NOT NULL"_s) !=
             u"t"_s)
             QSKIP("community_add_member not in this backend yet");
-        const Person owner = person(), bob = person();
+        const Person owner = newPerson(*m_backend), bob = newPerson(*m_backend);
         const QString id = community(owner, {});
         auto state = stateOf(owner, id, u"owner"_s, 1);
         QSignalSpy notices(state.get(), &CommunityMembersState::notice);
@@ -275,7 +255,7 @@ private Q_SLOTS:
     // their own row, "Exit community", then "Exit". Every control has a name.
     void sectionClicks()
     {
-        const Person owner = person(), bob = person();
+        const Person owner = newPerson(*m_backend), bob = newPerson(*m_backend);
         const QString id = community(owner, {&bob});
         {
             MessageCollector warnings(QtWarningMsg);
@@ -304,8 +284,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!bobTile());
             QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
         }
-        sql(u"INSERT INTO public.community_members (community_id, user_id, role, status) "
-            "VALUES ('%1', '%2', 'member', 'active'); SELECT 1"_s.arg(id, bob.id));
+        addMembers(*m_backend, id, {{bob.id}});
         MessageCollector warnings(QtWarningMsg);
         QmlScene scene(sectionScene(id, bob.id, u"member"_s), {390, 844}, &warnings,
                        bob.services.get());

@@ -1,5 +1,6 @@
 #include "features/communities/community_preview_screen.h"
 #include "live_backend.h"
+#include "live_seed.h"
 
 #include <QCoro/QCoroTask>
 #include <QRegularExpression>
@@ -31,11 +32,11 @@ private:
         const QString ownerId = m_backend->createProfileOrWarn();
         if (owner)
             *owner = ownerId;
-        const QString slug = u"join-"_s + test::uniqueSuffix();
-        return m_backend->sqlOrWarn(
-            u"INSERT INTO public.communities (owner_id, name, slug, is_public, member_count) "
-            "VALUES ('%1', 'Join test', '%2', %3, 0) RETURNING id"_s.arg(
-                ownerId, slug, isPublic ? u"true"_s : u"false"_s));
+        return test::CommunitySeed(u"Join test"_s)
+            .owner(ownerId)
+            .closed(!isPublic)
+            .set(u"member_count"_s, 0)
+            .create(*m_backend);
     }
 
     std::unique_ptr<CommunityPreviewScreenState> makeState(const QString& communityId,

@@ -4,6 +4,7 @@
 #include "features/management/shared_content_state.h"
 #include "live_app.h"
 #include "live_backend.h"
+#include "live_seed.h"
 #include "message_collector.h"
 #include "qml_scene.h"
 #include "services_context.h"
@@ -21,14 +22,6 @@ using namespace korvantis::test;
 namespace {
 
 const QString Lounge = u"c0000000-0000-4000-8000-000000000001"_s;
-
-struct Person
-{
-    std::unique_ptr<supabase::Client> client;
-    QString id;
-    QString username;
-    std::unique_ptr<ServicesContextHolder> services;
-};
 
 QQuickItem* visibleBelow(QQuickItem* from, const QString& name)
 {
@@ -96,24 +89,6 @@ private:
 
     QString sql(const QString& statement) { return m_backend->sqlOrWarn(statement); }
 
-    Person person()
-    {
-        Person who;
-        who.client = m_backend->makeClient();
-        who.id = m_backend->signInNewUser(*who.client);
-        who.username = u"s_"_s + uniqueSuffix();
-        sql(u"INSERT INTO public.profiles (id, username) VALUES ('%1', '%2'); SELECT 1"_s.arg(
-            who.id, who.username));
-        who.services = std::make_unique<ServicesContextHolder>(ServicesContext(who.client.get()));
-        return who;
-    }
-
-    void join(const QString& communityId, const Person& who, const QString& role)
-    {
-        sql(u"INSERT INTO public.community_members (community_id, user_id, role, status) "
-            "VALUES ('%1', '%2', '%3', 'active'); SELECT 1"_s.arg(communityId, who.id, role));
-    }
-
     void applySeed(const QString& name)
     {
         QFile seed(u"" KORVANTIS_SQL_DIR "/"_s + name);
@@ -147,8 +122,8 @@ private Q_SLOTS:
     // with a badge and its sticker without, its links; a GIF opens the viewer titled "GIF".
     void sharedContentTabsOfTheLounge()
     {
-        const Person who = person();
-        join(Lounge, who, u"member"_s);
+        const Person who = newPerson(*m_backend);
+        addMembers(*m_backend, Lounge, {{who.id}});
         QmlScene scene(uR"(
 Item {
     id: root
@@ -227,15 +202,13 @@ Item {
     // page's "Search" finds by nickname and role, and a tap opens the member's sheet above it.
     void membersFilterAndSearchSheet()
     {
-        const Person owner = person();
+        const Person owner = newPerson(*m_backend);
         std::vector<Person> crew;
         for (int i = 0; i < 6; ++i)
-            crew.push_back(person());
-        const QString id =
-            sql(u"INSERT INTO public.communities (owner_id, name, slug, is_public) VALUES "
-                "('%1', 'Many', 'many-%2', true) RETURNING id"_s.arg(owner.id, uniqueSuffix()));
+            crew.push_back(newPerson(*m_backend));
+        const QString id = CommunitySeed(u"Many"_s).owner(owner.id).create(*m_backend);
         for (const Person& member : crew)
-            join(id, member, u"member"_s);
+            addMembers(*m_backend, id, {{member.id}});
         sql(u"UPDATE public.community_members SET nickname = 'Swift' WHERE community_id = '%1' "
             "AND user_id = '%2'; SELECT 1"_s.arg(id, crew.back().id));
 
@@ -302,10 +275,8 @@ Item {
     // A community without messages says so on the first tab.
     void emptyCommunity()
     {
-        const Person who = person();
-        const QString id =
-            sql(u"INSERT INTO public.communities (owner_id, name, slug, is_public) VALUES "
-                "('%1', 'Quiet', 'quiet-%2', true) RETURNING id"_s.arg(who.id, uniqueSuffix()));
+        const Person who = newPerson(*m_backend);
+        const QString id = CommunitySeed(u"Quiet"_s).owner(who.id).create(*m_backend);
         SharedContentState state;
         state.setServices(who.services->context());
         state.setCommunityId(id);
@@ -320,11 +291,9 @@ Item {
     // letter clears the results. The members filter at once, "(You)" on one's own entry.
     void messageSearch()
     {
-        const Person owner = person(), bob = person();
-        const QString id =
-            sql(u"INSERT INTO public.communities (owner_id, name, slug, is_public) VALUES "
-                "('%1', 'Finders', 'find-%2', true) RETURNING id"_s.arg(owner.id, uniqueSuffix()));
-        join(id, bob, u"admin"_s);
+        const Person owner = newPerson(*m_backend), bob = newPerson(*m_backend);
+        const QString id = CommunitySeed(u"Finders"_s).owner(owner.id).create(*m_backend);
+        addMembers(*m_backend, id, {{bob.id, u"admin"_s}});
         sql(u"INSERT INTO public.community_messages (community_id, sender_id, message_text, "
             "is_deleted, is_system_event, created_at) VALUES "
             "('%1', '%2', 'Trail at noon', false, false, now() - interval '3 hours'), "

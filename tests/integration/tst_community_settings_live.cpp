@@ -3,6 +3,7 @@
 #include "features/management/community_settings_screen.h"
 #include "live_app.h"
 #include "live_backend.h"
+#include "live_seed.h"
 #include "message_collector.h"
 #include "qml_scene.h"
 
@@ -89,13 +90,18 @@ private Q_SLOTS:
         m_member = m_backend->createProfileOrWarn();
         m_leftAdmin = m_backend->createProfileOrWarn();
         m_requester = m_backend->createProfileOrWarn(&m_requesterName);
-        m_community = sql(u"INSERT INTO public.communities (owner_id, name, slug, is_public, "
-                          "description, share_link) VALUES ('%1', 'Settings Club', 'set-%2', "
-                          "false, 'We meet', 'https://elsewhere.test/community/set-%2/x') "
-                          "RETURNING id"_s.arg(m_owner, uniqueSuffix()));
-        sql(u"INSERT INTO public.community_members (community_id, user_id, role, status) VALUES "
-            "('%1', '%2', 'Admin ', 'active'), ('%1', '%3', 'member', 'active'), "
-            "('%1', '%4', 'admin', 'left')"_s.arg(m_community, m_admin, m_member, m_leftAdmin));
+        const QString slug = u"set-"_s + uniqueSuffix();
+        m_community =
+            CommunitySeed(u"Settings Club"_s)
+                .owner(m_owner)
+                .slug(slug)
+                .closed()
+                .set(u"description"_s, u"We meet"_s)
+                .set(u"share_link"_s, u"https://elsewhere.test/community/%1/x"_s.arg(slug))
+                .create(*m_backend);
+        // A role as some old rows store it, with a capital and a trailing space.
+        addMembers(*m_backend, m_community,
+                   {{m_admin, u"Admin "_s}, {m_member}, {m_leftAdmin, u"admin"_s, u"left"_s}});
         m_request = sql(u"INSERT INTO public.community_join_requests (community_id, user_id, "
                         "message, created_at) VALUES ('%1', '%2', 'Let me in', now() - interval "
                         "'25 hours') RETURNING id"_s.arg(m_community, m_requester));

@@ -1,5 +1,6 @@
 #include "features/forward/message_forward_screen.h"
 #include "live_backend.h"
+#include "live_seed.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
@@ -47,19 +48,13 @@ private:
     QString m_owner;
 
     // A public community owned by someone else with the user's membership; its id.
-    QString community(const QString& name, const QString& memberStatus = u"active"_s,
-                      const QString& extraColumns = {}, const QString& extraValues = {})
+    QString community(CommunitySeed seed, const QString& memberStatus = u"active"_s)
     {
-        const QString id = m_backend->sqlOrWarn(
-            u"INSERT INTO public.communities (name, slug, owner_id, is_public%1) "
-            "VALUES ('%2', '%3', '%4', true%5) RETURNING id"_s.arg(
-                extraColumns, name, name.toLower().replace(u' ', u'-') + u"-"_s + uniqueSuffix(),
-                m_owner, extraValues));
-        m_backend->sqlOrWarn(
-            u"INSERT INTO public.community_members (community_id, user_id, status) "
-            "VALUES ('%1', '%2', '%3')"_s.arg(id, m_userId, memberStatus));
+        const QString id = seed.owner(m_owner).create(*m_backend);
+        addMembers(*m_backend, id, {{m_userId, u"member"_s, memberStatus}});
         return id;
     }
+    QString community(const QString& name) { return community(CommunitySeed(name)); }
 
     std::unique_ptr<MessageForwardScreenState> open(const QVariantMap& payload)
     {
@@ -113,13 +108,13 @@ private Q_SLOTS:
         const QString token = uniqueSuffix();
         const QString plain = community(u"Open "_s + token);
         const QString flagged =
-            community(u"Flagged "_s + token, u"active"_s, u", can_send_messages"_s, u", true"_s);
-        community(u"Closed "_s + token, u"active"_s, u", can_send_messages"_s, u", false"_s);
-        community(u"Left "_s + token, u"left"_s);
-        community(u"Banned "_s + token, u"banned"_s);
-        community(u"Quiet "_s + token, u"active"_s, u", chat_enabled"_s, u", false"_s);
-        community(u"Admins "_s + token, u"active"_s, u", settings"_s,
-                  uR"(, '{"only_admins_can_send": true}'::jsonb)"_s);
+            community(CommunitySeed(u"Flagged "_s + token).set(u"can_send_messages"_s, true));
+        community(CommunitySeed(u"Closed "_s + token).set(u"can_send_messages"_s, false));
+        community(CommunitySeed(u"Left "_s + token), u"left"_s);
+        community(CommunitySeed(u"Banned "_s + token), u"banned"_s);
+        community(CommunitySeed(u"Quiet "_s + token).set(u"chat_enabled"_s, false));
+        community(
+            CommunitySeed(u"Admins "_s + token).settings(uR"({"only_admins_can_send": true})"_s));
 
         const auto state = open({});
         QCOMPARE(state->isLoading(), false);
@@ -202,13 +197,8 @@ private Q_SLOTS:
         const QString profile = m_backend->createProfileOrWarn();
         const QString token = uniqueSuffix();
         const auto joined = [&](const QString& name, const QString& status) {
-            const QString id = m_backend->sqlOrWarn(
-                u"INSERT INTO public.communities (name, slug, owner_id, is_public) VALUES "
-                "('%1', '%2', '%3', true) RETURNING id"_s.arg(name, u"s-"_s + uniqueSuffix(),
-                                                              m_owner));
-            m_backend->sqlOrWarn(
-                u"INSERT INTO public.community_members (community_id, user_id, status) "
-                "VALUES ('%1', '%2', '%3')"_s.arg(id, profile, status));
+            const QString id = CommunitySeed(name).owner(m_owner).create(*m_backend);
+            addMembers(*m_backend, id, {{profile, u"member"_s, status}});
             return id;
         };
         const QString open = joined(u"Open "_s + token, u"active"_s);

@@ -1,6 +1,7 @@
 #include "data/auth_service.h"
 #include "features/home/home_screen.h"
 #include "live_backend.h"
+#include "live_seed.h"
 #include "platform/uuid.h"
 #include "test_platform.h"
 
@@ -74,11 +75,14 @@ private:
         return state;
     }
 
-    QString createCommunity(const QString& slug)
+    // The community the suite's links and notifications name, by its slug.
+    QString owls(const QString& slug)
     {
-        return sql(
-            u"INSERT INTO public.communities (name, slug, description, member_count, "
-            "is_public) VALUES ('Owls %1', '%1', 'Night birds', 3, true) RETURNING id"_s.arg(slug));
+        return test::CommunitySeed(u"Owls "_s + slug)
+            .slug(slug)
+            .set(u"description"_s, u"Night birds"_s)
+            .set(u"member_count"_s, 3)
+            .create(*m_backend);
     }
 
 private Q_SLOTS:
@@ -208,7 +212,7 @@ private Q_SLOTS:
     void communityLinksOpenByIdOrSlug()
     {
         const QString slug = u"owls-"_s + test::uniqueSuffix();
-        const QString communityId = createCommunity(slug);
+        const QString communityId = owls(slug);
         m_saved = {QVariantMap{{u"profile_id"_s, u"viewer"_s}}};
         auto state = makeState();
         QCoro::waitFor(state->_loadAccounts());
@@ -239,7 +243,7 @@ private Q_SLOTS:
     void pendingLinkOpensOnceAnAccountIsActive()
     {
         const QString slug = u"later-"_s + test::uniqueSuffix();
-        const QString communityId = createCommunity(slug);
+        const QString communityId = owls(slug);
         auto state = makeState();
         state->setWindowWidth(1024);
         QCoro::waitFor(state->_handleCommunityLink(u"first-"_s + test::uniqueSuffix()));
@@ -265,7 +269,7 @@ private Q_SLOTS:
             sql(u"INSERT INTO public.mini_chats (participant_low, "
                 "participant_high) VALUES ('%1', '%2') RETURNING id"_s.arg(low, high));
         const QString slug = u"notify-"_s + test::uniqueSuffix();
-        const QString communityId = createCommunity(slug);
+        const QString communityId = owls(slug);
 
         auto state = makeState();
         QSignalSpy drawer(state.get(), &HomeShellState::miniChatDrawerRequested);
@@ -298,10 +302,9 @@ private Q_SLOTS:
     void inlineReplyIsStoredAsText()
     {
         const QString profileId = m_backend->createProfile().value();
-        const QString communityId = createCommunity(u"reply-"_s + test::uniqueSuffix());
+        const QString communityId = owls(u"reply-"_s + test::uniqueSuffix());
         // The notification came from a community the account posts in.
-        sql(u"INSERT INTO public.community_members (community_id, user_id, role, status) "
-            "VALUES ('%1', '%2', 'member', 'active')"_s.arg(communityId, profileId));
+        test::addMembers(*m_backend, communityId, {{profileId}});
         auto state = makeState();
         const QVariantMap payload{{u"community_id"_s, QString(u" "_s + communityId + u" "_s)},
                                   {u"reply_text"_s, u"  on my way  "_s}};

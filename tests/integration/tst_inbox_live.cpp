@@ -1,5 +1,6 @@
 #include "features/inbox/inbox_screen.h"
 #include "live_backend.h"
+#include "live_seed.h"
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
@@ -98,9 +99,9 @@ private Q_SLOTS:
         const QString senderId = sqlValue(
             u"INSERT INTO public.profiles (username, profile_url, profile_platform) "
             "VALUES (%1, 'https://pics/sender.png', 'both') RETURNING id"_s.arg(literal(sender)));
-        sqlValue(
-            u"INSERT INTO public.communities (name, slug, avatar_url) "
-            "VALUES (%1, 'owls-%2', 'https://pics/owls.png')"_s.arg(literal(community), suffix));
+        CommunitySeed(community)
+            .set(u"avatar_url"_s, u"https://pics/owls.png"_s)
+            .create(*m_backend);
         const QString noticeId = sqlValue(
             u"INSERT INTO public.communities_notifier (creator_id, title, message, sender_name, "
             "community_name, created_at) VALUES ('%1', 'Joined', 'hello', %2, %3, "

@@ -4,6 +4,7 @@
 #include "features/management/saved_resources_screen.h"
 #include "live_app.h"
 #include "live_backend.h"
+#include "live_chat.h"
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
@@ -68,12 +69,7 @@ private Q_SLOTS:
         m_owner = m_backend->createProfileOrWarn();
         m_member = m_backend->createProfileOrWarn();
         m_outsider = m_backend->createProfileOrWarn();
-        m_community = sql(u"INSERT INTO public.communities (owner_id, name, slug, is_public) "
-                          "VALUES ('%1', 'Options Club', 'opt-%2', true) RETURNING id"_s.arg(
-                              m_owner, uniqueSuffix()));
-        sql(u"INSERT INTO public.community_members (community_id, user_id, role, status) VALUES "
-            "('%1', '%2', 'owner', 'active'), ('%1', '%3', 'member', 'active'); SELECT 1"_s.arg(
-                m_community, m_owner, m_member));
+        m_community = createCommunity(*m_backend, m_owner, {m_member}, u"Options Club"_s);
         QVERIFY(!m_community.isEmpty());
     }
 

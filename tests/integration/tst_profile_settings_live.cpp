@@ -4,6 +4,7 @@
 #include "features/profiles/settings_screen.h"
 #include "live_app.h"
 #include "live_backend.h"
+#include "live_seed.h"
 
 #include <QCoro/QCoroTask>
 #include <QImage>
@@ -80,14 +81,15 @@ private Q_SLOTS:
             "INSERT INTO public.followers (follower_id, following_id, status) VALUES "
             "('%2', '%1', 'accepted'), ('%3', '%1', 'accepted'), ('%4', '%1', 'pending'), "
             "('%1', '%2', 'accepted');"
-            "INSERT INTO public.communities (id, owner_id, name, slug, is_public) VALUES "
-            "('c1-%5', '%2', 'One', 'c1-%5', true), ('c2-%5', '%2', 'Two', 'c2-%5', true), "
-            "('c3-%5', '%2', 'Three', 'c3-%5', true), ('c4-%5', '%2', 'Four', 'c4-%5', true);"
-            "INSERT INTO public.community_members (community_id, user_id, role, status) VALUES "
-            "('c1-%5', '%1', 'member', 'active'), ('c2-%5', '%1', 'member', 'left'), "
-            "('c3-%5', '%1', 'member', 'removed'), ('c4-%5', '%1', 'member', 'banned');"
             "INSERT INTO public.creator_partner_programs (creator_id, is_active, verified_badge) "
-            "VALUES ('%1', true, true); SELECT 1"_s.arg(me, fan, other, pending, uniqueSuffix()));
+            "VALUES ('%1', true, true); SELECT 1"_s.arg(me, fan, other, pending));
+        // Four communities of the fan's, with the account's membership in each in another state.
+        for (const auto& [community, status] :
+             {std::pair{u"One"_s, u"active"_s}, std::pair{u"Two"_s, u"left"_s},
+              std::pair{u"Three"_s, u"removed"_s}, std::pair{u"Four"_s, u"banned"_s}}) {
+            const QString id = CommunitySeed(community).owner(fan).create(*m_backend);
+            addMembers(*m_backend, id, {{me, u"member"_s, status}});
+        }
 
         // The map still remembers a banner, a public account and another name.
         const auto state = page({{u"profile_id"_s, me},

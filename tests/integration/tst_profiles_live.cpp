@@ -3,6 +3,7 @@
 #include "features/profiles/help_centre_screen.h"
 #include "features/profiles/other_users_profile_screen.h"
 #include "live_backend.h"
+#include "live_seed.h"
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
@@ -219,17 +220,11 @@ private Q_SLOTS:
     {
         Account viewer = signedIn();
         const QString owner = m_backend->createProfileOrWarn();
-        const QString suffix = uniqueSuffix();
         sql(u"UPDATE public.profiles SET bio = 'see https://Bio.example.com', "
             "profile_platform = ' Both ' WHERE id = '%1'"_s.arg(owner));
-        const QString owned =
-            sql(u"INSERT INTO public.communities (owner_id, name, slug) VALUES ('%1', 'Mine', "
-                "'mine-%2') RETURNING id"_s.arg(owner, suffix));
-        const QString joined =
-            sql(u"INSERT INTO public.communities (name, slug) VALUES ('Theirs', 'theirs-%1') "
-                "RETURNING id"_s.arg(suffix));
-        sql(u"INSERT INTO public.community_members (community_id, user_id, role, status) VALUES "
-            "('%1', '%2', 'member', 'active')"_s.arg(joined, owner));
+        const QString owned = CommunitySeed(u"Mine"_s).owner(owner).create(*m_backend);
+        const QString joined = CommunitySeed(u"Theirs"_s).create(*m_backend);
+        addMembers(*m_backend, joined, {{owner}});
         sql(u"INSERT INTO public.profile_links (user_id, title, url, sort_order) VALUES "
             "('%1', 'Low', 'https://low.example.com', 1), "
             "('%1', 'High', 'https://bio.example.com', 5)"_s.arg(owner));

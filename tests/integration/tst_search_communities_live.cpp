@@ -1,5 +1,6 @@
 #include "features/communities/search_communities_screen.h"
 #include "live_backend.h"
+#include "live_seed.h"
 
 #include <QCoro/QCoroTask>
 #include <QStandardPaths>
@@ -45,10 +46,16 @@ private Q_SLOTS:
     void communitiesByName()
     {
         const QString token = test::uniqueSuffix();
-        m_backend->sqlOrWarn(
-            u"INSERT INTO public.communities (name, slug, is_public, member_count) VALUES "
-            "('Owls %1 Club', 'owls-%1', true, 3), ('%1 Secret', 'secret-%1', false, 2), "
-            "('Other %2', 'other-%2', true, 1)"_s.arg(token, test::uniqueSuffix()));
+        test::CommunitySeed(u"Owls %1 Club"_s.arg(token))
+            .set(u"member_count"_s, 3)
+            .create(*m_backend);
+        test::CommunitySeed(u"%1 Secret"_s.arg(token))
+            .closed()
+            .set(u"member_count"_s, 2)
+            .create(*m_backend);
+        test::CommunitySeed(u"Other "_s + test::uniqueSuffix())
+            .set(u"member_count"_s, 1)
+            .create(*m_backend);
 
         SearchCommunitiesScreenState state;
         state.setServices(ServicesContext(m_client.get()));
@@ -107,13 +114,11 @@ private Q_SLOTS:
     void verifiedCommunities()
     {
         const QString token = test::uniqueSuffix();
-        QStringList values;
         for (int i = 0; i < 6; ++i)
-            values.append(
-                u"('Verified %1 %2', 'verified-%1-%2', true, 'card.png')"_s.arg(token).arg(i));
-        m_backend->sqlOrWarn(
-            u"INSERT INTO public.communities (name, slug, is_verified, card_asset) VALUES "_s +
-            values.join(u", "_s));
+            test::CommunitySeed(u"Verified %1 %2"_s.arg(token).arg(i))
+                .set(u"is_verified"_s, true)
+                .set(u"card_asset"_s, u"card.png"_s)
+                .create(*m_backend);
 
         SearchCommunitiesScreenState state;
         state.setServices(ServicesContext(m_client.get()));

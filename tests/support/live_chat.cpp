@@ -7,6 +7,7 @@
 #include "features/chat/notification_visibility_tracker.h"
 #include "features/chat/pinned_messages.h"
 #include "features/chat/reaction_store.h"
+#include "live_seed.h"
 
 using namespace Qt::StringLiterals;
 
@@ -71,20 +72,13 @@ OpenChat openCommunityChat(const LiveBackend& backend, const QString& communityI
 QString createCommunity(const LiveBackend& backend, const QString& ownerId,
                         const QStringList& memberIds, const QString& name)
 {
-    const QString quotedName = QString(name).replace(u'\'', u"''"_s);
-    const QString slug = name.toLower().replace(u' ', u'-').remove(u'\'') + u"-"_s + uniqueSuffix();
-    const QString id = backend.sqlOrWarn(
-        u"INSERT INTO public.communities (owner_id, name, slug, is_public) "
-        "VALUES ('%1', '%2', '%3', true) RETURNING id"_s.arg(ownerId, quotedName, slug));
+    const QString id = CommunitySeed(name).owner(ownerId).closed(false).create(backend);
     if (id.isEmpty())
         return {};
-    QStringList rows{u"('%1', '%2', 'owner')"_s.arg(id, ownerId)};
+    QList<Membership> members{{ownerId, u"owner"_s}};
     for (const QString& member : memberIds)
-        rows.append(u"('%1', '%2', 'member')"_s.arg(id, member));
-    const QString added =
-        backend.sqlOrWarn(u"INSERT INTO public.community_members (community_id, user_id, role) "
-                          "VALUES %1; SELECT 'ok'"_s.arg(rows.join(u", "_s)));
-    return added.isEmpty() ? QString() : id;
+        members.append({member});
+    return addMembers(backend, id, members) ? id : QString();
 }
 
 bool refuseRows(const LiveBackend& backend, const QString& name, const QString& table,
