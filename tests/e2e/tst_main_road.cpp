@@ -14,6 +14,7 @@
 #include "features/creation/text_drop_rules.h"
 #include "features/library/game_web_engine.h"
 #include "live_backend.h"
+#include "live_seed.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -790,12 +791,9 @@ private Q_SLOTS:
         QVERIFY(window());
         m_profileId = m_backend->createProfileOrWarn(&m_username);
         QVERIFY(!m_profileId.isEmpty());
-        m_communityId = sql(u"INSERT INTO public.communities (owner_id, name, slug, is_public) "
-                            "VALUES ('%1', 'Road Runners', 'road-%2', true) RETURNING id"_s.arg(
-                                m_profileId, test::uniqueSuffix()));
-        sql(u"INSERT INTO public.community_members (community_id, user_id, role, status, "
-            "joined_at) VALUES ('%1', '%2', 'member', 'active', now())"_s.arg(m_communityId,
-                                                                              m_profileId));
+        m_communityId =
+            test::CommunitySeed(u"Road Runners"_s).owner(m_profileId).create(*m_backend);
+        test::addMembers(*m_backend, m_communityId, {{m_profileId}});
 
         STEP(click(shown(u"tryAnotherWay"_s)));
         QQuickItem* field = nullptr;
@@ -1217,13 +1215,9 @@ private Q_SLOTS:
     {
         QCOMPARE(pageName(), u"communityMessagesScreen"_s);
         const QString otherId =
-            sql(u"INSERT INTO public.communities (owner_id, name, slug, is_public) VALUES ('%1', "
-                "'Pier Walkers', 'pier-%2', true) RETURNING id"_s.arg(m_profileId,
-                                                                      test::uniqueSuffix()));
+            test::CommunitySeed(u"Pier Walkers"_s).owner(m_profileId).create(*m_backend);
         QVERIFY(!otherId.isEmpty());
-        sql(u"INSERT INTO public.community_members (community_id, user_id, role, status, "
-            "joined_at) VALUES ('%1', '%2', 'member', 'active', now())"_s.arg(otherId,
-                                                                              m_profileId));
+        test::addMembers(*m_backend, otherId, {{m_profileId}});
         const QString fileName = u"Route plan.pdf"_s;
         const QString url = u"http://127.0.0.1:9/storage/v1/object/public/attachments/road/"
                             "8f3a2b91.pdf"_s;
@@ -1751,10 +1745,12 @@ private Q_SLOTS:
         const QString token = test::uniqueSuffix().left(8);
         const QString name = u"Trail Finders "_s + token;
         const QString owner = m_backend->createProfileOrWarn();
-        const QString community = sql(
-            u"INSERT INTO public.communities (owner_id, name, slug, description, is_public, "
-            "member_count) VALUES ('%1', '%2', 'trail-%3', 'Weekend hikes and maps.', true, 1499) "
-            "RETURNING id"_s.arg(owner, name, token));
+        const QString community = test::CommunitySeed(name)
+                                      .owner(owner)
+                                      .slug(u"trail-"_s + token)
+                                      .set(u"description"_s, u"Weekend hikes and maps."_s)
+                                      .set(u"member_count"_s, 1499)
+                                      .create(*m_backend);
         QVERIFY(!community.isEmpty());
 
         STEP(click(shown(u"searchBar"_s)));
@@ -1810,9 +1806,11 @@ private Q_SLOTS:
         const QString token = test::uniqueSuffix().left(8);
         const QString name = u"Night Owls "_s + token;
         const QString owner = m_backend->createProfileOrWarn();
-        const QString community =
-            sql(u"INSERT INTO public.communities (owner_id, name, slug, is_public) VALUES "
-                "('%1', '%2', 'owls-%3', false) RETURNING id"_s.arg(owner, name, token));
+        const QString community = test::CommunitySeed(name)
+                                      .owner(owner)
+                                      .slug(u"owls-"_s + token)
+                                      .closed()
+                                      .create(*m_backend);
         QVERIFY(!community.isEmpty());
 
         STEP(click(shown(u"searchBar"_s)));
@@ -1865,13 +1863,10 @@ private Q_SLOTS:
     {
         QCOMPARE(pageName(), u"homeShell"_s);
         const QString owner = m_backend->createProfileOrWarn();
-        const QString crew = sql(u"INSERT INTO public.communities (owner_id, name, slug, "
-                                 "is_public) VALUES ('%1', 'Leavers', 'leave-%2', true) "
-                                 "RETURNING id"_s.arg(owner, test::uniqueSuffix()));
-        sql(u"INSERT INTO public.community_members (community_id, user_id, role, status) VALUES "
-            "('%1', '%2', 'member', 'active'); INSERT INTO public.community_messages "
-            "(community_id, sender_id, message_text) VALUES ('%1', '%3', 'welcome'); "
-            "SELECT 1"_s.arg(crew, m_newUserId, owner));
+        const QString crew = test::CommunitySeed(u"Leavers"_s).owner(owner).create(*m_backend);
+        test::addMembers(*m_backend, crew, {{m_newUserId}});
+        sql(u"INSERT INTO public.community_messages (community_id, sender_id, message_text) "
+            "VALUES ('%1', '%2', 'welcome'); SELECT 1"_s.arg(crew, owner));
         QQuickItem* card = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((card = shown(u"communityCard_"_s + crew)), 15000);
         // The list re-sorts as the membership arrives: click the card where it settled.
