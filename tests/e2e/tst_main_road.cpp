@@ -2325,10 +2325,12 @@ private Q_SLOTS:
         QQuickItem* area = shown(u"textDropCanvas"_s);
         // The editor slides in: the stroke starts where the canvas rests.
         STEP(waitStill(area));
-        const QPointF top = area->mapToScene(QPointF(0, 0));
-        const qreal y = std::clamp(rowY, top.y() + 150, top.y() + area->height() - 80);
-        const QPoint from(int(top.x() + 30), int(y));
-        const QPoint to(int(top.x() + area->width() - 70), int(y));
+        // The canvas is drawn scaled to fit: its place in the window, not its own size, says
+        // where the stroke may run (clear of the buttons along its bottom edge).
+        const QRectF canvasRect = area->mapRectToScene(area->boundingRect());
+        const qreal y = std::clamp(rowY, canvasRect.top() + 150, canvasRect.bottom() - 120);
+        const QPoint from(int(canvasRect.left() + 30), int(y));
+        const QPoint to(int(canvasRect.right() - 70), int(y));
         QTest::mousePress(window(), Qt::LeftButton, {}, from);
         for (int step = 1; step <= 30; ++step)
             QTest::mouseMove(window(), from + (to - from) * step / 30, 10);
