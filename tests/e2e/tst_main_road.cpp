@@ -20,6 +20,7 @@
 #include <QClipboard>
 #include <QColor>
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -30,6 +31,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -553,13 +555,20 @@ private:
     void waitStill(QQuickItem* item)
     {
         QVERIFY(item);
-        QPointF last(-1e9, -1e9);
-        QTRY_VERIFY([&] {
-            const QPointF now = item->mapToScene(QPointF(0, 0));
-            const bool still = now == last;
+        // Still: the same place and size in three looks in a row, each after a painted frame or
+        // after 100 ms without one. Two looks on a timer alone can fall between two frames of a
+        // busy machine and take a sliding item for a resting one.
+        QSignalSpy frames(window(), &QQuickWindow::frameSwapped);
+        QDeadlineTimer deadline(5000);
+        QRectF last;
+        for (int same = 0; same < 3;) {
+            QVERIFY2(!deadline.hasExpired(), qPrintable(item->objectName() + u" keeps moving"_s));
+            frames.clear();
+            frames.wait(100);
+            const QRectF now = item->mapRectToScene(item->boundingRect());
+            same = now == last ? same + 1 : 0;
             last = now;
-            return still;
-        }());
+        }
     }
 
     // A file in the public bucket, kept as the storage service keeps it; its URL.
