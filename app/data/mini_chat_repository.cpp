@@ -1,6 +1,6 @@
 #include "data/mini_chat_repository.h"
 
-#include "data/profile_store.h"
+#include "data/account_session.h"
 #include "features/home/home_rules.h"
 #include "features/minichat/mini_chat_rules.h"
 #include "utils/row_values.h"
@@ -106,7 +106,7 @@ QCoro::Task<supabase::Result<QVariantList>> MiniChatRepository::chatsOf(QString 
             }
             if (otherIds.isEmpty())
                 co_return rows;
-            QPointer<ProfileStore> store = ProfileStore::of(client);
+            QPointer<AccountSession> store = AccountSession::of(client);
             if (!store)
                 co_return noBackendError();
 

@@ -1,6 +1,6 @@
 #include "data/notification_repository.h"
 
-#include "data/profile_store.h"
+#include "data/account_session.h"
 #include "features/inbox/inbox_rules.h"
 #include "utils/row_values.h"
 
@@ -47,7 +47,7 @@ QList<supabase::PostgresChangesFilter> NotificationRepository::bindings(const QS
 QCoro::Task<supabase::Result<std::optional<QString>>>
 NotificationRepository::username(QString userId)
 {
-    QPointer<ProfileStore> store = ProfileStore::of(backend());
+    QPointer<AccountSession> store = AccountSession::of(backend());
     if (!store)
         co_return noBackendError();
     const auto row = co_await store->profile(userId);

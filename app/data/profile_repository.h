@@ -13,9 +13,8 @@
 
 namespace korvantis {
 
-// The profiles table and the creators' partner programme. Screens read profiles through the
-// account's ProfileStore; this is the fresh read behind it, the lookups a cache cannot answer (by
-// name) and the writes, which tell the store to forget the row.
+// The profiles table and the creators' partner programme. Screens read profiles by id and write
+// the account's own through its AccountSession, which calls these; screens search by name here.
 class ProfileRepository : public Repository
 {
 public:

@@ -1,7 +1,7 @@
 #include "moment_detail_resolver.h"
 
+#include "data/account_session.h"
 #include "data/moment_repository.h"
-#include "data/profile_store.h"
 #include "moment_details.h"
 #include "moment_media.h"
 #include "platform/app_config.h"
@@ -140,7 +140,7 @@ QCoro::Task<std::optional<CreatorProfile>> MomentDetailResolver::creatorProfile(
 {
     if (creatorId.isEmpty())
         co_return std::nullopt;
-    QPointer<ProfileStore> store = ProfileStore::of(m_services.backend());
+    QPointer<AccountSession> store = AccountSession::of(m_services.backend());
     if (!store)
         co_return std::nullopt;
     const auto row = co_await store->profile(creatorId);
