@@ -396,10 +396,10 @@ QCoro::Task<supabase::Result<QVariantList>> MessageRepository::memberProfiles(QS
 
 QCoro::Task<supabase::Result<QVariantList>> MessageRepository::profiles(QStringList ids)
 {
-    QPointer<AccountSession> store = AccountSession::of(backend());
-    if (!store)
+    QPointer<AccountSession> session = AccountSession::of(backend());
+    if (!session)
         co_return noBackendError();
-    co_return co_await store->profiles(ids);
+    co_return co_await session->profiles(ids);
 }
 
 QCoro::Task<supabase::Result<QStringList>> MessageRepository::verifiedPartners(QStringList ids)
@@ -412,10 +412,10 @@ QCoro::Task<supabase::Result<QStringList>> MessageRepository::verifiedPartners(Q
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>> MessageRepository::profile(QString id)
 {
-    QPointer<AccountSession> store = AccountSession::of(backend());
-    if (!store)
+    QPointer<AccountSession> session = AccountSession::of(backend());
+    if (!session)
         co_return noBackendError();
-    co_return co_await store->profile(id);
+    co_return co_await session->profile(id);
 }
 
 QCoro::Task<supabase::Result<QVariant>> MessageRepository::profileCreatedAt(QString profileId)

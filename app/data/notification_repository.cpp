@@ -47,10 +47,10 @@ QList<supabase::PostgresChangesFilter> NotificationRepository::bindings(const QS
 QCoro::Task<supabase::Result<std::optional<QString>>>
 NotificationRepository::username(QString userId)
 {
-    QPointer<AccountSession> store = AccountSession::of(backend());
-    if (!store)
+    QPointer<AccountSession> session = AccountSession::of(backend());
+    if (!session)
         co_return noBackendError();
-    const auto row = co_await store->profile(userId);
+    const auto row = co_await session->profile(userId);
     if (!row.ok())
         co_return row.error();
     if (!row.value() || isMissing(row.value()->value(u"username"_s)))

@@ -20,7 +20,7 @@ class ProfileRepository : public Repository
 public:
     static constexpr int AccountLimit = 30;
 
-    // Every profile column any screen shows; the store caches whole rows of these.
+    // Every profile column any screen shows; the account's session keeps whole rows of these.
     static const QString Columns;
     // The search's account rows, the inbox's sender rows and the partner pill's programme row.
     static const QString AccountColumns;

@@ -223,10 +223,10 @@ CommunityPollService::creatorProfile(QString creatorId) const
 {
     if (creatorId.isEmpty())
         co_return std::nullopt;
-    QPointer<AccountSession> store = AccountSession::of(m_services.backend());
-    if (!store)
+    QPointer<AccountSession> session = AccountSession::of(m_services.backend());
+    if (!session)
         co_return std::nullopt;
-    const auto row = co_await store->profile(creatorId);
+    const auto row = co_await session->profile(creatorId);
     if (!row || !row.value())
         co_return std::nullopt;
     const QVariantMap& profile = *row.value();

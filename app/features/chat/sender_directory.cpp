@@ -148,16 +148,10 @@ QCoro::Task<void> SenderDirectory::preloadMembers()
     }
     if (members.isEmpty() || !m_session)
         co_return;
-    bool stored = false;
-    for (auto it = members.cbegin(); it != members.cend(); ++it) {
-        // A profile the session knows with a usable avatar keeps what it has.
-        if (hasUsableAvatar(it.key()))
-            continue;
+    // The list is fresh: it replaces what an earlier list showed, and gives way to whole rows.
+    for (auto it = members.cbegin(); it != members.cend(); ++it)
         m_session->rememberMember(it.key(), it.value());
-        stored = true;
-    }
-    if (stored)
-        changed();
+    changed();
 }
 
 QCoro::Task<void> SenderDirectory::hydrate(QList<QVariantMap> rows)

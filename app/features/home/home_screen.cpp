@@ -556,10 +556,10 @@ QCoro::Task<void> HomeShellState::_openNotificationDestination(QVariantMap paylo
         const QString other = home::otherParticipant(*chat.value(), profileId);
         if (other.isEmpty())
             co_return;
-        QPointer<AccountSession> store = AccountSession::of(services.backend());
-        if (!store)
+        QPointer<AccountSession> session = AccountSession::of(services.backend());
+        if (!session)
             co_return;
-        const auto profile = co_await store->profile(other);
+        const auto profile = co_await session->profile(other);
         if (!self)
             co_return;
         if (!profile.ok()) {

@@ -231,13 +231,13 @@ QCoro::Task<void> InboxScreenState::_loadInboxMessages()
     }
     QHash<QString, QVariantMap> profiles;
     if (!followerIds.isEmpty()) {
-        // Held for the read: the store goes with the account's client.
-        QPointer<AccountSession> store = AccountSession::of(services.backend());
-        if (!store) {
+        // Held for the read: the session goes with the account's client.
+        QPointer<AccountSession> session = AccountSession::of(services.backend());
+        if (!session) {
             fail(noBackendError().toString());
             co_return;
         }
-        const auto found = co_await store->profiles(followerIds);
+        const auto found = co_await session->profiles(followerIds);
         if (!found.ok()) {
             fail(found.error().toString());
             co_return;

@@ -157,8 +157,8 @@ QCoro::Task<void> CommunityMembersState::_loadMembers()
         ids.append(ownerId);
     QVariantMap ownerProfile;
     if (!ownerListed) {
-        if (AccountSession* store = AccountSession::of(m_services.backend())) {
-            const auto profile = co_await store->profile(ownerId);
+        if (AccountSession* session = AccountSession::of(m_services.backend())) {
+            const auto profile = co_await session->profile(ownerId);
             if (!self)
                 co_return;
             if (!profile.ok()) {

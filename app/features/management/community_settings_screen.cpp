@@ -325,12 +325,12 @@ QCoro::Task<void> CommunitySettingsScreenState::_loadJoinRequests()
     }
     QHash<QString, QVariantMap> profiles;
     if (!userIds.isEmpty()) {
-        QPointer<AccountSession> store = AccountSession::of(m_services.backend());
-        if (!store) {
+        QPointer<AccountSession> session = AccountSession::of(m_services.backend());
+        if (!session) {
             setLoading(false);
             co_return;
         }
-        const auto found = co_await store->profiles(userIds);
+        const auto found = co_await session->profiles(userIds);
         if (!self)
             co_return;
         if (!found.ok()) {
