@@ -1,12 +1,12 @@
 #include "data/message_repository.h"
 
+#include "data/account_session.h"
 #include "data/auth_repository.h"
 #include "data/community_repository.h"
 #include "data/like_pattern.h"
 #include "data/moment_repository.h"
 #include "data/presence_repository.h"
 #include "data/profile_repository.h"
-#include "data/profile_store.h"
 #include "features/chat/message_action_rules.h"
 
 #include <QJsonArray>
@@ -396,23 +396,26 @@ QCoro::Task<supabase::Result<QVariantList>> MessageRepository::memberProfiles(QS
 
 QCoro::Task<supabase::Result<QVariantList>> MessageRepository::profiles(QStringList ids)
 {
-    QPointer<ProfileStore> store = ProfileStore::of(backend());
-    if (!store)
+    QPointer<AccountSession> session = AccountSession::of(backend());
+    if (!session)
         co_return noBackendError();
-    co_return co_await store->profiles(ids);
+    co_return co_await session->profiles(ids);
 }
 
 QCoro::Task<supabase::Result<QStringList>> MessageRepository::verifiedPartners(QStringList ids)
 {
-    co_return co_await ProfileRepository(services()).verifiedPartners(ids);
+    QPointer<AccountSession> session = AccountSession::of(backend());
+    if (!session)
+        co_return noBackendError();
+    co_return co_await session->verifiedPartners(ids);
 }
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>> MessageRepository::profile(QString id)
 {
-    QPointer<ProfileStore> store = ProfileStore::of(backend());
-    if (!store)
+    QPointer<AccountSession> session = AccountSession::of(backend());
+    if (!session)
         co_return noBackendError();
-    co_return co_await store->profile(id);
+    co_return co_await session->profile(id);
 }
 
 QCoro::Task<supabase::Result<QVariant>> MessageRepository::profileCreatedAt(QString profileId)

@@ -22,7 +22,7 @@ namespace korvantis {
 // "no rows".
 //
 // The chat's pieces read members, profiles, accounts and presence through the forwards at the
-// end, which hand each read to its area's repository (or the account's profile store); the reads
+// end, which hand each read to its area's repository (or the account's session); the reads
 // the chat's suites answer from fixed lists are virtual, so one fake stands in for the backend.
 class MessageRepository : public Repository
 {
@@ -123,7 +123,7 @@ public:
     virtual QCoro::Task<supabase::Result<QVariantList>> recentPresence(QStringList ids,
                                                                        QString since);
     virtual QCoro::Task<supabase::Result<QVariantList>> memberProfiles(QString communityId);
-    // Through the account's profile store.
+    // Through the account's session.
     virtual QCoro::Task<supabase::Result<QVariantList>> profiles(QStringList ids);
     virtual QCoro::Task<supabase::Result<QStringList>> verifiedPartners(QStringList ids);
     virtual QCoro::Task<supabase::Result<std::optional<QVariantMap>>> profile(QString id);

@@ -1,8 +1,7 @@
 #include "features/management/community_members_state.h"
 
+#include "data/account_session.h"
 #include "data/community_repository.h"
-#include "data/profile_repository.h"
-#include "data/profile_store.h"
 #include "data/saved_account_lookup.h"
 #include "features/management/community_search_rules.h"
 #include "utils/logging.h"
@@ -158,8 +157,8 @@ QCoro::Task<void> CommunityMembersState::_loadMembers()
         ids.append(ownerId);
     QVariantMap ownerProfile;
     if (!ownerListed) {
-        if (ProfileStore* store = ProfileStore::of(m_services.backend())) {
-            const auto profile = co_await store->profile(ownerId);
+        if (AccountSession* session = AccountSession::of(m_services.backend())) {
+            const auto profile = co_await session->profile(ownerId);
             if (!self)
                 co_return;
             if (!profile.ok()) {
@@ -170,7 +169,9 @@ QCoro::Task<void> CommunityMembersState::_loadMembers()
         }
     }
     QSet<QString> partners;
-    const auto badges = co_await ProfileRepository(m_services).verifiedPartners(ids);
+    supabase::Result<QStringList> badges = noBackendError();
+    if (QPointer<AccountSession> session = AccountSession::of(m_services.backend()))
+        badges = co_await session->verifiedPartners(ids);
     if (!self)
         co_return;
     if (badges.ok()) {

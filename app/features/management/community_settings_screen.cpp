@@ -1,7 +1,7 @@
 #include "features/management/community_settings_screen.h"
 
+#include "data/account_session.h"
 #include "data/community_repository.h"
-#include "data/profile_store.h"
 #include "data/saved_account_lookup.h"
 #include "features/communities/community_link_service.h"
 #include "features/management/community_settings_rules.h"
@@ -325,12 +325,12 @@ QCoro::Task<void> CommunitySettingsScreenState::_loadJoinRequests()
     }
     QHash<QString, QVariantMap> profiles;
     if (!userIds.isEmpty()) {
-        QPointer<ProfileStore> store = ProfileStore::of(m_services.backend());
-        if (!store) {
+        QPointer<AccountSession> session = AccountSession::of(m_services.backend());
+        if (!session) {
             setLoading(false);
             co_return;
         }
-        const auto found = co_await store->profiles(userIds);
+        const auto found = co_await session->profiles(userIds);
         if (!self)
             co_return;
         if (!found.ok()) {

@@ -1,11 +1,11 @@
 #include "features/profiles/settings_screen.h"
 
+#include "data/account_session.h"
 #include "data/auth_repository.h"
 #include "data/auth_service.h"
 #include "data/community_repository.h"
 #include "data/follow_repository.h"
 #include "data/profile_music_repository.h"
-#include "data/profile_repository.h"
 #include "data/storage_repository.h"
 #include "features/profiles/settings_rules.h"
 #include "platform/app_config.h"
@@ -87,7 +87,7 @@ QString SettingsScreenState::songPreviewUrl() const
 QString SettingsScreenState::countsUserId() const
 {
     const QString id = profileId();
-    return !id.isEmpty() ? id : ProfileRepository(m_services).sessionUserId();
+    return !id.isEmpty() ? id : AuthRepository(m_services).sessionUserId();
 }
 
 void SettingsScreenState::start()
@@ -110,8 +110,11 @@ QCoro::Task<void> SettingsScreenState::_checkPartnerStatus()
     if (id.isEmpty())
         co_return;
     // The partner programme, not profiles.is_verified, earns the badge here.
+    QPointer<AccountSession> session = AccountSession::of(m_services.backend());
+    if (!session)
+        co_return;
     const QStringList ids{id};
-    const auto verified = co_await ProfileRepository(m_services).verifiedPartners(ids);
+    const auto verified = co_await session->verifiedPartners(ids);
     if (!self || !verified.ok() || !verified.value().contains(id))
         co_return;
     m_showPartnerBadge = true;
@@ -125,7 +128,10 @@ QCoro::Task<void> SettingsScreenState::_refreshProfileAppearance()
     if (id.isEmpty())
         co_return;
     const int renames = m_renames;
-    const auto row = co_await ProfileRepository(m_services).appearance(id);
+    QPointer<AccountSession> session = AccountSession::of(m_services.backend());
+    if (!session)
+        co_return;
+    const auto row = co_await session->appearance(id);
     if (!self || !row.ok() || !row.value())
         co_return;
     if (renames != m_renames) {
@@ -188,7 +194,9 @@ QCoro::Task<void> SettingsScreenState::_togglePrivacy(bool value)
     Q_EMIT privacyChanged();
     const QString id = profileId();
     if (!id.isEmpty()) {
-        const auto saved = co_await ProfileRepository(m_services).setPrivate(id, value);
+        supabase::Result<void> saved = noBackendError();
+        if (QPointer<AccountSession> session = AccountSession::of(m_services.backend()))
+            saved = co_await session->setPrivate(id, value);
         if (!self)
             co_return;
         if (!saved.ok()) {
@@ -215,7 +223,9 @@ QCoro::Task<void> SettingsScreenState::_rename(QString name)
     const QString id = profileId();
     if (id.isEmpty())
         co_return;
-    const auto saved = co_await ProfileRepository(m_services).setUsername(id, name);
+    supabase::Result<void> saved = noBackendError();
+    if (QPointer<AccountSession> session = AccountSession::of(m_services.backend()))
+        saved = co_await session->setUsername(id, name);
     if (!self)
         co_return;
     if (!saved.ok()) {
@@ -310,7 +320,9 @@ QCoro::Task<void> SettingsScreenState::_uploadAvatar(QString path)
             if (!self)
                 co_return;
             if (url.ok()) {
-                const auto saved = co_await ProfileRepository(m_services).setPhoto(id, url.value());
+                supabase::Result<void> saved = noBackendError();
+                if (QPointer<AccountSession> session = AccountSession::of(m_services.backend()))
+                    saved = co_await session->setPhoto(id, url.value());
                 if (!self)
                     co_return;
                 if (saved.ok()) {
@@ -356,8 +368,10 @@ QCoro::Task<void> SettingsScreenState::_uploadBanner(QString path)
         if (!self)
             co_return;
         if (url.ok()) {
-            const auto saved = co_await ProfileRepository(m_services)
-                                   .setBanner(id, url.value(), now.toString(Qt::ISODateWithMs));
+            supabase::Result<void> saved = noBackendError();
+            if (QPointer<AccountSession> session = AccountSession::of(m_services.backend()))
+                saved =
+                    co_await session->setBanner(id, url.value(), now.toString(Qt::ISODateWithMs));
             if (!self)
                 co_return;
             if (saved.ok()) {

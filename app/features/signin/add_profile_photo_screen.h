@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/profile_repository.h"
+#include "data/account_session.h"
 #include "platform/image_picker.h"
 #include "services_context.h"
 
@@ -55,7 +55,7 @@ public:
     // Local time as the sign-up writes profiles.updated_at: no offset, milliseconds.
     static QString localTimestamp(const QDateTime& time);
     // "communities" or "both" for a signing-up user id; "communities" when the read fails.
-    static QCoro::Task<QString> _platformForCommunitySignup(ProfileRepository repository,
+    static QCoro::Task<QString> _platformForCommunitySignup(QPointer<AccountSession> session,
                                                             QString userId);
 
     // Coroutine forms, awaited by tests.

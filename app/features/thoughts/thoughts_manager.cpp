@@ -1,7 +1,7 @@
 #include "features/thoughts/thoughts_manager.h"
 
+#include "data/account_session.h"
 #include "data/notes_repository.h"
-#include "data/profile_store.h"
 #include "data/storage_repository.h"
 #include "features/library/music_screen.h"
 #include "features/thoughts/thoughts_rules.h"
@@ -296,7 +296,7 @@ QCoro::Task<void> ThoughtsManagerState::_loadNotes()
     QHash<QString, QVariantMap> media;
     if (!rows.isEmpty()) {
         if (supabase::Client* client = m_services.backend()) {
-            const auto found = co_await ProfileStore::of(client)->profiles(authors);
+            const auto found = co_await AccountSession::of(client)->profiles(authors);
             if (!current())
                 co_return;
             if (found.ok()) {
