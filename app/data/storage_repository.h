@@ -33,16 +33,21 @@ public:
                                                supabase::FileOptions options) const;
     QCoro::Task<supabase::Result<QUrl>> signedUrl(QString bucket, QString path,
                                                   qint64 seconds) const;
-    // Stores a profile's picture as profile_pics/<user id>.<extension> in the public bucket
-    // (replacing an earlier one); its public address.
-    QCoro::Task<supabase::Result<QString>> uploadProfilePhoto(QString userId, QString extension,
-                                                              QString mimeType, QByteArray bytes);
     // "" without a client.
     QString publicUrl(const QString& bucket, const QString& path) const;
     // Stores an image in the public bucket under `path` (replacing an object there); its public
     // address.
     QCoro::Task<supabase::Result<QString>> uploadPublicImage(QString path, QByteArray bytes,
                                                              QString contentType) const;
+    // Stores a profile's picture as profile_pics/<user id>.<extension> in the public bucket
+    // (replacing an earlier one); its public address.
+    QCoro::Task<supabase::Result<QString>>
+    uploadProfilePhoto(QString userId, QString extension, QString mimeType, QByteArray bytes) const;
+    // Stores a community's picture as community_avatars/<id>.<extension> (replacing one with the
+    // same extension); its public address, versioned by the upload time so that the changed
+    // picture has a new address.
+    QCoro::Task<supabase::Result<QString>>
+    uploadCommunityAvatar(QString communityId, QString extension, QByteArray bytes) const;
 };
 
 } // namespace korvantis

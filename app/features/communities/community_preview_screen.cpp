@@ -1,5 +1,8 @@
 #include "features/communities/community_preview_screen.h"
 
+#include "data/community_repository.h"
+#include "data/join_request_repository.h"
+#include "data/member_repository.h"
 #include "data/saved_account_lookup.h"
 #include "features/communities/community_preview_rules.h"
 #include "utils/logging.h"
@@ -51,7 +54,6 @@ CommunityPreviewScreenState::~CommunityPreviewScreenState()
 void CommunityPreviewScreenState::setServices(ServicesContext services)
 {
     m_services = std::move(services);
-    m_repository = CommunityRepository(m_services.backend());
 }
 
 bool CommunityPreviewScreenState::inCooldown() const
@@ -108,7 +110,7 @@ void CommunityPreviewScreenState::listenForMembership(const QString& me)
     supabase::RealtimeChannel* channel =
         client->realtime().channel(u"community_preview_"_s + m_communityId + u'_' + me);
     channel->onPostgresChanges(
-        CommunityRepository::membershipsOf(me), [self](const supabase::ChangeEvent& event) {
+        MemberRepository::membershipsOf(me), [self](const supabase::ChangeEvent& event) {
             if (!self)
                 return;
             // A removal carries only the row's id: check then too.
@@ -217,7 +219,7 @@ QCoro::Task<void> CommunityPreviewScreenState::_checkMembershipStatus(bool quiet
         Q_EMIT errorRaised(u"Status Error"_s, errorText(error));
     };
 
-    const auto facts = co_await m_repository.previewFacts(m_communityId);
+    const auto facts = co_await CommunityRepository(m_services).previewFacts(m_communityId);
     if (!self)
         co_return;
     if (!facts.ok()) {
@@ -234,36 +236,30 @@ QCoro::Task<void> CommunityPreviewScreenState::_checkMembershipStatus(bool quiet
         co_return;
     }
 
-    auto rows = co_await m_repository.membershipOf(m_communityId, me, false);
+    const auto membership = co_await MemberRepository(m_services).membership(m_communityId, me);
     if (!self)
         co_return;
-    if (!rows.ok()) {
-        // Backends without the leaving columns still answer the narrow read.
-        rows = co_await m_repository.membershipOf(m_communityId, me, true);
-        if (!self)
-            co_return;
-        if (!rows.ok()) {
-            fail(rows.error());
-            co_return;
-        }
+    if (!membership.ok()) {
+        fail(membership.error());
+        co_return;
     }
     bool member = false;
     std::optional<QDateTime> rejoinAfter;
-    for (const QVariant& value : rows.value()) {
-        const QVariantMap row = value.toMap();
-        switch (preview::relationOf(row.value(u"status"_s))) {
+    if (const std::optional<QVariantMap>& row = membership.value()) {
+        switch (preview::relationOf(row->value(u"status"_s))) {
         case preview::Relation::Member:
             member = true;
             break;
         case preview::Relation::Left:
-            rejoinAfter = preview::rejoinAfterOf(row);
+            rejoinAfter = preview::rejoinAfterOf(*row);
             break;
         case preview::Relation::None:
             break;
         }
     }
 
-    const auto pending = co_await m_repository.hasPendingJoinRequest(m_communityId, me);
+    const auto pending =
+        co_await JoinRequestRepository(m_services).hasPendingJoinRequest(m_communityId, me);
     if (!self)
         co_return;
     if (!pending.ok()) {
@@ -300,7 +296,7 @@ QCoro::Task<void> CommunityPreviewScreenState::_handleJoin()
         co_return;
     }
 
-    const auto answer = co_await m_repository.joinOrRequest(m_communityId, me);
+    const auto answer = co_await JoinRequestRepository(m_services).joinOrRequest(m_communityId, me);
     if (!self)
         co_return;
     if (!answer.ok()) {
@@ -351,7 +347,8 @@ QCoro::Task<void> CommunityPreviewScreenState::_handleDecline()
     const QString me = co_await _resolveProfileId();
     if (!self || me.isEmpty())
         co_return;
-    const auto done = co_await m_repository.cancelJoinRequest(m_communityId, me);
+    const auto done =
+        co_await JoinRequestRepository(m_services).cancelJoinRequest(m_communityId, me);
     if (!self)
         co_return;
     if (!done.ok()) {

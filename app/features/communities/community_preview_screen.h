@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/community_repository.h"
 #include "services_context.h"
 
 #include <QCoro/QCoroTask>
@@ -121,7 +120,6 @@ private:
     void stopListening();
 
     ServicesContext m_services;
-    CommunityRepository m_repository;
     QString m_communityId;
     QString m_profileId;
     bool m_givenIsPublic = true;

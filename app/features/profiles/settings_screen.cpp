@@ -2,8 +2,8 @@
 
 #include "data/auth_repository.h"
 #include "data/auth_service.h"
-#include "data/community_repository.h"
 #include "data/follow_repository.h"
+#include "data/member_repository.h"
 #include "data/profile_music_repository.h"
 #include "data/profile_repository.h"
 #include "data/storage_repository.h"
@@ -171,7 +171,7 @@ QCoro::Task<void> SettingsScreenState::_loadCounts()
     if (!self)
         co_return;
     m_followingCount = following.ok() ? following.value() : 0;
-    const auto communities = co_await CommunityRepository(m_services).membershipRowCount(id);
+    const auto communities = co_await MemberRepository(m_services).membershipRowCount(id);
     if (!self)
         co_return;
     m_communitiesCount = communities.ok() ? communities.value() : 0;
