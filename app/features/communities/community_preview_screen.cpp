@@ -199,6 +199,7 @@ QCoro::Task<QString> CommunityPreviewScreenState::_resolveProfileId()
 QCoro::Task<void> CommunityPreviewScreenState::_checkMembershipStatus(bool quiet)
 {
     QPointer<CommunityPreviewScreenState> self(this);
+    const quint64 joinAnswers = m_joinAnswers;
     if (!quiet)
         setLoading(true);
     const QString me = co_await _resolveProfileId();
@@ -231,7 +232,8 @@ QCoro::Task<void> CommunityPreviewScreenState::_checkMembershipStatus(bool quiet
     m_isVerified = isTrue(facts.value().value(u"is_verified"_s));
     Q_EMIT changed();
     if (textOf(facts.value(), u"owner_id"_s) == me) {
-        setFlags(true, false, std::nullopt);
+        if (joinAnswers == m_joinAnswers)
+            setFlags(true, false, std::nullopt);
         setLoading(false);
         co_return;
     }
@@ -271,7 +273,10 @@ QCoro::Task<void> CommunityPreviewScreenState::_checkMembershipStatus(bool quiet
                                          pending.value() ? u"true"_s : u"false"_s,
                                          timeText(rejoinAfter));
     m_isLoading = false;
-    setFlags(member, pending.value(), rejoinAfter);
+    if (joinAnswers == m_joinAnswers)
+        setFlags(member, pending.value(), rejoinAfter);
+    else
+        Q_EMIT changed();
 }
 
 QCoro::Task<void> CommunityPreviewScreenState::_handleJoin()
@@ -305,6 +310,7 @@ QCoro::Task<void> CommunityPreviewScreenState::_handleJoin()
         Q_EMIT errorRaised(u"Error"_s, errorText(answer.error()));
         co_return;
     }
+    ++m_joinAnswers;
     const preview::JoinAnswer result = preview::readJoinAnswer(answer.value());
     qCInfo(lcHome).noquote() << u"[CommunityJoin] RPC result="_s + result.raw;
     switch (result.kind) {
@@ -355,6 +361,7 @@ QCoro::Task<void> CommunityPreviewScreenState::_handleDecline()
         qCWarning(lcHome).noquote() << u"Error cancelling request: "_s + done.error().toString();
         co_return;
     }
+    ++m_joinAnswers;
     m_hasPendingRequest = false;
     Q_EMIT changed();
     Q_EMIT notice(u"Request cancelled"_s);

@@ -127,6 +127,9 @@ private:
     bool m_started = false;
     bool m_isMember = false;
     bool m_hasPendingRequest = false;
+    // Join and cancel answers applied: a membership check begun before one of them read the
+    // state before it, so it applies nothing (a slow check never undoes a request).
+    quint64 m_joinAnswers = 0;
     bool m_isLoading = true;
     bool m_isJoining = false;
     bool m_isPublic = true;
