@@ -39,6 +39,21 @@ QString StorageRepository::publicUrl(const QString& bucket, const QString& path)
     return backend() ? backend()->storage().publicUrl(bucket, path).toString() : QString();
 }
 
+QCoro::Task<supabase::Result<StoragePlace>>
+StorageRepository::uploadFileToFirst(QList<StoragePlace> places, QString localFile,
+                                     supabase::FileOptions options) const
+{
+    supabase::Error refusal =
+        supabase::Error::make(supabase::ErrorKind::Validation, u"no storage place to try"_s);
+    for (const StoragePlace& place : std::as_const(places)) {
+        const auto uploaded = co_await uploadFile(place.bucket, place.path, localFile, options);
+        if (uploaded.ok())
+            co_return place;
+        refusal = uploaded.error();
+    }
+    co_return refusal;
+}
+
 QCoro::Task<supabase::Result<QString>>
 StorageRepository::uploadPublicImage(QString path, QByteArray bytes, QString contentType) const
 {
