@@ -20,8 +20,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QQuickItem>
-#include <QQuickWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -164,25 +162,10 @@ void CommunityCreationScreenState::setSearching(bool searching)
     Q_EMIT isSearchingChanged();
 }
 
-QQuickWindow* CommunityCreationScreenState::viewWindow() const
-{
-    for (QObject* owner = parent(); owner; owner = owner->parent()) {
-        if (auto* item = qobject_cast<QQuickItem*>(owner))
-            return item->window();
-    }
-    return nullptr;
-}
-
 QCoro::Task<void> CommunityCreationScreenState::_pickAvatar()
 {
     QPointer<CommunityCreationScreenState> self(this);
-    ImagePicker* picker = m_picker;
-    if (!picker) {
-        if (!m_dialogPicker)
-            m_dialogPicker = std::make_unique<DialogImagePicker>(viewWindow());
-        picker = m_dialogPicker.get();
-    }
-    const ImagePicker::Pick pick = co_await picker->pickImage();
+    const ImagePicker::Pick pick = co_await m_imagePicker.pickImage();
     if (!self || pick.path.isEmpty()) {
         if (self && !pick.error.isEmpty())
             qCWarning(lcCreation).noquote() << Tag + u"image picker failed: "_s + pick.error;

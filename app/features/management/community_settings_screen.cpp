@@ -20,7 +20,6 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QLoggingCategory>
-#include <QQuickItem>
 #include <QSet>
 #include <supabase/client.h>
 
@@ -398,15 +397,6 @@ QCoro::Task<void> CommunitySettingsScreenState::_reviewRequest(QString id, bool 
         Q_EMIT membersChanged();
 }
 
-QQuickWindow* CommunitySettingsScreenState::viewWindow() const
-{
-    for (QObject* owner = parent(); owner; owner = owner->parent()) {
-        if (auto* item = qobject_cast<QQuickItem*>(owner))
-            return item->window();
-    }
-    return nullptr;
-}
-
 void CommunitySettingsScreenState::pickAvatar()
 {
     _pickAvatar();
@@ -421,13 +411,7 @@ void CommunitySettingsScreenState::setPickedAvatarPath(const QString& path)
 QCoro::Task<void> CommunitySettingsScreenState::_pickAvatar()
 {
     QPointer<CommunitySettingsScreenState> self(this);
-    ImagePicker* picker = m_picker;
-    if (!picker) {
-        if (!m_dialogPicker)
-            m_dialogPicker = std::make_unique<DialogImagePicker>(viewWindow());
-        picker = m_dialogPicker.get();
-    }
-    const ImagePicker::Pick pick = co_await picker->pickImage();
+    const ImagePicker::Pick pick = co_await m_imagePicker.pickImage();
     if (!self)
         co_return;
     if (!pick.error.isEmpty()) {

@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QQuickItem>
 
 using namespace Qt::StringLiterals;
 
@@ -229,25 +228,10 @@ QCoro::Task<void> SettingsScreenState::_rename(QString name)
     Q_EMIT accountValueChanged(u"username"_s, name);
 }
 
-QQuickWindow* SettingsScreenState::viewWindow() const
-{
-    for (QObject* owner = parent(); owner; owner = owner->parent()) {
-        if (auto* item = qobject_cast<QQuickItem*>(owner))
-            return item->window();
-    }
-    return nullptr;
-}
-
 QCoro::Task<void> SettingsScreenState::_pickImage(bool banner)
 {
     QPointer<SettingsScreenState> self(this);
-    ImagePicker* picker = m_picker;
-    if (!picker) {
-        if (!m_dialogPicker)
-            m_dialogPicker = std::make_unique<DialogImagePicker>(viewWindow());
-        picker = m_dialogPicker.get();
-    }
-    const ImagePicker::Pick pick = co_await picker->pickImage();
+    const ImagePicker::Pick pick = co_await m_imagePicker.pickImage();
     if (!self)
         co_return;
     if (!pick.error.isEmpty()) {
