@@ -133,7 +133,7 @@ void CommunityMessagesScreenState::start()
             &CommunityMessagesScreenState::relaySnack);
     m_attachments = new chat::AttachmentSender(
         m_communityId,
-        {m_repository, services, nullptr, m_timeline, m_composer, m_realtime, meOf,
+        {m_repository, services, m_timeline, m_composer, m_realtime, meOf,
          [this] {
              return chat::PushContext{m_communityId, m_communityName, textValue(m_avatarUrl), me()};
          }},

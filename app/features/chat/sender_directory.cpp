@@ -121,7 +121,10 @@ QCoro::Task<void> SenderDirectory::preloadMembers()
 {
     QPointer<SenderDirectory> self(this);
     std::shared_ptr<MessageRepository> repository = m_repository;
-    const auto answer = co_await repository->memberProfiles(m_communityId);
+    MemberQuery query;
+    query.activeOnly = true;
+    query.limit = MessageRepository::MemberPreloadLimit;
+    const auto answer = co_await repository->members(m_communityId, query);
     if (!self || m_closed)
         co_return;
     if (!answer.ok()) {
@@ -135,7 +138,7 @@ QCoro::Task<void> SenderDirectory::preloadMembers()
     for (const QVariant& entry : answer.value()) {
         const QVariantMap row = entry.toMap();
         const QString uid = textOf(row.value(u"user_id"_s)).trimmed();
-        const QVariant joined = row.value(u"profiles"_s);
+        const QVariant joined = row.value(u"profile"_s);
         if (uid.isEmpty() || joined.typeId() != QMetaType::QVariantMap)
             continue;
         QVariantMap profile = joined.toMap();

@@ -4,6 +4,7 @@
 #include "data/auth_service.h"
 #include "data/community_repository.h"
 #include "data/follow_repository.h"
+#include "data/member_repository.h"
 #include "data/profile_links_repository.h"
 #include "data/profile_music_repository.h"
 #include "data/profile_repository.h"
@@ -161,7 +162,7 @@ QCoro::Task<void> OtherUsersProfileState::_load()
     const auto song = co_await ProfileMusicRepository(services).activeSong(id);
     if (!song.ok())
         co_return finish();
-    const auto joinedIds = co_await communities.activeCommunityIds(id);
+    const auto joinedIds = co_await MemberRepository(services).activeCommunityIds(id);
     if (!joinedIds.ok())
         co_return finish();
     const auto joined = co_await communities.communitiesWithIds(joinedIds.value());

@@ -3,8 +3,8 @@
 #include "data/account_session.h"
 #include "data/auth_repository.h"
 #include "data/auth_service.h"
-#include "data/community_repository.h"
 #include "data/follow_repository.h"
+#include "data/member_repository.h"
 #include "data/profile_music_repository.h"
 #include "data/storage_repository.h"
 #include "features/profiles/settings_rules.h"
@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QQuickItem>
 
 using namespace Qt::StringLiterals;
 
@@ -177,7 +176,7 @@ QCoro::Task<void> SettingsScreenState::_loadCounts()
     if (!self)
         co_return;
     m_followingCount = following.ok() ? following.value() : 0;
-    const auto communities = co_await CommunityRepository(m_services).membershipRowCount(id);
+    const auto communities = co_await MemberRepository(m_services).membershipRowCount(id);
     if (!self)
         co_return;
     m_communitiesCount = communities.ok() ? communities.value() : 0;
@@ -239,25 +238,10 @@ QCoro::Task<void> SettingsScreenState::_rename(QString name)
     Q_EMIT accountValueChanged(u"username"_s, name);
 }
 
-QQuickWindow* SettingsScreenState::viewWindow() const
-{
-    for (QObject* owner = parent(); owner; owner = owner->parent()) {
-        if (auto* item = qobject_cast<QQuickItem*>(owner))
-            return item->window();
-    }
-    return nullptr;
-}
-
 QCoro::Task<void> SettingsScreenState::_pickImage(bool banner)
 {
     QPointer<SettingsScreenState> self(this);
-    ImagePicker* picker = m_picker;
-    if (!picker) {
-        if (!m_dialogPicker)
-            m_dialogPicker = std::make_unique<DialogImagePicker>(viewWindow());
-        picker = m_dialogPicker.get();
-    }
-    const ImagePicker::Pick pick = co_await picker->pickImage();
+    const ImagePicker::Pick pick = co_await m_imagePicker.pickImage();
     if (!self)
         co_return;
     if (!pick.error.isEmpty()) {

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QQuickItem>
 
 using namespace Qt::StringLiterals;
 
@@ -95,25 +94,10 @@ AddProfilePhotoScreenState::_platformForCommunitySignup(QPointer<AccountSession>
     co_return value.trimmed().toLower() == communities ? communities : u"both"_s;
 }
 
-QQuickWindow* AddProfilePhotoScreenState::viewWindow() const
-{
-    for (QObject* owner = parent(); owner; owner = owner->parent()) {
-        if (auto* item = qobject_cast<QQuickItem*>(owner))
-            return item->window();
-    }
-    return nullptr;
-}
-
 QCoro::Task<void> AddProfilePhotoScreenState::_handlePhotoSelection()
 {
     QPointer<AddProfilePhotoScreenState> self(this);
-    ImagePicker* picker = m_picker;
-    if (!picker) {
-        if (!m_dialogPicker)
-            m_dialogPicker = std::make_unique<DialogImagePicker>(viewWindow());
-        picker = m_dialogPicker.get();
-    }
-    const ImagePicker::Pick pick = co_await picker->pickImage();
+    const ImagePicker::Pick pick = co_await m_imagePicker.pickImage();
     if (!self)
         co_return;
     if (!pick.error.isEmpty()) {
