@@ -14,19 +14,6 @@ namespace korvantis {
 
 namespace {
 
-struct Attempt
-{
-    QString bucket;
-    QString prefix;
-};
-
-// Built outside the coroutine: GCC 12 cannot keep initializer lists in coroutine frames.
-QList<Attempt> attempts()
-{
-    return {{QString::fromLatin1(buckets::Attachments), u"chat_attachments/"_s},
-            {QString::fromLatin1(buckets::PublicFiles), u"community/"_s}};
-}
-
 ChatMediaService::MediaResult mediaResult(const QString& url, const QString& key)
 {
     return {{u"file_url"_s, url}, {u"url"_s, url}, {u"r2_key"_s, key}, {u"key"_s, key}};
@@ -64,25 +51,22 @@ ChatMediaService::sendMedia(QString localFile)
     const QString fileName = file.fileName();
     supabase::FileOptions options;
     options.contentType = contentTypeFor(fileName);
-    // A copy: the service may be gone before the second attempt.
-    const ServicesContext services = m_services;
-
-    supabase::Error lastError;
-    const QList<Attempt> tries = attempts();
-    for (const Attempt& attempt : tries) {
-        const QString key =
-            attempt.prefix + QString::number(services.now().toMSecsSinceEpoch()) + u'_' + fileName;
-        const auto uploaded = co_await StorageRepository(backend).uploadFile(
-            attempt.bucket, key, file.filePath(), options);
-        if (!backend)
-            co_return std::nullopt;
-        if (uploaded.ok()) {
-            const QString url = StorageRepository(backend).publicUrl(attempt.bucket, key);
-            co_return mediaResult(url, key);
-        }
-        lastError = uploaded.error();
+    // The attachments bucket first, else the public one; the keys are made now, as the service
+    // may be gone before the second attempt.
+    const QString stamp = QString::number(m_services.now().toMSecsSinceEpoch()) + u'_' + fileName;
+    QList<StoragePlace> places;
+    places.append({QString::fromLatin1(buckets::Attachments), u"chat_attachments/"_s + stamp});
+    places.append({QString::fromLatin1(buckets::PublicFiles), u"community/"_s + stamp});
+    const StorageRepository storage(backend.data());
+    const auto stored = co_await storage.uploadFileToFirst(places, file.filePath(), options);
+    if (!backend)
+        co_return std::nullopt;
+    if (stored.ok()) {
+        const StoragePlace place = stored.value();
+        co_return mediaResult(storage.publicUrl(place.bucket, place.path), place.path);
     }
-    qCWarning(lcBackend).noquote() << "[ChatMediaService] Upload failed:" << lastError.toString();
+    qCWarning(lcBackend).noquote()
+        << "[ChatMediaService] Upload failed:" << stored.error().toString();
     co_return std::nullopt;
 }
 

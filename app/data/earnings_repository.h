@@ -14,7 +14,7 @@ namespace korvantis {
 
 // A creator's earnings: the Vez izozu, the wallet, the partner programme, the daily settlement
 // runs, payout requests and their bank accounts, and the partner hub's requests (the profile
-// itself comes from the ProfileStore). The wallet, the score, the programme's flags and the
+// itself comes from the AccountSession). The wallet, the score, the programme's flags and the
 // requests are the backend's: this repository only reads them; payouts go through
 // request_withdrawal.
 class EarningsRepository : public Repository

@@ -1,12 +1,13 @@
 #include "data/message_repository.h"
 
+#include "data/account_session.h"
 #include "data/auth_repository.h"
 #include "data/community_repository.h"
 #include "data/like_pattern.h"
+#include "data/member_repository.h"
 #include "data/moment_repository.h"
 #include "data/presence_repository.h"
 #include "data/profile_repository.h"
-#include "data/profile_store.h"
 #include "features/chat/message_action_rules.h"
 
 #include <QJsonArray>
@@ -272,12 +273,12 @@ supabase::PostgresChangesFilter MessageRepository::reactionChanges(const QString
 QList<supabase::PostgresChangesFilter>
 MessageRepository::membershipChanges(const QString& communityId)
 {
-    return CommunityRepository::membershipChanges(communityId);
+    return MemberRepository::membershipChanges(communityId);
 }
 
 bool MessageRepository::isMemberRowChange(const supabase::ChangeEvent& event)
 {
-    return CommunityRepository::isMemberRowChange(event);
+    return MemberRepository::isMemberRowChange(event);
 }
 
 QCoro::Task<supabase::Result<QVariantList>> MessageRepository::reactionsOf(QStringList messageIds)
@@ -371,16 +372,10 @@ QCoro::Task<supabase::Result<QVariantList>> MessageRepository::markThread(QStrin
 
 // --- What the chat reads of the other areas -------------------------------------------------
 
-QCoro::Task<supabase::Result<QVariantList>>
-MessageRepository::mentionCandidates(QString communityId, int limit)
+QCoro::Task<supabase::Result<QVariantList>> MessageRepository::members(QString communityId,
+                                                                       MemberQuery query)
 {
-    co_return co_await CommunityRepository(services()).mentionCandidates(communityId, limit);
-}
-
-QCoro::Task<supabase::Result<QVariantList>> MessageRepository::pushMembers(QString communityId,
-                                                                           QString me)
-{
-    co_return co_await CommunityRepository(services()).pushMembers(communityId, me);
+    co_return co_await MemberRepository(services()).members(communityId, query);
 }
 
 QCoro::Task<supabase::Result<QVariantList>> MessageRepository::recentPresence(QStringList ids,
@@ -389,30 +384,28 @@ QCoro::Task<supabase::Result<QVariantList>> MessageRepository::recentPresence(QS
     co_return co_await PresenceRepository(services()).recentPresence(ids, since);
 }
 
-QCoro::Task<supabase::Result<QVariantList>> MessageRepository::memberProfiles(QString communityId)
-{
-    co_return co_await CommunityRepository(services()).memberProfiles(communityId);
-}
-
 QCoro::Task<supabase::Result<QVariantList>> MessageRepository::profiles(QStringList ids)
 {
-    QPointer<ProfileStore> store = ProfileStore::of(backend());
-    if (!store)
+    QPointer<AccountSession> session = AccountSession::of(backend());
+    if (!session)
         co_return noBackendError();
-    co_return co_await store->profiles(ids);
+    co_return co_await session->profiles(ids);
 }
 
 QCoro::Task<supabase::Result<QStringList>> MessageRepository::verifiedPartners(QStringList ids)
 {
-    co_return co_await ProfileRepository(services()).verifiedPartners(ids);
+    QPointer<AccountSession> session = AccountSession::of(backend());
+    if (!session)
+        co_return noBackendError();
+    co_return co_await session->verifiedPartners(ids);
 }
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>> MessageRepository::profile(QString id)
 {
-    QPointer<ProfileStore> store = ProfileStore::of(backend());
-    if (!store)
+    QPointer<AccountSession> session = AccountSession::of(backend());
+    if (!session)
         co_return noBackendError();
-    co_return co_await store->profile(id);
+    co_return co_await session->profile(id);
 }
 
 QCoro::Task<supabase::Result<QVariant>> MessageRepository::profileCreatedAt(QString profileId)
@@ -425,7 +418,7 @@ QCoro::Task<supabase::Result<QVariant>> MessageRepository::profileCreatedAt(QStr
 
 QCoro::Task<supabase::Result<int>> MessageRepository::activeMemberCount(QString communityId)
 {
-    co_return co_await CommunityRepository(services()).activeMemberCount(communityId);
+    co_return co_await MemberRepository(services()).activeMemberCount(communityId);
 }
 
 QCoro::Task<supabase::Result<QVariant>> MessageRepository::communityVerified(QString communityId)
@@ -436,12 +429,6 @@ QCoro::Task<supabase::Result<QVariant>> MessageRepository::communityVerified(QSt
 QCoro::Task<supabase::Result<QVariantMap>> MessageRepository::community(QString communityId)
 {
     co_return co_await CommunityRepository(services()).community(communityId);
-}
-
-QCoro::Task<supabase::Result<QVariantList>> MessageRepository::memberRows(QString communityId,
-                                                                          QStringList ids)
-{
-    co_return co_await CommunityRepository(services()).memberRows(communityId, ids);
 }
 
 QCoro::Task<supabase::Result<QVariantList>> MessageRepository::accountsLinkedTo(QString profileId,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/member_repository.h"
 #include "data/repository.h"
 
 #include <QCoro/QCoroTask>
@@ -22,7 +23,7 @@ namespace korvantis {
 // "no rows".
 //
 // The chat's pieces read members, profiles, accounts and presence through the forwards at the
-// end, which hand each read to its area's repository (or the account's profile store); the reads
+// end, which hand each read to its area's repository (or the account's session); the reads
 // the chat's suites answer from fixed lists are virtual, so one fake stands in for the backend.
 class MessageRepository : public Repository
 {
@@ -92,7 +93,7 @@ public:
     // Every change of the reactions of these messages (the table has no community column, so
     // the chat names its messages); no ids: none.
     static supabase::PostgresChangesFilter reactionChanges(const QStringList& messageIds);
-    // The community's member rows and its own row (the community repository's).
+    // The community's member rows and its own row (the member repository's).
     static QList<supabase::PostgresChangesFilter> membershipChanges(const QString& communityId);
     static bool isMemberRowChange(const supabase::ChangeEvent& event);
 
@@ -115,15 +116,13 @@ public:
     QCoro::Task<supabase::Result<QVariantList>> markThread(QString messageId);
 
     // --- What the chat reads of the other areas ----------------------------------------------
-    virtual QCoro::Task<supabase::Result<QVariantList>> mentionCandidates(QString communityId,
-                                                                          int limit);
-    virtual QCoro::Task<supabase::Result<QVariantList>> pushMembers(QString communityId,
-                                                                    QString me);
+    // The community's member rows as `query` picks them (MemberRepository::members).
+    virtual QCoro::Task<supabase::Result<QVariantList>> members(QString communityId,
+                                                                MemberQuery query);
     // Presence rows of `ids` seen at `since` or later.
     virtual QCoro::Task<supabase::Result<QVariantList>> recentPresence(QStringList ids,
                                                                        QString since);
-    virtual QCoro::Task<supabase::Result<QVariantList>> memberProfiles(QString communityId);
-    // Through the account's profile store.
+    // Through the account's session.
     virtual QCoro::Task<supabase::Result<QVariantList>> profiles(QStringList ids);
     virtual QCoro::Task<supabase::Result<QStringList>> verifiedPartners(QStringList ids);
     virtual QCoro::Task<supabase::Result<std::optional<QVariantMap>>> profile(QString id);
@@ -132,7 +131,6 @@ public:
     QCoro::Task<supabase::Result<int>> activeMemberCount(QString communityId);
     QCoro::Task<supabase::Result<QVariant>> communityVerified(QString communityId);
     QCoro::Task<supabase::Result<QVariantMap>> community(QString communityId);
-    QCoro::Task<supabase::Result<QVariantList>> memberRows(QString communityId, QStringList ids);
     QCoro::Task<supabase::Result<QVariantList>> accountsLinkedTo(QString profileId,
                                                                  QString authUserId);
     QCoro::Task<supabase::Result<QVariantList>> accountsNaming(QStringList ids);

@@ -1,6 +1,6 @@
 #include "data/mini_chat_repository.h"
 
-#include "data/profile_store.h"
+#include "data/account_session.h"
 #include "features/home/home_rules.h"
 #include "features/minichat/mini_chat_rules.h"
 #include "utils/row_values.h"
@@ -106,14 +106,14 @@ QCoro::Task<supabase::Result<QVariantList>> MiniChatRepository::chatsOf(QString 
             }
             if (otherIds.isEmpty())
                 co_return rows;
-            QPointer<ProfileStore> store = ProfileStore::of(client);
-            if (!store)
+            QPointer<AccountSession> session = AccountSession::of(client);
+            if (!session)
                 co_return noBackendError();
 
             QStringList ids;
             for (const QVariant& id : std::as_const(otherIds))
                 ids.append(id.toString());
-            const auto profiles = co_await store->profiles(ids);
+            const auto profiles = co_await session->profiles(ids);
             if (!profiles.ok())
                 co_return profiles.error();
             QHash<QString, QVariantMap> profileById;

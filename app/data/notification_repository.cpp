@@ -1,6 +1,6 @@
 #include "data/notification_repository.h"
 
-#include "data/profile_store.h"
+#include "data/account_session.h"
 #include "features/inbox/inbox_rules.h"
 #include "utils/row_values.h"
 
@@ -47,10 +47,10 @@ QList<supabase::PostgresChangesFilter> NotificationRepository::bindings(const QS
 QCoro::Task<supabase::Result<std::optional<QString>>>
 NotificationRepository::username(QString userId)
 {
-    QPointer<ProfileStore> store = ProfileStore::of(backend());
-    if (!store)
+    QPointer<AccountSession> session = AccountSession::of(backend());
+    if (!session)
         co_return noBackendError();
-    const auto row = co_await store->profile(userId);
+    const auto row = co_await session->profile(userId);
     if (!row.ok())
         co_return row.error();
     if (!row.value() || isMissing(row.value()->value(u"username"_s)))

@@ -28,7 +28,7 @@ public:
 
     using Repository::Repository;
 
-    // The profile's username (through the account's profile store); none when the profile has no
+    // The profile's username (through the account's session); none when the profile has no
     // row or no username.
     QCoro::Task<supabase::Result<std::optional<QString>>> username(QString userId);
     // The newest 100 rows of each table for the user.

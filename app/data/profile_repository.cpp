@@ -1,7 +1,6 @@
 #include "data/profile_repository.h"
 
 #include "data/like_pattern.h"
-#include "data/profile_store.h"
 #include "utils/row_values.h"
 
 #include <QJsonArray>
@@ -99,12 +98,7 @@ ProfileRepository::saveProfile(QString userId, std::optional<QString> username, 
             row.insert(u"avatar_url"_s, *photoUrl);
             row.insert(u"profile_url"_s, *photoUrl);
         }
-        QPointer<supabase::Client> guard(client);
-        const auto saved = doneFrom(co_await client->from(ProfilesTable).upsert(row).execute());
-        // Screens that showed the profile read it anew.
-        if (guard)
-            ProfileStore::of(guard)->forget(userId);
-        co_return saved;
+        co_return doneFrom(co_await client->from(ProfilesTable).upsert(row).execute());
     });
 }
 
@@ -114,15 +108,11 @@ QCoro::Task<supabase::Result<void>> ProfileRepository::markUsedOnBothPlatforms(Q
         // Built before the await: g++ 12 cannot keep an initializer list across one.
         QJsonObject both;
         both.insert(u"profile_platform"_s, u"both"_s);
-        QPointer<supabase::Client> guard(client);
-        const auto marked = doneFrom(co_await client->from(ProfilesTable)
-                                         .update(both)
-                                         .eq(u"id"_s, profileId)
-                                         .eq(u"profile_platform"_s, u"korvantis"_s)
-                                         .execute());
-        if (guard)
-            ProfileStore::of(guard)->forget(profileId);
-        co_return marked;
+        co_return doneFrom(co_await client->from(ProfilesTable)
+                               .update(both)
+                               .eq(u"id"_s, profileId)
+                               .eq(u"profile_platform"_s, u"korvantis"_s)
+                               .execute());
     });
 }
 
@@ -306,8 +296,6 @@ QCoro::Task<supabase::Result<void>> updateOwnProfile(QPointer<supabase::Client> 
                                    .eq(u"id"_s, profileId)
                                    .select(u"id"_s)
                                    .execute());
-    if (client)
-        ProfileStore::of(client)->forget(profileId);
     if (!rows.ok())
         co_return rows.error();
     if (rows.value().isEmpty())

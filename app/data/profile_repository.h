@@ -13,15 +13,14 @@
 
 namespace korvantis {
 
-// The profiles table and the creators' partner programme. Screens read profiles through the
-// account's ProfileStore; this is the fresh read behind it, the lookups a cache cannot answer (by
-// name) and the writes, which tell the store to forget the row.
+// The profiles table and the creators' partner programme. Screens read profiles by id and write
+// the account's own through its AccountSession, which calls these; screens search by name here.
 class ProfileRepository : public Repository
 {
 public:
     static constexpr int AccountLimit = 30;
 
-    // Every profile column any screen shows; the store caches whole rows of these.
+    // Every profile column any screen shows; the account's session keeps whole rows of these.
     static const QString Columns;
     // The search's account rows, the inbox's sender rows and the partner pill's programme row.
     static const QString AccountColumns;

@@ -19,4 +19,12 @@ Repository::singleRowWhere(QString table, QString columns, QString column, QStri
     });
 }
 
+QCoro::Task<supabase::Result<void>> Repository::callProcedure(QString name,
+                                                              QJsonObject arguments) const
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        co_return doneFrom(co_await client->rpc(name, arguments).execute());
+    });
+}
+
 } // namespace korvantis

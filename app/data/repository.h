@@ -4,6 +4,7 @@
 #include "services_context.h"
 
 #include <QCoro/QCoroTask>
+#include <QJsonObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
@@ -48,6 +49,8 @@ protected:
     // The row of `table` whose column equals value; none when there is no such row.
     QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
     singleRowWhere(QString table, QString columns, QString column, QString value) const;
+    // Calls a procedure whose answer carries nothing the caller reads.
+    QCoro::Task<supabase::Result<void>> callProcedure(QString name, QJsonObject arguments) const;
 
 private:
     ServicesContext m_services;

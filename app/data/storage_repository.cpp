@@ -39,25 +39,19 @@ QString StorageRepository::publicUrl(const QString& bucket, const QString& path)
     return backend() ? backend()->storage().publicUrl(bucket, path).toString() : QString();
 }
 
-QCoro::Task<supabase::Result<QString>> StorageRepository::uploadProfilePhoto(QString userId,
-                                                                             QString extension,
-                                                                             QString mimeType,
-                                                                             QByteArray bytes)
+QCoro::Task<supabase::Result<StoragePlace>>
+StorageRepository::uploadFileToFirst(QList<StoragePlace> places, QString localFile,
+                                     supabase::FileOptions options) const
 {
-    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<QString>> {
-        const QString bucket = QString::fromLatin1(buckets::PublicFiles);
-        const QString path = u"profile_pics/"_s + userId + u'.' + extension;
-        supabase::FileOptions options;
-        options.contentType = mimeType;
-        options.cacheControl = u"3600"_s;
-        options.upsert = true;
-        const auto uploaded = co_await client->storage().upload(bucket, path, bytes, options);
-        if (!uploaded.ok())
-            co_return uploaded.error();
-        if (!client)
-            co_return noBackendError();
-        co_return client->storage().publicUrl(bucket, path).toString();
-    });
+    supabase::Error refusal =
+        supabase::Error::make(supabase::ErrorKind::Validation, u"no storage place to try"_s);
+    for (const StoragePlace& place : std::as_const(places)) {
+        const auto uploaded = co_await uploadFile(place.bucket, place.path, localFile, options);
+        if (uploaded.ok())
+            co_return place;
+        refusal = uploaded.error();
+    }
+    co_return refusal;
 }
 
 QCoro::Task<supabase::Result<QString>>
@@ -76,6 +70,30 @@ StorageRepository::uploadPublicImage(QString path, QByteArray bytes, QString con
             co_return noBackendError();
         co_return client->storage().publicUrl(bucket, path).toString();
     });
+}
+
+QCoro::Task<supabase::Result<QString>> StorageRepository::uploadProfilePhoto(QString userId,
+                                                                             QString extension,
+                                                                             QString mimeType,
+                                                                             QByteArray bytes) const
+{
+    const QString path = u"profile_pics/"_s + userId + u'.' + extension;
+    co_return co_await uploadPublicImage(path, bytes, mimeType);
+}
+
+QCoro::Task<supabase::Result<QString>>
+StorageRepository::uploadCommunityAvatar(QString communityId, QString extension,
+                                         QByteArray bytes) const
+{
+    const QString path = u"community_avatars/"_s + communityId + u'.' + extension;
+    const auto url = co_await uploadPublicImage(path, bytes, u"image/"_s + extension);
+    if (!url.ok())
+        co_return url.error();
+    // The object keeps its name across changes: a version in the address makes every screen
+    // (and picture cache) that shows the old picture load the new one.
+    QUrl versioned(url.value());
+    versioned.setQuery(u"v="_s + QString::number(services().now().toMSecsSinceEpoch()));
+    co_return versioned.toString();
 }
 
 } // namespace korvantis

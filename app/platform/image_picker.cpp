@@ -6,6 +6,7 @@
 #include <QCoro/QCoroSignal>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <memory>
 
@@ -84,6 +85,21 @@ QCoro::Task<ImagePicker::Pick> DialogImagePicker::pickImage()
     const QUrl chosen = dialog->property("selectedFile").toUrl();
     folders.remember(chosen);
     co_return Pick{chosen.toLocalFile(), {}};
+}
+
+QCoro::Task<ImagePicker::Pick> ScreenImagePicker::pickImage()
+{
+    if (m_given)
+        return m_given->pickImage();
+    if (!m_dialog) {
+        QQuickWindow* window = nullptr;
+        for (QObject* owner = m_state->parent(); owner && !window; owner = owner->parent()) {
+            if (auto* item = qobject_cast<QQuickItem*>(owner))
+                window = item->window();
+        }
+        m_dialog = std::make_unique<DialogImagePicker>(window);
+    }
+    return m_dialog->pickImage();
 }
 
 } // namespace korvantis

@@ -3,7 +3,9 @@
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
+#include <memory>
 
+class QObject;
 class QQuickWindow;
 
 namespace korvantis {
@@ -34,6 +36,23 @@ public:
 
 private:
     QPointer<QQuickWindow> m_window;
+};
+
+// What a screen's state picks images with: the picker a test set, else a file dialog over the
+// window of the nearest Qt Quick item among the state's parents, made on first use. A member of
+// the state; the state checks it still lives once the pick is back.
+class ScreenImagePicker
+{
+public:
+    explicit ScreenImagePicker(const QObject* state) : m_state(state) {}
+
+    void setPicker(ImagePicker* picker) { m_given = picker; }
+    QCoro::Task<ImagePicker::Pick> pickImage();
+
+private:
+    const QObject* m_state;
+    ImagePicker* m_given = nullptr;
+    std::unique_ptr<DialogImagePicker> m_dialog;
 };
 
 } // namespace korvantis

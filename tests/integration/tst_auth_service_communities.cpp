@@ -1,4 +1,5 @@
 #include "data/community_repository.h"
+#include "data/member_repository.h"
 #include "fake_http_server.h"
 #include "live_backend.h"
 #include "live_seed.h"
@@ -173,6 +174,73 @@ private Q_SLOTS:
             test::awaitResult(CommunityRepository(servicesFor(nullptr)).publicCommunities());
         QVERIFY(!unconfigured.ok());
         QVERIFY(!CommunityRepository(servicesFor(nullptr)).hasBackend());
+    }
+
+    // The one member-list read: each filter of the query narrows the rows, and every row carries
+    // its member's profile under "profile".
+    void membersByQuery_data()
+    {
+        QTest::addColumn<bool>("activeOnly");
+        QTest::addColumn<QStringList>("only");
+        QTest::addColumn<QString>("excluding");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QStringList>("names");
+        const QStringList everyone{u"ann"_s, u"ben"_s, u"cid"_s};
+        QTest::newRow("every row") << false << QStringList() << QString() << 0 << everyone;
+        QTest::newRow("active only")
+            << true << QStringList() << QString() << 0 << QStringList{u"ann"_s, u"ben"_s};
+        QTest::newRow("these users") << false << QStringList{u"ben"_s, u"cid"_s} << QString() << 0
+                                     << QStringList{u"ben"_s, u"cid"_s};
+        QTest::newRow("all but one")
+            << false << QStringList() << u"ann"_s << 0 << QStringList{u"ben"_s, u"cid"_s};
+        QTest::newRow("bounded") << false << QStringList() << QString() << 2 << QStringList();
+    }
+    void membersByQuery()
+    {
+        QFETCH(bool, activeOnly);
+        QFETCH(QStringList, only);
+        QFETCH(QString, excluding);
+        QFETCH(int, limit);
+        QFETCH(QStringList, names);
+        // ann and ben active, cid left; each profile named by its key.
+        const QString suffix = test::uniqueSuffix();
+        const QString community =
+            m_backend->sqlOrWarn(u"INSERT INTO public.communities (name) VALUES ('m_%1') "
+                                 "RETURNING id"_s.arg(suffix));
+        QHash<QString, QString> ids;
+        for (const QString& name : {u"ann"_s, u"ben"_s, u"cid"_s}) {
+            ids.insert(name, m_backend->sqlOrWarn(
+                                 u"INSERT INTO public.profiles (username) VALUES ('%1_%2') "
+                                 "RETURNING id"_s.arg(name, suffix)));
+            m_backend->sqlOrWarn(
+                u"INSERT INTO public.community_members (community_id, user_id, status) "
+                "VALUES ('%1', '%2', '%3'); SELECT 1"_s.arg(
+                    community, ids.value(name), name == u"cid"_s ? u"left"_s : u"active"_s));
+        }
+        MemberQuery query;
+        query.activeOnly = activeOnly;
+        for (const QString& name : std::as_const(only))
+            query.userIds.append(ids.value(name));
+        query.excluding = ids.value(excluding);
+        query.limit = limit;
+
+        auto client = m_backend->makeClient();
+        const auto rows = test::awaitResult(
+            MemberRepository(servicesFor(client.get())).members(community, query));
+        QVERIFY(rows.ok());
+        QStringList found;
+        for (const QVariant& row : rows.value()) {
+            const QVariantMap member = row.toMap();
+            QVERIFY(!member.contains(u"profiles"_s));
+            const QVariantMap profile = member.value(u"profile"_s).toMap();
+            QCOMPARE(profile.value(u"id"_s), member.value(u"user_id"_s));
+            found.append(profile.value(u"username"_s).toString().section(u'_', 0, 0));
+        }
+        found.sort();
+        if (limit > 0)
+            QCOMPARE(found.size(), limit);
+        else
+            QCOMPARE(found, names);
     }
 };
 

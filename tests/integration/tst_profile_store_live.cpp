@@ -1,8 +1,8 @@
-#include "data/profile_repository.h"
-#include "data/profile_store.h"
+#include "data/account_session.h"
 #include "live_backend.h"
 #include "services_context.h"
 
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <supabase/client.h>
@@ -11,10 +11,10 @@ using namespace Qt::StringLiterals;
 using namespace korvantis;
 using namespace korvantis::test;
 
-// The account's profile store on the local backend: one read per profile, a batch that reads
+// The account session's profiles on the local backend: one read per profile, a batch that reads
 // only what it lacks, no kept failures or missing rows, and fresh rows after the account's own
 // write or another sign-in.
-class TestProfileStoreLive : public QObject
+class TestAccountSessionLive : public QObject
 {
     Q_OBJECT
 
@@ -44,10 +44,10 @@ private Q_SLOTS:
     {
         const auto first = m_backend->makeClient();
         const auto second = m_backend->makeClient();
-        QVERIFY(ProfileStore::of(first.get()));
-        QCOMPARE(ProfileStore::of(first.get()), ProfileStore::of(first.get()));
-        QVERIFY(ProfileStore::of(first.get()) != ProfileStore::of(second.get()));
-        QCOMPARE(ProfileStore::of(nullptr), nullptr);
+        QVERIFY(AccountSession::of(first.get()));
+        QCOMPARE(AccountSession::of(first.get()), AccountSession::of(first.get()));
+        QVERIFY(AccountSession::of(first.get()) != AccountSession::of(second.get()));
+        QCOMPARE(AccountSession::of(nullptr), nullptr);
     }
 
     // A second ask is answered from memory (a change in the table is not seen) until the row is
@@ -55,7 +55,7 @@ private Q_SLOTS:
     void keepsRowsUntilForgotten()
     {
         const auto client = m_backend->makeClient();
-        ProfileStore* store = ProfileStore::of(client.get());
+        AccountSession* store = AccountSession::of(client.get());
         QString username;
         const QString id = m_backend->createProfileOrWarn(&username);
         QCOMPARE(usernameOf(awaitResult(store->profile(id))), username);
@@ -69,7 +69,7 @@ private Q_SLOTS:
     void batchReadsOnlyWhatItLacks()
     {
         const auto client = m_backend->makeClient();
-        ProfileStore* store = ProfileStore::of(client.get());
+        AccountSession* store = AccountSession::of(client.get());
         QString kept;
         QString fresh;
         const QString keptId = m_backend->createProfileOrWarn(&kept);
@@ -90,7 +90,7 @@ private Q_SLOTS:
     void keepsNoMissesNorFailures()
     {
         const auto client = m_backend->makeClient();
-        ProfileStore* store = ProfileStore::of(client.get());
+        AccountSession* store = AccountSession::of(client.get());
         const QString id = u"later-"_s + uniqueSuffix();
         const auto missing = awaitResult(store->profile(id));
         QVERIFY(missing);
@@ -102,7 +102,7 @@ private Q_SLOTS:
         supabase::ClientOptions unreachable = m_backend->options();
         unreachable.url = QUrl(u"http://127.0.0.1:9"_s);
         supabase::Client offline(unreachable);
-        ProfileStore* offlineStore = ProfileStore::of(&offline);
+        AccountSession* offlineStore = AccountSession::of(&offline);
         QVERIFY(!awaitResult(offlineStore->profile(id)));
         QVERIFY(!offlineStore->cached(id));
         QVERIFY(!awaitResult(offlineStore->profiles({id})));
@@ -113,16 +113,15 @@ private Q_SLOTS:
     void ownWriteAndSignInStartAfresh()
     {
         const auto client = m_backend->makeClient();
-        ProfileStore* store = ProfileStore::of(client.get());
+        AccountSession* store = AccountSession::of(client.get());
         const QString userId = m_backend->signInNewUser(*client);
         QVERIFY(!userId.isEmpty());
-        ProfileRepository signup{ServicesContext(client.get())};
-        QVERIFY(awaitResult(signup.saveProfile(
+        QVERIFY(awaitResult(store->saveProfile(
             userId, u"own_"_s + uniqueSuffix(), u"korvantis"_s,
             QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), std::nullopt)));
         QVERIFY(awaitResult(store->profile(userId)));
         const QString renamed = u"own_"_s + uniqueSuffix();
-        QVERIFY(awaitResult(signup.saveProfile(
+        QVERIFY(awaitResult(store->saveProfile(
             userId, renamed, u"korvantis"_s,
             QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), std::nullopt)));
         QVERIFY(!store->cached(userId));
@@ -134,7 +133,36 @@ private Q_SLOTS:
         QVERIFY(!m_backend->signInNewUser(*client).isEmpty());
         QVERIFY(!store->cached(otherId));
     }
+
+    // A rename through the session tells the screens showing the profile, and their read
+    // returns the new name, not the one kept before.
+    void renameIsReadBack()
+    {
+        const auto client = m_backend->makeClient();
+        AccountSession* session = AccountSession::of(client.get());
+        const QString userId = m_backend->signInNewUser(*client);
+        QVERIFY(!userId.isEmpty());
+        QVERIFY(awaitResult(session->saveProfile(
+            userId, u"before_"_s + uniqueSuffix(), u"korvantis"_s,
+            QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), std::nullopt)));
+        QVERIFY(awaitResult(session->profile(userId)));
+        QVERIFY(session->cached(userId));
+
+        QSignalSpy changed(session, &AccountSession::profileChanged);
+        const QString renamed = u"after_"_s + uniqueSuffix();
+        QVERIFY(awaitResult(session->setUsername(userId, renamed)));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toString(), userId);
+        QCOMPARE(usernameOf(awaitResult(session->profile(userId))), renamed);
+
+        // A refused write (another's profile) tells no one.
+        QString other;
+        const QString otherId = m_backend->createProfileOrWarn(&other);
+        QVERIFY(!awaitResult(session->setUsername(otherId, u"taken_"_s + uniqueSuffix())));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(usernameOf(awaitResult(session->profile(otherId))), other);
+    }
 };
 
-QTEST_GUILESS_MAIN(TestProfileStoreLive)
+QTEST_GUILESS_MAIN(TestAccountSessionLive)
 #include "tst_profile_store_live.moc"

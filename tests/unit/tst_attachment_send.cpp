@@ -1,3 +1,4 @@
+#include "data/storage_repository.h"
 #include "fake_audio_recorder.h"
 #include "features/chat/attachment_payloads.h"
 #include "features/chat/attachment_sender.h"
@@ -19,30 +20,35 @@ using namespace korvantis::chat;
 namespace {
 
 // Buckets that refuse uploads or signing as told; records what was asked.
-class FakeStore : public ObjectStore
+class FakeStore : public StorageRepository
 {
 public:
-    QStringList refusing;   // upload errors
-    QStringList notSigning; // signing fails
-    QStringList uploads;    // "bucket:path"
-    QCoro::Task<QString> upload(QString bucket, QString path, QString, QString type) override
+    QStringList refusing;        // upload errors
+    QStringList notSigning;      // signing fails
+    mutable QStringList uploads; // "bucket:path"
+    QCoro::Task<supabase::Result<void>> uploadFile(QString bucket, QString path, QString,
+                                                   supabase::FileOptions options) const override
     {
         uploads.append(bucket + u':' + path);
-        contentType = type;
-        co_return refusing.contains(bucket) ? u"Bucket not found"_s : QString();
+        contentType = options.contentType;
+        if (refusing.contains(bucket))
+            co_return supabase::Error::make(supabase::ErrorKind::NotFound, u"Bucket not found"_s);
+        co_return supabase::Result<void>();
     }
-    QCoro::Task<QString> signedUrl(QString bucket, QString path, qint64 seconds) override
+    QCoro::Task<supabase::Result<QUrl>> signedUrl(QString bucket, QString path,
+                                                  qint64 seconds) const override
     {
         signedSeconds = seconds;
-        co_return notSigning.contains(bucket) ? QString()
-                                              : u"https://s/sign/"_s + bucket + u'/' + path;
+        if (notSigning.contains(bucket))
+            co_return supabase::Error::make(supabase::ErrorKind::Server, u"cannot sign"_s);
+        co_return QUrl(u"https://s/sign/"_s + bucket + u'/' + path);
     }
     QString publicUrl(const QString& bucket, const QString& path) const override
     {
         return u"https://s/public/"_s + bucket + u'/' + path;
     }
-    QString contentType;
-    qint64 signedSeconds = 0;
+    mutable QString contentType;
+    mutable qint64 signedSeconds = 0;
 };
 
 } // namespace

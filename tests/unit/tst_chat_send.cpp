@@ -24,7 +24,7 @@ const ChatClock Clock{Now.toMSecsSinceEpoch(), 0};
 class FixedRepository : public MessageRepository
 {
 public:
-    QVariantList members;
+    QVariantList memberRows;
     QHash<QString, QVariantMap> stored;
     int mentionQueries = 0;
 
@@ -34,10 +34,10 @@ public:
     {
         co_return QVariantList{};
     }
-    QCoro::Task<supabase::Result<QVariantList>> mentionCandidates(QString, int limit) override
+    QCoro::Task<supabase::Result<QVariantList>> members(QString, MemberQuery query) override
     {
         ++mentionQueries;
-        co_return members.mid(0, limit);
+        co_return memberRows.mid(0, query.limit);
     }
     QCoro::Task<supabase::Result<std::optional<QVariantMap>>> message(QString id) override
     {
@@ -49,7 +49,7 @@ public:
 
 QVariantMap member(const QString& userId, const QVariant& profile)
 {
-    return {{u"user_id"_s, userId}, {u"profiles"_s, profile}};
+    return {{u"user_id"_s, userId}, {u"profile"_s, profile}};
 }
 
 QVariantMap profile(const QString& id, const QString& username)
@@ -352,7 +352,7 @@ private Q_SLOTS:
     {
         auto repository = std::make_shared<FixedRepository>();
         for (const QString& id : {Ben, Chloe, Dan, Emma, Ava})
-            repository->members.append(member(id, profile(id, u"user_"_s + id.right(1))));
+            repository->memberRows.append(member(id, profile(id, u"user_"_s + id.right(1))));
         ComposerState composer(Lounge, repository);
         QSignalSpy replaced(&composer, &ComposerState::textReplaced);
 

@@ -1,3 +1,4 @@
+#include "fake_image_picker.h"
 #include "fake_native_channels.h"
 #include "message_collector.h"
 #include "platform/clipboard.h"
@@ -297,6 +298,34 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(dialog, "reject");
         QTRY_VERIFY(pick.has_value());
         QCOMPARE(pick->path, QString());
+        QCOMPARE(pick->error, QString());
+    }
+
+    // A screen's picker: the one a test set wins; else the dialog opens over the window of the
+    // nearest item among the state's parents, and a state shown in no window gets an error.
+    void screenImagePickerFindsTheWindow()
+    {
+        QObject unshown;
+        ScreenImagePicker nowhere(&unshown);
+        QCOMPARE(QCoro::waitFor(nowhere.pickImage()).error, u"No window to show the picker in"_s);
+        test::FakeImagePicker given;
+        given.next.path = u"/x/given.png"_s;
+        nowhere.setPicker(&given);
+        QCOMPARE(QCoro::waitFor(nowhere.pickImage()).path, u"/x/given.png"_s);
+
+        QQmlEngine engine;
+        const auto window = engineWindow(engine);
+        QVERIFY(window);
+        window->show();
+        QQuickItem page(window->contentItem());
+        QObject state(&page);
+        ScreenImagePicker picker(&state);
+        std::optional<ImagePicker::Pick> pick;
+        auto task = picker.pickImage().then([&pick](ImagePicker::Pick p) { pick = p; });
+        QObject* dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog(window->contentItem())) != nullptr);
+        QMetaObject::invokeMethod(dialog, "reject");
+        QTRY_VERIFY(pick.has_value());
         QCOMPARE(pick->error, QString());
     }
 

@@ -1,6 +1,7 @@
 #include "data/auth_repository.h"
 #include "data/community_repository.h"
 #include "data/like_pattern.h"
+#include "data/member_repository.h"
 #include "data/message_repository.h"
 #include "data/mini_chat_repository.h"
 #include "data/moment_repository.h"
@@ -72,6 +73,7 @@ private Q_SLOTS:
         const ServicesContext none(static_cast<supabase::Client*>(nullptr));
         MessageRepository messages(none);
         CommunityRepository communities(none);
+        MemberRepository members(none);
         ProfileRepository profiles(none);
         AuthRepository auth(none);
         NotificationRepository notifications(none);
@@ -88,8 +90,7 @@ private Q_SLOTS:
             {"insert message", [&] { return outcomeOf(messages.insertMessage({})); }, true},
             {"hide for user", [&] { return outcomeOf(messages.hideForUser(u"m"_s, u"u"_s)); },
              true},
-            {"member profiles (forward)",
-             [&] { return outcomeOf(messages.memberProfiles(u"c"_s)); }, true},
+            {"members (forward)", [&] { return outcomeOf(messages.members(u"c"_s, {})); }, true},
             {"profiles (store)", [&] { return outcomeOf(messages.profiles({u"p"_s})); }, true},
             {"drop update (forward)", [&] { return outcomeOf(messages.updateDrop(u"d"_s, {})); },
              true},
@@ -97,7 +98,7 @@ private Q_SLOTS:
              true},
             {"community by slug",
              [&] { return outcomeOf(communities.communityWhere(u"slug"_s, u"s"_s)); }, true},
-            {"member rows", [&] { return outcomeOf(communities.memberRows(u"c"_s, {})); }, true},
+            {"members", [&] { return outcomeOf(members.members(u"c"_s, {})); }, true},
             {"invite link", [&] { return outcomeOf(communities.inviteLink(u"c"_s)); }, true},
             {"communities without a profile",
              [&] { return outcomeOf(communities.userCommunities({})); }, false},

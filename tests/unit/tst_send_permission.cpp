@@ -29,7 +29,7 @@ QVariantMap member(const QString& userId, QVariantMap columns = {})
                     {u"status"_s, u"active"_s},
                     {u"muted"_s, false},
                     {u"notification_level"_s, QVariant()},
-                    {u"profiles"_s, QVariantMap{{u"id"_s, userId}}}};
+                    {u"profile"_s, QVariantMap{{u"id"_s, userId}}}};
     for (auto it = columns.cbegin(); it != columns.cend(); ++it)
         row.insert(it.key(), it.value());
     return row;
@@ -192,7 +192,7 @@ private Q_SLOTS:
             << QString();
         QTest::newRow("scan finds a row by its joined profile")
             << u"p1"_s << QVariant(community())
-            << QList{member(u"x9"_s, {{u"profiles"_s, QVariantMap{{u"id"_s, u" P1"_s}}}}),
+            << QList{member(u"x9"_s, {{u"profile"_s, QVariantMap{{u"id"_s, u" P1"_s}}}}),
                      member(u"A1 "_s, {{u"role"_s, u"admin"_s}})}
             << privileged << true << true << false << false << false << u"admin"_s << QString();
     }

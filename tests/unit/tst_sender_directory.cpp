@@ -16,7 +16,7 @@ class ProfileTable : public MessageRepository
 public:
     QHash<QString, QVariantMap> profilesById;
     QStringList partners;
-    QVariantList members;
+    QVariantList memberRows;
     bool failing = false;
     QList<QStringList> batches;
     QStringList singles;
@@ -25,9 +25,9 @@ public:
 
     bool hasBackend() const override { return true; }
 
-    QCoro::Task<supabase::Result<QVariantList>> memberProfiles(QString) override
+    QCoro::Task<supabase::Result<QVariantList>> members(QString, MemberQuery) override
     {
-        co_return members;
+        co_return memberRows;
     }
     QCoro::Task<supabase::Result<QVariantList>> profiles(QStringList ids) override
     {
@@ -167,13 +167,13 @@ private Q_SLOTS:
     void memberPreloadAndNames()
     {
         auto table = std::make_shared<ProfileTable>();
-        table->members = {
+        table->memberRows = {
             QVariantMap{{u"user_id"_s, u" ava "_s},
-                        {u"profiles"_s, QVariantMap{{u"username"_s, u"ava"_s},
-                                                    {u"avatar_url"_s, u"http://x/a.png"_s}}}},
+                        {u"profile"_s, QVariantMap{{u"username"_s, u"ava"_s},
+                                                   {u"avatar_url"_s, u"http://x/a.png"_s}}}},
             QVariantMap{{u"user_id"_s, u"ava"_s},
-                        {u"profiles"_s, profile(u"ava"_s, u"other"_s, u"http://x/o.png"_s)}},
-            QVariantMap{{u"user_id"_s, u"ben"_s}, {u"profiles"_s, QVariant()}},
+                        {u"profile"_s, profile(u"ava"_s, u"other"_s, u"http://x/o.png"_s)}},
+            QVariantMap{{u"user_id"_s, u"ben"_s}, {u"profile"_s, QVariant()}},
         };
         SenderDirectory senders(u"c1"_s, table);
         QCoro::waitFor(senders.preloadMembers());

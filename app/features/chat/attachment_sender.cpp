@@ -38,56 +38,31 @@ void removeFile(const QString& path)
 
 // --- Storage ---------------------------------------------------------------------------------
 
-BackendObjectStore::BackendObjectStore(supabase::Client* client) : m_client(client) {}
-
-QCoro::Task<QString> BackendObjectStore::upload(QString bucket, QString path, QString localFile,
-                                                QString contentType)
+QCoro::Task<VoiceUpload> uploadVoiceNote(std::shared_ptr<StorageRepository> storage,
+                                         QString objectPath, QString localFile)
 {
-    if (!m_client)
-        co_return u"no backend client"_s;
+    QList<StoragePlace> places;
+    for (const QString& bucket : VoiceNoteBuckets)
+        places.append({bucket, objectPath});
     supabase::FileOptions options;
-    options.contentType = contentType;
+    options.contentType = u"audio/mp4"_s;
     options.cacheControl = u"3600"_s;
     options.upsert = false;
-    const auto stored =
-        co_await StorageRepository(m_client).uploadFile(bucket, path, localFile, options);
-    co_return stored.ok() ? QString() : stored.error().toString();
-}
-
-QCoro::Task<QString> BackendObjectStore::signedUrl(QString bucket, QString path, qint64 seconds)
-{
-    if (!m_client)
-        co_return QString();
-    const auto url = co_await StorageRepository(m_client).signedUrl(bucket, path, seconds);
-    co_return url.ok() ? url.value().toString() : QString();
-}
-
-QString BackendObjectStore::publicUrl(const QString& bucket, const QString& path) const
-{
-    return StorageRepository(m_client).publicUrl(bucket, path);
-}
-
-QCoro::Task<VoiceUpload> uploadVoiceNote(std::shared_ptr<ObjectStore> store, QString objectPath,
-                                         QString localFile)
-{
-    const QStringList buckets = VoiceNoteBuckets;
-    for (const QString& bucket : buckets) {
-        const QString error = co_await store->upload(bucket, objectPath, localFile, u"audio/mp4"_s);
-        if (!error.isEmpty()) {
-            qCWarning(lcChat).noquote()
-                << u"[VoiceNote] Bucket \"%1\" upload failed: %2"_s.arg(bucket, error);
-            continue;
-        }
-        QString url = co_await store->signedUrl(bucket, objectPath, VoiceNoteUrlSeconds);
-        if (url.isEmpty())
-            url = store->publicUrl(bucket, objectPath);
-        if (!url.isEmpty()) {
-            qCInfo(lcChat).noquote()
-                << u"[VoiceNote] Uploaded voice file to bucket \"%1\""_s.arg(bucket);
-            co_return VoiceUpload{url, bucket};
-        }
+    const auto stored = co_await storage->uploadFileToFirst(places, localFile, options);
+    if (!stored.ok()) {
+        qCWarning(lcChat).noquote()
+            << u"[VoiceNote] Every bucket refused the upload, the last: "_s +
+                   stored.error().toString();
+        co_return VoiceUpload{};
     }
-    co_return VoiceUpload{};
+    const StoragePlace place = stored.value();
+    const auto signedUrl =
+        co_await storage->signedUrl(place.bucket, place.path, VoiceNoteUrlSeconds);
+    const QString url = signedUrl.ok() ? signedUrl.value().toString()
+                                       : storage->publicUrl(place.bucket, place.path);
+    qCInfo(lcChat).noquote() << u"[VoiceNote] Uploaded voice file to bucket \"%1\""_s.arg(
+        place.bucket);
+    co_return VoiceUpload{url, place.bucket};
 }
 
 // --- Sender ----------------------------------------------------------------------------------
@@ -95,8 +70,6 @@ QCoro::Task<VoiceUpload> uploadVoiceNote(std::shared_ptr<ObjectStore> store, QSt
 AttachmentSender::AttachmentSender(QString communityId, Dependencies dependencies, QObject* parent)
     : QObject(parent), m_communityId(std::move(communityId)), m_deps(std::move(dependencies))
 {
-    if (!m_deps.store)
-        m_deps.store = std::make_shared<BackendObjectStore>(m_deps.services.backend());
 }
 
 AttachmentSender::~AttachmentSender()
@@ -323,11 +296,11 @@ QCoro::Task<void> AttachmentSender::uploadAndSendRecording(QString path, QString
     // still stored and announced then.
     QPointer<AttachmentSender> self(this);
     const SendContext context = sendContext();
-    const std::shared_ptr<ObjectStore> store = m_deps.store;
+    const auto storage = std::make_shared<StorageRepository>(context.services);
     const QString communityId = m_communityId;
     setRunning(+1);
     const VoiceUpload upload = co_await uploadVoiceNote(
-        store,
+        storage,
         voiceNoteObjectPath(communityId, me,
                             context.services.messageSender()->nextLocalMicros(
                                 context.services.now().toMSecsSinceEpoch() * 1000)),

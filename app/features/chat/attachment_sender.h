@@ -23,39 +23,14 @@ class Client;
 
 namespace korvantis {
 class MessageRepository;
-}
+class StorageRepository;
+} // namespace korvantis
 
 namespace korvantis::chat {
 
 class ChatRealtime;
 class ChatTimeline;
 class ComposerState;
-
-// Where voice notes are stored: the backend's storage; tests give a fake.
-class ObjectStore
-{
-public:
-    virtual ~ObjectStore() = default;
-    // "" when the object was stored (never over an existing one), else the error's text.
-    virtual QCoro::Task<QString> upload(QString bucket, QString path, QString localFile,
-                                        QString contentType) = 0;
-    // "" when signing failed.
-    virtual QCoro::Task<QString> signedUrl(QString bucket, QString path, qint64 seconds) = 0;
-    virtual QString publicUrl(const QString& bucket, const QString& path) const = 0;
-};
-
-class BackendObjectStore : public ObjectStore
-{
-public:
-    explicit BackendObjectStore(supabase::Client* client);
-    QCoro::Task<QString> upload(QString bucket, QString path, QString localFile,
-                                QString contentType) override;
-    QCoro::Task<QString> signedUrl(QString bucket, QString path, qint64 seconds) override;
-    QString publicUrl(const QString& bucket, const QString& path) const override;
-
-private:
-    QPointer<supabase::Client> m_client;
-};
 
 struct VoiceUpload
 {
@@ -65,8 +40,8 @@ struct VoiceUpload
 
 // Offers the note to each of VoiceNoteBuckets in turn, one after another, and answers the first
 // that takes it with its signed URL (else its public URL).
-QCoro::Task<VoiceUpload> uploadVoiceNote(std::shared_ptr<ObjectStore> store, QString objectPath,
-                                         QString localFile);
+QCoro::Task<VoiceUpload> uploadVoiceNote(std::shared_ptr<StorageRepository> storage,
+                                         QString objectPath, QString localFile);
 
 // The chat's sends of picked files, media bundles and voice notes: the upload, the pending copy
 // (single files and voice notes), the insert, the stored row in the copy's place and the push.
@@ -80,8 +55,7 @@ public:
     struct Dependencies
     {
         std::shared_ptr<MessageRepository> repository;
-        ServicesContext services;           // clock and backend (file uploads)
-        std::shared_ptr<ObjectStore> store; // voice notes; none: the backend's storage
+        ServicesContext services; // clock and backend (file uploads, voice notes)
         ChatTimeline* timeline = nullptr;
         ComposerState* composer = nullptr; // the reply target
         ChatRealtime* realtime = nullptr;  // the voice note's broadcast

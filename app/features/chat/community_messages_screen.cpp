@@ -1,5 +1,6 @@
 #include "features/chat/community_messages_screen.h"
 
+#include "data/account_session.h"
 #include "data/message_repository.h"
 #include "features/chat/attachment_sender.h"
 #include "features/chat/chat_audio.h"
@@ -105,7 +106,8 @@ void CommunityMessagesScreenState::start()
     };
     m_timeline = new chat::ChatTimeline(
         m_communityId, {m_repository, services.preferences(), meOf, clockOf}, this);
-    m_senders = new chat::SenderDirectory(m_communityId, m_repository, this);
+    m_senders = new chat::SenderDirectory(m_communityId, m_repository,
+                                          AccountSession::of(m_services.backend()), this);
     m_permission = new chat::SendPermissionLoader(m_communityId, {m_repository, meOf}, this);
     m_composer = new chat::ComposerState(m_communityId, m_repository, this);
     m_realtime = new chat::ChatRealtime(m_communityId, {m_repository, m_timeline, meOf}, this);
@@ -131,7 +133,7 @@ void CommunityMessagesScreenState::start()
             &CommunityMessagesScreenState::relaySnack);
     m_attachments = new chat::AttachmentSender(
         m_communityId,
-        {m_repository, services, nullptr, m_timeline, m_composer, m_realtime, meOf,
+        {m_repository, services, m_timeline, m_composer, m_realtime, meOf,
          [this] {
              return chat::PushContext{m_communityId, m_communityName, textValue(m_avatarUrl), me()};
          }},

@@ -1,8 +1,8 @@
 #include "features/chat/community_poll_service.h"
 
+#include "data/account_session.h"
 #include "data/backend_results.h"
 #include "data/poll_repository.h"
-#include "data/profile_store.h"
 #include "utils/logging.h"
 #include "utils/row_values.h"
 
@@ -223,10 +223,10 @@ CommunityPollService::creatorProfile(QString creatorId) const
 {
     if (creatorId.isEmpty())
         co_return std::nullopt;
-    QPointer<ProfileStore> store = ProfileStore::of(m_services.backend());
-    if (!store)
+    QPointer<AccountSession> session = AccountSession::of(m_services.backend());
+    if (!session)
         co_return std::nullopt;
-    const auto row = co_await store->profile(creatorId);
+    const auto row = co_await session->profile(creatorId);
     if (!row || !row.value())
         co_return std::nullopt;
     const QVariantMap& profile = *row.value();

@@ -51,7 +51,7 @@ public:
     // written is deleted again, so that a retry leaves no empty poll behind.
     QCoro::Task<supabase::Result<QString>> createPoll(QString communityId, Draft draft) const;
     // The creator's profile (id, avatar_url, display_name, username), from the account's
-    // profile store; none when there is no such row or the read fails.
+    // session; none when there is no such row or the read fails.
     QCoro::Task<std::optional<QVariantMap>> creatorProfile(QString creatorId) const;
 
     // The id votes are stored and looked up under: the given one, else the session's user,

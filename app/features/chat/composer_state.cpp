@@ -16,7 +16,7 @@ QVariantList mentionSuggestionsFrom(const QVariantList& memberRows, const QStrin
         if (item.typeId() != QMetaType::QVariantMap)
             continue;
         const QVariantMap member = item.toMap();
-        const QVariant joined = member.value(u"profiles"_s);
+        const QVariant joined = member.value(u"profile"_s);
         QVariantMap profile =
             joined.typeId() == QMetaType::QVariantMap ? joined.toMap() : QVariantMap();
         if (!profile.value(u"id"_s).isValid() || profile.value(u"id"_s).isNull())
@@ -103,7 +103,10 @@ QCoro::Task<void> ComposerState::querySuggestions(CommunityMentionState mention)
     QPointer<ComposerState> self(this);
     const int generation = m_generation;
     std::shared_ptr<MessageRepository> repository = m_repository;
-    const auto rows = co_await repository->mentionCandidates(m_communityId, SuggestionLimit);
+    MemberQuery query;
+    query.activeOnly = true;
+    query.limit = SuggestionLimit;
+    const auto rows = co_await repository->members(m_communityId, query);
     if (!self || m_closed || generation != m_generation)
         co_return;
     // A failed query changes nothing.

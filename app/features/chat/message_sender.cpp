@@ -59,7 +59,9 @@ QCoro::Task<void> MessageSender::fanOut(std::shared_ptr<MessageRepository> repos
         --m_fanOuts;
         Q_EMIT fanOutFinished(context.communityId, pushed);
     };
-    const auto members = co_await repository->pushMembers(context.communityId, context.senderId);
+    MemberQuery query;
+    query.excluding = context.senderId;
+    const auto members = co_await repository->members(context.communityId, query);
     if (!members.ok()) {
         qCWarning(lcChat).noquote()
             << "[CommunityPush] notification failed:" << members.error().toString();

@@ -69,7 +69,7 @@ std::optional<QVariantMap> bestMemberRow(const QList<QVariantMap>& rows, const Q
         return best;
     // The scan: user_id or the joined profile's id, trimmed and lower-cased, in the rows' order.
     for (const QVariantMap& row : rows) {
-        const QVariant profile = row.value(u"profiles"_s);
+        const QVariant profile = row.value(u"profile"_s);
         const QString profileId = profile.typeId() == QMetaType::QVariantMap
                                       ? normalId(profile.toMap().value(u"id"_s))
                                       : QString();

@@ -63,7 +63,9 @@ QCoro::Task<void> SendPermissionLoader::check()
             co_return;
         // Started together, awaited in turn.
         auto communityTask = repository->community(m_communityId);
-        auto membersTask = repository->memberRows(m_communityId, inputs.identityIds);
+        MemberQuery theirRows;
+        theirRows.userIds = inputs.identityIds;
+        auto membersTask = repository->members(m_communityId, theirRows);
         const auto community = co_await std::move(communityTask);
         const auto members = co_await std::move(membersTask);
         if (!self)
@@ -82,7 +84,8 @@ QCoro::Task<void> SendPermissionLoader::check()
             }();
         if (inputs.community && inputs.memberRows.isEmpty()) {
             // No row under any of the ids: every member row, matched by user or profile id.
-            const auto all = co_await repository->memberRows(m_communityId, QStringList());
+            const MemberQuery everyRow;
+            const auto all = co_await repository->members(m_communityId, everyRow);
             if (!self)
                 co_return;
             membersRead = membersRead && all.ok();

@@ -10,17 +10,30 @@ using namespace Qt::StringLiterals;
 namespace korvantis::chat {
 
 SenderDirectory::SenderDirectory(QString communityId, std::shared_ptr<MessageRepository> repository,
-                                 QObject* parent)
-    : QObject(parent), m_communityId(std::move(communityId)), m_repository(std::move(repository))
+                                 AccountSession* session, QObject* parent)
+    : QObject(parent), m_communityId(std::move(communityId)), m_repository(std::move(repository)),
+      m_session(session ? session : new AccountSession(this))
 {
+    // A profile that changed elsewhere (a rename) is drawn anew.
+    connect(m_session, &AccountSession::profileChanged, this, [this] {
+        if (!m_closed)
+            changed();
+    });
+}
+
+QVariantMap SenderDirectory::known(const QString& id) const
+{
+    return m_session ? m_session->known(id).value_or(QVariantMap()) : QVariantMap();
 }
 
 std::optional<QVariantMap> SenderDirectory::cached(const QString& id) const
 {
-    const auto it = m_profiles.constFind(id);
-    if (it == m_profiles.cend())
+    if (!m_session)
         return std::nullopt;
-    return *it;
+    auto profile = m_session->known(id);
+    if (profile && m_session->isVerifiedPartner(id))
+        profile->insert(u"is_verified_partner"_s, true);
+    return profile;
 }
 
 QString SenderDirectory::usableAvatar(const QVariantMap& profile)
@@ -37,8 +50,7 @@ QString SenderDirectory::usableName(const QVariantMap& profile)
 
 bool SenderDirectory::hasUsableAvatar(const QString& id) const
 {
-    const auto it = m_profiles.constFind(id);
-    return it != m_profiles.cend() && !usableAvatar(*it).isEmpty();
+    return !usableAvatar(known(id)).isEmpty();
 }
 
 void SenderDirectory::changed()
@@ -50,16 +62,16 @@ void SenderDirectory::changed()
 QString SenderDirectory::avatarFor(const QString& userId)
 {
     if (hasUsableAvatar(userId))
-        return usableAvatar(m_profiles.value(userId));
+        return usableAvatar(known(userId));
     fetchProfile(userId);
     return {};
 }
 
 QString SenderDirectory::displayNameFor(const QString& userId, const QString& fallback)
 {
-    const auto it = m_profiles.constFind(userId);
-    if (it != m_profiles.cend() && !usableName(*it).isEmpty())
-        return usableName(*it);
+    const QString name = usableName(known(userId));
+    if (!name.isEmpty())
+        return name;
     fetchProfile(userId);
     return fallback;
 }
@@ -74,7 +86,7 @@ QString SenderDirectory::senderDisplayName(const QVariantMap& row, const QString
     }
     const QString senderId = textOf(row.value(u"sender_id"_s)).trimmed();
     if (!senderId.isEmpty()) {
-        const QString name = usableName(m_profiles.value(senderId));
+        const QString name = usableName(known(senderId));
         if (!name.isEmpty())
             return name;
     }
@@ -102,14 +114,17 @@ QString SenderDirectory::senderAvatarUrl(const QVariantMap& row)
 
 bool SenderDirectory::isVerifiedPartner(const QString& userId) const
 {
-    return m_profiles.value(userId.trimmed()).value(u"is_verified_partner"_s).toBool();
+    return m_session && m_session->isVerifiedPartner(userId);
 }
 
 QCoro::Task<void> SenderDirectory::preloadMembers()
 {
     QPointer<SenderDirectory> self(this);
     std::shared_ptr<MessageRepository> repository = m_repository;
-    const auto answer = co_await repository->memberProfiles(m_communityId);
+    MemberQuery query;
+    query.activeOnly = true;
+    query.limit = MessageRepository::MemberPreloadLimit;
+    const auto answer = co_await repository->members(m_communityId, query);
     if (!self || m_closed)
         co_return;
     if (!answer.ok()) {
@@ -118,25 +133,28 @@ QCoro::Task<void> SenderDirectory::preloadMembers()
         Q_EMIT preloadFailed(u"Profile preload error: "_s + answer.error().toString());
         co_return;
     }
-    bool stored = false;
+    // Of one id listed twice, the first with a usable avatar wins.
+    QHash<QString, QVariantMap> members;
     for (const QVariant& entry : answer.value()) {
         const QVariantMap row = entry.toMap();
         const QString uid = textOf(row.value(u"user_id"_s)).trimmed();
-        const QVariant joined = row.value(u"profiles"_s);
+        const QVariant joined = row.value(u"profile"_s);
         if (uid.isEmpty() || joined.typeId() != QMetaType::QVariantMap)
             continue;
         QVariantMap profile = joined.toMap();
         if (profile.value(u"id"_s).isNull())
             profile.insert(u"id"_s, uid);
-        const auto it = m_profiles.constFind(uid);
-        if (it == m_profiles.cend() ||
-            (usableAvatar(*it).isEmpty() && !usableAvatar(profile).isEmpty())) {
-            m_profiles.insert(uid, profile);
-            stored = true;
-        }
+        const auto it = members.constFind(uid);
+        if (it == members.cend() ||
+            (usableAvatar(*it).isEmpty() && !usableAvatar(profile).isEmpty()))
+            members.insert(uid, profile);
     }
-    if (stored)
-        changed();
+    if (members.isEmpty() || !m_session)
+        co_return;
+    // The list is fresh: it replaces what an earlier list showed, and gives way to whole rows.
+    for (auto it = members.cbegin(); it != members.cend(); ++it)
+        m_session->rememberMember(it.key(), it.value());
+    changed();
 }
 
 QCoro::Task<void> SenderDirectory::hydrate(QList<QVariantMap> rows)
@@ -161,24 +179,15 @@ QCoro::Task<void> SenderDirectory::hydrate(QList<QVariantMap> rows)
             << "[CommunityMessages] sender profile hydrate failed:" << answer.error().toString();
         co_return;
     }
-    if (answer.value().isEmpty())
+    if (answer.value().isEmpty() || !m_session)
         co_return;
-    for (const QVariant& entry : answer.value()) {
-        const QVariantMap profile = entry.toMap();
-        const QString id = textOf(profile.value(u"id"_s)).trimmed();
-        if (!id.isEmpty())
-            m_profiles.insert(id, profile);
-    }
+    for (const QVariant& entry : answer.value())
+        m_session->remember(entry.toMap());
     const auto partners = co_await repository->verifiedPartners(ids);
-    if (!self || m_closed)
+    if (!self || m_closed || !m_session)
         co_return;
-    if (partners.ok()) {
-        for (const QString& id : partners.value()) {
-            auto it = m_profiles.find(id);
-            if (it != m_profiles.end())
-                it->insert(u"is_verified_partner"_s, true);
-        }
-    }
+    if (partners.ok())
+        m_session->rememberPartners(ids, partners.value());
     changed();
 }
 
@@ -194,7 +203,11 @@ QCoro::Task<std::optional<QVariantMap>> SenderDirectory::fetchProfile(QString us
     const auto answer = co_await repository->profile(userId);
     if (!self || m_closed || !answer.ok() || !answer.value())
         co_return std::nullopt;
-    m_profiles.insert(userId, *answer.value());
+    if (m_session) {
+        QVariantMap profile = *answer.value();
+        profile.insert(u"id"_s, userId);
+        m_session->remember(profile);
+    }
     changed();
     co_return answer.value();
 }

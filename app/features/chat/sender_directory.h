@@ -1,10 +1,11 @@
 #pragma once
 
+#include "data/account_session.h"
 #include "data/message_repository.h"
 
 #include <QCoro/QCoroTask>
-#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -15,9 +16,10 @@ namespace korvantis::chat {
 
 // The senders' profiles of one chat and the community facts its frame shows (live member count,
 // verified badge). Profiles come in bulk from the active members at start, then for the senders
-// of each batch of rows the cache cannot answer, then one at a time for a lookup it cannot
-// answer. An id is asked for at most once per chat: answers and failures are remembered and one
-// request per id is in flight, so a profile without avatar or name never loops.
+// of each batch of rows the account's session cannot answer, then one at a time for a lookup it
+// cannot answer; what they bring back is kept in the session, so the other screens and chats see
+// it and a rename there reaches this chat. An id is asked for at most once per chat: failures are
+// remembered and one request per id is in flight, so a profile without avatar or name never loops.
 class SenderDirectory : public QObject
 {
     Q_OBJECT
@@ -29,13 +31,14 @@ class SenderDirectory : public QObject
     Q_PROPERTY(bool communityVerified READ communityVerified NOTIFY factsChanged)
 
 public:
+    // Without a session (no backend) the directory keeps what it learns in one of its own.
     SenderDirectory(QString communityId, std::shared_ptr<MessageRepository> repository,
-                    QObject* parent = nullptr);
+                    AccountSession* session = nullptr, QObject* parent = nullptr);
 
     int revision() const { return m_revision; }
     int liveMemberCount() const { return m_liveMemberCount; }
     bool communityVerified() const { return m_communityVerified; }
-    // The cached profile of the id (none when it is not cached).
+    // The known profile of the id, with its partner badge (none when it is not known).
     std::optional<QVariantMap> cached(const QString& id) const;
 
     // The usable avatar of a profile: avatar_url, or profile_url only when avatar_url is
@@ -76,9 +79,12 @@ private:
     bool hasUsableAvatar(const QString& id) const;
     void changed();
 
+    // The profile the session knows of the id (none when it knows none).
+    QVariantMap known(const QString& id) const;
+
     QString m_communityId;
     std::shared_ptr<MessageRepository> m_repository;
-    QHash<QString, QVariantMap> m_profiles;
+    QPointer<AccountSession> m_session;
     QSet<QString> m_requested;
     int m_revision = 0;
     int m_liveMemberCount = 0;

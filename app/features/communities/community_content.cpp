@@ -1,6 +1,7 @@
 #include "community_content.h"
 
 #include "data/community_repository.h"
+#include "data/member_repository.h"
 #include "data/message_repository.h"
 #include "features/home/home_rules.h"
 #include "utils/logging.h"
@@ -460,7 +461,7 @@ void CommunityContentState::_subscribeToCommunityMessages()
         });
     // A community this profile was added to, approved for or removed from.
     if (!m_profileId.isEmpty())
-        channel->onPostgresChanges(CommunityRepository::membershipsOf(m_profileId),
+        channel->onPostgresChanges(MemberRepository::membershipsOf(m_profileId),
                                    [self](const supabase::ChangeEvent&) {
                                        if (self)
                                            self->_loadCommunities(false);
@@ -739,9 +740,10 @@ CommunityContentState::_writeImportant(QVariantMap community)
     QPointer<CommunityContentState> self(this);
     // Held here so that a confirmed write finishes even when the page closes meanwhile.
     const std::shared_ptr<CommunityRepository> repository = m_repository;
+    const MemberRepository members(m_services);
     const bool important = !isTrue(community.value(u"is_important"_s));
 
-    const auto updated = co_await repository->setImportant(id, profileId, important);
+    const auto updated = co_await members.setImportant(id, profileId, important);
     if (!updated.ok())
         co_return ImportantResult::Failed;
     if (updated.value() == 0) {
@@ -752,7 +754,7 @@ CommunityContentState::_writeImportant(QVariantMap community)
             co_return ImportantResult::Failed;
         if (owner.value() != profileId)
             co_return ImportantResult::Refused;
-        const auto inserted = co_await repository->addOwnerMembership(id, profileId, important);
+        const auto inserted = co_await members.addOwnerMembership(id, profileId, important);
         if (!inserted.ok())
             co_return ImportantResult::Failed;
     }

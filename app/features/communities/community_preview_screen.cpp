@@ -1,5 +1,8 @@
 #include "features/communities/community_preview_screen.h"
 
+#include "data/community_repository.h"
+#include "data/join_request_repository.h"
+#include "data/member_repository.h"
 #include "data/saved_account_lookup.h"
 #include "features/communities/community_preview_rules.h"
 #include "utils/logging.h"
@@ -51,7 +54,6 @@ CommunityPreviewScreenState::~CommunityPreviewScreenState()
 void CommunityPreviewScreenState::setServices(ServicesContext services)
 {
     m_services = std::move(services);
-    m_repository = CommunityRepository(m_services.backend());
 }
 
 bool CommunityPreviewScreenState::inCooldown() const
@@ -108,7 +110,7 @@ void CommunityPreviewScreenState::listenForMembership(const QString& me)
     supabase::RealtimeChannel* channel =
         client->realtime().channel(u"community_preview_"_s + m_communityId + u'_' + me);
     channel->onPostgresChanges(
-        CommunityRepository::membershipsOf(me), [self](const supabase::ChangeEvent& event) {
+        MemberRepository::membershipsOf(me), [self](const supabase::ChangeEvent& event) {
             if (!self)
                 return;
             // A removal carries only the row's id: check then too.
@@ -197,6 +199,7 @@ QCoro::Task<QString> CommunityPreviewScreenState::_resolveProfileId()
 QCoro::Task<void> CommunityPreviewScreenState::_checkMembershipStatus(bool quiet)
 {
     QPointer<CommunityPreviewScreenState> self(this);
+    const quint64 joinAnswers = m_joinAnswers;
     if (!quiet)
         setLoading(true);
     const QString me = co_await _resolveProfileId();
@@ -217,7 +220,7 @@ QCoro::Task<void> CommunityPreviewScreenState::_checkMembershipStatus(bool quiet
         Q_EMIT errorRaised(u"Status Error"_s, errorText(error));
     };
 
-    const auto facts = co_await m_repository.previewFacts(m_communityId);
+    const auto facts = co_await CommunityRepository(m_services).previewFacts(m_communityId);
     if (!self)
         co_return;
     if (!facts.ok()) {
@@ -229,41 +232,36 @@ QCoro::Task<void> CommunityPreviewScreenState::_checkMembershipStatus(bool quiet
     m_isVerified = isTrue(facts.value().value(u"is_verified"_s));
     Q_EMIT changed();
     if (textOf(facts.value(), u"owner_id"_s) == me) {
-        setFlags(true, false, std::nullopt);
+        if (joinAnswers == m_joinAnswers)
+            setFlags(true, false, std::nullopt);
         setLoading(false);
         co_return;
     }
 
-    auto rows = co_await m_repository.membershipOf(m_communityId, me, false);
+    const auto membership = co_await MemberRepository(m_services).membership(m_communityId, me);
     if (!self)
         co_return;
-    if (!rows.ok()) {
-        // Backends without the leaving columns still answer the narrow read.
-        rows = co_await m_repository.membershipOf(m_communityId, me, true);
-        if (!self)
-            co_return;
-        if (!rows.ok()) {
-            fail(rows.error());
-            co_return;
-        }
+    if (!membership.ok()) {
+        fail(membership.error());
+        co_return;
     }
     bool member = false;
     std::optional<QDateTime> rejoinAfter;
-    for (const QVariant& value : rows.value()) {
-        const QVariantMap row = value.toMap();
-        switch (preview::relationOf(row.value(u"status"_s))) {
+    if (const std::optional<QVariantMap>& row = membership.value()) {
+        switch (preview::relationOf(row->value(u"status"_s))) {
         case preview::Relation::Member:
             member = true;
             break;
         case preview::Relation::Left:
-            rejoinAfter = preview::rejoinAfterOf(row);
+            rejoinAfter = preview::rejoinAfterOf(*row);
             break;
         case preview::Relation::None:
             break;
         }
     }
 
-    const auto pending = co_await m_repository.hasPendingJoinRequest(m_communityId, me);
+    const auto pending =
+        co_await JoinRequestRepository(m_services).hasPendingJoinRequest(m_communityId, me);
     if (!self)
         co_return;
     if (!pending.ok()) {
@@ -275,7 +273,10 @@ QCoro::Task<void> CommunityPreviewScreenState::_checkMembershipStatus(bool quiet
                                          pending.value() ? u"true"_s : u"false"_s,
                                          timeText(rejoinAfter));
     m_isLoading = false;
-    setFlags(member, pending.value(), rejoinAfter);
+    if (joinAnswers == m_joinAnswers)
+        setFlags(member, pending.value(), rejoinAfter);
+    else
+        Q_EMIT changed();
 }
 
 QCoro::Task<void> CommunityPreviewScreenState::_handleJoin()
@@ -300,7 +301,7 @@ QCoro::Task<void> CommunityPreviewScreenState::_handleJoin()
         co_return;
     }
 
-    const auto answer = co_await m_repository.joinOrRequest(m_communityId, me);
+    const auto answer = co_await JoinRequestRepository(m_services).joinOrRequest(m_communityId, me);
     if (!self)
         co_return;
     if (!answer.ok()) {
@@ -309,6 +310,7 @@ QCoro::Task<void> CommunityPreviewScreenState::_handleJoin()
         Q_EMIT errorRaised(u"Error"_s, errorText(answer.error()));
         co_return;
     }
+    ++m_joinAnswers;
     const preview::JoinAnswer result = preview::readJoinAnswer(answer.value());
     qCInfo(lcHome).noquote() << u"[CommunityJoin] RPC result="_s + result.raw;
     switch (result.kind) {
@@ -351,13 +353,15 @@ QCoro::Task<void> CommunityPreviewScreenState::_handleDecline()
     const QString me = co_await _resolveProfileId();
     if (!self || me.isEmpty())
         co_return;
-    const auto done = co_await m_repository.cancelJoinRequest(m_communityId, me);
+    const auto done =
+        co_await JoinRequestRepository(m_services).cancelJoinRequest(m_communityId, me);
     if (!self)
         co_return;
     if (!done.ok()) {
         qCWarning(lcHome).noquote() << u"Error cancelling request: "_s + done.error().toString();
         co_return;
     }
+    ++m_joinAnswers;
     m_hasPendingRequest = false;
     Q_EMIT changed();
     Q_EMIT notice(u"Request cancelled"_s);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/community_repository.h"
 #include "services_context.h"
 
 #include <QCoro/QCoroTask>
@@ -121,7 +120,6 @@ private:
     void stopListening();
 
     ServicesContext m_services;
-    CommunityRepository m_repository;
     QString m_communityId;
     QString m_profileId;
     bool m_givenIsPublic = true;
@@ -129,6 +127,9 @@ private:
     bool m_started = false;
     bool m_isMember = false;
     bool m_hasPendingRequest = false;
+    // Join and cancel answers applied: a membership check begun before one of them read the
+    // state before it, so it applies nothing (a slow check never undoes a request).
+    quint64 m_joinAnswers = 0;
     bool m_isLoading = true;
     bool m_isJoining = false;
     bool m_isPublic = true;

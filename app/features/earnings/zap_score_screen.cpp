@@ -1,7 +1,7 @@
 #include "features/earnings/zap_score_screen.h"
 
+#include "data/account_session.h"
 #include "data/auth_service.h"
-#include "data/profile_store.h"
 #include "data/saved_account_lookup.h"
 #include "features/earnings/earnings_rules.h"
 #include "features/moments/moment_score_sync_service.h"
@@ -55,6 +55,29 @@ QVariantMap rowOr(const EarningsRepository::Row& answer, const char* label)
         return {};
     }
     return answer.value().value_or(QVariantMap{});
+}
+
+// The account with the profile row over it; the row's pictures fall back on each other, then on
+// the account's.
+QVariantMap withProfile(const QVariantMap& account, const QVariantMap& profile)
+{
+    QVariantMap merged = account;
+    for (auto it = profile.cbegin(); it != profile.cend(); ++it)
+        merged.insert(it.key(), it.value());
+    const auto first = [](std::initializer_list<QString> values) {
+        for (const QString& value : values) {
+            if (!value.isEmpty())
+                return value;
+        }
+        return QString();
+    };
+    merged.insert(u"avatar_url"_s,
+                  first({textOf(profile, u"avatar_url"_s), textOf(profile, u"profile_url"_s),
+                         textOf(account, u"avatar_url"_s)}));
+    merged.insert(u"profile_url"_s,
+                  first({textOf(profile, u"profile_url"_s), textOf(profile, u"avatar_url"_s),
+                         textOf(account, u"profile_url"_s)}));
+    return merged;
 }
 
 // The last dashboard loaded in this process and its creator: a page built again for the same
@@ -269,6 +292,7 @@ QCoro::Task<void> ZapScoreContentState::_fetchDashboard()
         co_return;
     }
     m_resolvedProfileId = creatorId;
+    watchSession();
     if (m_wallet.isEmpty()) {
         const auto& cached = lastDashboard();
         if (cached && cached->creatorId == creatorId) {
@@ -292,7 +316,7 @@ QCoro::Task<void> ZapScoreContentState::_fetchDashboard()
     auto scoreTask = repository.zapScore(creatorId, BatchTimeout);
     auto partnerTask = repository.partnerProgram(creatorId, BatchTimeout);
     auto withdrawalsTask = fetchWithdrawals(creatorId);
-    ProfileStore* profiles = ProfileStore::of(services.backend());
+    AccountSession* profiles = AccountSession::of(services.backend());
     std::optional<QVariantMap> profileRow;
     if (profiles) {
         // The verified flag must be the backend's current one, not a row kept from earlier.
@@ -320,22 +344,7 @@ QCoro::Task<void> ZapScoreContentState::_fetchDashboard()
         }
     }
     if (profileRow) {
-        const QVariantMap account = merged;
-        for (auto it = profileRow->cbegin(); it != profileRow->cend(); ++it)
-            merged.insert(it.key(), it.value());
-        const auto first = [](std::initializer_list<QString> values) {
-            for (const QString& value : values) {
-                if (!value.isEmpty())
-                    return value;
-            }
-            return QString();
-        };
-        merged.insert(u"avatar_url"_s, first({textOf(*profileRow, u"avatar_url"_s),
-                                              textOf(*profileRow, u"profile_url"_s),
-                                              textOf(account, u"avatar_url"_s)}));
-        merged.insert(u"profile_url"_s, first({textOf(*profileRow, u"profile_url"_s),
-                                               textOf(*profileRow, u"avatar_url"_s),
-                                               textOf(account, u"profile_url"_s)}));
+        merged = withProfile(merged, *profileRow);
     }
 
     // Kept for the next page even when this one is gone.
@@ -354,6 +363,31 @@ QCoro::Task<void> ZapScoreContentState::_fetchDashboard()
     Q_EMIT dashboardChanged();
     setLoading(false);
     Q_EMIT loadFinished();
+}
+
+void ZapScoreContentState::watchSession()
+{
+    AccountSession* session = AccountSession::of(m_services.backend());
+    if (!session || session == m_watchedSession)
+        return;
+    m_watchedSession = session;
+    connect(session, &AccountSession::profileChanged, this,
+            [this](const QString& id) { _takeProfileChange(id); });
+}
+
+QCoro::Task<void> ZapScoreContentState::_takeProfileChange(QString profileId)
+{
+    QPointer<ZapScoreContentState> self(this);
+    QPointer<AccountSession> session = m_watchedSession;
+    if (!session || profileId.isEmpty() || profileId != m_resolvedProfileId)
+        co_return;
+    const auto profile = co_await session->profile(profileId, BatchTimeout);
+    if (!self || profileId != m_resolvedProfileId || !profile.ok() || !profile.value())
+        co_return;
+    m_profile = withProfile(m_profile, *profile.value());
+    if (lastDashboard() && lastDashboard()->creatorId == profileId)
+        lastDashboard()->profile = m_profile;
+    Q_EMIT dashboardChanged();
 }
 
 QCoro::Task<void> ZapScoreContentState::_refreshWithdrawalsOnly()

@@ -14,6 +14,8 @@
 
 namespace korvantis {
 
+class AccountSession;
+
 // The state of the earnings page (the shell pager's second page): which creator it shows, the
 // one parallel load of the score, wallet, programme, profile and payout requests, and the rules
 // that say whether the creator is monetised and verified. Both come from the backend's rows only:
@@ -89,6 +91,8 @@ public:
 
     QCoro::Task<void> _fetchDashboard();
     QCoro::Task<void> _refreshWithdrawalsOnly();
+    // The page shows the creator's profile as changed elsewhere (a rename in the settings page).
+    QCoro::Task<void> _takeProfileChange(QString profileId);
     QCoro::Task<void> _refreshWalletAndWithdrawals();
     // Offers the monetisation prompt once per installation, while the page is shown.
     QCoro::Task<void> _checkPiggyPopup();
@@ -107,6 +111,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<QString> resolveCreatorId(bool alwaysFetchAccounts);
+    // Follows the account session's profile changes once the creator is known.
+    void watchSession();
     QCoro::Task<QVariantList> fetchWithdrawals(QString creatorId);
     void setLoading(bool loading);
     void setRefreshing(bool refreshing);
@@ -115,6 +121,7 @@ private:
     QPointer<ServicesContextHolder> m_servicesHolder;
     QVariant m_profileId;
     QString m_resolvedProfileId;
+    QPointer<AccountSession> m_watchedSession;
     bool m_started = false;
     bool m_shown = false;
     // A reward was counted while the page was not shown.

@@ -107,8 +107,8 @@ QCoro::Task<void> MessageForwardScreenState::_loadCommunities()
         Q_EMIT loadFinished();
         co_return;
     }
-    CommunityRepository communities(m_services);
-    const auto memberships = co_await communities.memberships(userId);
+    const MemberRepository members(m_services);
+    const auto memberships = co_await members.memberships(userId);
     if (!self)
         co_return;
     if (!memberships.ok()) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/community_repository.h"
+#include "data/member_repository.h"
 #include "data/message_repository.h"
 #include "features/forward/forward_rules.h"
 #include "services_context.h"

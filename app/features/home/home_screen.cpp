@@ -1,13 +1,12 @@
 #include "home_screen.h"
 
+#include "data/account_session.h"
 #include "data/auth_repository.h"
 #include "data/auth_service.h"
 #include "data/community_push_registration_service.h"
 #include "data/community_repository.h"
 #include "data/message_repository.h"
 #include "data/mini_chat_repository.h"
-#include "data/profile_repository.h"
-#include "data/profile_store.h"
 #include "data/saved_account_lookup.h"
 #include "features/communities/community_link_service.h"
 #include "features/home/home_rules.h"
@@ -22,6 +21,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QtMath>
+#include <algorithm>
 #include <supabase/client.h>
 
 using namespace Qt::StringLiterals;
@@ -165,7 +165,7 @@ QCoro::Task<void> HomeShellState::_loadAccounts(bool preserveActive)
 {
     QPointer<HomeShellState> self(this);
     const std::shared_ptr<AuthRepository> accounts = m_accountRepository;
-    const ProfileRepository profiles(m_services);
+    watchSession();
     const auto saved = co_await accounts->savedAccounts();
     if (!self)
         co_return;
@@ -181,7 +181,8 @@ QCoro::Task<void> HomeShellState::_loadAccounts(bool preserveActive)
                 refreshed.append(account);
                 continue;
             }
-            const auto profile = co_await profiles.profile(profileId);
+            const auto profile =
+                co_await AccountSession::of(m_services.backend())->freshProfile(profileId);
             if (!self)
                 co_return;
             if (profile.ok() && profile.value())
@@ -201,9 +202,10 @@ QCoro::Task<void> HomeShellState::_loadAccounts(bool preserveActive)
     }
 
     const QString userId = accounts->sessionUserId();
-    if (userId.isEmpty())
+    QPointer<AccountSession> session = AccountSession::of(m_services.backend());
+    if (userId.isEmpty() || !session)
         co_return;
-    const auto profile = co_await profiles.profile(userId);
+    const auto profile = co_await session->freshProfile(userId);
     if (!self)
         co_return;
     if (!profile.ok()) {
@@ -217,6 +219,43 @@ QCoro::Task<void> HomeShellState::_loadAccounts(bool preserveActive)
     const bool keepActive = preserveActive && hasActiveAccount();
     setAccounts({fallback}, keepActive ? m_activeAccount : fallback);
     startAccountServices(false);
+}
+
+void HomeShellState::watchSession()
+{
+    AccountSession* session = AccountSession::of(m_services.backend());
+    if (!session || session == m_watchedSession)
+        return;
+    if (m_watchedSession)
+        disconnect(m_watchedSession, nullptr, this, nullptr);
+    m_watchedSession = session;
+    connect(session, &AccountSession::profileChanged, this,
+            [this](const QString& id) { _refreshAccountProfile(id); });
+}
+
+QCoro::Task<void> HomeShellState::_refreshAccountProfile(QString profileId)
+{
+    const auto shows = [&](const QVariant& account) {
+        return home::profileIdOf(account) == profileId;
+    };
+    if (profileId.isEmpty() || std::none_of(m_accounts.cbegin(), m_accounts.cend(), shows))
+        co_return;
+    QPointer<HomeShellState> self(this);
+    QPointer<AccountSession> session = m_watchedSession;
+    if (!session)
+        co_return;
+    const auto profile = co_await session->profile(profileId);
+    if (!self || !profile.ok() || !profile.value())
+        co_return;
+    QVariantList accounts = m_accounts;
+    for (QVariant& account : accounts) {
+        if (shows(account))
+            account = home::refreshedAccount(account.toMap(), *profile.value());
+    }
+    const QVariant active = shows(m_activeAccount)
+                                ? home::refreshedAccount(m_activeAccount.toMap(), *profile.value())
+                                : m_activeAccount;
+    setAccounts(accounts, active);
 }
 
 void HomeShellState::switchAccount(const QVariantMap& account)
@@ -291,7 +330,10 @@ QCoro::Task<void> HomeShellState::_checkPartnerStatus()
     if (profileId.isEmpty() || !m_services.backend())
         co_return;
     QPointer<HomeShellState> self(this);
-    const auto row = co_await ProfileRepository(m_services).activePartnerProgram(profileId);
+    QPointer<AccountSession> session = AccountSession::of(m_services.backend());
+    if (!session)
+        co_return;
+    const auto row = co_await session->activePartnerProgram(profileId);
     if (!self)
         co_return;
     if (!row.ok()) {
@@ -514,10 +556,10 @@ QCoro::Task<void> HomeShellState::_openNotificationDestination(QVariantMap paylo
         const QString other = home::otherParticipant(*chat.value(), profileId);
         if (other.isEmpty())
             co_return;
-        QPointer<ProfileStore> store = ProfileStore::of(services.backend());
-        if (!store)
+        QPointer<AccountSession> session = AccountSession::of(services.backend());
+        if (!session)
             co_return;
-        const auto profile = co_await store->profile(other);
+        const auto profile = co_await session->profile(other);
         if (!self)
             co_return;
         if (!profile.ok()) {

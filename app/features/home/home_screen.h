@@ -27,6 +27,7 @@ class Client;
 
 namespace korvantis {
 
+class AccountSession;
 class CommunityLinkService;
 class GoogleSignIn;
 
@@ -132,6 +133,8 @@ public:
     QCoro::Task<void> _loadAccounts(bool preserveActive = false);
     QCoro::Task<void> _onAccountSwitch(QVariantMap account);
     QCoro::Task<void> _checkPartnerStatus();
+    // The accounts showing the profile take its new values (a rename in the settings page).
+    QCoro::Task<void> _refreshAccountProfile(QString profileId);
     void _initCommunityLinks();
     QCoro::Task<void> _handleCommunityLink(QString value);
     void _flushPendingCommunityLink();
@@ -174,12 +177,15 @@ private:
     QDateTime now() const { return m_services.now(); }
     void setAccounts(const QVariantList& accounts, const QVariant& active);
     void startAccountServices(bool withPartnerCheck);
+    // Follows the account session's profile changes (its client exists once accounts load).
+    void watchSession();
     void registerDevice();
     void setPartner(bool isPartner);
     void collapsePartnerPill();
 
     ServicesContext m_services;
     std::shared_ptr<AuthRepository> m_accountRepository;
+    QPointer<AccountSession> m_watchedSession;
     GoogleSignIn* m_googleSignIn = nullptr;
     bool m_listensToHost = true;
     QString m_profileId;

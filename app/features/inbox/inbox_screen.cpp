@@ -1,8 +1,7 @@
 #include "features/inbox/inbox_screen.h"
 
+#include "data/account_session.h"
 #include "data/community_repository.h"
-#include "data/profile_repository.h"
-#include "data/profile_store.h"
 #include "features/inbox/inbox_rules.h"
 #include "utils/logging.h"
 #include "utils/row_values.h"
@@ -232,13 +231,13 @@ QCoro::Task<void> InboxScreenState::_loadInboxMessages()
     }
     QHash<QString, QVariantMap> profiles;
     if (!followerIds.isEmpty()) {
-        // Held for the read: the store goes with the account's client.
-        QPointer<ProfileStore> store = ProfileStore::of(services.backend());
-        if (!store) {
+        // Held for the read: the session goes with the account's client.
+        QPointer<AccountSession> session = AccountSession::of(services.backend());
+        if (!session) {
             fail(noBackendError().toString());
             co_return;
         }
-        const auto found = co_await store->profiles(followerIds);
+        const auto found = co_await session->profiles(followerIds);
         if (!found.ok()) {
             fail(found.error().toString());
             co_return;
@@ -275,14 +274,16 @@ QCoro::Task<QVariantList> InboxScreenState::_enrichNotificationRows(QVariantList
 {
     if (rows.isEmpty())
         co_return rows;
-    ProfileRepository profileRepository(m_services);
+    QPointer<AccountSession> session = AccountSession::of(m_services.backend());
     CommunityRepository communityRepository(m_services);
     const QStringList senders = inbox::senderNames(rows);
     const QStringList communities = inbox::communityNames(rows);
     QHash<QString, QVariantMap> profiles;
     QHash<QString, QVariantMap> places;
     if (!senders.isEmpty()) {
-        const auto found = co_await profileRepository.profilesByUsername(senders);
+        supabase::Result<QVariantList> found = noBackendError();
+        if (session)
+            found = co_await session->profilesByUsername(senders);
         if (found.ok())
             profiles = inbox::indexByLowerName(found.value(), u"username"_s);
         else

@@ -1,7 +1,8 @@
 #include "features/management/channel_controls_state.h"
 
 #include "data/auth_repository.h"
-#include "data/community_repository.h"
+#include "data/community_settings_repository.h"
+#include "data/member_repository.h"
 #include "features/management/channel_controls_rules.h"
 #include "features/management/community_settings_screen.h"
 #include "utils/row_values.h"
@@ -191,7 +192,7 @@ QCoro::Task<bool> ChannelControlsState::_toggleSetting(QString key, bool value)
         co_return stored;
     // The chat also reads the column; it follows only a stored patch, so the two never differ
     // by a failed write.
-    const auto mirrored = co_await CommunityRepository(m_screen->services())
+    const auto mirrored = co_await CommunitySettingsRepository(m_screen->services())
                               .writeDropsColumn(m_screen->communityId(), value);
     if (!mirrored.ok())
         qCWarning(lcControls).noquote()
@@ -207,7 +208,7 @@ QCoro::Task<bool> ChannelControlsState::_patchCommunitySettings(QVariantMap patc
         co_return false;
     const QString communityId = screen->communityId();
     const QString editor = editorId();
-    const CommunityRepository repository(screen->services());
+    const CommunitySettingsRepository repository(screen->services());
     const QVariantMap before = screen->settings();
     const QVariantMap merged = management::mergedSettings(before, patch);
     screen->setShownSettings(merged);
@@ -264,7 +265,7 @@ QCoro::Task<void> ChannelControlsState::_ensureAuthUserOwnerSync()
         co_return;
     // Nothing below touches this object: the page may close while the calls run.
     const ServicesContext services = m_screen->services();
-    const CommunityRepository repository(services);
+    const MemberRepository repository(services);
     const QString authUserId = repository.sessionUserId().trimmed();
     if (authUserId.isEmpty())
         co_return;
@@ -289,7 +290,7 @@ QCoro::Task<void> ChannelControlsState::_ensureAuthUserOwnerSync()
         if (!mine)
             co_return;
     }
-    const auto row = co_await repository.membershipRole(communityId, authUserId);
+    const auto row = co_await repository.membership(communityId, authUserId);
     supabase::Result<void> done = row.ok() ? supabase::Result<void>() : row.error();
     if (row.ok() && !row.value()) {
         done = co_await repository.insertOwnerMembership(communityId, authUserId, services.now());
@@ -313,7 +314,7 @@ QCoro::Task<bool> ChannelControlsState::_setIsPublic(bool value)
     co_await _ensureAuthUserOwnerSync();
     if (!self || !screen)
         co_return false;
-    const auto updated = co_await CommunityRepository(screen->services())
+    const auto updated = co_await CommunitySettingsRepository(screen->services())
                              .writeVisibility(screen->communityId(), value, updatedAt());
     if (!self || !screen)
         co_return updated.ok() && updated.value() > 0;
@@ -335,7 +336,7 @@ QCoro::Task<bool> ChannelControlsState::_setCommunityLock(QString lockType, QStr
     QPointer<CommunitySettingsScreenState> screen = m_screen;
     if (!screen)
         co_return false;
-    const auto done = co_await CommunityRepository(screen->services())
+    const auto done = co_await CommunitySettingsRepository(screen->services())
                           .setLock(screen->communityId(), lockType, secret, editorId());
     if (!self || !screen)
         co_return done.ok();
@@ -358,7 +359,7 @@ QCoro::Task<bool> ChannelControlsState::_removeCommunityLock()
     QPointer<CommunitySettingsScreenState> screen = m_screen;
     if (!screen)
         co_return false;
-    const auto done = co_await CommunityRepository(screen->services())
+    const auto done = co_await CommunitySettingsRepository(screen->services())
                           .removeLock(screen->communityId(), editorId());
     if (!self || !screen)
         co_return done.ok();
@@ -385,7 +386,7 @@ QCoro::Task<bool> ChannelControlsState::_toggleInCommunityMonetization(bool enab
         co_return false;
     const bool before = screen->inCommunityMonetizationEnabled();
     screen->setShownMonetization(enabled);
-    const auto done = co_await CommunityRepository(screen->services())
+    const auto done = co_await CommunitySettingsRepository(screen->services())
                           .setMonetization(screen->communityId(), enabled, editorId());
     if (!self || !screen)
         co_return done.ok();

@@ -5,6 +5,7 @@
 #include "data/auth_service.h"
 #include "data/community_repository.h"
 #include "data/like_pattern.h"
+#include "data/member_repository.h"
 #include "data/profile_repository.h"
 #include "data/saved_account_lookup.h"
 #include "data/storage_repository.h"
@@ -19,8 +20,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QQuickItem>
-#include <QQuickWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -163,25 +162,10 @@ void CommunityCreationScreenState::setSearching(bool searching)
     Q_EMIT isSearchingChanged();
 }
 
-QQuickWindow* CommunityCreationScreenState::viewWindow() const
-{
-    for (QObject* owner = parent(); owner; owner = owner->parent()) {
-        if (auto* item = qobject_cast<QQuickItem*>(owner))
-            return item->window();
-    }
-    return nullptr;
-}
-
 QCoro::Task<void> CommunityCreationScreenState::_pickAvatar()
 {
     QPointer<CommunityCreationScreenState> self(this);
-    ImagePicker* picker = m_picker;
-    if (!picker) {
-        if (!m_dialogPicker)
-            m_dialogPicker = std::make_unique<DialogImagePicker>(viewWindow());
-        picker = m_dialogPicker.get();
-    }
-    const ImagePicker::Pick pick = co_await picker->pickImage();
+    const ImagePicker::Pick pick = co_await m_imagePicker.pickImage();
     if (!self || pick.path.isEmpty()) {
         if (self && !pick.error.isEmpty())
             qCWarning(lcCreation).noquote() << Tag + u"image picker failed: "_s + pick.error;
@@ -292,6 +276,7 @@ QCoro::Task<void> CommunityCreationScreenState::_createCommunity()
 
     const ServicesContext services = m_services;
     const CommunityRepository repository(services.backend());
+    const MemberRepository members(services.backend());
     const auto fail = [&](const QString& error) {
         qCWarning(lcCreation).noquote() << Tag + u"create failed: "_s + error;
         if (!self)
@@ -360,14 +345,14 @@ QCoro::Task<void> CommunityCreationScreenState::_createCommunity()
     const QString link = CommunityLinkService(services).buildCommunityUrl(communityId);
     co_await repository.setShareLink(communityId, link); // a failure leaves the row without it
 
-    const auto ownerAdded = co_await repository.addMember(communityId, owner);
+    const auto ownerAdded = co_await members.addMember(communityId, owner);
     if (ownerAdded.ok()) {
         qCInfo(lcCreation).noquote() << Tag + u"Owner added to community_members successfully"_s;
     } else {
         qCWarning(lcCreation).noquote()
             << Tag + u"Owner RPC failed, trying direct insert: "_s + errorText(ownerAdded.error());
         const auto direct =
-            co_await repository.insertOwnerMembership(communityId, owner, services.now());
+            co_await members.insertOwnerMembership(communityId, owner, services.now());
         if (!direct.ok())
             qCWarning(lcCreation).noquote()
                 << Tag + u"direct owner insert failed: "_s + errorText(direct.error());
@@ -375,7 +360,7 @@ QCoro::Task<void> CommunityCreationScreenState::_createCommunity()
 
     const QStringList selected = self ? m_selectedMemberIds : QStringList();
     for (const QString& id : creation::membersToAdd(selected, owner)) {
-        const auto added = co_await repository.addMember(communityId, id);
+        const auto added = co_await members.addMember(communityId, id);
         if (!added.ok())
             qCWarning(lcCreation).noquote() << Tag + u"failed to add selected member %1: %2"_s.arg(
                                                          id, errorText(added.error()));

@@ -69,7 +69,7 @@ public:
 
     void setServices(ServicesContext services) { m_services = std::move(services); }
     // Tests hand in their picker; otherwise the desktop dialog over the view's window. Not owned.
-    void setImagePicker(ImagePicker* picker) { m_picker = picker; }
+    void setImagePicker(ImagePicker* picker) { m_imagePicker.setPicker(picker); }
 
     int currentStep() const { return m_currentStep; }
     bool isCreating() const { return m_isCreating; }
@@ -121,7 +121,6 @@ private:
     void setSearching(bool searching);
     QCoro::Task<QString> resolveOwner();
     // The window of the view that made this state; none outside a view.
-    class QQuickWindow* viewWindow() const;
 
     ServicesContext m_services;
     QString m_profileId;
@@ -143,8 +142,7 @@ private:
     bool m_isSearching = false;
     // Only the newest search's answer is shown; older ones are dropped when they arrive.
     int m_searchGeneration = 0;
-    ImagePicker* m_picker = nullptr;
-    std::unique_ptr<ImagePicker> m_dialogPicker;
+    ScreenImagePicker m_imagePicker{this};
 
 public:
     // Set once by whoever makes the object in QML.

@@ -1,8 +1,9 @@
 #include "features/management/community_members_state.h"
 
+#include "data/account_session.h"
 #include "data/community_repository.h"
-#include "data/profile_repository.h"
-#include "data/profile_store.h"
+#include "data/member_repository.h"
+#include "data/moderation_repository.h"
 #include "data/saved_account_lookup.h"
 #include "features/management/community_search_rules.h"
 #include "utils/logging.h"
@@ -134,8 +135,9 @@ QCoro::Task<void> CommunityMembersState::_loadMembers()
 {
     QPointer<CommunityMembersState> self(this);
     const quint64 generation = ++m_loadGeneration;
-    CommunityRepository repository(m_services);
-    const auto rows = co_await repository.activeMembers(m_communityId);
+    MemberQuery query;
+    query.activeOnly = true;
+    const auto rows = co_await MemberRepository(m_services).members(m_communityId, query);
     if (!self)
         co_return;
     if (!m_resolved)
@@ -158,8 +160,8 @@ QCoro::Task<void> CommunityMembersState::_loadMembers()
         ids.append(ownerId);
     QVariantMap ownerProfile;
     if (!ownerListed) {
-        if (ProfileStore* store = ProfileStore::of(m_services.backend())) {
-            const auto profile = co_await store->profile(ownerId);
+        if (AccountSession* session = AccountSession::of(m_services.backend())) {
+            const auto profile = co_await session->profile(ownerId);
             if (!self)
                 co_return;
             if (!profile.ok()) {
@@ -170,7 +172,9 @@ QCoro::Task<void> CommunityMembersState::_loadMembers()
         }
     }
     QSet<QString> partners;
-    const auto badges = co_await ProfileRepository(m_services).verifiedPartners(ids);
+    supabase::Result<QStringList> badges = noBackendError();
+    if (QPointer<AccountSession> session = AccountSession::of(m_services.backend()))
+        badges = co_await session->verifiedPartners(ids);
     if (!self)
         co_return;
     if (badges.ok()) {
@@ -263,7 +267,7 @@ QCoro::Task<bool> CommunityMembersState::_setMemberRole(QString userId, QString 
     if (!m_viewer.isAdmin() || m_viewer.role != u"owner"_s)
         co_return false;
     QPointer<CommunityMembersState> self(this);
-    const auto done = co_await CommunityRepository(m_services.backend())
+    const auto done = co_await ModerationRepository(m_services.backend())
                           .setMemberRole(m_communityId, userId, role, m_viewer.currentUserId);
     if (!self)
         co_return false;
@@ -283,7 +287,7 @@ QCoro::Task<bool> CommunityMembersState::_setMemberMuted(QString userId, bool mu
     if (!m_viewer.isAdmin())
         co_return false;
     QPointer<CommunityMembersState> self(this);
-    const auto done = co_await CommunityRepository(m_services.backend())
+    const auto done = co_await ModerationRepository(m_services.backend())
                           .setMemberMuted(m_communityId, userId, muted, m_viewer.currentUserId);
     if (!self)
         co_return false;
@@ -301,7 +305,7 @@ QCoro::Task<bool> CommunityMembersState::_removeMember(QString userId, QString d
     if (!m_viewer.isAdmin())
         co_return false;
     QPointer<CommunityMembersState> self(this);
-    const auto done = co_await CommunityRepository(m_services.backend())
+    const auto done = co_await ModerationRepository(m_services.backend())
                           .removeMember(m_communityId, userId, m_viewer.currentUserId);
     if (!self)
         co_return false;
@@ -318,7 +322,7 @@ QCoro::Task<bool> CommunityMembersState::_removeMember(QString userId, QString d
 QCoro::Task<bool> CommunityMembersState::_saveNickname(QString userId, QString nickname)
 {
     QPointer<CommunityMembersState> self(this);
-    const CommunityRepository repository(m_services);
+    const ModerationRepository repository(m_services);
     const QString trimmed = nickname.trimmed();
     const auto called = co_await repository.setMemberNickname(m_communityId, userId, trimmed);
     if (!self)
@@ -341,7 +345,7 @@ QCoro::Task<bool> CommunityMembersState::_addMember(QString userId, QString user
 {
     QPointer<CommunityMembersState> self(this);
     const auto done =
-        co_await CommunityRepository(m_services.backend()).addMember(m_communityId, userId);
+        co_await MemberRepository(m_services.backend()).addMember(m_communityId, userId);
     if (!self)
         co_return false;
     if (!done.ok()) {
@@ -392,7 +396,7 @@ QCoro::Task<bool> CommunityMembersState::_leave()
                            {u"updated_at"_s, leftAt}};
     const QJsonObject reduced{
         {u"status"_s, u"left"_s}, {u"rejoin_after"_s, rejoinAfter}, {u"updated_at"_s, leftAt}};
-    const CommunityRepository repository(m_services);
+    const MemberRepository repository(m_services);
     const QString communityId = m_communityId;
     int changed = 0;
     for (const QString& id : ids) {

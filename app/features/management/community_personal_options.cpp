@@ -1,6 +1,7 @@
 #include "features/management/community_personal_options.h"
 
-#include "data/community_repository.h"
+#include "data/member_repository.h"
+#include "data/moderation_repository.h"
 
 #include <QLoggingCategory>
 
@@ -55,8 +56,8 @@ QCoro::Task<void> CommunityPersonalOptions::_toggleFavorite()
 {
     QPointer<CommunityPersonalOptions> self(this);
     const bool favorite = !m_isFavorite;
-    const auto stored = co_await CommunityRepository(m_services)
-                            .setFavorite(m_communityId, favorite, m_currentUserId);
+    const auto stored =
+        co_await MemberRepository(m_services).setFavorite(m_communityId, favorite, m_currentUserId);
     if (!stored.ok()) {
         qCWarning(lcOptions).noquote()
             << u"Error toggling favorite: "_s + errorText(stored.error());
@@ -72,7 +73,7 @@ QCoro::Task<void> CommunityPersonalOptions::_toggleMute()
 {
     QPointer<CommunityPersonalOptions> self(this);
     const bool muted = !m_isMuted;
-    const auto stored = co_await CommunityRepository(m_services)
+    const auto stored = co_await MemberRepository(m_services)
                             .setMyNotificationLevel(m_communityId, muted, m_currentUserId);
     if (!stored.ok()) {
         qCWarning(lcOptions).noquote() << u"Error toggling mute: "_s + errorText(stored.error());
@@ -89,7 +90,7 @@ QCoro::Task<void> CommunityPersonalOptions::_clearChatForMe()
 {
     QPointer<CommunityPersonalOptions> self(this);
     const auto cleared =
-        co_await CommunityRepository(m_services).clearChatForMe(m_communityId, m_currentUserId);
+        co_await MemberRepository(m_services).clearChatForMe(m_communityId, m_currentUserId);
     if (!cleared.ok()) {
         qCWarning(lcOptions).noquote()
             << u"Clear community chat failed: "_s + errorText(cleared.error());
@@ -110,7 +111,7 @@ QCoro::Task<void> CommunityPersonalOptions::_setMemeAutoplay(bool enabled)
     const bool old = m_memeAutoplay;
     m_memeAutoplay = enabled;
     Q_EMIT flagsChanged();
-    const auto stored = co_await CommunityRepository(m_services)
+    const auto stored = co_await MemberRepository(m_services)
                             .setMemeAutoplay(m_communityId, m_currentUserId, enabled);
     if (stored.ok())
         co_return;
@@ -129,7 +130,7 @@ QCoro::Task<bool> CommunityPersonalOptions::_submitReport(QString reason)
     QPointer<CommunityPersonalOptions> self(this);
     m_isReporting = true;
     Q_EMIT isReportingChanged();
-    const auto stored = co_await CommunityRepository(m_services)
+    const auto stored = co_await ModerationRepository(m_services)
                             .reportCommunity(m_communityId, m_currentUserId, reason.trimmed());
     if (!stored.ok())
         qCWarning(lcOptions).noquote() << u"Report failed: "_s + errorText(stored.error());

@@ -1,8 +1,12 @@
 #include "features/management/community_settings_screen.h"
 
+#include "data/account_session.h"
 #include "data/community_repository.h"
-#include "data/profile_store.h"
+#include "data/community_settings_repository.h"
+#include "data/join_request_repository.h"
+#include "data/member_repository.h"
 #include "data/saved_account_lookup.h"
+#include "data/storage_repository.h"
 #include "features/communities/community_link_service.h"
 #include "features/management/community_settings_rules.h"
 #include "platform/clipboard.h"
@@ -16,7 +20,6 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QLoggingCategory>
-#include <QQuickItem>
 #include <QSet>
 #include <supabase/client.h>
 
@@ -212,7 +215,8 @@ QCoro::Task<void> CommunitySettingsScreenState::_loadCommunityData()
 {
     QPointer<CommunitySettingsScreenState> self(this);
     setLoading(true);
-    const CommunityRepository repository(m_services);
+    const CommunitySettingsRepository repository(m_services);
+    const MemberRepository members(m_services);
     const QString communityId = m_communityId;
 
     const QString authUserId = repository.sessionUserId();
@@ -257,7 +261,7 @@ QCoro::Task<void> CommunitySettingsScreenState::_loadCommunityData()
 
     QList<std::optional<QVariantMap>> rowsById;
     for (const QString& id : std::as_const(ids)) {
-        const auto row = co_await repository.membershipDetails(communityId, id);
+        const auto row = co_await members.membership(communityId, id);
         if (!self)
             co_return;
         rowsById.append(row.ok() ? row.value() : std::nullopt);
@@ -268,7 +272,8 @@ QCoro::Task<void> CommunitySettingsScreenState::_loadCommunityData()
     const bool firstPassFound =
         !management::resolveCallerRole(QString(), ids, rowsById, {}, QString()).role.isEmpty();
     if (!firstPassFound && !ids.isEmpty()) {
-        const auto rows = co_await repository.communityMemberships(communityId);
+        const MemberQuery everyRow;
+        const auto rows = co_await members.members(communityId, everyRow);
         if (!self)
             co_return;
         if (rows.ok())
@@ -307,7 +312,7 @@ QCoro::Task<void> CommunitySettingsScreenState::_loadJoinRequests()
 {
     QPointer<CommunitySettingsScreenState> self(this);
     setLoading(true);
-    const CommunityRepository repository(m_services);
+    const JoinRequestRepository repository(m_services);
     const auto rows = co_await repository.pendingJoinRequests(m_communityId);
     if (!self)
         co_return;
@@ -325,12 +330,12 @@ QCoro::Task<void> CommunitySettingsScreenState::_loadJoinRequests()
     }
     QHash<QString, QVariantMap> profiles;
     if (!userIds.isEmpty()) {
-        QPointer<ProfileStore> store = ProfileStore::of(m_services.backend());
-        if (!store) {
+        QPointer<AccountSession> session = AccountSession::of(m_services.backend());
+        if (!session) {
             setLoading(false);
             co_return;
         }
-        const auto found = co_await store->profiles(userIds);
+        const auto found = co_await session->profiles(userIds);
         if (!self)
             co_return;
         if (!found.ok()) {
@@ -370,7 +375,7 @@ QCoro::Task<void> CommunitySettingsScreenState::_reviewRequest(QString id, bool 
         co_return;
     QPointer<CommunitySettingsScreenState> self(this);
     const QString status = accept ? u"approved"_s : u"rejected"_s;
-    const auto reviewed = co_await CommunityRepository(m_services.backend())
+    const auto reviewed = co_await JoinRequestRepository(m_services.backend())
                               .reviewJoinRequest(id, status, m_currentUserId);
     if (!self)
         co_return;
@@ -392,15 +397,6 @@ QCoro::Task<void> CommunitySettingsScreenState::_reviewRequest(QString id, bool 
         Q_EMIT membersChanged();
 }
 
-QQuickWindow* CommunitySettingsScreenState::viewWindow() const
-{
-    for (QObject* owner = parent(); owner; owner = owner->parent()) {
-        if (auto* item = qobject_cast<QQuickItem*>(owner))
-            return item->window();
-    }
-    return nullptr;
-}
-
 void CommunitySettingsScreenState::pickAvatar()
 {
     _pickAvatar();
@@ -415,13 +411,7 @@ void CommunitySettingsScreenState::setPickedAvatarPath(const QString& path)
 QCoro::Task<void> CommunitySettingsScreenState::_pickAvatar()
 {
     QPointer<CommunitySettingsScreenState> self(this);
-    ImagePicker* picker = m_picker;
-    if (!picker) {
-        if (!m_dialogPicker)
-            m_dialogPicker = std::make_unique<DialogImagePicker>(viewWindow());
-        picker = m_dialogPicker.get();
-    }
-    const ImagePicker::Pick pick = co_await picker->pickImage();
+    const ImagePicker::Pick pick = co_await m_imagePicker.pickImage();
     if (!self)
         co_return;
     if (!pick.error.isEmpty()) {
@@ -473,8 +463,8 @@ QCoro::Task<void> CommunitySettingsScreenState::_updateCommunity()
             if (failure.isEmpty()) {
                 const QString extension =
                     picked.contains(u'.') ? picked.section(u'.', -1) : QString();
-                const auto uploaded =
-                    co_await repository.uploadAvatar(communityId, extension, bytes);
+                const auto uploaded = co_await StorageRepository(m_services)
+                                          .uploadCommunityAvatar(communityId, extension, bytes);
                 if (!self)
                     co_return;
                 if (uploaded.ok())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/image_picker.h"
 #include "services_context.h"
 #include "utils/community_list_model.h"
 
@@ -14,11 +15,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
-class QQuickWindow;
-
 namespace korvantis {
-
-class ImagePicker;
 
 // The state of CommunitySettingsScreen: the community's profile and the caller's identity and
 // role in it, the profile save, the invite link and the review of join requests.
@@ -85,7 +82,7 @@ public:
 
     void setServices(ServicesContext services);
     // Tests pick files without a dialog.
-    void setImagePicker(ImagePicker* picker) { m_picker = picker; }
+    void setImagePicker(ImagePicker* picker) { m_imagePicker.setPicker(picker); }
 
     void classBegin() override {}
     void componentComplete() override { start(); }
@@ -175,12 +172,10 @@ private:
     void setJoinRequests(QVariantList rows);
     QCoro::Task<void> loadThenRequests();
     QCoro::Task<void> fetchInviteLink();
-    QQuickWindow* viewWindow() const;
 
     ServicesContext m_services;
     QPointer<ServicesContextHolder> m_servicesHolder;
-    ImagePicker* m_picker = nullptr;
-    std::unique_ptr<ImagePicker> m_dialogPicker;
+    ScreenImagePicker m_imagePicker{this};
     bool m_started = false;
 
     QString m_communityId;

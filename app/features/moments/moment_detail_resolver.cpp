@@ -1,7 +1,7 @@
 #include "moment_detail_resolver.h"
 
+#include "data/account_session.h"
 #include "data/moment_repository.h"
-#include "data/profile_store.h"
 #include "moment_details.h"
 #include "moment_media.h"
 #include "platform/app_config.h"
@@ -140,10 +140,10 @@ QCoro::Task<std::optional<CreatorProfile>> MomentDetailResolver::creatorProfile(
 {
     if (creatorId.isEmpty())
         co_return std::nullopt;
-    QPointer<ProfileStore> store = ProfileStore::of(m_services.backend());
-    if (!store)
+    QPointer<AccountSession> session = AccountSession::of(m_services.backend());
+    if (!session)
         co_return std::nullopt;
-    const auto row = co_await store->profile(creatorId);
+    const auto row = co_await session->profile(creatorId);
     if (!row.ok() || !row.value())
         co_return std::nullopt;
     const QVariantMap& profile = *row.value();

@@ -1,5 +1,6 @@
 #include "features/profiles/bio_editor_screen.h"
 
+#include "data/account_session.h"
 #include "data/profile_repository.h"
 #include "features/profiles/bio_text_rules.h"
 #include "features/profiles/settings_rules.h"
@@ -48,7 +49,9 @@ void BioEditorState::setProfileId(const QString& profileId)
 QCoro::Task<void> BioEditorState::_load()
 {
     QPointer<BioEditorState> self(this);
-    const auto row = co_await ProfileRepository(m_services).appearance(m_profileId);
+    supabase::Result<std::optional<QVariantMap>> row = noBackendError();
+    if (QPointer<AccountSession> session = AccountSession::of(m_services.backend()))
+        row = co_await session->appearance(m_profileId);
     if (!self)
         co_return;
     if (row.ok() && row.value() && !row.value()->value(u"bio"_s).isNull())
@@ -96,7 +99,9 @@ QCoro::Task<void> BioEditorState::_save(QString text)
         co_return;
     m_saving = true;
     Q_EMIT savingChanged();
-    const auto written = co_await ProfileRepository(m_services).setBio(m_profileId, text.trimmed());
+    supabase::Result<void> written = noBackendError();
+    if (QPointer<AccountSession> session = AccountSession::of(m_services.backend()))
+        written = co_await session->setBio(m_profileId, text.trimmed());
     if (!self)
         co_return;
     m_saving = false;

@@ -1,7 +1,7 @@
 #include "features/profiles/follow_list_screen.h"
 
+#include "data/account_session.h"
 #include "data/follow_repository.h"
-#include "data/profile_repository.h"
 #include "features/profiles/profile_rules.h"
 #include "utils/row_values.h"
 
@@ -115,10 +115,12 @@ QCoro::Task<void> FollowListState::load()
     } else {
         const auto ids = co_await FollowRepository(services).acceptedIds(subject, following);
         if (ids.ok()) {
-            const auto found =
-                co_await ProfileRepository(services).followListProfiles(ids.value(), !own);
-            if (found.ok())
-                rows = found.value();
+            QPointer<AccountSession> session = AccountSession::of(services.backend());
+            if (session) {
+                const auto found = co_await session->followListProfiles(ids.value(), !own);
+                if (found.ok())
+                    rows = found.value();
+            }
         }
     }
     if (!self || generation != m_generation)

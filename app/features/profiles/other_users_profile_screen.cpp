@@ -1,8 +1,10 @@
 #include "features/profiles/other_users_profile_screen.h"
 
+#include "data/account_session.h"
 #include "data/auth_service.h"
 #include "data/community_repository.h"
 #include "data/follow_repository.h"
+#include "data/member_repository.h"
 #include "data/profile_links_repository.h"
 #include "data/profile_music_repository.h"
 #include "data/profile_repository.h"
@@ -145,18 +147,22 @@ QCoro::Task<void> OtherUsersProfileState::_load()
         finish();
         co_return;
     }
-    const ProfileRepository profilesRepo(services);
+    QPointer<AccountSession> session = AccountSession::of(services.backend());
+    if (!session) {
+        finish();
+        co_return;
+    }
     const CommunityRepository communities(services);
     const FollowRepository follows(services);
 
     // Each read waits for the one before; a failure of a main read applies nothing.
-    const auto profile = co_await profilesRepo.wholeProfile(id);
-    if (!profile.ok())
+    const auto profile = co_await session->wholeProfile(id);
+    if (!profile.ok() || !session)
         co_return finish();
     const auto song = co_await ProfileMusicRepository(services).activeSong(id);
     if (!song.ok())
         co_return finish();
-    const auto joinedIds = co_await communities.activeCommunityIds(id);
+    const auto joinedIds = co_await MemberRepository(services).activeCommunityIds(id);
     if (!joinedIds.ok())
         co_return finish();
     const auto joined = co_await communities.communitiesWithIds(joinedIds.value());
@@ -166,7 +172,9 @@ QCoro::Task<void> OtherUsersProfileState::_load()
     if (!owned.ok())
         co_return finish();
     // The badge and the links are extras: their failure leaves them out.
-    const auto badge = co_await profilesRepo.partnerBadge(id);
+    supabase::Result<std::optional<QVariantMap>> badge = noBackendError();
+    if (session)
+        badge = co_await session->partnerBadge(id);
     const auto links = co_await ProfileLinksRepository(services).links(id);
     std::optional<QString> status;
     const QString viewer = co_await follows.viewerId();
@@ -246,7 +254,10 @@ QCoro::Task<void> OtherUsersProfileState::_refreshCounts()
 {
     QPointer<OtherUsersProfileState> self(this);
     const QString id = m_userId.trimmed();
-    const auto profile = co_await ProfileRepository(m_services).wholeProfile(id);
+    QPointer<AccountSession> session = AccountSession::of(m_services.backend());
+    if (!session)
+        co_return;
+    const auto profile = co_await session->wholeProfile(id);
     if (!self || !profile.ok() || !profile.value())
         co_return;
     for (const QString& column : {u"followers_count"_s, u"following_count"_s})

@@ -1,11 +1,11 @@
 #include "features/profiles/settings_screen.h"
 
+#include "data/account_session.h"
 #include "data/auth_repository.h"
 #include "data/auth_service.h"
-#include "data/community_repository.h"
 #include "data/follow_repository.h"
+#include "data/member_repository.h"
 #include "data/profile_music_repository.h"
-#include "data/profile_repository.h"
 #include "data/storage_repository.h"
 #include "features/profiles/settings_rules.h"
 #include "platform/app_config.h"
@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QQuickItem>
 
 using namespace Qt::StringLiterals;
 
@@ -87,7 +86,7 @@ QString SettingsScreenState::songPreviewUrl() const
 QString SettingsScreenState::countsUserId() const
 {
     const QString id = profileId();
-    return !id.isEmpty() ? id : ProfileRepository(m_services).sessionUserId();
+    return !id.isEmpty() ? id : AuthRepository(m_services).sessionUserId();
 }
 
 void SettingsScreenState::start()
@@ -110,8 +109,11 @@ QCoro::Task<void> SettingsScreenState::_checkPartnerStatus()
     if (id.isEmpty())
         co_return;
     // The partner programme, not profiles.is_verified, earns the badge here.
+    QPointer<AccountSession> session = AccountSession::of(m_services.backend());
+    if (!session)
+        co_return;
     const QStringList ids{id};
-    const auto verified = co_await ProfileRepository(m_services).verifiedPartners(ids);
+    const auto verified = co_await session->verifiedPartners(ids);
     if (!self || !verified.ok() || !verified.value().contains(id))
         co_return;
     m_showPartnerBadge = true;
@@ -125,7 +127,10 @@ QCoro::Task<void> SettingsScreenState::_refreshProfileAppearance()
     if (id.isEmpty())
         co_return;
     const int renames = m_renames;
-    const auto row = co_await ProfileRepository(m_services).appearance(id);
+    QPointer<AccountSession> session = AccountSession::of(m_services.backend());
+    if (!session)
+        co_return;
+    const auto row = co_await session->appearance(id);
     if (!self || !row.ok() || !row.value())
         co_return;
     if (renames != m_renames) {
@@ -171,7 +176,7 @@ QCoro::Task<void> SettingsScreenState::_loadCounts()
     if (!self)
         co_return;
     m_followingCount = following.ok() ? following.value() : 0;
-    const auto communities = co_await CommunityRepository(m_services).membershipRowCount(id);
+    const auto communities = co_await MemberRepository(m_services).membershipRowCount(id);
     if (!self)
         co_return;
     m_communitiesCount = communities.ok() ? communities.value() : 0;
@@ -188,7 +193,9 @@ QCoro::Task<void> SettingsScreenState::_togglePrivacy(bool value)
     Q_EMIT privacyChanged();
     const QString id = profileId();
     if (!id.isEmpty()) {
-        const auto saved = co_await ProfileRepository(m_services).setPrivate(id, value);
+        supabase::Result<void> saved = noBackendError();
+        if (QPointer<AccountSession> session = AccountSession::of(m_services.backend()))
+            saved = co_await session->setPrivate(id, value);
         if (!self)
             co_return;
         if (!saved.ok()) {
@@ -215,7 +222,9 @@ QCoro::Task<void> SettingsScreenState::_rename(QString name)
     const QString id = profileId();
     if (id.isEmpty())
         co_return;
-    const auto saved = co_await ProfileRepository(m_services).setUsername(id, name);
+    supabase::Result<void> saved = noBackendError();
+    if (QPointer<AccountSession> session = AccountSession::of(m_services.backend()))
+        saved = co_await session->setUsername(id, name);
     if (!self)
         co_return;
     if (!saved.ok()) {
@@ -229,25 +238,10 @@ QCoro::Task<void> SettingsScreenState::_rename(QString name)
     Q_EMIT accountValueChanged(u"username"_s, name);
 }
 
-QQuickWindow* SettingsScreenState::viewWindow() const
-{
-    for (QObject* owner = parent(); owner; owner = owner->parent()) {
-        if (auto* item = qobject_cast<QQuickItem*>(owner))
-            return item->window();
-    }
-    return nullptr;
-}
-
 QCoro::Task<void> SettingsScreenState::_pickImage(bool banner)
 {
     QPointer<SettingsScreenState> self(this);
-    ImagePicker* picker = m_picker;
-    if (!picker) {
-        if (!m_dialogPicker)
-            m_dialogPicker = std::make_unique<DialogImagePicker>(viewWindow());
-        picker = m_dialogPicker.get();
-    }
-    const ImagePicker::Pick pick = co_await picker->pickImage();
+    const ImagePicker::Pick pick = co_await m_imagePicker.pickImage();
     if (!self)
         co_return;
     if (!pick.error.isEmpty()) {
@@ -310,7 +304,9 @@ QCoro::Task<void> SettingsScreenState::_uploadAvatar(QString path)
             if (!self)
                 co_return;
             if (url.ok()) {
-                const auto saved = co_await ProfileRepository(m_services).setPhoto(id, url.value());
+                supabase::Result<void> saved = noBackendError();
+                if (QPointer<AccountSession> session = AccountSession::of(m_services.backend()))
+                    saved = co_await session->setPhoto(id, url.value());
                 if (!self)
                     co_return;
                 if (saved.ok()) {
@@ -356,8 +352,10 @@ QCoro::Task<void> SettingsScreenState::_uploadBanner(QString path)
         if (!self)
             co_return;
         if (url.ok()) {
-            const auto saved = co_await ProfileRepository(m_services)
-                                   .setBanner(id, url.value(), now.toString(Qt::ISODateWithMs));
+            supabase::Result<void> saved = noBackendError();
+            if (QPointer<AccountSession> session = AccountSession::of(m_services.backend()))
+                saved =
+                    co_await session->setBanner(id, url.value(), now.toString(Qt::ISODateWithMs));
             if (!self)
                 co_return;
             if (saved.ok()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/image_picker.h"
 #include "services_context.h"
 
 #include <QCoro/QCoroTask>
@@ -11,11 +12,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
-class QQuickWindow;
-
 namespace korvantis {
-
-class ImagePicker;
 
 // The state of SettingsScreen: the own profile's header (photo, banner, name, privacy, bio, song,
 // partner badge, counts) and its edits. The header starts from the account map and is filled in
@@ -63,7 +60,7 @@ public:
     ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
     void setServicesHolder(ServicesContextHolder* holder);
     // The picker of photos and banners; the host's file dialog unless set.
-    void setImagePicker(ImagePicker* picker) { m_picker = picker; }
+    void setImagePicker(ImagePicker* picker) { m_imagePicker.setPicker(picker); }
 
     void classBegin() override {}
     void componentComplete() override { start(); }
@@ -132,12 +129,10 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> _pickImage(bool banner);
     QString countsUserId() const;
-    QQuickWindow* viewWindow() const;
 
     ServicesContext m_services;
     QPointer<ServicesContextHolder> m_servicesHolder;
-    ImagePicker* m_picker = nullptr;
-    std::unique_ptr<ImagePicker> m_dialogPicker;
+    ScreenImagePicker m_imagePicker{this};
     QVariantMap m_account;
     bool m_isPrivate = false;
     bool m_savingPrivacy = false;

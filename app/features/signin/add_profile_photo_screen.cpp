@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QQuickItem>
 
 using namespace Qt::StringLiterals;
 
@@ -80,11 +79,13 @@ QString AddProfilePhotoScreenState::localTimestamp(const QDateTime& time)
 }
 
 QCoro::Task<QString>
-AddProfilePhotoScreenState::_platformForCommunitySignup(ProfileRepository repository,
+AddProfilePhotoScreenState::_platformForCommunitySignup(QPointer<AccountSession> session,
                                                         QString userId)
 {
     const QString communities = u"communities"_s;
-    const auto read = co_await repository.profile(userId);
+    if (!session)
+        co_return communities;
+    const auto read = co_await session->freshProfile(userId);
     if (!read.ok() || !read.value())
         co_return communities;
     const QVariant platform = read.value()->value(u"profile_platform"_s);
@@ -93,25 +94,10 @@ AddProfilePhotoScreenState::_platformForCommunitySignup(ProfileRepository reposi
     co_return value.trimmed().toLower() == communities ? communities : u"both"_s;
 }
 
-QQuickWindow* AddProfilePhotoScreenState::viewWindow() const
-{
-    for (QObject* owner = parent(); owner; owner = owner->parent()) {
-        if (auto* item = qobject_cast<QQuickItem*>(owner))
-            return item->window();
-    }
-    return nullptr;
-}
-
 QCoro::Task<void> AddProfilePhotoScreenState::_handlePhotoSelection()
 {
     QPointer<AddProfilePhotoScreenState> self(this);
-    ImagePicker* picker = m_picker;
-    if (!picker) {
-        if (!m_dialogPicker)
-            m_dialogPicker = std::make_unique<DialogImagePicker>(viewWindow());
-        picker = m_dialogPicker.get();
-    }
-    const ImagePicker::Pick pick = co_await picker->pickImage();
+    const ImagePicker::Pick pick = co_await m_imagePicker.pickImage();
     if (!self)
         co_return;
     if (!pick.error.isEmpty()) {
@@ -161,7 +147,6 @@ QCoro::Task<void> AddProfilePhotoScreenState::complete(bool withPhoto)
     const std::optional<QByteArray> photo = withPhoto ? m_photoBytes : std::nullopt;
     const ServicesContext services = m_services;
     SignupDraft& draft = *services.signupDraft();
-    ProfileRepository repository(services);
     QString failure;
 
     do {
@@ -175,7 +160,8 @@ QCoro::Task<void> AddProfilePhotoScreenState::complete(bool withPhoto)
             break;
         }
 
-        const QString platform = co_await _platformForCommunitySignup(repository, userId);
+        QPointer<AccountSession> session = AccountSession::of(services.backend());
+        const QString platform = co_await _platformForCommunitySignup(session, userId);
 
         // Without a picked photo the photo columns are left as they are: a profile that already
         // has a photo keeps it.
@@ -190,7 +176,11 @@ QCoro::Task<void> AddProfilePhotoScreenState::complete(bool withPhoto)
             photoUrl = uploaded.value();
         }
 
-        const auto written = co_await repository.saveProfile(
+        if (!session) {
+            failure = u"The backend is not available."_s;
+            break;
+        }
+        const auto written = co_await session->saveProfile(
             userId, draft.username, platform, localTimestamp(services.now()), photoUrl);
         if (!written.ok()) {
             failure = errorText(written.error());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/profile_repository.h"
+#include "data/account_session.h"
 #include "platform/image_picker.h"
 #include "services_context.h"
 
@@ -42,7 +42,7 @@ public:
     QUrl photoSource() const { return m_photoSource; }
 
     // Tests hand in their picker; otherwise the desktop dialog over the view's window. Not owned.
-    void setImagePicker(ImagePicker* picker) { m_picker = picker; }
+    void setImagePicker(ImagePicker* picker) { m_imagePicker.setPicker(picker); }
 
     Q_INVOKABLE void handlePhotoSelection();
     Q_INVOKABLE void handleContinue();
@@ -55,7 +55,7 @@ public:
     // Local time as the sign-up writes profiles.updated_at: no offset, milliseconds.
     static QString localTimestamp(const QDateTime& time);
     // "communities" or "both" for a signing-up user id; "communities" when the read fails.
-    static QCoro::Task<QString> _platformForCommunitySignup(ProfileRepository repository,
+    static QCoro::Task<QString> _platformForCommunitySignup(QPointer<AccountSession> session,
                                                             QString userId);
 
     // Coroutine forms, awaited by tests.
@@ -75,14 +75,12 @@ private:
     // Writes the profiles row (with the photo when withPhoto) and clears the draft.
     QCoro::Task<void> complete(bool withPhoto);
     // The window of the view that made this state (its parent item's); none outside a view.
-    QQuickWindow* viewWindow() const;
 
     ServicesContext m_services;
     bool m_isLoading = false;
     std::optional<QByteArray> m_photoBytes;
     QUrl m_photoSource;
-    ImagePicker* m_picker = nullptr;
-    std::unique_ptr<ImagePicker> m_dialogPicker;
+    ScreenImagePicker m_imagePicker{this};
 
 public:
     // Set once by whoever makes the object in QML.

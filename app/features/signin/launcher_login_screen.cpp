@@ -1,7 +1,7 @@
 #include "launcher_login_screen.h"
 
+#include "data/account_session.h"
 #include "data/auth_service.h"
-#include "data/profile_repository.h"
 #include "platform/app_config.h"
 #include "platform/url_opener.h"
 #include "platform/uuid.h"
@@ -176,19 +176,19 @@ QCoro::Task<void> LauncherLoginScreenState::_checkInitialAccounts()
 QCoro::Task<QVariantList> LauncherLoginScreenState::_enrichAccounts(ServicesContext services,
                                                                     QVariantList rows)
 {
-    ProfileRepository repository(services);
+    QPointer<AccountSession> session = AccountSession::of(services.backend());
     QVariantList enriched;
     enriched.reserve(rows.size());
     for (const QVariant& entry : std::as_const(rows)) {
         const QVariantMap row = entry.toMap();
         const QString profileId = row.value(u"profile_id"_s).toString();
-        if (profileId.isEmpty() || !services.backend()) {
+        if (profileId.isEmpty() || !session) {
             enriched.append(entry);
             continue;
         }
         // A failed read, like a missing profile, leaves the row as the list gave it.
         const auto profile =
-            co_await repository.profile(profileId, ProfileRepository::AccountProfileColumns);
+            co_await session->profileColumns(profileId, ProfileRepository::AccountProfileColumns);
         if (!profile.ok() || !profile.value()) {
             enriched.append(entry);
             continue;

@@ -1,8 +1,8 @@
 #include "otp_verification_screen_desktop.h"
 
+#include "data/account_session.h"
 #include "data/auth_repository.h"
 #include "data/auth_service.h"
-#include "data/profile_repository.h"
 #include "features/signin/signup_draft.h"
 #include "utils/logging.h"
 
@@ -97,7 +97,6 @@ QCoro::Task<void> OtpVerificationScreenDesktopState::_verifyOtp()
     const QString code = m_code;
     // Copies: the flow's later steps run on after the screen is gone.
     const ServicesContext services = m_services;
-    ProfileRepository repository(services);
     std::optional<Failure> failure;
 
     // Every await is followed by a check: the rest of the flow changes nothing once the screen
@@ -122,7 +121,12 @@ QCoro::Task<void> OtpVerificationScreenDesktopState::_verifyOtp()
         }
         const QString userId = session.user.id;
 
-        const auto read = co_await repository.profile(userId, ProfileRepository::SignInColumns);
+        // The sign-in's session: the account's profiles are read and written through it.
+        QPointer<AccountSession> profiles = AccountSession::of(client);
+        if (!profiles)
+            co_return;
+        const auto read =
+            co_await profiles->profileColumns(userId, ProfileRepository::SignInColumns);
         if (!self)
             co_return;
         if (!read.ok()) {
@@ -142,7 +146,9 @@ QCoro::Task<void> OtpVerificationScreenDesktopState::_verifyOtp()
         }
 
         const QString profileId = row.value(u"id"_s).toString();
-        const auto update = co_await repository.markUsedOnBothPlatforms(profileId);
+        supabase::Result<void> update = noBackendError();
+        if (profiles)
+            update = co_await profiles->markUsedOnBothPlatforms(profileId);
         if (!update.ok()) {
             qCWarning(lcLogin).noquote()
                 << u"[OTP Login] profile platform update skipped: "_s + update.error().toString();

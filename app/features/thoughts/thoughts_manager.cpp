@@ -1,7 +1,7 @@
 #include "features/thoughts/thoughts_manager.h"
 
+#include "data/account_session.h"
 #include "data/notes_repository.h"
-#include "data/profile_store.h"
 #include "data/storage_repository.h"
 #include "features/library/music_screen.h"
 #include "features/thoughts/thoughts_rules.h"
@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QQuickItem>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <supabase/client.h>
@@ -296,7 +295,7 @@ QCoro::Task<void> ThoughtsManagerState::_loadNotes()
     QHash<QString, QVariantMap> media;
     if (!rows.isEmpty()) {
         if (supabase::Client* client = m_services.backend()) {
-            const auto found = co_await ProfileStore::of(client)->profiles(authors);
+            const auto found = co_await AccountSession::of(client)->profiles(authors);
             if (!current())
                 co_return;
             if (found.ok()) {
@@ -668,18 +667,7 @@ QCoro::Task<void> ThoughtsManagerState::_pickNotePhoto()
     if (m_uploadingPhoto)
         co_return;
     QPointer<ThoughtsManagerState> self(this);
-    ImagePicker* picker = m_picker;
-    if (!picker) {
-        QQuickWindow* window = nullptr;
-        for (QObject* owner = parent(); owner && !window; owner = owner->parent()) {
-            if (auto* item = qobject_cast<QQuickItem*>(owner))
-                window = item->window();
-        }
-        if (!m_dialogPicker)
-            m_dialogPicker = std::make_unique<DialogImagePicker>(window);
-        picker = m_dialogPicker.get();
-    }
-    const ImagePicker::Pick pick = co_await picker->pickImage();
+    const ImagePicker::Pick pick = co_await m_imagePicker.pickImage();
     if (!self)
         co_return;
     const auto failed = [this] { Q_EMIT snack(u"Could not attach that photo."_s); };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/chat/geolocation.h"
+#include "platform/image_picker.h"
 #include "services_context.h"
 #include "utils/community_list_model.h"
 
@@ -16,7 +17,6 @@
 
 namespace korvantis {
 
-class ImagePicker;
 class NotesRepository;
 class PreviewPlayer;
 
@@ -84,7 +84,7 @@ public:
 
     void setServices(ServicesContext services);
     // Test seams for the host's pieces; the desktop's own otherwise.
-    void setImagePicker(ImagePicker* picker) { m_picker = picker; }
+    void setImagePicker(ImagePicker* picker) { m_imagePicker.setPicker(picker); }
     void setGeolocation(std::unique_ptr<Geolocation> geolocation);
     void setPreviewPlayer(std::unique_ptr<PreviewPlayer> player);
 
@@ -223,8 +223,7 @@ private:
     quint64 m_songSerial = 0;
     QString m_previewingSongId;
 
-    ImagePicker* m_picker = nullptr;
-    std::unique_ptr<ImagePicker> m_dialogPicker;
+    ScreenImagePicker m_imagePicker{this};
     std::unique_ptr<Geolocation> m_geolocation;
     std::unique_ptr<PreviewPlayer> m_previewPlayer;
 

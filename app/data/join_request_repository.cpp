@@ -1,0 +1,77 @@
+#include "data/join_request_repository.h"
+
+#include "data/community_tables.h"
+
+#include <QJsonObject>
+#include <supabase/client.h>
+
+using namespace Qt::StringLiterals;
+
+namespace korvantis {
+
+QCoro::Task<supabase::Result<QJsonValue>> JoinRequestRepository::joinOrRequest(QString communityId,
+                                                                               QString userId) const
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<QJsonValue>> {
+        const QJsonObject arguments{{u"p_community_id"_s, communityId},
+                                    {u"p_user_id"_s, userId},
+                                    {u"p_message"_s, QJsonValue::Null}};
+        const auto answer =
+            co_await client->rpc(u"community_join_or_request"_s, arguments).execute();
+        if (!answer)
+            co_return answer.error();
+        co_return answer.value().data;
+    });
+}
+
+QCoro::Task<supabase::Result<bool>>
+JoinRequestRepository::hasPendingJoinRequest(QString communityId, QString userId) const
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<bool>> {
+        const auto rows = rowsFrom(co_await client->from(tables::JoinRequests)
+                                       .select(u"id"_s)
+                                       .eq(u"community_id"_s, communityId)
+                                       .eq(u"user_id"_s, userId)
+                                       .eq(u"status"_s, u"pending"_s)
+                                       .limit(1)
+                                       .execute());
+        if (!rows.ok())
+            co_return rows.error();
+        co_return !rows.value().isEmpty();
+    });
+}
+
+QCoro::Task<supabase::Result<void>> JoinRequestRepository::cancelJoinRequest(QString communityId,
+                                                                             QString userId) const
+{
+    const QJsonObject arguments{{u"p_community_id"_s, communityId}, {u"p_user_id"_s, userId}};
+    co_return co_await callProcedure(u"community_cancel_request"_s, arguments);
+}
+
+QCoro::Task<supabase::Result<QVariantList>>
+JoinRequestRepository::pendingJoinRequests(QString communityId) const
+{
+    co_return co_await onBackend(
+        [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
+            co_return rowsFrom(co_await client->from(tables::JoinRequests)
+                                   .select(u"id, user_id, status, created_at, message"_s)
+                                   .eq(u"community_id"_s, communityId)
+                                   .eq(u"status"_s, u"pending"_s)
+                                   .order(u"created_at"_s, supabase::Order::Descending)
+                                   .execute());
+        });
+}
+
+QCoro::Task<supabase::Result<void>>
+JoinRequestRepository::reviewJoinRequest(QString requestId, QString action,
+                                         QString reviewerId) const
+{
+    const QJsonValue reviewer = reviewerId.isEmpty() ? QJsonValue() : QJsonValue(reviewerId);
+    const QJsonObject arguments{{u"p_request_id"_s, requestId},
+                                {u"p_action"_s, action},
+                                {u"p_note"_s, QJsonValue()},
+                                {u"p_reviewer_id"_s, reviewer}};
+    co_return co_await callProcedure(u"community_review_join_request"_s, arguments);
+}
+
+} // namespace korvantis
