@@ -112,10 +112,15 @@ public:
     // username on the sign-in screen, then the local backend's approval of the latest request.
     bool signIn(const QString& backendDir)
     {
+        // The splash hands over to the sign-in screen once the start-up checks answer.
         QObject* login = nullptr;
-        for (QObject* object : window()->findChildren<QObject*>()) {
-            if (object->metaObject()->indexOfMethod("handleUsernameLogin(QString)") >= 0)
-                login = object;
+        for (int attempt = 0; !login && attempt < 60; ++attempt) {
+            for (QObject* object : window()->findChildren<QObject*>()) {
+                if (object->metaObject()->indexOfMethod("handleUsernameLogin(QString)") >= 0)
+                    login = object;
+            }
+            if (!login)
+                wait(500ms);
         }
         if (!login)
             return fail("no sign-in screen");
@@ -235,7 +240,6 @@ int runChild(int argc, char* argv[], const Options& options, const QString& rend
         return true;
     };
 
-    wait(3s); // the splash hands over
     if (!program.signIn(options.backendDir))
         return EXIT_FAILURE;
     wait(2s);
