@@ -1,6 +1,8 @@
 #include "utils/memory_reclaimer.h"
 
+#include <QGuiApplication>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <malloc.h>
 
 namespace korvantis {
@@ -26,9 +28,15 @@ void MemoryReclaimer::reclaim()
 {
     if (m_engine)
         m_engine->collectGarbage();
-    // The objects the collection let go are deleted from the event loop: return the heap's free
-    // pages after that.
-    QTimer::singleShot(0, this, [] { malloc_trim(0); });
+    // The scene graph keeps what the closed page drew with (pipelines, glyph textures) for as
+    // long as the window lives; it makes again at the next frame what is still drawn.
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (auto* quick = qobject_cast<QQuickWindow*>(window))
+            quick->releaseResources();
+    }
+    // The objects the collection let go are deleted from the event loop, and the renderer
+    // releases at its next frame: return the heap's free pages after that.
+    QTimer::singleShot(TrimDelayMs, this, [] { malloc_trim(0); });
 }
 
 } // namespace korvantis

@@ -13,8 +13,9 @@ namespace korvantis {
 // scripts owned until the engine next collects them, and freed memory that the C heap keeps for
 // reuse (glibc returns only the top of its heap by itself), so without this a closed chat kept
 // its size for the rest of the run. `pageClosed()` is called by such pages as they go; a few
-// seconds later, once their deferred deletions have run, the engine collects its garbage and the
-// heap returns its free pages. Closing several pages at once costs one reclaim.
+// seconds later, once their deferred deletions have run, the engine collects its garbage, the
+// windows' scene graphs drop their cached pipelines and glyph textures, and the heap returns its
+// free pages. Closing several pages at once costs one reclaim.
 // Made by the engine as a QML singleton and owned by it.
 class MemoryReclaimer : public QObject
 {
@@ -24,6 +25,7 @@ class MemoryReclaimer : public QObject
 
 public:
     static constexpr int DelayMs = 3000;
+    static constexpr int TrimDelayMs = 1000;
 
     explicit MemoryReclaimer(QQmlEngine* engine);
     static MemoryReclaimer* create(QQmlEngine* engine, QJSEngine*);
