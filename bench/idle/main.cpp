@@ -29,6 +29,7 @@
 // display with a window manager). --only NAME[,NAME...] measures those screens.
 
 #include "application.h"
+#include "bench_environment.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -279,20 +280,9 @@ bool measure(const QString& screen, const QString& renderer, const QString& prog
                            : defaultWarmup(screenNamed(screen, options.community, options.profile));
     const bool minimised = arguments.contains(u"--minimised"_s);
     QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"HOME"_s, home.path());
-    env.insert(u"TMPDIR"_s, home.path());
-    env.insert(u"XDG_RUNTIME_DIR"_s, home.path());
-    env.insert(u"XDG_CONFIG_HOME"_s, home.path() + u"/config"_s);
-    env.insert(u"XDG_DATA_HOME"_s, home.path() + u"/data"_s);
-    if (minimised || (!env.contains(u"DISPLAY"_s) && !env.contains(u"QT_QPA_PLATFORM"_s)))
+    QProcessEnvironment env = benchEnvironment(home.path(), renderer);
+    if (minimised)
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    if (renderer == u"software"_s) {
-        env.insert(u"QT_QUICK_BACKEND"_s, u"software"_s);
-    } else {
-        env.remove(u"QT_QUICK_BACKEND"_s);
-        env.insert(u"QSG_RHI_BACKEND"_s, u"opengl"_s);
-    }
 
     QProcess process;
     process.setProcessEnvironment(env);

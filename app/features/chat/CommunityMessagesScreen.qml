@@ -32,6 +32,8 @@ Page {
     readonly property bool _showList: !_hasLeft && _permission !== null && _permission.checked
                                       && _timeline !== null && !_timeline.loading
 
+    Component.onDestruction: MemoryReclaimer.pageClosed()
+
     // A tap on a message's picture or clip opens the viewer over the chat on that page; any
     // other media is a document, opened outside the program (a local file only while it is the
     // user's own copy still being sent). `urls` are the message's loadable locators as the

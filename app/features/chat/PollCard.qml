@@ -102,6 +102,7 @@ Item {
                         anchors.fill: parent
                         visible: pollState.badge === "avatar" && status !== Image.Error
                         source: pollState.badge === "avatar" ? pollState.creatorAvatarUrl : ""
+                        sourceSize: Qt.size(32, 32)
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
                     }

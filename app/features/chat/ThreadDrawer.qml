@@ -112,6 +112,7 @@ Drawer {
                     asynchronous: true
                     // Only web pictures: a path from a row is never read from disk.
                     source: drawer._isWeb(threadState.headerPicture) ? threadState.headerPicture : ""
+                    sourceSize: Qt.size(32, 56)
                 }
                 Text {
                     anchors.centerIn: parent
@@ -229,6 +230,7 @@ Drawer {
                                 asynchronous: true
                                 source: drawer._isWeb(card.avatarUrl)
                                         ? card.avatarUrl : ""
+                                sourceSize: Qt.size(32, 32)
                             }
                         }
                         ColumnLayout {
@@ -279,6 +281,7 @@ Drawer {
                                     fillMode: Image.PreserveAspectCrop
                                     asynchronous: true
                                     source: card.isPicture ? card.text : ""
+                                    sourceSize: Qt.size(180, 120)
                                 }
                             }
                             Text {

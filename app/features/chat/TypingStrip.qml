@@ -55,6 +55,7 @@ Item {
                         anchors.margins: parent.border.width
                         visible: String(entry.modelData.avatar).startsWith("http")
                         source: visible ? entry.modelData.avatar : ""
+                        sourceSize: Qt.size(28, 28)
                         fillMode: Image.PreserveAspectCrop
                     }
                     Text {

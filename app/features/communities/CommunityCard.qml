@@ -235,6 +235,8 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             visible: card._cardArt !== ""
             source: card._cardArt
+            // The art is drawn far larger than this corner of the card.
+            sourceSize: Qt.size(34, 44)
             width: 34
             height: 44
             fillMode: Image.PreserveAspectFit

@@ -41,6 +41,7 @@ Item {
                     anchors.fill: parent
                     visible: row._picture.toString().length > 0
                     source: row._picture
+                    sourceSize: Qt.size(44, 44)
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
                 }

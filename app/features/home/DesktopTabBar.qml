@@ -121,6 +121,7 @@ Item {
                     Image {
                         anchors.fill: parent
                         source: HomeLayout.safeImageProvider(entry.avatarUrl)
+                        sourceSize: Qt.size(20, 20)
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
                     }

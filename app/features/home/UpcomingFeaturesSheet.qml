@@ -77,7 +77,8 @@ Popup {
             Layout.preferredHeight: 0
             Layout.leftMargin: 20
             Layout.rightMargin: 20
-            source: sheet._page.picture
+            // Decoded while the sheet shows only: the home keeps the sheet, closed, for the run.
+            source: sheet.visible ? sheet._page.picture : ""
             fillMode: Image.PreserveAspectCrop
             clip: true
             smooth: true

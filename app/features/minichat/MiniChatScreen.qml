@@ -41,7 +41,10 @@ Item {
     }
 
     Component.onCompleted: state.start()
-    Component.onDestruction: state.close()
+    Component.onDestruction: {
+        state.close();
+        MemoryReclaimer.pageClosed();
+    }
 
     Rectangle {
         anchors.fill: parent

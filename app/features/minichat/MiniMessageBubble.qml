@@ -120,6 +120,7 @@ Item {
                 Image {
                     anchors.fill: parent
                     source: bubble.mediaUrl
+                    sourceSize: Qt.size(parent.implicitWidth, parent.implicitHeight)
                     asynchronous: true
                     fillMode: bubble.kind === "sticker" ? Image.PreserveAspectFit
                                                         : Image.PreserveAspectCrop

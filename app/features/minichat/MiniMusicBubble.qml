@@ -62,6 +62,7 @@ Rectangle {
         anchors.fill: parent
         visible: card.cover !== ""
         source: card.cover
+        sourceSize: Qt.size(card.implicitWidth, card.implicitHeight)
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
     }

@@ -8,6 +8,7 @@
 #include "utils/row_values.h"
 
 #include <QCameraDevice>
+#include <QDir>
 #include <QJsonDocument>
 #include <QMediaDevices>
 #include <supabase/client.h>
@@ -114,8 +115,16 @@ void MiniChatScreenState::setTimings(const Timings& timings)
 
 bool MiniChatScreenState::cameraAvailable()
 {
-    // Asked once: the list of video inputs does not touch the audio devices.
-    static const bool available = !QMediaDevices::videoInputs().isEmpty();
+    // Asked once: the list of video inputs does not touch the audio devices. Asking starts the
+    // media framework, which keeps some megabytes for the rest of the run, so a host without a
+    // video device has nothing to ask.
+    static const bool available = [] {
+#ifdef Q_OS_LINUX
+        if (QDir(u"/dev"_s, u"video*"_s, QDir::NoSort, QDir::System).isEmpty())
+            return false;
+#endif
+        return !QMediaDevices::videoInputs().isEmpty();
+    }();
     return available;
 }
 
