@@ -201,7 +201,8 @@ ColumnLayout {
                                 visible: (suggestion.modelData.avatar_url ?? "") !== ""
                                 source: visible && String(suggestion.modelData.avatar_url).startsWith("http")
                                         ? suggestion.modelData.avatar_url : ""
-                                sourceSize: Qt.size(26, 26)
+                                sourceSize.width: 26
+                                sourceSize.height: 26
                                 fillMode: Image.PreserveAspectCrop
                             }
                             Text {

@@ -102,7 +102,8 @@ Item {
                         anchors.fill: parent
                         visible: pollState.badge === "avatar" && status !== Image.Error
                         source: pollState.badge === "avatar" ? pollState.creatorAvatarUrl : ""
-                        sourceSize: Qt.size(32, 32)
+                        sourceSize.width: 32
+                        sourceSize.height: 32
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
                     }

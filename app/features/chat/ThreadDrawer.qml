@@ -112,7 +112,8 @@ Drawer {
                     asynchronous: true
                     // Only web pictures: a path from a row is never read from disk.
                     source: drawer._isWeb(threadState.headerPicture) ? threadState.headerPicture : ""
-                    sourceSize: Qt.size(32, 56)
+                    sourceSize.width: 32
+                    sourceSize.height: 56
                 }
                 Text {
                     anchors.centerIn: parent
@@ -230,7 +231,8 @@ Drawer {
                                 asynchronous: true
                                 source: drawer._isWeb(card.avatarUrl)
                                         ? card.avatarUrl : ""
-                                sourceSize: Qt.size(32, 32)
+                                sourceSize.width: 32
+                                sourceSize.height: 32
                             }
                         }
                         ColumnLayout {
@@ -281,7 +283,8 @@ Drawer {
                                     fillMode: Image.PreserveAspectCrop
                                     asynchronous: true
                                     source: card.isPicture ? card.text : ""
-                                    sourceSize: Qt.size(180, 120)
+                                    sourceSize.width: 180
+                                    sourceSize.height: 120
                                 }
                             }
                             Text {

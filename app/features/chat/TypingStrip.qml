@@ -55,7 +55,8 @@ Item {
                         anchors.margins: parent.border.width
                         visible: String(entry.modelData.avatar).startsWith("http")
                         source: visible ? entry.modelData.avatar : ""
-                        sourceSize: Qt.size(28, 28)
+                        sourceSize.width: 28
+                        sourceSize.height: 28
                         fillMode: Image.PreserveAspectCrop
                     }
                     Text {

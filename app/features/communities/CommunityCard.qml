@@ -236,7 +236,8 @@ Item {
             visible: card._cardArt !== ""
             source: card._cardArt
             // The art is drawn far larger than this corner of the card.
-            sourceSize: Qt.size(34, 44)
+            sourceSize.width: 34
+            sourceSize.height: 44
             width: 34
             height: 44
             fillMode: Image.PreserveAspectFit

@@ -41,7 +41,8 @@ Item {
                     anchors.fill: parent
                     visible: row._picture.toString().length > 0
                     source: row._picture
-                    sourceSize: Qt.size(44, 44)
+                    sourceSize.width: 44
+                    sourceSize.height: 44
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
                 }

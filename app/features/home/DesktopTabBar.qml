@@ -121,7 +121,8 @@ Item {
                     Image {
                         anchors.fill: parent
                         source: HomeLayout.safeImageProvider(entry.avatarUrl)
-                        sourceSize: Qt.size(20, 20)
+                        sourceSize.width: 20
+                        sourceSize.height: 20
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
                     }

@@ -120,7 +120,8 @@ Item {
                 Image {
                     anchors.fill: parent
                     source: bubble.mediaUrl
-                    sourceSize: Qt.size(parent.implicitWidth, parent.implicitHeight)
+                    sourceSize.width: parent.implicitWidth
+                    sourceSize.height: parent.implicitHeight
                     asynchronous: true
                     fillMode: bubble.kind === "sticker" ? Image.PreserveAspectFit
                                                         : Image.PreserveAspectCrop

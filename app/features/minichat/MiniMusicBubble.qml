@@ -62,7 +62,8 @@ Rectangle {
         anchors.fill: parent
         visible: card.cover !== ""
         source: card.cover
-        sourceSize: Qt.size(card.implicitWidth, card.implicitHeight)
+        sourceSize.width: card.implicitWidth
+        sourceSize.height: card.implicitHeight
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
     }
