@@ -3631,11 +3631,6 @@ private Q_SLOTS:
     {
         QFETCH(QString, screen);
         QFETCH(int, width);
-        // Skipped while the backdrop rule (three times the size each way) takes a short card's
-        // save mark and the drop viewer's wide caption as covering what they sit on, and the
-        // viewer's close button reaches 5 px past the video it sits on.
-        QSKIP("A card's save mark and the drop viewer's caption and close button are taken as "
-              "covering what they sit on");
         const bool wide = width >= 768;
         const auto restore = qScopeGuard([&] {
             if (window())
@@ -3697,6 +3692,10 @@ private Q_SLOTS:
         } else if (screen == u"chat composer"_s) {
             STEP(openChatHere());
             QQuickItem* field = shownItem(host(), u"composerField"_s);
+            // The wide tab may still be sliding in: the field is clicked where it rests.
+            QVERIFY(field);
+            STEP(waitStill(field));
+            QQuickTest::qWaitForPolish(window());
             STEP(click(field));
             QTRY_VERIFY(field->hasActiveFocus());
             for (const QString& line : {u"Tide"_s, u"at"_s, u"six"_s}) {
