@@ -3743,6 +3743,12 @@ private Q_SLOTS:
             STEP(click(shownItem(host(), u"chatTitle"_s)));
             QTRY_VERIFY_WITH_TIMEOUT(shown(u"communitySettingsScreen"_s), 10000);
             QTRY_VERIFY_WITH_TIMEOUT(shown(u"memberTile"_s), 10000);
+            // A name with room beside it shows whole (it was cut, wide, a few letters short).
+            QQuickItem* name = nullptr;
+            QTRY_VERIFY((name = shownText(shown(u"memberTile"_s), m_username)));
+            QTRY_VERIFY2(
+                !name->property("truncated").toBool(),
+                qPrintable(u"%1 px of %2"_s.arg(name->width()).arg(name->implicitWidth())));
         }
         QTest::qWait(300); // animations settle
         scrollListsToTheirEnd();
