@@ -3689,6 +3689,12 @@ private Q_SLOTS:
             QMetaObject::invokeMethod(layout, "goToPage", Q_ARG(int, 1));
             QTRY_COMPARE(layout->property("pagePosition").toReal(), 1.0);
             QTRY_VERIFY_WITH_TIMEOUT(shown(u"withdrawalsRefresh"_s), 10000);
+            // The once-per-installation offer (seen here when the earnings walk did not run
+            // first) would leave only itself to look at.
+            if (QObject* prompt = openPopup(u"monetizationPromptDialog"_s)) {
+                STEP(click(shown(u"startEarningButton"_s)));
+                QTRY_VERIFY(!prompt->property("visible").toBool());
+            }
         } else if (screen == u"chat composer"_s) {
             STEP(openChatHere());
             QQuickItem* field = shownItem(host(), u"composerField"_s);
