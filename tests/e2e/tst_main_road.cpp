@@ -35,6 +35,7 @@
 #include <QtQuickTest/quicktest.h>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
@@ -3694,6 +3695,26 @@ private Q_SLOTS:
             if (QObject* prompt = openPopup(u"monetizationPromptDialog"_s)) {
                 STEP(click(shown(u"startEarningButton"_s)));
                 QTRY_VERIFY(!prompt->property("visible").toBool());
+            }
+            // Wide, the pages slide within their pane: nothing of them is left on the pane
+            // beside, which looks the same after a slide away and back.
+            if (wide) {
+                QQuickItem* beside = nullptr;
+                QTRY_VERIFY((beside = shown(u"rightSide"_s)));
+                const auto besideNow = [&] {
+                    return window()->grabWindow().copy(
+                        beside->mapRectToScene(beside->boundingRect()).toAlignedRect());
+                };
+                QImage before;
+                QTRY_VERIFY([&] { // at rest: the offer's shade has gone
+                    const QImage last = std::exchange(before, besideNow());
+                    return before == last;
+                }());
+                for (const int to : {0, 1}) {
+                    QMetaObject::invokeMethod(layout, "goToPage", Q_ARG(int, to));
+                    QTRY_COMPARE(layout->property("pagePosition").toReal(), qreal(to));
+                }
+                QVERIFY2(besideNow() == before, "the pages' slide left marks on the pane beside");
             }
         } else if (screen == u"chat composer"_s) {
             STEP(openChatHere());
