@@ -3571,6 +3571,35 @@ private Q_SLOTS:
                                  5000);
         shot(u"64-removed-while-open"_s);
         rejoin();
+
+        // Wide, the chat is a tab: removed, the tab closes and the notice shows in its pane.
+        const QString removed = u"You were removed from this community."_s;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !shownNamedText(window()->contentItem(), u"snackBarText"_s, removed), 10000);
+        window()->resize(1400, 900);
+        QTRY_VERIFY(shown(u"rightSide"_s));
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = shown(u"communityCard_"_s + m_communityId)), 10000);
+        STEP(waitStill(card));
+        STEP(click(card));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"tabScreenHost"_s) &&
+                                     shownItem(shown(u"tabScreenHost"_s), u"composerField"_s),
+                                 10000);
+        sql(u"DELETE FROM public.community_members WHERE "_s + membership);
+        QQuickItem* notice = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (notice = shownNamedText(window()->contentItem(), u"snackBarText"_s, removed)), 5000);
+        QQuickItem* pane = shown(u"rightSide"_s);
+        const QRectF paneBox = pane->mapRectToScene(pane->boundingRect());
+        const QRectF noticeBox = notice->mapRectToScene(notice->boundingRect());
+        QVERIFY2(
+            paneBox.contains(noticeBox),
+            qPrintable(u"the notice at %1,%2 lies outside the pane from %3"_s.arg(noticeBox.x())
+                           .arg(noticeBox.y())
+                           .arg(paneBox.x())));
+        shot(u"64-removed-while-open-wide"_s);
+        rejoin();
+        window()->resize(390, 844);
     }
 
     // Wide: a profile opened as a tab from the search opens its follower list inside the tab,
