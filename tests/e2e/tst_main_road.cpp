@@ -38,6 +38,7 @@
 #include <QtQuickTest/quicktest.h>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
@@ -3576,6 +3577,35 @@ private Q_SLOTS:
                                  5000);
         shot(u"64-removed-while-open"_s);
         rejoin();
+
+        // Wide, the chat is a tab: removed, the tab closes and the notice shows in its pane.
+        const QString removed = u"You were removed from this community."_s;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !shownNamedText(window()->contentItem(), u"snackBarText"_s, removed), 10000);
+        window()->resize(1400, 900);
+        QTRY_VERIFY(shown(u"rightSide"_s));
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = shown(u"communityCard_"_s + m_communityId)), 10000);
+        STEP(waitStill(card));
+        STEP(click(card));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(u"tabScreenHost"_s) &&
+                                     shownItem(shown(u"tabScreenHost"_s), u"composerField"_s),
+                                 10000);
+        sql(u"DELETE FROM public.community_members WHERE "_s + membership);
+        QQuickItem* notice = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (notice = shownNamedText(window()->contentItem(), u"snackBarText"_s, removed)), 5000);
+        QQuickItem* pane = shown(u"rightSide"_s);
+        const QRectF paneBox = pane->mapRectToScene(pane->boundingRect());
+        const QRectF noticeBox = notice->mapRectToScene(notice->boundingRect());
+        QVERIFY2(
+            paneBox.contains(noticeBox),
+            qPrintable(u"the notice at %1,%2 lies outside the pane from %3"_s.arg(noticeBox.x())
+                           .arg(noticeBox.y())
+                           .arg(paneBox.x())));
+        shot(u"64-removed-while-open-wide"_s);
+        rejoin();
+        window()->resize(390, 844);
     }
 
     // Wide: a profile opened as a tab from the search opens its follower list inside the tab,
@@ -3637,11 +3667,6 @@ private Q_SLOTS:
     {
         QFETCH(QString, screen);
         QFETCH(int, width);
-        // Skipped while the backdrop rule (three times the size each way) takes a short card's
-        // save mark and the drop viewer's wide caption as covering what they sit on, and the
-        // viewer's close button reaches 5 px past the video it sits on.
-        QSKIP("A card's save mark and the drop viewer's caption and close button are taken as "
-              "covering what they sit on");
         const bool wide = width >= 768;
         const auto restore = qScopeGuard([&] {
             if (window())
@@ -3700,9 +3725,39 @@ private Q_SLOTS:
             QMetaObject::invokeMethod(layout, "goToPage", Q_ARG(int, 1));
             QTRY_COMPARE(layout->property("pagePosition").toReal(), 1.0);
             QTRY_VERIFY_WITH_TIMEOUT(shown(u"withdrawalsRefresh"_s), 10000);
+            // The once-per-installation offer (seen here when the earnings walk did not run
+            // first) would leave only itself to look at.
+            if (QObject* prompt = openPopup(u"monetizationPromptDialog"_s)) {
+                STEP(click(shown(u"startEarningButton"_s)));
+                QTRY_VERIFY(!prompt->property("visible").toBool());
+            }
+            // Wide, the pages slide within their pane: nothing of them is left on the pane
+            // beside, which looks the same after a slide away and back.
+            if (wide) {
+                QQuickItem* beside = nullptr;
+                QTRY_VERIFY((beside = shown(u"rightSide"_s)));
+                const auto besideNow = [&] {
+                    return window()->grabWindow().copy(
+                        beside->mapRectToScene(beside->boundingRect()).toAlignedRect());
+                };
+                QImage before;
+                QTRY_VERIFY([&] { // at rest: the offer's shade has gone
+                    const QImage last = std::exchange(before, besideNow());
+                    return before == last;
+                }());
+                for (const int to : {0, 1}) {
+                    QMetaObject::invokeMethod(layout, "goToPage", Q_ARG(int, to));
+                    QTRY_COMPARE(layout->property("pagePosition").toReal(), qreal(to));
+                }
+                QVERIFY2(besideNow() == before, "the pages' slide left marks on the pane beside");
+            }
         } else if (screen == u"chat composer"_s) {
             STEP(openChatHere());
             QQuickItem* field = shownItem(host(), u"composerField"_s);
+            // The wide tab may still be sliding in: the field is clicked where it rests.
+            QVERIFY(field);
+            STEP(waitStill(field));
+            QQuickTest::qWaitForPolish(window());
             STEP(click(field));
             QTRY_VERIFY(field->hasActiveFocus());
             for (const QString& line : {u"Tide"_s, u"at"_s, u"six"_s}) {
@@ -3750,6 +3805,12 @@ private Q_SLOTS:
             STEP(click(shownItem(host(), u"chatTitle"_s)));
             QTRY_VERIFY_WITH_TIMEOUT(shown(u"communitySettingsScreen"_s), 10000);
             QTRY_VERIFY_WITH_TIMEOUT(shown(u"memberTile"_s), 10000);
+            // A name with room beside it shows whole (it was cut, wide, a few letters short).
+            QQuickItem* name = nullptr;
+            QTRY_VERIFY((name = shownText(shown(u"memberTile"_s), m_username)));
+            QTRY_VERIFY2(
+                !name->property("truncated").toBool(),
+                qPrintable(u"%1 px of %2"_s.arg(name->width()).arg(name->implicitWidth())));
         }
         QTest::qWait(300); // animations settle
         scrollListsToTheirEnd();

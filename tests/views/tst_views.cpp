@@ -1364,7 +1364,9 @@ private Q_SLOTS:
     }
 
     // A name in a wide row shows whole. The rows hold a name to its own width, which is
-    // fractional; the layout rounds widths down, and every name came out elided.
+    // fractional; the layout rounds widths down, and every name came out elided. The window is
+    // wide and fed to Ui as the program does: its scale makes the sizes beside the name
+    // fractional too.
     void namesInWideRowsShowWhole_data()
     {
         QTest::addColumn<QByteArray>("row");
@@ -1378,7 +1380,11 @@ private Q_SLOTS:
     void namesInWideRowsShowWhole()
     {
         QFETCH(QByteArray, row);
-        test::QmlScene scene("Item { anchors.fill: parent\n"_ba + row + "\n}"_ba, {1100, 300});
+        test::QmlScene scene(
+            "Item { anchors.fill: parent\n"
+            "Component.onCompleted: { Ui.windowWidth = 1400; Ui.windowHeight = 900 }\n"_ba +
+                row + "\n}"_ba,
+            {1400, 900});
         QVERIFY2(scene.root(), qPrintable(scene.warnings().join(u'\n')));
         QQuickItem* name = nullptr;
         QTRY_VERIFY([&] {

@@ -143,10 +143,13 @@ Item {
         card.toggleSave();
     }
 
-    // The whole card, gaps included, is one tap and long-press target; the save mark sits above.
+    // The card up to the save mark's column, gaps included, is one tap and long-press target.
     MouseArea {
         objectName: "cardTapArea"
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.right: saveColumn.left
         onClicked: card._tap()
         onPressAndHold: card.longPressed()
     }
@@ -225,8 +228,7 @@ Item {
 
     Row {
         id: trailing
-        anchors.right: parent.right
-        anchors.rightMargin: 12
+        anchors.right: saveColumn.left
         anchors.verticalCenter: parent.verticalCenter
         spacing: 10
 
@@ -280,25 +282,34 @@ Item {
                 PathAngleArc { centerX: 5; centerY: 5; radiusX: 5; radiusY: 5; startAngle: 0; sweepAngle: 360 }
             }
         }
+    }
+
+    // The save mark is a control of its own beside the tap area: its column at the card's end,
+    // the card's whole height, so that no part of the card answers both.
+    MouseArea {
+        id: saveColumn
+        objectName: "cardSaveArea"
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: 10 + saveMark.width + 12
+        Accessible.role: Accessible.Button
+        Accessible.name: card._isSaved ? "Remove " + card._title + " from saved"
+                                       : "Save " + card._title
+        Accessible.onPressAction: card._tapSave()
+        onClicked: card._tapSave()
 
         Image {
+            id: saveMark
             objectName: "cardSaveButton"
-            Accessible.role: Accessible.Button
-            Accessible.name: card._isSaved ? "Remove " + card._title + " from saved"
-                                           : "Save " + card._title
-            Accessible.onPressAction: card._tapSave()
+            anchors.right: parent.right
+            anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             width: 24
             height: 24
             source: "qrc:/korvantis/assets/" + (Theme.isDark ? "white_save" : "black_save")
                     + (card._isSaved ? "_clicked" : "") + ".png"
             fillMode: Image.PreserveAspectFit
-
-            MouseArea {
-                anchors.fill: parent
-                anchors.margins: -8
-                onClicked: card._tapSave()
-            }
         }
     }
 }

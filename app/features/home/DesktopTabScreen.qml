@@ -55,17 +55,17 @@ Item {
     signal snackRequested(string text)
 
     // A community left from its settings, or one this account was removed from, closes its tab;
-    // the shell tells.
+    // the shell tells. It is told first: closing the last tab ends this screen.
     Connections {
         target: loader.item
         ignoreUnknownSignals: true
         function onCommunityLeft(message) {
-            host.shellState.tabs.closeTab(host.activeTabId);
             host.snackRequested(message);
+            host.shellState.tabs.closeTab(host.activeTabId);
         }
         function onCommunityClosed(message) {
-            host.shellState.tabs.closeTab(host.activeTabId);
             host.snackRequested(message);
+            host.shellState.tabs.closeTab(host.activeTabId);
         }
     }
 

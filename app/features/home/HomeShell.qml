@@ -250,8 +250,15 @@ Page {
             sourceComponent: DesktopTabScreen {
                 services: shell.services
                 shellState: homeState
-                onSnackRequested: text => shell.showSnackBar(text)
+                onSnackRequested: text => paneSnackBar.show(text)
             }
+        }
+
+        // What a tab says as it closes (a community left or removed from) shows in this pane,
+        // which the tab held; the tab itself is gone.
+        SnackBar {
+            id: paneSnackBar
+            objectName: "paneSnackBar"
         }
 
         DesktopPlaceholder {

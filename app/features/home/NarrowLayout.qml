@@ -101,6 +101,11 @@ Item {
         objectName: "pager"
         anchors.fill: parent
         clip: true
+        // While the pages slide, wide, they are drawn as one picture of the pane's size: the
+        // software renderer does not clip vector icons, and those of a page still partly out
+        // of the pane were left on the pane beside.
+        layer.enabled: layout.width < layout.Window.width && layout.pagePosition > 0.001
+                       && layout.pagePosition < 0.999
         Component.onCompleted: {
             contentItem.boundsBehavior = Flickable.StopAtBounds;
             contentItem.highlightMoveDuration = 480;

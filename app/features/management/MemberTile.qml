@@ -40,8 +40,9 @@ ItemDelegate {
         }
         Text {
             Layout.fillWidth: true
-            // Whole pixels: the layout rounds a fractional width down, which elided every name.
-            Layout.maximumWidth: Math.ceil(implicitWidth)
+            // Whole pixels and one more: the layout rounds a fractional width down, and it snaps
+            // both ends of the name to the pixel grid, which can take another pixel off.
+            Layout.maximumWidth: Math.ceil(implicitWidth) + 1
             text: tile.name
             elide: Text.ElideRight
             color: Theme.ink

@@ -107,7 +107,11 @@ Rectangle {
 
     ColumnLayout {
         objectName: "videoErrorPanel"
-        anchors.centerIn: parent
+        // Retry takes the play button's place, the message stands above it: the lower part of
+        // the picture stays free for what the screen lays over it (the viewer's caption).
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.verticalCenter
+        anchors.bottomMargin: -32
         width: Math.min(parent.width - 32, 320)
         visible: player.error
         spacing: 8

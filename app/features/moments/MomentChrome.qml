@@ -122,24 +122,22 @@ Item {
         anchors.bottomMargin: root.current.video === true ? 96 : 18
         spacing: 8
 
+        // As wide as its row: a button across the player would lie on the video's own tap area.
         AbstractButton {
             objectName: "momentCaption"
             visible: root.inDropTitle !== ""
-            width: parent.width
+            anchors.horizontalCenter: parent.horizontalCenter
             height: 36
             Accessible.name: "Caption"
-            contentItem: Item {
-                Row {
-                    anchors.centerIn: parent
-                    spacing: 6
-                    ChromeText {
-                        text: "Caption"
-                        font.pixelSize: 13
-                        font.weight: Font.Bold
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                    MomentIcon { name: "chevron_up"; size: 20; anchors.verticalCenter: parent.verticalCenter }
+            contentItem: Row {
+                spacing: 6
+                ChromeText {
+                    text: "Caption"
+                    font.pixelSize: 13
+                    font.weight: Font.Bold
+                    anchors.verticalCenter: parent.verticalCenter
                 }
+                MomentIcon { name: "chevron_up"; size: 20; anchors.verticalCenter: parent.verticalCenter }
             }
             onClicked: root.captionRequested()
         }

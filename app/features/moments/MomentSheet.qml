@@ -49,6 +49,7 @@ Item {
         }
 
         Column {
+            id: frame
             anchors.fill: parent
             anchors.margins: 10
             spacing: 2
@@ -80,9 +81,10 @@ Item {
 
         ToolButton {
             objectName: "momentSheetClose"
-            anchors.top: parent.top
+            // In the content's corner, as far from its top as from its right: a button across
+            // the content's edge would lie half on the content's own tap area.
+            y: frame.y + content.y + 6
             anchors.right: parent.right
-            anchors.topMargin: 42
             anchors.rightMargin: 16
             width: 38
             height: 38
