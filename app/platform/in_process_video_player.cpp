@@ -1,5 +1,7 @@
 #include "in_process_video_player.h"
 
+#include "platform/media_player_retirement.h"
+
 #include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QVideoSink>
@@ -12,21 +14,15 @@ InProcessVideoPlayer::InProcessVideoPlayer(QObject* parent) : NativeChannels(par
 
 InProcessVideoPlayer::~InProcessVideoPlayer()
 {
-    if (m_player)
-        m_player->disconnect(this);
+    retireMediaPlayer(std::move(m_player));
+    retireMediaPlayer(std::move(m_prepared));
 }
 
 void InProcessVideoPlayer::install(std::unique_ptr<QMediaPlayer> player)
 {
-    if (m_player) {
-        m_player->disconnect(this);
-        m_player->stop();
-        // The outputs go to the new player only.
-        m_player->setAudioOutput(nullptr);
-        m_player->setVideoOutput(nullptr);
-        // A call may come from inside one of its signals: deleted later.
-        m_player.release()->deleteLater();
-    }
+    // The outputs go to the new player only; a call may come from inside one of the old one's
+    // signals, and it is let go later.
+    retireMediaPlayer(std::move(m_player));
     m_player = std::move(player);
     if (!m_output) {
         m_output = std::make_unique<QAudioOutput>();

@@ -2,6 +2,7 @@
 
 #include "features/chat/attachment_fields.h"
 #include "features/files/attachment_opener.h"
+#include "platform/media_player_retirement.h"
 #include "utils/row_values.h"
 
 #include <QAudioOutput>
@@ -31,8 +32,7 @@ AudioMessageState::AudioMessageState(QObject* parent) : QObject(parent) {}
 AudioMessageState::~AudioMessageState()
 {
     // Stops playback; the player's notifications end with it.
-    if (m_player)
-        m_player->disconnect(this);
+    retireMediaPlayer(std::move(m_player));
 }
 
 void AudioMessageState::setServices(ServicesContext services)
@@ -210,9 +210,7 @@ void AudioMessageState::dropPlayer()
     if (!m_player)
         return;
     // Called from the player's own notifications: it goes once they have returned.
-    m_player->disconnect(this);
-    m_player->stop();
-    m_player.release()->deleteLater();
+    retireMediaPlayer(std::move(m_player));
     m_output.release()->deleteLater();
 }
 

@@ -1,6 +1,7 @@
 #include "moment_media_window.h"
 
 #include "moment_media.h"
+#include "platform/media_player_retirement.h"
 
 #include <QMediaPlayer>
 #include <algorithm>
@@ -36,6 +37,8 @@ public:
         m_player->setLoops(QMediaPlayer::Infinite);
         m_player->setSource(m_url);
     }
+
+    ~MultimediaVideo() override { retireMediaPlayer(std::move(m_player)); }
 
     std::unique_ptr<QMediaPlayer> takePlayer() override
     {

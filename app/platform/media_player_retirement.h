@@ -1,0 +1,17 @@
+#pragma once
+
+#include <memory>
+
+class QMediaPlayer;
+
+namespace korvantis {
+
+// Lets go of a player that may still be reading from the network. GStreamer's HTTP source
+// (libsoup 3) can crash in its own session thread when its pipeline is torn down while a
+// request is in flight, as happens when a drop is closed just after it started playing. The
+// player is paused at once, cut off from its outputs and its owner's signals, and destroyed a
+// few seconds later, when that thread is done with the stream. Until then the application
+// object owns it.
+void retireMediaPlayer(std::unique_ptr<QMediaPlayer> player);
+
+} // namespace korvantis
