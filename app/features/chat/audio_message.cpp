@@ -26,7 +26,7 @@ qint64 rowDurationSeconds(const QVariantMap& row)
 
 } // namespace
 
-AudioMessageState::AudioMessageState(QObject* parent) : QObject(parent) {}
+AudioMessageState::AudioMessageState(QObject* parent) : ServicesUser(parent) {}
 
 AudioMessageState::~AudioMessageState()
 {
@@ -306,15 +306,6 @@ void AudioMessageState::openSaved(const QString& path)
     if (AttachmentOpener::open(m_services.urlOpener(), path) ==
         AttachmentOpener::Outcome::NotAllowed)
         Q_EMIT unsafeFileWarningRequested(path);
-}
-
-void AudioMessageState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

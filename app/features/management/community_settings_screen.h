@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 #include "utils/community_list_model.h"
 
 #include <QCoro/QCoroTask>
@@ -27,13 +28,11 @@ class ImagePicker;
 // the ids linked to either in saved accounts). Its role is "owner" by the community's owner
 // column, else the best active membership among those ids; left, removed and banned members
 // count as plain members. Join requests are read only for owners and admins.
-class CommunitySettingsScreenState : public QObject, public QQmlParserStatus
+class CommunitySettingsScreenState : public korvantis::ServicesUser, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     // What the chat opened the page with; read once when it starts.
     Q_PROPERTY(QString communityId MEMBER m_communityId NOTIFY inputsChanged)
@@ -83,7 +82,7 @@ public:
     explicit CommunitySettingsScreenState(QObject* parent = nullptr);
     ~CommunitySettingsScreenState() override;
 
-    void setServices(ServicesContext services);
+    void setServices(ServicesContext services) override;
     // Tests pick files without a dialog.
     void setImagePicker(ImagePicker* picker) { m_picker = picker; }
 
@@ -152,7 +151,6 @@ public:
     void setPickedAvatarPath(const QString& path);
 
 Q_SIGNALS:
-    void servicesChanged();
     void inputsChanged();
     void nameChanged();
     void descriptionChanged();
@@ -178,7 +176,6 @@ private:
     QQuickWindow* viewWindow() const;
 
     ServicesContext m_services;
-    QPointer<ServicesContextHolder> m_servicesHolder;
     ImagePicker* m_picker = nullptr;
     std::unique_ptr<ImagePicker> m_dialogPicker;
     bool m_started = false;
@@ -211,10 +208,6 @@ private:
     QString m_requestSearch;
     KeyedRowModel m_requestModel;
     KeyedRowModel m_shownRequestModel;
-
-public:
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
 };
 
 } // namespace korvantis
