@@ -21,7 +21,6 @@ Q_MOC_INCLUDE(<QQmlApplicationEngine>)
 Q_MOC_INCLUDE(<QQuickWindow>)
 Q_MOC_INCLUDE("platform/desktop_notifications.h")
 Q_MOC_INCLUDE("features/chat/notification_visibility_tracker.h")
-Q_MOC_INCLUDE("shared_instances.h")
 
 class QQmlApplicationEngine;
 class QQuickWindow;
@@ -35,7 +34,6 @@ namespace korvantis {
 
 class DesktopNotifications;
 class NotificationVisibilityTracker;
-class SharedInstances;
 
 // The platform services the program reaches the host through. Tests hand in fakes.
 struct Platform

@@ -1,7 +1,6 @@
 #include "services_context.h"
 
 #include "application.h"
-#include "shared_instances.h"
 
 #include <QJSEngine>
 #include <supabase/client.h>
@@ -82,64 +81,10 @@ NotificationVisibilityTracker* ServicesContext::visibilityTracker() const
     return app ? app->visibilityTracker() : nullptr;
 }
 
-SharedInstances* ServicesContext::shared() const
+SharedInstances* ServicesContext::sharedInstances() const
 {
     Application* app = m_application.data();
     return app ? &app->sharedInstances() : m_shared.get();
-}
-
-chat::MessageSender* ServicesContext::messageSender() const
-{
-    SharedInstances* instances = shared();
-    return instances ? &instances->messageSender() : nullptr;
-}
-
-SignupDraft* ServicesContext::signupDraft() const
-{
-    SharedInstances* instances = shared();
-    return instances ? &instances->signupDraft() : nullptr;
-}
-
-moment::AudioManager* ServicesContext::momentAudio() const
-{
-    SharedInstances* instances = shared();
-    return instances ? &instances->momentAudio() : nullptr;
-}
-
-ExoPlayerService* ServicesContext::videoPlayer() const
-{
-    SharedInstances* instances = shared();
-    return instances ? &instances->videoPlayer() : nullptr;
-}
-
-GamePlayerProcess* ServicesContext::gamePlayer() const
-{
-    SharedInstances* instances = shared();
-    return instances ? &instances->gamePlayer() : nullptr;
-}
-
-MomentMonetizationService* ServicesContext::momentMonetization() const
-{
-    SharedInstances* instances = shared();
-    return instances ? &instances->momentMonetization(*this) : nullptr;
-}
-
-MomentMonetizationMvpService* ServicesContext::momentMonetizationMvp() const
-{
-    SharedInstances* instances = shared();
-    return instances ? &instances->momentMonetizationMvp(*this) : nullptr;
-}
-
-MomentRewardedAdPool* ServicesContext::rewardedAdPool() const
-{
-    SharedInstances* instances = shared();
-    return instances ? &instances->rewardedAdPool() : nullptr;
-}
-
-MomentScoreSyncService* ServicesContext::momentScoreSync() const
-{
-    SharedInstances* instances = shared();
-    return instances ? &instances->momentScoreSync() : nullptr;
 }
 
 ServicesContext ServicesContext::detachedFromShared() const

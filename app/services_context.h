@@ -1,33 +1,14 @@
 #pragma once
 
+#include "shared_instances.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
-
-Q_MOC_INCLUDE("platform/app_config.h")
-Q_MOC_INCLUDE("platform/app_link_source.h")
-Q_MOC_INCLUDE("app_startup.h")
-Q_MOC_INCLUDE("platform/clipboard.h")
-Q_MOC_INCLUDE("platform/desktop_notifications.h")
-Q_MOC_INCLUDE("features/chat/notification_visibility_tracker.h")
-Q_MOC_INCLUDE("shared_instances.h")
-Q_MOC_INCLUDE("features/signin/signup_draft.h")
-Q_MOC_INCLUDE("features/moments/exo_player_service.h")
-Q_MOC_INCLUDE("features/library/game_player_process.h")
-Q_MOC_INCLUDE("features/moments/moment_monetization_service.h")
-Q_MOC_INCLUDE("features/moments/moment_monetization_mvp_service.h")
-Q_MOC_INCLUDE("features/moments/moment_rewarded_ad_pool.h")
-Q_MOC_INCLUDE("features/moments/moment_score_sync_service.h")
-Q_MOC_INCLUDE("features/chat/message_sender.h")
-Q_MOC_INCLUDE("features/moments/moment_music.h")
-Q_MOC_INCLUDE("application.h")
-Q_MOC_INCLUDE("platform/preferences_store.h")
-Q_MOC_INCLUDE("platform/secure_store.h")
-Q_MOC_INCLUDE("platform/url_opener.h")
-Q_MOC_INCLUDE("platform/native_channels.h")
+#include <typeinfo>
 
 namespace supabase {
 class Client;
@@ -41,20 +22,6 @@ class AppStartup;
 class Clipboard;
 class DesktopNotifications;
 class NotificationVisibilityTracker;
-class SharedInstances;
-class SignupDraft;
-class ExoPlayerService;
-class GamePlayerProcess;
-class MomentMonetizationService;
-class MomentMonetizationMvpService;
-class MomentRewardedAdPool;
-class MomentScoreSyncService;
-namespace chat {
-class MessageSender;
-}
-namespace moment {
-class AudioManager;
-}
 struct Setting;
 class Application;
 class PreferencesStore;
@@ -106,25 +73,29 @@ public:
     DesktopNotifications* desktopNotifications() const;
     NotificationVisibilityTracker* visibilityTracker() const;
 
-    // The instances the screens of this context share (the application's, or this context's
-    // own, shared by its copies); made on first use. None only for a detached context.
-    chat::MessageSender* messageSender() const;
-    SignupDraft* signupDraft() const;
-    moment::AudioManager* momentAudio() const;
-    ExoPlayerService* videoPlayer() const;
-    GamePlayerProcess* gamePlayer() const;
-    MomentMonetizationService* momentMonetization() const;
-    MomentMonetizationMvpService* momentMonetizationMvp() const;
-    MomentRewardedAdPool* rewardedAdPool() const;
-    MomentScoreSyncService* momentScoreSync() const;
-    // The same context without instances of its own, for the instances themselves to keep.
+    // The one T the screens of this context share (the application's, or this context's own,
+    // shared by its copies), made by `make` (a std::unique_ptr<T>) on first use; none for a
+    // detached context of given parts. For the feature T belongs to, which offers it as
+    // T::of(context).
+    template <typename T, typename Make> T* shared(Make&& make) const
+    {
+        SharedInstances* instances = sharedInstances();
+        if (!instances)
+            return nullptr;
+        if (void* kept = instances->find(typeid(T)))
+            return static_cast<T*>(kept);
+        std::shared_ptr<void> made(std::forward<Make>(make)());
+        return static_cast<T*>(instances->keep(typeid(T), std::move(made)));
+    }
+    // The same context without shared instances, for a shared instance itself to keep (a copy
+    // that kept them would keep itself alive).
     ServicesContext detachedFromShared() const;
 
     // The same context with another clock.
     ServicesContext withClock(Clock clock) const;
 
 private:
-    SharedInstances* shared() const;
+    SharedInstances* sharedInstances() const;
 
     QPointer<Application> m_application;
     QPointer<supabase::Client> m_backend;

@@ -103,11 +103,11 @@ void communityChat(const test::LiveBackend& backend)
         // The same send seen by the reader: the insert's way to the other client's model.
         if (waitUntil([&] { return hasStored(*reader.screen->timeline(), text); }))
             latency.append(timer.nsecsElapsed() / 1e6);
-        waitUntil([&] { return writer.services.messageSender()->inFlight() == 0; });
+        waitUntil([&] { return MessageSender::of(writer.services)->inFlight() == 0; });
     }
     report(u"community chat, local echo of a send"_s, echo);
     report(u"community chat, send to the row in the other client's model"_s, latency);
-    waitUntil([&] { return writer.services.messageSender()->fanOutsRunning() == 0; }, 30000);
+    waitUntil([&] { return MessageSender::of(writer.services)->fanOutsRunning() == 0; }, 30000);
 
     // Fan-out of one message to 500 members, from the first call to the last answer. The bench's
     // clients carry no session, so the gateway answers each call 401 after checking it: the
@@ -129,15 +129,15 @@ void communityChat(const test::LiveBackend& backend)
     auto shared = std::make_shared<MessageRepository>(ServicesContext(writer.client.get()));
     int pushed = -1;
     auto connection =
-        QObject::connect(writer.services.messageSender(), &MessageSender::fanOutFinished,
+        QObject::connect(MessageSender::of(writer.services), &MessageSender::fanOutFinished,
                          [&](const QString& id, int count) {
                              if (id == community)
                                  pushed = count;
                          });
     QElapsedTimer timer;
     timer.start();
-    auto task = writer.services.messageSender()->fanOut(
-        shared, PushContext{community, u"Bench"_s, {}, owner}, stored);
+    auto task = MessageSender::of(writer.services)
+                    ->fanOut(shared, PushContext{community, u"Bench"_s, {}, owner}, stored);
     waitUntil([&] { return pushed >= 0; }, 120000);
     QObject::disconnect(connection);
     const double fanOutMs =

@@ -134,7 +134,7 @@ private Q_SLOTS:
         const QString recording = sender.microphone->path;
         voice->answer(true);
 
-        QTRY_COMPARE(sender.services.messageSender()->inFlight(), 0);
+        QTRY_COMPARE(MessageSender::of(sender.services)->inFlight(), 0);
         QTRY_VERIFY(!QFile::exists(recording));
         const auto mine = [&] {
             return rowsWhere(*sender.screen->timeline(), u"message_type"_s, u"voice_note"_s);

@@ -174,9 +174,9 @@ private Q_SLOTS:
         const QString text = u"sent while closing "_s + test::uniqueSuffix();
         sender.screen->composer()->edit(text, -1);
         sender.screen->sendMessage();
-        QCOMPARE(sender.services.messageSender()->inFlight(), 1);
+        QCOMPARE(MessageSender::of(sender.services)->inFlight(), 1);
         sender.screen.reset();
-        QTRY_COMPARE(sender.services.messageSender()->inFlight(), 0);
+        QTRY_COMPARE(MessageSender::of(sender.services)->inFlight(), 0);
         QCOMPARE(
             m_backend->sqlOrWarn(
                 u"SELECT count(*) FROM public.community_messages WHERE message_text = '%1'"_s.arg(

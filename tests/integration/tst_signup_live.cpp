@@ -110,7 +110,7 @@ private Q_SLOTS:
         QCoro::waitFor(m_app->app()._initializeCoreServices());
         QVERIFY(m_app->app().backend());
     }
-    void init() { services().signupDraft()->reset(); }
+    void init() { SignupDraft::of(services())->reset(); }
     void cleanupTestCase() { m_app.reset(); }
 
     void wrongCodeEmptiesTheBoxes()
@@ -162,7 +162,7 @@ private Q_SLOTS:
         verify(state, email, requestCode(email));
         QCOMPARE(username.size(), 1);
         QCOMPARE(home.size(), 0);
-        QCOMPARE((*services().signupDraft()).userId, userId);
+        QCOMPARE((*SignupDraft::of(services())).userId, userId);
     }
 
     // An existing profile is bound to the installation; "korvantis" becomes "both", other
@@ -196,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(sql(u"SELECT count(*) FROM user_accounts WHERE installation_id = '%1' "
                      "AND profile_id = '%2'"_s.arg(installationId, userId)),
                  u"1"_s);
-        QVERIFY(!(*services().signupDraft()).userId);
+        QVERIFY(!(*SignupDraft::of(services())).userId);
     }
 
     // Taken compares without case; an underscore matches only an underscore.
@@ -214,12 +214,12 @@ private Q_SLOTS:
         QCOMPARE(snacks.at(0).at(0).toString(),
                  u"Username already exists. Please choose another."_s);
         QCOMPARE(next.size(), 0);
-        QVERIFY(!(*services().signupDraft()).username);
+        QVERIFY(!(*SignupDraft::of(services())).username);
 
         const QString underscored = u"U_"_s + stored.mid(2);
         QCoro::waitFor(state._handleContinue(underscored));
         QCOMPARE(next.size(), 1);
-        QCOMPARE((*services().signupDraft()).username, underscored);
+        QCOMPARE((*SignupDraft::of(services())).username, underscored);
         QVERIFY(!state.isLoading());
     }
 
@@ -228,9 +228,9 @@ private Q_SLOTS:
     {
         const QString userId = signInNewUser();
         QVERIFY(!userId.isEmpty());
-        (*services().signupDraft()).seedEmailSignup(QString(), userId);
+        (*SignupDraft::of(services())).seedEmailSignup(QString(), userId);
         const QString name = test::uniqueUsername();
-        (*services().signupDraft()).username = name;
+        (*SignupDraft::of(services())).username = name;
 
         test::FakeImagePicker picker;
         picker.next.path = photoFile(u"Me.PNG"_s);
@@ -259,7 +259,7 @@ private Q_SLOTS:
         QVERIFY(stored.ok());
         QVERIFY(stored.value().startsWith("\x89PNG"));
 
-        const SignupDraft& draft = (*services().signupDraft());
+        const SignupDraft& draft = (*SignupDraft::of(services()));
         QVERIFY(!draft.userId && !draft.username && !draft.photoMimeType && !draft.photoExtension);
         QCOMPARE(boundToInstallation(userId), u"1"_s);
     }
@@ -280,9 +280,9 @@ private Q_SLOTS:
         sql(u"INSERT INTO profiles (id, username, avatar_url, profile_url, profile_platform) "
             "VALUES ('%1', NULL, 'https://cdn.example/a.png', 'https://cdn.example/p.png', "
             "'korvantis')"_s.arg(userId));
-        (*services().signupDraft()).seedEmailSignup(QString(), userId);
+        (*SignupDraft::of(services())).seedEmailSignup(QString(), userId);
         const QString name = test::uniqueUsername();
-        (*services().signupDraft()).username = name;
+        (*SignupDraft::of(services())).username = name;
 
         AddProfilePhotoScreenState state{services()};
         QSignalSpy home(&state, &AddProfilePhotoScreenState::homeShellRequested);
@@ -291,7 +291,7 @@ private Q_SLOTS:
         QCOMPARE(sql(u"SELECT concat_ws('|', username, avatar_url, profile_url, profile_platform) "
                      "FROM profiles WHERE id = '%1'"_s.arg(userId)),
                  name + u"|https://cdn.example/a.png|https://cdn.example/p.png|both"_s);
-        QVERIFY(!(*services().signupDraft()).userId);
+        QVERIFY(!(*SignupDraft::of(services())).userId);
         // The new profile is this installation's saved account, as after a sign-in.
         QCOMPARE(boundToInstallation(userId), u"1"_s);
     }
@@ -301,11 +301,11 @@ private Q_SLOTS:
     {
         const QString userId = signInNewUser();
         QVERIFY(!userId.isEmpty());
-        (*services().signupDraft()).seedEmailSignup(QString(), userId);
+        (*SignupDraft::of(services())).seedEmailSignup(QString(), userId);
         // A username another profile holds: the upsert fails on the unique index.
         QString taken;
         QVERIFY(m_backend->createProfile(&taken).ok());
-        (*services().signupDraft()).username = taken;
+        (*SignupDraft::of(services())).username = taken;
 
         test::FakeImagePicker picker;
         picker.next.path = photoFile(u"skip.png"_s);
@@ -318,11 +318,11 @@ private Q_SLOTS:
         QCOMPARE(home.size(), 0);
         QCOMPARE(snacks.size(), 1);
         QVERIFY(snacks.at(0).at(0).toString().startsWith(u"Failed to complete signup: "_s));
-        QCOMPARE((*services().signupDraft()).userId, userId);
+        QCOMPARE((*SignupDraft::of(services())).userId, userId);
         QVERIFY(!state.isLoading());
 
         const QString name = test::uniqueUsername();
-        (*services().signupDraft()).username = name;
+        (*SignupDraft::of(services())).username = name;
         QCoro::waitFor(state._handleSkip());
         QCOMPARE(home.size(), 1);
         QCOMPARE(sql(u"SELECT concat_ws('|', username, coalesce(avatar_url, 'none'), "

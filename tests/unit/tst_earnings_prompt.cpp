@@ -142,15 +142,15 @@ private Q_SLOTS:
         state->componentComplete();
         QTRY_COMPARE(loads.count(), 1);
 
-        services.momentScoreSync()->notifyUpdated();
-        services.momentScoreSync()->notifyUpdated();
+        MomentScoreSyncService::of(services)->notifyUpdated();
+        MomentScoreSyncService::of(services)->notifyUpdated();
         QTest::qWait(0);
         QCOMPARE(loads.count(), 1);
         state->setShown(true);
         QTRY_COMPARE(loads.count(), 2);
         state->setShown(false);
         state->setShown(true);
-        services.momentScoreSync()->notifyUpdated();
+        MomentScoreSyncService::of(services)->notifyUpdated();
         QTRY_COMPARE(loads.count(), 3);
         QTest::qWait(0);
         QCOMPARE(loads.count(), 3);

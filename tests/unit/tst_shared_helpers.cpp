@@ -1,5 +1,7 @@
+#include "features/chat/message_sender.h"
 #include "features/communities/community_link_service.h"
 #include "features/home/community_lite_service.h"
+#include "features/signin/signup_draft.h"
 #include "platform/app_config.h"
 #include "platform/app_link_source.h"
 #include "platform/secure_store.h"
@@ -286,14 +288,15 @@ private Q_SLOTS:
             QCOMPARE(bound->startup(), app.app().appStartup());
             QCOMPARE(bound->linkSource(), &app.app().linkSource());
             QCOMPARE(bound->visibilityTracker(), app.app().visibilityTracker());
-            QVERIFY(bound->messageSender());
-            QCOMPARE(bound->messageSender(), app.app().services().messageSender());
-            QCOMPARE(ServicesContextHolder::contextOf(app.app().servicesHolder()).signupDraft(),
-                     bound->signupDraft());
+            QVERIFY(chat::MessageSender::of(*bound));
+            QCOMPARE(chat::MessageSender::of(*bound),
+                     chat::MessageSender::of(app.app().services()));
+            QCOMPARE(SignupDraft::of(ServicesContextHolder::contextOf(app.app().servicesHolder())),
+                     SignupDraft::of(*bound));
         }
         QCOMPARE(bound->secureStore(), nullptr);
         QCOMPARE(bound->startup(), nullptr);
-        QCOMPARE(bound->messageSender(), nullptr);
+        QCOMPARE(chat::MessageSender::of(*bound), nullptr);
         QCOMPARE(ServicesContextHolder::contextOf(nullptr).backend(), nullptr);
 
         supabase::ClientOptions options;
@@ -311,12 +314,50 @@ private Q_SLOTS:
         QCOMPARE(ServicesContext().now().timeSpec(), Qt::UTC);
         QCOMPARE(given.visibilityTracker(), nullptr); // the application's only
         const ServicesContext copy = given;
-        QVERIFY(given.signupDraft());
-        QCOMPARE(copy.signupDraft(), given.signupDraft());
-        QVERIFY(ServicesContext().signupDraft() != given.signupDraft());
-        QCOMPARE(given.detachedFromShared().signupDraft(), nullptr);
+        QVERIFY(SignupDraft::of(given));
+        QCOMPARE(SignupDraft::of(copy), SignupDraft::of(given));
+        QVERIFY(SignupDraft::of(ServicesContext()) != SignupDraft::of(given));
+        QCOMPARE(SignupDraft::of(given.detachedFromShared()), nullptr);
         client.reset();
         QCOMPARE(given.backend(), nullptr);
+    }
+
+    // A feature's shared object is made once per context, and the set drops its objects when
+    // the context's last copy goes, the later made first (a later one may use an earlier one).
+    void sharedInstancesGoInReverseOrder()
+    {
+        struct Recorder
+        {
+            Recorder(QStringList* gone, QString name) : gone(gone), name(std::move(name)) {}
+            ~Recorder() { gone->append(name); }
+            QStringList* gone;
+            QString name;
+        };
+        struct First : Recorder
+        {
+            using Recorder::Recorder;
+        };
+        struct Second : Recorder
+        {
+            using Recorder::Recorder;
+        };
+        QStringList gone;
+        int made = 0;
+        {
+            const ServicesContext context(nullptr);
+            const ServicesContext copy = context;
+            auto first = [&] {
+                ++made;
+                return std::make_unique<First>(&gone, u"first"_s);
+            };
+            First* kept = context.shared<First>(first);
+            QCOMPARE(copy.shared<First>(first), kept);
+            QVERIFY(
+                copy.shared<Second>([&] { return std::make_unique<Second>(&gone, u"second"_s); }));
+            QCOMPARE(made, 1);
+            QVERIFY(gone.isEmpty());
+        }
+        QCOMPARE(gone, QStringList({u"second"_s, u"first"_s}));
     }
 
     // A picked picture before upload: scaled to fit the bounds in its own format, a JPEG

@@ -281,7 +281,7 @@ private Q_SLOTS:
 
     void draftSeedAndReset()
     {
-        SignupDraft& draft = *m_services.signupDraft();
+        SignupDraft& draft = *SignupDraft::of(m_services);
         draft.username = u"kept"_s;
         draft.seedEmailSignup(u"a@b.c"_s, u"user-1"_s);
         QCOMPARE(draft.userId, u"user-1"_s);
@@ -293,7 +293,7 @@ private Q_SLOTS:
     }
 
 private:
-    SignupDraft& draft() { return *m_services.signupDraft(); }
+    SignupDraft& draft() { return *SignupDraft::of(m_services); }
 
     ServicesContext m_services;
 };

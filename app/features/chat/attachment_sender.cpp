@@ -206,8 +206,8 @@ QCoro::Task<void> AttachmentSender::sendFile(QPointer<AttachmentSender> self, Se
     if (!uploaded) {
         error = u"Upload failed"_s;
     } else {
-        const auto inserted = co_await context.services.messageSender()->insertRow(
-            context.repository, fileInsertRow(send, *uploaded));
+        const auto inserted = co_await chat::MessageSender::of(context.services)
+                                  ->insertRow(context.repository, fileInsertRow(send, *uploaded));
         if (inserted.ok())
             stored = inserted.value();
         else
@@ -226,7 +226,7 @@ QCoro::Task<void> AttachmentSender::sendFile(QPointer<AttachmentSender> self, Se
     if (!self || !self->shown())
         co_return;
     self->showRow(*stored, localId);
-    context.services.messageSender()->fanOut(context.repository, context.push, *stored);
+    chat::MessageSender::of(context.services)->fanOut(context.repository, context.push, *stored);
 }
 
 QCoro::Task<void> AttachmentSender::sendBundle(QPointer<AttachmentSender> self, SendContext context,
@@ -255,9 +255,10 @@ QCoro::Task<void> AttachmentSender::sendBundle(QPointer<AttachmentSender> self, 
     if (items.isEmpty()) {
         error = u"Exception: No media files could be uploaded"_s;
     } else {
-        const auto inserted = co_await context.services.messageSender()->insertRow(
-            context.repository,
-            bundleInsertRow(context.communityId, context.me, items, caption.trimmed()));
+        const auto inserted =
+            co_await chat::MessageSender::of(context.services)
+                ->insertRow(context.repository, bundleInsertRow(context.communityId, context.me,
+                                                                items, caption.trimmed()));
         if (inserted.ok()) {
             if (self)
                 self->showRow(inserted.value());
@@ -301,9 +302,10 @@ QCoro::Task<void> AttachmentSender::uploadAndSendRecording(QString path, QString
     setRunning(+1);
     const VoiceUpload upload = co_await uploadVoiceNote(
         storage,
-        voiceNoteObjectPath(communityId, me,
-                            context.services.messageSender()->nextLocalMicros(
-                                context.services.now().toMSecsSinceEpoch() * 1000)),
+        voiceNoteObjectPath(
+            communityId, me,
+            chat::MessageSender::of(context.services)
+                ->nextLocalMicros(context.services.now().toMSecsSinceEpoch() * 1000)),
         path);
     if (self)
         self->setRunning(-1);
@@ -318,7 +320,8 @@ QCoro::Task<void> AttachmentSender::uploadAndSendRecording(QString path, QString
     const VoiceSend send{communityId, me, upload.url, durationSeconds, sizeBytes, replyToId};
     const QDateTime now = context.services.now();
     const QVariantMap copy = pendingVoiceCopy(
-        send, context.services.messageSender()->nextLocalMicros(now.toMSecsSinceEpoch() * 1000),
+        send,
+        chat::MessageSender::of(context.services)->nextLocalMicros(now.toMSecsSinceEpoch() * 1000),
         isoUtc(now));
     const QString localId = textOf(copy.value(u"id"_s));
     if (self && self->shown()) {
@@ -336,16 +339,17 @@ QCoro::Task<void> AttachmentSender::insertVoice(QPointer<AttachmentSender> self,
 {
     if (self)
         self->setRunning(+1);
-    const auto inserted = co_await context.services.messageSender()->insertRow(
-        context.repository, voiceInsertRow(send, isoUtc(context.services.now())));
+    const auto inserted =
+        co_await chat::MessageSender::of(context.services)
+            ->insertRow(context.repository, voiceInsertRow(send, isoUtc(context.services.now())));
     if (self)
         self->setRunning(-1);
     if (inserted.ok()) {
         if (self)
             self->showRow(inserted.value(), localId);
         // The note is stored: its members hear of it also when the chat has closed.
-        context.services.messageSender()->fanOut(context.repository, context.push,
-                                                 inserted.value());
+        chat::MessageSender::of(context.services)
+            ->fanOut(context.repository, context.push, inserted.value());
         removeFile(path);
         co_return;
     }

@@ -27,7 +27,7 @@ qint64 rowDurationSeconds(const QVariantMap& row)
 
 } // namespace
 
-AudioMessageState::AudioMessageState(QObject* parent) : QObject(parent) {}
+AudioMessageState::AudioMessageState(QObject* parent) : ServicesUser(parent) {}
 
 AudioMessageState::~AudioMessageState()
 {
@@ -304,15 +304,6 @@ void AudioMessageState::openSaved(const QString& path)
     if (AttachmentOpener::open(m_services.urlOpener(), path) ==
         AttachmentOpener::Outcome::NotAllowed)
         Q_EMIT unsafeFileWarningRequested(path);
-}
-
-void AudioMessageState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

@@ -2,6 +2,7 @@
 
 #include "features/files/attachment_download.h"
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -21,12 +22,10 @@ namespace korvantis {
 // The state behind the audio card: one audio attachment with its own player (made on the first
 // tap of play; cards play independently), the seek bar's values and the download into the
 // downloads folder.
-class AudioMessageState : public QObject
+class AudioMessageState : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     Q_PROPERTY(QVariantMap message READ message WRITE setMessage NOTIFY inputsChanged)
     // Null when not given: the row's is_mine / is_me decide.
@@ -52,7 +51,7 @@ public:
     explicit AudioMessageState(QObject* parent = nullptr);
     ~AudioMessageState() override;
 
-    void setServices(ServicesContext services);
+    void setServices(ServicesContext services) override;
     void setDownloads(AttachmentDownloads downloads);
 
     QVariantMap message() const { return m_message; }
@@ -133,17 +132,6 @@ private:
     qint64 m_positionMs = 0;
     qint64 m_durationMs = 0;
     double m_progress = -1;
-
-public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

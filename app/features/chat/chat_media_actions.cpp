@@ -69,7 +69,7 @@ QString mediaSaveName(const QUrl& url, qint64 nowMs)
     return AttachmentDownloads::sanitizedName(name);
 }
 
-ChatMediaActions::ChatMediaActions(QObject* parent) : QObject(parent) {}
+ChatMediaActions::ChatMediaActions(QObject* parent) : ServicesUser(parent) {}
 
 bool ChatMediaActions::pinAllowed(const QVariantMap& row, const QString& me, const QString& myRole)
 {
@@ -158,15 +158,6 @@ QCoro::Task<QString> ChatMediaActions::saveMedia(QString url)
     Q_EMIT snackRequested(result.ok() ? u"Saved: "_s + result.path : u"Could not save media"_s,
                           !result.ok());
     co_return result.path;
-}
-
-void ChatMediaActions::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis::chat

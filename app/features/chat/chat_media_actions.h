@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -33,12 +34,10 @@ QString mediaSaveName(const QUrl& url, qint64 nowMs);
 // a viewed picture or clip into the downloads folder (the documents folder when there is none)
 // under a safe name that never replaces a file, up to MaxSaveBytes, with progress. Results reach
 // the chat's snack bar through snackRequested.
-class ChatMediaActions : public QObject
+class ChatMediaActions : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
     // 0..1 while the size is known, -1 while it is not.
@@ -50,7 +49,7 @@ public:
     explicit ChatMediaActions(QObject* parent = nullptr);
 
     // The application's unless set (tests give their own opener and clock).
-    void setServices(ServicesContext services) { m_services = std::move(services); }
+    void setServices(ServicesContext services) override { m_services = std::move(services); }
     // The folder saves go to; empty: the downloads folder, else the documents folder.
     void setSaveFolder(const QString& folder) { m_saveFolder = folder; }
 
@@ -85,17 +84,6 @@ private:
     QString m_saveFolder;
     bool m_saving = false;
     double m_saveProgress = -1;
-
-public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis::chat

@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace korvantis::chat {
 
 ChatPolls::ChatPolls(QObject* parent)
-    : QObject(parent), m_service(std::make_unique<CommunityPollService>())
+    : ServicesUser(parent), m_service(std::make_unique<CommunityPollService>())
 {
 }
 
@@ -94,15 +94,6 @@ QCoro::Task<void> ChatPolls::castVote(QString pollId, QString optionId)
     self->startLoad(pollId);
     Q_EMIT self->pollChanged(pollId);
     Q_EMIT self->snackRequested(u"Your vote has been recorded!"_s, false, 2000);
-}
-
-void ChatPolls::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis::chat

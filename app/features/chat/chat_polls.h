@@ -2,6 +2,7 @@
 
 #include "features/chat/community_poll_service.h"
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -18,12 +19,10 @@ namespace korvantis::chat {
 // and every bubble of that poll shares the load. A failed load stays failed until the reader asks
 // to load it again; the reader's own vote reloads the poll. Votes from others do not reach an
 // open chat.
-class ChatPolls : public QObject
+class ChatPolls : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     // Whose vote the polls show and cast ("" for the session's user).
     Q_PROPERTY(QString voterId MEMBER m_voterId NOTIFY voterIdChanged)
@@ -31,7 +30,7 @@ class ChatPolls : public QObject
 public:
     explicit ChatPolls(QObject* parent = nullptr);
 
-    void setServices(ServicesContext services);
+    void setServices(ServicesContext services) override;
 
     // {status: "loading" | "loaded" | "failed", view: the poll view when loaded}. The first ask
     // for a poll id starts its load.
@@ -66,17 +65,6 @@ private:
     QString m_voterId;
     QHash<QString, Entry> m_entries;
     int m_generation = 0;
-
-public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis::chat

@@ -98,7 +98,7 @@ bool isPictureComment(const QString& text)
     return text.startsWith(u"http://"_s) || text.startsWith(u"https://"_s);
 }
 
-ChatThread::ChatThread(QObject* parent) : QObject(parent), m_comments(commentFields()) {}
+ChatThread::ChatThread(QObject* parent) : ServicesUser(parent), m_comments(commentFields()) {}
 
 QString ChatThread::headerTitle() const
 {
@@ -229,15 +229,6 @@ QCoro::Task<bool> ChatThread::post(QString commentText, QString typedText)
     Q_EMIT replyTargetChanged();
     reload();
     co_return true;
-}
-
-void ChatThread::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis::chat

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 #include "utils/community_list_model.h"
 
 #include <QCoro/QCoroTask>
@@ -38,12 +39,10 @@ bool isPictureComment(const QString& text);
 // every post and every change of the reply target), the reply target and the posts. Comments
 // are rows of message_threads; posting one marks the parent with has_thread. A re-read changes
 // only the comments that differ, so the list keeps its delegates and its scroll place.
-class ChatThread : public QObject
+class ChatThread : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     // Set by the opener before open().
     Q_PROPERTY(QString communityId MEMBER m_communityId NOTIFY contextChanged)
@@ -68,7 +67,7 @@ public:
     explicit ChatThread(QObject* parent = nullptr);
 
     // The application's unless set (tests give a local backend).
-    void setServices(ServicesContext services) { m_services = std::move(services); }
+    void setServices(ServicesContext services) override { m_services = std::move(services); }
 
     QString messageId() const { return m_messageId; }
     bool adminOnly() const { return m_adminOnly; }
@@ -118,17 +117,6 @@ private:
     bool m_loading = false;
     quint64 m_readGeneration = 0;
     QVariantMap m_replyTarget;
-
-public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis::chat

@@ -30,7 +30,7 @@ using namespace Qt::StringLiterals;
 
 namespace korvantis {
 
-CommunityMessagesScreenState::CommunityMessagesScreenState(QObject* parent) : QObject(parent)
+CommunityMessagesScreenState::CommunityMessagesScreenState(QObject* parent) : ServicesUser(parent)
 {
     m_permissionRecheck.setSingleShot(true);
     m_permissionRecheck.setInterval(PermissionRecheckMs);
@@ -41,6 +41,11 @@ CommunityMessagesScreenState::CommunityMessagesScreenState(QObject* parent) : QO
 CommunityMessagesScreenState::~CommunityMessagesScreenState()
 {
     close();
+}
+
+void CommunityMessagesScreenState::setServices(ServicesContext services)
+{
+    setServices(std::move(services), nullptr);
 }
 
 void CommunityMessagesScreenState::setServices(ServicesContext services,
@@ -160,9 +165,9 @@ void CommunityMessagesScreenState::start()
             &chat::TypingIndicator::composerChanged);
     connect(m_senders, &chat::SenderDirectory::profilesChanged, m_typing,
             &chat::TypingIndicator::refreshNames, Qt::QueuedConnection);
-    connect(m_services.messageSender(), &chat::MessageSender::textStored, this,
+    connect(chat::MessageSender::of(m_services), &chat::MessageSender::textStored, this,
             &CommunityMessagesScreenState::onTextStored);
-    connect(m_services.messageSender(), &chat::MessageSender::textFailed, this,
+    connect(chat::MessageSender::of(m_services), &chat::MessageSender::textFailed, this,
             [this](const QString& communityId, const QString& localId) {
                 onTextFailed(communityId, localId);
             });
@@ -225,7 +230,7 @@ void CommunityMessagesScreenState::start()
          [this] {
              return chat::PushContext{m_communityId, m_communityName, textValue(m_avatarUrl), me()};
          },
-         memeAutoplay, [services] { return services.now(); }, m_services.messageSender()},
+         memeAutoplay, [services] { return services.now(); }, chat::MessageSender::of(m_services)},
         this);
     connect(m_sends, &chat::RichSends::snackRequested, this,
             &CommunityMessagesScreenState::snackRequested);
@@ -315,7 +320,7 @@ void CommunityMessagesScreenState::sendMessage()
         return;
     const QDateTime now = m_services.now().toUTC();
     const qint64 micros =
-        m_services.messageSender()->nextLocalMicros(now.toMSecsSinceEpoch() * 1000);
+        chat::MessageSender::of(m_services)->nextLocalMicros(now.toMSecsSinceEpoch() * 1000);
     const QVariantMap copy = chat::pendingTextCopy(send, micros, now.toString(Qt::ISODateWithMs));
     const QString localId = chat::textOf(copy.value(u"id"_s));
     m_pendingSends.insert(localId, {m_composer->text(), m_composer->replyingTo()});
@@ -323,9 +328,10 @@ void CommunityMessagesScreenState::sendMessage()
     m_timeline->appendOrReplace(copy);
     Q_EMIT m_timeline->newestRowsAdded();
     m_realtime->broadcastNewMessage(copy);
-    m_services.messageSender()->insertText(
-        m_repository, send, localId, m_services.now().toUTC().toString(Qt::ISODateWithMs),
-        {m_communityId, m_communityName, textValue(m_avatarUrl), send.senderId});
+    chat::MessageSender::of(m_services)
+        ->insertText(m_repository, send, localId,
+                     m_services.now().toUTC().toString(Qt::ISODateWithMs),
+                     {m_communityId, m_communityName, textValue(m_avatarUrl), send.senderId});
 }
 
 void CommunityMessagesScreenState::onTextStored(const QString& communityId, const QString& localId,
@@ -421,15 +427,6 @@ void CommunityMessagesScreenState::onPermissionChecked()
 void CommunityMessagesScreenState::relaySnack(const QString& text, bool isError)
 {
     Q_EMIT snackRequested(text, isError);
-}
-
-void CommunityMessagesScreenState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

@@ -2,6 +2,7 @@
 
 #include "features/chat/notification_visibility_tracker.h"
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QHash>
 #include <QObject>
@@ -59,12 +60,10 @@ class PinnedMessages;
 // and the pieces that hold the timeline, the senders' profiles and the send permission. It
 // starts them in a fixed order when QML has set its values and ends them in a fixed order when it
 // goes; an answer that arrives later is dropped.
-class CommunityMessagesScreenState : public QObject, public QQmlParserStatus
+class CommunityMessagesScreenState : public korvantis::ServicesUser, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
     Q_INTERFACES(QQmlParserStatus)
 
     Q_PROPERTY(QString communityName MEMBER m_communityName NOTIFY openerChanged)
@@ -115,8 +114,9 @@ public:
     // What the chat reaches the outside through (the application's unless set before start),
     // the repository (one on `services` unless given) and the presence tracker (the process's
     // unless given).
-    void setServices(ServicesContext services,
-                     std::shared_ptr<MessageRepository> repository = nullptr);
+    void setServices(ServicesContext services) override;
+    // A null repository: one over the context.
+    void setServices(ServicesContext services, std::shared_ptr<MessageRepository> repository);
     void setTracker(NotificationVisibilityTracker* tracker) { m_tracker = tracker; }
     // The microphone the voice notes use (Qt Multimedia's unless set before start).
     void setAudioRecorder(std::shared_ptr<chat::AudioRecorder> recorder)
@@ -224,17 +224,6 @@ private:
     bool m_started = false;
     bool m_presenceSet = false;
     bool m_closed = false;
-
-public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

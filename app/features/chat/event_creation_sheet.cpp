@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace korvantis {
 
-EventCreationSheetState::EventCreationSheetState(QObject* parent) : QObject(parent)
+EventCreationSheetState::EventCreationSheetState(QObject* parent) : ServicesUser(parent)
 {
     setServices(ServicesContext());
 }
@@ -89,15 +89,6 @@ QVariantMap EventCreationSheetState::eventMap(const QString& title, const QStrin
         {u"location"_s, place},        {u"location_text"_s, place},
         {u"start_at"_s, startAt},      {u"start_time"_s, startAt},
     };
-}
-
-void EventCreationSheetState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -13,12 +14,10 @@ namespace korvantis {
 
 // The state of EventCreationSheet.qml: the event's start (local time; one hour from the moment
 // the sheet opened until picked) and the map handed to the chat.
-class EventCreationSheetState : public QObject
+class EventCreationSheetState : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     Q_PROPERTY(QDateTime selectedDateTime READ selectedDateTime NOTIFY selectedDateTimeChanged)
     // "Date & Time: 5/1/2027 at 08:30"
@@ -35,7 +34,7 @@ public:
     explicit EventCreationSheetState(QObject* parent = nullptr);
 
     // The clock the start is taken from; the application's unless set. Resets the start.
-    void setServices(ServicesContext services);
+    void setServices(ServicesContext services) override;
 
     QDateTime selectedDateTime() const { return m_selected; }
     QString dateRowText() const { return dateRowFor(m_selected); }
@@ -75,17 +74,6 @@ private:
 
     ServicesContext m_services;
     QDateTime m_selected;
-
-public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

@@ -24,7 +24,7 @@ QString describeFailure(const AttachmentDownloads::Result& result)
 
 } // namespace
 
-FileMessageState::FileMessageState(QObject* parent) : QObject(parent) {}
+FileMessageState::FileMessageState(QObject* parent) : ServicesUser(parent) {}
 
 void FileMessageState::setServices(ServicesContext services)
 {
@@ -322,15 +322,6 @@ void FileMessageState::openSaved(const QString& path)
 void FileMessageState::showInFolder(const QString& path)
 {
     AttachmentOpener::showInFolder(m_services.urlOpener(), path);
-}
-
-void FileMessageState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

@@ -2,6 +2,7 @@
 
 #include "features/files/attachment_download.h"
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -25,12 +26,10 @@ struct FileTypeInfo
 // The state behind the file card: the shown name, size and kind of one document attachment, and
 // its two actions, OPEN (INSTALL for Android packages) and SAVE, which both download the file
 // into the downloads folder first.
-class FileMessageState : public QObject
+class FileMessageState : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     Q_PROPERTY(QVariantMap message READ message WRITE setMessage NOTIFY inputsChanged)
     // Null when not given: the row's is_mine / is_me decide.
@@ -59,7 +58,7 @@ public:
     explicit FileMessageState(QObject* parent = nullptr);
 
     // The opener and the download folder; the application's and the downloads folder unless set.
-    void setServices(ServicesContext services);
+    void setServices(ServicesContext services) override;
     void setDownloads(AttachmentDownloads downloads);
 
     QVariantMap message() const { return m_message; }
@@ -137,17 +136,6 @@ private:
     bool m_opening = false;
     bool m_saving = false;
     double m_progress = -1;
-
-public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

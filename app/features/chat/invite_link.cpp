@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace korvantis::chat {
 
-InviteLink::InviteLink(QObject* parent) : QObject(parent) {}
+InviteLink::InviteLink(QObject* parent) : ServicesUser(parent) {}
 
 QString InviteLink::_normalizeCommunityInviteLink(const CommunityLinkService& links,
                                                   const QString& link, const QString& communityId)
@@ -87,15 +87,6 @@ void InviteLink::copyToClipboard(const QString& link)
         clipboard->setText(link);
     else if (QGuiApplication::clipboard())
         QGuiApplication::clipboard()->setText(link);
-}
-
-void InviteLink::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis::chat

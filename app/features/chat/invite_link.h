@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonValue>
@@ -20,19 +21,17 @@ namespace korvantis::chat {
 // A community's invite link for the chat's welcome card: the backend's stored link, rebuilt as
 // the community's link on the communities site, or, when the backend has none to give, the link
 // built from the chat's own community id. Never empty.
-class InviteLink : public QObject
+class InviteLink : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     Q_PROPERTY(QString communityId MEMBER m_communityId NOTIFY communityIdChanged)
 
 public:
     explicit InviteLink(QObject* parent = nullptr);
 
-    void setServices(ServicesContext services) { m_services = std::move(services); }
+    void setServices(ServicesContext services) override { m_services = std::move(services); }
 
     // The backend's link for the community (rebuilt), else the community's own link.
     static QCoro::Task<QString> _getOrCreateInviteLink(ServicesContext services,
@@ -62,17 +61,6 @@ private:
     ServicesContext m_services;
     QString m_communityId;
     int m_generation = 0;
-
-public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis::chat

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace korvantis {
 
-LocationViewerState::LocationViewerState(QObject* parent) : QObject(parent) {}
+LocationViewerState::LocationViewerState(QObject* parent) : ServicesUser(parent) {}
 
 QString LocationViewerState::coordinatesText(double latitude, double longitude)
 {
@@ -50,15 +50,6 @@ void LocationViewerState::openInMaps(double latitude, double longitude) const
         return;
     opener->open(mapsSearchUrl(m_services.setting(settings::MapsSearchHost), latitude, longitude),
                  UrlOpenMode::ExternalApplication);
-}
-
-void LocationViewerState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

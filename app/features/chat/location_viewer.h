@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,17 +12,15 @@ namespace korvantis {
 
 // What the full-screen map of a shared place does besides drawing: its coordinate line and the
 // "Open in Google Maps" web search.
-class LocationViewerState : public QObject
+class LocationViewerState : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
 public:
     explicit LocationViewerState(QObject* parent = nullptr);
 
-    void setServices(ServicesContext services) { m_services = std::move(services); }
+    void setServices(ServicesContext services) override { m_services = std::move(services); }
 
     // "40.712800, -74.006000": each number with exactly six decimals.
     Q_INVOKABLE static QString coordinatesText(double latitude, double longitude);
@@ -36,17 +35,6 @@ public:
 
 private:
     ServicesContext m_services;
-
-public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

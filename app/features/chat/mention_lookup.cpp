@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace korvantis::chat {
 
-MentionLookup::MentionLookup(QObject* parent) : QObject(parent) {}
+MentionLookup::MentionLookup(QObject* parent) : ServicesUser(parent) {}
 
 QString MentionLookup::nameOf(const QString& mention)
 {
@@ -65,15 +65,6 @@ QCoro::Task<void> MentionLookup::open(QString name)
         Q_EMIT self->failed(u"Could not open profile for @"_s + name);
     else if (found.value())
         Q_EMIT self->profileFound(*found.value());
-}
-
-void MentionLookup::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis::chat

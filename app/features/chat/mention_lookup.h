@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -15,17 +16,15 @@ namespace korvantis::chat {
 
 // A tapped @mention to the profile it names: the one profile whose username equals the name,
 // letter case aside and every other character taken literally.
-class MentionLookup : public QObject
+class MentionLookup : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
 public:
     explicit MentionLookup(QObject* parent = nullptr);
 
-    void setServices(ServicesContext services) { m_services = std::move(services); }
+    void setServices(ServicesContext services) override { m_services = std::move(services); }
 
     // The mention without blanks and one leading "@".
     static QString nameOf(const QString& mention);
@@ -46,17 +45,6 @@ private:
     QCoro::Task<void> open(QString name);
 
     ServicesContext m_services;
-
-public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis::chat

@@ -17,7 +17,7 @@ QString reportReasonLabel(const QString& code)
     return QString(code).replace(u'_', u' ').toUpper();
 }
 
-MessageReport::MessageReport(QObject* parent) : QObject(parent), m_reason(reasons().first()) {}
+MessageReport::MessageReport(QObject* parent) : ServicesUser(parent), m_reason(reasons().first()) {}
 
 QStringList MessageReport::reasons()
 {
@@ -81,15 +81,6 @@ QCoro::Task<bool> MessageReport::send(QString details)
     Q_EMIT submittingChanged();
     Q_EMIT finished(stored.ok(), stored.ok() ? ThanksText : FailedText);
     co_return stored.ok();
-}
-
-void MessageReport::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis::chat

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -19,12 +20,10 @@ QString reportReasonLabel(const QString& code);
 // One report of another member's message: the reason (the first one when opened), the details
 // and the insert into user_reports. The user is thanked only once the row is stored; a failed
 // insert says so and keeps the reason and details for another try.
-class MessageReport : public QObject
+class MessageReport : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     // Set by the opener.
     Q_PROPERTY(QString communityId MEMBER m_communityId NOTIFY contextChanged)
@@ -44,7 +43,7 @@ public:
     explicit MessageReport(QObject* parent = nullptr);
 
     // The application's unless set (tests give a local backend).
-    void setServices(ServicesContext services) { m_services = std::move(services); }
+    void setServices(ServicesContext services) override { m_services = std::move(services); }
 
     QString messageId() const { return m_messageId; }
     QString senderId() const { return m_senderId; }
@@ -81,17 +80,6 @@ private:
     QString m_senderId;
     QString m_reason;
     bool m_submitting = false;
-
-public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis::chat

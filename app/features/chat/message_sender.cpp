@@ -2,6 +2,7 @@
 
 #include "data/message_repository.h"
 #include "features/chat/chat_logging.h"
+#include "services_context.h"
 
 #include <QCoro/QCoroTimer>
 #include <QJsonDocument>
@@ -11,6 +12,11 @@
 using namespace Qt::StringLiterals;
 
 namespace korvantis::chat {
+
+MessageSender* MessageSender::of(const ServicesContext& services)
+{
+    return services.shared<MessageSender>([] { return std::make_unique<MessageSender>(); });
+}
 
 qint64 MessageSender::nextLocalMicros(qint64 nowMicros)
 {

@@ -15,7 +15,8 @@ Q_MOC_INCLUDE("data/message_repository.h")
 
 namespace korvantis {
 class MessageRepository;
-}
+class ServicesContext;
+} // namespace korvantis
 
 namespace korvantis::chat {
 
@@ -26,6 +27,9 @@ class MessageSender : public QObject
     Q_OBJECT
 
 public:
+    // The sender the chats of this context share; none for a detached context.
+    static MessageSender* of(const ServicesContext& services);
+
     static constexpr std::chrono::milliseconds PushDelay{400};
     static constexpr std::chrono::seconds PresenceWindow{60};
     static constexpr int PushConcurrency = 16;

@@ -16,7 +16,7 @@ constexpr double BarInset = 80;
 
 } // namespace
 
-PollCardState::PollCardState(QObject* parent) : QObject(parent) {}
+PollCardState::PollCardState(QObject* parent) : ServicesUser(parent) {}
 
 void PollCardState::setData(const QVariantMap& data)
 {
@@ -135,15 +135,6 @@ QCoro::Task<void> PollCardState::_lookUpCreator()
     std::optional<QVariantMap> creator = co_await service.creatorProfile(creatorId);
     if (self && lookup == m_lookup)
         setCreator(std::move(creator));
-}
-
-void PollCardState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    m_services = ServicesContextHolder::contextOf(holder);
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

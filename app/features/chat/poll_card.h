@@ -2,6 +2,7 @@
 
 #include "features/chat/community_poll_service.h"
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -14,12 +15,10 @@ namespace korvantis {
 
 // The state of PollCard.qml: what the card shows of a poll view (CommunityPollService::getPoll)
 // and the creator's badge.
-class PollCardState : public QObject
+class PollCardState : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     Q_PROPERTY(QVariantMap data READ data WRITE setData NOTIFY dataChanged)
     // Without a poll the card is empty.
@@ -41,7 +40,7 @@ public:
     explicit PollCardState(QObject* parent = nullptr);
 
     // What the creator lookup reads through; the application's unless set.
-    void setServices(ServicesContext services) { m_services = std::move(services); }
+    void setServices(ServicesContext services) override { m_services = std::move(services); }
 
     QVariantMap data() const { return m_data; }
     void setData(const QVariantMap& data);
@@ -85,17 +84,6 @@ private:
     std::optional<QVariantMap> m_creator;
     // Numbers the lookups: only the latest one sets the badge.
     quint64 m_lookup = 0;
-
-public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

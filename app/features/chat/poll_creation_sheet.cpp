@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace korvantis {
 
-PollCreationSheetState::PollCreationSheetState(QObject* parent) : QObject(parent) {}
+PollCreationSheetState::PollCreationSheetState(QObject* parent) : ServicesUser(parent) {}
 
 void PollCreationSheetState::setServices(ServicesContext services)
 {
@@ -108,15 +108,6 @@ QCoro::Task<void> PollCreationSheetState::_createPoll()
                                {u"question"_s, draft.question},
                                {u"options"_s, draft.options}});
     Q_EMIT snackRequested(u"Poll created successfully"_s);
-}
-
-void PollCreationSheetState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

@@ -2,6 +2,7 @@
 
 #include "features/chat/community_poll_service.h"
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -14,12 +15,10 @@ namespace korvantis {
 
 // The state of PollCreationSheet.qml: the question, description and 2 to 12 option fields, and
 // the creation of the poll. While the writes run the sheet cannot be closed (`creating`).
-class PollCreationSheetState : public QObject
+class PollCreationSheetState : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     Q_PROPERTY(QString communityId READ communityId WRITE setCommunityId NOTIFY communityIdChanged)
     Q_PROPERTY(QString question READ question WRITE setQuestion NOTIFY questionChanged)
@@ -36,7 +35,7 @@ public:
     explicit PollCreationSheetState(QObject* parent = nullptr);
 
     // What the state writes through; the application's unless set.
-    void setServices(ServicesContext services);
+    void setServices(ServicesContext services) override;
 
     QString communityId() const { return m_communityId; }
     void setCommunityId(const QString& id);
@@ -85,17 +84,6 @@ private:
     QStringList m_options{QString(), QString()};
     bool m_creating = false;
     bool m_dismissed = false;
-
-public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

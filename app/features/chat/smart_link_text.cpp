@@ -123,7 +123,7 @@ QString siteLabel(const QString& url)
 
 } // namespace smartlink
 
-SmartLinkTextState::SmartLinkTextState(QObject* parent) : QObject(parent) {}
+SmartLinkTextState::SmartLinkTextState(QObject* parent) : ServicesUser(parent) {}
 
 void SmartLinkTextState::setText(const QString& text)
 {
@@ -211,15 +211,6 @@ void SmartLinkTextState::openUrl(const QString& url) const
     const QUrl parsed(url);
     if (opener && parsed.isValid())
         opener->open(parsed, UrlOpenMode::ExternalApplication);
-}
-
-void SmartLinkTextState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    m_services = ServicesContextHolder::contextOf(holder);
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QColor>
 #include <QList>
@@ -44,12 +45,10 @@ QString siteLabel(const QString& url);
 // The state behind SmartLinkText.qml: the text as rich text with numbered anchors, the chip's
 // address and label, and the taps. Links open through the URL opener; mentions come back as
 // mentionTapped.
-class SmartLinkTextState : public QObject
+class SmartLinkTextState : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(QColor mentionColor READ mentionColor WRITE setMentionColor NOTIFY styleChanged)
@@ -66,7 +65,7 @@ public:
 
     explicit SmartLinkTextState(QObject* parent = nullptr);
 
-    void setServices(ServicesContext services) { m_services = std::move(services); }
+    void setServices(ServicesContext services) override { m_services = std::move(services); }
 
     QString text() const { return m_text; }
     void setText(const QString& text);
@@ -101,17 +100,6 @@ private:
     QString m_richText;
     QString m_chipUrl;
     QString m_chipLabel;
-
-public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

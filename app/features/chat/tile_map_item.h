@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QElapsedTimer>
 #include <QHash>

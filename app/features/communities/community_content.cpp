@@ -51,7 +51,7 @@ void logStatus(const QString& prefix, supabase::ChannelStatus status, const QStr
 } // namespace
 
 CommunityContentState::CommunityContentState(QObject* parent)
-    : QObject(parent),
+    : ServicesUser(parent),
       m_visibleCommunities(
           {{"communityId", [](const QVariantMap& row) { return textOf(row, u"id"_s); }},
            {"opensPreview",
@@ -92,6 +92,11 @@ CommunityContentState::~CommunityContentState()
     m_miniChatRefreshTimer.stop();
     unsubscribe(m_miniChatChannel);
     unsubscribe(m_communityChannel);
+}
+
+void CommunityContentState::setServices(ServicesContext services)
+{
+    setServices(std::move(services), nullptr, nullptr);
 }
 
 void CommunityContentState::setServices(ServicesContext services,
@@ -780,15 +785,6 @@ QCoro::Task<void> CommunityContentState::reportImportant(QVariantMap community)
         Q_EMIT self->snackRequested(u"Only members can mark a community as Important."_s);
     else if (result == ImportantResult::Failed)
         Q_EMIT self->snackRequested(u"Could not update Important. Try again."_s);
-}
-
-void CommunityContentState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

@@ -3,6 +3,7 @@
 #include "data/community_repository.h"
 #include "data/mini_chat_repository.h"
 #include "services_context.h"
+#include "services_user.h"
 #include "utils/community_list_model.h"
 
 #include <QCoro/QCoroTask>
@@ -35,12 +36,10 @@ namespace korvantis {
 // follows its community when the list re-orders. A load that fails keeps the lists shown (only
 // the same profile's) and asks for a snack bar; a realtime re-join after a lost connection
 // reloads.
-class CommunityContentState : public QObject, public QQmlParserStatus
+class CommunityContentState : public korvantis::ServicesUser, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
     Q_INTERFACES(QQmlParserStatus)
 
     // The active saved-account map, or null. A different profile id reloads and resubscribes.
@@ -79,9 +78,10 @@ public:
     // What the page reaches the backend and the clock through; the application's unless set.
     // The page's reads and writes go through `repository` and `miniChats`, by default ones on
     // `services`.
-    void setServices(ServicesContext services,
-                     std::unique_ptr<CommunityRepository> repository = nullptr,
-                     std::unique_ptr<MiniChatRepository> miniChats = nullptr);
+    void setServices(ServicesContext services) override;
+    // Null repositories: ones over the context.
+    void setServices(ServicesContext services, std::unique_ptr<CommunityRepository> repository,
+                     std::unique_ptr<MiniChatRepository> miniChats);
     void setMiniChatRefreshInterval(std::chrono::milliseconds interval);
 
     void classBegin() override {}
@@ -220,17 +220,6 @@ private:
     QPointer<supabase::RealtimeChannel> m_communityChannel;
     QPointer<supabase::RealtimeChannel> m_miniChatChannel;
     QTimer m_miniChatRefreshTimer;
-
-public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

@@ -31,7 +31,7 @@ QString timeText(const std::optional<QDateTime>& time)
 } // namespace
 
 CommunityPreviewScreenState::CommunityPreviewScreenState(QObject* parent)
-    : QObject(parent), m_pageState(u"loading"_s)
+    : ServicesUser(parent), m_pageState(u"loading"_s)
 {
     m_cooldownTimer.setInterval(1000);
     connect(&m_cooldownTimer, &QTimer::timeout, this, &CommunityPreviewScreenState::tick);
@@ -365,15 +365,6 @@ QCoro::Task<void> CommunityPreviewScreenState::_handleDecline()
     m_hasPendingRequest = false;
     Q_EMIT changed();
     Q_EMIT notice(u"Request cancelled"_s);
-}
-
-void CommunityPreviewScreenState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

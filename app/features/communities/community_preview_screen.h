@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -26,13 +27,11 @@ namespace korvantis {
 // The acting user is the opener's profile id, else the installation's first saved account, else
 // the session user; it is worked out anew for every check, join and withdrawal. Answers that
 // come back after the page closed are dropped with the state.
-class CommunityPreviewScreenState : public QObject, public QQmlParserStatus
+class CommunityPreviewScreenState : public korvantis::ServicesUser, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     // Set once by the page before it starts.
     Q_PROPERTY(QString communityId MEMBER m_communityId NOTIFY openerChanged)
@@ -60,7 +59,7 @@ public:
     ~CommunityPreviewScreenState() override;
 
     // What the state reaches the backend, the saved accounts and the clock through.
-    void setServices(ServicesContext services);
+    void setServices(ServicesContext services) override;
 
     void classBegin() override {}
     void componentComplete() override { start(); }
@@ -140,17 +139,6 @@ private:
     QPointer<supabase::Client> m_channelClient;
     QPointer<supabase::RealtimeChannel> m_membershipChannel;
     QString m_listeningAs;
-
-public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

@@ -47,7 +47,7 @@ QList<KeyedRowModel::Field> accountFields()
 } // namespace
 
 SearchCommunitiesScreenState::SearchCommunitiesScreenState(QObject* parent)
-    : QObject(parent), m_communities(m_services), m_profiles(m_services),
+    : ServicesUser(parent), m_communities(m_services), m_profiles(m_services),
       m_communityResults(communityFields()), m_accountResults(accountFields())
 {
 }
@@ -287,15 +287,6 @@ QUrl SearchCommunitiesScreenState::supportMailUrl(const QString& address)
     url.setQuery(encodeQueryParameters({{u"subject"_s, u"Velto-Help Centre Inquiry"_s}}),
                  QUrl::StrictMode);
     return url;
-}
-
-void SearchCommunitiesScreenState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

@@ -3,6 +3,7 @@
 #include "data/community_repository.h"
 #include "data/profile_repository.h"
 #include "services_context.h"
+#include "services_user.h"
 #include "utils/community_list_model.h"
 
 #include <QCoro/QCoroTask>
@@ -20,12 +21,10 @@ namespace korvantis {
 // The state of SearchCommunitiesScreen: the verified communities of the default view, the
 // community and account search with its platform filter, and the rules by which a chosen row
 // is opened. Rows are maps with the backend's column names.
-class SearchCommunitiesScreenState : public QObject
+class SearchCommunitiesScreenState : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     // The search field's text as typed; every change of it runs the search.
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
@@ -51,7 +50,7 @@ public:
 
     // What the state reaches the backend and the URL opener through; the application's unless
     // set.
-    void setServices(ServicesContext services);
+    void setServices(ServicesContext services) override;
 
     const QString& searchText() const { return m_searchText; }
     void setSearchText(const QString& text);
@@ -127,17 +126,6 @@ private:
     bool m_started = false;
     // Numbers the search steps: only the latest one applies its answers.
     quint64 m_searchSerial = 0;
-
-public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

@@ -91,7 +91,7 @@ QCoro::Task<QString> DropPublisher::uploadThumbnail(QString path) const
 
 QCoro::Task<bool> DropPublisher::storeUnlockLimit(QString momentId, int limit) const
 {
-    MomentMonetizationService* service = m_services.momentMonetization();
+    MomentMonetizationService* service = MomentMonetizationService::of(m_services);
     co_return service&& co_await service->setMomentUnlockLimit(momentId, limit);
 }
 

@@ -42,16 +42,14 @@ struct TextDropEditorState::Sticker
     bool failed = false;
 };
 
-TextDropEditorState::TextDropEditorState(QObject* parent) : QObject(parent) {}
+TextDropEditorState::TextDropEditorState(QObject* parent) : ServicesUser(parent) {}
 
 TextDropEditorState::~TextDropEditorState() = default;
 
-void TextDropEditorState::setServicesHolder(ServicesContextHolder* holder)
+void TextDropEditorState::setServices(ServicesContext services)
 {
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    Q_EMIT servicesChanged();
+    // The holder's context is read where it is used.
+    Q_UNUSED(services);
 }
 
 void TextDropEditorState::setCanvasBgColor(int value)
@@ -324,7 +322,7 @@ void TextDropEditorState::release(double x, double y)
         if (!parsed.isValid() || (scheme != u"http" && scheme != u"https"))
             return;
         Q_EMIT linkRequested(url);
-        if (UrlOpener* opener = ServicesContextHolder::contextOf(m_servicesHolder).urlOpener())
+        if (UrlOpener* opener = ServicesContextHolder::contextOf(servicesHolder()).urlOpener())
             opener->open(parsed, UrlOpenMode::ExternalApplication);
     }
 }
@@ -510,7 +508,7 @@ void TextDropEditorState::setEraserCursor(std::optional<QPointF> point)
 QVariantMap TextDropEditorState::savedPayload(const QVariant& music) const
 {
     const QSizeF size = laidOut() ? m_canvasSize : creation::UnlaidCanvas;
-    const QDateTime now = ServicesContextHolder::contextOf(m_servicesHolder).now();
+    const QDateTime now = ServicesContextHolder::contextOf(servicesHolder()).now();
     QVariant song = music;
     if (song.typeId() != QMetaType::QVariantMap)
         song = QVariant();
@@ -520,7 +518,7 @@ QVariantMap TextDropEditorState::savedPayload(const QVariant& music) const
 void TextDropEditorState::checkStoryModeIntro()
 {
     PreferencesStore* preferences =
-        ServicesContextHolder::contextOf(m_servicesHolder).preferences();
+        ServicesContextHolder::contextOf(servicesHolder()).preferences();
     const bool seen = preferences && preferences->boolValue(IntroSeenKey);
     if (seen == !m_introPending)
         return;
@@ -531,7 +529,7 @@ void TextDropEditorState::checkStoryModeIntro()
 void TextDropEditorState::markStoryModeIntroSeen()
 {
     if (PreferencesStore* preferences =
-            ServicesContextHolder::contextOf(m_servicesHolder).preferences()) {
+            ServicesContextHolder::contextOf(servicesHolder()).preferences()) {
         preferences->setValue(IntroSeenKey, true);
         preferences->sync();
     }
@@ -549,7 +547,7 @@ void TextDropEditorState::loadRandomMusicCover()
 QCoro::Task<void> TextDropEditorState::fetchRandomMusicCover()
 {
     QPointer<TextDropEditorState> self(this);
-    const QString host = ItunesService::hostOf(ServicesContextHolder::contextOf(m_servicesHolder));
+    const QString host = ItunesService::hostOf(ServicesContextHolder::contextOf(servicesHolder()));
     const QList<ItunesService::Song> songs = co_await ItunesService::fetchTrendingSongs(host);
     if (!self || songs.isEmpty())
         co_return;

@@ -2,6 +2,7 @@
 
 #include "features/creation/text_drop_layers.h"
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QColor>
 #include <QCoro/QCoroTask>
@@ -23,12 +24,10 @@ namespace korvantis {
 // The composition of the text-drop editor: its layers (index 0 is the newest; they are drawn in
 // the stored stacking order and a click tests the topmost first), the strokes, the tools and the
 // pointer gestures that change them. The two canvas views paint from here.
-class TextDropEditorState : public QObject
+class TextDropEditorState : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     // 1 dark grey, 2 soft white, any other value the colourful gradient.
     Q_PROPERTY(
@@ -61,8 +60,8 @@ public:
     explicit TextDropEditorState(QObject* parent = nullptr);
     ~TextDropEditorState() override;
 
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
+    // Takes the context of the `services` holder.
+    void setServices(ServicesContext services) override;
 
     int canvasBgColor() const { return m_canvasBgColor; }
     void setCanvasBgColor(int value);
@@ -131,7 +130,6 @@ public:
     Q_INVOKABLE void loadRandomMusicCover();
 
 Q_SIGNALS:
-    void servicesChanged();
     void canvasBgColorChanged();
     void canvasSizeChanged();
     void toolsChanged();
@@ -166,7 +164,6 @@ private:
     QCoro::Task<void> fetchRandomMusicCover();
     bool laidOut() const { return m_canvasSize.width() > 0 && m_canvasSize.height() > 0; }
 
-    QPointer<ServicesContextHolder> m_servicesHolder;
     int m_canvasBgColor = 1;
     QSizeF m_canvasSize;
     bool m_drawMode = false;

@@ -47,17 +47,8 @@ QList<KeyedRowModel::Field> requestFields()
 } // namespace
 
 PartnerDashboardScreenState::PartnerDashboardScreenState(QObject* parent)
-    : QObject(parent), m_requests(requestFields())
+    : ServicesUser(parent), m_requests(requestFields())
 {
-}
-
-void PartnerDashboardScreenState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 QString PartnerDashboardScreenState::creatorId() const

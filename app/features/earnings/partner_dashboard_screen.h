@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 #include "utils/community_list_model.h"
 
 #include <QCoro/QCoroTask>
@@ -15,13 +16,11 @@ namespace korvantis {
 // The state of the partner creator hub: the creator's requests to the team (developer contact,
 // special airdrop, priority support), newest first, and the number of airdrops asked for. Loads
 // when the hub opens and after each request it sends.
-class PartnerDashboardScreenState : public QObject, public QQmlParserStatus
+class PartnerDashboardScreenState : public korvantis::ServicesUser, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
     Q_PROPERTY(QString profileId MEMBER m_profileId NOTIFY profileIdChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(int airdropCount READ airdropCount NOTIFY requestsChanged)
@@ -34,7 +33,7 @@ public:
 
     explicit PartnerDashboardScreenState(QObject* parent = nullptr);
 
-    void setServices(ServicesContext services) { m_services = std::move(services); }
+    void setServices(ServicesContext services) override { m_services = std::move(services); }
     void classBegin() override {}
     void componentComplete() override { _loadPartnerData(); }
 
@@ -52,7 +51,6 @@ public:
                                      std::optional<QString> itemDetails);
 
 Q_SIGNALS:
-    void servicesChanged();
     void profileIdChanged();
     void isLoadingChanged();
     void requestsChanged();
@@ -64,15 +62,10 @@ private:
     void setLoading(bool loading);
 
     ServicesContext m_services;
-    QPointer<ServicesContextHolder> m_servicesHolder;
     QString m_profileId;
     bool m_isLoading = true;
     int m_airdropCount = 0;
     KeyedRowModel m_requests;
-
-public:
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
 };
 
 } // namespace korvantis

@@ -19,18 +19,9 @@ constexpr auto DefaultCountry = "IN";
 } // namespace
 
 PaymentVerificationState::PaymentVerificationState(QObject* parent)
-    : QObject(parent), m_country(earnings::countryMap(earnings::countryTable().value(
-                           earnings::countryIndex(QString::fromLatin1(DefaultCountry)))))
+    : ServicesUser(parent), m_country(earnings::countryMap(earnings::countryTable().value(
+                                earnings::countryIndex(QString::fromLatin1(DefaultCountry)))))
 {
-}
-
-void PaymentVerificationState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 QVariantList PaymentVerificationState::countriesMatching(const QString& query)

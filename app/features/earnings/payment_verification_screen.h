@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -16,13 +17,11 @@ namespace korvantis {
 // the identity API reports it, and the one-time verification (introduction, payout country, age,
 // review, then a session handed to the identity SDK). It writes nothing: a verified result is
 // granted by the backend, and the page reads it back from the API.
-class PaymentVerificationState : public QObject, public QQmlParserStatus
+class PaymentVerificationState : public korvantis::ServicesUser, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
     Q_PROPERTY(QVariant profileId MEMBER m_profileId NOTIFY profileIdChanged)
     // 0 status, 1 introduction, 2 country, 3 age, 4 review, 5 success.
     Q_PROPERTY(int step READ step NOTIFY changed)
@@ -42,7 +41,7 @@ class PaymentVerificationState : public QObject, public QQmlParserStatus
 public:
     explicit PaymentVerificationState(QObject* parent = nullptr);
 
-    void setServices(ServicesContext services) { m_services = std::move(services); }
+    void setServices(ServicesContext services) override { m_services = std::move(services); }
     void classBegin() override {}
     void componentComplete() override { _startUp(); }
 
@@ -83,7 +82,6 @@ public:
     QCoro::Task<void> _startDiditVerification();
 
 Q_SIGNALS:
-    void servicesChanged();
     void profileIdChanged();
     void changed();
     void notice(const QString& text);
@@ -97,7 +95,6 @@ private:
     void setStep(int step);
 
     ServicesContext m_services;
-    QPointer<ServicesContextHolder> m_servicesHolder;
     QVariant m_profileId;
     int m_step = 0;
     QVariantMap m_country;
@@ -106,10 +103,6 @@ private:
     QString m_status = QStringLiteral("NOT_STARTED");
     bool m_isUnderReview = false;
     QString m_failureReason;
-
-public:
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
 };
 
 } // namespace korvantis

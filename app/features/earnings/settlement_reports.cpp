@@ -45,17 +45,8 @@ QList<KeyedRowModel::Field> reportFields()
 } // namespace
 
 SettlementReportsState::SettlementReportsState(QObject* parent)
-    : QObject(parent), m_reports(reportFields())
+    : ServicesUser(parent), m_reports(reportFields())
 {
-}
-
-void SettlementReportsState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 QString SettlementReportsState::lifetimeText() const

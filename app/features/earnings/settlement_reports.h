@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 #include "utils/community_list_model.h"
 
 #include <QCoro/QCoroTask>
@@ -14,12 +15,10 @@ namespace korvantis {
 // The state of the settlement reports sheet: a creator's daily settlement runs with four totals
 // (lifetime earned, settled Zaps, live Zaps, wallet balance). Only reads; each read is capped at
 // 3 s and a failed one counts as empty. `load()` runs once per opening.
-class SettlementReportsState : public QObject
+class SettlementReportsState : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
     Q_PROPERTY(int totalZaps READ totalZaps NOTIFY changed)
     Q_PROPERTY(double lifetimeEarned READ lifetimeEarned NOTIFY changed)
@@ -35,7 +34,7 @@ class SettlementReportsState : public QObject
 public:
     explicit SettlementReportsState(QObject* parent = nullptr);
 
-    void setServices(ServicesContext services) { m_services = std::move(services); }
+    void setServices(ServicesContext services) override { m_services = std::move(services); }
     bool isLoading() const { return m_isLoading; }
     int totalZaps() const { return int(m_totalZaps); }
     double lifetimeEarned() const { return m_lifetimeEarned; }
@@ -52,13 +51,11 @@ public:
     QCoro::Task<void> _fetchReports(QString profileId);
 
 Q_SIGNALS:
-    void servicesChanged();
     void changed();
     void loadFinished();
 
 private:
     ServicesContext m_services;
-    QPointer<ServicesContextHolder> m_servicesHolder;
     bool m_isLoading = true;
     qint64 m_totalZaps = 0;
     double m_lifetimeEarned = 0;
@@ -68,10 +65,6 @@ private:
     KeyedRowModel m_reports;
     // Bumped by every load: an older load's answer is dropped.
     quint64 m_generation = 0;
-
-public:
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
 };
 
 } // namespace korvantis

@@ -15,20 +15,11 @@ using namespace Qt::StringLiterals;
 
 namespace korvantis {
 
-WithdrawFlowScreenState::WithdrawFlowScreenState(QObject* parent) : QObject(parent) {}
+WithdrawFlowScreenState::WithdrawFlowScreenState(QObject* parent) : ServicesUser(parent) {}
 
 void WithdrawFlowScreenState::setServices(ServicesContext services)
 {
     m_services = std::move(services);
-}
-
-void WithdrawFlowScreenState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 void WithdrawFlowScreenState::componentComplete()

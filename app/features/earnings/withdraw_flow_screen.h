@@ -2,6 +2,7 @@
 
 #include "features/earnings/earnings_rules.h"
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -16,13 +17,11 @@ namespace korvantis {
 // every payout), then the payout form whose request goes to request_withdrawal with an
 // idempotency key. The key stays while the request stays the same, so a retry after a lost answer
 // is a replay; changing the amount or the destination makes a new one.
-class WithdrawFlowScreenState : public QObject, public QQmlParserStatus
+class WithdrawFlowScreenState : public korvantis::ServicesUser, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
     Q_PROPERTY(QVariant profileId READ profileId WRITE setProfileId NOTIFY profileIdChanged)
     Q_PROPERTY(double availableBalance MEMBER m_availableBalance NOTIFY availableBalanceChanged)
     Q_PROPERTY(QString countryCode MEMBER m_countryCode NOTIFY countryCodeChanged)
@@ -36,7 +35,7 @@ class WithdrawFlowScreenState : public QObject, public QQmlParserStatus
 public:
     explicit WithdrawFlowScreenState(QObject* parent = nullptr);
 
-    void setServices(ServicesContext services);
+    void setServices(ServicesContext services) override;
     void classBegin() override {}
     void componentComplete() override;
 
@@ -63,7 +62,6 @@ public:
     QCoro::Task<bool> _submitRequest(earnings::PayoutForm form);
 
 Q_SIGNALS:
-    void servicesChanged();
     void profileIdChanged();
     void availableBalanceChanged();
     void countryCodeChanged();
@@ -83,7 +81,6 @@ private:
     void setStep(int step);
 
     ServicesContext m_services;
-    QPointer<ServicesContextHolder> m_servicesHolder;
     QVariant m_profileId;
     double m_availableBalance = 0;
     QString m_countryCode = QStringLiteral("US");
@@ -94,10 +91,6 @@ private:
     QString m_errorText;
     QString m_idempotencyKey;
     QString m_keyFingerprint;
-
-public:
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
 };
 
 } // namespace korvantis

@@ -102,7 +102,7 @@ std::optional<DashboardSnapshot>& lastDashboard()
 } // namespace
 
 ZapScoreContentState::ZapScoreContentState(QObject* parent)
-    : QObject(parent), m_withdrawals(withdrawalFields())
+    : ServicesUser(parent), m_withdrawals(withdrawalFields())
 {
     const QString region = QLocale::territoryToCode(QLocale().territory());
     m_countryCode = region.isEmpty() ? u"US"_s : region.toUpper();
@@ -114,7 +114,7 @@ void ZapScoreContentState::setServices(ServicesContext services)
 {
     m_services = std::move(services);
     disconnect(m_revisionConnection);
-    if (auto* sync = m_services.momentScoreSync()) {
+    if (auto* sync = MomentScoreSyncService::of(m_services)) {
         // Every counted reward changes the score: load again.
         m_revisionConnection =
             connect(sync, &MomentScoreSyncService::revisionChanged, this, [this] {
@@ -124,15 +124,6 @@ void ZapScoreContentState::setServices(ServicesContext services)
                     m_missedRevision = true;
             });
     }
-}
-
-void ZapScoreContentState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 void ZapScoreContentState::componentComplete()

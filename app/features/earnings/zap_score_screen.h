@@ -2,6 +2,7 @@
 
 #include "data/earnings_repository.h"
 #include "services_context.h"
+#include "services_user.h"
 #include "utils/community_list_model.h"
 
 #include <QCoro/QCoroTask>
@@ -23,13 +24,11 @@ class AccountSession;
 // It reloads after every counted reward (the score revision) and when its profile id changes.
 // Its holder says whether the page is shown: a reward counted while it is not waits for the next
 // time it is, and the one-time monetisation prompt is offered only while it is.
-class ZapScoreContentState : public QObject, public QQmlParserStatus
+class ZapScoreContentState : public korvantis::ServicesUser, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
     // The opener's profile id: text, or null when it has none.
     Q_PROPERTY(QVariant profileId READ profileId WRITE setProfileId NOTIFY profileIdChanged)
     Q_PROPERTY(QString resolvedProfileId READ resolvedProfileId NOTIFY dashboardChanged)
@@ -59,7 +58,7 @@ public:
     explicit ZapScoreContentState(QObject* parent = nullptr);
     ~ZapScoreContentState() override;
 
-    void setServices(ServicesContext services);
+    void setServices(ServicesContext services) override;
     void classBegin() override {}
     void componentComplete() override;
 
@@ -98,7 +97,6 @@ public:
     QCoro::Task<void> _checkPiggyPopup();
 
 Q_SIGNALS:
-    void servicesChanged();
     void profileIdChanged();
     void isLoadingChanged();
     void isRefreshingWithdrawalsChanged();
@@ -118,7 +116,6 @@ private:
     void setRefreshing(bool refreshing);
 
     ServicesContext m_services;
-    QPointer<ServicesContextHolder> m_servicesHolder;
     QVariant m_profileId;
     QString m_resolvedProfileId;
     QPointer<AccountSession> m_watchedSession;
@@ -140,10 +137,6 @@ private:
     QString m_countryCode;
     KeyedRowModel m_withdrawals;
     QMetaObject::Connection m_revisionConnection;
-
-public:
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
 };
 
 } // namespace korvantis

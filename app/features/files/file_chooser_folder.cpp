@@ -28,7 +28,7 @@ bool isFolder(const QString& path)
 
 } // namespace
 
-FileChooserFolder::FileChooserFolder(QObject* parent) : QObject(parent) {}
+FileChooserFolder::FileChooserFolder(QObject* parent) : ServicesUser(parent) {}
 
 void FileChooserFolder::setServices(ServicesContext services)
 {
@@ -66,15 +66,6 @@ void FileChooserFolder::remember(const QUrl& chosenFile)
         return;
     preferences->setValue(QString::fromLatin1(LastFolderKey), folder);
     Q_EMIT folderChanged();
-}
-
-void FileChooserFolder::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,12 +13,10 @@ namespace korvantis {
 // Where a file chooser opens: the folder of the last file chosen in any chooser (kept in the
 // preferences), else the user's folder for the kind of file wanted, else the home folder. Never
 // the program's working directory.
-class FileChooserFolder : public QObject
+class FileChooserFolder : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     // "pictures", "documents" or "music": the user's folder to start in before any choice.
     Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY folderChanged)
@@ -28,7 +27,7 @@ public:
 
     explicit FileChooserFolder(QObject* parent = nullptr);
 
-    void setServices(ServicesContext services);
+    void setServices(ServicesContext services) override;
 
     QString kind() const { return m_kind; }
     void setKind(const QString& kind);
@@ -43,17 +42,6 @@ Q_SIGNALS:
 private:
     ServicesContext m_services;
     QString m_kind = QStringLiteral("documents");
-
-public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

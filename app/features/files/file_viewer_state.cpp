@@ -52,7 +52,7 @@ ReadBody readBody(const QString& kind, const QString& path)
 FileViewerState::FileViewerState(QObject* parent) : FileViewerState(ServicesContext(), parent) {}
 
 FileViewerState::FileViewerState(ServicesContext services, QObject* parent)
-    : QObject(parent), m_services(std::move(services))
+    : ServicesUser(parent), m_services(std::move(services))
 {
 }
 
@@ -136,13 +136,9 @@ QString FileViewerState::openExternally()
     return u"failed"_s;
 }
 
-void FileViewerState::setServicesHolder(ServicesContextHolder* holder)
+void FileViewerState::setServices(ServicesContext services)
 {
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    m_services = ServicesContextHolder::contextOf(holder);
-    Q_EMIT servicesChanged();
+    m_services = std::move(services);
 }
 
 } // namespace korvantis

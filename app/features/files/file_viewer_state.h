@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -15,12 +16,10 @@ namespace korvantis {
 // The file viewer page's state: which body renders the local copy, and the text or entry list
 // read for the text, Markdown, DOCX and ZIP bodies (off the UI thread; an answer for a file no
 // longer shown is dropped).
-class FileViewerState : public QObject
+class FileViewerState : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     Q_PROPERTY(QString filePath READ filePath WRITE setFilePath NOTIFY fileChanged)
     // The file as a URL for the viewers, its path encoded ("#" or "%" in a name stay the name).
@@ -80,15 +79,8 @@ private:
     quint64 m_serial = 0;
 
 public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
+    // Takes the context of the `services` holder.
+    void setServices(ServicesContext services) override;
 };
 
 } // namespace korvantis

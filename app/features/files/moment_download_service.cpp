@@ -184,7 +184,7 @@ QList<KeyedRowModel::Field> progressFields()
 MomentDownloadService::MomentDownloadService(ServicesContext services,
                                              DesktopNotifications* notifications, QString folder,
                                              QObject* parent)
-    : QObject(parent), m_services(std::move(services)), m_notifications(notifications),
+    : ServicesUser(parent), m_services(std::move(services)), m_notifications(notifications),
       m_folder(std::move(folder)), m_rows(progressFields())
 {
 }
@@ -294,15 +294,11 @@ bool MomentDownloadService::showInFolder(const QString& path)
     return AttachmentOpener::showInFolder(m_services.urlOpener(), path);
 }
 
-void MomentDownloadService::setServicesHolder(ServicesContextHolder* holder)
+void MomentDownloadService::setServices(ServicesContext services)
 {
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    m_services = ServicesContextHolder::contextOf(holder);
+    m_services = std::move(services);
     // The context's notifications: taps on a finished one open its file.
     m_notifications = m_services.desktopNotifications();
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 #include "utils/community_list_model.h"
 
 #include <QByteArray>
@@ -77,12 +78,10 @@ QString downloadsFolder();
 //
 // Opening follows the attachment rule: documents, pictures, audio and video open with their
 // default program; anything else is only shown in its folder after the view has warned.
-class MomentDownloadService : public QObject
+class MomentDownloadService : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     // In-app progress rows, one per file in the order they started, each updated in place;
     // filled only while no notification server answers. Roles: row, key, rowId, title, body,
@@ -131,15 +130,8 @@ private:
     qint64 m_maxBytes = moment_downloads::MaxDownloadBytes;
 
 public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
+    // Takes the context of the `services` holder.
+    void setServices(ServicesContext services) override;
 };
 
 } // namespace korvantis

@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 namespace korvantis {
 
 MessageForwardScreenState::MessageForwardScreenState(QObject* parent)
-    : QObject(parent),
+    : ServicesUser(parent),
       m_model({
           {"name", [](const QVariantMap& row) { return row.value(u"name"_s); }},
           {"slug", [](const QVariantMap& row) { return row.value(u"slug"_s); }},
@@ -186,15 +186,6 @@ void MessageForwardScreenState::setSending(bool sending)
         return;
     m_isSending = sending;
     Q_EMIT isSendingChanged();
-}
-
-void MessageForwardScreenState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

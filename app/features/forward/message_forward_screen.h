@@ -4,6 +4,7 @@
 #include "data/message_repository.h"
 #include "features/forward/forward_rules.h"
 #include "services_context.h"
+#include "services_user.h"
 #include "utils/community_list_model.h"
 
 #include <QCoro/QCoroTask>
@@ -24,12 +25,10 @@ namespace korvantis {
 //
 // A forward reports through forwarded() when at least one row went in (the screen closes) and
 // through forwardFailed() when none did (the screen stays, selection kept).
-class MessageForwardScreenState : public QObject, public QQmlParserStatus
+class MessageForwardScreenState : public korvantis::ServicesUser, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
     Q_INTERFACES(QQmlParserStatus)
 
     // What the chat hands over: {mimeType, messageText, files, messageType?, fileName?}.
@@ -55,7 +54,7 @@ public:
     ~MessageForwardScreenState() override;
 
     // What the state reaches the backend through; the application's unless set.
-    void setServices(ServicesContext services);
+    void setServices(ServicesContext services) override;
 
     void classBegin() override {}
     void componentComplete() override { start(); }
@@ -119,17 +118,6 @@ private:
     QVariantList m_filtered;
     QStringList m_selectedIds;
     KeyedRowModel m_model;
-
-public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

@@ -46,7 +46,7 @@ QString payloadText(const QVariantMap& payload, const QString& key)
 
 } // namespace
 
-HomeShellState::HomeShellState(QObject* parent) : QObject(parent)
+HomeShellState::HomeShellState(QObject* parent) : ServicesUser(parent)
 {
     setServices(ServicesContext());
     m_partnerPillTimer.setSingleShot(true);
@@ -55,6 +55,11 @@ HomeShellState::HomeShellState(QObject* parent) : QObject(parent)
 }
 
 HomeShellState::~HomeShellState() = default;
+
+void HomeShellState::setServices(ServicesContext services)
+{
+    setServices(std::move(services), nullptr);
+}
 
 void HomeShellState::setServices(ServicesContext services, std::unique_ptr<AuthRepository> accounts)
 {
@@ -740,15 +745,6 @@ QUrl HomeLayout::accountPicture(const QVariantMap& account)
             return home::safeImageSource(value);
     }
     return {};
-}
-
-void HomeShellState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

@@ -3,6 +3,7 @@
 #include "data/auth_repository.h"
 #include "features/home/desktop_tab_model.h"
 #include "services_context.h"
+#include "services_user.h"
 #include "utils/notification_handler.h"
 
 #include <QCoro/QCoroTask>
@@ -43,12 +44,10 @@ Q_ENUM_NS(Value)
 // layout's tabs and pane, the partner pill, and the routing of community links, notification
 // taps, in-app banners and inline replies. The view owns the animations and routes; the state
 // asks for pages, drawers, dialogs and sheets through signals.
-class HomeShellState : public QObject
+class HomeShellState : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     // The profile to make active first (the chosen or just signed-in account); "" for none.
     Q_PROPERTY(QString profileId READ profileId WRITE setProfileId NOTIFY profileIdChanged)
@@ -74,7 +73,9 @@ public:
     // What the shell reaches the backend, the stores and the clock through; the application's
     // unless set. The saved accounts and the device registration go through `accounts`, by
     // default one on `services`.
-    void setServices(ServicesContext services, std::unique_ptr<AuthRepository> accounts = nullptr);
+    void setServices(ServicesContext services) override;
+    // A null repository of accounts: one over the context.
+    void setServices(ServicesContext services, std::unique_ptr<AuthRepository> accounts);
     // The host's Google sign-in (the desktop's unless set).
     void setGoogleSignIn(GoogleSignIn* googleSignIn) { m_googleSignIn = googleSignIn; }
     // Whether start() listens to the host's community links and notification taps (tests: no).
@@ -205,17 +206,6 @@ private:
     qreal m_leftPaneWidth = 0;
     std::optional<QDateTime> m_upcomingSheetOpenedAt;
     bool m_started = false;
-
-public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 // Values the shell's views compute from plain inputs (no state).

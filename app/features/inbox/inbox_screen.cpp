@@ -89,7 +89,7 @@ QList<KeyedRowModel::Field> requestFields(const QDateTime* now)
 } // namespace
 
 InboxScreenState::InboxScreenState(QObject* parent)
-    : QObject(parent), m_repository(std::make_unique<NotificationRepository>(m_services)),
+    : ServicesUser(parent), m_repository(std::make_unique<NotificationRepository>(m_services)),
       m_notificationModel(notificationFields(&m_now)), m_requestModel(requestFields(&m_now))
 {
     m_ageTimer.setInterval(AgeRefreshInterval);
@@ -539,15 +539,6 @@ void InboxScreenState::setFollowRequests(QVariantList rows)
     m_followRequests = std::move(rows);
     m_now = m_services.now();
     m_requestModel.setRows(m_followRequests);
-}
-
-void InboxScreenState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

@@ -2,6 +2,7 @@
 
 #include "data/notification_repository.h"
 #include "services_context.h"
+#include "services_user.h"
 #include "utils/community_list_model.h"
 
 #include <QCoro/QCoroTask>
@@ -28,12 +29,10 @@ namespace korvantis {
 //
 // The user is `profileId` when given, else the signed-in backend user. Read marks and deletes go
 // to the table the row came from; a row counts as read or deleted only once its write succeeded.
-class InboxScreenState : public QObject, public QQmlParserStatus
+class InboxScreenState : public korvantis::ServicesUser, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
     Q_INTERFACES(QQmlParserStatus)
 
     // The opener's profile id; read once when the page starts.
@@ -54,7 +53,7 @@ public:
     ~InboxScreenState() override;
 
     // What the state reaches the backend and the clock through; the application's unless set.
-    void setServices(ServicesContext services);
+    void setServices(ServicesContext services) override;
 
     void classBegin() override {}
     void componentComplete() override { start(); }
@@ -141,17 +140,6 @@ private:
     QPointer<supabase::RealtimeChannel> m_channel;
     // Ages and groups move on with the clock.
     QTimer m_ageTimer;
-
-public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

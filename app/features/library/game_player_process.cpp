@@ -1,5 +1,6 @@
 #include "game_player_process.h"
 
+#include "services_context.h"
 #include "utils/logging.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,11 @@ namespace {
 // How long a player that was asked to end may take before it is killed.
 constexpr int StopTimeoutMs = 2000;
 } // namespace
+
+GamePlayerProcess* GamePlayerProcess::of(const ServicesContext& services)
+{
+    return services.shared<GamePlayerProcess>([] { return std::make_unique<GamePlayerProcess>(); });
+}
 
 GamePlayerProcess::GamePlayerProcess()
 {

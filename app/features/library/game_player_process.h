@@ -12,6 +12,8 @@ class QWindow;
 
 namespace korvantis {
 
+class ServicesContext;
+
 // Starts korvantis-game-player, the program's game player, for one game of the catalogue.
 // Qt WebEngine must have its OpenGL context before a QGuiApplication exists; in a process of
 // its own it costs nothing to a session that never opens a game. One game plays at a time:
@@ -21,6 +23,8 @@ class GamePlayerProcess : public QObject
     Q_OBJECT
 
 public:
+    // The player the games catalogue of this context uses; none for a detached context.
+    static GamePlayerProcess* of(const ServicesContext& services);
     // The player beside this executable.
     static QString playerPath();
     // The player's arguments: the game map as JSON and the window it covers, if any.

@@ -202,7 +202,7 @@ QList<GameModel> filterGames(const QString& selectedCategory, const QString& que
 
 // ---------------------------------------------------------------------------------------------
 
-GamesCatalogSectionState::GamesCatalogSectionState(QObject* parent) : QObject(parent)
+GamesCatalogSectionState::GamesCatalogSectionState(QObject* parent) : ServicesUser(parent)
 {
     m_autoScrollTimer.setInterval(AutoScrollIntervalMs);
     connect(&m_autoScrollTimer, &QTimer::timeout, this, &GamesCatalogSectionState::advance);
@@ -277,7 +277,7 @@ void GamesCatalogSectionState::advance()
 
 bool GamesCatalogSectionState::play(const QVariantMap& game, QWindow* over)
 {
-    GamePlayerProcess* player = m_services.gamePlayer();
+    GamePlayerProcess* player = GamePlayerProcess::of(m_services);
     return player && player->play(game, over);
 }
 
@@ -532,15 +532,11 @@ void GamePlayerPageState::popAttempted()
     Q_EMIT orientationsRequested({u"portraitUp"_s});
 }
 
-void GamesCatalogSectionState::setServicesHolder(ServicesContextHolder* holder)
+void GamesCatalogSectionState::setServices(ServicesContext services)
 {
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    m_services = ServicesContextHolder::contextOf(holder);
+    m_services = std::move(services);
     m_gamesHost = gamesHostBaseUrl(m_services);
     Q_EMIT filteredChanged();
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

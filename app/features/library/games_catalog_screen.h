@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QColor>
 #include <QCoro/QCoroTask>
@@ -56,12 +57,10 @@ QList<GameModel> filterGames(const QString& selectedCategory, const QString& que
 
 // The state of GamesCatalogSection: search text, chosen chip and the featured carousel, which
 // advances every 3 s while it is on screen (the view sets onScreen).
-class GamesCatalogSectionState : public QObject
+class GamesCatalogSectionState : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     Q_PROPERTY(QString query READ query NOTIFY queryChanged)
     Q_PROPERTY(QString selectedCategory READ selectedCategory WRITE setSelectedCategory NOTIFY
@@ -120,15 +119,10 @@ private:
     QTimer m_autoScrollTimer;
 
 public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
+    // Takes the context of the `services` holder.
+    void setServices(ServicesContext services) override;
 
 private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
     ServicesContext m_services;
     QString m_gamesHost = gamesHostBaseUrl(m_services);
 };

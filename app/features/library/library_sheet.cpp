@@ -30,7 +30,7 @@ QString orDefault(const QString& value, const QString& fallback)
 
 } // namespace
 
-GiphyFeed::GiphyFeed(QObject* parent) : QObject(parent) {}
+GiphyFeed::GiphyFeed(QObject* parent) : ServicesUser(parent) {}
 
 void GiphyFeed::setApiKey(const QString& key)
 {
@@ -264,7 +264,7 @@ MusicPanelState::MusicPanelState(QObject* parent)
 }
 
 MusicPanelState::MusicPanelState(std::unique_ptr<PreviewPlayer> player, QObject* parent)
-    : QObject(parent), m_player(std::move(player))
+    : ServicesUser(parent), m_player(std::move(player))
 {
 }
 
@@ -366,24 +366,15 @@ void MusicPanelState::_send(int row)
                     orDefault(song.value(u"subtitle"_s).toString(), u"Unknown artist"_s));
 }
 
-void MusicPanelState::setServicesHolder(ServicesContextHolder* holder)
+void MusicPanelState::setServices(ServicesContext services)
 {
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    m_itunesHost = ItunesService::hostOf(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
+    m_itunesHost = ItunesService::hostOf(services);
 }
 
-void GiphyFeed::setServicesHolder(ServicesContextHolder* holder)
+void GiphyFeed::setServices(ServicesContext services)
 {
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    const ServicesContext services = ServicesContextHolder::contextOf(holder);
     setApiKey(services.setting(settings::GiphyApiKey));
     setApiHost(services.setting(settings::GiphyApiHost));
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

@@ -2,6 +2,7 @@
 
 #include "features/library/music_screen.h"
 #include "services_context.h"
+#include "services_user.h"
 #include "utils/giphy_service.h"
 #include "utils/itunes_service.h"
 
@@ -25,12 +26,10 @@ class QQuickItem;
 namespace korvantis {
 
 // The caller's GIPHY access as a QML object: a GiphyService for its key and host.
-class GiphyFeed : public QObject
+class GiphyFeed : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     // Set from the context's GIPHY_API_KEY setting.
     Q_PROPERTY(QString apiKey READ apiKey WRITE setApiKey NOTIFY apiKeyChanged)
@@ -56,15 +55,8 @@ private:
     QString m_apiHost;
 
 public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
+    // Takes the context of the `services` holder.
+    void setServices(ServicesContext services) override;
 };
 
 // The "Add to message" sheet: its tab, the GIF/sticker list of the tab shown, and the hand-over
@@ -209,12 +201,10 @@ private:
 };
 
 // The music tab: trending songs at first, then the latest search, with one playing preview.
-class MusicPanelState : public QObject
+class MusicPanelState : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     // Maps of key, title, subtitle, cover_url and preview_url.
     Q_PROPERTY(QVariantList songs READ songs NOTIFY songsChanged)
@@ -262,15 +252,10 @@ private:
     quint64 m_searchSerial = 0;
 
 public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
+    // Takes the context of the `services` holder.
+    void setServices(ServicesContext services) override;
 
 private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
     QString m_itunesHost = ItunesService::hostOf(ServicesContext());
 };
 

@@ -68,7 +68,7 @@ QList<KeyedRowModel::Field> songFields()
 } // namespace
 
 MusicScreenState::MusicScreenState(std::unique_ptr<PreviewPlayer> player, QObject* parent)
-    : QObject(parent), m_player(std::move(player)), m_trendingModel(songFields()),
+    : ServicesUser(parent), m_player(std::move(player)), m_trendingModel(songFields()),
       m_songModel(songFields() << KeyedRowModel::Field{"playing", [this](const QVariantMap& row) {
                                                            return m_playingId &&
                                                                   row.value(u"id"_s).toString() ==
@@ -272,13 +272,9 @@ QVariantMap MusicScreenState::select(int row) const
     return result;
 }
 
-void MusicScreenState::setServicesHolder(ServicesContextHolder* holder)
+void MusicScreenState::setServices(ServicesContext services)
 {
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    m_itunesHost = ItunesService::hostOf(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
+    m_itunesHost = ItunesService::hostOf(services);
 }
 
 } // namespace korvantis

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 #include "utils/community_list_model.h"
 #include "utils/itunes_service.h"
 
@@ -62,12 +63,10 @@ private:
 
 // The state of MusicScreen, the song picker: trending carousel, search and previews. The
 // chosen song leaves as a map of five texts: id, title, artist, cover, preview_url.
-class MusicScreenState : public QObject
+class MusicScreenState : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     // Roles: row, key, title, artist, cover.
     Q_PROPERTY(korvantis::KeyedRowModel* trending READ trendingModel CONSTANT)
@@ -153,14 +152,10 @@ private:
     KeyedRowModel m_songModel;
 
 public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-Q_SIGNALS:
-    void servicesChanged();
+    // Takes the context of the `services` holder.
+    void setServices(ServicesContext services) override;
 
 private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
     QString m_itunesHost = ItunesService::hostOf(ServicesContext());
 };
 

@@ -39,15 +39,9 @@ QList<KeyedRowModel::Field> resultFields()
 
 } // namespace
 
-AddMembersSearch::AddMembersSearch(QObject* parent) : QObject(parent), m_results(resultFields()) {}
-
-void AddMembersSearch::setServicesHolder(ServicesContextHolder* holder)
+AddMembersSearch::AddMembersSearch(QObject* parent)
+    : ServicesUser(parent), m_results(resultFields())
 {
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 void AddMembersSearch::setExcludedIds(const QStringList& ids)

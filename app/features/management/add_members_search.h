@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 #include "utils/community_list_model.h"
 
 #include <QCoro/QCoroTask>
@@ -14,12 +15,10 @@ namespace korvantis {
 // The "Add members" sheet's search: profiles whose username holds the typed text, without the
 // people already listed. Each qualifying edit starts a search; only the newest one's answer is
 // shown, and the spinner stays until it arrives. A failed search keeps the last results.
-class AddMembersSearch : public QObject
+class AddMembersSearch : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
     // The user ids to leave out (the member list's, as stored).
     Q_PROPERTY(
         QStringList excludedIds READ excludedIds WRITE setExcludedIds NOTIFY excludedIdsChanged)
@@ -30,9 +29,7 @@ class AddMembersSearch : public QObject
 public:
     explicit AddMembersSearch(QObject* parent = nullptr);
 
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-    void setServices(ServicesContext services) { m_services = std::move(services); }
+    void setServices(ServicesContext services) override { m_services = std::move(services); }
     QStringList excludedIds() const { return m_excludedIds; }
     void setExcludedIds(const QStringList& ids);
     bool searching() const { return m_searching; }
@@ -45,7 +42,6 @@ public:
     QCoro::Task<void> searchProfiles(QString query);
 
 Q_SIGNALS:
-    void servicesChanged();
     void excludedIdsChanged();
     void searchingChanged();
     void searchFinished();
@@ -54,7 +50,6 @@ private:
     void setSearching(bool searching);
 
     ServicesContext m_services;
-    QPointer<ServicesContextHolder> m_servicesHolder;
     QStringList m_excludedIds;
     bool m_searching = false;
     quint64 m_generation = 0;

@@ -72,7 +72,7 @@ QList<KeyedRowModel::Field> resultFields(const QStringList* selected)
 } // namespace
 
 CommunityCreationScreenState::CommunityCreationScreenState(QObject* parent)
-    : QObject(parent), m_results(resultFields(&m_selectedMemberIds))
+    : ServicesUser(parent), m_results(resultFields(&m_selectedMemberIds))
 {
 }
 
@@ -377,15 +377,6 @@ QCoro::Task<void> CommunityCreationScreenState::_createCommunity()
                           {u"avatarUrl"_s, avatarUrl},
                           {u"cardAsset"_s, cardAsset.isEmpty() ? QVariant() : QVariant(cardAsset)},
                           {u"profileId"_s, owner}});
-}
-
-void CommunityCreationScreenState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

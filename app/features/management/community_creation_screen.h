@@ -2,6 +2,7 @@
 
 #include "platform/image_picker.h"
 #include "services_context.h"
+#include "services_user.h"
 #include "utils/community_list_model.h"
 
 #include <QByteArray>
@@ -24,12 +25,10 @@ namespace korvantis {
 // Nothing reaches the backend before that button but the member search. The sequence runs
 // once at a time; it finishes its writes even when the page closes, and only then skips the
 // message and the navigation.
-class CommunityCreationScreenState : public QObject
+class CommunityCreationScreenState : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     // The opener's profile id: the owner-to-be when given.
     Q_PROPERTY(QString profileId MEMBER m_profileId NOTIFY profileIdChanged)
@@ -67,7 +66,7 @@ public:
     explicit CommunityCreationScreenState(QObject* parent = nullptr);
     ~CommunityCreationScreenState() override;
 
-    void setServices(ServicesContext services) { m_services = std::move(services); }
+    void setServices(ServicesContext services) override { m_services = std::move(services); }
     // Tests hand in their picker; otherwise the desktop dialog over the view's window. Not owned.
     void setImagePicker(ImagePicker* picker) { m_imagePicker.setPicker(picker); }
 
@@ -120,7 +119,6 @@ private:
     void setCreating(bool creating);
     void setSearching(bool searching);
     QCoro::Task<QString> resolveOwner();
-    // The window of the view that made this state; none outside a view.
 
     ServicesContext m_services;
     QString m_profileId;
@@ -143,17 +141,6 @@ private:
     // Only the newest search's answer is shown; older ones are dropped when they arrive.
     int m_searchGeneration = 0;
     ScreenImagePicker m_imagePicker{this};
-
-public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

@@ -46,7 +46,7 @@ QString isoUtc(const QDateTime& time)
 } // namespace
 
 CommunityMembersState::CommunityMembersState(QObject* parent)
-    : QObject(parent), m_model(memberFields(&m_viewer)), m_preview(memberFields(&m_viewer)),
+    : ServicesUser(parent), m_model(memberFields(&m_viewer)), m_preview(memberFields(&m_viewer)),
       m_filtered(memberFields(&m_viewer))
 {
 }
@@ -54,15 +54,6 @@ CommunityMembersState::CommunityMembersState(QObject* parent)
 void CommunityMembersState::setServices(ServicesContext services)
 {
     m_services = std::move(services);
-}
-
-void CommunityMembersState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 void CommunityMembersState::setCommunityId(const QString& id)

@@ -2,6 +2,7 @@
 
 #include "features/management/member_rules.h"
 #include "services_context.h"
+#include "services_user.h"
 #include "utils/community_list_model.h"
 
 #include <QCoro/QCoroTask>
@@ -21,13 +22,11 @@ namespace korvantis {
 //
 // Moderation goes through the backend's procedures, which check the caller's standing again;
 // a refused or failed write only reaches the log and the list stays as it was.
-class CommunityMembersState : public QObject, public QQmlParserStatus
+class CommunityMembersState : public korvantis::ServicesUser, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
     // Read when the state starts.
     Q_PROPERTY(QString communityId READ communityId WRITE setCommunityId NOTIFY communityIdChanged)
     Q_PROPERTY(QString profileId READ profileId WRITE setProfileId NOTIFY profileIdChanged)
@@ -52,9 +51,7 @@ public:
 
     explicit CommunityMembersState(QObject* parent = nullptr);
 
-    void setServices(ServicesContext services);
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
+    void setServices(ServicesContext services) override;
 
     void classBegin() override {}
     void componentComplete() override { start(); }
@@ -111,7 +108,6 @@ public:
     void setMembers(QVariantList members);
 
 Q_SIGNALS:
-    void servicesChanged();
     void communityIdChanged();
     void profileIdChanged();
     void myRoleChanged();
@@ -131,7 +127,6 @@ Q_SIGNALS:
 
 private:
     ServicesContext m_services;
-    QPointer<ServicesContextHolder> m_servicesHolder;
     QString m_communityId;
     QString m_profileId;
     members::Viewer m_viewer;

@@ -20,16 +20,7 @@ QString errorText(const supabase::Error& error)
 
 } // namespace
 
-CommunityPersonalOptions::CommunityPersonalOptions(QObject* parent) : QObject(parent) {}
-
-void CommunityPersonalOptions::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
-}
+CommunityPersonalOptions::CommunityPersonalOptions(QObject* parent) : ServicesUser(parent) {}
 
 void CommunityPersonalOptions::reset(bool muted, bool favorite, bool memeAutoplay)
 {

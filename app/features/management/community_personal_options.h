@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -17,12 +18,10 @@ namespace korvantis {
 // Favourite, mute and clear are confirmed (the flag changes once the backend stored it; a
 // failure is only logged); meme autoplay moves at once and goes back when the write fails. The
 // page seeds the flags from what its own load read (`reset`).
-class CommunityPersonalOptions : public QObject
+class CommunityPersonalOptions : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
     Q_PROPERTY(QString communityId MEMBER m_communityId NOTIFY inputsChanged)
     // The caller's own id for writes on its own rows ("" when the page has none yet).
     Q_PROPERTY(QString currentUserId MEMBER m_currentUserId NOTIFY inputsChanged)
@@ -35,9 +34,7 @@ class CommunityPersonalOptions : public QObject
 public:
     explicit CommunityPersonalOptions(QObject* parent = nullptr);
 
-    void setServices(ServicesContext services) { m_services = std::move(services); }
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
+    void setServices(ServicesContext services) override { m_services = std::move(services); }
 
     bool isFavorite() const { return m_isFavorite; }
     bool isMuted() const { return m_isMuted; }
@@ -61,7 +58,6 @@ public:
     QCoro::Task<bool> _submitReport(QString reason);
 
 Q_SIGNALS:
-    void servicesChanged();
     void inputsChanged();
     void flagsChanged();
     void isReportingChanged();
@@ -78,7 +74,6 @@ private:
     };
 
     ServicesContext m_services;
-    QPointer<ServicesContextHolder> m_servicesHolder;
     QString m_communityId;
     QString m_currentUserId;
     bool m_isFavorite = false;

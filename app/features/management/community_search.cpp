@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 namespace korvantis {
 
 CommunitySearch::CommunitySearch(QObject* parent)
-    : QObject(parent),
+    : ServicesUser(parent),
       m_memberResults({
           {"title",
            [this](const QVariantMap& row) {
@@ -29,15 +29,6 @@ CommunitySearch::CommunitySearch(QObject* parent)
            }},
       })
 {
-}
-
-void CommunitySearch::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 void CommunitySearch::setMembers(CommunityMembersState* members)

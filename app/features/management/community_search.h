@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 #include "utils/community_list_model.h"
 
 #include <QCoro/QCoroTask>
@@ -15,12 +16,10 @@ class CommunityMembersState;
 // The "Search community" sheet: every edit filters the listed members at once, and a text of two
 // letters or more also searches the community's messages. Only the newest search's answer is
 // shown and the spinner stays until it arrives; a failed search keeps the results shown.
-class CommunitySearch : public QObject
+class CommunitySearch : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
     Q_PROPERTY(QString communityId MEMBER m_communityId NOTIFY communityIdChanged)
     // The page's members: their list and who the viewer is.
     Q_PROPERTY(korvantis::CommunityMembersState* members READ members WRITE setMembers NOTIFY
@@ -36,9 +35,7 @@ class CommunitySearch : public QObject
 public:
     explicit CommunitySearch(QObject* parent = nullptr);
 
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-    void setServices(ServicesContext services) { m_services = std::move(services); }
+    void setServices(ServicesContext services) override { m_services = std::move(services); }
     CommunityMembersState* members() const { return m_members; }
     void setMembers(CommunityMembersState* members);
     void setCommunityId(const QString& id) { m_communityId = id; }
@@ -54,7 +51,6 @@ public:
     QCoro::Task<void> searchMessages(QString query);
 
 Q_SIGNALS:
-    void servicesChanged();
     void communityIdChanged();
     void membersChanged();
     void searchingChanged();
@@ -66,7 +62,6 @@ private:
     void filterMembers();
 
     ServicesContext m_services;
-    QPointer<ServicesContextHolder> m_servicesHolder;
     QPointer<CommunityMembersState> m_members;
     QString m_communityId;
     QString m_text;

@@ -77,7 +77,7 @@ QList<KeyedRowModel::Field> requestFields(const ServicesContext* services)
 } // namespace
 
 CommunitySettingsScreenState::CommunitySettingsScreenState(QObject* parent)
-    : QObject(parent), m_requestModel(requestFields(&m_services)),
+    : ServicesUser(parent), m_requestModel(requestFields(&m_services)),
       m_shownRequestModel(requestFields(&m_services))
 {
     // The picture shown follows the opener's address as well as a picked file.
@@ -90,15 +90,6 @@ CommunitySettingsScreenState::~CommunitySettingsScreenState() = default;
 void CommunitySettingsScreenState::setServices(ServicesContext services)
 {
     m_services = std::move(services);
-}
-
-void CommunitySettingsScreenState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 void CommunitySettingsScreenState::setName(const QString& name)

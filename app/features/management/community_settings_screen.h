@@ -2,6 +2,7 @@
 
 #include "platform/image_picker.h"
 #include "services_context.h"
+#include "services_user.h"
 #include "utils/community_list_model.h"
 
 #include <QCoro/QCoroTask>
@@ -24,13 +25,11 @@ namespace korvantis {
 // the ids linked to either in saved accounts). Its role is "owner" by the community's owner
 // column, else the best active membership among those ids; left, removed and banned members
 // count as plain members. Join requests are read only for owners and admins.
-class CommunitySettingsScreenState : public QObject, public QQmlParserStatus
+class CommunitySettingsScreenState : public korvantis::ServicesUser, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     // What the chat opened the page with; read once when it starts.
     Q_PROPERTY(QString communityId MEMBER m_communityId NOTIFY inputsChanged)
@@ -80,7 +79,7 @@ public:
     explicit CommunitySettingsScreenState(QObject* parent = nullptr);
     ~CommunitySettingsScreenState() override;
 
-    void setServices(ServicesContext services);
+    void setServices(ServicesContext services) override;
     // Tests pick files without a dialog.
     void setImagePicker(ImagePicker* picker) { m_imagePicker.setPicker(picker); }
 
@@ -149,7 +148,6 @@ public:
     void setPickedAvatarPath(const QString& path);
 
 Q_SIGNALS:
-    void servicesChanged();
     void inputsChanged();
     void nameChanged();
     void descriptionChanged();
@@ -174,7 +172,6 @@ private:
     QCoro::Task<void> fetchInviteLink();
 
     ServicesContext m_services;
-    QPointer<ServicesContextHolder> m_servicesHolder;
     ScreenImagePicker m_imagePicker{this};
     bool m_started = false;
 
@@ -206,10 +203,6 @@ private:
     QString m_requestSearch;
     KeyedRowModel m_requestModel;
     KeyedRowModel m_shownRequestModel;
-
-public:
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
 };
 
 } // namespace korvantis

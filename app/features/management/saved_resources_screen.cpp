@@ -48,7 +48,7 @@ QList<KeyedRowModel::Field> cardFields()
 
 } // namespace
 
-SavedResourcesScreenState::SavedResourcesScreenState(QObject* parent) : QObject(parent)
+SavedResourcesScreenState::SavedResourcesScreenState(QObject* parent) : ServicesUser(parent)
 {
     // Parented, so that QML, which receives them from tab(), never takes them over and deletes
     // them a second time.
@@ -57,15 +57,6 @@ SavedResourcesScreenState::SavedResourcesScreenState(QObject* parent) : QObject(
 }
 
 SavedResourcesScreenState::~SavedResourcesScreenState() = default;
-
-void SavedResourcesScreenState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
-}
 
 QStringList SavedResourcesScreenState::tabKeys() const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 #include "utils/community_list_model.h"
 
 #include <QCoro/QCoroTask>
@@ -22,13 +23,11 @@ namespace korvantis {
 // The chat saves under the id it has (the profile id, else the session's user), so the page
 // lists the rows of both. A removal leaves every tab at once and comes back at its place when
 // the delete fails; Undo writes the row back as it was read and loads the list again.
-class SavedResourcesScreenState : public QObject, public QQmlParserStatus
+class SavedResourcesScreenState : public korvantis::ServicesUser, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
     // The chat's user (its profile id, else the session's user); read once when the page starts.
     Q_PROPERTY(QString profileId MEMBER m_profileId NOTIFY profileIdChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
@@ -40,9 +39,7 @@ public:
     explicit SavedResourcesScreenState(QObject* parent = nullptr);
     ~SavedResourcesScreenState() override;
 
-    void setServices(ServicesContext services) { m_services = std::move(services); }
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
+    void setServices(ServicesContext services) override { m_services = std::move(services); }
 
     void classBegin() override {}
     void componentComplete() override { start(); }
@@ -69,7 +66,6 @@ public:
     QCoro::Task<void> _undo(QString id);
 
 Q_SIGNALS:
-    void servicesChanged();
     void profileIdChanged();
     void loadingChanged();
     // The row is gone from the backend: the page offers Undo.
@@ -80,7 +76,6 @@ private:
     void showItems();
 
     ServicesContext m_services;
-    QPointer<ServicesContextHolder> m_servicesHolder;
     QString m_profileId;
     bool m_started = false;
     bool m_loading = true;

@@ -24,7 +24,7 @@ KeyedRowModel::Field urlField()
 } // namespace
 
 SharedContentState::SharedContentState(QObject* parent)
-    : QObject(parent), m_media({urlField()}),
+    : ServicesUser(parent), m_media({urlField()}),
       m_links({
           urlField(),
           {"host",
@@ -37,15 +37,6 @@ SharedContentState::SharedContentState(QObject* parent)
           {"isGif", [](const QVariantMap& row) { return textOf(row, u"type"_s) == u"gif"_s; }},
       })
 {
-}
-
-void SharedContentState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 void SharedContentState::start()

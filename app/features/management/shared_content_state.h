@@ -2,6 +2,7 @@
 
 #include "features/management/shared_content_rules.h"
 #include "services_context.h"
+#include "services_user.h"
 #include "utils/community_list_model.h"
 
 #include <QCoro/QCoroTask>
@@ -15,13 +16,11 @@ namespace korvantis {
 // What was shared in a community's chat, for the tabs at the foot of its settings page: the
 // newest messages are read once when the page starts and sorted into pictures and videos, links,
 // and GIFs and stickers. A failed read leaves the lists as they were.
-class SharedContentState : public QObject, public QQmlParserStatus
+class SharedContentState : public korvantis::ServicesUser, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
     // Read when the state starts.
     Q_PROPERTY(QString communityId MEMBER m_communityId NOTIFY communityIdChanged)
     // Roles: row, key, url.
@@ -34,9 +33,7 @@ class SharedContentState : public QObject, public QQmlParserStatus
 public:
     explicit SharedContentState(QObject* parent = nullptr);
 
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-    void setServices(ServicesContext services) { m_services = std::move(services); }
+    void setServices(ServicesContext services) override { m_services = std::move(services); }
     void setCommunityId(const QString& id) { m_communityId = id; }
     KeyedRowModel* media() { return &m_media; }
     KeyedRowModel* links() { return &m_links; }
@@ -56,7 +53,6 @@ public:
     void show(const shared_content::Lists& lists);
 
 Q_SIGNALS:
-    void servicesChanged();
     void communityIdChanged();
     // A snack bar's text.
     void notice(const QString& text);
@@ -64,7 +60,6 @@ Q_SIGNALS:
 
 private:
     ServicesContext m_services;
-    QPointer<ServicesContextHolder> m_servicesHolder;
     QString m_communityId;
     bool m_started = false;
     KeyedRowModel m_media;

@@ -42,7 +42,7 @@ MiniChatScreenState::MiniChatScreenState(QObject* parent)
 }
 
 MiniChatScreenState::MiniChatScreenState(ServicesContext services, QObject* parent)
-    : QObject(parent), m_services(services), m_repository(std::move(services)),
+    : ServicesUser(parent), m_services(services), m_repository(std::move(services)),
       m_typing({}, {[this] { return m_profileId; }, {}, {}, {}},
                {.ignoreBlankText = true,
                 .stampTime = false,
@@ -541,14 +541,10 @@ void MiniChatScreenState::setOtherActive(bool active)
     Q_EMIT peerChanged();
 }
 
-void MiniChatScreenState::setServicesHolder(ServicesContextHolder* holder)
+void MiniChatScreenState::setServices(ServicesContext services)
 {
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    m_services = ServicesContextHolder::contextOf(holder);
+    m_services = std::move(services);
     m_repository = MiniChatRepository(m_services);
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

@@ -5,6 +5,7 @@
 #include "features/chat/timeline_merge.h"
 #include "features/chat/typing_indicator.h"
 #include "services_context.h"
+#include "services_user.h"
 #include "utils/community_list_model.h"
 
 #include <QCoro/QCoroTask>
@@ -33,12 +34,10 @@ namespace korvantis {
 // arrives is placed by binary search and reaches the view as one insert, update or move; typing
 // both ways is the chat's typing indicator, attached to this chat's channel and counting only the
 // peer.
-class MiniChatScreenState : public QObject
+class MiniChatScreenState : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     Q_PROPERTY(QString profileId READ profileId WRITE setProfileId NOTIFY inputsChanged)
     Q_PROPERTY(QString otherUserId READ otherUserId WRITE setOtherUserId NOTIFY inputsChanged)
@@ -182,15 +181,8 @@ private:
     quint64 m_gifSerial = 0;
 
 public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
+    // Takes the context of the `services` holder.
+    void setServices(ServicesContext services) override;
 };
 
 } // namespace korvantis

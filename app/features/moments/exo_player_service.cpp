@@ -2,6 +2,7 @@
 
 #include "platform/in_process_video_player.h"
 #include "platform/native_channels.h"
+#include "services_context.h"
 #include "utils/logging.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,13 @@ using namespace Qt::StringLiterals;
 namespace korvantis {
 
 namespace {
+
+// The shared player and the in-process host it drives (its parent).
+struct SharedVideoPlayer
+{
+    std::unique_ptr<InProcessVideoPlayer> host = std::make_unique<InProcessVideoPlayer>();
+    ExoPlayerService* service = nullptr;
+};
 
 QCoro::Task<void> sendCall(QPointer<NativeChannels> channels, QString method, QVariant argument)
 {
@@ -50,6 +58,21 @@ std::optional<qint64> millisecondsOf(const QVariantMap& payload, const QString& 
 }
 
 } // namespace
+
+ExoPlayerService* ExoPlayerService::of(const ServicesContext& services)
+{
+    SharedVideoPlayer* shared = services.shared<SharedVideoPlayer>([] {
+        auto made = std::make_unique<SharedVideoPlayer>();
+        InProcessVideoPlayer* host = made->host.get();
+        made->service = new ExoPlayerService(
+            host, [host](QObject* surface) { host->setVideoOutput(surface); }, host);
+        made->service->setPreparedTaker([host](std::unique_ptr<QMediaPlayer> prepared) {
+            host->adoptPrepared(std::move(prepared));
+        });
+        return made;
+    });
+    return shared ? shared->service : nullptr;
+}
 
 ExoPlayerService::ExoPlayerService(NativeChannels* channels, SurfaceBinder surfaceBinder,
                                    QObject* parent)

@@ -14,6 +14,7 @@ class QMediaPlayer;
 namespace korvantis {
 
 class NativeChannels;
+class ServicesContext;
 
 // The program's side of the video player behind the com.korvantis.communities/exoplayer
 // channel: it sends the player's methods and decodes the state, position and error events of
@@ -35,6 +36,9 @@ public:
     explicit ExoPlayerService(NativeChannels* channels, SurfaceBinder surfaceBinder = {},
                               QObject* parent = nullptr);
     ~ExoPlayerService() override;
+    // The player the video views of this context share, run in this process (this host has no
+    // native player application around it); none for a detached context.
+    static ExoPlayerService* of(const ServicesContext& services);
 
     TextListener stateListener;
     TextListener errorListener;

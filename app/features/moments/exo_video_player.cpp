@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace korvantis {
 
-ExoVideoPlayerState::ExoVideoPlayerState(QObject* parent) : QObject(parent) {}
+ExoVideoPlayerState::ExoVideoPlayerState(QObject* parent) : ServicesUser(parent) {}
 
 ExoVideoPlayerState::~ExoVideoPlayerState()
 {
@@ -206,14 +206,10 @@ void ExoVideoPlayerState::endDrag()
         player->seekTo(m_positionMs);
 }
 
-void ExoVideoPlayerState::setServicesHolder(ServicesContextHolder* holder)
+void ExoVideoPlayerState::setServices(ServicesContext services)
 {
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    m_context = ServicesContextHolder::contextOf(holder);
-    m_service = m_context.videoPlayer();
-    Q_EMIT servicesChanged();
+    m_context = std::move(services);
+    m_service = ExoPlayerService::of(m_context);
 }
 
 } // namespace korvantis

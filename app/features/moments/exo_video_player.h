@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,12 +17,10 @@ class ExoPlayerService;
 // The state of one video view over the shared player: buffering, playing, error, the shown
 // position and duration, the speed and the seek bar's drag. Opening takes the player's
 // listeners from any other view; closing stops listening and stops the player.
-class ExoVideoPlayerState : public QObject, public QQmlParserStatus
+class ExoVideoPlayerState : public korvantis::ServicesUser, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
     Q_INTERFACES(QQmlParserStatus)
 
     Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged)
@@ -109,15 +108,10 @@ private:
     bool m_dragging = false;
 
 public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
+    // Takes the context of the `services` holder.
+    void setServices(ServicesContext services) override;
 
 private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
     ServicesContext m_context;
 };
 

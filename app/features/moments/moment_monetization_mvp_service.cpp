@@ -34,6 +34,15 @@ bool isUniqueViolation(const supabase::Error& error)
 
 } // namespace
 
+MomentMonetizationMvpService* MomentMonetizationMvpService::of(const ServicesContext& services)
+{
+    // The identity's context must not hold the shared instances: it would keep itself alive.
+    return services.shared<MomentMonetizationMvpService>([&services] {
+        return std::make_unique<MomentMonetizationMvpService>(
+            MomentViewerIdentity(services.detachedFromShared()));
+    });
+}
+
 MomentMonetizationMvpService::MomentMonetizationMvpService(MomentViewerIdentity identity,
                                                            MicrosClock clock)
     : m_identity(std::move(identity)), m_clock(std::move(clock))

@@ -27,6 +27,9 @@ public:
 
     explicit MomentMonetizationMvpService(MomentViewerIdentity identity = MomentViewerIdentity(),
                                           MicrosClock clock = {});
+    // The service the moment viewers of this context share, its viewer read through this
+    // context; none for a detached context.
+    static MomentMonetizationMvpService* of(const ServicesContext& services);
 
     // "admob:" + stable key + ":" + the current time in microseconds.
     QString buildRewardedAdId(const MomentEntryRef& entry) const;

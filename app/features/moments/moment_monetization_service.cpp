@@ -75,6 +75,15 @@ QCoro::Task<supabase::Result<QString>> MomentViewerIdentity::resolve(QString pre
     co_return co_await m_installation();
 }
 
+MomentMonetizationService* MomentMonetizationService::of(const ServicesContext& services)
+{
+    // The identity's context must not hold the shared instances: it would keep itself alive.
+    return services.shared<MomentMonetizationService>([&services] {
+        return std::make_unique<MomentMonetizationService>(
+            MomentViewerIdentity(services.detachedFromShared()));
+    });
+}
+
 MomentMonetizationService::MomentMonetizationService(MomentViewerIdentity identity,
                                                      QString procedure)
     : m_identity(std::move(identity)), m_procedure(std::move(procedure))

@@ -55,6 +55,9 @@ public:
     // read-then-write road).
     explicit MomentMonetizationService(MomentViewerIdentity identity = MomentViewerIdentity(),
                                        QString procedure = MomentRepository::MonetizeProcedure);
+    // The service the moment viewers of this context share, its viewer read through this
+    // context; none for a detached context.
+    static MomentMonetizationService* of(const ServicesContext& services);
 
     QCoro::Task<supabase::Result<MomentZapState>> fetchState(MomentEntryRef entry) const;
     // Writes nothing: the state as fetchState answers it.

@@ -2,6 +2,7 @@
 
 #include "moment_detail_resolver.h"
 #include "moment_media.h"
+#include "services_context.h"
 #include "utils/network_url.h"
 #include "utils/row_values.h"
 
@@ -14,6 +15,11 @@ using namespace Qt::StringLiterals;
 namespace korvantis::moment {
 
 AudioManager::AudioManager() = default;
+
+AudioManager* AudioManager::of(const ServicesContext& services)
+{
+    return services.shared<AudioManager>([] { return std::make_unique<AudioManager>(); });
+}
 
 void AudioManager::ensurePlayer()
 {

@@ -12,6 +12,10 @@ Q_MOC_INCLUDE(<QAudioOutput>)
 class QMediaPlayer;
 class QAudioOutput;
 
+namespace korvantis {
+class ServicesContext;
+}
+
 namespace korvantis::moment {
 
 // The sound output the viewer's music goes through.
@@ -42,6 +46,8 @@ class AudioManager : public QObject, public MusicOutput
     Q_OBJECT
 public:
     AudioManager();
+    // The player the moment viewers of this context share; none for a detached context.
+    static AudioManager* of(const ServicesContext& services);
 
     void play(const QString& url) override;
     void pause() override;

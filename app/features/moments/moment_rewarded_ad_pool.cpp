@@ -1,5 +1,6 @@
 #include "features/moments/moment_rewarded_ad_pool.h"
 
+#include "services_context.h"
 #include "supabase/signal_wait.h"
 
 #include <QCoro/QCoroSignal>
@@ -16,6 +17,12 @@ const QString UnsupportedRewardedAdLoader::Unsupported = u"Ads not supported on 
 void UnsupportedRewardedAdLoader::load(Done done)
 {
     done(nullptr, Unsupported);
+}
+
+MomentRewardedAdPool* MomentRewardedAdPool::of(const ServicesContext& services)
+{
+    return services.shared<MomentRewardedAdPool>(
+        [] { return std::make_unique<MomentRewardedAdPool>(); });
 }
 
 MomentRewardedAdPool::MomentRewardedAdPool(std::unique_ptr<RewardedAdLoader> loader,

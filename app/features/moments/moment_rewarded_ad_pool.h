@@ -9,6 +9,8 @@
 
 namespace korvantis {
 
+class ServicesContext;
+
 // One loaded rewarded ad. Showing it reports exactly one of: the reward earned (possibly
 // followed by the dismissal), the dismissal, or a failure to show. Destroying it disposes it.
 class RewardedAd
@@ -57,6 +59,8 @@ public:
                                   std::chrono::milliseconds retryStep = DefaultRetryStep,
                                   QObject* parent = nullptr);
     ~MomentRewardedAdPool() override;
+    // The pool the moment viewers of this context share; none for a detached context.
+    static MomentRewardedAdPool* of(const ServicesContext& services);
 
     // Starts loading when no ad is held and no load runs; does not wait for it.
     void prime();

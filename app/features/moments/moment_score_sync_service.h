@@ -4,6 +4,8 @@
 
 namespace korvantis {
 
+class ServicesContext;
+
 // Tells the earnings page that a counted reward changed the creator's score: `revision` starts
 // at 0 and only grows; the page reloads its dashboard on every change.
 class MomentScoreSyncService final : public QObject
@@ -13,6 +15,9 @@ class MomentScoreSyncService final : public QObject
 
 public:
     explicit MomentScoreSyncService(QObject* parent = nullptr);
+    // The one the moment viewers and the earnings page of this context share; none for a
+    // detached context.
+    static MomentScoreSyncService* of(const ServicesContext& services);
 
     int revision() const { return m_revision; }
     // Adds 1 to the revision (listeners are told at once); the value before the change.

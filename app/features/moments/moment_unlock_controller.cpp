@@ -37,17 +37,18 @@ struct MomentUnlockController::Run
 
 MomentUnlockController::Services MomentUnlockController::servicesOf(const ServicesContext& context)
 {
-    return Services{context.momentMonetization(), context.momentMonetizationMvp(),
-                    context.rewardedAdPool(), context.momentScoreSync()};
+    return Services{MomentMonetizationService::of(context),
+                    MomentMonetizationMvpService::of(context), MomentRewardedAdPool::of(context),
+                    MomentScoreSyncService::of(context)};
 }
 
 MomentUnlockController::MomentUnlockController(QObject* parent)
-    : QObject(parent), m_services(servicesOf(m_context))
+    : ServicesUser(parent), m_services(servicesOf(m_context))
 {
 }
 
 MomentUnlockController::MomentUnlockController(Services services, QObject* parent)
-    : QObject(parent), m_services(services)
+    : ServicesUser(parent), m_services(services)
 {
 }
 
@@ -524,14 +525,10 @@ QString MomentUnlockController::formatError(const supabase::Error& error)
     return u"Could not update this moment: "_s + error.toString();
 }
 
-void MomentUnlockController::setServicesHolder(ServicesContextHolder* holder)
+void MomentUnlockController::setServices(ServicesContext services)
 {
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    m_context = ServicesContextHolder::contextOf(holder);
+    m_context = std::move(services);
     m_services = servicesOf(m_context);
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis::moment

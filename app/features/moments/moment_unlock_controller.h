@@ -4,6 +4,7 @@
 #include "moment_entry.h"
 #include "moment_watch_controller.h"
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -35,12 +36,10 @@ namespace korvantis::moment {
 // monetisation services for each entry's state (the last request started for an entry wins),
 // hands the lock to the viewer, and runs "Monetize": one rewarded ad, one Zap event for the
 // creator, one counted reward, then a fresh read of the state.
-class MomentUnlockController : public QObject
+class MomentUnlockController : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     Q_PROPERTY(korvantis::moment::MomentWatchController* viewer READ viewer WRITE setViewer NOTIFY
                    viewerChanged)
@@ -141,15 +140,8 @@ private:
     std::unique_ptr<RewardedAd> m_shownAd;
 
 public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
+    // Takes the context of the `services` holder.
+    void setServices(ServicesContext services) override;
 };
 
 } // namespace korvantis::moment

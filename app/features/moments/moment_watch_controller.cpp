@@ -64,8 +64,8 @@ QList<KeyedRowModel::Field> pageFields()
 
 MomentWatchController::MomentWatchController(ServicesContext services, MusicOutput* music,
                                              MomentPlayback::Clock clock, QObject* parent)
-    : QObject(parent), m_services(services), m_resolver(services), m_playback(std::move(clock)),
-      m_music(music), m_pages(pageFields())
+    : ServicesUser(parent), m_services(services), m_resolver(services),
+      m_playback(std::move(clock)), m_music(music), m_pages(pageFields())
 {
     connect(&m_playback, &MomentPlayback::stateChanged, this,
             &MomentWatchController::playbackChanged);
@@ -313,7 +313,8 @@ void MomentWatchController::setVideoPlayer(ExoPlayerService* player)
 void MomentWatchController::handOverVideo(const QString& key, const QString& url)
 {
     std::unique_ptr<PreparedVideo> video = m_media.handOver(key, url);
-    ExoPlayerService* player = m_videoPlayer ? m_videoPlayer.data() : m_services.videoPlayer();
+    ExoPlayerService* player =
+        m_videoPlayer ? m_videoPlayer.data() : ExoPlayerService::of(m_services);
     if (video && player)
         player->handOverPrepared(video->takePlayer());
 }
@@ -635,19 +636,15 @@ QVariantMap MomentWatchController::pageAt(int index) const
     return page;
 }
 
-void MomentWatchController::setServicesHolder(ServicesContextHolder* holder)
+void MomentWatchController::setServices(ServicesContext services)
 {
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    m_services = ServicesContextHolder::contextOf(holder);
+    m_services = std::move(services);
     m_resolver = MomentDetailResolver(m_services);
     // The context's song player, shared with the other viewers it opens.
-    if (AudioManager* audio = m_services.momentAudio()) {
+    if (AudioManager* audio = moment::AudioManager::of(m_services)) {
         m_music.setOutput(audio);
         connect(audio, &AudioManager::playingChanged, this, &MomentWatchController::currentChanged);
     }
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis::moment

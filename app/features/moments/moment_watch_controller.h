@@ -6,6 +6,7 @@
 #include "moment_music.h"
 #include "moment_playback.h"
 #include "services_context.h"
+#include "services_user.h"
 #include "utils/community_list_model.h"
 
 #include <QCoro/QCoroTask>
@@ -15,6 +16,10 @@
 #include <QSet>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
+
+namespace korvantis {
+class ExoPlayerService;
+}
 
 namespace korvantis::moment {
 
@@ -36,12 +41,10 @@ private:
 
 // The state of MomentWatchScreen: the entries, the current page, the resolved details, the
 // pause and the reply bar, and the pieces that do the work (details, playback, music).
-class MomentWatchController : public QObject
+class MomentWatchController : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     Q_PROPERTY(QString mediaUrl MEMBER m_mediaUrl)
     Q_PROPERTY(int initialIndex MEMBER m_initialIndex)
@@ -221,15 +224,8 @@ private:
     QHash<QString, int> m_itemIndexes;
 
 public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
+    // Takes the context of the `services` holder.
+    void setServices(ServicesContext services) override;
 };
 
 } // namespace korvantis::moment

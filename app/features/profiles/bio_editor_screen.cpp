@@ -23,20 +23,12 @@ QList<KeyedRowModel::Field> suggestionFields()
 
 } // namespace
 
-BioEditorState::BioEditorState(QObject* parent) : QObject(parent), m_suggestions(suggestionFields())
+BioEditorState::BioEditorState(QObject* parent)
+    : ServicesUser(parent), m_suggestions(suggestionFields())
 {
 }
 
 BioEditorState::~BioEditorState() = default;
-
-void BioEditorState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
-}
 
 void BioEditorState::setProfileId(const QString& profileId)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 #include "utils/community_list_model.h"
 
 #include <QCoro/QCoroTask>
@@ -15,13 +16,11 @@ namespace korvantis {
 // The state of BioEditorScreen: the stored bio, the accounts proposed for the "@" word before
 // the cursor, and the save. Saving is refused until the stored bio has loaded, so an empty field
 // never overwrites it.
-class BioEditorState : public QObject, public QQmlParserStatus
+class BioEditorState : public korvantis::ServicesUser, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
     Q_PROPERTY(QString profileId READ profileId WRITE setProfileId NOTIFY profileIdChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
@@ -37,9 +36,7 @@ public:
     explicit BioEditorState(QObject* parent = nullptr);
     ~BioEditorState() override;
 
-    void setServices(ServicesContext services) { m_services = std::move(services); }
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
+    void setServices(ServicesContext services) override { m_services = std::move(services); }
 
     void classBegin() override {}
     void componentComplete() override { _load(); }
@@ -65,7 +62,6 @@ public:
     QCoro::Task<void> _save(QString text);
 
 Q_SIGNALS:
-    void servicesChanged();
     void profileIdChanged();
     void loadingChanged();
     void savingChanged();
@@ -74,7 +70,6 @@ Q_SIGNALS:
 
 private:
     ServicesContext m_services;
-    QPointer<ServicesContextHolder> m_servicesHolder;
     QString m_profileId;
     bool m_loading = true;
     bool m_saving = false;

@@ -36,7 +36,7 @@ QList<KeyedRowModel::Field> userFields()
 
 } // namespace
 
-FollowListState::FollowListState(QObject* parent) : QObject(parent), m_model(userFields()) {}
+FollowListState::FollowListState(QObject* parent) : ServicesUser(parent), m_model(userFields()) {}
 
 void FollowListState::componentComplete()
 {
@@ -150,15 +150,6 @@ QCoro::Task<bool> FollowListState::_removeRelation(QString otherId)
         co_return removed.ok();
     load();
     co_return true;
-}
-
-void FollowListState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

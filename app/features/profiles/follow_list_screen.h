@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 #include "utils/community_list_model.h"
 
 #include <QCoro/QCoroTask>
@@ -15,13 +16,11 @@ namespace korvantis {
 // The state of FollowListScreen: the accounts on one side of a profile's accepted follows. The
 // own list (opened from the settings page) offers removing a relation and reloads after each;
 // another user's list is read once and filtered by its search text.
-class FollowListState : public QObject, public QQmlParserStatus
+class FollowListState : public korvantis::ServicesUser, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
     // Whose relations: the profile the list was opened for.
     Q_PROPERTY(QString subjectId READ subjectId WRITE setSubjectId NOTIFY subjectIdChanged)
     // True lists the accounts the subject follows, false its followers; a change reloads.
@@ -37,7 +36,7 @@ class FollowListState : public QObject, public QQmlParserStatus
 public:
     explicit FollowListState(QObject* parent = nullptr);
 
-    void setServices(ServicesContext services) { m_services = std::move(services); }
+    void setServices(ServicesContext services) override { m_services = std::move(services); }
     void classBegin() override {}
     void componentComplete() override;
 
@@ -62,7 +61,6 @@ public:
     QCoro::Task<bool> _removeRelation(QString otherId);
 
 Q_SIGNALS:
-    void servicesChanged();
     void subjectIdChanged();
     void showFollowingChanged();
     void ownListChanged();
@@ -85,13 +83,6 @@ private:
     QString m_searchText;
     QVariantList m_users;
     KeyedRowModel m_model;
-
-public:
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

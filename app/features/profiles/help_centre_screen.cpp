@@ -50,13 +50,4 @@ QCoro::Task<bool> HelpCentreState::_submit(QString category, QString subject, QS
     co_return written.ok();
 }
 
-void HelpCentreState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
-}
-
 } // namespace korvantis

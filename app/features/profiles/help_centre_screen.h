@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -10,18 +11,16 @@
 namespace korvantis {
 
 // The state of HelpCentreScreen: checks a request and writes it for the signed-in user.
-class HelpCentreState : public QObject
+class HelpCentreState : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
     Q_PROPERTY(bool submitting READ submitting NOTIFY submittingChanged)
 
 public:
-    explicit HelpCentreState(QObject* parent = nullptr) : QObject(parent) {}
+    explicit HelpCentreState(QObject* parent = nullptr) : ServicesUser(parent) {}
 
-    void setServices(ServicesContext services) { m_services = std::move(services); }
+    void setServices(ServicesContext services) override { m_services = std::move(services); }
     bool submitting() const { return m_submitting; }
 
     Q_INVOKABLE void submit(const QString& category, const QString& subject,
@@ -34,7 +33,6 @@ public:
                               bool requestedBackup);
 
 Q_SIGNALS:
-    void servicesChanged();
     void submittingChanged();
     // The request was written: the form starts over.
     void sent();
@@ -45,13 +43,6 @@ private:
 
     ServicesContext m_services;
     bool m_submitting = false;
-
-public:
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

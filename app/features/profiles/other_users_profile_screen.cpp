@@ -52,7 +52,7 @@ int countIn(const QVariantMap& row, const QString& key)
 } // namespace
 
 OtherUsersProfileState::OtherUsersProfileState(QObject* parent)
-    : QObject(parent), m_owned(communityFields()), m_joined(communityFields()),
+    : ServicesUser(parent), m_owned(communityFields()), m_joined(communityFields()),
       m_links(linkFields())
 {
 }
@@ -312,15 +312,6 @@ QCoro::Task<void> OtherUsersProfileState::_openMention(QString username)
         co_return;
     }
     Q_EMIT mentionFound(*found.value());
-}
-
-void OtherUsersProfileState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

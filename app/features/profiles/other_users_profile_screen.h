@@ -2,6 +2,7 @@
 
 #include "features/profiles/profile_rules.h"
 #include "services_context.h"
+#include "services_user.h"
 #include "utils/community_list_model.h"
 
 #include <QCoro/QCoroTask>
@@ -19,13 +20,11 @@ namespace korvantis {
 //
 // Follows are written and read under the viewer's profile id when the account has one, else its
 // auth user id; without a session the follow button does nothing.
-class OtherUsersProfileState : public QObject, public QQmlParserStatus
+class OtherUsersProfileState : public korvantis::ServicesUser, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
     // What the opener knows; read once when the page starts.
     Q_PROPERTY(QString userId MEMBER m_userId NOTIFY openerChanged)
     Q_PROPERTY(QString username MEMBER m_username NOTIFY openerChanged)
@@ -62,7 +61,7 @@ class OtherUsersProfileState : public QObject, public QQmlParserStatus
 public:
     explicit OtherUsersProfileState(QObject* parent = nullptr);
 
-    void setServices(ServicesContext services) { m_services = std::move(services); }
+    void setServices(ServicesContext services) override { m_services = std::move(services); }
     void classBegin() override {}
     void componentComplete() override { _load(); }
 
@@ -107,7 +106,6 @@ public:
     QCoro::Task<void> _openMention(QString username);
 
 Q_SIGNALS:
-    void servicesChanged();
     void openerChanged();
     void loadingChanged();
     void profileChanged();
@@ -137,13 +135,6 @@ private:
     KeyedRowModel m_owned;
     KeyedRowModel m_joined;
     KeyedRowModel m_links;
-
-public:
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis

@@ -24,18 +24,11 @@ QList<KeyedRowModel::Field> linkFields()
 
 } // namespace
 
-ProfileLinksState::ProfileLinksState(QObject* parent) : QObject(parent), m_links(linkFields()) {}
+ProfileLinksState::ProfileLinksState(QObject* parent) : ServicesUser(parent), m_links(linkFields())
+{
+}
 
 ProfileLinksState::~ProfileLinksState() = default;
-
-void ProfileLinksState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
-}
 
 void ProfileLinksState::setProfileId(const QString& profileId)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 #include "utils/community_list_model.h"
 
 #include <QCoro/QCoroTask>
@@ -15,13 +16,11 @@ namespace korvantis {
 // The state of ProfileLinksScreen: the profile's links, highest sort_order first, and their
 // adding, renaming and removal. A new link goes above every listed one; adding waits for the
 // first load.
-class ProfileLinksState : public QObject, public QQmlParserStatus
+class ProfileLinksState : public korvantis::ServicesUser, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
     Q_PROPERTY(QString profileId READ profileId WRITE setProfileId NOTIFY profileIdChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(bool canAdd READ canAdd NOTIFY linksChanged)
@@ -33,9 +32,7 @@ public:
     explicit ProfileLinksState(QObject* parent = nullptr);
     ~ProfileLinksState() override;
 
-    void setServices(ServicesContext services) { m_services = std::move(services); }
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
+    void setServices(ServicesContext services) override { m_services = std::move(services); }
 
     void classBegin() override {}
     void componentComplete() override { _load(); }
@@ -57,7 +54,6 @@ public:
     QCoro::Task<void> _remove(QString id);
 
 Q_SIGNALS:
-    void servicesChanged();
     void profileIdChanged();
     void loadingChanged();
     void linksChanged();
@@ -67,7 +63,6 @@ Q_SIGNALS:
 
 private:
     ServicesContext m_services;
-    QPointer<ServicesContextHolder> m_servicesHolder;
     QString m_profileId;
     bool m_loading = true;
     bool m_saving = false;

@@ -36,22 +36,13 @@ QString optionalText(const QVariantMap& row, const QString& key)
 
 } // namespace
 
-SettingsScreenState::SettingsScreenState(QObject* parent) : QObject(parent) {}
+SettingsScreenState::SettingsScreenState(QObject* parent) : ServicesUser(parent) {}
 
 SettingsScreenState::~SettingsScreenState() = default;
 
 void SettingsScreenState::setServices(ServicesContext services)
 {
     m_services = std::move(services);
-}
-
-void SettingsScreenState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 void SettingsScreenState::setAccount(const QVariantMap& account)

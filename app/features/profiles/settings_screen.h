@@ -2,6 +2,7 @@
 
 #include "platform/image_picker.h"
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -21,13 +22,11 @@ namespace korvantis {
 // Edits work on the account map's profile id; the counts and the badge fall back to the session's
 // user. A picture change and a rename are also reported through accountValueChanged, so the
 // shell's account map shows them without a reload.
-class SettingsScreenState : public QObject, public QQmlParserStatus
+class SettingsScreenState : public korvantis::ServicesUser, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
     // The shell's active account; read when the page starts and by each edit.
     Q_PROPERTY(QVariantMap account READ account WRITE setAccount NOTIFY accountChanged)
     Q_PROPERTY(QString profileId READ profileId NOTIFY accountChanged)
@@ -56,9 +55,7 @@ public:
     explicit SettingsScreenState(QObject* parent = nullptr);
     ~SettingsScreenState() override;
 
-    void setServices(ServicesContext services);
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
+    void setServices(ServicesContext services) override;
     // The picker of photos and banners; the host's file dialog unless set.
     void setImagePicker(ImagePicker* picker) { m_imagePicker.setPicker(picker); }
 
@@ -112,7 +109,6 @@ public:
     QCoro::Task<void> _signOut();
 
 Q_SIGNALS:
-    void servicesChanged();
     void accountChanged();
     void privacyChanged();
     void profileChanged();
@@ -131,7 +127,6 @@ private:
     QString countsUserId() const;
 
     ServicesContext m_services;
-    QPointer<ServicesContextHolder> m_servicesHolder;
     ScreenImagePicker m_imagePicker{this};
     QVariantMap m_account;
     bool m_isPrivate = false;

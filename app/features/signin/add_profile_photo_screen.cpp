@@ -27,7 +27,7 @@ AddProfilePhotoScreenState::AddProfilePhotoScreenState(QObject* parent)
 }
 
 AddProfilePhotoScreenState::AddProfilePhotoScreenState(ServicesContext services, QObject* parent)
-    : QObject(parent), m_services(std::move(services))
+    : ServicesUser(parent), m_services(std::move(services))
 {
 }
 
@@ -121,7 +121,7 @@ QCoro::Task<void> AddProfilePhotoScreenState::_handlePhotoSelection()
     m_photoBytes = bytes;
     m_photoSource = QUrl::fromLocalFile(pick.path);
     Q_EMIT photoChanged();
-    SignupDraft& draft = *m_services.signupDraft();
+    SignupDraft& draft = *SignupDraft::of(m_services);
     draft.photoMimeType = mimeTypeFor(pick.path, bytes).value_or(u"image/jpeg"_s);
     draft.photoExtension = extensionFor(pick.path);
 }
@@ -146,7 +146,7 @@ QCoro::Task<void> AddProfilePhotoScreenState::complete(bool withPhoto)
     // of the context (whose draft it fills).
     const std::optional<QByteArray> photo = withPhoto ? m_photoBytes : std::nullopt;
     const ServicesContext services = m_services;
-    SignupDraft& draft = *services.signupDraft();
+    SignupDraft& draft = *SignupDraft::of(services);
     QString failure;
 
     do {
@@ -207,13 +207,9 @@ QCoro::Task<void> AddProfilePhotoScreenState::complete(bool withPhoto)
         setLoading(false);
 }
 
-void AddProfilePhotoScreenState::setServicesHolder(ServicesContextHolder* holder)
+void AddProfilePhotoScreenState::setServices(ServicesContext services)
 {
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    m_services = ServicesContextHolder::contextOf(holder);
-    Q_EMIT servicesChanged();
+    m_services = std::move(services);
 }
 
 } // namespace korvantis

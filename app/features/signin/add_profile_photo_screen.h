@@ -3,6 +3,7 @@
 #include "data/account_session.h"
 #include "platform/image_picker.h"
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -19,12 +20,10 @@ namespace korvantis {
 
 // The state of AddProfilePhotoScreen, the last sign-up step: the picked photo, its upload, and
 // the new user's profiles row. "Complete Signup" and "Skip for now" both end in the home shell.
-class AddProfilePhotoScreenState : public QObject
+class AddProfilePhotoScreenState : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool hasPhoto READ hasPhoto NOTIFY photoChanged)
@@ -74,7 +73,6 @@ private:
     void setLoading(bool loading);
     // Writes the profiles row (with the photo when withPhoto) and clears the draft.
     QCoro::Task<void> complete(bool withPhoto);
-    // The window of the view that made this state (its parent item's); none outside a view.
 
     ServicesContext m_services;
     bool m_isLoading = false;
@@ -83,15 +81,8 @@ private:
     ScreenImagePicker m_imagePicker{this};
 
 public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
+    // Takes the context of the `services` holder.
+    void setServices(ServicesContext services) override;
 };
 
 } // namespace korvantis

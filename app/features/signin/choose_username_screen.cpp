@@ -24,7 +24,7 @@ ChooseUsernameScreenState::ChooseUsernameScreenState(QObject* parent)
 }
 
 ChooseUsernameScreenState::ChooseUsernameScreenState(ServicesContext services, QObject* parent)
-    : QObject(parent), m_services(std::move(services)), m_repository(m_services)
+    : ServicesUser(parent), m_services(std::move(services)), m_repository(m_services)
 {
 }
 
@@ -75,19 +75,15 @@ QCoro::Task<void> ChooseUsernameScreenState::_handleContinue(QString text)
         co_return;
     }
 
-    m_services.signupDraft()->username = name;
+    SignupDraft::of(m_services)->username = name;
     setLoading(false);
     Q_EMIT addProfilePhotoRequested();
 }
 
-void ChooseUsernameScreenState::setServicesHolder(ServicesContextHolder* holder)
+void ChooseUsernameScreenState::setServices(ServicesContext services)
 {
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    m_services = ServicesContextHolder::contextOf(holder);
+    m_services = std::move(services);
     m_repository = ProfileRepository(m_services);
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

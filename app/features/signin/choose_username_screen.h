@@ -2,6 +2,7 @@
 
 #include "data/profile_repository.h"
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -13,12 +14,10 @@ namespace korvantis {
 
 // The state of ChooseUsernameScreen, the first sign-up step: checks the form of a username and
 // that no profile uses it yet, keeps it in SignupDraft and asks for the photo step.
-class ChooseUsernameScreenState : public QObject
+class ChooseUsernameScreenState : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
 
@@ -52,15 +51,8 @@ private:
     bool m_isLoading = false;
 
 public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
+    // Takes the context of the `services` holder.
+    void setServices(ServicesContext services) override;
 };
 
 } // namespace korvantis

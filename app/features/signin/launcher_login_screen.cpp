@@ -81,7 +81,7 @@ LauncherLoginScreenState::LauncherLoginScreenState(QObject* parent)
 }
 
 LauncherLoginScreenState::LauncherLoginScreenState(ServicesContext services, QObject* parent)
-    : QObject(parent), m_services(std::move(services)), m_repository(m_services)
+    : ServicesUser(parent), m_services(std::move(services)), m_repository(m_services)
 {
     connect(&m_authPollTimer, &QTimer::timeout, this, [this] { authPollTick(m_authGeneration); });
     connect(&m_notificationPollTimer, &QTimer::timeout, this,
@@ -482,14 +482,10 @@ QCoro::Task<void> LauncherLoginScreenState::_sendDesktopOtp(QString email)
     Q_EMIT changed();
 }
 
-void LauncherLoginScreenState::setServicesHolder(ServicesContextHolder* holder)
+void LauncherLoginScreenState::setServices(ServicesContext services)
 {
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    m_services = ServicesContextHolder::contextOf(holder);
+    m_services = std::move(services);
     m_repository = AuthRepository(m_services);
-    Q_EMIT servicesChanged();
 }
 
 } // namespace korvantis

@@ -2,6 +2,7 @@
 
 #include "data/auth_repository.h"
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -19,12 +20,10 @@ namespace korvantis {
 // bind an account (authorisation in the mobile app, username confirmation, e-mail code) and the
 // privacy gate. The view reads its properties and answers its signals (sheets, dialogs,
 // navigation). Every late result is dropped once the state is gone; the polls end with it.
-class LauncherLoginScreenState : public QObject
+class LauncherLoginScreenState : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     Q_PROPERTY(QVariantList accounts READ accounts NOTIFY changed)
     Q_PROPERTY(bool isLoadingAccounts READ isLoadingAccounts NOTIFY changed)
@@ -172,15 +171,8 @@ private:
     QSet<QString> m_knownAtNotificationStart;
 
 public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
+    // Takes the context of the `services` holder.
+    void setServices(ServicesContext services) override;
 };
 
 } // namespace korvantis

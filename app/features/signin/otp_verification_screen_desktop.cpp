@@ -35,7 +35,7 @@ OtpVerificationScreenDesktopState::OtpVerificationScreenDesktopState(QObject* pa
 
 OtpVerificationScreenDesktopState::OtpVerificationScreenDesktopState(ServicesContext services,
                                                                      QObject* parent)
-    : QObject(parent), m_services(std::move(services))
+    : ServicesUser(parent), m_services(std::move(services))
 {
 }
 
@@ -140,7 +140,7 @@ QCoro::Task<void> OtpVerificationScreenDesktopState::_verifyOtp()
 
         if (!profileExists) {
             const QString userEmail = session.user.email.isEmpty() ? email : session.user.email;
-            m_services.signupDraft()->seedEmailSignup(userEmail, userId);
+            SignupDraft::of(m_services)->seedEmailSignup(userEmail, userId);
             Q_EMIT chooseUsernameRequested();
             co_return;
         }
@@ -176,13 +176,9 @@ QCoro::Task<void> OtpVerificationScreenDesktopState::_verifyOtp()
     Q_EMIT focusRequested();
 }
 
-void OtpVerificationScreenDesktopState::setServicesHolder(ServicesContextHolder* holder)
+void OtpVerificationScreenDesktopState::setServices(ServicesContext services)
 {
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    m_services = ServicesContextHolder::contextOf(holder);
-    Q_EMIT servicesChanged();
+    m_services = std::move(services);
 }
 
 } // namespace korvantis

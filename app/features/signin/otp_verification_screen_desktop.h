@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -13,12 +14,10 @@ namespace korvantis {
 // The state of OtpVerificationScreenDesktop: the six-digit code, its verification with the
 // backend's auth service, and where the verified user goes next (the home shell with an existing
 // profile, or the sign-up of a new one). The view shows its properties and answers its signals.
-class OtpVerificationScreenDesktopState : public QObject
+class OtpVerificationScreenDesktopState : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
     // The trimmed address the code was sent to.
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
@@ -70,15 +69,8 @@ private:
     bool m_isLoading = false;
 
 public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
+    // Takes the context of the `services` holder.
+    void setServices(ServicesContext services) override;
 };
 
 } // namespace korvantis

@@ -5,11 +5,16 @@
 
 namespace korvantis {
 
+class ServicesContext;
+
 // The sign-up in progress after an e-mail code sign-in of a new user. The code screen seeds it,
 // the username and photo screens fill it, and the completed sign-up clears it.
 class SignupDraft
 {
 public:
+    // The draft the sign-up screens of this context share; none for a detached context.
+    static SignupDraft* of(const ServicesContext& services);
+
     std::optional<QString> userId;         // the auth user id; the new profiles row's id
     std::optional<QString> username;       // trimmed
     std::optional<QString> photoMimeType;  // of the picked photo

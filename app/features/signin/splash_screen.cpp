@@ -54,7 +54,7 @@ SplashScreenState::SplashScreenState(QObject* parent) : SplashScreenState(Servic
 }
 
 SplashScreenState::SplashScreenState(ServicesContext services, QObject* parent)
-    : QObject(parent), m_services(std::move(services))
+    : ServicesUser(parent), m_services(std::move(services))
 {
 }
 
@@ -105,13 +105,9 @@ QCoro::Task<MaintenanceInfo> SplashScreenState::readMaintenance(ServicesContext 
     co_return MaintenanceInfo::fromRow(row.value());
 }
 
-void SplashScreenState::setServicesHolder(ServicesContextHolder* holder)
+void SplashScreenState::setServices(ServicesContext services)
 {
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    m_services = ServicesContextHolder::contextOf(holder);
-    Q_EMIT servicesChanged();
+    m_services = std::move(services);
 }
 
 } // namespace korvantis

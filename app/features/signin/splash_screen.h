@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services_context.h"
+#include "services_user.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonValue>
@@ -36,12 +37,10 @@ struct MaintenanceInfo
 // The state of SplashScreen: waits for the core initialisation, reads the maintenance row with
 // a short time-out and asks the view to replace itself with the sign-in screen. Every failure
 // of the read counts as no maintenance, so the start is never blocked.
-class SplashScreenState : public QObject
+class SplashScreenState : public korvantis::ServicesUser
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
 
 public:
     static constexpr std::chrono::milliseconds MaintenanceTimeout{700};
@@ -73,15 +72,8 @@ private:
     ServicesContext m_services;
 
 public:
-    // Set once by whoever makes the object in QML.
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-Q_SIGNALS:
-    void servicesChanged();
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
+    // Takes the context of the `services` holder.
+    void setServices(ServicesContext services) override;
 };
 
 } // namespace korvantis

@@ -72,7 +72,7 @@ QVariantList pickerRows(const QVariantList& items)
 } // namespace
 
 ThoughtsManagerState::ThoughtsManagerState(QObject* parent)
-    : QObject(parent), m_repository(std::make_unique<NotesRepository>(m_services)),
+    : ServicesUser(parent), m_repository(std::make_unique<NotesRepository>(m_services)),
       m_notesModel(noteFields()), m_giphyModel(pickerFields({{"url", u"url"_s},
                                                              {"previewUrl", u"preview_url"_s},
                                                              {"stillUrl", u"still_url"_s},
@@ -143,15 +143,6 @@ void ThoughtsManagerState::setServices(ServicesContext services)
 {
     m_services = std::move(services);
     m_repository = std::make_unique<NotesRepository>(m_services);
-}
-
-void ThoughtsManagerState::setServicesHolder(ServicesContextHolder* holder)
-{
-    if (holder == m_servicesHolder)
-        return;
-    m_servicesHolder = holder;
-    setServices(ServicesContextHolder::contextOf(holder));
-    Q_EMIT servicesChanged();
 }
 
 void ThoughtsManagerState::setGeolocation(std::unique_ptr<Geolocation> geolocation)

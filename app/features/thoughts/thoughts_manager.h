@@ -3,6 +3,7 @@
 #include "features/chat/geolocation.h"
 #include "platform/image_picker.h"
 #include "services_context.h"
+#include "services_user.h"
 #include "utils/community_list_model.h"
 
 #include <QCoro/QCoroTask>
@@ -27,13 +28,11 @@ class PreviewPlayer;
 // The user is every id of theirs: the profile id given by the page and the signed-in backend
 // user (notes are written under the latter). A late answer is applied only while the strip
 // exists.
-class ThoughtsManagerState : public QObject, public QQmlParserStatus
+class ThoughtsManagerState : public korvantis::ServicesUser, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
-                   setServicesHolder NOTIFY servicesChanged)
     Q_PROPERTY(QString profileId READ profileId WRITE setProfileId NOTIFY profileChanged)
     // The active saved-account map (its picture is the user's avatar).
     Q_PROPERTY(QVariantMap profile READ profile WRITE setProfile NOTIFY profileChanged)
@@ -82,7 +81,7 @@ public:
     explicit ThoughtsManagerState(QObject* parent = nullptr);
     ~ThoughtsManagerState() override;
 
-    void setServices(ServicesContext services);
+    void setServices(ServicesContext services) override;
     // Test seams for the host's pieces; the desktop's own otherwise.
     void setImagePicker(ImagePicker* picker) { m_imagePicker.setPicker(picker); }
     void setGeolocation(std::unique_ptr<Geolocation> geolocation);
@@ -166,7 +165,6 @@ public:
     QCoro::Task<void> _shareNote();
 
 Q_SIGNALS:
-    void servicesChanged();
     void profileChanged();
     void shownChanged();
     void expandedChanged();
@@ -226,13 +224,6 @@ private:
     ScreenImagePicker m_imagePicker{this};
     std::unique_ptr<Geolocation> m_geolocation;
     std::unique_ptr<PreviewPlayer> m_previewPlayer;
-
-public:
-    ServicesContextHolder* servicesHolder() const { return m_servicesHolder; }
-    void setServicesHolder(ServicesContextHolder* holder);
-
-private:
-    QPointer<ServicesContextHolder> m_servicesHolder;
 };
 
 } // namespace korvantis
