@@ -191,7 +191,7 @@ private Q_SLOTS:
         QVERIFY(state->noteText().isEmpty() && state->emoji().isEmpty());
 
         state->openGiphy();
-        QTRY_COMPARE(state->giphyModel()->count(), 1);
+        QTRY_COMPARE(state->giphy()->results()->count(), 1);
         state->chooseGiphy(0);
         id = share(*state);
         QCOMPARE(noteColumn(id, u"content"_s), u"Sticker"_s);

@@ -500,20 +500,25 @@ private Q_SLOTS:
         LibrarySheetState sheet;
         sheet.setGiphy(&feed);
 
-        const auto showTab = [&sheet](LibrarySheetState::Tab tab) {
+        const auto pictures = [&sheet] {
+            QStringList urls;
+            for (int row = 0; row < sheet.gifs()->results()->count(); ++row)
+                urls.append(sheet.gifs()->results()->value(row, "fixedWidthUrl").toString());
+            return urls;
+        };
+        const auto showTab = [&sheet, &pictures](LibrarySheetState::Tab tab) {
             sheet.selectTab(tab);
-            QVERIFY(sheet.itemsLoading());
-            QVERIFY(sheet.items().isEmpty());
-            QTRY_VERIFY(!sheet.itemsLoading());
+            QVERIFY(sheet.gifs()->loading());
+            QVERIFY(pictures().isEmpty());
+            QTRY_VERIFY(!sheet.gifs()->loading());
         };
         showTab(LibrarySheetState::Gifs);
-        QCOMPARE(sheet.items(), QStringList{u"https://media.example.test/v1/gifs/trending.gif"_s});
+        QCOMPARE(pictures(), QStringList{u"https://media.example.test/v1/gifs/trending.gif"_s});
         sheet.selectTab(LibrarySheetState::Gifs);
         showTab(LibrarySheetState::Stickers);
-        QCOMPARE(sheet.items(),
-                 QStringList{u"https://media.example.test/v1/stickers/trending.gif"_s});
+        QCOMPARE(pictures(), QStringList{u"https://media.example.test/v1/stickers/trending.gif"_s});
         showTab(LibrarySheetState::Gifs);
-        QCOMPARE(sheet.items(), QStringList{u"https://media.example.test/v1/gifs/trending.gif"_s});
+        QCOMPARE(pictures(), QStringList{u"https://media.example.test/v1/gifs/trending.gif"_s});
         QStringList paths;
         for (const FakeHttpServer::Request& request : giphy.requests())
             paths.append(request.url.path());
@@ -522,9 +527,9 @@ private Q_SLOTS:
 
         failing = true;
         sheet.selectTab(LibrarySheetState::Music);
-        QVERIFY(!sheet.itemsLoading());
+        QVERIFY(!sheet.gifs()->loading());
         showTab(LibrarySheetState::Stickers);
-        QVERIFY(sheet.items().isEmpty());
+        QVERIFY(pictures().isEmpty());
     }
 
     // The opener over a caller: the sheet opens on Memes at 68 % of the window's height; a

@@ -70,26 +70,13 @@ void LibrarySheetState::selectTab(Tab tab)
     if (tab == m_tab)
         return;
     m_tab = tab;
-    ++m_visit;
-    m_items.clear();
-    m_itemsLoading = tab == Gifs || tab == Stickers;
     Q_EMIT tabChanged();
-    Q_EMIT itemsChanged();
-    if (m_itemsLoading)
-        _loadItems(m_visit, tab == Stickers);
-}
-
-QCoro::Task<void> LibrarySheetState::_loadItems(quint64 visit, bool stickers)
-{
     // Without a GIPHY source the list is empty, as after a failed fetch.
-    const GiphyService giphy = m_giphy ? m_giphy->service() : GiphyService(QString());
-    QPointer<LibrarySheetState> self(this);
-    const QStringList urls = co_await giphy.fetch(u"trending"_s, stickers);
-    if (!self || visit != m_visit)
-        co_return;
-    m_items = urls;
-    m_itemsLoading = false;
-    Q_EMIT itemsChanged();
+    if (tab == Gifs || tab == Stickers)
+        m_gifs.search(m_giphy ? m_giphy->service() : GiphyService(QString()), QString(),
+                      tab == Stickers);
+    else
+        m_gifs.clear();
 }
 
 void LibrarySheetState::pickMedia(const QString& url)

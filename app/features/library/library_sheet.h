@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/library/gif_search.h"
 #include "features/library/music_screen.h"
 #include "services_context.h"
 #include "utils/giphy_service.h"
@@ -82,8 +83,7 @@ class LibrarySheetState : public QObject
     Q_PROPERTY(Tab tab READ tab NOTIFY tabChanged)
     Q_PROPERTY(QStringList tabLabels READ tabLabels CONSTANT)
     // The pictures of the GIFs or Stickers tab; loading until the tab's fetch has answered.
-    Q_PROPERTY(QStringList items READ items NOTIFY itemsChanged)
-    Q_PROPERTY(bool itemsLoading READ itemsLoading NOTIFY itemsChanged)
+    Q_PROPERTY(korvantis::GifSearch* gifs READ gifs CONSTANT)
 
 public:
     enum Tab { Memes, Gifs, Stickers, Music };
@@ -95,8 +95,7 @@ public:
     void setGiphy(GiphyFeed* giphy);
     Tab tab() const { return m_tab; }
     static QStringList tabLabels();
-    const QStringList& items() const { return m_items; }
-    bool itemsLoading() const { return m_itemsLoading; }
+    GifSearch* gifs() { return &m_gifs; }
 
     // A tap on a tab's segment; the selected tab ignores it. GIFs and Stickers load afresh on
     // every selection, and a load of an earlier visit is dropped.
@@ -111,7 +110,6 @@ Q_SIGNALS:
     void giphyChanged();
     void handlersChanged();
     void tabChanged();
-    void itemsChanged();
     void gifSelected(const QString& url);
     void memeSelected(const QString& path);
     void stickerSelected(const QString& url);
@@ -119,18 +117,12 @@ Q_SIGNALS:
     void closeRequested();
 
 private:
-    // The trending list of one GIFs or Stickers visit.
-    QCoro::Task<void> _loadItems(quint64 visit, bool stickers);
-
     QPointer<GiphyFeed> m_giphy;
     bool m_handlesMeme = false;
     bool m_handlesSticker = false;
     bool m_handlesMusic = false;
     Tab m_tab = Memes;
-    // Numbers the tab selections: a load applies its answer only to its own visit.
-    quint64 m_visit = 0;
-    QStringList m_items;
-    bool m_itemsLoading = false;
+    GifSearch m_gifs;
 };
 
 // Opens the "Add to message" sheet over a caller.

@@ -74,11 +74,7 @@ QVariantList pickerRows(const QVariantList& items)
 
 ThoughtsManagerState::ThoughtsManagerState(QObject* parent)
     : QObject(parent), m_repository(std::make_unique<NotesRepository>(m_services)),
-      m_notesModel(noteFields()), m_giphyModel(pickerFields({{"url", u"url"_s},
-                                                             {"previewUrl", u"preview_url"_s},
-                                                             {"stillUrl", u"still_url"_s},
-                                                             {"type", u"type"_s}})),
-      m_songsModel(songFields()),
+      m_notesModel(noteFields()), m_songsModel(songFields()),
       m_geolocation(std::make_unique<QtGeolocation>(std::chrono::milliseconds(LocationTimeoutMs)))
 {
 }
@@ -507,44 +503,27 @@ void ThoughtsManagerState::clearMedia()
 
 void ThoughtsManagerState::openGiphy()
 {
-    m_giphyStickers = false;
-    _searchGiphy(QString());
+    setGiphyMode(false, QString());
 }
 
 void ThoughtsManagerState::setGiphyMode(bool stickers, const QString& text)
 {
     m_giphyStickers = stickers;
-    _searchGiphy(text);
+    Q_EMIT giphyChanged();
+    searchGiphy(text);
 }
 
 void ThoughtsManagerState::searchGiphy(const QString& text)
 {
-    _searchGiphy(text);
-}
-
-QCoro::Task<void> ThoughtsManagerState::_searchGiphy(QString text)
-{
-    QPointer<ThoughtsManagerState> self(this);
-    const quint64 serial = ++m_giphySerial;
-    const bool stickers = m_giphyStickers;
-    m_giphyLoading = true;
-    m_giphyModel.setRows({});
-    Q_EMIT giphyChanged();
     // The panel's own key and the "g" rating.
-    const GiphyService giphy(m_services.setting(settings::GiphyThoughtsApiKey),
-                             m_services.setting(settings::GiphyApiHost), u"g"_s);
-    const QVariantList items = co_await giphy.fetchItems(text, stickers);
-    // Only the latest request's answer is shown.
-    if (!self || serial != m_giphySerial)
-        co_return;
-    m_giphyModel.setRows(pickerRows(items));
-    m_giphyLoading = false;
-    Q_EMIT giphyChanged();
+    m_giphy.search(GiphyService(m_services.setting(settings::GiphyThoughtsApiKey),
+                                m_services.setting(settings::GiphyApiHost), u"g"_s),
+                   text, m_giphyStickers);
 }
 
 void ThoughtsManagerState::chooseGiphy(int row)
 {
-    const QVariantMap item = m_giphyModel.get(row).value(u"item"_s).toMap();
+    const QVariantMap item = m_giphy.item(row);
     if (item.isEmpty())
         return;
     m_mediaUrl = textOf(item, u"url"_s);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/chat/geolocation.h"
+#include "features/library/gif_search.h"
 #include "services_context.h"
 #include "utils/community_list_model.h"
 
@@ -64,9 +65,8 @@ class ThoughtsManagerState : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool uploadingPhoto READ uploadingPhoto NOTIFY busyChanged)
     Q_PROPERTY(bool sharing READ sharing NOTIFY busyChanged)
 
-    // The GIF and sticker picker. Roles: row, key, url, previewUrl, stillUrl, type.
-    Q_PROPERTY(korvantis::KeyedRowModel* giphyItems READ giphyModel CONSTANT)
-    Q_PROPERTY(bool giphyLoading READ giphyLoading NOTIFY giphyChanged)
+    // The GIF and sticker picker.
+    Q_PROPERTY(korvantis::GifSearch* giphy READ giphy CONSTANT)
     Q_PROPERTY(bool giphyStickers READ giphyStickers NOTIFY giphyChanged)
     // The music picker. Roles: row, key, name, artist, artwork, hasPreview, previewing.
     Q_PROPERTY(korvantis::KeyedRowModel* songs READ songsModel CONSTANT)
@@ -120,8 +120,7 @@ public:
     bool uploadingPhoto() const { return m_uploadingPhoto; }
     bool sharing() const { return m_sharing; }
 
-    KeyedRowModel* giphyModel() { return &m_giphyModel; }
-    bool giphyLoading() const { return m_giphyLoading; }
+    GifSearch* giphy() { return &m_giphy; }
     bool giphyStickers() const { return m_giphyStickers; }
     KeyedRowModel* songsModel() { return &m_songsModel; }
     bool songsLoading() const { return m_songsLoading; }
@@ -159,7 +158,6 @@ public:
     // The operations behind the above, awaited by tests.
     QCoro::Task<void> _loadNotes();
     QCoro::Task<void> _deleteNote(QString noteId);
-    QCoro::Task<void> _searchGiphy(QString text);
     QCoro::Task<void> _searchSongs(QString text);
     QCoro::Task<void> _pickNotePhoto();
     QCoro::Task<void> _setNoteLocation();
@@ -214,10 +212,8 @@ private:
     bool m_uploadingPhoto = false;
     bool m_sharing = false;
 
-    KeyedRowModel m_giphyModel;
-    bool m_giphyLoading = false;
+    GifSearch m_giphy;
     bool m_giphyStickers = false;
-    quint64 m_giphySerial = 0;
     KeyedRowModel m_songsModel;
     bool m_songsLoading = false;
     quint64 m_songSerial = 0;
