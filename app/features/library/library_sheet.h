@@ -2,6 +2,7 @@
 
 #include "features/library/gif_search.h"
 #include "features/library/music_screen.h"
+#include "features/library/song_search.h"
 #include "services_context.h"
 #include "utils/giphy_service.h"
 #include "utils/itunes_service.h"
@@ -208,10 +209,8 @@ class MusicPanelState : public QObject
     Q_PROPERTY(korvantis::ServicesContextHolder* services READ servicesHolder WRITE
                    setServicesHolder NOTIFY servicesChanged)
 
-    // Maps of key, title, subtitle, cover_url and preview_url.
-    Q_PROPERTY(QVariantList songs READ songs NOTIFY songsChanged)
-    // The latest search has not answered yet.
-    Q_PROPERTY(bool loading READ loading NOTIFY songsChanged)
+    // Besides a song search's roles: title (the name, else "Music") and playing.
+    Q_PROPERTY(korvantis::SongSearch* songs READ songs CONSTANT)
     // The key of the song last started; null when none.
     Q_PROPERTY(QVariant playingKey READ playingKey NOTIFY playingKeyChanged)
 
@@ -220,17 +219,16 @@ public:
     MusicPanelState(std::unique_ptr<PreviewPlayer> player, QObject* parent = nullptr);
     ~MusicPanelState() override;
 
-    const QVariantList& songs() const { return m_songs; }
-    bool loading() const { return m_loading; }
+    SongSearch* songs() { return &m_songs; }
     QVariant playingKey() const;
 
     // The view calls it once it is shown: loads the trending songs.
     Q_INVOKABLE void start();
     // Every change of the search field's text.
     Q_INVOKABLE void searchSongs(const QString& text);
-    // The play button of a row of songs().
+    // The play button of a row of songs.
     Q_INVOKABLE void _toggle(int row);
-    // The send button of a row of songs(): emits selected.
+    // The send button of a row of songs: emits selected.
     Q_INVOKABLE void _send(int row);
 
     // Coroutine forms, awaited by tests.
@@ -238,20 +236,13 @@ public:
     QCoro::Task<void> _searchSongs(QString text);
 
 Q_SIGNALS:
-    void songsChanged();
     void playingKeyChanged();
     void selected(const QString& title, const QString& previewUrl, const QString& artist);
 
 private:
-    quint64 beginSearch();
-    void apply(quint64 serial, const QList<ItunesService::Song>& songs);
-
     std::unique_ptr<PreviewPlayer> m_player;
-    QVariantList m_songs;
-    bool m_loading = false;
     std::optional<QString> m_playingKey;
-    // Numbers the searches: only the latest one started shows its answer.
-    quint64 m_searchSerial = 0;
+    SongSearch m_songs;
 
 public:
     // Set once by whoever makes the object in QML.

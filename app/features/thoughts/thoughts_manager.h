@@ -2,6 +2,7 @@
 
 #include "features/chat/geolocation.h"
 #include "features/library/gif_search.h"
+#include "features/library/song_search.h"
 #include "services_context.h"
 #include "utils/community_list_model.h"
 
@@ -68,9 +69,8 @@ class ThoughtsManagerState : public QObject, public QQmlParserStatus
     // The GIF and sticker picker.
     Q_PROPERTY(korvantis::GifSearch* giphy READ giphy CONSTANT)
     Q_PROPERTY(bool giphyStickers READ giphyStickers NOTIFY giphyChanged)
-    // The music picker. Roles: row, key, name, artist, artwork, hasPreview, previewing.
-    Q_PROPERTY(korvantis::KeyedRowModel* songs READ songsModel CONSTANT)
-    Q_PROPERTY(bool songsLoading READ songsLoading NOTIFY songsChanged)
+    // The music picker; besides a song search's roles, previewing.
+    Q_PROPERTY(korvantis::SongSearch* songs READ songs CONSTANT)
     // The emoji picker's cells: "" (no emoji), then the 50 emoji.
     Q_PROPERTY(QStringList emojiCells READ emojiCells CONSTANT)
 
@@ -122,8 +122,7 @@ public:
 
     GifSearch* giphy() { return &m_giphy; }
     bool giphyStickers() const { return m_giphyStickers; }
-    KeyedRowModel* songsModel() { return &m_songsModel; }
-    bool songsLoading() const { return m_songsLoading; }
+    SongSearch* songs() { return &m_songs; }
     static QStringList emojiSet();
     static QStringList emojiCells() { return QStringList{QString()} + emojiSet(); }
 
@@ -171,7 +170,6 @@ Q_SIGNALS:
     void pendingChanged();
     void busyChanged();
     void giphyChanged();
-    void songsChanged();
     void notesLoaded();
     // A note was shared: the composer closes.
     void shared();
@@ -180,11 +178,9 @@ Q_SIGNALS:
 
 private:
     QList<KeyedRowModel::Field> noteFields();
-    QList<KeyedRowModel::Field> songFields();
     QString giphyHost() const;
     void setNotes(QVariantList notes);
     void setUploadingPhoto(bool busy);
-    QVariantMap songAt(int row) const;
 
     ServicesContext m_services;
     std::unique_ptr<NotesRepository> m_repository;
@@ -214,9 +210,7 @@ private:
 
     GifSearch m_giphy;
     bool m_giphyStickers = false;
-    KeyedRowModel m_songsModel;
-    bool m_songsLoading = false;
-    quint64 m_songSerial = 0;
+    SongSearch m_songs;
     QString m_previewingSongId;
 
     ImagePicker* m_picker = nullptr;
