@@ -41,24 +41,54 @@ QVariantMap SongSearch::song(int row) const
     return m_results.get(row).value(u"song"_s).toMap();
 }
 
-QCoro::Task<void> SongSearch::show(QCoro::Task<QList<ItunesService::Song>> request)
+QVariantList SongSearch::songs() const
+{
+    QVariantList songs;
+    for (int row = 0; row < m_results.count(); ++row)
+        songs.append(song(row));
+    return songs;
+}
+
+QVariantMap SongSearch::mapOf(const ItunesService::Song& song)
+{
+    QVariantMap map;
+    for (auto it = song.cbegin(); it != song.cend(); ++it)
+        map.insert(it.key(), it.value());
+    return map;
+}
+
+QCoro::Task<void> SongSearch::show(QCoro::Task<QList<ItunesService::Song>> request,
+                                   WhileLoading whileLoading)
 {
     const quint64 serial = ++m_serial;
-    m_results.setRows({});
+    if (whileLoading == WhileLoading::Nothing)
+        m_results.setRows({});
     setLoading(true);
     QPointer<SongSearch> self(this);
     const QList<ItunesService::Song> songs = co_await std::move(request);
     if (!self || serial != m_serial)
         co_return;
+    QVariantList maps;
+    for (const ItunesService::Song& song : songs)
+        maps.append(mapOf(song));
+    setSongs(maps);
+}
+
+void SongSearch::setSongs(const QVariantList& songs)
+{
+    ++m_serial;
     QVariantList rows;
-    for (qsizetype i = 0; i < songs.size(); ++i) {
-        QVariantMap song;
-        for (auto it = songs.at(i).cbegin(); it != songs.at(i).cend(); ++it)
-            song.insert(it.key(), it.value());
-        rows.append(QVariantMap{{u"id"_s, QString::number(i)}, {u"song"_s, song}});
-    }
+    for (qsizetype i = 0; i < songs.size(); ++i)
+        rows.append(QVariantMap{{u"id"_s, QString::number(i)}, {u"song"_s, songs.at(i)}});
     m_results.setRows(rows);
     setLoading(false);
+}
+
+void SongSearch::setSong(int row, const QVariantMap& song)
+{
+    if (row >= 0 && row < m_results.count())
+        m_results.updateKeyedRow(QString::number(row),
+                                 {{u"id"_s, QString::number(row)}, {u"song"_s, song}});
 }
 
 void SongSearch::setLoading(bool loading)

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -24,15 +25,25 @@ class SongSearch : public QObject
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
 
 public:
+    // What the list shows while a request runs.
+    enum class WhileLoading { Nothing, LastAnswer };
+
     explicit SongSearch(QList<KeyedRowModel::Field> extraFields = {}, QObject* parent = nullptr);
 
     KeyedRowModel* results() { return &m_results; }
     bool loading() const { return m_loading; }
     // The song at `row` (id, name, artist, cover_url, preview_url); empty outside the list.
     QVariantMap song(int row) const;
+    QVariantList songs() const;
+    static QVariantMap mapOf(const ItunesService::Song& song);
 
-    // Empties the list and shows what `request` answers, unless a later request came first.
-    QCoro::Task<void> show(QCoro::Task<QList<ItunesService::Song>> request);
+    // Shows what `request` answers, unless a later request or setSongs came first.
+    QCoro::Task<void> show(QCoro::Task<QList<ItunesService::Song>> request,
+                           WhileLoading whileLoading = WhileLoading::Nothing);
+    // Shows these songs (maps as song() gives) and drops a request still running.
+    void setSongs(const QVariantList& songs);
+    // Replaces the song at `row`; outside the list nothing happens.
+    void setSong(int row, const QVariantMap& song);
 
 Q_SIGNALS:
     void loadingChanged();
