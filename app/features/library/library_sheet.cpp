@@ -264,11 +264,11 @@ MusicPanelState::MusicPanelState(std::unique_ptr<PreviewPlayer> player, QObject*
     : QObject(parent), m_player(std::move(player)),
       m_songs({{"title",
                 [](const QVariantMap& row) {
-                    return orDefault(row.value(u"song"_s).toMap().value(u"name"_s).toString(),
+                    return orDefault(row.value(u"item"_s).toMap().value(u"name"_s).toString(),
                                      u"Music"_s);
                 }},
                {"playing", [this](const QVariantMap& row) {
-                    return m_playingKey == songKey(row.value(u"song"_s).toMap());
+                    return m_playingKey == songKey(row.value(u"item"_s).toMap());
                 }}})
 {
     connect(this, &MusicPanelState::playingKeyChanged, m_songs.results(),
@@ -309,7 +309,7 @@ QCoro::Task<void> MusicPanelState::_searchSongs(QString text)
 
 void MusicPanelState::_toggle(int row)
 {
-    const QVariantMap song = m_songs.song(row);
+    const QVariantMap song = m_songs.item(row);
     const QString preview = song.value(u"preview_url"_s).toString();
     if (preview.isEmpty())
         return;
@@ -326,7 +326,7 @@ void MusicPanelState::_toggle(int row)
 
 void MusicPanelState::_send(int row)
 {
-    const QVariantMap song = m_songs.song(row);
+    const QVariantMap song = m_songs.item(row);
     if (song.isEmpty())
         return;
     Q_EMIT selected(orDefault(song.value(u"name"_s).toString(), u"Music"_s),

@@ -62,7 +62,7 @@ QString textOf(const QVariantMap& song, const QString& key)
 
 QString songId(const QVariantMap& row)
 {
-    return textOf(row.value(u"song"_s).toMap(), u"id"_s);
+    return textOf(row.value(u"item"_s).toMap(), u"id"_s);
 }
 
 // The carousel's rows are songs themselves.
@@ -81,7 +81,7 @@ MusicScreenState::MusicScreenState(std::unique_ptr<PreviewPlayer> player, QObjec
     : QObject(parent), m_player(std::move(player)), m_trendingModel(carouselFields()),
       m_songs(
           {{"title",
-            [](const QVariantMap& row) { return textOf(row.value(u"song"_s).toMap(), u"name"_s); }},
+            [](const QVariantMap& row) { return textOf(row.value(u"item"_s).toMap(), u"name"_s); }},
            {"playing",
             [this](const QVariantMap& row) { return m_playingId && songId(row) == *m_playingId; }}})
 {
@@ -122,7 +122,7 @@ QVariantList MusicScreenState::trending() const
 QVariantList MusicScreenState::songs() const
 {
     QVariantList list;
-    for (const QVariant& song : m_songs.songs())
+    for (const QVariant& song : m_songs.items())
         list.append(entryOf(song.toMap()));
     return list;
 }
@@ -174,7 +174,7 @@ QCoro::Task<void> MusicScreenState::_loadTrending()
     Q_EMIT trendingChanged();
     Q_EMIT currentPageChanged();
     if (m_query.trimmed().isEmpty())
-        m_songs.setSongs(m_trending);
+        m_songs.setItems(m_trending);
     m_autoSlideTimer.start();
 }
 
@@ -196,7 +196,7 @@ void MusicScreenState::setQuery(const QString& text)
     const QString term = text.trimmed();
     // A blank field shows trending and drops every answer still on its way.
     if (term.isEmpty()) {
-        m_songs.setSongs(m_trending);
+        m_songs.setItems(m_trending);
         return;
     }
     // Trending rows give way at once; earlier results stay until the new ones arrive.
@@ -212,7 +212,7 @@ void MusicScreenState::play(int row)
 
 QCoro::Task<void> MusicScreenState::_play(int row)
 {
-    const QVariantMap song = m_songs.song(row);
+    const QVariantMap song = m_songs.item(row);
     if (song.isEmpty())
         co_return;
     const QString id = textOf(song, u"id"_s);
@@ -250,17 +250,17 @@ void MusicScreenState::keepPreview(const QString& id, const QString& url)
         }
     }
     for (int row = 0; row < m_songs.results()->count(); ++row) {
-        QVariantMap song = m_songs.song(row);
+        QVariantMap song = m_songs.item(row);
         if (textOf(song, u"id"_s) == id) {
             song.insert(u"preview_url"_s, url);
-            m_songs.setSong(row, song);
+            m_songs.setItem(row, song);
         }
     }
 }
 
 QVariantMap MusicScreenState::select(int row) const
 {
-    const QVariantMap song = m_songs.song(row);
+    const QVariantMap song = m_songs.item(row);
     return song.isEmpty() ? QVariantMap() : entryOf(song);
 }
 

@@ -68,7 +68,7 @@ ThoughtsManagerState::ThoughtsManagerState(QObject* parent)
       m_notesModel(noteFields()),
       m_songs({{"previewing",
                 [this](const QVariantMap& row) {
-                    const QString id = textOf(row.value(u"song"_s).toMap(), u"id"_s);
+                    const QString id = textOf(row.value(u"item"_s).toMap(), u"id"_s);
                     return !m_previewingSongId.isEmpty() && id == m_previewingSongId;
                 }}}),
       m_geolocation(std::make_unique<QtGeolocation>(std::chrono::milliseconds(LocationTimeoutMs)))
@@ -535,7 +535,7 @@ QCoro::Task<void> ThoughtsManagerState::_searchSongs(QString text)
 
 void ThoughtsManagerState::togglePreview(int row)
 {
-    const QVariantMap song = m_songs.song(row);
+    const QVariantMap song = m_songs.item(row);
     const QString url = textOf(song, u"preview_url"_s);
     if (url.isEmpty())
         return;
@@ -570,7 +570,7 @@ void ThoughtsManagerState::closeMusic()
 
 void ThoughtsManagerState::chooseSong(int row)
 {
-    const QVariantMap song = m_songs.song(row);
+    const QVariantMap song = m_songs.item(row);
     if (song.isEmpty())
         return;
     m_song = song;
