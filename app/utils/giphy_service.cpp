@@ -32,19 +32,6 @@ GiphyService::GiphyService(QString apiKey, QString apiHost, QString rating)
         m_apiHost = QString::fromLatin1(settings::GiphyApiHost.defaultValue);
 }
 
-QStringList GiphyService::parseImageUrls(const QByteArray& body)
-{
-    QStringList urls;
-    const QJsonArray data = QJsonDocument::fromJson(body).object().value("data"_L1).toArray();
-    for (const QJsonValue& item : data) {
-        const QString url =
-            renditionUrl(item.toObject().value("images"_L1).toObject(), "fixed_width"_L1);
-        if (!url.isEmpty())
-            urls.append(url);
-    }
-    return urls;
-}
-
 QVariantList GiphyService::parseItems(const QByteArray& body)
 {
     QJsonParseError error;
@@ -61,12 +48,14 @@ QVariantList GiphyService::parseItems(const QByteArray& body)
         const QString original = renditionUrl(images, "original"_L1);
         const QString fixed = renditionUrl(images, "fixed_height"_L1);
         const QString still = renditionUrl(images, "fixed_height_still"_L1);
+        const QString fixedWidth = renditionUrl(images, "fixed_width"_L1);
         const QJsonValue id = item.value("id"_L1);
         items.append(QVariantMap{
             {u"id"_s, id.isDouble() ? QString::number(id.toInteger()) : id.toString()},
             {u"url"_s, firstOf(original, fixed)},
             {u"preview_url"_s, firstOf(fixed, original)},
             {u"still_url"_s, firstOf(still, fixed)},
+            {u"fixed_width_url"_s, firstOf(fixedWidth, firstOf(fixed, original))},
             {u"type"_s, item.value("type"_L1).toString() == "sticker"_L1 ? u"sticker"_s : u"gif"_s},
         });
     }
@@ -93,19 +82,11 @@ QCoro::Task<std::optional<QByteArray>> GiphyService::get(bool stickers,
     co_return reply->body;
 }
 
-QCoro::Task<QStringList> GiphyService::fetch(QString query, bool stickers) const
-{
-    std::optional<QString> search;
-    if (query != "trending"_L1)
-        search = query;
-    const std::optional<QByteArray> body = co_await get(stickers, search);
-    co_return body ? parseImageUrls(*body) : QStringList();
-}
-
 QCoro::Task<QVariantList> GiphyService::fetchItems(QString query, bool stickers) const
 {
+    // "trending" exactly is the trending list, as a blank query is; any other spelling searches.
     std::optional<QString> search;
-    if (!query.trimmed().isEmpty())
+    if (!query.trimmed().isEmpty() && query != u"trending"_s)
         search = query;
     const std::optional<QByteArray> body = co_await get(stickers, search);
     co_return body ? parseItems(*body) : QVariantList();

@@ -2,7 +2,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
-#include <QStringList>
 #include <QVariantList>
 #include <optional>
 
@@ -17,15 +16,11 @@ public:
     explicit GiphyService(QString apiKey, QString apiHost = {},
                           QString rating = QStringLiteral("pg"));
 
-    // The fixed-width image URLs of the trending list (query exactly "trending") or of a search.
-    QCoro::Task<QStringList> fetch(QString query = QStringLiteral("trending"),
-                                   bool stickers = false) const;
-    // Picker items {id, url, preview_url, still_url, type}: the trending list when the query is
-    // blank, else a search for the query as typed (untrimmed).
+    // Picker items {id, url, preview_url, still_url, fixed_width_url, type}: the trending list
+    // when the query is blank or exactly "trending", else a search for the query as typed
+    // (untrimmed).
     QCoro::Task<QVariantList> fetchItems(QString query, bool stickers) const;
 
-    // The image URLs of a GIPHY answer body, in its order.
-    static QStringList parseImageUrls(const QByteArray& body);
     // The picker items of an answer body; empty when the body is not JSON or an element is not
     // an object. A missing rendition falls back to the next best one, else "".
     static QVariantList parseItems(const QByteArray& body);

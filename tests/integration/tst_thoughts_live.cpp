@@ -146,13 +146,13 @@ private Q_SLOTS:
         const std::shared_ptr<PreviewPlayer::Started> started = player->m_started;
         state->setPreviewPlayer(std::move(player));
         const auto previewing = [&](int row) {
-            return state->songsModel()->value(row, "previewing").toBool();
+            return state->songs()->results()->value(row, "previewing").toBool();
         };
 
         QCoro::waitFor(state->_searchSongs(u"lo fi"_s));
         QCOMPARE(m_outside->requests().last().url.query(QUrl::FullyEncoded),
                  u"term=lo%20fi&media=music&limit=30"_s);
-        QCOMPARE(state->songsModel()->count(), 2);
+        QCOMPARE(state->songs()->results()->count(), 2);
 
         state->togglePreview(0);
         QVERIFY(!previewing(0)); // not before it plays
@@ -166,8 +166,8 @@ private Q_SLOTS:
         m_searchStatus = 500;
         QCoro::waitFor(state->_searchSongs(u"lo fi"_s));
         m_searchStatus = 200;
-        QCOMPARE(state->songsModel()->count(), 0);
-        QVERIFY(!state->songsLoading());
+        QCOMPARE(state->songs()->results()->count(), 0);
+        QVERIFY(!state->songs()->loading());
     }
 
     // Each kind of content becomes its notes row (and a media row for pictures).
@@ -191,7 +191,7 @@ private Q_SLOTS:
         QVERIFY(state->noteText().isEmpty() && state->emoji().isEmpty());
 
         state->openGiphy();
-        QTRY_COMPARE(state->giphyModel()->count(), 1);
+        QTRY_COMPARE(state->giphy()->results()->count(), 1);
         state->chooseGiphy(0);
         id = share(*state);
         QCOMPARE(noteColumn(id, u"content"_s), u"Sticker"_s);
@@ -201,7 +201,7 @@ private Q_SLOTS:
                  u"giphy gx"_s);
 
         state->openMusic();
-        QTRY_COMPARE(state->songsModel()->count(), 1);
+        QTRY_COMPARE(state->songs()->results()->count(), 1);
         state->chooseSong(0);
         id = share(*state);
         QCOMPARE(noteColumn(id, u"content"_s), u"Song - Band"_s);

@@ -21,6 +21,15 @@ QByteArray fixture(const QString& name)
     return file.readAll();
 }
 
+// The grid pictures of picker items.
+QStringList fixedWidthUrls(const QVariantList& items)
+{
+    QStringList urls;
+    for (const QVariant& item : items)
+        urls.append(item.toMap().value(u"fixed_width_url"_s).toString());
+    return urls;
+}
+
 const QStringList trendingUrls{
     u"https://media1.giphy.com/media/xT9IgG50Fb7Mi0prBC/200w.gif"_s,
     u"https://media3.giphy.com/media/3o7aD2saalBwwftBIY/200w.gif"_s,
@@ -39,11 +48,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("stickers");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("encodedQuery");
-        QTest::newRow("trending gifs") << u"trending"_s << false << u"/v1/gifs/trending"_s
+        QTest::newRow("trending gifs") << QString() << false << u"/v1/gifs/trending"_s
                                        << u"api_key=KEY123&limit=30&rating=pg"_s;
-        QTest::newRow("trending stickers") << u"trending"_s << true << u"/v1/stickers/trending"_s
+        QTest::newRow("trending stickers") << u" "_s << true << u"/v1/stickers/trending"_s
                                            << u"api_key=KEY123&limit=30&rating=pg"_s;
-        QTest::newRow("case differs: a search")
+        QTest::newRow("the word trending: the trending list")
+            << u"trending"_s << false << u"/v1/gifs/trending"_s
+            << u"api_key=KEY123&limit=30&rating=pg"_s;
+        QTest::newRow("Trending in another case: a search")
             << u"Trending"_s << false << u"/v1/gifs/search"_s
             << u"api_key=KEY123&q=Trending&limit=30&rating=pg"_s;
         QTest::newRow("spaces and reserved, untrimmed")
@@ -57,10 +69,14 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QString, encodedQuery);
         FakeHttpServer server([](const FakeHttpServer::Request&) {
-            return FakeHttpServer::Reply{200, fixture(u"giphy_trending.json"_s)};
+            QByteArray body = R"({"data":[)";
+            for (const QString& url : trendingUrls)
+                body += R"({"images":{"fixed_width":{"url":")" + url.toUtf8() + R"("}}},)";
+            body.chop(1);
+            return FakeHttpServer::Reply{200, body + "]}"};
         });
         const GiphyService giphy(u" KEY123 "_s, server.origin());
-        QCOMPARE(QCoro::waitFor(giphy.fetch(query, stickers)), trendingUrls);
+        QCOMPARE(fixedWidthUrls(QCoro::waitFor(giphy.fetchItems(query, stickers))), trendingUrls);
         QCOMPARE(server.requests().size(), 1);
         QCOMPARE(server.requests().first().url.path(), path);
         QCOMPARE(server.requests().first().url.query(QUrl::FullyEncoded), encodedQuery);
@@ -83,7 +99,8 @@ private Q_SLOTS:
         FakeHttpServer server([&](const FakeHttpServer::Request&) {
             return FakeHttpServer::Reply{status, body};
         });
-        QCOMPARE(QCoro::waitFor(GiphyService(u"KEY"_s, server.origin()).fetch()), QStringList());
+        QCOMPARE(QCoro::waitFor(GiphyService(u"KEY"_s, server.origin()).fetchItems({}, false)),
+                 QVariantList());
     }
 
     void giphyWithoutKeyMakesNoRequest()
@@ -91,17 +108,20 @@ private Q_SLOTS:
         FakeHttpServer server([](const FakeHttpServer::Request&) {
             return FakeHttpServer::Reply{200, fixture(u"giphy_trending.json"_s)};
         });
-        QCOMPARE(QCoro::waitFor(GiphyService(u"   "_s, server.origin()).fetch()), QStringList());
-        QCOMPARE(QCoro::waitFor(GiphyService(QString(), server.origin()).fetch(u"cats"_s)),
-                 QStringList());
+        QCOMPARE(QCoro::waitFor(GiphyService(u"   "_s, server.origin()).fetchItems({}, false)),
+                 QVariantList());
+        QCOMPARE(
+            QCoro::waitFor(GiphyService(QString(), server.origin()).fetchItems(u"cats"_s, false)),
+            QVariantList());
         QVERIFY(server.requests().isEmpty());
     }
 
     void giphyUnreachableHost()
     {
         // Port 1 on the loopback: nothing listens, the connection is refused.
-        QCOMPARE(QCoro::waitFor(GiphyService(u"KEY"_s, u"http://127.0.0.1:1"_s).fetch()),
-                 QStringList());
+        QCOMPARE(
+            QCoro::waitFor(GiphyService(u"KEY"_s, u"http://127.0.0.1:1"_s).fetchItems({}, false)),
+            QVariantList());
     }
 
     // The picker items with another caller's rating: every rendition's fallback, the blank
@@ -127,11 +147,13 @@ private Q_SLOTS:
                                                    {u"url"_s, u"o.gif"_s},
                                                    {u"preview_url"_s, u"f.gif"_s},
                                                    {u"still_url"_s, u"s.png"_s},
+                                                   {u"fixed_width_url"_s, u"f.gif"_s},
                                                    {u"type"_s, u"sticker"_s}}));
         QCOMPARE(items.at(1).toMap(), (QVariantMap{{u"id"_s, u"g2"_s},
                                                    {u"url"_s, u"only.gif"_s},
                                                    {u"preview_url"_s, u"only.gif"_s},
                                                    {u"still_url"_s, QString()},
+                                                   {u"fixed_width_url"_s, u"only.gif"_s},
                                                    {u"type"_s, u"gif"_s}}));
         QCOMPARE(items.at(2).toMap().value(u"url"_s), u"h.gif"_s);
         QCOMPARE(items.at(2).toMap().value(u"still_url"_s), u"h.gif"_s);

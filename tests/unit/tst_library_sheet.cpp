@@ -96,11 +96,11 @@ QJsonArray songs(const QString& prefix, int count)
     return list;
 }
 
-QStringList titles(const QVariantList& rows)
+QStringList titles(SongSearch* songs)
 {
     QStringList list;
-    for (const QVariant& row : rows)
-        list.append(row.toMap().value(u"title"_s).toString());
+    for (int row = 0; row < songs->results()->count(); ++row)
+        list.append(songs->results()->value(row, "title").toString());
     return list;
 }
 
@@ -301,13 +301,13 @@ private Q_SLOTS:
         music.setServicesHolder(settings.holder());
         music.start();
         QTRY_COMPARE(itunes.requests(), QStringList{u"trending 20"_s});
-        QVERIFY(music.loading());
+        QVERIFY(music.songs()->loading());
         QVERIFY(itunes.answer(u"trending"_s, songs(u"Top "_s, 2)));
-        QTRY_VERIFY(!music.loading());
+        QTRY_VERIFY(!music.songs()->loading());
         QCOMPARE(titles(music.songs()), (QStringList{u"Top 0"_s, u"Top 1"_s}));
 
         music.searchSongs(u"a"_s); // one letter starts nothing and keeps the list
-        QVERIFY(!music.loading());
+        QVERIFY(!music.songs()->loading());
         QCOMPARE(titles(music.songs()), (QStringList{u"Top 0"_s, u"Top 1"_s}));
         music.searchSongs(u" a"_s); // two characters, trimmed to one letter
         QTRY_COMPARE(itunes.requests(), (QStringList{u"trending 20"_s, u"a 25"_s}));
@@ -334,18 +334,18 @@ private Q_SLOTS:
 
         QVERIFY(itunes.answer(u"ab"_s, songs(u"Old "_s, 2)));
         QTest::qWait(100);
-        QVERIFY(music.loading());
-        QVERIFY(music.songs().isEmpty());
+        QVERIFY(music.songs()->loading());
+        QCOMPARE(music.songs()->results()->count(), 0);
 
         QVERIFY(itunes.answer(u"abc"_s, songs(u"New "_s, 1)));
-        QTRY_VERIFY(!music.loading());
+        QTRY_VERIFY(!music.songs()->loading());
         QCOMPARE(titles(music.songs()), QStringList{u"New 0"_s});
 
         music.searchSongs(u"abcd"_s);
         music.searchSongs(u"abcde"_s);
         QTRY_COMPARE(itunes.requests().size(), 4);
         QVERIFY(itunes.answer(u"abcde"_s, songs(u"Newest "_s, 1)));
-        QTRY_VERIFY(!music.loading());
+        QTRY_VERIFY(!music.songs()->loading());
         QVERIFY(itunes.answer(u"abcd"_s, songs(u"Late "_s, 3)));
         QTest::qWait(100);
         QCOMPARE(titles(music.songs()), QStringList{u"Newest 0"_s});
@@ -385,10 +385,9 @@ private Q_SLOTS:
         music.start();
         QTRY_COMPARE(itunes.requests().size(), 1);
         QVERIFY(itunes.answer(u"trending"_s, QJsonArray{hit}));
-        QTRY_COMPARE(music.songs().size(), 1);
-        const QVariantMap row = music.songs().constFirst().toMap();
-        QCOMPARE(row.value(u"title"_s), title);
-        QCOMPARE(row.value(u"subtitle"_s), subtitle);
+        QTRY_COMPARE(music.songs()->results()->count(), 1);
+        QCOMPARE(music.songs()->results()->value(0, "title").toString(), title);
+        QCOMPARE(music.songs()->results()->value(0, "artist").toString(), subtitle);
 
         QSignalSpy selected(&music, &MusicPanelState::selected);
         music._send(0);
@@ -411,13 +410,14 @@ private Q_SLOTS:
         hits.append(QJsonObject{{u"trackName"_s, u"Silent"_s}}); // no id, no preview
         QTRY_COMPARE(itunes.requests().size(), 1);
         QVERIFY(itunes.answer(u"trending"_s, hits));
-        QTRY_COMPARE(music.songs().size(), 3);
-        QCOMPARE(music.songs().at(2).toMap().value(u"key"_s), u"Silent"_s);
+        QTRY_COMPARE(music.songs()->results()->count(), 3);
+        QCOMPARE(music.songs()->results()->value(2, "title").toString(), u"Silent"_s);
 
         music._toggle(2); // no preview: nothing happens
         QVERIFY(music.playingKey().isNull());
         music._toggle(0);
         QCOMPARE(music.playingKey(), QVariant(u"1"_s));
+        QVERIFY(music.songs()->results()->value(0, "playing").toBool());
         music._toggle(1); // another song replaces it
         QCOMPARE(music.playingKey(), QVariant(u"2"_s));
         music._toggle(1); // the playing one pauses
@@ -500,20 +500,25 @@ private Q_SLOTS:
         LibrarySheetState sheet;
         sheet.setGiphy(&feed);
 
-        const auto showTab = [&sheet](LibrarySheetState::Tab tab) {
+        const auto pictures = [&sheet] {
+            QStringList urls;
+            for (int row = 0; row < sheet.gifs()->results()->count(); ++row)
+                urls.append(sheet.gifs()->results()->value(row, "fixedWidthUrl").toString());
+            return urls;
+        };
+        const auto showTab = [&sheet, &pictures](LibrarySheetState::Tab tab) {
             sheet.selectTab(tab);
-            QVERIFY(sheet.itemsLoading());
-            QVERIFY(sheet.items().isEmpty());
-            QTRY_VERIFY(!sheet.itemsLoading());
+            QVERIFY(sheet.gifs()->loading());
+            QVERIFY(pictures().isEmpty());
+            QTRY_VERIFY(!sheet.gifs()->loading());
         };
         showTab(LibrarySheetState::Gifs);
-        QCOMPARE(sheet.items(), QStringList{u"https://media.example.test/v1/gifs/trending.gif"_s});
+        QCOMPARE(pictures(), QStringList{u"https://media.example.test/v1/gifs/trending.gif"_s});
         sheet.selectTab(LibrarySheetState::Gifs);
         showTab(LibrarySheetState::Stickers);
-        QCOMPARE(sheet.items(),
-                 QStringList{u"https://media.example.test/v1/stickers/trending.gif"_s});
+        QCOMPARE(pictures(), QStringList{u"https://media.example.test/v1/stickers/trending.gif"_s});
         showTab(LibrarySheetState::Gifs);
-        QCOMPARE(sheet.items(), QStringList{u"https://media.example.test/v1/gifs/trending.gif"_s});
+        QCOMPARE(pictures(), QStringList{u"https://media.example.test/v1/gifs/trending.gif"_s});
         QStringList paths;
         for (const FakeHttpServer::Request& request : giphy.requests())
             paths.append(request.url.path());
@@ -522,9 +527,9 @@ private Q_SLOTS:
 
         failing = true;
         sheet.selectTab(LibrarySheetState::Music);
-        QVERIFY(!sheet.itemsLoading());
+        QVERIFY(!sheet.gifs()->loading());
         showTab(LibrarySheetState::Stickers);
-        QVERIFY(sheet.items().isEmpty());
+        QVERIFY(pictures().isEmpty());
     }
 
     // The opener over a caller: the sheet opens on Memes at 68 % of the window's height; a

@@ -202,7 +202,7 @@ private Q_SLOTS:
     void latestSearchWins()
     {
         openScreen(hits(1, 3, u"T"_s));
-        QSignalSpy songs(m_state.get(), &MusicScreenState::songsChanged);
+        QSignalSpy songs(m_state->songModel(), &QAbstractItemModel::rowsInserted);
         m_state->setQuery(u"a"_s);
         m_state->setQuery(u"ab "_s);
         QTRY_COMPARE(m_itunes->pendingCount(), 2);

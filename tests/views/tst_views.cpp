@@ -295,7 +295,7 @@ QList<ViewCase> viewCases()
          {{u"labels"_s, QStringList{u"Memes"_s, u"GIFs"_s}}, {u"currentIndex"_s, 1}}},
         {u"features/library/LibraryTile.qml"_s,
          {{u"title"_s, u"boing"_s}, {u"subtitle"_s, u"Meme sound"_s}}},
-        {u"features/library/MediaGrid.qml"_s, {{u"items"_s, QStringList()}, {u"loading"_s, false}}},
+        {u"features/library/MediaGrid.qml"_s, {{u"loading"_s, false}}},
         {u"features/library/MemePanel.qml"_s, {}},
         {u"features/library/MusicPanel.qml"_s, {}},
         {u"features/library/SafeGameImage.qml"_s, {{u"emoji"_s, u"🎮"_s}}},

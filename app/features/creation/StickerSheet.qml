@@ -153,13 +153,13 @@ BottomSheet {
 
             BusyIndicator {
                 anchors.centerIn: parent
-                visible: media.loading
+                visible: media.gifs.loading
                 running: visible
             }
             Label {
                 objectName: "stickerEmptyText"
                 anchors.centerIn: parent
-                visible: !media.loading && media.items.length === 0
+                visible: !media.gifs.loading && media.gifs.results.count === 0
                 text: "No " + (media.stickers ? "stickers" : "GIFs") + " found"
                 color: sheet._muted
                 font.pixelSize: 14
@@ -170,8 +170,8 @@ BottomSheet {
                 anchors.fill: parent
                 // Each cell carries its 10 px gap on the right; the last one's hangs outside.
                 anchors.rightMargin: -10
-                visible: !media.loading && media.items.length > 0
-                model: media.items
+                visible: !media.gifs.loading && media.gifs.results.count > 0
+                model: media.gifs.results
                 clip: true
                 // Two columns 10 px apart, each cell 0.9 as wide as high.
                 cellWidth: Math.floor(width / 2)
@@ -179,13 +179,13 @@ BottomSheet {
 
                 delegate: AbstractButton {
                     id: tile
-                    required property string modelData
+                    required property string fixedWidthUrl
                     required property int index
                     objectName: "stickerTile"
                     width: grid.cellWidth - 10
                     height: grid.cellHeight - 10
                     Accessible.name: (media.stickers ? "Sticker " : "GIF ") + (index + 1)
-                    onClicked: sheet._choose(modelData,
+                    onClicked: sheet._choose(fixedWidthUrl,
                                              picture.status === Image.Ready ? picture.sourceSize.width : 0,
                                              picture.status === Image.Ready ? picture.sourceSize.height : 0)
 
@@ -197,7 +197,7 @@ BottomSheet {
                         id: picture
                         objectName: "stickerPicture"
                         anchors.fill: parent
-                        source: tile.modelData
+                        source: tile.fixedWidthUrl
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
                         cache: false

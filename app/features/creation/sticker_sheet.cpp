@@ -16,7 +16,10 @@ void StickerSheetState::setGiphy(GiphyFeed* giphy)
 
 void StickerSheetState::start()
 {
-    m_query.clear();
+    if (!m_query.isEmpty()) {
+        m_query.clear();
+        Q_EMIT queryChanged();
+    }
     if (m_stickers) {
         m_stickers = false;
         Q_EMIT stickersChanged();
@@ -26,7 +29,10 @@ void StickerSheetState::start()
 
 void StickerSheetState::submit(const QString& text)
 {
-    m_query = text;
+    if (text != m_query) {
+        m_query = text;
+        Q_EMIT queryChanged();
+    }
     refresh();
 }
 
@@ -41,24 +47,9 @@ void StickerSheetState::selectMode(bool stickers)
 
 void StickerSheetState::refresh()
 {
-    const QString trimmed = m_query.trimmed();
-    m_items.clear();
-    m_loading = true;
-    Q_EMIT itemsChanged();
-    load(++m_serial, trimmed.isEmpty() ? u"trending"_s : trimmed, m_stickers);
-}
-
-QCoro::Task<void> StickerSheetState::load(quint64 serial, QString query, bool stickers)
-{
     // Without a GIPHY source the list is empty, as after a failed search.
-    const GiphyService giphy = m_giphy ? m_giphy->service() : GiphyService(QString());
-    QPointer<StickerSheetState> self(this);
-    const QStringList urls = co_await giphy.fetch(query, stickers);
-    if (!self || serial != m_serial)
-        co_return;
-    m_items = urls;
-    m_loading = false;
-    Q_EMIT itemsChanged();
+    m_gifs.search(m_giphy ? m_giphy->service() : GiphyService(QString()), m_query.trimmed(),
+                  m_stickers);
 }
 
 } // namespace korvantis

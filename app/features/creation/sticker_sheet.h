@@ -2,10 +2,9 @@
 
 #include "features/library/library_sheet.h"
 
-#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QStringList>
+#include <QString>
 #include <QtQml/qqmlregistration.h>
 
 namespace korvantis {
@@ -20,10 +19,9 @@ class StickerSheetState : public QObject
 
     Q_PROPERTY(korvantis::GiphyFeed* giphy READ giphy WRITE setGiphy NOTIFY giphyChanged)
     Q_PROPERTY(bool stickers READ stickers NOTIFY stickersChanged)
-    Q_PROPERTY(QString query READ query NOTIFY itemsChanged)
-    // Image URLs of the latest request; empty while it runs and when it found nothing.
-    Q_PROPERTY(QStringList items READ items NOTIFY itemsChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY itemsChanged)
+    Q_PROPERTY(QString query READ query NOTIFY queryChanged)
+    // The latest request's answer; empty while it runs and when it found nothing.
+    Q_PROPERTY(korvantis::GifSearch* gifs READ gifs CONSTANT)
 
 public:
     explicit StickerSheetState(QObject* parent = nullptr);
@@ -32,8 +30,7 @@ public:
     void setGiphy(GiphyFeed* giphy);
     bool stickers() const { return m_stickers; }
     const QString& query() const { return m_query; }
-    const QStringList& items() const { return m_items; }
-    bool loading() const { return m_loading; }
+    GifSearch* gifs() { return &m_gifs; }
 
     // An opening: GIFs mode, no query, the trending GIFs.
     Q_INVOKABLE void start();
@@ -45,18 +42,15 @@ public:
 Q_SIGNALS:
     void giphyChanged();
     void stickersChanged();
-    void itemsChanged();
+    void queryChanged();
 
 private:
     void refresh();
-    QCoro::Task<void> load(quint64 serial, QString query, bool stickers);
 
     QPointer<GiphyFeed> m_giphy;
     bool m_stickers = false;
     QString m_query;
-    QStringList m_items;
-    bool m_loading = false;
-    quint64 m_serial = 0;
+    GifSearch m_gifs;
 };
 
 } // namespace korvantis

@@ -219,7 +219,7 @@ Rectangle {
             bottomMargin: 16
             model: fileState.entries
             delegate: Rectangle {
-                required property string modelData
+                required property string display
                 x: 16
                 width: ListView.view.width - 32
                 height: entryName.implicitHeight + 24
@@ -228,7 +228,7 @@ Rectangle {
                 Label {
                     id: entryName
                     anchors { fill: parent; margins: 12 }
-                    text: modelData
+                    text: display
                     color: "white"
                     wrapMode: Text.WrapAnywhere
                 }

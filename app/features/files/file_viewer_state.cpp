@@ -98,7 +98,7 @@ QCoro::Task<void> FileViewerState::reloadTask()
     const QString kind = bodyKind();
     const QString path = m_filePath;
     m_text.clear();
-    m_entries.clear();
+    m_entries.setStringList({});
     m_error.clear();
     m_notice.clear();
     m_loading = true;
@@ -114,7 +114,7 @@ QCoro::Task<void> FileViewerState::reloadTask()
             co_return;
     }
     m_text = body.text;
-    m_entries = body.entries;
+    m_entries.setStringList(body.entries);
     m_error = body.error;
     m_notice = body.notice;
     m_loading = false;

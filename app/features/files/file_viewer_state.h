@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QStringListModel>
 #include <QUrl>
 #include <QtQmlIntegration>
 
@@ -31,7 +32,8 @@ class FileViewerState : public korvantis::ServicesUser
     Q_PROPERTY(QString iconName READ iconName NOTIFY fileChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY contentChanged)
     Q_PROPERTY(QString text READ text NOTIFY contentChanged)
-    Q_PROPERTY(QStringList entries READ entries NOTIFY contentChanged)
+    // The archive's entry names (role "display"), owned by the state.
+    Q_PROPERTY(QAbstractItemModel* entries READ entriesModel CONSTANT)
     Q_PROPERTY(QString error READ error NOTIFY contentChanged)
     // Set when only part of the file is shown ("Showing the first 1 MB").
     Q_PROPERTY(QString notice READ notice NOTIFY contentChanged)
@@ -50,7 +52,8 @@ public:
     QString iconName() const;
     bool loading() const { return m_loading; }
     QString text() const { return m_text; }
-    QStringList entries() const { return m_entries; }
+    QStringList entries() const { return m_entries.stringList(); }
+    QAbstractItemModel* entriesModel() { return &m_entries; }
     QString error() const { return m_error; }
     QString notice() const { return m_notice; }
 
@@ -73,7 +76,7 @@ private:
     QString m_fileName;
     bool m_loading = true;
     QString m_text;
-    QStringList m_entries;
+    QStringListModel m_entries;
     QString m_error;
     QString m_notice;
     quint64 m_serial = 0;

@@ -141,8 +141,8 @@ Item {
     Component {
         id: mediaGrid
         MediaGrid {
-            items: library.items
-            loading: library.itemsLoading
+            items: library.gifs.results
+            loading: library.gifs.loading
             mutedColor: sheet.mutedColor
             backgroundColor: sheet.backgroundColor
             onPick: url => library.pickMedia(url)

@@ -7,7 +7,9 @@ import Korvantis
 Item {
     id: grid
 
-    property var items: []
+    // Rows with a "fixedWidthUrl" role (a GIF search's results); empty while unset.
+    property var items: null
+    readonly property int count: items ? items.count : 0
     // The list has not arrived yet.
     property bool loading: false
     property color mutedColor: Theme.libraryMuted
@@ -24,7 +26,7 @@ Item {
 
     Label {
         anchors.centerIn: parent
-        visible: !grid.loading && grid.items.length === 0
+        visible: !grid.loading && grid.count === 0
         text: "Nothing to show right now."
         color: grid.mutedColor
         font.pixelSize: Ui.r(14)
@@ -35,7 +37,7 @@ Item {
 
         objectName: "mediaGrid"
         anchors.fill: parent
-        visible: !grid.loading && grid.items.length > 0
+        visible: !grid.loading && grid.count > 0
         model: grid.items
         clip: true
         cellWidth: Math.floor(width / 3)
@@ -44,14 +46,14 @@ Item {
         delegate: Item {
             id: cell
 
-            required property string modelData
+            required property string fixedWidthUrl
             required property int index
 
             width: view.cellWidth
             height: view.cellHeight
             Accessible.role: Accessible.Button
             Accessible.name: "Picture " + (index + 1)
-            Accessible.onPressAction: grid.pick(cell.modelData)
+            Accessible.onPressAction: grid.pick(cell.fixedWidthUrl)
 
             Item {
                 id: picture
@@ -73,7 +75,7 @@ Item {
                     id: image
 
                     anchors.fill: parent
-                    source: cell.modelData
+                    source: cell.fixedWidthUrl
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
                     cache: false
@@ -90,7 +92,7 @@ Item {
                 }
             }
             TapHandler {
-                onTapped: grid.pick(cell.modelData)
+                onTapped: grid.pick(cell.fixedWidthUrl)
             }
         }
     }

@@ -45,12 +45,12 @@ Item {
 
             BusyIndicator {
                 anchors.centerIn: parent
-                visible: music.loading
+                visible: music.songs.loading
                 running: visible
             }
             Label {
                 anchors.centerIn: parent
-                visible: !music.loading && music.songs.length === 0
+                visible: !music.songs.loading && music.songs.results.count === 0
                 text: "No songs found."
                 color: panel.mutedColor
                 font.pixelSize: Ui.r(14)
@@ -61,15 +61,16 @@ Item {
 
                 objectName: "songList"
                 anchors.fill: parent
-                visible: !music.loading && music.songs.length > 0
-                model: music.songs
+                visible: !music.songs.loading && music.songs.results.count > 0
+                model: music.songs.results
                 spacing: Ui.h(8)
                 clip: true
 
                 delegate: LibraryTile {
                     id: tile
 
-                    required property var modelData
+                    // The row's roles; "title" and the like would clash with the tile's own.
+                    required property var model
                     required property int index
 
                     width: list.width
@@ -77,9 +78,9 @@ Item {
                     textColor: panel.textColor
                     mutedColor: panel.mutedColor
                     accentColor: panel.accent
-                    title: modelData.title
-                    subtitle: modelData.subtitle
-                    playIcon: music.playingKey === modelData.key ? "pause" : "play_arrow"
+                    title: model.title
+                    subtitle: model.artist
+                    playIcon: model.playing ? "pause" : "play_arrow"
                     leading: Component {
                         Rectangle {
                             radius: Ui.r(10)
@@ -87,14 +88,14 @@ Item {
                             clip: true
                             Image {
                                 anchors.fill: parent
-                                visible: tile.modelData.cover_url.length > 0
-                                source: tile.modelData.cover_url
+                                visible: tile.model.cover.length > 0
+                                source: tile.model.cover
                                 fillMode: Image.PreserveAspectCrop
                                 asynchronous: true
                             }
                             MediaIcon {
                                 anchors.centerIn: parent
-                                visible: tile.modelData.cover_url.length === 0
+                                visible: tile.model.cover.length === 0
                                 name: "music_note"
                                 color: panel.accent
                                 size: Ui.r(22)

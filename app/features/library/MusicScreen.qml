@@ -122,7 +122,7 @@ Page {
 
         objectName: "songList"
         anchors.fill: parent
-        model: music.songs
+        model: music.songs.results
         boundsBehavior: Flickable.DragAndOvershootBounds
 
         header: ColumnLayout {

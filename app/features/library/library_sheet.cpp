@@ -70,26 +70,13 @@ void LibrarySheetState::selectTab(Tab tab)
     if (tab == m_tab)
         return;
     m_tab = tab;
-    ++m_visit;
-    m_items.clear();
-    m_itemsLoading = tab == Gifs || tab == Stickers;
     Q_EMIT tabChanged();
-    Q_EMIT itemsChanged();
-    if (m_itemsLoading)
-        _loadItems(m_visit, tab == Stickers);
-}
-
-QCoro::Task<void> LibrarySheetState::_loadItems(quint64 visit, bool stickers)
-{
     // Without a GIPHY source the list is empty, as after a failed fetch.
-    const GiphyService giphy = m_giphy ? m_giphy->service() : GiphyService(QString());
-    QPointer<LibrarySheetState> self(this);
-    const QStringList urls = co_await giphy.fetch(u"trending"_s, stickers);
-    if (!self || visit != m_visit)
-        co_return;
-    m_items = urls;
-    m_itemsLoading = false;
-    Q_EMIT itemsChanged();
+    if (tab == Gifs || tab == Stickers)
+        m_gifs.search(m_giphy ? m_giphy->service() : GiphyService(QString()), QString(),
+                      tab == Stickers);
+    else
+        m_gifs.clear();
 }
 
 void LibrarySheetState::pickMedia(const QString& url)
@@ -263,9 +250,29 @@ MusicPanelState::MusicPanelState(QObject* parent)
 {
 }
 
-MusicPanelState::MusicPanelState(std::unique_ptr<PreviewPlayer> player, QObject* parent)
-    : ServicesUser(parent), m_player(std::move(player))
+namespace {
+
+// A song's identity in the music tab: its id, else its name.
+QString songKey(const QVariantMap& song)
 {
+    return orDefault(song.value(u"id"_s).toString(), song.value(u"name"_s).toString());
+}
+
+} // namespace
+
+MusicPanelState::MusicPanelState(std::unique_ptr<PreviewPlayer> player, QObject* parent)
+    : ServicesUser(parent), m_player(std::move(player)),
+      m_songs({{"title",
+                [](const QVariantMap& row) {
+                    return orDefault(row.value(u"item"_s).toMap().value(u"name"_s).toString(),
+                                     u"Music"_s);
+                }},
+               {"playing", [this](const QVariantMap& row) {
+                    return m_playingKey == songKey(row.value(u"item"_s).toMap());
+                }}})
+{
+    connect(this, &MusicPanelState::playingKeyChanged, m_songs.results(),
+            &KeyedRowModel::recompute);
 }
 
 MusicPanelState::~MusicPanelState() = default;
@@ -285,42 +292,9 @@ void MusicPanelState::searchSongs(const QString& text)
     _searchSongs(text);
 }
 
-quint64 MusicPanelState::beginSearch()
-{
-    m_songs.clear();
-    m_loading = true;
-    Q_EMIT songsChanged();
-    return ++m_searchSerial;
-}
-
-void MusicPanelState::apply(quint64 serial, const QList<ItunesService::Song>& songs)
-{
-    // A search overtaken by a newer one keeps its answer to itself.
-    if (serial != m_searchSerial)
-        return;
-    m_songs.clear();
-    for (const ItunesService::Song& song : songs) {
-        const QString name = song.value(u"name"_s);
-        m_songs.append(QVariantMap{
-            {u"key"_s, orDefault(song.value(u"id"_s), name)},
-            {u"title"_s, orDefault(name, u"Music"_s)},
-            {u"subtitle"_s, song.value(u"artist"_s)},
-            {u"cover_url"_s, song.value(u"cover_url"_s)},
-            {u"preview_url"_s, song.value(u"preview_url"_s)},
-        });
-    }
-    m_loading = false;
-    Q_EMIT songsChanged();
-}
-
 QCoro::Task<void> MusicPanelState::_loadTrending()
 {
-    const quint64 serial = beginSearch();
-    QPointer<MusicPanelState> self(this);
-    const QList<ItunesService::Song> songs =
-        co_await ItunesService::fetchTrendingSongs(m_itunesHost);
-    if (self)
-        apply(serial, songs);
+    return m_songs.show(ItunesService::fetchTrendingSongs(m_itunesHost));
 }
 
 QCoro::Task<void> MusicPanelState::_searchSongs(QString text)
@@ -330,23 +304,16 @@ QCoro::Task<void> MusicPanelState::_searchSongs(QString text)
         co_return;
     const QString trimmed = text.trimmed();
     const QString term = trimmed.isEmpty() ? u"trending"_s : trimmed;
-    const quint64 serial = beginSearch();
-    QPointer<MusicPanelState> self(this);
-    const QList<ItunesService::Song> songs =
-        co_await ItunesService::searchSongs(m_itunesHost, term);
-    if (self)
-        apply(serial, songs);
+    co_await m_songs.show(ItunesService::searchSongs(m_itunesHost, term));
 }
 
 void MusicPanelState::_toggle(int row)
 {
-    if (row < 0 || row >= m_songs.size())
-        return;
-    const QVariantMap song = m_songs.at(row).toMap();
+    const QVariantMap song = m_songs.item(row);
     const QString preview = song.value(u"preview_url"_s).toString();
     if (preview.isEmpty())
         return;
-    const QString key = song.value(u"key"_s).toString();
+    const QString key = songKey(song);
     if (m_playingKey == key) {
         m_player->pause();
         m_playingKey.reset();
@@ -359,11 +326,12 @@ void MusicPanelState::_toggle(int row)
 
 void MusicPanelState::_send(int row)
 {
-    if (row < 0 || row >= m_songs.size())
+    const QVariantMap song = m_songs.item(row);
+    if (song.isEmpty())
         return;
-    const QVariantMap song = m_songs.at(row).toMap();
-    Q_EMIT selected(song.value(u"title"_s).toString(), song.value(u"preview_url"_s).toString(),
-                    orDefault(song.value(u"subtitle"_s).toString(), u"Unknown artist"_s));
+    Q_EMIT selected(orDefault(song.value(u"name"_s).toString(), u"Music"_s),
+                    song.value(u"preview_url"_s).toString(),
+                    orDefault(song.value(u"artist"_s).toString(), u"Unknown artist"_s));
 }
 
 void MusicPanelState::setServices(ServicesContext services)

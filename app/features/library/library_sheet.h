@@ -1,6 +1,8 @@
 #pragma once
 
+#include "features/library/gif_search.h"
 #include "features/library/music_screen.h"
+#include "features/library/song_search.h"
 #include "services_context.h"
 #include "services_user.h"
 #include "utils/giphy_service.h"
@@ -74,8 +76,7 @@ class LibrarySheetState : public QObject
     Q_PROPERTY(Tab tab READ tab NOTIFY tabChanged)
     Q_PROPERTY(QStringList tabLabels READ tabLabels CONSTANT)
     // The pictures of the GIFs or Stickers tab; loading until the tab's fetch has answered.
-    Q_PROPERTY(QStringList items READ items NOTIFY itemsChanged)
-    Q_PROPERTY(bool itemsLoading READ itemsLoading NOTIFY itemsChanged)
+    Q_PROPERTY(korvantis::GifSearch* gifs READ gifs CONSTANT)
 
 public:
     enum Tab { Memes, Gifs, Stickers, Music };
@@ -87,8 +88,7 @@ public:
     void setGiphy(GiphyFeed* giphy);
     Tab tab() const { return m_tab; }
     static QStringList tabLabels();
-    const QStringList& items() const { return m_items; }
-    bool itemsLoading() const { return m_itemsLoading; }
+    GifSearch* gifs() { return &m_gifs; }
 
     // A tap on a tab's segment; the selected tab ignores it. GIFs and Stickers load afresh on
     // every selection, and a load of an earlier visit is dropped.
@@ -103,7 +103,6 @@ Q_SIGNALS:
     void giphyChanged();
     void handlersChanged();
     void tabChanged();
-    void itemsChanged();
     void gifSelected(const QString& url);
     void memeSelected(const QString& path);
     void stickerSelected(const QString& url);
@@ -111,18 +110,12 @@ Q_SIGNALS:
     void closeRequested();
 
 private:
-    // The trending list of one GIFs or Stickers visit.
-    QCoro::Task<void> _loadItems(quint64 visit, bool stickers);
-
     QPointer<GiphyFeed> m_giphy;
     bool m_handlesMeme = false;
     bool m_handlesSticker = false;
     bool m_handlesMusic = false;
     Tab m_tab = Memes;
-    // Numbers the tab selections: a load applies its answer only to its own visit.
-    quint64 m_visit = 0;
-    QStringList m_items;
-    bool m_itemsLoading = false;
+    GifSearch m_gifs;
 };
 
 // Opens the "Add to message" sheet over a caller.
@@ -206,10 +199,8 @@ class MusicPanelState : public korvantis::ServicesUser
     Q_OBJECT
     QML_ELEMENT
 
-    // Maps of key, title, subtitle, cover_url and preview_url.
-    Q_PROPERTY(QVariantList songs READ songs NOTIFY songsChanged)
-    // The latest search has not answered yet.
-    Q_PROPERTY(bool loading READ loading NOTIFY songsChanged)
+    // Besides a song search's roles: title (the name, else "Music") and playing.
+    Q_PROPERTY(korvantis::SongSearch* songs READ songs CONSTANT)
     // The key of the song last started; null when none.
     Q_PROPERTY(QVariant playingKey READ playingKey NOTIFY playingKeyChanged)
 
@@ -218,17 +209,16 @@ public:
     MusicPanelState(std::unique_ptr<PreviewPlayer> player, QObject* parent = nullptr);
     ~MusicPanelState() override;
 
-    const QVariantList& songs() const { return m_songs; }
-    bool loading() const { return m_loading; }
+    SongSearch* songs() { return &m_songs; }
     QVariant playingKey() const;
 
     // The view calls it once it is shown: loads the trending songs.
     Q_INVOKABLE void start();
     // Every change of the search field's text.
     Q_INVOKABLE void searchSongs(const QString& text);
-    // The play button of a row of songs().
+    // The play button of a row of songs.
     Q_INVOKABLE void _toggle(int row);
-    // The send button of a row of songs(): emits selected.
+    // The send button of a row of songs: emits selected.
     Q_INVOKABLE void _send(int row);
 
     // Coroutine forms, awaited by tests.
@@ -236,20 +226,13 @@ public:
     QCoro::Task<void> _searchSongs(QString text);
 
 Q_SIGNALS:
-    void songsChanged();
     void playingKeyChanged();
     void selected(const QString& title, const QString& previewUrl, const QString& artist);
 
 private:
-    quint64 beginSearch();
-    void apply(quint64 serial, const QList<ItunesService::Song>& songs);
-
     std::unique_ptr<PreviewPlayer> m_player;
-    QVariantList m_songs;
-    bool m_loading = false;
     std::optional<QString> m_playingKey;
-    // Numbers the searches: only the latest one started shows its answer.
-    quint64 m_searchSerial = 0;
+    SongSearch m_songs;
 
 public:
     // Takes the context of the `services` holder.

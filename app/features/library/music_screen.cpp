@@ -55,29 +55,40 @@ MusicScreenState::MusicScreenState(QObject* parent)
 
 namespace {
 
-QList<KeyedRowModel::Field> songFields()
+QString textOf(const QVariantMap& song, const QString& key)
 {
-    const auto text = [](const char* key) {
-        return [key = QString::fromLatin1(key)](const QVariantMap& row) {
-            return row.value(key).toString();
-        };
+    return song.value(key).toString();
+}
+
+QString songId(const QVariantMap& row)
+{
+    return textOf(row.value(u"item"_s).toMap(), u"id"_s);
+}
+
+// The carousel's rows are songs themselves.
+QList<KeyedRowModel::Field> carouselFields()
+{
+    const auto text = [](const QString& key) {
+        return [key](const QVariantMap& row) { return textOf(row, key); };
     };
-    return {{"title", text("title")}, {"artist", text("artist")}, {"cover", text("cover")}};
+    return {
+        {"title", text(u"name"_s)}, {"artist", text(u"artist"_s)}, {"cover", text(u"cover_url"_s)}};
 }
 
 } // namespace
 
 MusicScreenState::MusicScreenState(std::unique_ptr<PreviewPlayer> player, QObject* parent)
-    : ServicesUser(parent), m_player(std::move(player)), m_trendingModel(songFields()),
-      m_songModel(songFields() << KeyedRowModel::Field{"playing", [this](const QVariantMap& row) {
-                                                           return m_playingId &&
-                                                                  row.value(u"id"_s).toString() ==
-                                                                      *m_playingId;
-                                                       }})
+    : ServicesUser(parent), m_player(std::move(player)), m_trendingModel(carouselFields()),
+      m_songs(
+          {{"title",
+            [](const QVariantMap& row) { return textOf(row.value(u"item"_s).toMap(), u"name"_s); }},
+           {"playing",
+            [this](const QVariantMap& row) { return m_playingId && songId(row) == *m_playingId; }}})
 {
-    connect(this, &MusicScreenState::trendingChanged, this, &MusicScreenState::showTrending);
-    connect(this, &MusicScreenState::songsChanged, this, &MusicScreenState::showSongs);
-    connect(this, &MusicScreenState::playingIdChanged, &m_songModel, &KeyedRowModel::recompute);
+    connect(this, &MusicScreenState::trendingChanged, this,
+            [this] { m_trendingModel.setRows(m_trending); });
+    connect(this, &MusicScreenState::playingIdChanged, m_songs.results(),
+            &KeyedRowModel::recompute);
     m_autoSlideTimer.setInterval(AutoSlideIntervalMs);
     connect(&m_autoSlideTimer, &QTimer::timeout, this, &MusicScreenState::advance);
 }
@@ -86,47 +97,34 @@ MusicScreenState::~MusicScreenState() = default;
 
 QVariantMap MusicScreenState::entryOf(const ItunesService::Song& song)
 {
-    return {
-        {u"id"_s, song.value(u"id"_s)},
-        {u"title"_s, song.value(u"name"_s)},
-        {u"artist"_s, song.value(u"artist"_s)},
-        {u"cover"_s, song.value(u"cover_url"_s)},
-        {u"preview_url"_s, song.value(u"preview_url"_s)},
-    };
+    return entryOf(SongSearch::mapOf(song));
 }
 
-QVariantList MusicScreenState::toVariantList(const QList<Entry>& entries)
+QVariantMap MusicScreenState::entryOf(const QVariantMap& song)
 {
-    QVariantList list;
-    list.reserve(entries.size());
-    for (const Entry& entry : entries)
-        list.append(*entry);
-    return list;
+    return {
+        {u"id"_s, textOf(song, u"id"_s)},
+        {u"title"_s, textOf(song, u"name"_s)},
+        {u"artist"_s, textOf(song, u"artist"_s)},
+        {u"cover"_s, textOf(song, u"cover_url"_s)},
+        {u"preview_url"_s, textOf(song, u"preview_url"_s)},
+    };
 }
 
 QVariantList MusicScreenState::trending() const
 {
-    return toVariantList(m_trending);
-}
-
-const QList<MusicScreenState::Entry>& MusicScreenState::shownEntries() const
-{
-    return m_query.trimmed().isEmpty() ? m_trending : m_searchResults;
+    QVariantList list;
+    for (const QVariant& song : m_trending)
+        list.append(entryOf(song.toMap()));
+    return list;
 }
 
 QVariantList MusicScreenState::songs() const
 {
-    return toVariantList(shownEntries());
-}
-
-void MusicScreenState::showTrending()
-{
-    m_trendingModel.setRows(toVariantList(m_trending));
-}
-
-void MusicScreenState::showSongs()
-{
-    m_songModel.setRows(songs());
+    QVariantList list;
+    for (const QVariant& song : m_songs.items())
+        list.append(entryOf(song.toMap()));
+    return list;
 }
 
 void MusicScreenState::setCurrentPage(int page)
@@ -171,12 +169,12 @@ QCoro::Task<void> MusicScreenState::_loadTrending()
         co_return;
     m_trending.clear();
     for (const ItunesService::Song& song : songs)
-        m_trending.append(std::make_shared<QVariantMap>(entryOf(song)));
+        m_trending.append(SongSearch::mapOf(song));
     m_currentPage = 0;
     Q_EMIT trendingChanged();
     Q_EMIT currentPageChanged();
     if (m_query.trimmed().isEmpty())
-        Q_EMIT songsChanged();
+        m_songs.setItems(m_trending);
     m_autoSlideTimer.start();
 }
 
@@ -190,35 +188,21 @@ void MusicScreenState::advance()
 
 void MusicScreenState::setQuery(const QString& text)
 {
+    const bool wasBlank = m_query.trimmed().isEmpty();
     if (text != m_query) {
-        const bool wasBlank = m_query.trimmed().isEmpty();
         m_query = text;
         Q_EMIT queryChanged();
-        if (wasBlank != m_query.trimmed().isEmpty())
-            Q_EMIT songsChanged();
     }
-    _onSearchChanged(text);
-}
-
-QCoro::Task<void> MusicScreenState::_onSearchChanged(QString text)
-{
-    const quint64 serial = ++m_searchSerial;
     const QString term = text.trimmed();
+    // A blank field shows trending and drops every answer still on its way.
     if (term.isEmpty()) {
-        m_searchResults.clear();
-        Q_EMIT songsChanged();
-        co_return;
+        m_songs.setItems(m_trending);
+        return;
     }
-    QPointer<MusicScreenState> self(this);
-    const QList<ItunesService::Song> songs =
-        co_await ItunesService::searchSongs(m_itunesHost, term, SearchLimit);
-    // A search overtaken by a newer one keeps its answer to itself.
-    if (!self || serial != m_searchSerial)
-        co_return;
-    m_searchResults.clear();
-    for (const ItunesService::Song& song : songs)
-        m_searchResults.append(std::make_shared<QVariantMap>(entryOf(song)));
-    Q_EMIT songsChanged();
+    // Trending rows give way at once; earlier results stay until the new ones arrive.
+    m_songs.show(ItunesService::searchSongs(m_itunesHost, term, SearchLimit),
+                 wasBlank ? SongSearch::WhileLoading::Nothing
+                          : SongSearch::WhileLoading::LastAnswer);
 }
 
 void MusicScreenState::play(int row)
@@ -228,17 +212,15 @@ void MusicScreenState::play(int row)
 
 QCoro::Task<void> MusicScreenState::_play(int row)
 {
-    const QList<Entry>& shown = shownEntries();
-    if (row < 0 || row >= shown.size())
+    const QVariantMap song = m_songs.item(row);
+    if (song.isEmpty())
         co_return;
-    // The entry itself: a preview found below is written into it even if the list moves on.
-    const Entry entry = shown.at(row);
-    QString url = entry->value(u"preview_url"_s).toString();
+    const QString id = textOf(song, u"id"_s);
+    QString url = textOf(song, u"preview_url"_s);
     if (url.isEmpty()) {
         QPointer<MusicScreenState> self(this);
-        const std::optional<QString> found =
-            co_await ItunesService::getPreviewUrl(m_itunesHost, entry->value(u"title"_s).toString(),
-                                                  entry->value(u"artist"_s).toString());
+        const std::optional<QString> found = co_await ItunesService::getPreviewUrl(
+            m_itunesHost, textOf(song, u"name"_s), textOf(song, u"artist"_s));
         if (!self)
             co_return;
         if (!found || found->isEmpty()) {
@@ -246,11 +228,8 @@ QCoro::Task<void> MusicScreenState::_play(int row)
             co_return;
         }
         url = *found;
-        entry->insert(u"preview_url"_s, url);
-        showTrending();
-        showSongs();
+        keepPreview(id, url);
     }
-    const QString id = entry->value(u"id"_s).toString();
     if (m_playingId == id) {
         m_player->pause();
         m_playingId.reset();
@@ -261,15 +240,28 @@ QCoro::Task<void> MusicScreenState::_play(int row)
     Q_EMIT playingIdChanged();
 }
 
+void MusicScreenState::keepPreview(const QString& id, const QString& url)
+{
+    for (QVariant& entry : m_trending) {
+        QVariantMap song = entry.toMap();
+        if (textOf(song, u"id"_s) == id) {
+            song.insert(u"preview_url"_s, url);
+            entry = song;
+        }
+    }
+    for (int row = 0; row < m_songs.results()->count(); ++row) {
+        QVariantMap song = m_songs.item(row);
+        if (textOf(song, u"id"_s) == id) {
+            song.insert(u"preview_url"_s, url);
+            m_songs.setItem(row, song);
+        }
+    }
+}
+
 QVariantMap MusicScreenState::select(int row) const
 {
-    const QList<Entry>& shown = shownEntries();
-    if (row < 0 || row >= shown.size())
-        return {};
-    QVariantMap result;
-    for (const QString& key : {u"id"_s, u"title"_s, u"artist"_s, u"cover"_s, u"preview_url"_s})
-        result.insert(key, shown.at(row)->value(key).toString());
-    return result;
+    const QVariantMap song = m_songs.item(row);
+    return song.isEmpty() ? QVariantMap() : entryOf(song);
 }
 
 void MusicScreenState::setServices(ServicesContext services)

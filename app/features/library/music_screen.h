@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/library/song_search.h"
 #include "services_context.h"
 #include "services_user.h"
 #include "utils/community_list_model.h"
@@ -70,8 +71,9 @@ class MusicScreenState : public korvantis::ServicesUser
 
     // Roles: row, key, title, artist, cover.
     Q_PROPERTY(korvantis::KeyedRowModel* trending READ trendingModel CONSTANT)
-    // The rows of songs(), changed a row at a time. Roles: those of trending and playing.
-    Q_PROPERTY(korvantis::KeyedRowModel* songs READ songModel CONSTANT)
+    // The list: the last search while the query is not blank, else trending. Besides a song
+    // search's roles: title and playing.
+    Q_PROPERTY(korvantis::SongSearch* songs READ songSearch CONSTANT)
     Q_PROPERTY(QString query READ query NOTIFY queryChanged)
     Q_PROPERTY(int currentPage READ currentPage WRITE setCurrentPage NOTIFY currentPageChanged)
     Q_PROPERTY(QVariant playingId READ playingId NOTIFY playingIdChanged)
@@ -91,10 +93,11 @@ public:
     static QVariantMap entryOf(const ItunesService::Song& song);
 
     QVariantList trending() const;
-    // The rows shown: the last applied search while the query is not blank, else trending.
+    // The entries of the list shown.
     QVariantList songs() const;
     KeyedRowModel* trendingModel() { return &m_trendingModel; }
-    KeyedRowModel* songModel() { return &m_songModel; }
+    SongSearch* songSearch() { return &m_songs; }
+    KeyedRowModel* songModel() { return m_songs.results(); }
     const QString& query() const { return m_query; }
     int currentPage() const { return m_currentPage; }
     // A swipe of the carousel.
@@ -116,12 +119,10 @@ public:
 
     // Coroutine forms, awaited by tests.
     QCoro::Task<void> _loadTrending();
-    QCoro::Task<void> _onSearchChanged(QString text);
     QCoro::Task<void> _play(int row);
 
 Q_SIGNALS:
     void trendingChanged();
-    void songsChanged();
     void queryChanged();
     void currentPageChanged();
     void playingIdChanged();
@@ -129,27 +130,21 @@ Q_SIGNALS:
     void snackBarRequested(const QString& message, int durationMs);
 
 private:
-    using Entry = std::shared_ptr<QVariantMap>;
-
-    const QList<Entry>& shownEntries() const;
-    static QVariantList toVariantList(const QList<Entry>& entries);
+    static QVariantMap entryOf(const QVariantMap& song);
     void advance();
-    // The models follow the entries (only what differs is reported).
-    void showTrending();
-    void showSongs();
+    // The preview found for the song with this id stays with it, in both lists.
+    void keepPreview(const QString& id, const QString& url);
 
     std::unique_ptr<PreviewPlayer> m_player;
-    QList<Entry> m_trending;
-    QList<Entry> m_searchResults;
+    // Songs as a song search gives them.
+    QVariantList m_trending;
     QString m_query;
     int m_currentPage = 0;
     std::optional<QString> m_playingId;
     QString m_selectedGenre = QStringLiteral("All");
-    // Numbers the searches: only the latest one applies its answer.
-    quint64 m_searchSerial = 0;
     QTimer m_autoSlideTimer;
     KeyedRowModel m_trendingModel;
-    KeyedRowModel m_songModel;
+    SongSearch m_songs;
 
 public:
     // Takes the context of the `services` holder.

@@ -57,25 +57,25 @@ Popup {
                 Layout.fillHeight: true
                 BusyIndicator {
                     anchors.centerIn: parent
-                    running: sheet.chatState && sheet.chatState.gifLoading
+                    running: sheet.chatState && sheet.chatState.gifs.loading
                     visible: running
                 }
                 GridView {
                     id: grid
                     anchors.fill: parent
-                    visible: sheet.chatState && !sheet.chatState.gifLoading
+                    visible: sheet.chatState && !sheet.chatState.gifs.loading
                     clip: true
                     cellWidth: width / 3
                     cellHeight: cellWidth
-                    model: sheet.chatState ? sheet.chatState.gifResults : []
+                    model: sheet.chatState ? sheet.chatState.gifs.results : null
                     delegate: ItemDelegate {
-                        required property string modelData
+                        required property string fixedWidthUrl
                         width: grid.cellWidth
                         height: grid.cellHeight
                         padding: 3
                         Accessible.name: sheet.stickers ? qsTr("Sticker") : qsTr("GIF")
                         contentItem: Image {
-                            source: modelData
+                            source: fixedWidthUrl
                             asynchronous: true
                             fillMode: sheet.stickers ? Image.PreserveAspectFit
                                                      : Image.PreserveAspectCrop
@@ -83,7 +83,7 @@ Popup {
                         }
                         onClicked: {
                             sheet.close();
-                            sheet.chatState.sendGif(modelData, sheet.stickers);
+                            sheet.chatState.sendGif(fixedWidthUrl, sheet.stickers);
                         }
                     }
                 }

@@ -195,6 +195,7 @@ void MiniChatScreenState::close()
     m_typing.close();
     m_presenceTimer.stop();
     m_otherActiveTimer.stop();
+    m_gifs.clear();
 }
 
 // --- The list
@@ -348,23 +349,11 @@ QCoro::Task<void> MiniChatScreenState::_sendFile(QString path, QString kind)
 
 void MiniChatScreenState::searchGifs(const QString& query, bool stickers)
 {
-    _searchGifs(query.trimmed().isEmpty() ? u"trending"_s : query, stickers);
-}
-
-QCoro::Task<void> MiniChatScreenState::_searchGifs(QString query, bool stickers)
-{
-    const quint64 serial = ++m_gifSerial;
-    m_gifLoading = true;
-    Q_EMIT gifsChanged();
-    QPointer<MiniChatScreenState> self(this);
-    GiphyService giphy(m_services.setting(settings::GiphyApiKey),
-                       m_services.setting(settings::GiphyApiHost));
-    const QStringList urls = co_await giphy.fetch(query, stickers);
-    if (!self || m_closed || serial != m_gifSerial)
-        co_return;
-    m_gifResults = urls;
-    m_gifLoading = false;
-    Q_EMIT gifsChanged();
+    if (m_closed)
+        return;
+    m_gifs.search(GiphyService(m_services.setting(settings::GiphyApiKey),
+                               m_services.setting(settings::GiphyApiHost)),
+                  query, stickers);
 }
 
 void MiniChatScreenState::sendMusic(const QVariantMap& song)

@@ -4,6 +4,7 @@
 #include "features/chat/chat_timeline_model.h"
 #include "features/chat/timeline_merge.h"
 #include "features/chat/typing_indicator.h"
+#include "features/library/gif_search.h"
 #include "services_context.h"
 #include "services_user.h"
 #include "utils/community_list_model.h"
@@ -53,8 +54,8 @@ class MiniChatScreenState : public korvantis::ServicesUser
     Q_PROPERTY(bool otherTyping READ otherTyping NOTIFY peerChanged)
     Q_PROPERTY(bool otherActive READ otherActive NOTIFY peerChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY peerChanged)
-    Q_PROPERTY(QStringList gifResults READ gifResults NOTIFY gifsChanged)
-    Q_PROPERTY(bool gifLoading READ gifLoading NOTIFY gifsChanged)
+    // The GIF search sheet's results.
+    Q_PROPERTY(korvantis::GifSearch* gifs READ gifs CONSTANT)
     // Whether the list view is at most 140 px above its end; the view keeps it current.
     Q_PROPERTY(bool viewNearEnd MEMBER m_viewNearEnd NOTIFY viewNearEndChanged)
 
@@ -84,8 +85,7 @@ public:
     bool otherActive() const { return m_otherActive; }
     bool ownTyping() const { return m_typing.isTyping(); }
     QString statusText() const;
-    const QStringList& gifResults() const { return m_gifResults; }
-    bool gifLoading() const { return m_gifLoading; }
+    GifSearch* gifs() { return &m_gifs; }
     bool isClosed() const { return m_closed; }
     supabase::RealtimeChannel* channel() const { return m_channel; }
 
@@ -113,7 +113,6 @@ public:
     QCoro::Task<void> _loadMessages(bool scroll = true);
     QCoro::Task<void> _markChatRead();
     QCoro::Task<void> _sendFile(QString path, QString kind);
-    QCoro::Task<void> _searchGifs(QString query, bool stickers);
     QCoro::Task<bool> _sendMessage(QString text, QString type, QVariant mediaUrl = {},
                                    QVariantMap metadata = {});
     void _upsertMessage(const QVariantMap& row, bool scroll = true);
@@ -139,7 +138,6 @@ Q_SIGNALS:
     void sendingChanged();
     void peerChanged();
     void viewNearEndChanged();
-    void gifsChanged();
     void scrollToEndRequested();
     void snackRequested(const QString& message);
     void textRestored(const QString& text);
@@ -176,9 +174,7 @@ private:
     bool m_otherTyping = false;
     bool m_otherActive = false;
     bool m_viewNearEnd = true;
-    QStringList m_gifResults;
-    bool m_gifLoading = false;
-    quint64 m_gifSerial = 0;
+    GifSearch m_gifs;
 
 public:
     // Takes the context of the `services` holder.

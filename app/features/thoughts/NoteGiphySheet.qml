@@ -102,12 +102,12 @@ BottomSheet {
             Layout.fillHeight: true
             BusyIndicator {
                 anchors.centerIn: parent
-                visible: sheet.state.giphyLoading
+                visible: sheet.state.giphy.loading
                 running: visible
             }
             Label {
                 anchors.centerIn: parent
-                visible: !sheet.state.giphyLoading && sheet.state.giphyItems.count === 0
+                visible: !sheet.state.giphy.loading && sheet.state.giphy.results.count === 0
                 text: "No results"
                 color: Theme.inkMuted
             }
@@ -116,11 +116,11 @@ BottomSheet {
                 objectName: "noteGiphyGrid"
                 anchors.fill: parent
                 anchors.margins: 12
-                visible: !sheet.state.giphyLoading
+                visible: !sheet.state.giphy.loading
                 clip: true
                 cellWidth: Math.floor(width / 3)
                 cellHeight: cellWidth
-                model: sheet.state.giphyItems
+                model: sheet.state.giphy.results
                 delegate: AbstractButton {
                     id: tile
                     required property int index

@@ -79,27 +79,27 @@ BottomSheet {
             Layout.fillHeight: true
             BusyIndicator {
                 anchors.centerIn: parent
-                visible: sheet.state.songsLoading
+                visible: sheet.state.songs.loading
                 running: visible
             }
             Label {
                 anchors.centerIn: parent
-                visible: !sheet.state.songsLoading && sheet.state.songs.count === 0
+                visible: !sheet.state.songs.loading && sheet.state.songs.results.count === 0
                 text: "No songs found"
                 color: Theme.inkMuted
             }
             ListView {
                 objectName: "noteSongList"
                 anchors.fill: parent
-                visible: !sheet.state.songsLoading
+                visible: !sheet.state.songs.loading
                 clip: true
-                model: sheet.state.songs
+                model: sheet.state.songs.results
                 delegate: ItemDelegate {
                     id: songRow
                     required property int index
                     required property string name
                     required property string artist
-                    required property string artwork
+                    required property string cover
                     required property bool hasPreview
                     required property bool previewing
                     objectName: "noteSongRow"
@@ -119,15 +119,15 @@ BottomSheet {
                             color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.1)
                             ThoughtsIcon {
                                 anchors.centerIn: parent
-                                visible: songRow.artwork === ""
+                                visible: songRow.cover === ""
                                 name: "music"
                                 size: 22
                                 color: Theme.inkMuted
                             }
                             Image {
                                 anchors.fill: parent
-                                visible: songRow.artwork !== ""
-                                source: songRow.artwork
+                                visible: songRow.cover !== ""
+                                source: songRow.cover
                                 fillMode: Image.PreserveAspectCrop
                                 asynchronous: true
                             }

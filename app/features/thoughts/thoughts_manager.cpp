@@ -49,35 +49,27 @@ QString labelOf(const QVariantMap& note, bool own)
     return name.isEmpty() ? u"User"_s : name;
 }
 
-QList<KeyedRowModel::Field> pickerFields(QList<QPair<QByteArray, QString>> keys)
+// The top songs for a blank text, else a search; only a 200 answer lists songs.
+QCoro::Task<QList<ItunesService::Song>> songsFor(QString host, QString text)
 {
-    QList<KeyedRowModel::Field> fields;
-    for (const auto& [role, key] : keys) {
-        fields.append({role, [key](const QVariantMap& row) {
-                           return row.value(u"item"_s).toMap().value(key);
-                       }});
-    }
-    return fields;
-}
-
-// Picker rows keyed by position: results may repeat an id.
-QVariantList pickerRows(const QVariantList& items)
-{
-    QVariantList rows;
-    for (qsizetype i = 0; i < items.size(); ++i)
-        rows.append(QVariantMap{{u"id"_s, QString::number(i)}, {u"item"_s, items.at(i)}});
-    return rows;
+    if (text.trimmed().isEmpty())
+        co_return co_await ItunesService::fetchTopSongs(host);
+    const std::optional<WebReply> reply = co_await webGet(thoughts::songSearchUrl(host, text));
+    if (reply && reply->status == 200)
+        co_return ItunesService::parseSongs(reply->body);
+    co_return QList<ItunesService::Song>();
 }
 
 } // namespace
 
 ThoughtsManagerState::ThoughtsManagerState(QObject* parent)
     : ServicesUser(parent), m_repository(std::make_unique<NotesRepository>(m_services)),
-      m_notesModel(noteFields()), m_giphyModel(pickerFields({{"url", u"url"_s},
-                                                             {"previewUrl", u"preview_url"_s},
-                                                             {"stillUrl", u"still_url"_s},
-                                                             {"type", u"type"_s}})),
-      m_songsModel(songFields()),
+      m_notesModel(noteFields()),
+      m_songs({{"previewing",
+                [this](const QVariantMap& row) {
+                    const QString id = textOf(row.value(u"item"_s).toMap(), u"id"_s);
+                    return !m_previewingSongId.isEmpty() && id == m_previewingSongId;
+                }}}),
       m_geolocation(std::make_unique<QtGeolocation>(std::chrono::milliseconds(LocationTimeoutMs)))
 {
 }
@@ -121,20 +113,6 @@ QList<KeyedRowModel::Field> ThoughtsManagerState::noteFields()
                  .height();
          }},
     };
-}
-
-QList<KeyedRowModel::Field> ThoughtsManagerState::songFields()
-{
-    QList<KeyedRowModel::Field> fields =
-        pickerFields({{"name", u"name"_s}, {"artist", u"artist"_s}, {"artwork", u"cover_url"_s}});
-    fields.append({"hasPreview", [](const QVariantMap& row) {
-                       return !textOf(row.value(u"item"_s).toMap(), u"preview_url"_s).isEmpty();
-                   }});
-    fields.append({"previewing", [this](const QVariantMap& row) {
-                       const QString id = textOf(row.value(u"item"_s).toMap(), u"id"_s);
-                       return !m_previewingSongId.isEmpty() && id == m_previewingSongId;
-                   }});
-    return fields;
 }
 
 ThoughtsManagerState::~ThoughtsManagerState() = default;
@@ -497,44 +475,27 @@ void ThoughtsManagerState::clearMedia()
 
 void ThoughtsManagerState::openGiphy()
 {
-    m_giphyStickers = false;
-    _searchGiphy(QString());
+    setGiphyMode(false, QString());
 }
 
 void ThoughtsManagerState::setGiphyMode(bool stickers, const QString& text)
 {
     m_giphyStickers = stickers;
-    _searchGiphy(text);
+    Q_EMIT giphyChanged();
+    searchGiphy(text);
 }
 
 void ThoughtsManagerState::searchGiphy(const QString& text)
 {
-    _searchGiphy(text);
-}
-
-QCoro::Task<void> ThoughtsManagerState::_searchGiphy(QString text)
-{
-    QPointer<ThoughtsManagerState> self(this);
-    const quint64 serial = ++m_giphySerial;
-    const bool stickers = m_giphyStickers;
-    m_giphyLoading = true;
-    m_giphyModel.setRows({});
-    Q_EMIT giphyChanged();
     // The panel's own key and the "g" rating.
-    const GiphyService giphy(m_services.setting(settings::GiphyThoughtsApiKey),
-                             m_services.setting(settings::GiphyApiHost), u"g"_s);
-    const QVariantList items = co_await giphy.fetchItems(text, stickers);
-    // Only the latest request's answer is shown.
-    if (!self || serial != m_giphySerial)
-        co_return;
-    m_giphyModel.setRows(pickerRows(items));
-    m_giphyLoading = false;
-    Q_EMIT giphyChanged();
+    m_giphy.search(GiphyService(m_services.setting(settings::GiphyThoughtsApiKey),
+                                m_services.setting(settings::GiphyApiHost), u"g"_s),
+                   text, m_giphyStickers);
 }
 
 void ThoughtsManagerState::chooseGiphy(int row)
 {
-    const QVariantMap item = m_giphyModel.get(row).value(u"item"_s).toMap();
+    const QVariantMap item = m_giphy.item(row);
     if (item.isEmpty())
         return;
     m_mediaUrl = textOf(item, u"url"_s);
@@ -559,44 +520,12 @@ void ThoughtsManagerState::searchSongs(const QString& text)
 
 QCoro::Task<void> ThoughtsManagerState::_searchSongs(QString text)
 {
-    QPointer<ThoughtsManagerState> self(this);
-    const quint64 serial = ++m_songSerial;
-    m_songsLoading = true;
-    m_songsModel.setRows({});
-    Q_EMIT songsChanged();
-    const QString host = ItunesService::hostOf(m_services);
-    // co_await stays out of conditional expressions: g++ 12 cannot compile those.
-    QList<ItunesService::Song> found;
-    if (text.trimmed().isEmpty()) {
-        found = co_await ItunesService::fetchTopSongs(host);
-    } else {
-        const std::optional<WebReply> reply = co_await webGet(thoughts::songSearchUrl(host, text));
-        // Only a 200 answer lists songs; anything else shows "No songs found".
-        if (reply && reply->status == 200)
-            found = ItunesService::parseSongs(reply->body);
-    }
-    if (!self || serial != m_songSerial)
-        co_return;
-    QVariantList songs;
-    for (const ItunesService::Song& song : std::as_const(found)) {
-        QVariantMap map;
-        for (auto it = song.cbegin(); it != song.cend(); ++it)
-            map.insert(it.key(), it.value());
-        songs.append(map);
-    }
-    m_songsModel.setRows(pickerRows(songs));
-    m_songsLoading = false;
-    Q_EMIT songsChanged();
-}
-
-QVariantMap ThoughtsManagerState::songAt(int row) const
-{
-    return m_songsModel.get(row).value(u"item"_s).toMap();
+    return m_songs.show(songsFor(ItunesService::hostOf(m_services), text));
 }
 
 void ThoughtsManagerState::togglePreview(int row)
 {
-    const QVariantMap song = songAt(row);
+    const QVariantMap song = m_songs.item(row);
     const QString url = textOf(song, u"preview_url"_s);
     if (url.isEmpty())
         return;
@@ -615,10 +544,10 @@ void ThoughtsManagerState::togglePreview(int row)
             if (!self || !started)
                 return;
             self->m_previewingSongId = id;
-            self->m_songsModel.recompute();
+            self->m_songs.results()->recompute();
         });
     }
-    m_songsModel.recompute();
+    m_songs.results()->recompute();
 }
 
 void ThoughtsManagerState::closeMusic()
@@ -626,12 +555,12 @@ void ThoughtsManagerState::closeMusic()
     if (m_previewPlayer)
         m_previewPlayer->pause();
     m_previewingSongId.clear();
-    m_songsModel.recompute();
+    m_songs.results()->recompute();
 }
 
 void ThoughtsManagerState::chooseSong(int row)
 {
-    const QVariantMap song = songAt(row);
+    const QVariantMap song = m_songs.item(row);
     if (song.isEmpty())
         return;
     m_song = song;

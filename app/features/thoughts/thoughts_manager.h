@@ -1,6 +1,8 @@
 #pragma once
 
 #include "features/chat/geolocation.h"
+#include "features/library/gif_search.h"
+#include "features/library/song_search.h"
 #include "platform/image_picker.h"
 #include "services_context.h"
 #include "services_user.h"
@@ -63,13 +65,11 @@ class ThoughtsManagerState : public korvantis::ServicesUser, public QQmlParserSt
     Q_PROPERTY(bool uploadingPhoto READ uploadingPhoto NOTIFY busyChanged)
     Q_PROPERTY(bool sharing READ sharing NOTIFY busyChanged)
 
-    // The GIF and sticker picker. Roles: row, key, url, previewUrl, stillUrl, type.
-    Q_PROPERTY(korvantis::KeyedRowModel* giphyItems READ giphyModel CONSTANT)
-    Q_PROPERTY(bool giphyLoading READ giphyLoading NOTIFY giphyChanged)
+    // The GIF and sticker picker.
+    Q_PROPERTY(korvantis::GifSearch* giphy READ giphy CONSTANT)
     Q_PROPERTY(bool giphyStickers READ giphyStickers NOTIFY giphyChanged)
-    // The music picker. Roles: row, key, name, artist, artwork, hasPreview, previewing.
-    Q_PROPERTY(korvantis::KeyedRowModel* songs READ songsModel CONSTANT)
-    Q_PROPERTY(bool songsLoading READ songsLoading NOTIFY songsChanged)
+    // The music picker; besides a song search's roles, previewing.
+    Q_PROPERTY(korvantis::SongSearch* songs READ songs CONSTANT)
     // The emoji picker's cells: "" (no emoji), then the 50 emoji.
     Q_PROPERTY(QStringList emojiCells READ emojiCells CONSTANT)
 
@@ -119,11 +119,9 @@ public:
     bool uploadingPhoto() const { return m_uploadingPhoto; }
     bool sharing() const { return m_sharing; }
 
-    KeyedRowModel* giphyModel() { return &m_giphyModel; }
-    bool giphyLoading() const { return m_giphyLoading; }
+    GifSearch* giphy() { return &m_giphy; }
     bool giphyStickers() const { return m_giphyStickers; }
-    KeyedRowModel* songsModel() { return &m_songsModel; }
-    bool songsLoading() const { return m_songsLoading; }
+    SongSearch* songs() { return &m_songs; }
     static QStringList emojiSet();
     static QStringList emojiCells() { return QStringList{QString()} + emojiSet(); }
 
@@ -158,7 +156,6 @@ public:
     // The operations behind the above, awaited by tests.
     QCoro::Task<void> _loadNotes();
     QCoro::Task<void> _deleteNote(QString noteId);
-    QCoro::Task<void> _searchGiphy(QString text);
     QCoro::Task<void> _searchSongs(QString text);
     QCoro::Task<void> _pickNotePhoto();
     QCoro::Task<void> _setNoteLocation();
@@ -171,7 +168,6 @@ Q_SIGNALS:
     void pendingChanged();
     void busyChanged();
     void giphyChanged();
-    void songsChanged();
     void notesLoaded();
     // A note was shared: the composer closes.
     void shared();
@@ -180,11 +176,9 @@ Q_SIGNALS:
 
 private:
     QList<KeyedRowModel::Field> noteFields();
-    QList<KeyedRowModel::Field> songFields();
     QString giphyHost() const;
     void setNotes(QVariantList notes);
     void setUploadingPhoto(bool busy);
-    QVariantMap songAt(int row) const;
 
     ServicesContext m_services;
     std::unique_ptr<NotesRepository> m_repository;
@@ -212,13 +206,9 @@ private:
     bool m_uploadingPhoto = false;
     bool m_sharing = false;
 
-    KeyedRowModel m_giphyModel;
-    bool m_giphyLoading = false;
+    GifSearch m_giphy;
     bool m_giphyStickers = false;
-    quint64 m_giphySerial = 0;
-    KeyedRowModel m_songsModel;
-    bool m_songsLoading = false;
-    quint64 m_songSerial = 0;
+    SongSearch m_songs;
     QString m_previewingSongId;
 
     ScreenImagePicker m_imagePicker{this};
