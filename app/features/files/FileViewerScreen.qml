@@ -219,6 +219,7 @@ Rectangle {
             bottomMargin: 16
             model: fileState.entries
             delegate: Rectangle {
+                id: entryRow
                 required property string display
                 x: 16
                 width: ListView.view.width - 32
@@ -228,7 +229,7 @@ Rectangle {
                 Label {
                     id: entryName
                     anchors { fill: parent; margins: 12 }
-                    text: display
+                    text: entryRow.display
                     color: "white"
                     wrapMode: Text.WrapAnywhere
                 }

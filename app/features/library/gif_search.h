@@ -11,7 +11,7 @@ namespace korvantis {
 // One GIF or sticker search. Items as GiphyService gives them (id, url, preview_url, still_url,
 // fixed_width_url, type); roles: url, previewUrl, stillUrl, fixedWidthUrl (the picture of a
 // grid) and type.
-class GifSearch : public PickerSearch
+class GifSearch : public korvantis::PickerSearch
 {
     Q_OBJECT
     QML_ANONYMOUS

@@ -11,7 +11,7 @@ namespace korvantis {
 
 // One song search. Items are songs as ItunesService gives them (id, name, artist, cover_url,
 // preview_url); roles: name, artist, cover, previewUrl, hasPreview and the fields its owner adds.
-class SongSearch : public PickerSearch
+class SongSearch : public korvantis::PickerSearch
 {
     Q_OBJECT
     QML_ANONYMOUS

@@ -69,13 +69,14 @@ Popup {
                     cellHeight: cellWidth
                     model: sheet.chatState ? sheet.chatState.gifs.results : null
                     delegate: ItemDelegate {
+                        id: gifCell
                         required property string fixedWidthUrl
                         width: grid.cellWidth
                         height: grid.cellHeight
                         padding: 3
                         Accessible.name: sheet.stickers ? qsTr("Sticker") : qsTr("GIF")
                         contentItem: Image {
-                            source: fixedWidthUrl
+                            source: gifCell.fixedWidthUrl
                             asynchronous: true
                             fillMode: sheet.stickers ? Image.PreserveAspectFit
                                                      : Image.PreserveAspectCrop
@@ -83,7 +84,7 @@ Popup {
                         }
                         onClicked: {
                             sheet.close();
-                            sheet.chatState.sendGif(fixedWidthUrl, sheet.stickers);
+                            sheet.chatState.sendGif(gifCell.fixedWidthUrl, sheet.stickers);
                         }
                     }
                 }
