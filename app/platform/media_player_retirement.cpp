@@ -19,7 +19,9 @@ void retireMediaPlayer(std::unique_ptr<QMediaPlayer> player)
     if (player->playbackState() == QMediaPlayer::PlayingState)
         player->pause();
     player->setAudioOutput(nullptr);
+    // A sink given directly is not dropped by setVideoOutput(nullptr).
     player->setVideoOutput(nullptr);
+    player->setVideoSink(nullptr);
     QMediaPlayer* retired = player.release();
     retired->setParent(QCoreApplication::instance());
     QTimer::singleShot(RetireDelayMs, retired, &QObject::deleteLater);

@@ -5,6 +5,7 @@
 #include "features/moments/exo_player_service.h"
 #include "features/moments/exo_video_player.h"
 #include "platform/in_process_video_player.h"
+#include "platform/media_player_retirement.h"
 #include "qml_scene.h"
 #include "test_platform.h"
 
@@ -500,6 +501,31 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(surface->property("sourceRect").toRectF().size(), QSizeF(64, 48),
                                   10000);
         QTRY_VERIFY_WITH_TIMEOUT(state->timeText().endsWith(u"/ 00:02"_s), 10000);
+    }
+
+    // A player let go while playing sends no further frame to the sink it was given and is
+    // destroyed a few seconds later.
+    void retiredPlayerLeavesItsSink()
+    {
+        if (!QMediaFormat().supportedFileFormats(QMediaFormat::Decode).contains(QMediaFormat::AVI))
+            QSKIP("no AVI decoder on this machine (GStreamer plugins from scripts/deps missing)");
+        QTemporaryDir dir;
+        auto player = std::make_unique<QMediaPlayer>();
+        QVideoSink sink;
+        int frames = 0;
+        connect(&sink, &QVideoSink::videoFrameChanged, this, [&] { ++frames; });
+        player->setVideoSink(&sink);
+        player->setSource(QUrl::fromLocalFile(writeFile(dir, u"clip.avi"_s, aviFile(40))));
+        player->setLoops(QMediaPlayer::Infinite);
+        player->play();
+        QTRY_VERIFY_WITH_TIMEOUT(frames > 0, 10000);
+        const QPointer<QMediaPlayer> retired = player.get();
+        retireMediaPlayer(std::move(player));
+        const int seen = frames;
+        QTest::qWait(500);
+        QCOMPARE(frames, seen);
+        QVERIFY(retired);
+        QTRY_VERIFY_WITH_TIMEOUT(!retired, 10000);
     }
 
     // A player that loaded a video ahead is the one the host plays for that video, with the
