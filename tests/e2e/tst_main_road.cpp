@@ -3806,8 +3806,18 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(shown(u"communitySettingsScreen"_s), 10000);
             QTRY_VERIFY_WITH_TIMEOUT(shown(u"memberTile"_s), 10000);
             // A name with room beside it shows whole (it was cut, wide, a few letters short).
+            // The owner's tile, wherever the list puts it.
+            const auto ownerName = [&](QQuickItem* candidate) {
+                if (candidate->property("text").toString() != m_username || candidate->width() <= 0)
+                    return false;
+                for (QQuickItem* up = candidate; up; up = up->parentItem()) {
+                    if (up->objectName() == u"memberTile"_s)
+                        return true;
+                }
+                return false;
+            };
             QQuickItem* name = nullptr;
-            QTRY_VERIFY((name = shownText(shown(u"memberTile"_s), m_username)));
+            QTRY_VERIFY((name = shownWhere(window()->contentItem(), ownerName)));
             QTRY_VERIFY2(
                 !name->property("truncated").toBool(),
                 qPrintable(u"%1 px of %2"_s.arg(name->width()).arg(name->implicitWidth())));
