@@ -153,16 +153,11 @@ QCoro::Task<supabase::Result<QVariantMap>> CommunityRepository::community(QStrin
 QCoro::Task<supabase::Result<QVariant>>
 CommunityRepository::communityVerified(QString communityId) const
 {
-    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<QVariant>> {
-        const auto row = singleRowFrom(co_await client->from(tables::Communities)
-                                           .select(u"is_verified"_s)
-                                           .eq(u"id"_s, communityId)
-                                           .maybeSingle()
-                                           .execute());
-        if (!row.ok())
-            co_return row.error();
-        co_return row.value() ? row.value()->value(u"is_verified"_s) : QVariant();
-    });
+    const auto row =
+        co_await singleRowWhere(tables::Communities, u"is_verified"_s, u"id"_s, communityId);
+    if (!row.ok())
+        co_return row.error();
+    co_return row.value() ? row.value()->value(u"is_verified"_s) : QVariant();
 }
 
 QCoro::Task<supabase::Result<QString>> CommunityRepository::ownerOf(QString communityId) const

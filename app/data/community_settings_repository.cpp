@@ -36,16 +36,11 @@ CommunitySettingsRepository::settingsDetails(QString communityId) const
 QCoro::Task<supabase::Result<QVariant>>
 CommunitySettingsRepository::storedSettings(QString communityId) const
 {
-    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<QVariant>> {
-        const auto row = singleRowFrom(co_await client->from(tables::Communities)
-                                           .select(u"settings"_s)
-                                           .eq(u"id"_s, communityId)
-                                           .maybeSingle()
-                                           .execute());
-        if (!row.ok())
-            co_return row.error();
-        co_return row.value() ? row.value()->value(u"settings"_s) : QVariant();
-    });
+    const auto row =
+        co_await singleRowWhere(tables::Communities, u"settings"_s, u"id"_s, communityId);
+    if (!row.ok())
+        co_return row.error();
+    co_return row.value() ? row.value()->value(u"settings"_s) : QVariant();
 }
 
 QCoro::Task<supabase::Result<QJsonValue>>
