@@ -331,6 +331,11 @@ QtObject {
         _change.restart();
     }
 
+    // Over pictures, video and their shades: the same in both themes. Translucent forms come
+    // from withAlpha(onMedia / mediaShade, a).
+    readonly property color onMedia: "white"
+    readonly property color mediaShade: "black"
+
     // The text-drop editor: a dark composing surface in both themes.
     readonly property color editorBackground: "#090A10"
     readonly property color editorControl: "#73000000"

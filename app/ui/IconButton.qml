@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Controls
+import Korvantis
+
+// The kit's icon button: its glyph is the contentItem the user gives; a round (or `radius`)
+// body shows only with a `fill` or an `outline`. Name it with Accessible.name (or text): a
+// glyph alone tells a screen reader nothing.
+ToolButton {
+    id: button
+
+    property color fill: "transparent"
+    property color outline: "transparent"
+    property real radius: width / 2
+    property real size: 40
+
+    padding: 0
+    display: AbstractButton.IconOnly
+    Accessible.name: text
+
+    background: Rectangle {
+        implicitWidth: button.size
+        implicitHeight: button.size
+        radius: button.radius
+        color: button.fill.a === 0 ? "transparent" : (button.down ? Qt.darker(button.fill, 1.15) : button.fill)
+        border.width: button.outline.a > 0 ? 1 : 0
+        border.color: button.outline
+        opacity: button.enabled ? 1 : 0.45
+    }
+}

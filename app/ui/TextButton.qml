@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Controls
+import Korvantis
+
+// The kit's flat button: a label alone, no body; pressed it dims.
+Button {
+    id: button
+
+    property color ink: Theme.accent
+    property int fontSize: 15
+    property int fontWeight: Font.DemiBold
+    property int alignment: Text.AlignHCenter
+
+    flat: true
+    padding: 8
+    Accessible.name: text
+
+    background: Item {
+        implicitWidth: 44
+        implicitHeight: 40
+    }
+    contentItem: Text {
+        text: button.text
+        color: button.ink
+        font.family: Theme.fontFamily
+        font.pixelSize: button.fontSize
+        font.weight: button.fontWeight
+        horizontalAlignment: button.alignment
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        opacity: !button.enabled ? 0.45 : (button.down ? 0.6 : 1)
+    }
+}
