@@ -1,6 +1,7 @@
 #include "supabase/auth.h"
 
 #include "logging.h"
+#include "reply_error.h"
 #include "supabase/client.h"
 
 #include <QCoroSignal>
@@ -19,18 +20,6 @@ namespace {
 qint64 nowMs()
 {
     return QDateTime::currentMSecsSinceEpoch();
-}
-
-Error transportError(const HttpReply& reply)
-{
-    if (reply.timedOut)
-        return Error::make(ErrorKind::Timeout, u"The request timed out"_s);
-    return Error::make(ErrorKind::Network, reply.transportError);
-}
-
-Error replyError(const HttpReply& reply)
-{
-    return reply.status == 0 ? transportError(reply) : Error::fromHttp(reply.status, reply.body);
 }
 
 // Network failures and gateway-class statuses are worth another try.

@@ -1,6 +1,7 @@
 #include "supabase/client.h"
 
 #include "logging.h"
+#include "reply_error.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
@@ -24,13 +25,6 @@ std::optional<qint64> parseContentRangeTotal(const QByteArray& contentRange)
     bool ok = false;
     const qint64 total = contentRange.mid(slash + 1).trimmed().toLongLong(&ok);
     return ok ? std::optional<qint64>(total) : std::nullopt;
-}
-
-Error transportError(const HttpReply& reply)
-{
-    if (reply.timedOut)
-        return Error::make(ErrorKind::Timeout, u"The request timed out"_s);
-    return Error::make(ErrorKind::Network, reply.transportError);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "supabase/error.h"
 
+#include "reply_error.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -89,6 +91,18 @@ QString Error::toString() const
     if (!code.isEmpty())
         text += u' ' + code;
     return text + u": "_s + message;
+}
+
+Error transportError(const HttpReply& reply)
+{
+    if (reply.timedOut)
+        return Error::make(ErrorKind::Timeout, u"The request timed out"_s);
+    return Error::make(ErrorKind::Network, reply.transportError);
+}
+
+Error replyError(const HttpReply& reply)
+{
+    return reply.status == 0 ? transportError(reply) : Error::fromHttp(reply.status, reply.body);
 }
 
 } // namespace supabase

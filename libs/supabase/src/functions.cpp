@@ -1,6 +1,7 @@
 #include "supabase/functions.h"
 
 #include "logging.h"
+#include "reply_error.h"
 #include "supabase/client.h"
 
 #include <QJsonArray>
@@ -42,8 +43,7 @@ QCoro::Task<Result<FunctionResponse>> Functions::invoke(const QString& name, con
     const HttpReply reply = co_await m_client->send(std::move(request));
     if (reply.status == 0) {
         qCInfo(lcFunctions).noquote() << name << "unreachable:" << reply.transportError;
-        co_return reply.timedOut ? Error::make(ErrorKind::Timeout, u"The request timed out"_s)
-                                 : Error::make(ErrorKind::Network, reply.transportError);
+        co_return transportError(reply);
     }
     FunctionResponse response{reply.status, reply.body, reply.header("Content-Type")};
     if (!reply.isSuccess()) {

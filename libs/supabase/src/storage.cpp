@@ -1,6 +1,7 @@
 #include "supabase/storage.h"
 
 #include "logging.h"
+#include "reply_error.h"
 #include "supabase/client.h"
 
 #include <QFile>
@@ -12,15 +13,6 @@ using namespace Qt::StringLiterals;
 namespace supabase {
 
 namespace {
-
-Error replyError(const HttpReply& reply)
-{
-    if (reply.status != 0)
-        return Error::fromHttp(reply.status, reply.body);
-    if (reply.timedOut)
-        return Error::make(ErrorKind::Timeout, u"The request timed out"_s);
-    return Error::make(ErrorKind::Network, reply.transportError);
-}
 
 QByteArray encodePath(const QString& path)
 {
