@@ -14,6 +14,8 @@
 #include <QMediaDevices>
 #include <QMediaFormat>
 #include <QMediaPlayer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -526,6 +528,55 @@ private Q_SLOTS:
         QCOMPARE(frames, seen);
         QVERIFY(retired);
         QTRY_VERIFY_WITH_TIMEOUT(!retired, 10000);
+    }
+
+    // A page made in QML hands its player over as it goes, whether the player was declared in
+    // it or made on demand: the player outlives the page, playing nothing, and is destroyed a few
+    // seconds later.
+    void qmlPlayerOutlivesItsPage_data()
+    {
+        QTest::addColumn<QString>("player");
+        QTest::newRow("declared") << u"MediaPlayer { audioOutput: AudioOutput {} }"_s;
+        QTest::newRow("made on demand")
+            << u"Component { MediaPlayer { audioOutput: AudioOutput {} } }"_s;
+    }
+    void qmlPlayerOutlivesItsPage()
+    {
+        if (!QMediaFormat().supportedFileFormats(QMediaFormat::Decode).contains(QMediaFormat::AVI))
+            QSKIP("no AVI decoder on this machine (GStreamer plugins from scripts/deps missing)");
+        QFETCH(QString, player);
+        QTemporaryDir dir;
+        QQmlEngine engine;
+        engine.addImportPath(u"qrc:/qt/qml"_s);
+        QQmlComponent component(&engine);
+        component.setData(u"import QtQuick\nimport QtMultimedia\nimport Korvantis\n"
+                          "Item {\n"
+                          "  id: page\n"
+                          "  property MediaPlayer player: null\n"
+                          "  data: [%1]\n"
+                          "  Component.onCompleted: player = data[0] instanceof Component\n"
+                          "      ? data[0].createObject(page) : data[0]\n"
+                          "  Component.onDestruction: MediaPlayers.retire(player)\n"
+                          "}"_s.arg(player)
+                              .toUtf8(),
+                          QUrl(u"qrc:/player-page.qml"_s));
+        std::unique_ptr<QObject> page(component.create());
+        QVERIFY2(page, qPrintable(component.errorString()));
+        const QPointer<QMediaPlayer> media = page->property("player").value<QMediaPlayer*>();
+        QVERIFY(media);
+        media->setSource(QUrl::fromLocalFile(writeFile(dir, u"clip.avi"_s, aviFile(40))));
+        media->setLoops(QMediaPlayer::Infinite);
+        media->play();
+        QTRY_COMPARE_WITH_TIMEOUT(media->playbackState(), QMediaPlayer::PlayingState, 10000);
+
+        page.reset();
+        QVERIFY(media);
+        QCOMPARE(media->parent(), QCoreApplication::instance());
+        QVERIFY(media->playbackState() != QMediaPlayer::PlayingState);
+        engine.collectGarbage();
+        QTest::qWait(100);
+        QVERIFY(media);
+        QTRY_VERIFY_WITH_TIMEOUT(!media, 10000);
     }
 
     // A player that loaded a video ahead is the one the host plays for that video, with the
