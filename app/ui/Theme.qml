@@ -331,6 +331,12 @@ QtObject {
         _change.restart();
     }
 
+    // The chat's attachment cards, drop drawer and welcome card: the light theme's attachment card,
+    // the ink on the drop drawer's browse button and on the welcome card's shortcuts.
+    readonly property color attachmentCardLight: "white"
+    readonly property color dropBrowseInk: "black"
+    readonly property color emptyStateButtonText: "white"
+
     // Over pictures, video and their shades: the same in both themes. Translucent forms come
     // from withAlpha(onMedia / mediaShade, a).
     readonly property color onMedia: "white"

@@ -30,27 +30,17 @@ Rectangle {
     focus: true
     Keys.onEscapePressed: screen.closeRequested()
 
-    component RoundButton: AbstractButton {
+    component RoundButton: IconButton {
         id: round
         property string glyph
-        property color fill: "transparent"
-        property color outline: "transparent"
-        property int size: 40
         implicitWidth: size
         implicitHeight: size
         contentItem: Text {
             text: round.glyph
-            color: "white"
+            color: Theme.onMedia
             font.pixelSize: round.size * 0.45
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-        }
-        background: Rectangle {
-            radius: width / 2
-            color: round.fill
-            border.width: round.outline.a > 0 ? 1.5 : 0
-            border.color: round.outline
-            opacity: round.down ? 0.8 : 1
         }
     }
 
@@ -71,7 +61,7 @@ Rectangle {
                 anchors.centerIn: parent
                 text: tile.audio ? "\ud83c\udfb5" : "\ud83d\udcc4"
                 font.pixelSize: tile.large ? 58 : 48
-                color: "white"
+                color: Theme.onMedia
             }
         }
         Text {
@@ -80,7 +70,7 @@ Rectangle {
             Layout.leftMargin: 34
             Layout.rightMargin: 34
             text: fileRules.baseName(tile.path)
-            color: "white"
+            color: Theme.onMedia
             font.bold: true
             font.pixelSize: 16
             horizontalAlignment: Text.AlignHCenter
@@ -116,7 +106,7 @@ Rectangle {
             Text {
                 Layout.fillWidth: true
                 text: screen.title
-                color: "white"
+                color: Theme.onMedia
                 font.bold: true
                 font.pixelSize: 17
                 elide: Text.ElideRight
@@ -127,12 +117,12 @@ Rectangle {
                 visible: screen.files.length > 1
                 implicitWidth: 36; implicitHeight: 36; radius: 18
                 color: "transparent"
-                border.color: "white"
+                border.color: Theme.onMedia
                 border.width: 1.5
                 Text {
                     anchors.centerIn: parent
                     text: screen.files.length
-                    color: "white"
+                    color: Theme.onMedia
                     font.bold: true
                 }
             }
@@ -184,7 +174,7 @@ Rectangle {
                         color: Theme.attachmentTileShade
                         border.color: Theme.onDarkTextMuted
                         border.width: 1.5
-                        Text { anchors.centerIn: parent; text: "\u25ba"; color: "white"; font.pixelSize: 34 }
+                        Text { anchors.centerIn: parent; text: "\u25ba"; color: Theme.onMedia; font.pixelSize: 34 }
                     }
                 }
             }
@@ -246,7 +236,7 @@ Rectangle {
                         text: modelData
                         // Words for the signs, for screen readers.
                         Accessible.name: ["Rotate", "Draw", "HD quality", "Settings"][index]
-                        color: "white"
+                        color: Theme.onMedia
                         font.pixelSize: 16
                         font.bold: true
                     }

@@ -95,7 +95,7 @@ Popup {
             Rectangle {
                 implicitWidth: 48; implicitHeight: 48; radius: 24
                 color: option.discColor
-                Text { anchors.centerIn: parent; text: option.glyph; font.pixelSize: 20; color: "white" }
+                Text { anchors.centerIn: parent; text: option.glyph; font.pixelSize: 20; color: Theme.accentLabel }
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -112,29 +112,26 @@ Popup {
         }
     }
 
-    component ModeChip: Button {
+    component ModeChip: FilledButton {
         id: chip
         property string glyph
         property bool selected: false
         Layout.fillWidth: true
-        Accessible.name: text
+        implicitHeight: 40
+        radius: 20
+        fill: selected ? Theme.chatSendBlue : Theme.sheetBackground
         onClicked: drawer._pick(true)
         contentItem: RowLayout {
             spacing: 6
             Item { Layout.fillWidth: true }
-            Text { text: chip.glyph; font.pixelSize: 15; color: chip.selected ? "white" : drawer._text }
+            Text { text: chip.glyph; font.pixelSize: 15; color: chip.selected ? Theme.accentLabel : drawer._text }
             Text {
                 text: chip.text
                 font.bold: true
                 font.pixelSize: 13
-                color: chip.selected ? "white" : drawer._text
+                color: chip.selected ? Theme.accentLabel : drawer._text
             }
             Item { Layout.fillWidth: true }
-        }
-        background: Rectangle {
-            implicitHeight: 40
-            radius: 20
-            color: chip.selected ? Theme.chatSendBlue : (Theme.sheetBackground)
         }
     }
 

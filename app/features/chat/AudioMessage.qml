@@ -72,7 +72,7 @@ Rectangle {
                     height: 26
                     visible: audio.loading
                     running: visible
-                    palette.dark: "white"
+                    palette.dark: Theme.accentLabel
                 }
                 ContentIcon {
                     anchors.centerIn: parent

@@ -5,7 +5,7 @@ import QtQuick.Layouts
 
 // The chooser of a bulk deletion: "Delete for me", and "Delete for everyone" when the user may
 // delete every selected message. Dismissing it keeps the selection.
-Popup {
+BottomSheet {
     id: sheet
 
     required property var chat
@@ -25,13 +25,13 @@ Popup {
     }
 
     objectName: "bulkDeleteSheet"
-    parent: Overlay.overlay
-    modal: true
-    padding: 0
-    width: parent ? parent.width : 360
+    // The window's whole foot, over a dimmed chat.
+    dim: true
+    heightFactor: 1
+    bodyHeight: column.implicitHeight
     x: 0
+    width: parent ? parent.width : 360
     y: parent ? parent.height - height : 0
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     background: Rectangle {
         color: Theme.sheetBackground
@@ -46,20 +46,13 @@ Popup {
         }
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
         spacing: 4
-        Rectangle {
-            Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 10
-            implicitWidth: 42
-            implicitHeight: 4
-            radius: 2
-            color: Theme.chatSheetHandle
-        }
         Text {
             objectName: "bulkDeleteTitle"
             Layout.leftMargin: 18
-            Layout.topMargin: 8
             Layout.bottomMargin: 6
             text: sheet._choice.title || ""
             font.pixelSize: 17

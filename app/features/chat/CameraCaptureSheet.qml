@@ -2,22 +2,18 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtMultimedia
+import Korvantis
 
 // One photo from the default camera: the viewfinder, take or cancel. Offered only where a camera
 // exists; the camera and its session exist only while the sheet is open.
-Popup {
+OverlayPage {
     id: sheet
 
     // The photo's local path.
     signal captured(string path)
 
     objectName: "cameraCaptureSheet"
-    modal: true
-    padding: 0
-    width: parent ? parent.width : 360
-    height: parent ? parent.height : 640
-    closePolicy: Popup.CloseOnEscape
-    background: Rectangle { color: "black" }
+    fill: Theme.mediaShade
 
     contentItem: Loader {
         active: sheet.visible

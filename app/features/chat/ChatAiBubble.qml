@@ -45,7 +45,7 @@ Item {
                 Label {
                     anchors.centerIn: parent
                     text: "AI"
-                    color: "white"
+                    color: Theme.accentLabel
                     font.pixelSize: 11
                     font.bold: true
                 }

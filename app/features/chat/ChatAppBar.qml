@@ -28,16 +28,17 @@ ToolBar {
     implicitHeight: 58
     background: Rectangle { color: bar.baseColor }
 
-    component BarButton: ToolButton {
+    component BarButton: IconButton {
         id: barButton
         property string glyph
         // Clear at rest, a tint of the text colour when hovered or pressed.
-        background: Rectangle {
-            implicitWidth: 40
-            implicitHeight: 40
-            radius: width / 2
-            color: Theme.textOnBackground
-            opacity: barButton.down ? 0.16 : barButton.hovered ? 0.08 : 0
+        fill: Theme.withAlpha(Theme.textOnBackground, down ? 0.16 : hovered ? 0.08 : 0)
+        contentItem: Text {
+            text: barButton.text
+            font: barButton.font
+            color: barButton.visualFocus ? barButton.palette.highlight : barButton.palette.buttonText
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
         }
         implicitWidth: 44
         implicitHeight: 44
@@ -124,7 +125,7 @@ ToolBar {
                             Text {
                                 anchors.centerIn: parent
                                 text: "\u2713"
-                                color: "white"
+                                color: Theme.accentLabel
                                 font.pixelSize: 11
                                 font.bold: true
                             }

@@ -31,7 +31,7 @@ Rectangle {
 
     readonly property ChatMediaViewerState viewerState: viewer
 
-    color: "black"
+    color: Theme.mediaShade
 
     ChatMediaViewerState {
         id: viewer
@@ -51,7 +51,7 @@ Rectangle {
         anchors.centerIn: parent
         visible: viewer.urls.length === 0
         text: qsTr("No media available")
-        color: "white"
+        color: Theme.onMedia
     }
 
     ListView {
@@ -123,7 +123,7 @@ Rectangle {
                 anchors.centerIn: parent
                 visible: image.status === Image.Loading
                 running: visible
-                palette.dark: "white"
+                palette.dark: Theme.onMedia
             }
 
             ColumnLayout {
@@ -141,7 +141,7 @@ Rectangle {
                     Layout.alignment: Qt.AlignHCenter
                     text: imageItem.network ? qsTr("Failed to load image")
                                             : qsTr("Failed to load local file")
-                    color: "white"
+                    color: Theme.onMedia
                 }
             }
         }
@@ -214,7 +214,7 @@ Rectangle {
                 anchors.centerIn: parent
                 visible: !videoItem.initialized && !videoItem.failed
                 running: visible
-                palette.dark: "white"
+                palette.dark: Theme.onMedia
             }
 
             ColumnLayout {
@@ -231,27 +231,21 @@ Rectangle {
                     objectName: "videoFailedText"
                     Layout.alignment: Qt.AlignHCenter
                     text: qsTr("Failed to load video")
-                    color: "white"
+                    color: Theme.onMedia
                 }
             }
         }
     }
 
-    component BarButton: ToolButton {
+    component BarButton: IconButton {
         id: bar
         property string iconName
         property var callback: null
         objectName: "mediaAction" + text
         visible: callback !== null && callback !== undefined
-        Accessible.name: text
         ToolTip.visible: hovered
         ToolTip.text: text
-        display: AbstractButton.IconOnly
         onClicked: callback(viewer.currentUrl)
-        background: Item {
-            implicitWidth: 40
-            implicitHeight: 40
-        }
         contentItem: Item {
             implicitWidth: 24
             implicitHeight: 24
@@ -270,14 +264,10 @@ Rectangle {
         anchors.margins: 10
         spacing: 4
 
-        ToolButton {
+        IconButton {
             objectName: "mediaBack"
             Accessible.name: qsTr("Back")
             onClicked: screen.close()
-            background: Item {
-                implicitWidth: 40
-                implicitHeight: 40
-            }
             contentItem: Item {
                 implicitWidth: 24
                 implicitHeight: 24
@@ -291,7 +281,7 @@ Rectangle {
             objectName: "mediaHeading"
             visible: viewer.urls.length > 0 && text.length > 0
             text: viewer.heading
-            color: "white"
+            color: Theme.onMedia
             font.pixelSize: viewer.title.length > 0 ? 16 : 15
             font.weight: viewer.title.length > 0 ? Font.Bold : Font.DemiBold
             elide: Text.ElideRight

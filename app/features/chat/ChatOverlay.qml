@@ -6,7 +6,7 @@ import Korvantis
 // asks to and removes itself once closed. Made with the screen that opens it as its owner
 // (createObject(owner, { parent: Overlay.overlay, ... })), so that it goes with that screen: a
 // chat rebuilt on a resize leaves no stale page over the window.
-Popup {
+OverlayPage {
     id: overlay
 
     property url source
@@ -14,15 +14,8 @@ Popup {
     // The page itself, made when the overlay is.
     readonly property alias page: page.item
 
-    x: 0
-    y: 0
-    width: parent ? parent.width : 0
-    height: parent ? parent.height : 0
-    padding: 0
-    modal: true
-    // Takes the keyboard from the chat, so that Escape reaches the page and then the overlay.
-    focus: true
-    closePolicy: Popup.CloseOnEscape
+    // The page draws its own background, over the dimmed window.
+    dim: true
     background: null
 
     // A modal popup stops presses reaching the items beneath it, but not their pointer handlers

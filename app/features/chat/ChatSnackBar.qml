@@ -56,7 +56,7 @@ Rectangle {
             wrapMode: Text.Wrap
             font.pixelSize: 14
             font.bold: true
-            color: "white"
+            color: Theme.snackText
         }
     }
 }

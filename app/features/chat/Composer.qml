@@ -46,6 +46,18 @@ ColumnLayout {
 
     spacing: 6
 
+    // A glyph button drawn as the stock tool button draws its text.
+    component GlyphButton: IconButton {
+        id: glyphButton
+        contentItem: Text {
+            text: glyphButton.text
+            font: glyphButton.font
+            color: glyphButton.visualFocus ? glyphButton.palette.highlight : glyphButton.palette.buttonText
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+
     function focusField() { field.forceActiveFocus(); }
 
     Connections {
@@ -132,19 +144,13 @@ ColumnLayout {
                     color: Theme.composerTextSecondary
                 }
             }
-            ToolButton {
-                id: replyClose
+            GlyphButton {
                 objectName: "replyClose"
                 text: "\u2715"
                 Accessible.name: "Cancel reply"
+                size: 28
+                fill: Theme.withAlpha(Theme.textOnBackground, hovered ? 0.08 : 0)
                 onClicked: root.composer.clearReply()
-                background: Rectangle {
-                    implicitWidth: 28
-                    implicitHeight: 28
-                    radius: width / 2
-                    color: Theme.textOnBackground
-                    opacity: replyClose.hovered ? 0.08 : 0
-                }
             }
         }
     }
@@ -250,15 +256,14 @@ ColumnLayout {
                 anchors.rightMargin: 8
                 spacing: 6
 
-                RoundButton {
+                GlyphButton {
                     objectName: "composerCamera"
                     visible: root.attachments !== null && root.attachments.hasCamera
-                    implicitWidth: 36
-                    implicitHeight: 36
+                    size: 36
+                    fill: Theme.chatSendBlue
                     text: "\ud83d\udcf7"
                     Accessible.name: "Camera (quick send)"
                     onClicked: root.attachments.quickCapture()
-                    background: Rectangle { radius: 18; color: Theme.chatSendBlue }
                 }
 
                 ScrollView {
@@ -284,8 +289,7 @@ ColumnLayout {
                         }
                     }
                 }
-                ToolButton {
-                    id: micButton
+                GlyphButton {
                     objectName: "composerMic"
                     readonly property bool recording: root._voice !== null && root._voice.isRecording
                     visible: root._voice !== null
@@ -296,18 +300,12 @@ ColumnLayout {
                     Accessible.name: recording ? "Stop recording" : "Record voice message"
                     ToolTip.visible: hovered
                     ToolTip.text: Accessible.name
+                    size: 36
+                    fill: Theme.withAlpha(Theme.textOnBackground, hovered ? 0.08 : 0)
                     onClicked: recording ? root._voice.stopRecordingAndSend()
                                          : root._voice.startRecording()
-                    background: Rectangle {
-                        implicitWidth: 36
-                        implicitHeight: 36
-                        radius: width / 2
-                        color: Theme.textOnBackground
-                        opacity: micButton.hovered ? 0.08 : 0
-                    }
                 }
-                ToolButton {
-                    id: actionsButton
+                GlyphButton {
                     objectName: "composerActions"
                     visible: root.composer !== null && !root.composer.hasText && !root.composer.voiceActive
                     text: "\u2630"
@@ -317,13 +315,8 @@ ColumnLayout {
                             root.attachments.probeCamera();
                         actionsSheet.open();
                     }
-                    background: Rectangle {
-                        implicitWidth: 36
-                        implicitHeight: 36
-                        radius: width / 2
-                        color: Theme.textOnBackground
-                        opacity: actionsButton.hovered ? 0.08 : 0
-                    }
+                    size: 36
+                    fill: Theme.withAlpha(Theme.textOnBackground, hovered ? 0.08 : 0)
                 }
             }
         }

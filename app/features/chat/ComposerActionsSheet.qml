@@ -7,7 +7,7 @@ import QtQuick.Layouts
 // "Add to messages": the ten entries of the composer's actions button. Every entry closes the
 // sheet first; entries whose flows are not in this build say what they will do. The camera entry
 // shows only where a camera exists.
-Popup {
+BottomSheet {
     id: sheet
 
     // The camera entry shows only where a camera exists.
@@ -31,14 +31,13 @@ Popup {
     ]
 
     objectName: "composerActionsSheet"
-    modal: true
-    padding: 0
-    width: parent ? parent.width : 360
+    // The window's whole foot, over a dimmed chat; as tall as its entries or the window.
+    dim: true
+    heightFactor: 1
+    bodyHeight: column.implicitHeight
     x: 0
-    // From the implicit height: a y that follows the height the positioner sets never settles.
-    height: Math.min(implicitHeight, parent ? parent.height : implicitHeight)
+    width: parent ? parent.width : 360
     y: parent ? parent.height - height : 0
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     background: Rectangle {
         color: Theme.sheetBackground
@@ -53,17 +52,12 @@ Popup {
         }
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
         spacing: 0
-        Rectangle {
-            Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 8
-            width: 40; height: 4; radius: 2
-            color: Theme.chatSheetHandle
-        }
         Text {
             Layout.leftMargin: 16
-            Layout.topMargin: 10
             Layout.bottomMargin: 10
             text: "Add to messages"
             font.bold: true

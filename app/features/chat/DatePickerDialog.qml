@@ -5,7 +5,7 @@ import Korvantis
 
 // A month grid to pick one day between firstDay and lastDay. Days are yyyymmdd numbers.
 // picked(day) on "OK"; cancelled() when closed any other way.
-Popup {
+DialogCard {
     id: picker
 
     objectName: "datePicker"
@@ -42,11 +42,9 @@ Popup {
         _shownYear = y;
     }
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
+    // As wide as the month grid.
+    width: implicitWidth
     padding: 16
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onAboutToShow: {
         _answered = false;
         _chosen = selectedDay;
@@ -54,11 +52,6 @@ Popup {
         _shownMonth = Math.floor(selectedDay / 100) % 100 - 1;
     }
     onClosed: if (!_answered) cancelled()
-
-    background: Rectangle {
-        radius: 20
-        color: Theme.panelBackground
-    }
 
     contentItem: ColumnLayout {
         spacing: 8
@@ -142,7 +135,7 @@ Popup {
                 Text {
                     anchors.centerIn: parent
                     text: cell.inMonth ? cell.day : ""
-                    color: cell.key === picker._chosen ? "white" : picker._text
+                    color: cell.key === picker._chosen ? Theme.accentLabel : picker._text
                     opacity: cell.selectable ? 1 : 0.3
                     font.family: "Poppins"
                     font.pixelSize: 14

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Korvantis
 
 // A rounded box filled with a gradient from its top left to its bottom right corner, through
 // `middle` halfway (the mix of the two ends unless set).
@@ -7,8 +8,8 @@ Shape {
     id: box
 
     property real radius: 0
-    property color start: "black"
-    property color end: "white"
+    property color start: Theme.mediaShade
+    property color end: Theme.onMedia
     property color middle: Qt.rgba((start.r + end.r) / 2, (start.g + end.g) / 2,
                                    (start.b + end.b) / 2, (start.a + end.a) / 2)
 

@@ -99,7 +99,7 @@ Item {
                 font.family: "Oswald"
                 font.bold: true
                 font.pixelSize: 29
-                color: "white"
+                color: Theme.onMedia
             }
             Text {
                 Layout.fillWidth: true
@@ -113,48 +113,35 @@ Item {
                 Layout.fillWidth: true
                 Layout.topMargin: 6
                 spacing: 12
-                Button {
-                    id: browseButton
+                FilledButton {
                     objectName: "dropBrowse"
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     implicitHeight: 50
+                    leftPadding: 8
+                    rightPadding: 8
                     text: "BROWSE"
-                    Accessible.name: "BROWSE"
+                    fill: Theme.dropBrowseButton
+                    ink: Theme.dropBrowseInk
+                    radius: 14
+                    fontWeight: Font.Bold
                     onClicked: drawer.browse()
-                    background: Rectangle { radius: 14; color: Theme.dropBrowseButton }
-                    contentItem: Text {
-                        text: browseButton.text
-                        font.bold: true
-                        font.pixelSize: 15
-                        color: "black"
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                    }
                 }
-                Button {
-                    id: textButton
+                FilledButton {
                     objectName: "dropTextOrLink"
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     implicitHeight: 50
+                    leftPadding: 8
+                    rightPadding: 8
                     text: "TEXT OR LINK"
-                    Accessible.name: "TEXT OR LINK"
+                    fill: "transparent"
+                    outline: Theme.onMedia
+                    outlineWidth: 1.5
+                    ink: Theme.onMedia
+                    radius: 14
+                    fontWeight: Font.Bold
                     onClicked: drawer.textOrLink()
-                    background: Rectangle {
-                        radius: 14
-                        color: "transparent"
-                        border.width: 1.5
-                        border.color: "white"
-                    }
-                    contentItem: Text {
-                        text: textButton.text
-                        font.bold: true
-                        font.pixelSize: 15
-                        color: "white"
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                    }
                 }
             }
         }

@@ -98,20 +98,16 @@ Item {
         }
     }
 
-    Popup {
+    OverlayPage {
         id: editorSheet
         objectName: "textDropEditorSheet"
         property int canvas: 1
         property var opener: ({})
         // The editor shows its share page.
         property bool sharing: false
-        parent: Overlay.overlay
-        modal: true
-        x: 0
-        y: 0
-        width: parent ? parent.width : 0
-        height: parent ? parent.height : 0
-        padding: 0
+        // The editor's own sheet over a dimmed chat.
+        dim: true
+        fill: "transparent"
         onAboutToShow: editorLoader.setSource("../creation/TextDropEditorScreen.qml", {
             services: entry.chat.services,
             communityId: editorSheet.opener.communityId ?? "",
@@ -130,7 +126,6 @@ Item {
             NumberAnimation { property: "scale"; from: 0.96; to: 1; duration: 260; easing.type: Easing.OutCubic }
         }
         transformOrigin: Popup.Bottom
-        background: Rectangle { radius: 30; color: "transparent" }
         contentItem: Item {
             clip: true
             // The handle lets touches through; it steps aside for the share page's title.

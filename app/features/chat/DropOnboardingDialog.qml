@@ -6,7 +6,7 @@ import QtQuick.Layouts
 
 // The first-visit dialog that explains drops: a tilted "+" card, the title, the text, the
 // language switch and "Get started". Only the confirming button or the back action close it.
-Popup {
+DialogCard {
     id: dialog
 
     // The chat's DropOnboarding.
@@ -17,11 +17,10 @@ Popup {
     readonly property color _text: Theme.ink
 
     objectName: "dropOnboardingDialog"
-    parent: Overlay.overlay
-    modal: true
-    anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 40 : 360, 400)
     padding: 24
+    radius: 30
+    fill: Theme.dropOnboardingCard
     closePolicy: Popup.CloseOnEscape
     Overlay.modal: Rectangle { color: Theme.scrimSoft }
     function _follow() {
@@ -40,9 +39,10 @@ Popup {
     // Escape (the back action) closes without storing anything.
     onClosed: if (onboarding && onboarding.showing) onboarding.dismiss()
 
+    // The card has a hairline border, which the kit's card does not draw.
     background: Rectangle {
-        radius: 30
-        color: Theme.dropOnboardingCard
+        radius: dialog.radius
+        color: dialog.fill
         border.width: 1
         border.color: Theme.dropOnboardingBorder
     }
@@ -118,44 +118,34 @@ Popup {
                 horizontalAlignment: Text.AlignHCenter
             }
         }
-        Button {
-            id: startButton
+        FilledButton {
             objectName: "dropOnboardingStart"
             Layout.fillWidth: true
             implicitHeight: 52
             text: dialog._copy.button ?? ""
-            Accessible.name: text
+            fill: Theme.ink
+            ink: Theme.dropOnboardingButtonText
+            radius: 16
+            fontSize: 16
+            fontWeight: Font.Bold
             onClicked: dialog.onboarding.confirm()
-            background: Rectangle { radius: 16; color: Theme.ink }
-            contentItem: Text {
-                text: startButton.text
-                font.pixelSize: 16
-                font.bold: true
-                color: Theme.dropOnboardingButtonText
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-            }
         }
     }
 
     // "Choose language": all eighteen, the current one marked.
-    Drawer {
+    EdgeDrawer {
         id: languageDrawer
         objectName: "dropOnboardingLanguageDrawer"
         parent: Overlay.overlay
-        edge: Qt.BottomEdge
         // Share of the window's height: 0.58 at each opening, dragged by the handle between
         // 0.36 and 0.86.
         property real share: 0.58
         onAboutToShow: share = 0.58
-        width: parent ? parent.width : 0
         height: parent ? parent.height * share : 0
+        fill: Theme.dropOnboardingLanguageSheet
         // The handle sizes the sheet; the close button and a tap outside close it.
         interactive: false
-        modal: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         Overlay.modal: Rectangle { color: "transparent" }
-        background: Rectangle { radius: 24; color: Theme.dropOnboardingLanguageSheet }
 
         ColumnLayout {
             anchors.fill: parent
@@ -194,11 +184,13 @@ Popup {
                     font.bold: true
                     color: dialog._text
                 }
-                ToolButton {
+                IconButton {
                     id: closeLanguages
                     objectName: "dropOnboardingLanguageClose"
                     text: "\u2715"
                     Accessible.name: "Close"
+                    size: 32
+                    fill: Theme.withAlpha(Theme.textOnBackground, hovered ? 0.08 : 0)
                     onClicked: languageDrawer.close()
                     contentItem: Text {
                         text: closeLanguages.text
@@ -206,13 +198,6 @@ Popup {
                         font.pixelSize: 15
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
-                    }
-                    background: Rectangle {
-                        implicitWidth: 32
-                        implicitHeight: 32
-                        radius: 16
-                        color: Theme.textOnBackground
-                        opacity: closeLanguages.hovered ? 0.08 : 0
                     }
                 }
             }

@@ -63,7 +63,7 @@ Item {
         InviteQrDialog {}
     }
 
-    component SoftButton: AbstractButton {
+    component SoftButton: FilledButton {
         id: soft
         property color accent
         property string glyph
@@ -71,14 +71,8 @@ Item {
         implicitHeight: 36
         leftPadding: 14
         rightPadding: 14
-        Accessible.name: text
-        background: Rectangle {
-            radius: height / 2
-            color: Theme.emptyStateCard
-            border.width: 1
-            border.color: Theme.withAlpha(soft.accent, 0.55)
-            opacity: soft.down ? 0.8 : 1
-        }
+        fill: Theme.emptyStateCard
+        outline: Theme.withAlpha(accent, 0.55)
         contentItem: Row {
             spacing: 8
             Text {
@@ -90,7 +84,7 @@ Item {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: soft.text
-                color: "white"
+                color: Theme.emptyStateButtonText
                 font.pixelSize: 12
                 font.bold: true
             }

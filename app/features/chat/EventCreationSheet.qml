@@ -6,7 +6,7 @@ import Korvantis
 // The sheet in which a member describes a community event. It writes nothing: "Create & Share
 // Event" closes it and emits submitted({title, description, location, location_text, start_at,
 // start_time}) once.
-Popup {
+BottomSheet {
     id: sheet
 
     objectName: "eventCreationSheet"
@@ -40,14 +40,13 @@ Popup {
         submitted(event);
     }
 
-    parent: Overlay.overlay
-    modal: true
+    // The window's whole foot, over a dimmed chat, at most 95% of the window tall.
+    dim: true
+    heightFactor: 0.95
+    bodyHeight: content.implicitHeight + 22
     x: 0
     y: parent ? parent.height - height : 0
     width: parent ? parent.width : 0
-    height: Math.min(content.implicitHeight + 32, parent ? parent.height * 0.95 : 0)
-    padding: 0
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     Overlay.modal: Rectangle { color: Theme.scrimSheet }
 
     onAboutToShow: {
@@ -103,124 +102,118 @@ Popup {
         }
     }
 
-    contentItem: Item {
-        ColumnLayout {
-            id: content
-            x: 20
-            y: 8
-            width: parent.width - 40
-            spacing: 12
+    ColumnLayout {
+        id: content
+        x: 20
+        width: parent.width - 40
+        spacing: 12
 
-            Rectangle {
-                Layout.alignment: Qt.AlignHCenter
-                width: 40; height: 4; radius: 2
-                color: sheet._muted
+        RowLayout {
+            spacing: 10
+            Text {
+                text: "▦"
+                color: sheet._accent
+                font.pixelSize: 20
             }
+            Label {
+                text: "Create Community Event"
+                color: sheet._text
+                font.family: "Poppins"
+                font.pixelSize: 18
+                font.weight: Font.DemiBold
+            }
+        }
+        TextField {
+            id: titleField
+            objectName: "titleField"
+            Layout.fillWidth: true
+            placeholderText: "Event Title (e.g. Weekly Meetup)"
+            Accessible.name: "Event title"
+            color: sheet._text
+            placeholderTextColor: sheet._muted
+            font.family: "Poppins"
+            background: Rectangle { radius: 12; color: sheet._field }
+        }
+        TextArea {
+            id: descriptionField
+            objectName: "descriptionField"
+            Layout.fillWidth: true
+            Layout.maximumHeight: font.pixelSize * 2 * 1.6 + topPadding + bottomPadding
+            placeholderText: "Description (optional)"
+            Accessible.name: "Event description"
+            wrapMode: TextEdit.Wrap
+            color: sheet._text
+            placeholderTextColor: sheet._muted
+            font.family: "Poppins"
+            background: Rectangle { radius: 12; color: sheet._field }
+        }
+        TextField {
+            id: placeField
+            objectName: "placeField"
+            Layout.fillWidth: true
+            placeholderText: "Location / Platform (e.g. Voice Room 1)"
+            Accessible.name: "Location or platform"
+            color: sheet._text
+            placeholderTextColor: sheet._muted
+            font.family: "Poppins"
+            background: Rectangle { radius: 12; color: sheet._field }
+        }
+        Rectangle {
+            objectName: "dateRow"
+            Layout.fillWidth: true
+            implicitHeight: 48
+            radius: 12
+            color: sheet._field
+            Accessible.role: Accessible.Button
+            Accessible.name: eventState.dateRowText
+            Accessible.onPressAction: sheet._pickDateTime()
             RowLayout {
-                spacing: 10
+                anchors.fill: parent
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
                 Text {
-                    text: "▦"
+                    text: "◷"
                     color: sheet._accent
-                    font.pixelSize: 20
+                    font.pixelSize: 16
                 }
                 Label {
-                    text: "Create Community Event"
+                    objectName: "dateRowText"
+                    Layout.fillWidth: true
+                    text: eventState.dateRowText
                     color: sheet._text
                     font.family: "Poppins"
-                    font.pixelSize: 18
-                    font.weight: Font.DemiBold
+                    font.pixelSize: 14
+                }
+                Text {
+                    text: "✎"
+                    color: sheet._muted
+                    font.pixelSize: 16
                 }
             }
-            TextField {
-                id: titleField
-                objectName: "titleField"
-                Layout.fillWidth: true
-                placeholderText: "Event Title (e.g. Weekly Meetup)"
-                Accessible.name: "Event title"
-                color: sheet._text
-                placeholderTextColor: sheet._muted
-                font.family: "Poppins"
-                background: Rectangle { radius: 12; color: sheet._field }
+            TapHandler {
+                onTapped: sheet._pickDateTime()
             }
-            TextArea {
-                id: descriptionField
-                objectName: "descriptionField"
-                Layout.fillWidth: true
-                Layout.maximumHeight: font.pixelSize * 2 * 1.6 + topPadding + bottomPadding
-                placeholderText: "Description (optional)"
-                Accessible.name: "Event description"
-                wrapMode: TextEdit.Wrap
-                color: sheet._text
-                placeholderTextColor: sheet._muted
-                font.family: "Poppins"
-                background: Rectangle { radius: 12; color: sheet._field }
+        }
+        FilledButton {
+            objectName: "submitEventButton"
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+            Layout.preferredHeight: 50
+            text: "Create & Share Event"
+            fill: sheet._accent
+            radius: 14
+            font.family: "Poppins"
+            font.weight: Font.DemiBold
+            // A label of its own in the stock font size: in a button's text "&" marks a
+            // shortcut key.
+            contentItem: Text {
+                text: parent.text
+                font: parent.font
+                color: Theme.accentLabel
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
             }
-            TextField {
-                id: placeField
-                objectName: "placeField"
-                Layout.fillWidth: true
-                placeholderText: "Location / Platform (e.g. Voice Room 1)"
-                Accessible.name: "Location or platform"
-                color: sheet._text
-                placeholderTextColor: sheet._muted
-                font.family: "Poppins"
-                background: Rectangle { radius: 12; color: sheet._field }
-            }
-            Rectangle {
-                objectName: "dateRow"
-                Layout.fillWidth: true
-                implicitHeight: 48
-                radius: 12
-                color: sheet._field
-                Accessible.role: Accessible.Button
-                Accessible.name: eventState.dateRowText
-                Accessible.onPressAction: sheet._pickDateTime()
-                RowLayout {
-                    anchors.fill: parent
-                    anchors.leftMargin: 12
-                    anchors.rightMargin: 12
-                    Text {
-                        text: "◷"
-                        color: sheet._accent
-                        font.pixelSize: 16
-                    }
-                    Label {
-                        objectName: "dateRowText"
-                        Layout.fillWidth: true
-                        text: eventState.dateRowText
-                        color: sheet._text
-                        font.family: "Poppins"
-                        font.pixelSize: 14
-                    }
-                    Text {
-                        text: "✎"
-                        color: sheet._muted
-                        font.pixelSize: 16
-                    }
-                }
-                TapHandler {
-                    onTapped: sheet._pickDateTime()
-                }
-            }
-            Button {
-                objectName: "submitEventButton"
-                Layout.fillWidth: true
-                Layout.topMargin: 4
-                Layout.preferredHeight: 50
-                text: "Create & Share Event"
-                font.family: "Poppins"
-                font.weight: Font.DemiBold
-                // A label of its own: in a button's text "&" marks a shortcut key.
-                contentItem: Text {
-                    text: parent.text
-                    font: parent.font
-                    color: "white"
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                }
-                background: Rectangle { radius: 14; color: sheet._accent }
-                onClicked: sheet._submit()
-            }
+            onClicked: sheet._submit()
         }
     }
 }
