@@ -199,7 +199,7 @@ Rectangle {
         onShowInFolderRequested: path => file.showInFolder(path)
     }
 
-    Dialog {
+    DialogCard {
         id: noAppDialog
         objectName: "noAppDialog"
 
@@ -210,15 +210,8 @@ Rectangle {
             open();
         }
 
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(parent ? parent.width - 48 : 320, 340)
-        modal: true
-        padding: 20
-        background: Rectangle {
-            radius: 20
-            color: Theme.audioCardTheirsDark
-        }
+        maxWidth: 340
+        fill: Theme.audioCardTheirsDark
 
         contentItem: ColumnLayout {
             spacing: 14

@@ -70,6 +70,7 @@ BottomSheet {
             Repeater {
                 model: picker.store ? picker.store.pickerEmojis : []
                 delegate: AbstractButton {
+                    id: emoji
                     required property string modelData
                     objectName: "pickerEmoji"
                     Layout.fillWidth: true
@@ -80,11 +81,11 @@ BottomSheet {
                     Accessible.name: "React with " + modelData
                     background: Rectangle {
                         radius: 10
-                        color: parent.hovered ? (Theme.reactionHover)
-                                              : "transparent"
+                        color: emoji.hovered ? (Theme.reactionHover)
+                                             : "transparent"
                     }
                     contentItem: Text {
-                        text: modelData
+                        text: emoji.modelData
                         font.pixelSize: 24
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
@@ -92,7 +93,7 @@ BottomSheet {
                     onClicked: {
                         const id = picker.messageId;
                         picker.close();
-                        picker.store.toggle(id, modelData);
+                        picker.store.toggle(id, emoji.modelData);
                     }
                 }
             }

@@ -76,7 +76,7 @@ BottomSheet {
                 }
                 background: Rectangle {
                     radius: 20
-                    color: parent.hovered ? Theme.withAlpha(picker._text, 0.06)
+                    color: option.hovered ? Theme.withAlpha(picker._text, 0.06)
                                           : "transparent"
                 }
                 contentItem: RowLayout {
