@@ -337,6 +337,26 @@ QtObject {
     readonly property color dropBrowseInk: "black"
     readonly property color emptyStateButtonText: "white"
 
+    // The chat's cards, sheets and viewers (from the file card to the voice note sheet): ink on
+    // its always-dark surfaces and on its coloured discs, badges and buttons, the light poll
+    // option, the text-drop canvases, the map's back chip, the meme play button and the typing
+    // strip's default page.
+    readonly property color chatOnDark: "white"
+    readonly property color chatOnColour: "white"
+    readonly property color pollOptionLight: "white"
+    readonly property color dropCanvasDarkStart: "#20242E"
+    readonly property color dropCanvasDarkMiddle: "#171B24"
+    readonly property color dropCanvasDarkEnd: "#0D111A"
+    readonly property color dropCanvasLightStart: "#FFFFFF"
+    readonly property color dropCanvasLightMiddle: "#F8F9FC"
+    readonly property color dropCanvasLightEnd: "#F0F3F8"
+    readonly property color dropCanvasGradientStart: "#FF6B9C"
+    readonly property color dropCanvasGradientMiddle: "#7C5CFF"
+    readonly property color dropCanvasGradientEnd: "#20C8FF"
+    readonly property color locationChipInk: "black"
+    readonly property color memePlayInk: "black"
+    readonly property color typingStripPage: "white"
+
     // Over pictures, video and their shades: the same in both themes. Translucent forms come
     // from withAlpha(onMedia / mediaShade, a).
     readonly property color onMedia: "white"

@@ -63,7 +63,7 @@ Rectangle {
         id: action
         property string iconName
         property bool busy
-        property color tint: "white"
+        property color tint: Theme.chatOnDark
         Layout.fillWidth: true
         Layout.preferredHeight: 44
         enabled: !busy
@@ -116,7 +116,7 @@ Rectangle {
                     leftPadding: 4
                     rightPadding: 4
                     text: file.typeLabel
-                    color: "white"
+                    color: Theme.chatOnColour
                     font.bold: true
                     font.pixelSize: 9
                     background: Rectangle {
@@ -132,7 +132,7 @@ Rectangle {
                     objectName: "fileName"
                     Layout.fillWidth: true
                     text: file.fileName
-                    color: "white"
+                    color: Theme.chatOnDark
                     font.bold: true
                     font.pixelSize: 14
                     wrapMode: Text.Wrap
@@ -199,7 +199,7 @@ Rectangle {
         onShowInFolderRequested: path => file.showInFolder(path)
     }
 
-    Dialog {
+    DialogCard {
         id: noAppDialog
         objectName: "noAppDialog"
 
@@ -210,15 +210,8 @@ Rectangle {
             open();
         }
 
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(parent ? parent.width - 48 : 320, 340)
-        modal: true
-        padding: 20
-        background: Rectangle {
-            radius: 20
-            color: Theme.audioCardTheirsDark
-        }
+        maxWidth: 340
+        fill: Theme.audioCardTheirsDark
 
         contentItem: ColumnLayout {
             spacing: 14
@@ -230,7 +223,7 @@ Rectangle {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: qsTr("No Supported App Found")
-                color: "white"
+                color: Theme.chatOnDark
                 font.bold: true
                 font.pixelSize: 17
             }

@@ -4,29 +4,24 @@ import QtQuick.Layouts
 import Korvantis
 
 // The invite link as a QR code, with the link below it as selectable text.
-Popup {
+DialogCard {
     id: dialog
 
     objectName: "inviteQrDialog"
 
     required property string link
 
-    parent: Overlay.overlay
-    modal: true
-    anchors.centerIn: parent
-    padding: 20
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    background: Rectangle {
-        color: Theme.inviteQrCard
-        radius: 24
-    }
+    // As wide as the code and its padding.
+    width: implicitWidth
+    radius: 24
+    fill: Theme.inviteQrCard
     onClosed: destroy()
 
     contentItem: ColumnLayout {
         spacing: 0
         Text {
             text: "Community invite QR"
-            color: "white"
+            color: Theme.chatOnDark
             font.pixelSize: 18
             font.weight: Font.DemiBold
         }
@@ -51,19 +46,13 @@ Popup {
             color: Theme.inviteQrLink
             font.pixelSize: 12
         }
-        Button {
+        TextButton {
             objectName: "closeInviteQr"
             Layout.topMargin: 12
             Layout.alignment: Qt.AlignHCenter
-            flat: true
             text: "Close"
-            contentItem: Text {
-                text: "Close"
-                color: Theme.inviteQrAccent
-                font.pixelSize: 14
-                font.weight: Font.DemiBold
-                horizontalAlignment: Text.AlignHCenter
-            }
+            ink: Theme.inviteQrAccent
+            fontSize: 14
             onClicked: dialog.close()
         }
     }

@@ -5,7 +5,7 @@ import Korvantis
 
 // The invite sheet from the bottom of the chat: copy the link, or show it as a QR code. Either
 // choice closes the sheet first.
-Popup {
+BottomSheet {
     id: sheet
 
     objectName: "inviteSheet"
@@ -30,24 +30,25 @@ Popup {
             spacing: 12
             Text {
                 text: tile.glyph
-                color: "white"
+                color: Theme.chatOnDark
                 font.pixelSize: 18
             }
             Text {
                 Layout.fillWidth: true
                 text: tile.text
-                color: "white"
+                color: Theme.chatOnDark
                 font.pixelSize: 14
             }
         }
     }
 
-    parent: Overlay.overlay
-    modal: true
+    // Window-wide and flush with the bottom, over a dimmed chat, rounded on top only.
+    x: 0
     width: parent ? parent.width : 0
+    height: implicitHeight
     y: parent ? parent.height - height : 0
     padding: 24
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    dim: true
     background: Rectangle {
         color: sheet.baseColor
         radius: 24
@@ -66,7 +67,7 @@ Popup {
         spacing: 0
         Text {
             text: "Community invite"
-            color: "white"
+            color: Theme.chatOnDark
             font.pixelSize: 18
             font.weight: Font.DemiBold
         }

@@ -82,13 +82,16 @@ Item {
         }
     }
 
-    ToolButton {
+    IconButton {
         objectName: "backButton"
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.margins: 16
         width: 44
         height: 44
+        padding: 6
+        radius: 12
+        fill: Theme.locationChip
         Accessible.name: "Back"
         ToolTip.visible: hovered
         ToolTip.text: "Back"
@@ -96,11 +99,7 @@ Item {
         contentItem: MapGlyph {
             name: "back"
             size: 24
-            color: "black"
-        }
-        background: Rectangle {
-            radius: 12
-            color: Theme.locationChip
+            color: Theme.locationChipInk
         }
     }
 
@@ -149,11 +148,14 @@ Item {
                 color: Theme.textOnBackground
                 opacity: 0.6
             }
-            Button {
+            FilledButton {
                 id: mapsButton
                 objectName: "openInMapsButton"
                 Layout.fillWidth: true
                 Layout.topMargin: 6
+                implicitHeight: 48
+                radius: 14
+                fill: Theme.locationBlue
                 text: "Open in Google Maps"
                 Accessible.name: text
                 onClicked: viewerState.openInMaps(viewer._latitude, viewer._longitude)
@@ -163,20 +165,15 @@ Item {
                     MapGlyph {
                         name: "openInNew"
                         size: 20
-                        color: "white"
+                        color: Theme.chatOnColour
                     }
                     Label {
                         text: mapsButton.text
-                        color: "white"
+                        color: Theme.chatOnColour
                         font.pixelSize: 15
                         font.bold: true
                     }
                     Item { Layout.fillWidth: true }
-                }
-                background: Rectangle {
-                    radius: 14
-                    implicitHeight: 48
-                    color: Theme.locationBlue
                 }
             }
         }

@@ -6,7 +6,7 @@ import Korvantis
 // The sheet in which a member names a place, may add an address and may capture the current
 // position. "Share Location" closes it and emits submitted(place) once, with title, name,
 // placeName, place_name, address, latitude and longitude (null without a captured position).
-Drawer {
+EdgeDrawer {
     id: sheet
 
     objectName: "locationSheet"
@@ -36,22 +36,11 @@ Drawer {
             submitCallback(place);
     }
 
-    edge: Qt.BottomEdge
-    modal: true
-    width: parent ? parent.width : 0
-    height: content.implicitHeight + 40
+    // As tall as the form, whatever the window's height.
+    heightFactor: 1
+    bodyHeight: content.implicitHeight + 40
+    fill: sheet._panel
     Overlay.modal: Rectangle { color: Theme.scrimLight }
-
-    background: Rectangle {
-        color: sheet._panel
-        radius: 24
-        Rectangle {
-            anchors.bottom: parent.bottom
-            width: parent.width
-            height: parent.radius
-            color: parent.color
-        }
-    }
 
     Connections {
         target: sheet.state
@@ -111,11 +100,15 @@ Drawer {
             onAccepted: sheet._submit()
         }
 
-        Button {
+        FilledButton {
             id: gpsButton
             objectName: "gpsButton"
             Layout.fillWidth: true
-            flat: true
+            // As tall as its line.
+            implicitHeight: implicitContentHeight + topPadding + bottomPadding
+            radius: 12
+            fill: "transparent"
+            outline: Theme.withAlpha(sheet._main, 0.4)
             text: sheet.state.captured ? "Location Captured ✓" : "Use Current GPS Location"
             Accessible.name: text
             onClicked: {
@@ -148,19 +141,16 @@ Drawer {
                 }
                 Item { Layout.fillWidth: true }
             }
-            background: Rectangle {
-                radius: 12
-                color: "transparent"
-                border.width: 1
-                border.color: Theme.withAlpha(sheet._main, 0.4)
-            }
         }
 
-        Button {
+        FilledButton {
             id: shareButton
             objectName: "shareLocationButton"
             Layout.fillWidth: true
             Layout.topMargin: 4
+            implicitHeight: 50
+            radius: 14
+            fill: sheet._main
             text: "Share Location"
             Accessible.name: text
             onClicked: sheet._submit()
@@ -170,11 +160,6 @@ Drawer {
                 color: Theme.textOnPrimary
                 font.pixelSize: 16
                 font.bold: true
-            }
-            background: Rectangle {
-                radius: 14
-                implicitHeight: 50
-                color: sheet._main
             }
         }
     }

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Korvantis
 
 // The map viewer as a full-window page over its parent that fades in over 260 ms.
-Popup {
+OverlayPage {
     id: page
 
     objectName: "locationViewerPage"
@@ -13,11 +13,8 @@ Popup {
 
     required property var location
 
-    width: parent ? parent.width : 0
-    height: parent ? parent.height : 0
-    padding: 0
-    modal: true
-    closePolicy: Popup.CloseOnEscape
+    // The chat dims under the page while it fades in.
+    dim: true
 
     enter: Transition {
         NumberAnimation {

@@ -27,16 +27,15 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 10
 
-        RoundButton {
+        IconButton {
             objectName: "memePlay"
             Accessible.name: "Play meme " + nameText.text
-            implicitWidth: 34
-            implicitHeight: 34
+            size: 34
+            fill: Theme.chatYellow
             onClicked: if (pill.players) pill.players.playMeme(pill.source)
-            background: Rectangle { radius: width / 2; color: Theme.chatYellow }
             contentItem: Text {
                 text: "\u25ba"
-                color: "black"
+                color: Theme.memePlayInk
                 font.pixelSize: 14
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter

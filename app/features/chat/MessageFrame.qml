@@ -106,7 +106,7 @@ Item {
                 text: "Highlighted"
                 font.pixelSize: 10
                 font.bold: true
-                color: "white"
+                color: Theme.chatOnColour
             }
         }
 
@@ -129,7 +129,7 @@ Item {
                     visible: avatar.status !== Image.Ready
                     text: "\u{1f464}"
                     font.pixelSize: 11
-                    color: "white"
+                    color: Theme.chatOnColour
                 }
                 Image {
                     id: avatar
@@ -164,7 +164,7 @@ Item {
                     text: "\u2713"
                     font.pixelSize: 9
                     font.bold: true
-                    color: "white"
+                    color: Theme.chatOnColour
                 }
             }
         }

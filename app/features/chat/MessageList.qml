@@ -302,24 +302,23 @@ Item {
         }
     }
 
-    RoundButton {
+    FilledButton {
         objectName: "scrollToBottomButton"
         visible: list.showScrollToBottom
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 24
+        implicitHeight: 40
+        leftPadding: 6
+        rightPadding: 6
         text: "\u21ca  scroll to bottom"
-        font.pixelSize: 13
-        font.bold: true
         Accessible.name: "scroll to bottom"
-        palette.buttonText: Theme.ink
         // Its own fill: it lies over message text.
-        background: Rectangle {
-            implicitHeight: 40
-            radius: height / 2
-            color: Theme.scrollButton
-            border.color: Theme.withAlpha(Theme.ink, 0.12)
-        }
+        fill: Theme.scrollButton
+        outline: Theme.withAlpha(Theme.ink, 0.12)
+        ink: Theme.ink
+        fontSize: 13
+        fontWeight: Font.Bold
         // Stays until the list is near its newest end.
         onClicked: list.scrollToBottom(true)
     }

@@ -126,7 +126,7 @@ Rectangle {
         name: "hide_image"
         size: root._portrait ? 40 : 30
         color: root._dropPicture ? Theme.onDarkFillStrong
-             : root.mine ? "white" : (Theme.inkMuted)
+             : root.mine ? Theme.chatOnColour : (Theme.inkMuted)
     }
 
     Rectangle {
@@ -136,12 +136,12 @@ Rectangle {
         width: 48
         height: 48
         radius: 24
-        color: "white"
+        color: Theme.onMedia
         ContentIcon {
             anchors.centerIn: parent
             name: "play"
             size: 26
-            color: "black"
+            color: Theme.mediaShade
         }
     }
 
@@ -247,8 +247,8 @@ Rectangle {
             id: lockRow
             anchors.centerIn: parent
             spacing: 6
-            Text { text: "\u{1f512}"; font.pixelSize: 11; color: "white" }
-            Text { text: "Tap to unlock"; font.pixelSize: 12; font.bold: true; color: "white" }
+            Text { text: "\u{1f512}"; font.pixelSize: 11; color: Theme.onMedia }
+            Text { text: "Tap to unlock"; font.pixelSize: 12; font.bold: true; color: Theme.onMedia }
         }
     }
 
@@ -270,7 +270,7 @@ Rectangle {
             text: String(root.row.message_text || "")
             font.pixelSize: 13
             font.weight: Font.Medium
-            color: "white"
+            color: Theme.onMedia
         }
     }
 

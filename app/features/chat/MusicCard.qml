@@ -68,7 +68,7 @@ Item {
                 text: card._title !== "" ? card._title : "Music"
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                color: "white"
+                color: Theme.onMedia
                 font.pixelSize: 14
                 font.weight: Font.Black
             }
@@ -83,7 +83,7 @@ Item {
                 objectName: "musicPlayState"
                 anchors.centerIn: parent
                 text: card.playing ? "\u275a\u275a" : "\u25ba"
-                color: "white"
+                color: Theme.onMedia
                 font.pixelSize: card.playing ? 18 : 22
             }
         }

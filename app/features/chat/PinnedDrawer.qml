@@ -6,7 +6,7 @@ import Korvantis
 // "Pinned Messages": every pinned message with its sender and text; a line jumps to its
 // message, and the unpin button shows where the pin rule allows it. Unpinning the last pin
 // closes the drawer. With nothing pinned it does not open and says so.
-Popup {
+BottomSheet {
     id: drawer
 
     property var pins: null
@@ -28,13 +28,12 @@ Popup {
     readonly property color _divider: Theme.divider
 
     objectName: "pinnedDrawer"
-    modal: true
-    padding: 0
+    // Centred and flush with the bottom, at most 560 wide, over a dimmed chat.
     width: parent ? Math.min(parent.width, 560) : 360
     height: Math.min(implicitHeight, parent ? parent.height * 0.75 : 500)
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height : 0
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    dim: true
 
     Connections {
         target: drawer.pins
@@ -89,7 +88,7 @@ Popup {
                     text: drawer.pins ? drawer.pins.count : 0
                     font.pixelSize: 12
                     font.bold: true
-                    color: "white"
+                    color: Theme.chatOnColour
                 }
             }
             Item { Layout.fillWidth: true }
@@ -154,7 +153,7 @@ Popup {
                             visible: line.avatar === ""
                             text: "\u{1f464}"
                             font.pixelSize: 16
-                            color: "white"
+                            color: Theme.chatOnColour
                         }
                         RoundPicture {
                             anchors.fill: parent
@@ -193,19 +192,21 @@ Popup {
                             }
                         }
                     }
-                    ToolButton {
+                    IconButton {
                         id: unpin
                         objectName: "unpinButton"
                         visible: line.canUnpin
+                        size: 36
                         text: "\u{1f4cc}"
                         font.pixelSize: 16
                         // Clear at rest, a tint of the text colour when hovered or pressed.
-                        background: Rectangle {
-                            implicitWidth: 36
-                            implicitHeight: 36
-                            radius: 18
-                            color: drawer._text
-                            opacity: unpin.down ? 0.16 : unpin.hovered ? 0.08 : 0
+                        fill: Theme.withAlpha(drawer._text, unpin.down ? 0.16 : unpin.hovered ? 0.08 : 0)
+                        contentItem: Text {
+                            text: unpin.text
+                            font: unpin.font
+                            color: unpin.palette.buttonText
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
                         }
                         ToolTip.visible: hovered
                         ToolTip.text: "Unpin message"

@@ -7,7 +7,7 @@ import Korvantis
 // The sheet in which a member writes a poll: question, optional description and 2 to 12
 // options. "Create Poll" writes the poll and its options, then emits created({poll_id,
 // question, options}) and closes. While the writes run the sheet cannot be closed.
-Popup {
+BottomSheet {
     id: sheet
 
     objectName: "pollCreationSheet"
@@ -17,7 +17,7 @@ Popup {
 
     property string communityId: ""
     // Share of the window's height; the handle drags it between 50 % and 95 %.
-    property real heightFactor: 0.9
+    heightFactor: 0.9
 
     signal created(var poll)
 
@@ -26,13 +26,12 @@ Popup {
     readonly property color _muted: Theme.pollTextMuted
     readonly property color _field: Theme.panelField
 
-    parent: Overlay.overlay
-    modal: true
+    // Window-wide and flush with the bottom, over a dimmed chat, rounded on top only.
     x: 0
     y: parent ? parent.height - height : 0
     width: parent ? parent.width : 0
     height: parent ? parent.height * heightFactor : 0
-    padding: 0
+    dim: true
     closePolicy: pollState.creating ? Popup.NoAutoClose
                                     : Popup.CloseOnEscape | Popup.CloseOnPressOutside
     Overlay.modal: Rectangle { color: Theme.scrimSheet }
@@ -233,7 +232,7 @@ Popup {
                             Text {
                                 anchors.centerIn: parent
                                 text: optionRow.index + 1
-                                color: "white"
+                                color: Theme.chatOnColour
                                 font.family: "Poppins"
                                 font.pixelSize: 12
                                 font.bold: true
@@ -272,7 +271,7 @@ Popup {
                     font.family: "Poppins"
                     onClicked: pollState.addOption()
                 }
-                Button {
+                FilledButton {
                     id: createButton
                     objectName: "createPollButton"
                     Layout.fillWidth: true
@@ -280,10 +279,10 @@ Popup {
                     Layout.preferredHeight: 50
                     text: pollState.creating ? "" : "Create Poll"
                     Accessible.name: "Create Poll"
-                    font.family: "Poppins"
-                    font.weight: Font.DemiBold
-                    palette.buttonText: "white"
-                    background: Rectangle { radius: 14; color: sheet._accent }
+                    radius: 14
+                    fill: sheet._accent
+                    ink: Theme.chatOnColour
+                    fontSize: font.pixelSize
                     onClicked: pollState.createPoll()
                     BusyIndicator {
                         anchors.centerIn: parent

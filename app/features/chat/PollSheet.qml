@@ -8,7 +8,7 @@ import QtQuick.Layouts
 // a bar and its votes; a tap on an option closes the sheet and asks for the vote. For a poll
 // that could not be loaded: that news and a way to load it again (its options name no real
 // option, so they take no vote).
-Popup {
+BottomSheet {
     id: sheet
 
     objectName: "pollSheet"
@@ -26,14 +26,13 @@ Popup {
     readonly property color _ink: Theme.ink
     readonly property color _muted: Theme.pollTextMuted
 
-    parent: Overlay.overlay
-    modal: true
+    // Centred and flush with the bottom, at most 560 wide, over a dimmed chat.
     width: parent ? Math.min(parent.width, 560) : 0
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height : 0
     height: parent ? Math.min(implicitHeight, parent.height * 0.85) : implicitHeight
     padding: 20
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    dim: true
     background: Rectangle {
         color: Theme.pollSheetOption
         radius: 24
@@ -104,7 +103,7 @@ Popup {
                     Accessible.name: text + ", " + _share.toFixed(1) + "%, " + _votes + " votes"
                     background: Rectangle {
                         radius: 12
-                        color: !Theme.isDark ? (option.down ? Theme.pollOptionPressedLight : "white")
+                        color: !Theme.isDark ? (option.down ? Theme.pollOptionPressedLight : Theme.pollOptionLight)
                                              : (option.down ? Theme.pollOptionPressedDark : Theme.pollOptionDark)
                     }
                     contentItem: ColumnLayout {

@@ -7,7 +7,7 @@ import Korvantis
 // "Reactions": who reacted with what, as the reactions stood when the sheet opened. "All" and
 // one tab per emoji; the current user's own line takes that reaction back and closes the sheet
 // once the backend has been read again.
-Popup {
+BottomSheet {
     id: sheet
 
     property var store: null
@@ -24,13 +24,12 @@ Popup {
                                                    : ({ tabs: [], users: [] })
 
     objectName: "reactionDetailsSheet"
-    modal: true
-    padding: 0
+    // Centred and flush with the bottom, at most 520 wide, over a dimmed chat.
     width: parent ? Math.min(parent.width, 520) : 360
     height: Math.min(implicitHeight, parent ? parent.height * 0.55 : 400)
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height : 0
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    dim: true
     onClosed: _removing = ""
 
     Connections {
@@ -74,7 +73,7 @@ Popup {
             text: "Reactions"
             font.bold: true
             font.pixelSize: 16
-            color: "white"
+            color: Theme.chatOnDark
         }
         ListView {
             objectName: "reactionTabs"
@@ -105,7 +104,7 @@ Popup {
                     text: entry.modelData.label
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
-                    color: entry.modelData.selected ? "white" : Theme.reactionText
+                    color: entry.modelData.selected ? Theme.chatOnColour : Theme.reactionText
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
@@ -165,7 +164,7 @@ Popup {
                         source: line.avatar
                         letter: "\u{1f464}"
                         letterSize: 16
-                        inkColor: "white"
+                        inkColor: Theme.chatOnColour
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -176,7 +175,7 @@ Popup {
                             elide: Text.ElideRight
                             font.pixelSize: 14
                             font.weight: Font.Medium
-                            color: "white"
+                            color: Theme.chatOnDark
                         }
                         Text {
                             visible: line.modelData.isMe

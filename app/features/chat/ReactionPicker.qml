@@ -7,19 +7,19 @@ import QtQuick.Layouts
 // "React with Emoji": the forty emojis, six a line. Opens when the store asks (the actions
 // sheet's add button, a moment after that sheet closed); an emoji closes the picker and toggles
 // the reaction. The picker marks no emoji.
-Popup {
+BottomSheet {
     id: picker
 
     property var store: null
     property string messageId
 
     objectName: "reactionPicker"
-    modal: true
-    padding: 0
+    // Centred and flush with the bottom, at most 520 wide, over a dimmed chat.
     width: parent ? Math.min(parent.width, 520) : 360
+    height: implicitHeight
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height : 0
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    dim: true
 
     Connections {
         target: picker.store
@@ -70,6 +70,7 @@ Popup {
             Repeater {
                 model: picker.store ? picker.store.pickerEmojis : []
                 delegate: AbstractButton {
+                    id: emoji
                     required property string modelData
                     objectName: "pickerEmoji"
                     Layout.fillWidth: true
@@ -80,11 +81,11 @@ Popup {
                     Accessible.name: "React with " + modelData
                     background: Rectangle {
                         radius: 10
-                        color: parent.hovered ? (Theme.reactionHover)
-                                              : "transparent"
+                        color: emoji.hovered ? (Theme.reactionHover)
+                                             : "transparent"
                     }
                     contentItem: Text {
-                        text: modelData
+                        text: emoji.modelData
                         font.pixelSize: 24
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
@@ -92,7 +93,7 @@ Popup {
                     onClicked: {
                         const id = picker.messageId;
                         picker.close();
-                        picker.store.toggle(id, modelData);
+                        picker.store.toggle(id, emoji.modelData);
                     }
                 }
             }

@@ -8,7 +8,7 @@ import Korvantis
 // details and "Submit Report". A stored report closes the sheet and thanks the user through
 // snackRequested; a failed one says so in the sheet and keeps the reason and the details. Open
 // it with openFor(row).
-Drawer {
+EdgeDrawer {
     id: sheet
 
     // The context of the screen that made this; handed on to its pieces.
@@ -32,12 +32,9 @@ Drawer {
     }
 
     objectName: "reportSheet"
-    edge: Qt.BottomEdge
-    modal: true
-    width: parent ? parent.Window.width : 0
-    height: Math.min(Math.round((parent ? parent.Window.height : 0) * 0.8),
-                     content.implicitHeight + 48)
-    padding: 0
+    bodyHeight: content.implicitHeight + 48
+    radius: 22
+    fill: sheet._panel
 
     MessageReport {
         id: reportState
@@ -55,21 +52,6 @@ Drawer {
                 failure.text = message;
                 failure.visible = true;
             }
-        }
-    }
-
-    background: Item {
-        Rectangle {
-            anchors.fill: parent
-            radius: 22
-            color: sheet._panel
-        }
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: 22
-            color: sheet._panel
         }
     }
 
@@ -105,7 +87,7 @@ Drawer {
             spacing: 8
             Repeater {
                 model: reportState.reasons
-                delegate: Button {
+                delegate: FilledButton {
                     id: chip
                     required property string modelData
                     readonly property bool chosen: reportState.reason === modelData
@@ -114,15 +96,15 @@ Drawer {
                     checkable: false
                     Accessible.name: text
                     Accessible.checked: chosen
-                    font.pixelSize: 12
-                    font.bold: true
-                    palette.buttonText: chosen ? "white" : sheet._text
-                    background: Rectangle {
-                        implicitHeight: 32
-                        radius: 16
-                        color: chip.chosen ? sheet._red : "transparent"
-                        border.color: chip.chosen ? sheet._red : sheet._muted
-                    }
+                    implicitHeight: 32
+                    leftPadding: 8
+                    rightPadding: 8
+                    radius: 16
+                    fill: chosen ? sheet._red : "transparent"
+                    outline: chosen ? sheet._red : sheet._muted
+                    ink: chosen ? Theme.chatOnColour : sheet._text
+                    fontSize: 12
+                    fontWeight: Font.Bold
                     onClicked: reportState.reason = modelData
                 }
             }
@@ -150,11 +132,13 @@ Drawer {
             color: sheet._red
             wrapMode: Text.Wrap
         }
-        Button {
+        FilledButton {
             id: submit
             objectName: "reportSubmit"
             Layout.fillWidth: true
             Layout.preferredHeight: 48
+            radius: 12
+            fill: sheet._red
             enabled: !reportState.submitting
             text: "Submit Report"
             Accessible.name: text
@@ -167,7 +151,7 @@ Drawer {
                     anchors.centerIn: parent
                     visible: !reportState.submitting
                     text: submit.text
-                    color: "white"
+                    color: Theme.chatOnColour
                     font.bold: true
                 }
                 BusyIndicator {
@@ -176,13 +160,8 @@ Drawer {
                     height: 24
                     visible: reportState.submitting
                     running: visible
-                    palette.dark: "white"
+                    palette.dark: Theme.chatOnColour
                 }
-            }
-            background: Rectangle {
-                radius: 12
-                color: sheet._red
-                opacity: submit.enabled ? 1 : 0.7
             }
         }
     }

@@ -16,22 +16,23 @@ RowLayout {
 
     readonly property color _text: Theme.ink
 
-    component BarButton: ToolButton {
+    component BarButton: IconButton {
         id: barButton
         property string glyph
         property color glyphColor: Theme.inkMuted
-        background: Rectangle {
-            implicitWidth: 40
-            implicitHeight: 40
-            radius: width / 2
-            color: Theme.textOnBackground
-            opacity: barButton.down ? 0.16 : barButton.hovered ? 0.08 : 0
-        }
+        // Clear at rest, a tint of the text colour when hovered or pressed.
+        fill: Theme.withAlpha(Theme.textOnBackground, barButton.down ? 0.16 : barButton.hovered ? 0.08 : 0)
         implicitWidth: 44
         implicitHeight: 44
         text: glyph
         font.pixelSize: 20
-        palette.buttonText: glyphColor
+        contentItem: Text {
+            text: barButton.glyph
+            font: barButton.font
+            color: barButton.glyphColor
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
         ToolTip.visible: hovered && ToolTip.text !== ""
         ToolTip.delay: 500
         Accessible.name: ToolTip.text

@@ -6,9 +6,8 @@ import Korvantis
 
 // "Choose canvas": the base style of a text or link drop. A tap on an option emits chosen(value)
 // (1, 2 or 3) and closes the sheet; dismissing it emits nothing.
-Popup {
+BottomSheet {
     id: picker
-
 
     signal chosen(int value)
 
@@ -17,21 +16,20 @@ Popup {
     readonly property color _muted: Theme.withAlpha(_text, 0.62)
     readonly property var options: [
         { value: 1, title: "Premium dark grey", subtitle: "Deep app-surface canvas for rich text drops.",
-          colours: ["#20242E", "#171B24", "#0D111A"] },
+          colours: [Theme.dropCanvasDarkStart, Theme.dropCanvasDarkMiddle, Theme.dropCanvasDarkEnd] },
         { value: 2, title: "Soft clean white", subtitle: "Minimal bright canvas that follows light UI.",
-          colours: ["#FFFFFF", "#F8F9FC", "#F0F3F8"] },
+          colours: [Theme.dropCanvasLightStart, Theme.dropCanvasLightMiddle, Theme.dropCanvasLightEnd] },
         { value: 3, title: "Colorful gradient", subtitle: "Vibrant gradient canvas for expressive drops.",
-          colours: ["#FF6B9C", "#7C5CFF", "#20C8FF"] }
+          colours: [Theme.dropCanvasGradientStart, Theme.dropCanvasGradientMiddle,
+                    Theme.dropCanvasGradientEnd] }
     ]
 
     objectName: "textDropCanvasPicker"
-    parent: Overlay.overlay
-    modal: true
+    // Centred, at most 560 wide, as tall as its options, over a dimmed chat.
     width: parent ? Math.min(parent.width - 20, 560) : 360
+    height: implicitHeight
     x: parent ? (parent.width - width) / 2 : 10
-    y: parent ? parent.height - height - 10 : 0
-    padding: 0
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    dim: true
     Overlay.modal: Rectangle { color: Theme.dropPickerScrim }
 
     background: Rectangle { color: picker._panel; radius: 32 }
@@ -78,7 +76,7 @@ Popup {
                 }
                 background: Rectangle {
                     radius: 20
-                    color: parent.hovered ? Theme.withAlpha(picker._text, 0.06)
+                    color: option.hovered ? Theme.withAlpha(picker._text, 0.06)
                                           : "transparent"
                 }
                 contentItem: RowLayout {

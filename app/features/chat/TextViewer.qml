@@ -18,21 +18,21 @@ Rectangle {
 
     color: Theme.chatSheetDark
 
-    component BarButton: ToolButton {
+    component BarButton: IconButton {
         id: barButton
         property string tip
         Accessible.name: tip
         ToolTip.visible: hovered
         ToolTip.text: tip
-        palette.buttonText: "white"
         font.pixelSize: 20
-        // Clear at rest, a white tint when hovered or pressed.
-        background: Rectangle {
-            implicitWidth: 40
-            implicitHeight: 40
-            radius: width / 2
-            color: "white"
-            opacity: barButton.down ? 0.16 : barButton.hovered ? 0.08 : 0
+        // Clear at rest, a light tint when hovered or pressed.
+        fill: Theme.withAlpha(Theme.chatOnDark, barButton.down ? 0.16 : barButton.hovered ? 0.08 : 0)
+        contentItem: Text {
+            text: barButton.text
+            font: barButton.font
+            color: Theme.chatOnDark
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
         }
     }
 
@@ -62,7 +62,7 @@ Rectangle {
             }
             Text {
                 text: "Full Text Preview"
-                color: "white"
+                color: Theme.chatOnDark
                 font.pixelSize: 17
                 font.weight: Font.DemiBold
                 Layout.fillWidth: true
@@ -96,7 +96,7 @@ Rectangle {
                 readOnly: true
                 selectByMouse: true
                 wrapMode: Text.Wrap
-                color: "white"
+                color: Theme.chatOnDark
                 font.pixelSize: 16
                 font.family: viewer.fontFamily !== "" ? viewer.fontFamily : Theme.fontFamily
                 background: null
@@ -138,7 +138,7 @@ Rectangle {
         Text {
             id: noticeText
             anchors.centerIn: parent
-            color: "white"
+            color: Theme.chatOnDark
             font.pixelSize: 13
         }
         Timer {

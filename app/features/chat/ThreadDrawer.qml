@@ -7,7 +7,7 @@ import Korvantis
 // The conversation thread of one message as a bottom sheet of 80 % of the window's height: the
 // message's picture and title, the comments oldest first, and the composer (text or a GIF) or,
 // where only admins comment, a lock line. Open it with openFor(row).
-Drawer {
+EdgeDrawer {
     id: drawer
 
     // The context of the screen that made this; handed on to its pieces.
@@ -37,11 +37,10 @@ Drawer {
     }
 
     objectName: "threadDrawer"
-    edge: Qt.BottomEdge
-    modal: true
-    width: parent ? parent.Window.width : 0
-    height: Math.round((parent ? parent.Window.height : 0) * 0.8)
-    padding: 0
+    // Always its whole share of the window, however few the comments.
+    bodyHeight: parent ? parent.Window.height : 0
+    radius: 20
+    fill: drawer._panel
 
     ChatThread {
         id: threadState
@@ -60,22 +59,6 @@ Drawer {
     GiphyFeed {
         id: giphy
         services: drawer.services
-    }
-
-    background: Item {
-        Rectangle {
-            anchors.fill: parent
-            radius: 20
-            color: drawer._panel
-        }
-        // Square bottom corners.
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: 20
-            color: drawer._panel
-        }
     }
 
     ColumnLayout {
@@ -119,7 +102,7 @@ Drawer {
                     anchors.centerIn: parent
                     visible: threadState.headerPicture === ""
                     text: "\u26a1"
-                    color: "white"
+                    color: Theme.chatOnDark
                     font.pixelSize: 16
                 }
             }
@@ -142,12 +125,19 @@ Drawer {
                     color: Theme.fileAccent
                 }
             }
-            ToolButton {
+            IconButton {
+                id: closeButton
                 objectName: "threadClose"
+                size: 36
                 text: "\u2715"
                 Accessible.name: "Close thread"
-                palette.buttonText: drawer._text
-                background: Item { implicitWidth: 36; implicitHeight: 36 }
+                contentItem: Text {
+                    text: closeButton.text
+                    font: closeButton.font
+                    color: drawer._text
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
                 onClicked: drawer.close()
             }
         }
@@ -221,7 +211,7 @@ Drawer {
                                 anchors.centerIn: parent
                                 visible: avatar.status !== Image.Ready
                                 text: card.initial
-                                color: "white"
+                                color: Theme.chatOnColour
                                 font.bold: true
                             }
                             Image {
@@ -247,13 +237,17 @@ Drawer {
                                     elide: Text.ElideRight
                                     color: drawer._text
                                 }
-                                ToolButton {
+                                TextButton {
                                     objectName: "threadReply"
+                                    // As small as its label, above a 32 by 28 minimum.
+                                    implicitWidth: Math.max(32, implicitContentWidth + leftPadding + rightPadding)
+                                    implicitHeight: Math.max(28, implicitContentHeight + topPadding + bottomPadding)
+                                    padding: 6
                                     text: "\u21b6 Reply"
-                                    font.pixelSize: 12
                                     Accessible.name: "Reply to " + card.authorName
-                                    palette.buttonText: Theme.fileAccent
-                                    background: Item { implicitWidth: 32; implicitHeight: 28 }
+                                    ink: Theme.fileAccent
+                                    fontSize: 12
+                                    fontWeight: Font.Normal
                                     onClicked: threadState.setReplyTarget(card.row)
                                 }
                             }
@@ -317,14 +311,21 @@ Drawer {
                 Text {
                     Layout.fillWidth: true
                     text: threadState.replyBanner
-                    color: "white"
+                    color: Theme.chatOnColour
                     elide: Text.ElideRight
                 }
-                ToolButton {
+                IconButton {
+                    id: cancelReply
+                    size: 32
                     text: "\u2715"
                     Accessible.name: "Cancel reply"
-                    palette.buttonText: "white"
-                    background: Item { implicitWidth: 32; implicitHeight: 32 }
+                    contentItem: Text {
+                        text: cancelReply.text
+                        font: cancelReply.font
+                        color: Theme.chatOnColour
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
                     onClicked: threadState.clearReplyTarget()
                 }
             }
@@ -337,18 +338,20 @@ Drawer {
             visible: threadState.canComment
             spacing: 8
 
-            Button {
+            FilledButton {
                 id: gifButton
                 objectName: "threadGif"
                 text: "GIF"
                 Accessible.name: "Add a GIF"
-                palette.buttonText: drawer._text
-                background: Rectangle {
-                    implicitWidth: 44
-                    implicitHeight: 36
-                    radius: 18
-                    color: drawer._card
-                }
+                implicitWidth: Math.max(44, implicitContentWidth + leftPadding + rightPadding)
+                implicitHeight: 36
+                leftPadding: 8
+                rightPadding: 8
+                radius: 18
+                fill: drawer._card
+                ink: drawer._text
+                fontSize: font.pixelSize
+                fontWeight: Font.Normal
                 onClicked: LibrarySheetExt.showLibrarySheet(gifButton, giphy,
                                                             url => threadState.postGif(url))
             }
@@ -366,16 +369,21 @@ Drawer {
                     color: drawer._card
                 }
             }
-            Button {
+            IconButton {
+                id: sendButton
                 objectName: "threadSend"
+                implicitWidth: 40
+                implicitHeight: 36
+                radius: 18
+                fill: Theme.fileAccent
                 text: "\u27a4"
                 Accessible.name: "Send reply"
-                palette.buttonText: "white"
-                background: Rectangle {
-                    implicitWidth: 40
-                    implicitHeight: 36
-                    radius: 18
-                    color: Theme.fileAccent
+                contentItem: Text {
+                    text: sendButton.text
+                    font: sendButton.font
+                    color: Theme.chatOnColour
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
                 }
                 onClicked: drawer._sendText()
             }

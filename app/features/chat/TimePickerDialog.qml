@@ -5,7 +5,7 @@ import Korvantis
 
 // Hour (0 to 23) and minute fields with steppers; the wheel and the arrow keys step too. picked(hour, minute) on "OK"; cancelled() when closed any
 // other way.
-Popup {
+DialogCard {
     id: picker
 
     objectName: "timePicker"
@@ -22,22 +22,15 @@ Popup {
 
     function _two(n) { return n < 10 ? "0" + n : "" + n; }
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
+    // As wide as the fields.
+    width: implicitWidth
     padding: 16
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onAboutToShow: {
         _answered = false;
         hours.value = hour;
         minutes.value = minute;
     }
     onClosed: if (!_answered) cancelled()
-
-    background: Rectangle {
-        radius: 20
-        color: Theme.panelBackground
-    }
 
     contentItem: ColumnLayout {
         spacing: 12

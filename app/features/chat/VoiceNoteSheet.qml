@@ -7,7 +7,7 @@ import QtMultimedia
 // "Voice message / Ready to send": listen to the recording, then send or discard it. However the
 // sheet closes, the preview stops and the recorder hears the answer (closing without a button
 // discards).
-Popup {
+BottomSheet {
     id: sheet
 
     // The chat's VoiceNoteRecorder.
@@ -24,14 +24,13 @@ Popup {
     }
 
     objectName: "voiceNoteSheet"
-    modal: true
-    padding: 0
+    // Centred and flush with the bottom, at most 560 wide, over a dimmed chat.
     width: parent ? Math.min(parent.width, 560) : 360
     x: parent ? (parent.width - width) / 2 : 0
     // From the implicit height: a y that follows the height the positioner sets never settles.
     height: Math.min(implicitHeight, parent ? parent.height : implicitHeight)
     y: parent ? parent.height - height : 0
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    dim: true
     onAboutToShow: _answered = false
     onClosed: {
         player.stop();
@@ -98,7 +97,7 @@ Popup {
                 onClicked: playing ? player.stop() : player.play()
                 contentItem: Text {
                     text: play.playing ? "\u275a\u275a" : "\u25ba"
-                    color: "white"
+                    color: Theme.chatOnColour
                     font.pixelSize: 18
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -137,31 +136,32 @@ Popup {
             Layout.rightMargin: 18
             Layout.bottomMargin: 18
             spacing: 12
-            Button {
+            FilledButton {
                 objectName: "voiceDiscard"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: "Discard"
                 Accessible.name: "Discard"
                 onClicked: sheet._answer(false)
-                background: Rectangle {
-                    implicitHeight: 44
-                    radius: 22
-                    color: "transparent"
-                    border.width: 1
-                    border.color: Theme.voiceBorder
-                }
-                palette.buttonText: Theme.ink
+                radius: 22
+                fill: "transparent"
+                outline: Theme.voiceBorder
+                ink: Theme.ink
+                fontSize: font.pixelSize
+                fontWeight: Font.Normal
             }
-            Button {
+            FilledButton {
                 objectName: "voiceSend"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: "Send"
                 Accessible.name: "Send"
                 onClicked: sheet._answer(true)
-                background: Rectangle { implicitHeight: 44; radius: 22; color: Theme.chatSendBlue }
-                palette.buttonText: "white"
+                radius: 22
+                fill: Theme.chatSendBlue
+                ink: Theme.chatOnColour
+                fontSize: font.pixelSize
+                fontWeight: Font.Normal
             }
         }
     }
