@@ -357,6 +357,21 @@ QtObject {
     readonly property color memePlayInk: "black"
     readonly property color typingStripPage: "white"
 
+    // Community management, the communities page and the home shell: the QR codes' white card,
+    // the creation switch's knob, the search bar's shadow, the account row's sign-in badge and
+    // the arc bar's rainbow.
+    readonly property color managementQrCard: "white"
+    readonly property color creationSwitchKnob: "white"
+    readonly property color communitySearchShadow: "black"
+    readonly property color homeKindBadge: "white"
+    readonly property color homeRainbowRed: "#ff3250"
+    readonly property color homeRainbowOrange: "#ff8c00"
+    readonly property color homeRainbowYellow: "#f0d700"
+    readonly property color homeRainbowGreen: "#1ed264"
+    readonly property color homeRainbowBlue: "#00b4ff"
+    readonly property color homeRainbowViolet: "#6e3cff"
+    readonly property color homeRainbowMagenta: "#dc00c8"
+
     // Over pictures, video and their shades: the same in both themes. Translucent forms come
     // from withAlpha(onMedia / mediaShade, a).
     readonly property color onMedia: "white"

@@ -210,8 +210,8 @@ Item {
                 maximumLineCount: 1
                 font.pixelSize: 14
                 font.bold: card._hasUnread
-                color: Theme.isDark ? (card._hasUnread ? "white" : Theme.textGreyLight)
-                                   : (card._hasUnread ? "black" : Theme.textGreyDark)
+                color: card._hasUnread ? Theme.textOnBackground
+                                       : (Theme.isDark ? Theme.textGreyLight : Theme.textGreyDark)
             }
 
             Label {

@@ -512,14 +512,12 @@ Item {
                 font.bold: true
                 color: page._main
             }
-            ToolButton {
+            HoverIconButton {
                 objectName: "miniChatToggle"
                 Accessible.name: ToolTip.text
-                implicitWidth: 36
-                implicitHeight: 36
+                size: 36
                 ToolTip.visible: hovered
                 ToolTip.text: page._miniChatsCollapsed ? "Expand mini chats" : "Collapse mini chats"
-                background: RoundHover {}
                 onClicked: page._miniChatsCollapsed = !page._miniChatsCollapsed
                 contentItem: Item {
                     PageIcon {
@@ -651,15 +649,12 @@ Item {
             }
         }
 
-        ToolButton {
+        HoverIconButton {
             objectName: "sectionSearchButton"
             Accessible.name: ToolTip.text
             Layout.rightMargin: 8
-            implicitWidth: 40
-            implicitHeight: 40
             ToolTip.visible: hovered
             ToolTip.text: "Search this section"
-            background: RoundHover {}
             onClicked: page._sectionSearchOpen = true
             contentItem: Item {
                 PageIcon {
@@ -827,19 +822,16 @@ Item {
         }
     }
 
-    // The background of the page's icon buttons: a faint disc while hovered or pressed.
-    component RoundHover: Rectangle {
-        readonly property var button: parent
-        radius: width / 2
-        color: page._main
-        opacity: button && button.pressed ? 0.16 : (button && button.hovered ? 0.08 : 0)
+    // The page's icon buttons: a faint disc while hovered or pressed.
+    component HoverIconButton: IconButton {
+        fill: Theme.withAlpha(page._main, pressed ? 0.16 : (hovered ? 0.08 : 0))
     }
 
     // Small single-colour icons of the page, drawn on a 24 x 24 grid.
     component PageIcon: Item {
         id: icon
         property string name
-        property color color: "white"
+        property color color: Theme.textOnBackground
         property real size: 24
         readonly property var _paths: ({
             "person": "M12 12c2.21 0 4-1.79 4-4s-1.79-4-4-4-4 1.79-4 4 1.79 4 4 4zm0 2c-2.67 0-8 1.34-8 4v2h16v-2c0-2.66-5.33-4-8-4z",

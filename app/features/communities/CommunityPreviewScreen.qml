@@ -108,25 +108,20 @@ Page {
         visible: !screen.opensCommunityInShell
         implicitHeight: visible ? 56 : 0
 
-        ToolButton {
+        IconButton {
             id: backButton
             objectName: "backButton"
             anchors.left: parent.left
             anchors.leftMargin: 4
             anchors.verticalCenter: parent.verticalCenter
+            padding: 6
+            fill: Theme.withAlpha(Theme.textOnBackground, backButton.down ? 0.16 : backButton.hovered ? 0.08 : 0)
             Accessible.name: "Back"
             onClicked: screen._close()
             contentItem: PathIcon {
                 path: screen._backPath
                 size: 24
                 color: Theme.textOnBackground
-            }
-            background: Rectangle {
-                implicitWidth: 40
-                implicitHeight: 40
-                radius: width / 2
-                color: Theme.textOnBackground
-                opacity: backButton.down ? 0.16 : backButton.hovered ? 0.08 : 0
             }
         }
     }
@@ -333,8 +328,7 @@ Page {
                 objectName: "openCommunityButton"
                 visible: state.isMember
                 Layout.fillWidth: true
-                filled: true
-                fillColor: screen._accent
+                fill: screen._accent
                 text: "Open Community"
                 onClicked: screen._openCommunity()
             }
@@ -345,8 +339,8 @@ Page {
                 visible: !state.isMember && state.hasPendingRequest
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                outlineColor: Theme.divider
-                labelColor: Theme.textOnBackground
+                outline: Theme.divider
+                ink: Theme.textOnBackground
                 text: "Cancel Request"
                 onClicked: state.cancelRequest()
             }
@@ -356,8 +350,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 enabled: false
-                filled: true
-                fillColor: screen._accent
+                fill: screen._accent
                 labelOpacity: 0.5
                 text: "Pending Approval"
             }
@@ -367,8 +360,8 @@ Page {
                 objectName: "notNowButton"
                 visible: !state.isMember && !state.hasPendingRequest && !screen.opensCommunityInShell
                 Layout.preferredWidth: 120
-                outlineColor: Theme.divider
-                labelColor: Theme.textOnBackground
+                outline: Theme.divider
+                ink: Theme.textOnBackground
                 text: "Not Now"
                 onClicked: screen._close()
             }
@@ -377,10 +370,9 @@ Page {
                 visible: !state.isMember && !state.hasPendingRequest
                 Layout.fillWidth: true
                 enabled: !state.isJoining && !state.inCooldown
-                filled: true
-                fillColor: screen._accent
+                fill: screen._accent
                 busy: state.isJoining
-                labelColor: state.inCooldown ? Theme.textOnBackground : Theme.accentLabel
+                ink: state.inCooldown ? Theme.textOnBackground : Theme.accentLabel
                 labelOpacity: state.inCooldown ? 0.45 : 1
                 text: state.inCooldown ? "Rejoin in " + state.cooldownText
                       : state.isPublic ? "Join Community" : "Request to Join"
@@ -490,34 +482,35 @@ Page {
         }
     }
 
-    // A bottom-bar button 54 high: filled in a colour, or outlined.
-    component PreviewButton: Button {
+    // A bottom-bar button 54 high: filled in a colour (`fill`), or outlined (`outline`).
+    component PreviewButton: FilledButton {
         id: button
 
-        property bool filled: false
-        property color fillColor: "transparent"
-        property color outlineColor: "transparent"
-        property color labelColor: Theme.accentLabel
         property real labelOpacity: 1
         property bool busy: false
 
+        fill: "transparent"
+        ink: Theme.accentLabel
+        radius: 14
         implicitHeight: 54
         Layout.preferredHeight: 54
         Accessible.name: busy ? "Joining" : text
         // Qt Quick reports no disabled state to screen readers: a button that cannot be used
         // (the rejoin countdown) is read as the text it shows, not as a button that answers.
         Accessible.role: enabled || busy ? Accessible.Button : Accessible.StaticText
+        // The kit fades every disabled body; here a busy (joining) one stays solid under its
+        // spinner and a waiting one fades less.
         background: Rectangle {
-            radius: 14
-            color: button.filled ? button.fillColor : "transparent"
-            opacity: button.filled && !button.enabled && !button.busy ? 0.55 : 1
-            border.width: button.filled ? 0 : 1
-            border.color: button.outlineColor
+            radius: button.radius
+            color: button.fill
+            opacity: button.fill.a > 0 && !button.enabled && !button.busy ? 0.55 : 1
+            border.width: button.outlineWidth
+            border.color: button.outline
         }
         contentItem: Label {
             visible: !button.busy
             text: button.text
-            color: button.labelColor
+            color: button.ink
             opacity: button.labelOpacity
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter

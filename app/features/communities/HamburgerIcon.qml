@@ -1,10 +1,11 @@
 import QtQuick
+import Korvantis
 
 // The two-bar menu button of the communities page header; the upper bar is the longer one.
 Item {
     id: menu
 
-    property color color: "white"
+    property color color: Theme.textOnBackground
 
     signal tapped()
 

@@ -6,7 +6,7 @@ import Korvantis
 
 // Moves a community into Important or out of it. Its one button confirms; there is no cancel
 // button (dismissing the sheet answers nothing).
-Drawer {
+EdgeDrawer {
     id: sheet
 
     objectName: "importantSheet"
@@ -23,22 +23,10 @@ Drawer {
                                     ? String(community.name) : "This community"
     readonly property color _main: Theme.textOnBackground
 
-    edge: Qt.BottomEdge
-    modal: true
-    width: parent ? parent.width : 0
-    height: content.implicitHeight + 48
+    heightFactor: 1
+    bodyHeight: content.implicitHeight + 48
+    fill: Theme.panelBackground
     Overlay.modal: Rectangle { color: Theme.scrimLight }
-
-    background: Rectangle {
-        color: Theme.panelBackground
-        radius: 24
-        Rectangle {
-            anchors.bottom: parent.bottom
-            width: parent.width
-            height: parent.radius
-            color: parent.color
-        }
-    }
 
     ColumnLayout {
         id: content
@@ -83,17 +71,16 @@ Drawer {
             color: sheet._main
             opacity: 0.7
         }
-        Button {
+        FilledButton {
             objectName: "confirmButton"
             Layout.fillWidth: true
             Layout.topMargin: 8
             text: sheet._important ? "Remove" : "Move to Important"
-            palette.buttonText: Theme.textOnPrimary
-            background: Rectangle {
-                radius: 12
-                color: sheet._main
-                implicitHeight: 44
-            }
+            fill: sheet._main
+            ink: Theme.textOnPrimary
+            radius: 12
+            fontSize: 16
+            fontWeight: Font.Normal
             onClicked: {
                 sheet.close();
                 sheet.confirmed();

@@ -7,7 +7,7 @@ import Korvantis
 // What to do with a community on the home page: mark it Important or remove it from home.
 // The sheet answers through finished(): true for "Important", "remove" for "Remove from home".
 // Dismissing it without a button answers nothing.
-Drawer {
+EdgeDrawer {
     id: sheet
 
     objectName: "manageCommunitySheet"
@@ -25,22 +25,10 @@ Drawer {
         finished(result);
     }
 
-    edge: Qt.BottomEdge
-    modal: true
-    width: parent ? parent.width : 0
-    height: content.implicitHeight + 48
+    heightFactor: 1
+    bodyHeight: content.implicitHeight + 48
+    fill: Theme.panelBackground
     Overlay.modal: Rectangle { color: Theme.scrimLight }
-
-    background: Rectangle {
-        color: Theme.panelBackground
-        radius: 24
-        Rectangle {
-            anchors.bottom: parent.bottom
-            width: parent.width
-            height: parent.radius
-            color: parent.color
-        }
-    }
 
     ColumnLayout {
         id: content
@@ -73,44 +61,41 @@ Drawer {
             Layout.topMargin: 8
             spacing: 12
 
-            Button {
+            FilledButton {
                 objectName: "cancelButton"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: "Cancel"
-                palette.buttonText: sheet._main
-                background: Rectangle {
-                    radius: 12
-                    color: "transparent"
-                    border.color: sheet._outline
-                    implicitHeight: 44
-                }
+                fill: "transparent"
+                outline: sheet._outline
+                ink: sheet._main
+                radius: 12
+                fontSize: 16
+                fontWeight: Font.Normal
                 onClicked: sheet._finish(false)
             }
-            Button {
+            FilledButton {
                 objectName: "importantButton"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: "Important"
-                palette.buttonText: Theme.textOnPrimary
-                background: Rectangle {
-                    radius: 12
-                    color: sheet._main
-                    implicitHeight: 44
-                }
+                fill: sheet._main
+                ink: Theme.textOnPrimary
+                radius: 12
+                fontSize: 16
+                fontWeight: Font.Normal
                 onClicked: sheet._finish(true)
             }
         }
 
-        Button {
+        FilledButton {
             objectName: "removeButton"
             Layout.fillWidth: true
-            background: Rectangle {
-                radius: 12
-                color: "transparent"
-                border.color: sheet._outline
-                implicitHeight: 44
-            }
+            leftPadding: 8
+            rightPadding: 8
+            fill: "transparent"
+            outline: sheet._outline
+            radius: 12
             contentItem: Row {
                 spacing: 8
                 anchors.centerIn: parent

@@ -59,7 +59,7 @@ Item {
         anchors.topMargin: -1
         anchors.bottomMargin: -7
         radius: height / 2
-        color: "black"
+        color: Theme.communitySearchShadow
         opacity: bar._focused ? (Theme.isDark ? 0.35 : 0.12) : 0
         Behavior on opacity {
             NumberAnimation { duration: bar._changeDuration; easing.type: Easing.OutQuad }

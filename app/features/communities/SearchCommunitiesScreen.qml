@@ -282,7 +282,7 @@ Page {
                     text: chip.modelData.label
                     font.pixelSize: Ui.inPane(13, screen.width)
                     font.bold: chip.selected
-                    color: chip.selected ? "white" : screen.textColor
+                    color: chip.selected ? Theme.accentLabel : screen.textColor
                 }
                 TapHandler {
                     onTapped: search.selectPlatform(chip.modelData.value)

@@ -87,23 +87,24 @@ Item {
         }
     }
 
-    ToolButton {
+    IconButton {
         id: closeButton
         objectName: "accountCenterClose"
         // Clear at rest, a tint of the text colour when hovered or pressed.
-        background: Rectangle {
-            implicitWidth: 40
-            implicitHeight: 40
-            radius: width / 2
-            color: center._textColor
-            opacity: closeButton.down ? 0.16 : closeButton.hovered ? 0.08 : 0
-        }
+        fill: Theme.withAlpha(center._textColor, closeButton.down ? 0.16 : closeButton.hovered ? 0.08 : 0)
+        padding: 6
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 8
         text: "\u2715"
         Accessible.name: "Close the Account Center"
-        palette.buttonText: center._textColor
+        contentItem: Text {
+            text: closeButton.text
+            font: closeButton.font
+            color: center._textColor
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
         onClicked: center.close()
     }
 }

@@ -62,7 +62,7 @@ Item {
                 radius: 9
                 x: parent.width - 14
                 y: parent.height - 14
-                color: "white"
+                color: Theme.homeKindBadge
                 border.color: Theme.pageBackground
                 border.width: 2
 
@@ -136,7 +136,7 @@ Item {
             visible: row.active
             text: "\u2713"
             font.pixelSize: 14
-            color: "white"
+            color: Theme.accentLabel
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             background: Rectangle {

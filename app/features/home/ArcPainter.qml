@@ -47,11 +47,11 @@ Canvas {
         if (rainbow > 0.01) {
             const a = Math.max(0, Math.min(255, Math.round(rainbow * 255))) / 255;
             const gradient = ctx.createConicalGradient(cx, cy, -pagePosition * 6 * Math.PI);
-            const colours = [[255, 50, 80], [255, 140, 0], [240, 215, 0], [30, 210, 100],
-                             [0, 180, 255], [110, 60, 255], [220, 0, 200], [255, 50, 80]];
+            const colours = [Theme.homeRainbowRed, Theme.homeRainbowOrange, Theme.homeRainbowYellow,
+                             Theme.homeRainbowGreen, Theme.homeRainbowBlue, Theme.homeRainbowViolet,
+                             Theme.homeRainbowMagenta, Theme.homeRainbowRed];
             for (let i = 0; i < colours.length; ++i)
-                gradient.addColorStop(i / 7, Qt.rgba(colours[i][0] / 255, colours[i][1] / 255,
-                                                     colours[i][2] / 255, a));
+                gradient.addColorStop(i / 7, Theme.withAlpha(colours[i], a));
             ctx.strokeStyle = gradient;
             ctx.lineWidth = 1.5;
             ctx.lineCap = "round";

@@ -32,23 +32,28 @@ Item {
         easing.type: Easing.OutQuad
     }
 
-    ToolButton {
+    // A glyph button: clear at rest, a tint of the text colour when hovered or pressed.
+    component GlyphButton: IconButton {
+        id: glyphButton
+        fill: Theme.withAlpha(strip._textColor, glyphButton.down ? 0.16 : glyphButton.hovered ? 0.08 : 0)
+        padding: 6
+        contentItem: Text {
+            text: glyphButton.text
+            font: glyphButton.font
+            color: strip._textColor
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+
+    GlyphButton {
         id: leftArrow
         objectName: "tabsLeft"
-        // Clear at rest, a tint of the text colour when hovered or pressed.
-        background: Rectangle {
-            implicitWidth: 40
-            implicitHeight: 40
-            radius: width / 2
-            color: strip._textColor
-            opacity: leftArrow.down ? 0.16 : leftArrow.hovered ? 0.08 : 0
-        }
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         text: "\u2039"
         Accessible.name: "Scroll tabs left"
         font.pixelSize: 22
-        palette.buttonText: strip._textColor
         onClicked: strip.scrollBy(-200)
     }
 
@@ -143,47 +148,28 @@ Item {
                     font.weight: entry.active ? Font.DemiBold : Font.Normal
                     color: strip._textColor
                 }
-                ToolButton {
-                    id: closeTabButton
+                GlyphButton {
                     objectName: "closeTab"
-                    // Clear at rest, a tint of the text colour when hovered or pressed.
-                    background: Rectangle {
-                        implicitWidth: 40
-                        implicitHeight: 40
-                        radius: width / 2
-                        color: strip._textColor
-                        opacity: closeTabButton.down ? 0.16 : closeTabButton.hovered ? 0.08 : 0
-                    }
                     anchors.verticalCenter: parent.verticalCenter
                     implicitWidth: 24
                     implicitHeight: 24
                     text: "\u2715"
                     Accessible.name: "Close the tab " + entry.title
                     font.pixelSize: 11
-                    palette.buttonText: strip._textColor
                     onClicked: strip.tabs.closeTab(entry.tabId)
                 }
             }
         }
     }
 
-    ToolButton {
+    GlyphButton {
         id: rightArrow
         objectName: "tabsRight"
-        // Clear at rest, a tint of the text colour when hovered or pressed.
-        background: Rectangle {
-            implicitWidth: 40
-            implicitHeight: 40
-            radius: width / 2
-            color: strip._textColor
-            opacity: rightArrow.down ? 0.16 : rightArrow.hovered ? 0.08 : 0
-        }
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         text: "\u203a"
         Accessible.name: "Scroll tabs right"
         font.pixelSize: 22
-        palette.buttonText: strip._textColor
         onClicked: strip.scrollBy(200)
     }
 

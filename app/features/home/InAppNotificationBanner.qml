@@ -163,22 +163,23 @@ Item {
                 }
             }
 
-            ToolButton {
+            IconButton {
                 id: closeButton
                 objectName: "bannerClose"
                 // Clear at rest, a tint of the text colour when hovered or pressed.
-                background: Rectangle {
-                    implicitWidth: 40
-                    implicitHeight: 40
-                    radius: width / 2
-                    color: banner._textColor
-                    opacity: closeButton.down ? 0.16 : closeButton.hovered ? 0.08 : 0
-                }
+                fill: Theme.withAlpha(banner._textColor, closeButton.down ? 0.16 : closeButton.hovered ? 0.08 : 0)
+                padding: 6
                 Layout.alignment: Qt.AlignTop
                 text: "\u2715"
                 Accessible.name: "Dismiss notification"
                 font.pixelSize: 12
-                palette.buttonText: banner._textColor
+                contentItem: Text {
+                    text: closeButton.text
+                    font: closeButton.font
+                    color: banner._textColor
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
                 onClicked: banner.close()
             }
         }

@@ -33,7 +33,7 @@ Rectangle {
             width: 20
             height: 20
             text: "\u2713"
-            color: "white"
+            color: Theme.accentLabel
             font.pixelSize: 11
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Korvantis
 
 // The two-page notice of what comes next. Only its "Close" button closes it.
-Popup {
+BottomSheet {
     id: sheet
 
     property bool _secondPage: false
@@ -22,14 +22,13 @@ Popup {
             button: "What's the Next Exciting Feature?",
             picture: "qrc:/korvantis/assets/aimanager.png" }
 
-    parent: Overlay.overlay
-    modal: true
+    // Against the window's sides and bottom rather than floating, over a dimmed home.
     closePolicy: Popup.NoAutoClose
+    dim: true
     x: 0
     y: parent ? parent.height - height : 0
     width: parent ? parent.width : 390
     height: (parent ? parent.height : 844) * 0.68
-    padding: 0
 
     background: Rectangle {
         color: Theme.drawerBackground
@@ -43,18 +42,9 @@ Popup {
         }
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        anchors.fill: parent
         spacing: 12
-
-        Rectangle {
-            Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 10
-            width: 40
-            height: 4
-            radius: 2
-            color: sheet._textColor
-            opacity: 0.25
-        }
 
         Label {
             objectName: "upcomingTitle"
@@ -123,7 +113,7 @@ Popup {
             Layout.bottomMargin: 20
             text: sheet._page.button
             palette.button: Theme.systemBlue
-            palette.buttonText: "white"
+            palette.buttonText: Theme.accentLabel
             onClicked: {
                 if (sheet._secondPage)
                     sheet.closeRequested();

@@ -36,8 +36,9 @@ BottomSheet {
             font.bold: true
             Accessible.role: Accessible.Heading
         }
-        ToolButton {
+        IconButton {
             objectName: "cardSheetClose"
+            size: 36
             Accessible.name: "Close"
             onClicked: sheet.close()
             contentItem: Item {
@@ -49,7 +50,6 @@ BottomSheet {
                     color: Theme.creationText
                 }
             }
-            background: null
         }
     }
 

@@ -64,7 +64,7 @@ Page {
             Layout.rightMargin: 4
             spacing: 0
 
-            ToolButton {
+            IconButton {
                 objectName: creation.currentStep === 0 ? "creationCloseButton" : "creationBackButton"
                 Layout.preferredWidth: 48
                 Layout.preferredHeight: 48
@@ -77,7 +77,6 @@ Page {
                         color: Theme.creationText
                     }
                 }
-                background: null
             }
 
             Item {
@@ -175,7 +174,7 @@ Page {
         }
 
         // Footer: the one main button.
-        Button {
+        FilledButton {
             id: mainButton
             objectName: "creationMainButton"
             Layout.preferredWidth: screen.columnWidth
@@ -184,6 +183,9 @@ Page {
             Layout.topMargin: 8
             Layout.bottomMargin: 16
             enabled: !creation.isCreating
+            fill: Theme.creationAccent
+            ink: Theme.accentLabel
+            radius: 16
             text: creation.currentStep < 3 ? "Continue." : "Create Community."
             Accessible.name: creation.isCreating ? "Creating community" : text
             onClicked: creation.currentStep < 3 ? creation.nextStep() : creation.createCommunity()
@@ -192,7 +194,7 @@ Page {
                     anchors.centerIn: parent
                     visible: !creation.isCreating
                     text: mainButton.text
-                    color: "white"
+                    color: mainButton.ink
                     font.pixelSize: 17
                     font.bold: true
                 }
@@ -204,11 +206,6 @@ Page {
                     visible: creation.isCreating
                     running: visible
                 }
-            }
-            background: Rectangle {
-                radius: 16
-                color: Theme.creationAccent
-                opacity: mainButton.enabled ? 1 : 0.6
             }
         }
     }

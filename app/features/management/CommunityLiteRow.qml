@@ -71,22 +71,24 @@ ItemDelegate {
                 maximumLineCount: 1
             }
         }
-        ToolButton {
+        IconButton {
             objectName: "communityLiteRefresh"
+            padding: 6
+            size: Ui.w(20) + 12
             Accessible.name: "Refresh Community Lite"
             onClicked: row.refresh()
-            background: null
             contentItem: SettingsIcon {
                 name: "refresh"
                 size: Ui.w(20)
                 color: Theme.ink
             }
         }
-        ToolButton {
+        IconButton {
             objectName: row.isAddedToHome ? "communityLiteRemove" : "communityLiteAdd"
+            padding: 6
+            size: Ui.w(20) + 12
             Accessible.name: row.isAddedToHome ? "Remove Community Lite" : "Add Community Lite"
             onClicked: row.isAddedToHome ? removeDialog.open() : row.add()
-            background: null
             contentItem: SettingsIcon {
                 name: row.isAddedToHome ? "delete" : "add"
                 size: Ui.w(20)

@@ -64,7 +64,7 @@ BottomSheet {
             spacing: Ui.w(8)
             Repeater {
                 model: [{ label: "PIN", type: "number" }, { label: "Password", type: "text" }]
-                delegate: Button {
+                delegate: FilledButton {
                     id: chip
                     required property var modelData
                     objectName: "lockChip_" + modelData.type
@@ -79,17 +79,14 @@ BottomSheet {
                         sheet.lockType = modelData.type;
                         checked = Qt.binding(() => sheet.lockType === chip.modelData.type);
                     }
-                    background: Rectangle {
-                        radius: height / 2
-                        color: chip.checked ? Theme.accent : Theme.panelField
-                    }
-                    contentItem: Text {
-                        text: chip.text
-                        color: chip.checked ? Theme.textOnPrimary : Theme.ink
-                        font.pixelSize: Ui.sp(14)
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                    }
+                    leftPadding: 8
+                    rightPadding: 8
+                    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                    fill: chip.checked ? Theme.accent : Theme.panelField
+                    ink: chip.checked ? Theme.textOnPrimary : Theme.ink
+                    fontSize: Ui.sp(14)
+                    fontWeight: Font.Normal
                 }
             }
         }
@@ -128,19 +125,18 @@ BottomSheet {
                 sheet.controls.submitLock(type, secret);
             }
         }
-        Button {
+        FilledButton {
             objectName: "removeLockButton"
             Layout.fillWidth: true
+            implicitHeight: implicitContentHeight + topPadding + bottomPadding
             visible: sheet.locked
-            flat: true
             text: "Remove lock"
-            Accessible.name: text
-            background: Rectangle {
-                radius: Ui.r(8)
-                color: "transparent"
-                border.width: 1
-                border.color: Theme.divider
-            }
+            fill: "transparent"
+            outline: Theme.divider
+            radius: Ui.r(8)
+            ink: Theme.textOnSurface
+            fontSize: 16
+            fontWeight: Font.Normal
             onClicked: {
                 sheet.close();
                 sheet.controls.removeLock();

@@ -95,16 +95,12 @@ ColumnLayout {
         onClicked: allSheet.openFresh()
     }
 
-    component SquareButton: AbstractButton {
+    component SquareButton: IconButton {
         id: square
         property string iconPath
-        implicitWidth: 36
-        implicitHeight: 36
-        Accessible.role: Accessible.Button
-        background: Rectangle {
-            radius: 10
-            color: square.down ? Theme.sheetBorder : Theme.panelField
-        }
+        size: 36
+        radius: 10
+        fill: square.down ? Theme.sheetBorder : Theme.panelField
         contentItem: Item {
             PathIcon {
                 anchors.centerIn: parent

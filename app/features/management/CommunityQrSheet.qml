@@ -31,7 +31,7 @@ BottomSheet {
             implicitHeight: 300
             radius: 16
             // The code must stay black on white in the dark theme too.
-            color: "white"
+            color: Theme.managementQrCard
             QrCode {
                 objectName: "communityQrCode"
                 anchors.fill: parent

@@ -129,18 +129,19 @@ Page {
     header: ToolBar {
         height: Ui.h(56)
         background: Rectangle { color: Theme.pageBackground }
-        ToolButton {
+        IconButton {
             objectName: "settingsBackButton"
             anchors.left: parent.left
             anchors.leftMargin: Ui.w(4)
             anchors.verticalCenter: parent.verticalCenter
+            padding: 6
+            size: Ui.w(24) + 12
             Accessible.name: "Back"
             enabled: page.StackView.view !== null
             contentItem: SettingsIcon { name: "back"; size: Ui.w(24); color: Theme.ink }
-            background: null
             onClicked: Routes.back(page.StackView.view)
         }
-        Button {
+        TextButton {
             id: saveButton
             objectName: "settingsSaveButton"
             anchors.right: parent.right
@@ -148,16 +149,9 @@ Page {
             anchors.verticalCenter: parent.verticalCenter
             visible: settings.isAdmin
             enabled: !settings.isSaving
-            flat: true
             text: settings.isSaving ? "Saving..." : "Save"
-            Accessible.name: text
-            background: null
-            contentItem: Text {
-                text: saveButton.text
-                color: saveButton.enabled ? Theme.accent : Theme.inkMuted
-                font.pixelSize: Ui.sp(16)
-                font.weight: Font.DemiBold
-            }
+            ink: saveButton.enabled ? Theme.accent : Theme.inkMuted
+            fontSize: Ui.sp(16)
             onClicked: settings.save()
         }
     }
@@ -175,35 +169,16 @@ Page {
         }
     }
 
-    component SquareButton: Button {
-        id: square
-        property string iconName
-        implicitWidth: Ui.w(36)
-        implicitHeight: Ui.w(36)
-        padding: 0
-        background: Rectangle {
-            radius: Ui.r(10)
-            color: square.down ? Theme.divider : Theme.background
-        }
-        contentItem: Item {
-            SettingsIcon {
-                anchors.centerIn: parent
-                name: square.iconName
-                size: Ui.w(20)
-                color: Theme.ink
-            }
-        }
-    }
-
-    component TopAction: Button {
+    component TopAction: FilledButton {
         id: action
         property string iconName
-        flat: true
         padding: Ui.w(8)
-        background: Rectangle {
-            radius: Ui.r(12)
-            color: action.down ? Theme.divider : "transparent"
-        }
+        leftPadding: Ui.w(8) + 2
+        rightPadding: Ui.w(8) + 2
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+        implicitHeight: implicitContentHeight + topPadding + bottomPadding
+        fill: action.down ? Theme.divider : "transparent"
+        radius: Ui.r(12)
         contentItem: ColumnLayout {
             spacing: Ui.h(4)
             opacity: action.enabled ? 1 : 0.5
@@ -295,7 +270,7 @@ Page {
                     height: width
                     radius: width / 2
                     color: Theme.accent
-                    SettingsIcon { anchors.centerIn: parent; name: "edit"; size: Ui.w(16); color: "white" }
+                    SettingsIcon { anchors.centerIn: parent; name: "edit"; size: Ui.w(16); color: Theme.accentLabel }
                 }
             }
 

@@ -20,12 +20,14 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {}
 
-    component LinkButton: Button {
+    component LinkButton: FilledButton {
         id: linkButton
         required property string glyph
         Layout.fillWidth: true
         Layout.preferredHeight: 44
-        Accessible.name: text
+        fill: linkButton.down ? Theme.creationBorder : Theme.creationSurfaceHigh
+        outline: Theme.creationBorder
+        radius: 12
         contentItem: RowLayout {
             spacing: 8
             Item { Layout.fillWidth: true }
@@ -41,12 +43,6 @@ Flickable {
                 font.bold: true
             }
             Item { Layout.fillWidth: true }
-        }
-        background: Rectangle {
-            radius: 12
-            color: linkButton.down ? Theme.creationBorder : Theme.creationSurfaceHigh
-            border.width: 1
-            border.color: Theme.creationBorder
         }
     }
 
@@ -92,7 +88,7 @@ Flickable {
                 Layout.preferredWidth: side + 24
                 Layout.preferredHeight: side + 24
                 radius: 16
-                color: "white"
+                color: Theme.managementQrCard
                 QrCode {
                     objectName: "inviteQr"
                     anchors.centerIn: parent

@@ -77,48 +77,34 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: Ui.w(10)
-            Button {
+            FilledButton {
                 objectName: "declineRequest"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
+                implicitHeight: implicitContentHeight + topPadding + bottomPadding
                 text: "Decline"
                 Accessible.name: "Decline " + tile.username
-                flat: true
-                background: Rectangle {
-                    radius: Ui.r(12)
-                    color: "transparent"
-                    border.width: 1
-                    border.color: Theme.inkMuted
-                }
-                contentItem: Text {
-                    text: "Decline"
-                    color: Theme.ink
-                    horizontalAlignment: Text.AlignHCenter
-                    font.pixelSize: Ui.sp(14)
-                    font.weight: Font.DemiBold
-                }
+                fill: "transparent"
+                outline: Theme.inkMuted
+                ink: Theme.ink
+                radius: Ui.r(12)
+                fontSize: Ui.sp(14)
                 onClicked: {
                     if (tile.requestId !== "")
                         tile.declineRequested(tile.requestId);
                 }
             }
-            Button {
+            FilledButton {
                 objectName: "approveRequest"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
+                implicitHeight: implicitContentHeight + topPadding + bottomPadding
                 text: "Approve"
                 Accessible.name: "Approve " + tile.username
-                background: Rectangle {
-                    radius: Ui.r(12)
-                    color: Theme.accent
-                }
-                contentItem: Text {
-                    text: "Approve"
-                    color: "white"
-                    horizontalAlignment: Text.AlignHCenter
-                    font.pixelSize: Ui.sp(14)
-                    font.weight: Font.DemiBold
-                }
+                fill: Theme.accent
+                ink: Theme.accentLabel
+                radius: Ui.r(12)
+                fontSize: Ui.sp(14)
                 onClicked: {
                     if (tile.requestId !== "")
                         tile.approveRequested(tile.requestId);

@@ -34,11 +34,12 @@ BottomSheet {
                 font.pixelSize: Ui.sp(18)
                 font.weight: Font.DemiBold
             }
-            ToolButton {
+            IconButton {
                 objectName: "closeJoinRequests"
+                padding: 6
+                size: Ui.w(22) + 12
                 Accessible.name: "Close"
                 contentItem: SettingsIcon { name: "close"; size: Ui.w(22); color: Theme.ink }
-                background: null
                 onClicked: sheet.close()
             }
         }

@@ -4,7 +4,7 @@ import Korvantis
 
 // A yes-or-no question about a member: a title, the question, "Cancel" and a red confirming
 // button. Closing it any other way answers nothing.
-Popup {
+DialogCard {
     id: dialog
 
     property string title
@@ -13,16 +13,10 @@ Popup {
 
     signal confirmed()
 
-    parent: Overlay.overlay
-    x: Math.round(((parent ? parent.width : 0) - width) / 2)
-    y: Math.round(((parent ? parent.height : 0) - height) / 2)
     width: Math.min(parent ? parent.width - 40 : 360, 400)
     height: column.height + topPadding + bottomPadding
-    padding: 20
-    modal: true
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // Bordered, and the background carries the role (a popup cannot).
     background: Rectangle {
-        // A popup cannot carry the role; its background does.
         Accessible.role: Accessible.Dialog
         Accessible.name: dialog.title
         radius: 16
@@ -66,7 +60,7 @@ Popup {
                 text: dialog.confirmLabel
                 Accessible.name: text
                 palette.button: Theme.alert
-                palette.buttonText: "white"
+                palette.buttonText: Theme.accentLabel
                 onClicked: {
                     dialog.close();
                     dialog.confirmed();

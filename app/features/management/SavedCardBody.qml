@@ -66,7 +66,7 @@ ColumnLayout {
                 implicitWidth: chipRow.implicitWidth + Ui.w(12)
                 implicitHeight: chipRow.implicitHeight + Ui.h(6)
                 radius: Ui.r(8)
-                color: Qt.rgba(body.tint.r, body.tint.g, body.tint.b, 0.15)
+                color: Theme.withAlpha(body.tint, 0.15)
                 RowLayout {
                     id: chipRow
                     anchors.centerIn: parent
@@ -88,10 +88,11 @@ ColumnLayout {
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-            ToolButton {
+            IconButton {
                 objectName: "unsaveButton"
+                padding: 6
+                size: Ui.w(22) + 12
                 Accessible.name: "Remove from saved"
-                background: null
                 contentItem: OptionsIcon { name: "bookmark_remove"; size: Ui.w(22); color: Theme.savedInk }
                 onClicked: body.unsaveRequested()
             }

@@ -40,11 +40,12 @@ Page {
                 Layout.fillWidth: true
                 Layout.preferredHeight: Ui.h(56)
                 spacing: Ui.w(4)
-                ToolButton {
+                IconButton {
                     objectName: "savedBackButton"
+                    padding: 6
+                    size: Ui.w(24) + 12
                     Accessible.name: "Back"
                     enabled: page.StackView.view !== null
-                    background: null
                     contentItem: OptionsIcon { name: "back"; size: Ui.w(24); color: Theme.savedInk }
                     // In a chat's tab the page is alone on the tab's own stack: clearing it
                     // shows the chat again.

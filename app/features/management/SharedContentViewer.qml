@@ -7,7 +7,7 @@ import Korvantis
 // A shared picture over the whole window: black, a top bar with back, the title ("Photo", "GIF"
 // or "Sticker") and share, and the picture fitted inside, zoomed by pinch or wheel and panned
 // when zoomed. GIFs play only while the viewer is open.
-Popup {
+OverlayPage {
     id: viewer
 
     property string address
@@ -25,17 +25,7 @@ Popup {
     }
 
     objectName: "sharedContentViewer"
-    parent: Overlay.overlay
-    x: 0
-    y: 0
-    width: parent ? parent.width : 390
-    height: parent ? parent.height : 844
-    modal: true
-    dim: false
-    padding: 0
-    closePolicy: Popup.CloseOnEscape
-
-    background: Rectangle { color: Theme.viewerBackground }
+    fill: Theme.viewerBackground
 
     ColumnLayout {
         anchors.fill: parent
@@ -47,10 +37,11 @@ Popup {
             Layout.fillWidth: true
             Layout.preferredHeight: Ui.h(56)
             spacing: Ui.w(4)
-            ToolButton {
+            IconButton {
                 objectName: "viewerBackButton"
+                padding: 6
+                size: Ui.w(24) + 12
                 Accessible.name: "Back"
-                background: null
                 contentItem: SharedContentIcon { name: "back"; size: Ui.w(24); color: Theme.viewerInk }
                 onClicked: viewer.close()
             }
@@ -62,10 +53,11 @@ Popup {
                 font.pixelSize: Ui.sp(17)
                 font.weight: Font.DemiBold
             }
-            ToolButton {
+            IconButton {
                 objectName: "viewerShareButton"
+                padding: 6
+                size: Ui.w(22) + 12
                 Accessible.name: "Share"
-                background: null
                 contentItem: SharedContentIcon { name: "share"; size: Ui.w(22); color: Theme.viewerInk }
                 onClicked: viewer.shareRequested(viewer.address)
             }
