@@ -331,6 +331,18 @@ QtObject {
         _change.restart();
     }
 
+    // The thought composer: its action rings, each pair at 55 %.
+    readonly property color thoughtsRingPurple: "#8c9c27b0"
+    readonly property color thoughtsRingPink: "#8ce91e63"
+    readonly property color thoughtsRingCyan: "#8c00bcd4"
+    readonly property color thoughtsRingBlue: "#8c2196f3"
+    readonly property color thoughtsRingGreen: "#8c4caf50"
+    readonly property color thoughtsRingTeal: "#8c009688"
+    readonly property color thoughtsRingAmber: "#8cffc107"
+    readonly property color thoughtsRingDeepOrange: "#8cff5722"
+    readonly property color thoughtsRingOrange: "#8cff9800"
+    readonly property color thoughtsRingRed: "#8cf44336"
+
     // Over pictures, video and their shades: the same in both themes. Translucent forms come
     // from withAlpha(onMedia / mediaShade, a).
     readonly property color onMedia: "white"
