@@ -331,7 +331,17 @@ QtObject {
         _change.restart();
     }
 
-    // The thought composer: its action rings, each pair at 55 %.
+    // Moments and thoughts: the text and link drops' backdrops (dark grey, soft white, colourful;
+    // top, middle, bottom) and the thought composer's action rings (each pair at 55 %).
+    readonly property color momentBackdropDarkTop: "#20242E"
+    readonly property color momentBackdropDarkMiddle: "#171B24"
+    readonly property color momentBackdropDarkBottom: "#0D111A"
+    readonly property color momentBackdropSoftTop: "#FFFFFF"
+    readonly property color momentBackdropSoftMiddle: "#F8F9FC"
+    readonly property color momentBackdropSoftBottom: "#F0F3F8"
+    readonly property color momentBackdropVividTop: "#FF6B9C"
+    readonly property color momentBackdropVividMiddle: "#7C5CFF"
+    readonly property color momentBackdropVividBottom: "#20C8FF"
     readonly property color thoughtsRingPurple: "#8c9c27b0"
     readonly property color thoughtsRingPink: "#8ce91e63"
     readonly property color thoughtsRingCyan: "#8c00bcd4"
