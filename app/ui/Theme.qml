@@ -372,6 +372,28 @@ QtObject {
     readonly property color homeRainbowViolet: "#6e3cff"
     readonly property color homeRainbowMagenta: "#dc00c8"
 
+    // Moments and thoughts: the text and link drops' backdrops (dark grey, soft white, colourful;
+    // top, middle, bottom) and the thought composer's action rings (each pair at 55 %).
+    readonly property color momentBackdropDarkTop: "#20242E"
+    readonly property color momentBackdropDarkMiddle: "#171B24"
+    readonly property color momentBackdropDarkBottom: "#0D111A"
+    readonly property color momentBackdropSoftTop: "#FFFFFF"
+    readonly property color momentBackdropSoftMiddle: "#F8F9FC"
+    readonly property color momentBackdropSoftBottom: "#F0F3F8"
+    readonly property color momentBackdropVividTop: "#FF6B9C"
+    readonly property color momentBackdropVividMiddle: "#7C5CFF"
+    readonly property color momentBackdropVividBottom: "#20C8FF"
+    readonly property color thoughtsRingPurple: "#8c9c27b0"
+    readonly property color thoughtsRingPink: "#8ce91e63"
+    readonly property color thoughtsRingCyan: "#8c00bcd4"
+    readonly property color thoughtsRingBlue: "#8c2196f3"
+    readonly property color thoughtsRingGreen: "#8c4caf50"
+    readonly property color thoughtsRingTeal: "#8c009688"
+    readonly property color thoughtsRingAmber: "#8cffc107"
+    readonly property color thoughtsRingDeepOrange: "#8cff5722"
+    readonly property color thoughtsRingOrange: "#8cff9800"
+    readonly property color thoughtsRingRed: "#8cf44336"
+
     // Over pictures, video and their shades: the same in both themes. Translucent forms come
     // from withAlpha(onMedia / mediaShade, a).
     readonly property color onMedia: "white"

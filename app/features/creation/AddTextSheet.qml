@@ -46,10 +46,6 @@ BottomSheet {
     readonly property bool _linkShown: links.detectLinks && !!links.linkPreview
     readonly property color _ink: Theme.editorInk
 
-    function _fade(c: color, alpha: real): color {
-        return Qt.rgba(c.r, c.g, c.b, alpha);
-    }
-
     function _add() {
         const answer = {
             text: mainText.text,
@@ -109,21 +105,18 @@ BottomSheet {
                 font.pixelSize: 18
                 font.bold: true
             }
-            ToolButton {
+            IconButton {
                 id: helpButton
                 objectName: "storyHelpButton"
                 Accessible.name: "About story mode"
                 onClicked: helpDialog.open()
-                background: Rectangle {
-                    implicitWidth: 36
-                    implicitHeight: 36
-                    radius: 18
-                    color: sheet._fade(sheet._ink, helpButton.down ? 0.24 : helpButton.hovered ? 0.12 : 0)
-                }
+                size: 36
+                padding: 6
+                fill: Theme.withAlpha(sheet._ink, helpButton.down ? 0.24 : helpButton.hovered ? 0.12 : 0)
                 contentItem: CreationIcon {
                     name: "help"
                     size: 18
-                    color: sheet._fade(sheet._ink, 0.54)
+                    color: Theme.withAlpha(sheet._ink, 0.54)
                 }
             }
             Item {
@@ -165,12 +158,12 @@ BottomSheet {
                 Layout.fillWidth: true
                 Accessible.name: "Story title"
                 placeholderText: "Story title (required)"
-                placeholderTextColor: sheet._fade(sheet._ink, 0.54)
+                placeholderTextColor: Theme.withAlpha(sheet._ink, 0.54)
                 color: sheet._ink
                 font.pixelSize: 15
                 background: Rectangle {
                     radius: 14
-                    color: sheet._fade(sheet._ink, 0.05)
+                    color: Theme.withAlpha(sheet._ink, 0.05)
                 }
                 onTextChanged: sheet.storyTitle = text
             }
@@ -203,7 +196,7 @@ BottomSheet {
                     Layout.minimumHeight: 120
                     Accessible.name: "Text or link"
                     placeholderText: "Enter text or paste a link (max 50,000 chars)"
-                    placeholderTextColor: sheet._fade(sheet._ink, 0.54)
+                    placeholderTextColor: Theme.withAlpha(sheet._ink, 0.54)
                     wrapMode: TextEdit.Wrap
                     color: sheet.textColor
                     font.family: sheet.textFont
@@ -211,7 +204,7 @@ BottomSheet {
                     font.weight: sheet.bold ? Font.Bold : Font.Normal
                     background: Rectangle {
                         radius: 16
-                        color: sheet._fade(sheet._ink, 0.05)
+                        color: Theme.withAlpha(sheet._ink, 0.05)
                     }
                     // Input past the limit is refused: what was just put in before the cursor
                     // goes again.
@@ -229,7 +222,7 @@ BottomSheet {
                     objectName: "characterCounter"
                     Layout.alignment: Qt.AlignRight
                     text: mainText.length + "/" + sheet.maxLength
-                    color: sheet._fade(sheet._ink, 0.6)
+                    color: Theme.withAlpha(sheet._ink, 0.6)
                     font.pixelSize: 11
                 }
 
@@ -243,29 +236,26 @@ BottomSheet {
                     Row {
                         id: styleRow
                         spacing: 12
-                        ToolButton {
+                        IconButton {
                             id: boldButton
                             objectName: "boldButton"
                             Accessible.name: "Bold"
                             checkable: true
                             checked: sheet.bold
                             onToggled: sheet.bold = checked
-                            background: Rectangle {
-                                implicitWidth: 36
-                                implicitHeight: 36
-                                radius: 18
-                                color: sheet._fade(sheet._ink, boldButton.down ? 0.24 : boldButton.hovered ? 0.12 : 0)
-                            }
+                            size: 36
+                            padding: 6
+                            fill: Theme.withAlpha(sheet._ink, boldButton.down ? 0.24 : boldButton.hovered ? 0.12 : 0)
                             contentItem: CreationIcon {
                                 name: "bold"
-                                color: sheet.bold ? sheet._ink : sheet._fade(sheet._ink, 0.54)
+                                color: sheet.bold ? sheet._ink : Theme.withAlpha(sheet._ink, 0.54)
                             }
                         }
                         Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             width: 1
                             height: 24
-                            color: sheet._fade(sheet._ink, 0.24)
+                            color: Theme.withAlpha(sheet._ink, 0.24)
                         }
                         Repeater {
                             model: sheet.fontFamilies
@@ -289,9 +279,9 @@ BottomSheet {
                                 background: Rectangle {
                                     radius: 12
                                     readonly property bool current: sheet.textFont === chip.modelData
-                                    color: current ? sheet._fade(sheet._ink, 0.24) : "transparent"
+                                    color: current ? Theme.withAlpha(sheet._ink, 0.24) : "transparent"
                                     border.width: 1
-                                    border.color: current ? sheet._ink : sheet._fade(sheet._ink, 0.24)
+                                    border.color: current ? sheet._ink : Theme.withAlpha(sheet._ink, 0.24)
                                 }
                             }
                         }
@@ -323,7 +313,7 @@ BottomSheet {
                                     radius: 18
                                     color: swatch.modelData.value
                                     border.width: current ? 3 : 1
-                                    border.color: current ? sheet._ink : sheet._fade(sheet._ink, 0.24)
+                                    border.color: current ? sheet._ink : Theme.withAlpha(sheet._ink, 0.24)
                                 }
                             }
                         }
@@ -343,7 +333,7 @@ BottomSheet {
                     }
                     Label {
                         text: "Fetching link data..."
-                        color: sheet._fade(sheet._ink, 0.7)
+                        color: Theme.withAlpha(sheet._ink, 0.7)
                         font.pixelSize: 14
                     }
                 }
@@ -355,8 +345,8 @@ BottomSheet {
                     visible: !links.fetching && sheet._linkShown
                     implicitHeight: cardRow.implicitHeight + 24
                     radius: 12
-                    color: sheet._fade(Theme.editorLink, 0.1)
-                    border.color: sheet._fade(Theme.editorLink, 0.3)
+                    color: Theme.withAlpha(Theme.editorLink, 0.1)
+                    border.color: Theme.withAlpha(Theme.editorLink, 0.3)
                     RowLayout {
                         id: cardRow
                         anchors.fill: parent
@@ -386,7 +376,7 @@ BottomSheet {
                                 readonly property string description: links.linkPreview?.description ?? ""
                                 visible: description !== ""
                                 text: description
-                                color: sheet._fade(sheet._ink, 0.6)
+                                color: Theme.withAlpha(sheet._ink, 0.6)
                                 font.pixelSize: 12
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
@@ -403,12 +393,12 @@ BottomSheet {
                     visible: sheet._linkShown
                     Accessible.name: "Custom link display name"
                     placeholderText: "Custom Link Display Name (optional)"
-                    placeholderTextColor: sheet._fade(sheet._ink, 0.54)
+                    placeholderTextColor: Theme.withAlpha(sheet._ink, 0.54)
                     color: sheet._ink
                     font.pixelSize: 14
                     background: Rectangle {
                         radius: 12
-                        color: sheet._fade(sheet._ink, 0.05)
+                        color: Theme.withAlpha(sheet._ink, 0.05)
                     }
                     onTextChanged: sheet.customLinkName = text
                 }
@@ -424,7 +414,7 @@ BottomSheet {
                     }
                     Label {
                         text: "Enable Link Background"
-                        color: sheet._fade(sheet._ink, 0.7)
+                        color: Theme.withAlpha(sheet._ink, 0.7)
                         font.pixelSize: 14
                     }
                 }
@@ -444,7 +434,7 @@ BottomSheet {
             Label {
                 Layout.fillWidth: true
                 text: "Detect Link"
-                color: sheet._fade(sheet._ink, 0.7)
+                color: Theme.withAlpha(sheet._ink, 0.7)
                 font.pixelSize: 14
                 elide: Text.ElideRight
             }
@@ -455,30 +445,26 @@ BottomSheet {
                 onClicked: sheet.close()
                 contentItem: Label {
                     text: "Cancel"
-                    color: sheet._fade(sheet._ink, 0.6)
+                    color: Theme.withAlpha(sheet._ink, 0.6)
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
             }
-            Button {
+            FilledButton {
                 objectName: "addButton"
                 text: "Add"
                 enabled: !sheet._titleMissing
                 onClicked: sheet._add()
-                contentItem: Label {
-                    text: "Add"
-                    color: Theme.editorInk
-                    font.bold: true
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                }
-                background: Rectangle {
-                    implicitWidth: 72
-                    implicitHeight: 40
-                    radius: 12
-                    color: Theme.editorLink
-                    opacity: parent.enabled ? 1 : 0.4
-                }
+                implicitWidth: Math.max(72, implicitContentWidth + leftPadding + rightPadding)
+                implicitHeight: 40
+                padding: 6
+                leftPadding: 8
+                rightPadding: 8
+                radius: 12
+                fill: Theme.editorLink
+                ink: Theme.editorInk
+                fontSize: 16
+                fontWeight: Font.Bold
             }
         }
     }
@@ -505,7 +491,7 @@ BottomSheet {
         }
         contentItem: Label {
             text: "Use this mode for a compact story or prompt card that opens later in a full-screen reader."
-            color: sheet._fade(sheet._ink, 0.7)
+            color: Theme.withAlpha(sheet._ink, 0.7)
             wrapMode: Text.Wrap
         }
         footer: Item {

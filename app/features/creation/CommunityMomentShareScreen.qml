@@ -63,21 +63,23 @@ Page {
     }
 
     // A small action of the form: accent text on a faint accent pill.
-    component PillButton: Button {
+    component PillButton: FilledButton {
         id: pill
-        flat: true
-        contentItem: Label {
-            text: pill.text
-            font.bold: true
-            color: pill.enabled ? Theme.creationAccent : Theme.creationTextMuted
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
-        background: Rectangle {
-            implicitHeight: 34
-            radius: 10
-            color: Theme.withAlpha(Theme.creationAccent, pill.down ? 0.26 : 0.14)
-        }
+        implicitHeight: 34
+        padding: 6
+        leftPadding: 8
+        rightPadding: 8
+        radius: 10
+        fill: Theme.withAlpha(Theme.creationAccent, pill.down ? 0.26 : 0.14)
+        ink: pill.enabled ? Theme.creationAccent : Theme.creationTextMuted
+        fontSize: 16
+        fontWeight: Font.Bold
+    }
+
+    // A text glyph as an icon button's face.
+    component GlyphLabel: Label {
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
     }
 
     component Heading: Label {
@@ -175,17 +177,14 @@ Page {
                 border.color: input.activeFocus ? Theme.creationAccent : Theme.creationBorder
             }
         }
-        ToolButton {
-            background: Rectangle {
-                implicitWidth: 36
-                implicitHeight: 36
-                radius: 18
-                color: "transparent"
-            }
-            text: "\u24D8"
+        IconButton {
+            size: 36
+            padding: 6
             font.pixelSize: 18
-            palette.buttonText: Theme.creationTextMuted
-            flat: true
+            contentItem: GlyphLabel {
+                text: "\u24D8"
+                color: Theme.creationTextMuted
+            }
             Accessible.name: "About " + input.placeholderText
             onClicked: {
                 infoDialog.title = input.placeholderText;
@@ -201,19 +200,16 @@ Page {
             anchors.fill: parent
             anchors.leftMargin: 4
             anchors.rightMargin: 8
-            ToolButton {
+            IconButton {
                 objectName: "momentShareClose"
-                text: "\u2190"
+                padding: 6
                 font.pixelSize: 20
-                palette.buttonText: Theme.creationText
+                contentItem: GlyphLabel {
+                    text: "\u2190"
+                    color: Theme.creationText
+                }
                 Accessible.name: "Back"
                 onClicked: page.close(null)
-                background: Rectangle {
-                    implicitWidth: 40
-                    implicitHeight: 40
-                    radius: 20
-                    color: "transparent"
-                }
             }
             Label {
                 Layout.fillWidth: true
@@ -352,15 +348,13 @@ Page {
                                     Accessible.name: placeholderText
                                     onTextEdited: share.setLinkTitle(linkEntry.index, text)
                                 }
-                                ToolButton {
-                                    background: Rectangle {
-                                        implicitWidth: 36
-                                        implicitHeight: 36
-                                        radius: 18
-                                        color: "transparent"
+                                IconButton {
+                                    size: 36
+                                    padding: 6
+                                    contentItem: GlyphLabel {
+                                        text: "\u2715"
+                                        color: Theme.alert
                                     }
-                                    text: "\u2715"
-                                    palette.buttonText: Theme.alert
                                     Accessible.name: "Remove link " + (linkEntry.index + 1)
                                     onClicked: share.removeLink(linkEntry.index)
                                 }
@@ -733,15 +727,13 @@ Page {
                     font.pixelSize: 16
                     color: Theme.ink
                 }
-                ToolButton {
-                    background: Rectangle {
-                        implicitWidth: 36
-                        implicitHeight: 36
-                        radius: 18
-                        color: "transparent"
+                IconButton {
+                    size: 36
+                    padding: 6
+                    contentItem: GlyphLabel {
+                        text: "\u2715"
+                        color: Theme.ink
                     }
-                    text: "\u2715"
-                    palette.buttonText: Theme.ink
                     Accessible.name: "Close"
                     onClicked: titleSheet.close()
                 }

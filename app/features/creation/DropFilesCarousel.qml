@@ -157,7 +157,7 @@ Item {
                     anchors.bottom: parent.bottom
                     height: 28
                     radius: 14
-                    color: Qt.rgba(0, 0, 0, 0.45)
+                    color: Theme.withAlpha(Theme.mediaShade, 0.45)
                     Label {
                         objectName: "dropFileCaption"
                         anchors.fill: parent
@@ -179,7 +179,7 @@ Item {
                 anchors.fill: removeButton
                 enabled: !removeButton.enabled
             }
-            ToolButton {
+            IconButton {
                 id: removeButton
                 objectName: "removeDropFile"
                 anchors.top: parent.top
@@ -189,14 +189,12 @@ Item {
                 enabled: !carousel.dropping
                 Accessible.name: "Remove " + card.filename
                 onClicked: picked.remove(card.index)
+                padding: 6
+                fill: Theme.withAlpha(Theme.mediaShade, 0.45)
                 contentItem: CreationIcon {
                     name: "close"
                     size: 16
                     color: Theme.editorInk
-                }
-                background: Rectangle {
-                    radius: 16
-                    color: Qt.rgba(0, 0, 0, 0.45)
                 }
             }
         }

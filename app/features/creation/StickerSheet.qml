@@ -22,10 +22,6 @@ BottomSheet {
     readonly property color _text: Theme.ink
     readonly property color _muted: Theme.inkMuted
 
-    function _fade(c: color, alpha: real): color {
-        return Qt.rgba(c.r, c.g, c.b, alpha);
-    }
-
     function _choose(url: string, width: int, height: int) {
         if (!sheet.opened)
             return;
@@ -73,17 +69,14 @@ BottomSheet {
                 font.bold: true
                 elide: Text.ElideRight
             }
-            ToolButton {
+            IconButton {
                 id: closeButton
                 objectName: "stickerCloseButton"
                 Accessible.name: "Close"
                 onClicked: sheet.close()
-                background: Rectangle {
-                    implicitWidth: 36
-                    implicitHeight: 36
-                    radius: 18
-                    color: sheet._fade(sheet._muted, closeButton.down ? 0.24 : closeButton.hovered ? 0.12 : 0)
-                }
+                size: 36
+                padding: 6
+                fill: Theme.withAlpha(sheet._muted, closeButton.down ? 0.24 : closeButton.hovered ? 0.12 : 0)
                 contentItem: CreationIcon {
                     name: "close"
                     color: sheet._muted
@@ -105,7 +98,7 @@ BottomSheet {
             background: Rectangle {
                 implicitHeight: 44
                 radius: 12
-                color: sheet._fade(sheet._muted, 0.12)
+                color: Theme.withAlpha(sheet._muted, 0.12)
                 CreationIcon {
                     x: 12
                     anchors.verticalCenter: parent.verticalCenter
@@ -121,7 +114,7 @@ BottomSheet {
             spacing: 10
             Repeater {
                 model: [{ label: "GIFs", stickers: false }, { label: "Stickers", stickers: true }]
-                delegate: Button {
+                delegate: FilledButton {
                     id: tab
                     required property var modelData
                     objectName: modelData.stickers ? "stickersTab" : "gifsTab"
@@ -131,18 +124,15 @@ BottomSheet {
                     text: modelData.label
                     checked: current
                     onClicked: media.selectMode(modelData.stickers)
-                    contentItem: Label {
-                        text: tab.text
-                        color: tab.current ? Theme.editorInk : sheet._text
-                        font.bold: true
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                    }
-                    background: Rectangle {
-                        implicitHeight: 40
-                        radius: 12
-                        color: tab.current ? Theme.mediaTab : sheet._fade(sheet._muted, 0.12)
-                    }
+                    implicitHeight: 40
+                    padding: 6
+                    leftPadding: 8
+                    rightPadding: 8
+                    radius: 12
+                    fill: tab.current ? Theme.mediaTab : Theme.withAlpha(sheet._muted, 0.12)
+                    ink: tab.current ? Theme.editorInk : sheet._text
+                    fontSize: 16
+                    fontWeight: Font.Bold
                 }
             }
         }
@@ -191,7 +181,7 @@ BottomSheet {
 
                     background: Rectangle {
                         radius: 18
-                        color: sheet._fade(sheet._muted, 0.15)
+                        color: Theme.withAlpha(sheet._muted, 0.15)
                     }
                     AnimatedImage {
                         id: picture

@@ -35,7 +35,7 @@ Item {
                 width: 42
                 height: 42
                 radius: 12
-                color: action.down ? Qt.rgba(1, 1, 1, 0.22) : Qt.rgba(1, 1, 1, 0.12)
+                color: Theme.withAlpha(Theme.editorInk, action.down ? 0.22 : 0.12)
                 border.width: action.activeFocus ? 2 : 0
                 border.color: Theme.editorInk
                 EditorIcon {

@@ -216,7 +216,7 @@ Item {
                         width: side
                         height: side
                         radius: 8
-                        color: Qt.rgba(1, 1, 1, 0.18)
+                        color: Theme.withAlpha(Theme.editorInk, 0.18)
                         border.color: Theme.editorInk
                         border.width: 1.5
                     }
@@ -251,7 +251,7 @@ Item {
                         editorState: canvasState
                     }
 
-                    Button {
+                    FilledButton {
                         objectName: "textDropRemove"
                         visible: canvasState.selectedIndex >= 0
                         anchors.horizontalCenter: parent.horizontalCenter
@@ -259,11 +259,11 @@ Item {
                         anchors.bottomMargin: 16
                         Accessible.name: "Remove"
                         onClicked: canvasState.removeSelected()
-                        background: Rectangle {
-                            implicitHeight: 40
-                            radius: 20
-                            color: Theme.editorDanger
-                        }
+                        implicitHeight: 40
+                        padding: 6
+                        leftPadding: 8
+                        rightPadding: 8
+                        fill: Theme.editorDanger
                         contentItem: Row {
                             spacing: 6
                             leftPadding: 8

@@ -42,7 +42,7 @@ AbstractButton {
             Layout.preferredWidth: 44
             Layout.preferredHeight: 44
             radius: 10
-            color: Qt.rgba(1, 1, 1, 0.12)
+            color: Theme.withAlpha(Theme.editorInk, 0.12)
             clip: true
             // The placeholder shows until a cover has loaded over it.
             EditorIcon {

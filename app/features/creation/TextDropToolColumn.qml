@@ -93,7 +93,7 @@ ColumnLayout {
                         radius: 13
                         color: dot.modelData
                         border.width: dot.chosen ? 2.2 : 1
-                        border.color: dot.chosen ? Theme.editorInk : Qt.rgba(1, 1, 1, 0.3)
+                        border.color: dot.chosen ? Theme.editorInk : Theme.withAlpha(Theme.editorInk, 0.3)
                     }
                 }
             }

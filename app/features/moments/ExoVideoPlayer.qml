@@ -19,7 +19,7 @@ Rectangle {
     property bool controlsVisible: false
     property bool fullScreen: false
 
-    color: "black"
+    color: Theme.mediaShade
 
     ExoVideoPlayerState {
         id: player
@@ -124,7 +124,7 @@ Rectangle {
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: qsTr("Playback failed")
-            color: "white"
+            color: Theme.onMedia
             font.family: "Poppins"
             font.bold: true
         }
@@ -146,7 +146,7 @@ Rectangle {
             text: qsTr("Retry")
             Accessible.name: text
             palette.button: Theme.linkBlue
-            palette.buttonText: "white"
+            palette.buttonText: Theme.onMedia
             onClicked: player.retry()
         }
     }
@@ -170,19 +170,15 @@ Rectangle {
             }
         }
 
-        RoundButton {
+        IconButton {
             objectName: "videoPlayPause"
             anchors.centerIn: parent
             width: 64
             height: 64
             Accessible.name: player.playing ? qsTr("Pause") : qsTr("Play")
             onClicked: view.togglePlayPause()
-            background: Rectangle {
-                radius: width / 2
-                color: Theme.scrimMedium
-                border.color: Theme.onDarkTextSecondary
-                border.width: 1
-            }
+            fill: Theme.scrimMedium
+            outline: Theme.onDarkTextSecondary
             contentItem: Item {
                 ContentIcon {
                     anchors.centerIn: parent
@@ -192,7 +188,7 @@ Rectangle {
             }
         }
 
-        RoundButton {
+        IconButton {
             objectName: "videoFullScreen"
             anchors.left: parent.left
             anchors.top: parent.top
@@ -200,10 +196,7 @@ Rectangle {
             visible: !view.fullScreen
             Accessible.name: qsTr("Full screen")
             onClicked: view.toggleFullScreen()
-            background: Rectangle {
-                radius: width / 2
-                color: Theme.momentVideoButton
-            }
+            fill: Theme.momentVideoButton
             contentItem: Item {
                 ContentIcon {
                     anchors.centerIn: parent
@@ -245,7 +238,7 @@ Rectangle {
                 Label {
                     objectName: "videoTime"
                     text: player.timeText
-                    color: "white"
+                    color: Theme.onMedia
                     font.family: "Poppins"
                     font.pixelSize: 12
                 }
@@ -265,7 +258,7 @@ Rectangle {
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         text: player.speedText
-                        color: "white"
+                        color: Theme.onMedia
                         font.pixelSize: 12
                         font.bold: true
                     }
@@ -274,7 +267,7 @@ Rectangle {
         }
     }
 
-    RoundButton {
+    IconButton {
         objectName: "videoExitFullScreen"
         anchors.right: parent.right
         anchors.top: parent.top
@@ -282,10 +275,7 @@ Rectangle {
         visible: view.fullScreen
         Accessible.name: qsTr("Exit full screen")
         onClicked: view.toggleFullScreen()
-        background: Rectangle {
-            radius: width / 2
-            color: Theme.momentVideoButton
-        }
+        fill: Theme.momentVideoButton
         contentItem: Item {
             ContentIcon {
                 anchors.centerIn: parent

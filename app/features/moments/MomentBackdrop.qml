@@ -1,4 +1,5 @@
 import QtQuick
+import Korvantis
 
 // The backdrop of text and link drops and of the file card, by the drop's canvas style:
 // 1 dark grey, 2 soft white, 3 colourful.
@@ -9,8 +10,17 @@ Rectangle {
     readonly property int _style: Math.max(1, Math.min(3, style)) - 1
 
     gradient: Gradient {
-        GradientStop { position: 0; color: ["#20242E", "#FFFFFF", "#FF6B9C"][backdrop._style] }
-        GradientStop { position: 0.5; color: ["#171B24", "#F8F9FC", "#7C5CFF"][backdrop._style] }
-        GradientStop { position: 1; color: ["#0D111A", "#F0F3F8", "#20C8FF"][backdrop._style] }
+        GradientStop {
+            position: 0
+            color: [Theme.momentBackdropDarkTop, Theme.momentBackdropSoftTop, Theme.momentBackdropVividTop][backdrop._style]
+        }
+        GradientStop {
+            position: 0.5
+            color: [Theme.momentBackdropDarkMiddle, Theme.momentBackdropSoftMiddle, Theme.momentBackdropVividMiddle][backdrop._style]
+        }
+        GradientStop {
+            position: 1
+            color: [Theme.momentBackdropDarkBottom, Theme.momentBackdropSoftBottom, Theme.momentBackdropVividBottom][backdrop._style]
+        }
     }
 }

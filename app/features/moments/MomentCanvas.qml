@@ -120,7 +120,7 @@ Item {
                                     wrapMode: Text.Wrap
                                     maximumLineCount: 2
                                     elide: Text.ElideRight
-                                    color: "white"
+                                    color: Theme.onMedia
                                     font.family: element.item.fontFamily || "Poppins"
                                     font.pixelSize: Math.max(9, Math.min(22, column.parent.s * column.parent.f))
                                     font.weight: Font.ExtraBold
@@ -198,7 +198,7 @@ Item {
                 MomentIcon { name: "story"; size: 18; color: Theme.onDarkTextMuted }
                 Text {
                     text: button.title !== "" ? button.title : "Open story"
-                    color: "white"
+                    color: Theme.onMedia
                     font.family: "Poppins"
                     font.pixelSize: 15
                     font.weight: button.weight

@@ -20,7 +20,7 @@ Item {
     signal replyRequested()
 
     component ChromeText: Text {
-        color: "white"
+        color: Theme.onMedia
         font.family: "Poppins"
     }
 
@@ -85,9 +85,11 @@ Item {
         anchors.right: parent.right
         anchors.margins: 12
         anchors.topMargin: 8
-        ToolButton {
-            background: null
+        IconButton {
             objectName: "momentTopNext"
+            padding: 6
+            // No body: as big as its label.
+            size: 0
             Accessible.name: "Next"
             contentItem: Row {
                 spacing: 6
@@ -102,9 +104,10 @@ Item {
             onClicked: root.controller.next()
         }
         Item { width: parent.width - 2 * 64 - 24; height: 1 }
-        ToolButton {
-            background: null
+        IconButton {
             objectName: "momentTopClose"
+            padding: 6
+            size: 36
             Accessible.name: "Close the viewer"
             contentItem: MomentIcon { name: "close" }
             onClicked: root.controller.requestClose()

@@ -55,18 +55,18 @@ Item {
         }
     }
 
-    Popup {
+    // A modal card like the kit's dialog, but across the window's foot.
+    DialogCard {
         id: caption
         objectName: "momentCaptionDrawer"
         property string text
-        parent: Overlay.overlay
+        anchors.centerIn: undefined
         width: parent ? parent.width : 360
         y: parent ? parent.height - height : 0
-        modal: true
-        focus: true
         onClosed: root.dismissed()
         padding: 0
-        background: Rectangle { color: Theme.momentCaptionSheet; radius: 24 }
+        radius: 24
+        fill: Theme.momentCaptionSheet
         contentItem: ColumnLayout {
             spacing: 0
             Rectangle {
@@ -81,7 +81,7 @@ Item {
                 Layout.topMargin: 18
                 Layout.leftMargin: 18
                 text: "Caption"
-                color: "white"
+                color: Theme.onMedia
                 font.family: "Poppins"
                 font.pixelSize: 16
                 font.weight: Font.ExtraBold
@@ -102,7 +102,7 @@ Item {
                     text: caption.text
                     wrapMode: Text.Wrap
                     lineHeight: 1.5
-                    color: "white"
+                    color: Theme.onMedia
                     font.family: "Poppins"
                     font.pixelSize: 14
                     font.weight: Font.Medium
@@ -111,21 +111,15 @@ Item {
         }
     }
 
-    Popup {
+    OverlayPage {
         id: reader
         objectName: "momentReader"
         property string mode: "text"
         property string family
         property string title
         property string body
-        parent: Overlay.overlay
-        width: parent ? parent.width : 360
-        height: parent ? parent.height : 640
-        modal: true
-        focus: true
         onClosed: root.dismissed()
-        padding: 0
-        background: Rectangle { color: Theme.momentReaderSheet }
+        fill: Theme.momentReaderSheet
         contentItem: ColumnLayout {
             spacing: 0
             Rectangle {
@@ -137,9 +131,10 @@ Item {
                     anchors.leftMargin: 16
                     anchors.rightMargin: 16
                     spacing: 8
-                    ToolButton {
-                        background: null
+                    IconButton {
                         objectName: "momentReaderClose"
+                        padding: 6
+                        size: 36
                         Accessible.name: "Close the reader"
                         ToolTip.text: "Close"
                         ToolTip.visible: hovered
@@ -150,13 +145,14 @@ Item {
                         Layout.fillWidth: true
                         text: reader.title
                         elide: Text.ElideRight
-                        color: "white"
+                        color: Theme.onMedia
                         font.pixelSize: 17
                         font.weight: Font.Bold
                     }
-                    ToolButton {
-                        background: null
+                    IconButton {
                         objectName: "momentReaderCopy"
+                        padding: 6
+                        size: 36
                         readonly property string label: reader.mode === "story" ? "Copy Story"
                                                                                  : "Copy Text"
                         Accessible.name: label
@@ -208,8 +204,10 @@ Item {
                     color: Theme.onDarkTextFaint
                     font.pixelSize: 12
                 }
-                ToolButton {
-                    background: null
+                IconButton {
+                    padding: 6
+                    // No body: as big as its label.
+                    size: 0
                     anchors.right: parent.right
                     anchors.rightMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
@@ -228,7 +226,8 @@ Item {
         }
     }
 
-    Popup {
+    // A modal card like the kit's dialog, floating over the window's foot; its edge is drawn.
+    DialogCard {
         id: linkSheet
         objectName: "momentLinkDrawer"
         property string url
@@ -236,17 +235,17 @@ Item {
         property string description
         property string image
         readonly property string host: root.controller.linkHost(url)
-        parent: Overlay.overlay
+        anchors.centerIn: undefined
         x: 12
         width: parent ? parent.width - 24 : 336
         y: parent ? parent.height - height - 24 : 0
-        modal: true
-        focus: true
         onClosed: root.dismissed()
         padding: 0
+        radius: 28
+        fill: Theme.momentDrawerCard
         background: Rectangle {
-            color: Theme.momentDrawerCard
-            radius: 28
+            color: linkSheet.fill
+            radius: linkSheet.radius
             border.color: Theme.onDarkFill
         }
         contentItem: ColumnLayout {
@@ -282,7 +281,7 @@ Item {
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
-                    color: "white"
+                    color: Theme.onMedia
                     font.pixelSize: 17
                     font.weight: Font.Bold
                 }

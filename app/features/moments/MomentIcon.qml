@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Shapes
+import Korvantis
 
 // The moment viewer's own single-colour icons on a 24 x 24 grid, scaled to `size`.
 Item {
     id: icon
 
     property string name
-    property color color: "white"
+    property color color: Theme.onMedia
     property real size: 24
 
     implicitWidth: size

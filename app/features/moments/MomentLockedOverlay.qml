@@ -331,23 +331,26 @@ Rectangle {
         tapSound.play();
     }
 
-    // "Drop Title & Info": the whole title.
-    Popup {
+    // "Drop Title & Info": the whole title, a modal card across the overlay's foot, square where
+    // it meets the edge. The viewer keeps the keyboard.
+    DialogCard {
         id: titleSheet
         objectName: "lockTitleSheet"
         parent: overlay
-        modal: true
+        anchors.centerIn: undefined
+        focus: false
         width: overlay.width
         height: Math.min(overlay.height * 0.8, sheetColumn.implicitHeight + 40)
         y: overlay.height - height
-        padding: 20
+        radius: 28
+        fill: overlay.color
         background: Rectangle {
-            color: overlay.color
-            radius: 28
+            color: titleSheet.fill
+            radius: titleSheet.radius
             Rectangle {
                 anchors.bottom: parent.bottom
                 width: parent.width
-                height: 28
+                height: titleSheet.radius
                 color: parent.color
             }
         }

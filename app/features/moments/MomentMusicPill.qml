@@ -74,7 +74,7 @@ Rectangle {
             width: Math.min(implicitWidth, 178 - 34 - 7 - 3 - 22 - 10)
             text: root.title !== "" ? root.title : "Music"
             elide: Text.ElideRight
-            color: "white"
+            color: Theme.onMedia
             font.family: "Poppins"
             font.pixelSize: 12
             font.weight: Font.ExtraBold

@@ -67,7 +67,7 @@ Item {
                             MomentIcon { name: "story"; size: 18; color: Theme.onDarkTextMuted }
                             Text {
                                 text: overlay.item.title !== "" ? overlay.item.title : "Open story"
-                                color: "white"
+                                color: Theme.onMedia
                                 font.pixelSize: 15
                                 font.weight: Font.Bold
                             }
@@ -120,7 +120,7 @@ Item {
                                     spacing: 5
                                     Text {
                                         text: "VIEW FULL TEXT"
-                                        color: "white"
+                                        color: Theme.onMedia
                                         font.pixelSize: 11
                                         font.weight: Font.ExtraBold
                                         font.letterSpacing: 0.6
@@ -180,7 +180,7 @@ Item {
                                     wrapMode: Text.Wrap
                                     maximumLineCount: overlay.item.customName !== "" ? 1 : 2
                                     elide: Text.ElideRight
-                                    color: "white"
+                                    color: Theme.onMedia
                                     font.pixelSize: overlay.item.customName !== "" ? 16 : 15
                                     font.weight: Font.Bold
                                 }

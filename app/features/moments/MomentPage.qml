@@ -162,14 +162,14 @@ Item {
                     id: pillText
                     anchors.centerIn: parent
                     text: (items_.currentIndex + 1) + " / " + parent.parent.items.length
-                    color: "white"
+                    color: Theme.onMedia
                     font.family: "Poppins"
                     font.pixelSize: 12
                     font.weight: Font.Bold
                 }
             }
 
-            RoundButton {
+            IconButton {
                 objectName: "momentNextItem"
                 visible: items_.currentIndex < parent.items.length - 1
                 anchors.right: parent.right
@@ -180,8 +180,9 @@ Item {
                 Accessible.name: "Next item"
                 ToolTip.text: "Next item"
                 ToolTip.visible: hovered
-                background: Rectangle { radius: 18; color: Theme.momentRoundButton }
-                contentItem: MomentIcon { name: "chevron_right"; color: "white" }
+                padding: 6
+                fill: Theme.momentRoundButton
+                contentItem: MomentIcon { name: "chevron_right"; color: Theme.onMedia }
                 onClicked: items_.currentIndex = items_.currentIndex + 1
             }
         }

@@ -36,7 +36,7 @@ Rectangle {
         anchors.rightMargin: 8
         placeholderText: "Reply to this drop..."
         placeholderTextColor: Theme.onDarkIconMuted
-        color: "white"
+        color: Theme.onMedia
         font.family: "Poppins"
         font.pixelSize: 14
         font.weight: Font.DemiBold
@@ -52,7 +52,7 @@ Rectangle {
         }
     }
 
-    RoundButton {
+    IconButton {
         id: send
         objectName: "momentReplySend"
         anchors.right: parent.right
@@ -61,7 +61,8 @@ Rectangle {
         width: 42
         height: 42
         Accessible.name: "Send"
-        background: Rectangle { radius: 21; color: Theme.fileAccent }
+        padding: 6
+        fill: Theme.fileAccent
         contentItem: MomentIcon { name: "send"; size: 20 }
         onClicked: root.sendRequested(field.text)
     }

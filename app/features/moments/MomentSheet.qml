@@ -79,7 +79,7 @@ Item {
             }
         }
 
-        ToolButton {
+        IconButton {
             objectName: "momentSheetClose"
             // In the content's corner, as far from its top as from its right: a button across
             // the content's edge would lie half on the content's own tap area.
@@ -89,11 +89,11 @@ Item {
             width: 38
             height: 38
             Accessible.name: "Close the drop"
-            background: null
+            padding: 6
             contentItem: MomentIcon {
                 name: "close"
                 size: 26
-                color: root.controller.current.closeIconDark ? Theme.momentCloseIconDark : "white"
+                color: root.controller.current.closeIconDark ? Theme.momentCloseIconDark : Theme.onMedia
             }
             onClicked: root.closeRequested()
         }

@@ -78,7 +78,7 @@ Item {
         id: video
         Rectangle {
             id: video_
-            color: "black"
+            color: Theme.mediaShade
             readonly property bool live: root.page.current === true && !root.page.pending
                                          && root.controller.current.locked !== true
             Loader {
@@ -242,7 +242,7 @@ Item {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         text: root.slide.fileLabel || "File"
-                        color: "white"
+                        color: Theme.onMedia
                         font.family: "Poppins"
                         font.pixelSize: 14
                         font.weight: Font.Bold
@@ -305,7 +305,7 @@ Item {
         implicitHeight: 54
         enabled: !busy
         Accessible.name: label
-        background: Rectangle { radius: 17; color: button.down ? Theme.momentSlideButtonPressed : "white" }
+        background: Rectangle { radius: 17; color: button.down ? Theme.momentSlideButtonPressed : Theme.onMedia }
         contentItem: Row {
             spacing: 9
             anchors.centerIn: parent
@@ -313,13 +313,13 @@ Item {
                 width: 21
                 height: 21
                 anchors.verticalCenter: parent.verticalCenter
-                MomentIcon { visible: button.iconName === "eye"; name: "eye"; size: 21; color: "black" }
-                ContentIcon { visible: button.iconName !== "eye"; name: button.iconName; size: 21; color: "black" }
+                MomentIcon { visible: button.iconName === "eye"; name: "eye"; size: 21; color: Theme.mediaShade }
+                ContentIcon { visible: button.iconName !== "eye"; name: button.iconName; size: 21; color: Theme.mediaShade }
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.label
-                color: "black"
+                color: Theme.mediaShade
                 font.family: "Poppins"
                 font.pixelSize: 14
                 font.weight: Font.ExtraBold

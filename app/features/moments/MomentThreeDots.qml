@@ -1,10 +1,11 @@
 import QtQuick
+import Korvantis
 
 // Three dots that swell and fade in turn: a drop being resolved.
 Row {
     id: loader
 
-    property color color: "white"
+    property color color: Theme.onMedia
     property real phase: 0
 
     NumberAnimation on phase {

@@ -3,17 +3,17 @@ import QtQuick.Controls
 import Korvantis
 
 // What the rewarded unlock shows over the viewer: the "monetizing the moment" dialog while an ad
-// is prepared, the "Moment unlocked" dialog, and the styled snack bar of its outcomes.
+// is prepared, the "Moment unlocked" dialog, and the snack bar of its outcomes.
 Item {
     id: dialogs
 
     property MomentUnlockController unlock: null
 
     function showSnack(text, error) {
-        snackText.text = text;
-        snack.error = error === true;
-        snack.visible = true;
-        snackTimer.restart();
+        if (error === true)
+            snack.showError(text, 3000);
+        else
+            snack.show(text, "", "", 3000);
     }
 
     Connections {
@@ -28,14 +28,16 @@ Item {
         function onSnackRequested(text) { dialogs.showSnack(text, false); }
     }
 
-    Popup {
+    DialogCard {
         id: loading
         objectName: "monetizingDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
+        width: 272
+        // The viewer keeps the keyboard: Escape still closes it while the ad is prepared.
+        focus: false
         closePolicy: Popup.NoAutoClose
         padding: 0
+        radius: 30
+        fill: Theme.momentDialogCard
         onOpened: if (dialogs.unlock) dialogs.unlock.setLoadingDialogVisible(true)
         onClosed: if (dialogs.unlock) dialogs.unlock.setLoadingDialogVisible(false)
         Overlay.modal: Rectangle {
@@ -46,11 +48,6 @@ Item {
         enter: Transition {
             NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 180; easing.type: Easing.OutCubic }
             NumberAnimation { property: "scale"; from: 0.96; to: 1; duration: 180; easing.type: Easing.OutCubic }
-        }
-        background: Rectangle {
-            implicitWidth: 272
-            radius: 30
-            color: Theme.momentDialogCard
         }
         contentItem: Column {
             width: 272
@@ -112,7 +109,7 @@ Item {
             text: unlocked.title
             padding: 20
             bottomPadding: 4
-            color: "white"
+            color: Theme.onMedia
             font.pixelSize: 18
             font.bold: true
         }
@@ -131,56 +128,8 @@ Item {
         }
     }
 
-    // The styled snack bar: a tinted icon tile and bold white text, 3 s.
-    Rectangle {
+    SnackBar {
         id: snack
         objectName: "unlockSnack"
-        property bool error: false
-        readonly property color accent: error ? Theme.alert : Theme.momentRingIndigo
-        visible: false
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 14
-        height: Math.max(36, snackText.implicitHeight) + 24
-        radius: 18
-        color: Theme.momentSnack
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: snackText.text
-
-        Rectangle {
-            id: tile
-            x: 12
-            anchors.verticalCenter: parent.verticalCenter
-            width: 36
-            height: 36
-            radius: 10
-            color: Theme.withAlpha(snack.accent, 0.14)
-            MomentIcon {
-                anchors.centerIn: parent
-                name: snack.error ? "error_outline" : "check_circle"
-                size: 20
-                color: snack.accent
-            }
-        }
-        Text {
-            id: snackText
-            anchors.left: tile.right
-            anchors.right: parent.right
-            anchors.leftMargin: 12
-            anchors.rightMargin: 14
-            anchors.verticalCenter: parent.verticalCenter
-            wrapMode: Text.Wrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
-            color: "white"
-            font.pixelSize: 14
-            font.bold: true
-        }
-        Timer {
-            id: snackTimer
-            interval: 3000
-            onTriggered: snack.visible = false
-        }
     }
 }

@@ -33,7 +33,7 @@ Page {
     readonly property MomentWatchController controller: controller
     readonly property var current: controller.current
 
-    background: Rectangle { color: "black" }
+    background: Rectangle { color: Theme.mediaShade }
     focus: true
     Accessible.name: "Moment viewer"
 
@@ -256,7 +256,7 @@ Page {
                 anchors.margins: 14
                 verticalAlignment: Text.AlignVCenter
                 wrapMode: Text.Wrap
-                color: "white"
+                color: Theme.onMedia
                 font.family: "Poppins"
                 font.pixelSize: 14
                 font.weight: Font.Bold

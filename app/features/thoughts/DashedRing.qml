@@ -1,10 +1,11 @@
 import QtQuick
+import Korvantis
 
 // The thoughts ring: 22 arcs 1.5 px wide, each a little over half of its share of the circle.
 Canvas {
     id: ring
 
-    property color color: "white"
+    property color color: Theme.textOnSurface
 
     onColorChanged: requestPaint()
     onWidthChanged: requestPaint()

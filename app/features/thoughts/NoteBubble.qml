@@ -47,7 +47,7 @@ AbstractButton {
                 clip: true
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.bottom: parent.bottom
-                color: Qt.rgba(1, 1, 1, 0.06)
+                color: Theme.withAlpha(Theme.onMedia, 0.06)
                 AnimatedImage {
                     anchors.fill: parent
                     source: bubble.visual ? bubble.visualUrl : ""
@@ -66,7 +66,7 @@ AbstractButton {
                 anchors.bottom: parent.bottom
                 DashedRing {
                     anchors.fill: parent
-                    color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.6)
+                    color: Theme.withAlpha(Theme.textOnSurface, 0.6)
                 }
                 Avatar {
                     anchors.centerIn: parent
@@ -150,6 +150,6 @@ AbstractButton {
 
     background: Rectangle {
         radius: 12
-        color: bubble.hovered ? Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.05) : "transparent"
+        color: bubble.hovered ? Theme.withAlpha(Theme.textOnSurface, 0.05) : "transparent"
     }
 }

@@ -6,7 +6,7 @@ import Korvantis
 
 // The composer of a new thought: a live preview of the pending note, the emoji, music, GIF,
 // photo and location actions, the text field and "Share". Every close reloads the strip.
-Popup {
+DialogCard {
     id: sheet
 
     objectName: "noteComposer"
@@ -19,14 +19,13 @@ Popup {
         open();
     }
 
-    parent: Overlay.overlay
     // The whole window when narrow; a centred column in a wide one, so the field and Share
     // stay together.
     width: parent ? Math.min(parent.width, Ui.w(600)) : 0
-    x: parent ? (parent.width - width) / 2 : 0
     height: parent ? parent.height : 0
-    modal: true
     padding: 0
+    radius: 24
+    fill: Theme.thoughtsPanel
     closePolicy: Popup.CloseOnEscape
     Overlay.modal: Rectangle { color: Theme.thoughtsScrim }
 
@@ -36,11 +35,6 @@ Popup {
     Connections {
         target: sheet.state
         function onShared() { sheet.close(); }
-    }
-
-    background: Rectangle {
-        radius: 24
-        color: Theme.thoughtsPanel
     }
 
     Item {
@@ -156,7 +150,7 @@ Popup {
                     anchors.fill: parent
                     DashedRing {
                         anchors.fill: parent
-                        color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.4)
+                        color: Theme.withAlpha(Theme.textOnSurface, 0.4)
                     }
                     Avatar {
                         anchors.centerIn: parent
@@ -217,11 +211,11 @@ Popup {
                 Repeater {
                     model: [
                         // Each ring's two colours at 55 %.
-                        { key: "emoji", icon: "smile", label: "Emoji", a: "#8c9c27b0", b: "#8ce91e63" },
-                        { key: "music", icon: "music", label: "Music", a: "#8c00bcd4", b: "#8c2196f3" },
-                        { key: "gif", icon: "gif", label: "GIF or sticker", a: "#8c4caf50", b: "#8c009688" },
-                        { key: "photo", icon: "photo", label: "Photo", a: "#8cffc107", b: "#8cff5722" },
-                        { key: "place", icon: "place", label: "Location", a: "#8cff9800", b: "#8cf44336" }
+                        { key: "emoji", icon: "smile", label: "Emoji", a: Theme.thoughtsRingPurple, b: Theme.thoughtsRingPink },
+                        { key: "music", icon: "music", label: "Music", a: Theme.thoughtsRingCyan, b: Theme.thoughtsRingBlue },
+                        { key: "gif", icon: "gif", label: "GIF or sticker", a: Theme.thoughtsRingGreen, b: Theme.thoughtsRingTeal },
+                        { key: "photo", icon: "photo", label: "Photo", a: Theme.thoughtsRingAmber, b: Theme.thoughtsRingDeepOrange },
+                        { key: "place", icon: "place", label: "Location", a: Theme.thoughtsRingOrange, b: Theme.thoughtsRingRed }
                     ]
                     delegate: AbstractButton {
                         id: action

@@ -62,8 +62,8 @@ BottomSheet {
             }
             background: Rectangle {
                 radius: 8
-                color: cell.index === 0 ? Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.08)
-                       : cell.modelData === sheet.state.emoji ? Qt.rgba(0.13, 0.59, 0.95, 0.18) : Theme.thoughtsPanel
+                color: cell.index === 0 ? Theme.withAlpha(Theme.textOnSurface, 0.08)
+                       : cell.modelData === sheet.state.emoji ? Theme.withAlpha(Theme.thoughtsBlue, 0.18) : Theme.thoughtsPanel
                 Behavior on color { ColorAnimation { duration: 150 } }
             }
             contentItem: Item {

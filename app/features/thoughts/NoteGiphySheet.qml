@@ -63,7 +63,7 @@ BottomSheet {
                     background: Rectangle {
                         radius: 20
                         color: chip.selected ? Theme.thoughtsBlue
-                                             : Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.08)
+                                             : Theme.withAlpha(Theme.textOnSurface, 0.08)
                         Behavior on color { ColorAnimation { duration: 200 } }
                     }
                 }
@@ -86,7 +86,7 @@ BottomSheet {
             background: Rectangle {
                 implicitHeight: 44
                 radius: 14
-                color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.07)
+                color: Theme.withAlpha(Theme.textOnSurface, 0.07)
                 ThoughtsIcon {
                     x: 12
                     anchors.verticalCenter: parent.verticalCenter
@@ -136,7 +136,7 @@ BottomSheet {
                     }
                     background: Rectangle {
                         radius: 10
-                        color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.07)
+                        color: Theme.withAlpha(Theme.textOnSurface, 0.07)
                     }
                     contentItem: Image {
                         source: tile.stillUrl

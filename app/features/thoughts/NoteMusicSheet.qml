@@ -62,7 +62,7 @@ BottomSheet {
                 background: Rectangle {
                     implicitHeight: 44
                     radius: 14
-                    color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.07)
+                    color: Theme.withAlpha(Theme.textOnSurface, 0.07)
                     ThoughtsIcon {
                         x: 12
                         anchors.verticalCenter: parent.verticalCenter
@@ -116,7 +116,7 @@ BottomSheet {
                             implicitHeight: 48
                             radius: 8
                             clip: true
-                            color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.1)
+                            color: Theme.withAlpha(Theme.textOnSurface, 0.1)
                             ThoughtsIcon {
                                 anchors.centerIn: parent
                                 visible: songRow.cover === ""

@@ -75,7 +75,7 @@ Item {
                 implicitHeight: 30
                 background: Rectangle {
                     radius: 15
-                    color: thoughts.expanded ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.15)
+                    color: thoughts.expanded ? Theme.withAlpha(Theme.primary, 0.15)
                                              : Theme.sheetBackground
                     border.width: 1
                     border.color: thoughts.expanded ? Theme.primary : Theme.sheetBorder
@@ -131,7 +131,7 @@ Item {
                         anchors.horizontalCenter: parent.horizontalCenter
                         DashedRing {
                             anchors.fill: parent
-                            color: Qt.rgba(Theme.textOnSurface.r, Theme.textOnSurface.g, Theme.textOnSurface.b, 0.6)
+                            color: Theme.withAlpha(Theme.textOnSurface, 0.6)
                         }
                         Avatar {
                             anchors.centerIn: parent

@@ -4,13 +4,10 @@ import Korvantis
 
 // An icon button of the thoughts sheets: no fill at rest (the style's grey box read as a stuck
 // press on the dark panel), a faint disc under the pointer and while pressed.
-ToolButton {
+IconButton {
     id: button
 
-    implicitWidth: 40
-    implicitHeight: 40
-    background: Rectangle {
-        radius: width / 2
-        color: Theme.withAlpha(Theme.textOnSurface, button.down ? 0.16 : button.hovered ? 0.08 : 0)
-    }
+    // The glyph keeps the stock tool button's 6 px inset.
+    padding: 6
+    fill: Theme.withAlpha(Theme.textOnSurface, button.down ? 0.16 : button.hovered ? 0.08 : 0)
 }
