@@ -339,20 +339,11 @@ QtObject {
 
     // The chat's cards, sheets and viewers (from the file card to the voice note sheet): ink on
     // its always-dark surfaces and on its coloured discs, badges and buttons, the light poll
-    // option, the text-drop canvases, the map's back chip, the meme play button and the typing
+    // option, the map's back chip, the meme play button and the typing
     // strip's default page.
     readonly property color chatOnDark: "white"
     readonly property color chatOnColour: "white"
     readonly property color pollOptionLight: "white"
-    readonly property color dropCanvasDarkStart: "#20242E"
-    readonly property color dropCanvasDarkMiddle: "#171B24"
-    readonly property color dropCanvasDarkEnd: "#0D111A"
-    readonly property color dropCanvasLightStart: "#FFFFFF"
-    readonly property color dropCanvasLightMiddle: "#F8F9FC"
-    readonly property color dropCanvasLightEnd: "#F0F3F8"
-    readonly property color dropCanvasGradientStart: "#FF6B9C"
-    readonly property color dropCanvasGradientMiddle: "#7C5CFF"
-    readonly property color dropCanvasGradientEnd: "#20C8FF"
     readonly property color locationChipInk: "black"
     readonly property color memePlayInk: "black"
     readonly property color typingStripPage: "white"
@@ -372,7 +363,7 @@ QtObject {
     readonly property color homeRainbowViolet: "#6e3cff"
     readonly property color homeRainbowMagenta: "#dc00c8"
 
-    // Moments and thoughts: the text and link drops' backdrops (dark grey, soft white, colourful;
+    // Moments and thoughts: the text and link drops' backdrops, also the text-drop canvases (dark grey, soft white, colourful;
     // top, middle, bottom) and the thought composer's action rings (each pair at 55 %).
     readonly property color momentBackdropDarkTop: "#20242E"
     readonly property color momentBackdropDarkMiddle: "#171B24"

@@ -16,12 +16,12 @@ BottomSheet {
     readonly property color _muted: Theme.withAlpha(_text, 0.62)
     readonly property var options: [
         { value: 1, title: "Premium dark grey", subtitle: "Deep app-surface canvas for rich text drops.",
-          colours: [Theme.dropCanvasDarkStart, Theme.dropCanvasDarkMiddle, Theme.dropCanvasDarkEnd] },
+          colours: [Theme.momentBackdropDarkTop, Theme.momentBackdropDarkMiddle, Theme.momentBackdropDarkBottom] },
         { value: 2, title: "Soft clean white", subtitle: "Minimal bright canvas that follows light UI.",
-          colours: [Theme.dropCanvasLightStart, Theme.dropCanvasLightMiddle, Theme.dropCanvasLightEnd] },
+          colours: [Theme.momentBackdropSoftTop, Theme.momentBackdropSoftMiddle, Theme.momentBackdropSoftBottom] },
         { value: 3, title: "Colorful gradient", subtitle: "Vibrant gradient canvas for expressive drops.",
-          colours: [Theme.dropCanvasGradientStart, Theme.dropCanvasGradientMiddle,
-                    Theme.dropCanvasGradientEnd] }
+          colours: [Theme.momentBackdropVividTop, Theme.momentBackdropVividMiddle,
+                    Theme.momentBackdropVividBottom] }
     ]
 
     objectName: "textDropCanvasPicker"
