@@ -331,6 +331,13 @@ QtObject {
         _change.restart();
     }
 
+    // Profiles, sign-in, inbox and forward: the splash, the dark defaults of the policy text and the
+    // inbox cards, the maintenance notice's title and the ink on the help centre's accent.
+    readonly property color splashBackground: "black"
+    readonly property color splashText: "white"
+    readonly property color signinPolicyTitleDark: "white"
+    readonly property color maintenanceText: "white"
+
     // Over pictures, video and their shades: the same in both themes. Translucent forms come
     // from withAlpha(onMedia / mediaShade, a).
     readonly property color onMedia: "white"
