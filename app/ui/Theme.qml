@@ -337,6 +337,7 @@ QtObject {
     readonly property color splashText: "white"
     readonly property color signinPolicyTitleDark: "white"
     readonly property color maintenanceText: "white"
+    readonly property color helpAccentInk: "black"
 
     // Over pictures, video and their shades: the same in both themes. Translucent forms come
     // from withAlpha(onMedia / mediaShade, a).
