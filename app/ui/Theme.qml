@@ -338,6 +338,7 @@ QtObject {
     readonly property color signinPolicyTitleDark: "white"
     readonly property color maintenanceText: "white"
     readonly property color helpAccentInk: "black"
+    readonly property color inboxInkDark: "white"
 
     // Over pictures, video and their shades: the same in both themes. Translucent forms come
     // from withAlpha(onMedia / mediaShade, a).
