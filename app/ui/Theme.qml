@@ -385,6 +385,15 @@ QtObject {
     readonly property color thoughtsRingOrange: "#8cff9800"
     readonly property color thoughtsRingRed: "#8cf44336"
 
+    // Profiles, sign-in, inbox and forward: the splash, the dark defaults of the policy text and the
+    // inbox cards, the maintenance notice's title and the ink on the help centre's accent.
+    readonly property color splashBackground: "black"
+    readonly property color splashText: "white"
+    readonly property color signinPolicyTitleDark: "white"
+    readonly property color maintenanceText: "white"
+    readonly property color helpAccentInk: "black"
+    readonly property color inboxInkDark: "white"
+
     // Over pictures, video and their shades: the same in both themes. Translucent forms come
     // from withAlpha(onMedia / mediaShade, a).
     readonly property color onMedia: "white"

@@ -78,15 +78,16 @@ Page {
                 width: parent.width
                 height: Ui.inPane(48, screen.width)
 
-                ToolButton {
+                IconButton {
                     id: closeButton
                     anchors.left: parent.left
                     anchors.leftMargin: Ui.inPane(4, screen.width)
                     anchors.verticalCenter: parent.verticalCenter
+                    padding: 6
+                    size: Ui.inPane(24, screen.width) + 12
                     Accessible.name: "Close"
                     onClicked: screen._close()
                     contentItem: InboxGlyph { name: "close"; color: screen.textColor; size: Ui.inPane(24, screen.width) }
-                    background: null
                 }
 
                 Label {
@@ -314,7 +315,7 @@ Page {
                                 anchors.centerIn: parent
                                 name: "check"
                                 size: Ui.inPane(16, screen.width)
-                                color: "white"
+                                color: Theme.accentLabel
                                 opacity: tile.selected ? 1 : 0
                                 Behavior on opacity { NumberAnimation { duration: 180 } }
                             }
@@ -362,22 +363,19 @@ Page {
 
         Behavior on height { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
 
-        Button {
+        FilledButton {
             id: forwardButton
             objectName: "forwardButton"
             anchors.centerIn: parent
             width: Math.min(screen.columnWidth, parent.width) - Ui.inPane(32, screen.width)
             height: Ui.inPane(52, screen.width)
             visible: parent.height > 0
+            fill: screen.accent
+            radius: Ui.inPane(14, screen.width)
             Accessible.name: forward.isSending ? "Forwarding" : forward.forwardLabel
             onClicked: {
                 if (!forward.isSending)
                     forward.forward();
-            }
-            background: Rectangle {
-                radius: Ui.inPane(14, screen.width)
-                color: screen.accent
-                opacity: forwardButton.down ? 0.85 : 1
             }
             contentItem: Item {
                 BusyIndicator {
@@ -393,11 +391,11 @@ Page {
                     visible: !forward.isSending
                     spacing: Ui.inPane(8, screen.width)
 
-                    InboxGlyph { name: "send"; size: Ui.inPane(18, screen.width); color: "white" }
+                    InboxGlyph { name: "send"; size: Ui.inPane(18, screen.width); color: Theme.accentLabel }
 
                     Label {
                         text: forward.forwardLabel
-                        color: "white"
+                        color: Theme.accentLabel
                         font.pixelSize: Ui.inPane(15, screen.width)
                         font.bold: true
                     }

@@ -14,7 +14,7 @@ Rectangle {
     required property string platform
     required property string age
 
-    property color textColor: "white"
+    property color textColor: Theme.inboxInkDark
     property color secondaryColor: Theme.inboxTextSecondary
     property color cardColor: Theme.inboxCardDark
     property real scale_: 1
@@ -103,47 +103,37 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             spacing: card.dp(8)
 
-            Button {
+            FilledButton {
                 text: "Remove"
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                implicitHeight: implicitContentHeight + topPadding + bottomPadding
                 padding: card.dp(8)
                 leftPadding: card.dp(14)
                 rightPadding: card.dp(14)
+                fill: "transparent"
+                ink: card.textColor
+                outline: Theme.withAlpha(card.textColor, 0.3)
+                radius: card.dp(8)
+                fontSize: Math.round(card.dp(13))
+                fontWeight: Font.Bold
                 Accessible.name: "Remove follow request from " + card.username
                 onClicked: card.resolve(false)
-                background: Rectangle {
-                    radius: card.dp(8)
-                    color: "transparent"
-                    border.color: Theme.withAlpha(card.textColor, 0.3)
-                    border.width: 1
-                }
-                contentItem: Label {
-                    text: "Remove"
-                    color: card.textColor
-                    font.pixelSize: card.dp(13)
-                    font.bold: true
-                    horizontalAlignment: Text.AlignHCenter
-                }
             }
 
-            Button {
+            FilledButton {
                 text: "Accept"
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                implicitHeight: implicitContentHeight + topPadding + bottomPadding
                 padding: card.dp(8)
                 leftPadding: card.dp(14)
                 rightPadding: card.dp(14)
+                fill: card._accent
+                ink: Theme.accentLabel
+                radius: card.dp(8)
+                fontSize: Math.round(card.dp(13))
+                fontWeight: Font.Bold
                 Accessible.name: "Accept follow request from " + card.username
                 onClicked: card.resolve(true)
-                background: Rectangle {
-                    radius: card.dp(8)
-                    color: card._accent
-                    opacity: parent.down ? 0.85 : 1
-                }
-                contentItem: Label {
-                    text: "Accept"
-                    color: "white"
-                    font.pixelSize: card.dp(13)
-                    font.bold: true
-                    horizontalAlignment: Text.AlignHCenter
-                }
             }
         }
     }

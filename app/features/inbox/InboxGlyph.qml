@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Shapes
+import Korvantis
 
 // A single-colour 24 x 24 icon of the inbox and forward screens, scaled to `size`.
 Item {
     id: glyph
 
     property string name
-    property color color: "white"
+    property color color: Theme.inboxInkDark
     property real size: 24
 
     readonly property var _paths: ({

@@ -43,7 +43,7 @@ Page {
             color: Theme.textOnPrimary
         }
 
-        ToolButton {
+        IconButton {
             id: backButton
             objectName: "inboxBackButton"
             anchors.left: parent.left
@@ -52,8 +52,9 @@ Page {
             Accessible.name: "Back"
             enabled: screen.StackView.view !== null
             onClicked: Routes.back(screen.StackView.view)
+            padding: 6
+            size: screen.dp(24) + 12
             contentItem: InboxGlyph { name: "arrow_back"; color: screen.textColor; size: screen.dp(24) }
-            background: null
         }
 
         Label {
@@ -72,26 +73,28 @@ Page {
             anchors.rightMargin: screen.dp(4)
             anchors.verticalCenter: parent.verticalCenter
 
-            ToolButton {
+            IconButton {
                 objectName: "markAllReadButton"
                 visible: inbox.hasUnread && !inbox.isLoading
                 Accessible.name: "Mark all as read"
                 ToolTip.visible: hovered
                 ToolTip.text: "Mark all as read"
                 onClicked: inbox.markAllAsRead()
+                padding: 6
+                size: screen.dp(24) + 12
                 contentItem: InboxGlyph { name: "done_all"; color: screen.textColor; size: screen.dp(24) }
-                background: null
             }
 
-            ToolButton {
+            IconButton {
                 objectName: "refreshButton"
                 enabled: !inbox.isLoading
                 Accessible.name: "Refresh"
                 ToolTip.visible: hovered
                 ToolTip.text: "Refresh"
                 onClicked: inbox.reload()
+                padding: 6
+                size: screen.dp(24) + 12
                 contentItem: InboxGlyph { name: "refresh"; color: screen.textColor; size: screen.dp(24) }
-                background: null
             }
         }
     }
@@ -269,7 +272,7 @@ Page {
         font.pixelSize: screen.dp(12)
     }
 
-    SignupSnackBar {
+    SnackBar {
         id: snackBar
     }
 }

@@ -19,7 +19,7 @@ SwipeDelegate {
     required property string communityName
     required property string body
 
-    property color textColor: "white"
+    property color textColor: Theme.inboxInkDark
     property color secondaryColor: Theme.inboxTextSecondary
     property color cardColor: Theme.inboxCardDark
     property real scale_: 1
@@ -63,7 +63,7 @@ SwipeDelegate {
             anchors.rightMargin: tile.dp(24)
             anchors.verticalCenter: parent.verticalCenter
             name: "delete"
-            color: "white"
+            color: Theme.accentLabel
             size: tile.dp(24)
         }
     }
@@ -138,7 +138,7 @@ SwipeDelegate {
                         anchors.centerIn: parent
                         name: tile._badgeIcons[tile.badge] ?? ""
                         size: tile.dp(12)
-                        color: "white"
+                        color: Theme.accentLabel
                     }
                 }
             }
@@ -209,14 +209,13 @@ SwipeDelegate {
             anchors.verticalCenter: parent.verticalCenter
             spacing: tile.dp(8)
 
-            ToolButton {
+            IconButton {
                 id: deleteButton
                 objectName: "deleteNotificationButton"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: tile.hovered && tile.swipe.position === 0
                 width: tile.dp(32)
                 height: tile.dp(32)
-                padding: 0
                 Accessible.name: "Delete notification"
                 ToolTip.visible: hovered
                 ToolTip.text: "Delete"
@@ -226,7 +225,6 @@ SwipeDelegate {
                     size: tile.dp(20)
                     color: tile.secondaryColor
                 }
-                background: null
             }
 
             Rectangle {
@@ -241,7 +239,7 @@ SwipeDelegate {
                     id: viewText
                     anchors.centerIn: parent
                     text: "View"
-                    color: "white"
+                    color: Theme.accentLabel
                     font.pixelSize: tile.dp(12)
                     font.bold: true
                 }

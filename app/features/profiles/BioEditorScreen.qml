@@ -47,10 +47,11 @@ Page {
         background: Rectangle { color: Theme.settingsPage }
         RowLayout {
             anchors.fill: parent
-            ToolButton {
+            IconButton {
                 objectName: "bioEditorBack"
                 Accessible.name: "Back"
-                background: null
+                padding: 6
+                size: 34
                 contentItem: ProfileGlyph { name: "back"; size: 22; color: Theme.settingsText }
                 onClicked: screen._close()
             }
@@ -61,22 +62,19 @@ Page {
                 font.pixelSize: 18
                 font.weight: Font.Bold
             }
-            ToolButton {
+            TextButton {
                 id: saveButton
                 objectName: "bioSaveButton"
-                background: null
                 text: "Save"
+                implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                padding: 6
+                horizontalPadding: 6
+                ink: Theme.settingsText
+                fontSize: 16
                 Accessible.name: "Save"
                 // Saving before the stored bio is in would erase it.
                 enabled: !editor.loading && !editor.saving
                 onClicked: editor.save(field.text)
-                contentItem: Label {
-                    text: saveButton.text
-                    color: Theme.settingsText
-                    opacity: saveButton.enabled ? 1 : 0.4
-                    font.pixelSize: 16
-                    font.weight: Font.DemiBold
-                }
             }
         }
     }
@@ -225,18 +223,19 @@ Page {
                 text: field.text
             }
 
-            Button {
+            FilledButton {
                 id: viewLinks
                 objectName: "viewLinksButton"
                 Layout.fillWidth: true
+                implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                leftPadding: 8
+                rightPadding: 8
                 text: "View links"
                 Accessible.name: "View links"
-                // Outlined: the stock button's filled face would hide the light label.
-                background: Rectangle {
-                    radius: 12
-                    color: viewLinks.down ? Theme.settingsDivider : "transparent"
-                    border.color: Theme.settingsSubtext
-                }
+                // Outlined: a filled face would hide the light label.
+                fill: viewLinks.down ? Theme.settingsDivider : "transparent"
+                outline: Theme.settingsSubtext
+                radius: 12
                 contentItem: Row {
                     spacing: 8
                     ProfileGlyph {

@@ -42,11 +42,13 @@ Page {
         height: screen.dp(56)
         background: Rectangle { color: "transparent" }
 
-        ToolButton {
+        IconButton {
             id: backButton
             objectName: "followListBackButton"
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
+            padding: 6
+            size: 0
             Accessible.name: "Back"
             enabled: screen.StackView.view !== null
             onClicked: Routes.back(screen.StackView.view)
@@ -57,7 +59,6 @@ Page {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
-            background: null
         }
 
         // The title doubles as the switch between the two sides.
@@ -68,24 +69,25 @@ Page {
             spacing: screen.dp(16)
             Repeater {
                 model: [{ label: "Followers", following: false }, { label: "Following", following: true }]
-                delegate: ToolButton {
+                delegate: TextButton {
                     id: tab
                     required property var modelData
                     readonly property bool chosen: lists.showFollowing === modelData.following
                     objectName: modelData.following ? "followingTab" : "followersTab"
+                    text: tab.modelData.label
+                    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                    padding: 6
+                    horizontalPadding: 6
+                    ink: tab.chosen ? Theme.textOnBackground : Theme.textSecondary
+                    fontSize: Math.round(screen.dp(tab.chosen ? 20 : 16))
+                    fontWeight: tab.chosen ? Font.Bold : Font.Normal
+                    alignment: Text.AlignLeft
                     Accessible.name: modelData.label
                     Accessible.role: Accessible.PageTab
                     checkable: true
                     checked: chosen
                     onClicked: lists.showFollowing = modelData.following
-                    contentItem: Text {
-                        text: tab.modelData.label
-                        color: tab.chosen ? Theme.textOnBackground : Theme.textSecondary
-                        font.pixelSize: screen.dp(tab.chosen ? 20 : 16)
-                        font.bold: tab.chosen
-                        verticalAlignment: Text.AlignVCenter
-                    }
-                    background: null
                 }
             }
         }

@@ -22,7 +22,6 @@ Page {
 
     readonly property real scaleFactor: Ui.scaleIn(width)
     function dp(x: real): real { return x * scaleFactor; }
-    function fade(c: color, a: real): color { return Qt.rgba(c.r, c.g, c.b, a); }
     readonly property color textColor: Theme.textOnBackground
     readonly property color mutedColor: Theme.textSecondary
     readonly property color cardColor: Theme.profileSurface
@@ -44,11 +43,13 @@ Page {
     header: ToolBar {
         height: screen.dp(56)
         background: Rectangle { color: Theme.pageBackground }
-        ToolButton {
+        IconButton {
             id: backButton
             objectName: "helpBackButton"
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
+            padding: 6
+            size: 0
             Accessible.name: "Back"
             enabled: screen.StackView.view !== null
             onClicked: Routes.back(screen.StackView.view)
@@ -59,7 +60,6 @@ Page {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
-            background: null
         }
         Label {
             anchors.left: backButton.right
@@ -105,7 +105,7 @@ Page {
                     Layout.preferredWidth: screen.dp(48)
                     Layout.preferredHeight: screen.dp(48)
                     radius: screen.dp(14)
-                    color: screen.fade(Theme.helpAccent, 0.14)
+                    color: Theme.withAlpha(Theme.helpAccent, 0.14)
                     ProfileGlyph {
                         anchors.centerIn: parent
                         name: "support"
@@ -138,30 +138,26 @@ Page {
                 spacing: screen.dp(9)
                 Repeater {
                     model: screen.categories
-                    delegate: Button {
+                    delegate: FilledButton {
                         id: chip
                         required property string modelData
                         readonly property bool chosen: screen.selectedCategory === modelData
                         objectName: "helpCategory_" + modelData
                         text: modelData
+                        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                        implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                        leftPadding: 8
+                        rightPadding: 8
                         checkable: true
                         checked: chosen
+                        fill: chip.chosen ? Theme.helpAccent : screen.cardColor
+                        ink: chip.chosen ? Theme.helpAccentInk : screen.mutedColor
+                        outline: chip.chosen ? "transparent" : Theme.divider
+                        fontSize: Math.round(screen.dp(13))
+                        fontWeight: chip.chosen ? Font.Bold : Font.Normal
                         Accessible.name: modelData
                         Accessible.role: Accessible.RadioButton
                         onClicked: screen.selectedCategory = modelData
-                        contentItem: Text {
-                            text: chip.modelData
-                            color: chip.chosen ? "black" : screen.mutedColor
-                            font.family: "Poppins"
-                            font.pixelSize: screen.dp(13)
-                            font.bold: chip.chosen
-                        }
-                        background: Rectangle {
-                            radius: height / 2
-                            color: chip.chosen ? Theme.helpAccent : screen.cardColor
-                            border.width: chip.chosen ? 0 : 1
-                            border.color: Theme.divider
-                        }
                     }
                 }
             }
@@ -188,7 +184,7 @@ Page {
                     objectName: "helpSubjectField"
                     Layout.fillWidth: true
                     placeholderText: "Short title, like \u201CNeed backup restore\u201D"
-                    placeholderTextColor: screen.fade(screen.mutedColor, 0.68)
+                    placeholderTextColor: Theme.withAlpha(screen.mutedColor, 0.68)
                     Accessible.name: "Short title"
                     color: screen.textColor
                     font.family: "Poppins"
@@ -196,7 +192,7 @@ Page {
                         radius: screen.dp(14)
                         color: Theme.helpField
                         border.width: subjectField.activeFocus ? 1.2 : 1
-                        border.color: subjectField.activeFocus ? Theme.helpAccent : screen.fade(screen.mutedColor, 0.15)
+                        border.color: subjectField.activeFocus ? Theme.helpAccent : Theme.withAlpha(screen.mutedColor, 0.15)
                     }
                 }
                 ScrollView {
@@ -207,7 +203,7 @@ Page {
                         id: problemField
                         objectName: "helpProblemField"
                         placeholderText: "Write your problem here..."
-                        placeholderTextColor: screen.fade(screen.mutedColor, 0.68)
+                        placeholderTextColor: Theme.withAlpha(screen.mutedColor, 0.68)
                         Accessible.name: "Problem"
                         wrapMode: TextArea.Wrap
                         color: screen.textColor
@@ -216,7 +212,7 @@ Page {
                             radius: screen.dp(14)
                             color: Theme.helpField
                             border.width: problemField.activeFocus ? 1.2 : 1
-                            border.color: problemField.activeFocus ? Theme.helpAccent : screen.fade(screen.mutedColor, 0.15)
+                            border.color: problemField.activeFocus ? Theme.helpAccent : Theme.withAlpha(screen.mutedColor, 0.15)
                         }
                     }
                 }
@@ -242,7 +238,7 @@ Page {
                         Layout.preferredWidth: screen.dp(40)
                         Layout.preferredHeight: screen.dp(40)
                         radius: screen.dp(12)
-                        color: screen.requestedBackup ? screen.fade(Theme.helpAccent, 0.14) : Theme.helpField
+                        color: screen.requestedBackup ? Theme.withAlpha(Theme.helpAccent, 0.14) : Theme.helpField
                         ProfileGlyph {
                             anchors.centerIn: parent
                             name: "backup"
@@ -279,11 +275,13 @@ Page {
                 }
             }
 
-            Button {
+            FilledButton {
                 objectName: "helpSendButton"
                 width: parent.width
                 height: screen.dp(54)
                 enabled: !help.submitting
+                fill: Theme.helpAccent
+                radius: screen.dp(16)
                 Accessible.name: "Send request"
                 onClicked: help.submit(screen.selectedCategory, subjectField.text, problemField.text,
                                        screen.requestedBackup)
@@ -292,7 +290,7 @@ Page {
                         anchors.centerIn: parent
                         visible: !help.submitting
                         text: "Send request"
-                        color: "black"
+                        color: Theme.helpAccentInk
                         font.family: "Poppins"
                         font.bold: true
                         font.pixelSize: screen.dp(15)
@@ -304,10 +302,6 @@ Page {
                         width: screen.dp(22)
                         height: screen.dp(22)
                     }
-                }
-                background: Rectangle {
-                    radius: screen.dp(16)
-                    color: Theme.helpAccent
                 }
             }
         }

@@ -32,9 +32,7 @@ AbstractButton {
             glowRadius: card.selected ? 10 : 5
             spread: 0
             cornerRadius: 18 + glowRadius
-            color: card.selected ? Qt.rgba(Theme.settingsAccent.r, Theme.settingsAccent.g,
-                                           Theme.settingsAccent.b, 0.2)
-                                 : Qt.rgba(0, 0, 0, Theme.isDark ? 0.25 : 0.05)
+            color: card.selected ? Theme.withAlpha(Theme.settingsAccent, 0.2) : Theme.settingsShadow
             Behavior on color { ColorAnimation { duration: 250; easing.type: Easing.OutCubic } }
             Behavior on glowRadius { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
         }

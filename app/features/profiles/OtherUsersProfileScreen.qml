@@ -190,13 +190,15 @@ Page {
             Item {
                 width: parent.width
                 height: screen.dp(56)
-                ToolButton {
+                IconButton {
                     id: backButton
                     objectName: "profileBackButton"
                     visible: screen.canGoBack
                     anchors.left: parent.left
                     anchors.leftMargin: screen.dp(8)
                     anchors.verticalCenter: parent.verticalCenter
+                    padding: 6
+                    size: 0
                     Accessible.name: "Back"
                     onClicked: Routes.back(screen.StackView.view)
                     contentItem: Text {
@@ -206,7 +208,6 @@ Page {
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                     }
-                    background: null
                 }
                 Row {
                     anchors.left: backButton.visible ? backButton.right : parent.left
@@ -244,11 +245,13 @@ Page {
                         Accessible.name: "Private"
                     }
                 }
-                ToolButton {
+                IconButton {
                     id: moreButton
                     anchors.right: parent.right
                     anchors.rightMargin: screen.dp(8)
                     anchors.verticalCenter: parent.verticalCenter
+                    padding: 6
+                    size: 0
                     Accessible.name: "More options"
                     contentItem: Text {
                         text: "\u22EE"
@@ -257,7 +260,6 @@ Page {
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                     }
-                    background: null
                 }
             }
 

@@ -4,18 +4,14 @@ import Korvantis
 
 // A photo over the whole window on a dark scrim, fitted, zoomable with the wheel or a pinch and
 // movable; a click closes it.
-Popup {
+OverlayPage {
     id: viewer
 
     property string imageUrl
 
-    parent: Overlay.overlay
-    width: parent ? parent.width : 0
-    height: parent ? parent.height : 0
-    modal: true
-    padding: 0
-    closePolicy: Popup.CloseOnEscape
-    background: Rectangle { color: Theme.imageViewerScrim }
+    // The page behind shows dimmed through the scrim.
+    dim: true
+    fill: Theme.imageViewerScrim
 
     BusyIndicator {
         anchors.centerIn: parent

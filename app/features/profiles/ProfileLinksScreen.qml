@@ -44,10 +44,11 @@ Page {
         background: Rectangle { color: Theme.settingsPage }
         RowLayout {
             anchors.fill: parent
-            ToolButton {
+            IconButton {
                 objectName: "profileLinksBack"
                 Accessible.name: "Back"
-                background: null
+                padding: 6
+                size: 34
                 contentItem: ProfileGlyph { name: "back"; size: 22; color: Theme.settingsText }
                 onClicked: screen._close()
             }
@@ -173,10 +174,11 @@ Page {
                         elide: Text.ElideRight
                     }
                 }
-                ToolButton {
+                IconButton {
                     objectName: "linkMenu_" + linkRow.url
                     Accessible.name: "Link options"
-                    background: null
+                    padding: 6
+                    size: 32
                     contentItem: ProfileGlyph { name: "more"; size: 20; color: Theme.settingsSubtext }
                     onClicked: linkMenu.open()
                 }

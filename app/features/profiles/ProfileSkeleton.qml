@@ -13,10 +13,7 @@ Flickable {
     property real scale_: 1
     // 0 at the base colour, 1 at the highlight.
     property real pulse
-    readonly property color blockColor: Qt.rgba(
-        Theme.skeletonBase.r + (Theme.skeletonHighlight.r - Theme.skeletonBase.r) * pulse,
-        Theme.skeletonBase.g + (Theme.skeletonHighlight.g - Theme.skeletonBase.g) * pulse,
-        Theme.skeletonBase.b + (Theme.skeletonHighlight.b - Theme.skeletonBase.b) * pulse, 1)
+    readonly property color blockColor: Qt.tint(Theme.skeletonBase, Theme.withAlpha(Theme.skeletonHighlight, pulse))
 
     function dp(x: real): real { return x * scale_; }
 

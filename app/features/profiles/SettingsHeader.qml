@@ -57,22 +57,27 @@ Item {
             }
         }
 
-        RoundButton {
+        IconButton {
             objectName: "settingsBackButton"
             x: 12
             y: 12
             visible: header.canGoBack
+            padding: 6
+            size: 32
+            fill: Theme.settingsBannerShade
             Accessible.name: "Back"
             contentItem: ProfileGlyph { name: "back"; size: 20; color: Theme.settingsOnImage }
-            background: Rectangle { radius: width / 2; color: Theme.settingsBannerShade }
             onClicked: header.backClicked()
         }
 
-        RoundButton {
+        IconButton {
             objectName: "changeBannerButton"
             anchors.right: parent.right
             anchors.rightMargin: 12
             y: 12
+            padding: 6
+            size: 32
+            fill: Theme.settingsBannerShade
             enabled: !header.uploadingBanner
             Accessible.name: "Change banner"
             ToolTip.visible: hovered
@@ -94,7 +99,6 @@ Item {
                     Accessible.name: "Uploading banner"
                 }
             }
-            background: Rectangle { radius: width / 2; color: Theme.settingsBannerShade }
             onClicked: header.bannerClicked()
         }
     }

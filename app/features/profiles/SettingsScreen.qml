@@ -198,10 +198,11 @@ Page {
                         font.pixelSize: 22
                         font.weight: Font.Bold
                     }
-                    ToolButton {
+                    IconButton {
                         objectName: "renameButton"
                         Accessible.name: "Change username"
-                        background: null
+                        padding: 6
+                        size: 30
                         contentItem: ProfileGlyph { name: "pencil"; size: 18; color: Theme.settingsSubtext }
                         onClicked: {
                             nameField.text = settings.username;
@@ -607,13 +608,8 @@ Page {
         id: photoViewer
     }
 
-    Popup {
+    OverlayPage {
         id: musicPicker
-        parent: Overlay.overlay
-        width: parent ? parent.width : 0
-        height: parent ? parent.height : 0
-        padding: 0
-        modal: true
         // Loaded by its address with the context given at creation (the picker starts loading at
         // once): a bound inline component cannot be made inside the popup.
         onOpened: musicLoader.setSource(Qt.resolvedUrl("../library/MusicScreen.qml"),

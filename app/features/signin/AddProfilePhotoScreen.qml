@@ -148,7 +148,7 @@ SignupPage {
                     SignupIcon {
                         anchors.centerIn: parent
                         name: "edit"
-                        color: "white"
+                        color: Theme.accentLabel
                         size: Ui.r(18)
                     }
                 }
@@ -158,7 +158,7 @@ SignupPage {
                 }
             }
 
-            Button {
+            FilledButton {
                 id: completeButton
 
                 objectName: "completeButton"
@@ -168,16 +168,14 @@ SignupPage {
                 text: "Complete Signup"
                 onClicked: photoState.handleContinue()
 
-                background: Rectangle {
-                    radius: Ui.r(12)
-                    color: screen.accent
-                }
+                fill: screen.accent
+                radius: Ui.r(12)
                 contentItem: Item {
                     Label {
                         anchors.centerIn: parent
                         visible: !photoState.isLoading
                         text: completeButton.text
-                        color: "white"
+                        color: Theme.accentLabel
                         font.pixelSize: Ui.sp(16)
                         font.bold: true
                     }
@@ -191,7 +189,7 @@ SignupPage {
                 }
             }
 
-            Button {
+            FilledButton {
                 id: skipButton
 
                 objectName: "skipButton"
@@ -201,17 +199,11 @@ SignupPage {
                 text: "Skip for now"
                 onClicked: photoState.handleSkip()
 
-                background: Rectangle {
-                    radius: Ui.r(12)
-                    color: screen.fill
-                }
-                contentItem: Label {
-                    text: skipButton.text
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    color: Theme.textOnSurface
-                    font.pixelSize: Ui.sp(16)
-                }
+                fill: screen.fill
+                ink: Theme.textOnSurface
+                radius: Ui.r(12)
+                fontSize: Math.round(Ui.sp(16))
+                fontWeight: Font.Normal
             }
 
             Label {

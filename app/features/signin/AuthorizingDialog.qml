@@ -110,7 +110,7 @@ Popup {
                     width: 6
                     height: 6
                     radius: 3
-                    color: "white"
+                    color: Theme.accentLabel
                 }
             }
 
@@ -118,7 +118,7 @@ Popup {
                 anchors.centerIn: parent
                 name: "shield"
                 size: 32
-                color: "white"
+                color: Theme.accentLabel
 
                 LoginIcon {
                     anchors.centerIn: parent
@@ -187,7 +187,7 @@ Popup {
                             visible: row.done
                             name: "check"
                             size: 14
-                            color: "white"
+                            color: Theme.accentLabel
                         }
 
                         // A small white progress ring.
@@ -205,7 +205,7 @@ Popup {
                                 loops: Animation.Infinite
                             }
                             ShapePath {
-                                strokeColor: "white"
+                                strokeColor: Theme.accentLabel
                                 strokeWidth: 1.8
                                 fillColor: "transparent"
                                 capStyle: ShapePath.RoundCap
@@ -235,23 +235,20 @@ Popup {
 
         Item { width: 1; height: 4 }
 
-        Button {
+        TextButton {
             objectName: "cancelButton"
             anchors.horizontalCenter: parent.horizontalCenter
-            flat: true
+            implicitWidth: implicitContentWidth + leftPadding + rightPadding
+            implicitHeight: implicitContentHeight + topPadding + bottomPadding
+            padding: 6
+            horizontalPadding: 8
             text: "Cancel"
+            ink: dialog._secondary
+            fontWeight: Font.Medium
             onClicked: {
                 dialog.close();
                 dialog.cancel();
             }
-            contentItem: Text {
-                text: "Cancel"
-                color: dialog._secondary
-                font.pixelSize: 15
-                font.weight: Font.Medium
-                horizontalAlignment: Text.AlignHCenter
-            }
-            background: null
         }
     }
 }

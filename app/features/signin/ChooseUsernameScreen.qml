@@ -77,7 +77,7 @@ SignupPage {
             }
         }
 
-        Button {
+        FilledButton {
             id: continueButton
 
             objectName: "continueButton"
@@ -88,16 +88,14 @@ SignupPage {
             text: "Continue"
             onClicked: usernameState.handleContinue(usernameField.text)
 
-            background: Rectangle {
-                radius: Ui.r(12)
-                color: screen.accent
-            }
+            fill: screen.accent
+            radius: Ui.r(12)
             contentItem: Item {
                 Label {
                     anchors.centerIn: parent
                     visible: !usernameState.isLoading
                     text: continueButton.text
-                    color: "white"
+                    color: Theme.accentLabel
                     font.pixelSize: Ui.sp(16)
                     font.bold: true
                 }

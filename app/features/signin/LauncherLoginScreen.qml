@@ -35,7 +35,7 @@ Page {
         onPrivacyPolicyRequested: screen._showPrivacyPolicy()
         onKorvantisRequired: korvantisRequired.open()
         onOtpSent: email => screen._openOtpScreen(email)
-        onSnackBarRequested: (message, durationMs) => snackBar.show(message, durationMs)
+        onSnackBarRequested: (message, durationMs) => snackBar.show(message, "", "", durationMs)
         onUsernameLoginFinished: {
             if (loginContent.item && loginContent.item.finishUsernameSubmit)
                 loginContent.item.finishUsernameSubmit();
@@ -372,18 +372,14 @@ Page {
     }
 
     // "Korvantis Required": a tap outside does not close it; "Get Korvantis" is the default.
-    Popup {
+    DialogCard {
         id: korvantisRequired
         objectName: "korvantisRequired"
-        anchors.centerIn: Overlay.overlay
-        width: Math.min(screen.width - 48, 340)
-        modal: true
+        maxWidth: 340
         closePolicy: Popup.NoAutoClose
         padding: 24
-        background: Rectangle {
-            radius: 16
-            color: Theme.signinDialog
-        }
+        radius: 16
+        fill: Theme.signinDialog
 
         ColumnLayout {
             width: korvantisRequired.availableWidth
@@ -422,42 +418,8 @@ Page {
         }
     }
 
-    Rectangle {
+    SnackBar {
         id: snackBar
         objectName: "snackBar"
-        property string message
-        visible: false
-        z: 10
-        anchors.bottom: parent.bottom
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottomMargin: 24
-        width: Math.min(parent.width - 32, 560)
-        height: snackText.implicitHeight + 28
-        radius: 8
-        color: Theme.snackBackground
-        // Read out by screen readers when it appears.
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: message
-
-        function show(text, durationMs) {
-            message = text;
-            visible = true;
-            snackTimer.interval = durationMs;
-            snackTimer.restart();
-        }
-
-        Label {
-            id: snackText
-            anchors.fill: parent
-            anchors.margins: 14
-            text: snackBar.message
-            color: "white"
-            wrapMode: Text.WordWrap
-            verticalAlignment: Text.AlignVCenter
-        }
-        Timer {
-            id: snackTimer
-            onTriggered: snackBar.visible = false
-        }
     }
 }

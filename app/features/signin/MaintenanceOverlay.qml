@@ -6,7 +6,7 @@ import Korvantis
 // The dialog that blocks the login screen while the service is under maintenance. It has no
 // way out: no button, the barrier and the back action do not close it. Same dark look in both
 // themes. The owner opens it with open().
-Popup {
+DialogCard {
     id: overlay
 
     // The dialog's title.
@@ -25,20 +25,20 @@ Popup {
     readonly property color _orange: Theme.maintenanceOrange
     readonly property var _easeInOut: [0.42, 0, 0.58, 1, 1, 1]
 
-    modal: true
-    dim: true
     closePolicy: Popup.NoAutoClose
-    anchors.centerIn: parent
-    width: Math.min(340, (parent ? parent.width : 340) - 48)
+    maxWidth: 340
     padding: 28
+    radius: 24
+    fill: Theme.maintenanceCard
 
     Overlay.modal: Rectangle {
         color: Theme.maintenanceScrim
     }
 
+    // The card with an orange rim, which the kit's card does not draw.
     background: Rectangle {
-        radius: 24
-        color: Theme.maintenanceCard
+        radius: overlay.radius
+        color: overlay.fill
         border.width: 1
         border.color: Theme.maintenanceOrangeBorder
     }
@@ -119,7 +119,7 @@ Popup {
             text: overlay.title
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            color: "white"
+            color: Theme.maintenanceText
             font.family: "Oswald"
             font.bold: true
             font.pixelSize: 24

@@ -175,7 +175,7 @@ SignupPage {
                 running: visible
             }
 
-            Button {
+            FilledButton {
                 id: verifyButton
 
                 objectName: "verifyButton"
@@ -186,19 +186,11 @@ SignupPage {
                 text: "Verify Code"
                 onClicked: otpState.verifyOtp()
 
-                background: Rectangle {
-                    radius: 12
-                    color: screen.accent
-                    opacity: verifyButton.enabled ? 1 : 0.4
-                }
-                contentItem: Label {
-                    text: verifyButton.text
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    color: "white"
-                    font.pixelSize: 16
-                    font.bold: true
-                }
+                fill: screen.accent
+                ink: Theme.accentLabel
+                radius: 12
+                fontSize: 16
+                fontWeight: Font.Bold
             }
         }
     }

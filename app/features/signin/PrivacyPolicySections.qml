@@ -7,7 +7,7 @@ Column {
     id: sections
 
     // Colour of the section titles.
-    property color titleColor: "white"
+    property color titleColor: Theme.signinPolicyTitleDark
     // Colour of the section bodies.
     property color bodyColor: Theme.signinPolicyBodyDark
 

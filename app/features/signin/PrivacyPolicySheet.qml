@@ -202,42 +202,26 @@ Popup {
             bottomPadding: 16
             spacing: 6
 
-            Button {
+            FilledButton {
                 objectName: "acceptButton"
                 width: parent.width
                 height: 52
                 text: "Accept & Continue"
+                fill: Theme.accent
+                ink: Theme.accentLabel
+                radius: 14
+                fontSize: 16
                 onClicked: sheet._accept()
-                contentItem: Text {
-                    text: "Accept & Continue"
-                    color: "white"
-                    font.pixelSize: 16
-                    font.weight: Font.DemiBold
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                }
-                background: Rectangle {
-                    radius: 14
-                    color: Theme.accent
-                    opacity: parent.down ? 0.85 : 1
-                }
             }
 
-            Button {
+            TextButton {
                 objectName: "cancelButton"
                 width: parent.width
                 height: 44
-                flat: true
                 text: "Cancel"
+                ink: Theme.signinTextSecondary
+                fontWeight: Font.Normal
                 onClicked: sheet.close()
-                contentItem: Text {
-                    text: "Cancel"
-                    color: Theme.signinTextSecondary
-                    font.pixelSize: 15
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                }
-                background: null
             }
         }
     }

@@ -140,12 +140,15 @@ ColumnLayout {
             onAccepted: getOtpButton.clicked()
         }
 
-        Button {
+        FilledButton {
             id: getOtpButton
             objectName: "getOtpButton"
             text: "Get OTP"
             Layout.fillWidth: true
+            implicitHeight: Ui.h(52)
             enabled: !content.isSendingOtp
+            fill: Theme.textOnBackground
+            radius: Ui.r(14)
             onClicked: content.getOtp(emailField.text)
             contentItem: Item {
                 implicitHeight: Ui.h(24)
@@ -164,12 +167,6 @@ ColumnLayout {
                     width: Ui.r(22)
                     height: Ui.r(22)
                 }
-            }
-            background: Rectangle {
-                implicitHeight: Ui.h(52)
-                radius: Ui.r(14)
-                color: Theme.textOnBackground
-                opacity: getOtpButton.enabled ? 1 : 0.6
             }
         }
     }

@@ -9,7 +9,7 @@ Rectangle {
     id: splash
 
     objectName: "splash"
-    color: "black"
+    color: Theme.splashBackground
 
     property ServicesContextHolder services
 
@@ -34,7 +34,7 @@ Rectangle {
         anchors.centerIn: parent
         text: "Korvantis\nCommunities"
         horizontalAlignment: Text.AlignHCenter
-        color: "white"
+        color: Theme.splashText
         font.family: "Oswald"
         font.bold: true
         font.pixelSize: Ui.sp(34)
