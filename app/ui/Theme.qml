@@ -331,6 +331,12 @@ QtObject {
         _change.restart();
     }
 
+    // Earnings, the library, the file viewer and the mini chat: ink on their accent fills and dark cards.
+    readonly property color earnOnAccent: "white"
+    readonly property color libraryOnAccent: "white"
+    readonly property color fileDialogText: "white"
+    readonly property color miniOnAccent: "white"
+
     // Over pictures, video and their shades: the same in both themes. Translucent forms come
     // from withAlpha(onMedia / mediaShade, a).
     readonly property color onMedia: "white"
