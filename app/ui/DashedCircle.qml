@@ -1,11 +1,12 @@
 import QtQuick
+import Korvantis
 
 // A ring of 5-pixel dashes with 4-pixel gaps, clockwise from twelve o'clock, drawn around a round
 // avatar. The remainder of the circumference (under 9 pixels) widens the last gap.
 Canvas {
     id: ring
 
-    property color color: "white"
+    property color color: Theme.onMedia
 
     readonly property real _radius: width / 2
     readonly property real _circumference: 2 * Math.PI * _radius

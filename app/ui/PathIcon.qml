@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Korvantis
 
 // A single-colour vector icon: one SVG path drawn on a 24 x 24 grid and scaled to `size`. The
 // icon sets (LoginIcon, ContentIcon, ...) keep their own tables of paths and draw through this.
@@ -7,7 +8,7 @@ Item {
     id: icon
 
     property string path
-    property color color: "white"
+    property color color: Theme.onMedia
     property real size: 24
     // Sets whose paths cut holes by direction-free overlap use the even-odd rule.
     property int fillRule: ShapePath.WindingFill

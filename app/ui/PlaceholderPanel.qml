@@ -17,24 +17,23 @@ Rectangle {
 
     color: Theme.pageBackground
 
-    ToolButton {
-        id: backButton
+    IconButton {
         objectName: "backButton"
         // Clear at rest, a tint of the text colour when hovered or pressed.
-        background: Rectangle {
-            implicitWidth: 40
-            implicitHeight: 40
-            radius: width / 2
-            color: Theme.textOnBackground
-            opacity: backButton.down ? 0.16 : backButton.hovered ? 0.08 : 0
-        }
+        fill: Theme.withAlpha(Theme.textOnBackground, down ? 0.16 : hovered ? 0.08 : 0)
+        padding: 6
         visible: panel.canGoBack
         x: 8
         y: 8
         text: "\u2190"
         Accessible.name: "Back"
-        font.pixelSize: 22
-        palette.buttonText: Theme.textOnBackground
+        contentItem: Text {
+            text: "\u2190"
+            color: Theme.textOnBackground
+            font.pixelSize: 22
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
         onClicked: panel.back()
     }
 

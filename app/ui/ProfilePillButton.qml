@@ -5,41 +5,24 @@ import Korvantis
 // The profile pages' rounded action button: the accent fill for the main action, the neutral
 // surface otherwise. The accessible name defaults to the label; set it when the label alone does
 // not say whom the action is for.
-Button {
+FilledButton {
     id: button
 
     property bool filled: false
-    property real radius: 12
-    property real fontSize: 14
+    readonly property color _body: filled ? Theme.accent : Theme.profileSurface
 
     Accessible.role: Accessible.Button
-    Accessible.name: text
     hoverEnabled: true
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
     padding: 8
     leftPadding: 16
     rightPadding: 16
-
-    contentItem: Text {
-        text: button.text
-        color: button.filled ? Theme.accentLabel : Theme.textOnBackground
-        font.bold: true
-        font.pixelSize: button.fontSize
-        elide: Text.ElideRight
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-    }
-
-    background: Rectangle {
-        radius: button.radius
-        color: button.filled ? Theme.accent : Theme.profileSurface
-        opacity: button.enabled ? 1 : 0.5
-        border.width: button.visualFocus ? 2 : 0
-        border.color: Theme.accent
-        Rectangle {
-            anchors.fill: parent
-            radius: parent.radius
-            color: Theme.withAlpha(Theme.textOnBackground, button.down ? 0.12 : 0.06)
-            visible: button.down || button.hovered
-        }
-    }
+    radius: 12
+    fontSize: 14
+    fontWeight: Font.Bold
+    // Hovered, the body takes a faint wash of the text colour; focused, an accent ring.
+    fill: hovered ? Qt.tint(_body, Theme.withAlpha(Theme.textOnBackground, 0.06)) : _body
+    ink: filled ? Theme.accentLabel : Theme.textOnBackground
+    outline: Theme.accent
+    outlineWidth: visualFocus ? 2 : 0
 }

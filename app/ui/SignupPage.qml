@@ -21,18 +21,12 @@ Page {
     header: ToolBar {
         background: Item {}
 
-        ToolButton {
-            id: backButton
+        IconButton {
             objectName: "backButton"
             Accessible.name: "Back"
+            padding: 6
             // Clear at rest, a tint of the text colour when hovered or pressed.
-            background: Rectangle {
-                implicitWidth: 40
-                implicitHeight: 40
-                radius: width / 2
-                color: Theme.textOnSurface
-                opacity: backButton.down ? 0.16 : backButton.hovered ? 0.08 : 0
-            }
+            fill: Theme.withAlpha(Theme.textOnSurface, down ? 0.16 : hovered ? 0.08 : 0)
             contentItem: SignupIcon {
                 name: "arrow_back"
                 color: Theme.textOnSurface

@@ -394,6 +394,12 @@ QtObject {
     readonly property color helpAccentInk: "black"
     readonly property color inboxInkDark: "white"
 
+    // Earnings, the library, the file viewer and the mini chat: ink on their accent fills and dark cards.
+    readonly property color earnOnAccent: "white"
+    readonly property color libraryOnAccent: "white"
+    readonly property color fileDialogText: "white"
+    readonly property color miniOnAccent: "white"
+
     // Over pictures, video and their shades: the same in both themes. Translucent forms come
     // from withAlpha(onMedia / mediaShade, a).
     readonly property color onMedia: "white"

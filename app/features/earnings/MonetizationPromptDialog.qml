@@ -6,7 +6,7 @@ import Korvantis
 // The one-time monetisation prompt: a piggy bank taking a coin, what monetisation brings and
 // "Start Earning!", which closes it, as does a tap outside. The animation plays only while the
 // dialog is open and its page is shown.
-Popup {
+DialogCard {
     id: dialog
 
     objectName: "monetizationPromptDialog"
@@ -14,21 +14,13 @@ Popup {
     // The page that opened it is shown.
     property bool shown: true
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
     width: Math.min(Ui.w(340), (parent ? parent.width : 360) - 40)
-    modal: true
-    dim: true
     padding: Ui.w(22)
-    closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+    radius: Ui.w(24)
+    fill: Theme.earnPromptCard
 
     Overlay.modal: Rectangle {
         color: Theme.earnPromptScrim
-    }
-
-    background: Rectangle {
-        radius: Ui.w(24)
-        color: Theme.earnPromptCard
     }
 
     Column {
@@ -83,27 +75,17 @@ Popup {
             font.pixelSize: Ui.w(13)
             lineHeight: 1.2
         }
-        Button {
-            id: startButton
+        FilledButton {
             objectName: "startEarningButton"
             width: parent.width
             height: Math.max(Ui.w(48), 44)
             text: "Start Earning!"
-            Accessible.name: text
+            fill: Theme.earnBlue
+            ink: Theme.earnOnBanner
+            radius: Ui.w(14)
+            fontSize: Ui.w(15)
+            fontWeight: Font.Bold
             onClicked: dialog.close()
-            contentItem: Label {
-                text: startButton.text
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                color: Theme.earnOnBanner
-                font.family: "Poppins"
-                font.pixelSize: Ui.w(15)
-                font.bold: true
-            }
-            background: Rectangle {
-                radius: Ui.w(14)
-                color: startButton.down ? Qt.darker(Theme.earnBlue, 1.15) : Theme.earnBlue
-            }
         }
     }
 }

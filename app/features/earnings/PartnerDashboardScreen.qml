@@ -46,7 +46,7 @@ Page {
             Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Ui.w(40); height: width; radius: Ui.w(10)
-                color: Qt.rgba(card.accent.r, card.accent.g, card.accent.b, 0.12)
+                color: Theme.withAlpha(card.accent, 0.12)
                 EarnIcon { anchors.centerIn: parent; name: card.iconName; color: card.accent; size: Ui.w(22) }
             }
             Column {
@@ -65,15 +65,15 @@ Page {
     header: ToolBar {
         height: Ui.w(56)
         background: Rectangle { color: Theme.earnPage }
-        ToolButton {
+        IconButton {
             objectName: "hubBack"
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
+            padding: 8
             visible: screen.StackView.view !== null
             Accessible.name: "Back"
             onClicked: Routes.back(screen.StackView.view)
             contentItem: EarnIcon { name: "back"; color: Theme.earnText; size: Ui.w(24) }
-            background: null
         }
         Label {
             anchors.centerIn: parent
@@ -121,7 +121,7 @@ Page {
                     spacing: Ui.w(12)
                     Rectangle {
                         width: Ui.w(48); height: width; radius: width / 2
-                        color: Qt.rgba(1, 1, 1, 0.2)
+                        color: Theme.withAlpha(Theme.earnOnBanner, 0.2)
                         EarnIcon { anchors.centerIn: parent; name: "verified"; color: Theme.earnOnBanner; size: Ui.w(26) }
                     }
                     Column {

@@ -75,13 +75,16 @@ BottomSheet {
             color: Theme.earnText
             background: Rectangle { radius: Ui.w(10); color: Theme.earnCard }
         }
-        Button {
-            id: sendButton
+        FilledButton {
             objectName: "requestSend"
             width: parent.width
             height: Ui.w(50)
             text: sheet.buttonText
-            Accessible.name: text
+            fill: sheet.accent
+            ink: Theme.earnOnAccent
+            radius: Ui.w(14)
+            fontSize: 16
+            fontWeight: Font.Bold
             onClicked: {
                 const item = itemField.text.trim();
                 const text = textArea.text.trim();
@@ -91,14 +94,6 @@ BottomSheet {
                 sheet.send(sheet.withItemTitle && text.length === 0 ? item : text,
                            sheet.requestType, sheet.withItemTitle ? item : "");
             }
-            contentItem: Label {
-                text: sendButton.text
-                color: "white"
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                font.bold: true
-            }
-            background: Rectangle { radius: Ui.w(14); color: sheet.accent }
         }
     }
 }

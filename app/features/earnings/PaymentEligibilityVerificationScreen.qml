@@ -36,24 +36,14 @@ Page {
         onNotice: text => snackBar.show(text)
     }
 
-    component Primary: Button {
-        id: button
+    component Primary: FilledButton {
         width: parent ? parent.width : 0
         height: Ui.w(54)
-        Accessible.name: text
-        contentItem: Label {
-            text: button.text
-            color: "white"
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            font.bold: true
-            font.pixelSize: Ui.w(15)
-        }
-        background: Rectangle {
-            radius: Ui.w(14)
-            color: Theme.earnBlue
-            opacity: button.enabled ? 1 : 0.45
-        }
+        fill: Theme.earnBlue
+        ink: Theme.earnOnAccent
+        radius: Ui.w(14)
+        fontSize: Ui.w(15)
+        fontWeight: Font.Bold
     }
 
     component Notice: Rectangle {
@@ -144,10 +134,11 @@ Page {
     header: ToolBar {
         height: Ui.w(56)
         background: Rectangle { color: Theme.earnPage }
-        ToolButton {
+        IconButton {
             objectName: "verificationLeading"
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
+            padding: 8
             Accessible.name: verification.step === 0 ? "Close" : "Back"
             onClicked: verification.step === 0 ? screen._close() : verification.back()
             contentItem: EarnIcon {
@@ -155,7 +146,6 @@ Page {
                 color: Theme.earnText
                 size: Ui.w(24)
             }
-            background: null
         }
         Label {
             anchors.centerIn: parent
@@ -237,7 +227,7 @@ Page {
                 spacing: Ui.w(12)
                 Rectangle {
                     width: Ui.w(66); height: width; radius: width / 2
-                    color: Qt.rgba(0.22, 0.59, 0.94, 0.14)
+                    color: Theme.withAlpha(Theme.earnBlue, 0.14)
                     EarnIcon { anchors.centerIn: parent; name: "verified"; color: Theme.earnBlue; size: Ui.w(31) }
                 }
                 Label { text: "Verify your identity"; color: Theme.earnText; font.pixelSize: Ui.w(24); font.bold: true }

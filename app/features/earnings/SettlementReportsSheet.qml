@@ -31,9 +31,9 @@ BottomSheet {
         property color accent
         height: Ui.w(86)
         radius: Ui.w(12)
-        color: Qt.rgba(accent.r, accent.g, accent.b, 0.12)
+        color: Theme.withAlpha(accent, 0.12)
         border.width: 1
-        border.color: Qt.rgba(accent.r, accent.g, accent.b, 0.3)
+        border.color: Theme.withAlpha(accent, 0.3)
         Column {
             anchors.centerIn: parent
             width: parent.width - Ui.w(12)
@@ -74,13 +74,13 @@ BottomSheet {
                     font.bold: true
                 }
             }
-            ToolButton {
+            IconButton {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
+                padding: 10
                 Accessible.name: "Close"
                 onClicked: sheet.close()
                 contentItem: EarnIcon { name: "close"; color: Theme.earnText; size: Ui.w(20) }
-                background: null
             }
         }
 

@@ -48,14 +48,14 @@ Page {
     header: ToolBar {
         height: Ui.w(56)
         background: Rectangle { color: Theme.earnPage }
-        ToolButton {
+        IconButton {
             objectName: "withdrawBack"
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
+            padding: 8
             Accessible.name: "Back"
             onClicked: screen._close(false)
             contentItem: EarnIcon { name: "back"; color: Theme.earnText; size: Ui.w(24) }
-            background: null
         }
         Label {
             anchors.centerIn: parent
@@ -178,15 +178,18 @@ Page {
                 font.pixelSize: Ui.w(13)
             }
 
-            Button {
-                id: primary
+            FilledButton {
                 objectName: "withdrawPrimary"
                 width: parent.width
                 height: Ui.w(54)
                 enabled: !(flow.step === 1 && flow.isSubmitting)
                 text: flow.step === 0 ? (flow.hasLock ? "Verify password" : "Save password")
                       : (flow.isSubmitting ? "Submitting…" : "Submit withdrawal request")
-                Accessible.name: text
+                fill: Theme.earnBlue
+                ink: Theme.earnOnAccent
+                radius: Ui.w(14)
+                fontSize: Ui.w(15)
+                fontWeight: Font.Bold
                 onClicked: {
                     if (flow.step === 0)
                         flow.continueFromLock(existingPassword.text, newPassword.text, confirmPassword.text);
@@ -194,62 +197,50 @@ Page {
                         flow.submitRequest(amountField.text, holderField.text, bankNameField.text,
                                            accountField.text, identifierField.text, addressField.text);
                 }
-                contentItem: Label {
-                    text: primary.text
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    color: "white"
-                    font.pixelSize: Ui.w(15)
-                    font.bold: true
-                }
-                background: Rectangle {
-                    radius: Ui.w(14)
-                    color: Theme.earnBlue
-                    opacity: primary.enabled ? 1 : 0.5
-                }
             }
         }
     }
 
-    Dialog {
+    DialogCard {
         id: doneDialog
         objectName: "withdrawDoneDialog"
         property string amountText
-        anchors.centerIn: parent
         width: Math.min(parent.width - Ui.w(40), Ui.w(360))
-        modal: true
+        padding: Ui.w(16)
+        radius: 0
+        fill: Theme.screenBackground
         closePolicy: Popup.NoAutoClose
-        title: "Request submitted"
-        header: Row {
-            padding: Ui.w(16)
-            spacing: Ui.w(8)
-            EarnIcon { name: "check_circle"; color: Theme.earnGreen; size: Ui.w(22) }
-            Label {
-                text: "Request submitted"
-                color: Theme.earnText
-                font.pixelSize: Ui.w(17)
-                font.bold: true
+
+        Column {
+            width: doneDialog.availableWidth
+            spacing: Ui.w(12)
+            Row {
+                spacing: Ui.w(8)
+                EarnIcon { name: "check_circle"; color: Theme.earnGreen; size: Ui.w(22) }
+                Label {
+                    text: "Request submitted"
+                    color: Theme.earnText
+                    font.pixelSize: Ui.w(17)
+                    font.bold: true
+                }
             }
-        }
-        contentItem: Label {
-            wrapMode: Text.WordWrap
-            color: Theme.earnText
-            text: "Your withdrawal of " + doneDialog.amountText
-                  + " has been submitted. Your available balance has been updated."
-        }
-        footer: Item {
-            implicitHeight: doneButton.implicitHeight + Ui.w(24)
+            Label {
+                width: parent.width
+                wrapMode: Text.WordWrap
+                color: Theme.earnText
+                text: "Your withdrawal of " + doneDialog.amountText
+                      + " has been submitted. Your available balance has been updated."
+            }
             Button {
-                id: doneButton
                 objectName: "withdrawDone"
                 anchors.right: parent.right
-                anchors.rightMargin: Ui.w(16)
-                anchors.verticalCenter: parent.verticalCenter
                 text: "Done"
                 Accessible.name: "Done"
-                onClicked: doneDialog.accept()
+                onClicked: {
+                    doneDialog.close();
+                    screen._close(true);
+                }
             }
         }
-        onAccepted: screen._close(true)
     }
 }

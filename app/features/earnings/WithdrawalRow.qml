@@ -50,7 +50,7 @@ Item {
         width: chipLabel.implicitWidth + Ui.w(12)
         height: Ui.w(22)
         radius: height / 2
-        color: Qt.rgba(row.toneColor.r, row.toneColor.g, row.toneColor.b, 0.18)
+        color: Theme.withAlpha(row.toneColor, 0.18)
         Label {
             id: chipLabel
             anchors.centerIn: parent
@@ -61,9 +61,10 @@ Item {
         }
     }
 
-    ToolButton {
+    IconButton {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
+        padding: 10
         enabled: row.message.length > 0
         Accessible.name: "Withdrawal message"
         onClicked: row.openMessage(row.message)
@@ -73,6 +74,5 @@ Item {
             color: row.message.length > 0 ? Theme.earnAccent : Theme.earnTextMuted
             opacity: row.message.length > 0 ? 1 : 0.5
         }
-        background: null
     }
 }

@@ -129,11 +129,15 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: Ui.w(6)
 
-                    Button {
-                        id: reportsChip
+                    // A pill as tall as its label.
+                    FilledButton {
                         objectName: "reportsChip"
                         Accessible.name: "Reports"
-                        flat: true
+                        implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                        padding: 6
+                        leftPadding: 8
+                        rightPadding: 8
+                        fill: Theme.earnAccentSoft
                         onClicked: page.openReports()
                         contentItem: Row {
                             spacing: Ui.w(4)
@@ -145,20 +149,16 @@ Item {
                                 font.bold: true
                             }
                         }
-                        background: Rectangle {
-                            radius: height / 2
-                            color: Theme.earnAccentSoft
-                        }
                     }
 
-                    ToolButton {
+                    IconButton {
                         objectName: "dashboardRefresh"
+                        padding: 9
                         Accessible.name: "Refresh"
                         enabled: !dashboard.isLoading
                         opacity: enabled ? 1 : 0.4
                         onClicked: dashboard.reload()
                         contentItem: EarnIcon { name: "refresh"; color: Theme.earnText; size: Ui.w(22) }
-                        background: null
                     }
                 }
             }
@@ -357,28 +357,23 @@ Item {
                         width: Ui.w(24)
                         height: Ui.w(24)
                     }
-                    ToolButton {
+                    IconButton {
                         objectName: "withdrawalsRefresh"
+                        padding: 10
                         visible: !dashboard.isRefreshingWithdrawals
                         Accessible.name: "Refresh withdrawals"
                         onClicked: dashboard.refreshWithdrawals()
                         contentItem: EarnIcon { name: "refresh"; color: Theme.earnText; size: Ui.w(20) }
-                        background: null
                     }
-                    Button {
+                    TextButton {
                         objectName: "viewAllWithdrawals"
                         visible: dashboard.withdrawals.count > 3
-                        flat: true
                         text: "View all"
                         Accessible.name: "View all withdrawals"
+                        ink: Theme.earnAccent
+                        fontSize: Ui.w(13)
+                        fontWeight: Font.Bold
                         onClicked: withdrawalDrawer.open()
-                        contentItem: Label {
-                            text: "View all"
-                            color: Theme.earnAccent
-                            font.pixelSize: Ui.w(13)
-                            font.bold: true
-                        }
-                        background: null
                     }
                 }
             }
@@ -461,8 +456,7 @@ Item {
                 }
             }
 
-            Button {
-                id: actionButton
+            FilledButton {
                 objectName: "dashboardAction"
                 width: parent.width
                 height: Math.max(Ui.w(48), 48)
@@ -470,21 +464,12 @@ Item {
                 text: dashboard.isKycVerified
                       ? (dashboard.isPartnerUnlocked ? "Withdraw" : "Await monetization")
                       : "Verify your identity"
-                Accessible.name: text
+                fill: Theme.earnButton
+                ink: Theme.earnButtonText
+                radius: Ui.w(14)
+                fontSize: Ui.w(15)
+                fontWeight: Font.Bold
                 onClicked: page.pressAction()
-                contentItem: Label {
-                    text: actionButton.text
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    color: Theme.earnButtonText
-                    font.pixelSize: Ui.w(15)
-                    font.bold: true
-                }
-                background: Rectangle {
-                    radius: Ui.w(14)
-                    color: Theme.earnButton
-                    opacity: actionButton.enabled ? 1 : 0.4
-                }
             }
 
             Label {
@@ -520,13 +505,13 @@ Item {
                     font.pixelSize: Ui.w(17)
                     font.bold: true
                 }
-                ToolButton {
+                IconButton {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
+                    padding: 10
                     Accessible.name: "Close"
                     onClicked: withdrawalDrawer.close()
                     contentItem: EarnIcon { name: "close"; color: Theme.earnText; size: Ui.w(20) }
-                    background: null
                 }
             }
             Label {

@@ -49,7 +49,7 @@ ColumnLayout {
                     Label {
                         Layout.fillWidth: true
                         text: row.title
-                        color: "white"
+                        color: Theme.fileDialogText
                         font.weight: Font.DemiBold
                         elide: Text.ElideMiddle
                     }
@@ -62,13 +62,19 @@ ColumnLayout {
                         palette.buttonText: Theme.snackAction
                         onClicked: rows.open(row.openTarget)
                     }
-                    ToolButton {
+                    IconButton {
                         objectName: "downloadRowDismiss"
                         visible: !row.inProgress
-                        text: "\u2715"
+                        // As small as its glyph: the row keeps its height.
+                        padding: 6
+                        size: 0
                         Accessible.name: qsTr("Dismiss")
-                        palette.buttonText: "white"
-                        background: Item {}
+                        contentItem: Text {
+                            text: "\u2715"
+                            color: Theme.fileDialogText
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
                         onClicked: rows.service.dismissRow(row.rowId)
                     }
                 }

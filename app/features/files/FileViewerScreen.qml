@@ -20,7 +20,7 @@ Rectangle {
 
     readonly property FileViewerState viewerState: fileState
 
-    color: "black"
+    color: Theme.viewerBackground
 
     FileViewerState {
         id: fileState
@@ -54,7 +54,7 @@ Rectangle {
         id: topBar
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: 56
-        color: "black"
+        color: Theme.viewerBackground
 
         RowLayout {
             anchors.fill: parent
@@ -62,16 +62,14 @@ Rectangle {
             anchors.rightMargin: 16
             spacing: 8
 
-            ToolButton {
+            IconButton {
                 objectName: "fileViewerBack"
                 Accessible.name: qsTr("Back")
-                background: Rectangle {
-                    radius: width / 2
-                    color: parent.hovered ? Theme.onDarkHover : "transparent"
-                }
+                padding: 6
+                fill: hovered ? Theme.onDarkHover : "transparent"
                 contentItem: Label {
                     text: "\u2190"
-                    color: "white"
+                    color: Theme.viewerInk
                     font.pixelSize: 22
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -82,7 +80,7 @@ Rectangle {
                 objectName: "fileViewerTitle"
                 Layout.fillWidth: true
                 text: screen.fileName
-                color: "white"
+                color: Theme.viewerInk
                 font.family: "Poppins"
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
@@ -135,7 +133,7 @@ Rectangle {
                 objectName: "fileViewerProgress"
                 anchors.centerIn: parent
                 running: true
-                palette.dark: "white"
+                palette.dark: Theme.viewerInk
             }
         }
     }
@@ -150,7 +148,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: fileState.error
-                color: "white"
+                color: Theme.viewerInk
             }
         }
     }
@@ -164,7 +162,7 @@ Rectangle {
                 text: fileState.bodyKind === "video"
                       ? qsTr("Video player integration can be enabled next.")
                       : qsTr("Audio player integration can be enabled next.")
-                color: "white"
+                color: Theme.viewerInk
             }
         }
     }
@@ -181,7 +179,7 @@ Rectangle {
                 selectByMouse: true
                 wrapMode: TextEdit.Wrap
                 text: fileState.text
-                color: "white"
+                color: Theme.viewerInk
                 selectionColor: Theme.fileTextSelection
                 font.pixelSize: 14
                 Accessible.name: screen.fileName
@@ -200,7 +198,7 @@ Rectangle {
                 wrapMode: Text.Wrap
                 textFormat: Text.MarkdownText
                 text: fileState.text
-                color: "white"
+                color: Theme.viewerInk
                 linkColor: Theme.fileLink
                 font.pixelSize: 15
                 lineHeight: 1.5
@@ -230,7 +228,7 @@ Rectangle {
                     id: entryName
                     anchors { fill: parent; margins: 12 }
                     text: entryRow.display
-                    color: "white"
+                    color: Theme.viewerInk
                     wrapMode: Text.WrapAnywhere
                 }
             }
@@ -267,14 +265,14 @@ Rectangle {
                         picture.scale * (event.angleDelta.y > 0 ? 1.1 : 1 / 1.1)))
                 }
             }
-            ToolButton {
+            IconButton {
                 objectName: "fileViewerReply"
                 anchors { right: parent.right; bottom: parent.bottom; rightMargin: 12; bottomMargin: 18 }
                 width: 38
                 height: 38
+                padding: 6
                 Accessible.name: qsTr("Reply")
-                contentItem: ContentIcon { name: "reply"; color: "white"; size: 30 }
-                background: Item {}
+                contentItem: ContentIcon { name: "reply"; color: Theme.viewerInk; size: 30 }
                 onClicked: snackBar.show(qsTr("Reply composer is unavailable in the file viewer."),
                                          "", "", 4000)
             }
@@ -296,7 +294,7 @@ Rectangle {
                 anchors.centerIn: parent
                 running: document.status === PdfDocument.Loading || document.status === PdfDocument.Null
                 visible: running
-                palette.dark: "white"
+                palette.dark: Theme.viewerInk
             }
             PdfMultiPageView {
                 objectName: "fileViewerPdf"
@@ -320,7 +318,7 @@ Rectangle {
                 Label {
                     Layout.alignment: Qt.AlignHCenter
                     text: qsTr("PDF preview failed")
-                    color: "white"
+                    color: Theme.viewerInk
                     font.family: "Space Grotesk"
                     font.pixelSize: 20
                     font.weight: Font.ExtraBold
@@ -345,17 +343,19 @@ Rectangle {
                         Accessible.name: text
                         onClicked: screen.openExternally(true)
                     }
-                    Button {
+                    FilledButton {
                         objectName: "pdfBack"
                         text: qsTr("Back")
-                        Accessible.name: text
-                        palette.buttonText: "white"
-                        background: Rectangle {
-                            radius: 16
-                            color: "transparent"
-                            border.width: 1
-                            border.color: Theme.fileIconMuted
-                        }
+                        implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                        padding: 6
+                        leftPadding: 8
+                        rightPadding: 8
+                        radius: 16
+                        fill: "transparent"
+                        outline: Theme.fileIconMuted
+                        ink: Theme.viewerInk
+                        fontWeight: Font.Normal
+                        fontSize: 16
                         onClicked: screen.close()
                     }
                 }
@@ -375,14 +375,14 @@ Rectangle {
                     objectName: "fileViewerExternalIcon"
                     Layout.alignment: Qt.AlignHCenter
                     name: fileState.iconName
-                    color: "white"
+                    color: Theme.viewerInk
                     size: 64
                 }
                 Item { implicitHeight: 24 }
                 Label {
                     Layout.alignment: Qt.AlignHCenter
                     text: qsTr("Open file")
-                    color: "white"
+                    color: Theme.viewerInk
                     font.family: "Space Grotesk"
                     font.pixelSize: 24
                     font.weight: Font.Bold
@@ -402,33 +402,35 @@ Rectangle {
                 RowLayout {
                     Layout.alignment: Qt.AlignHCenter
                     spacing: 12
-                    Button {
+                    FilledButton {
                         objectName: "externalOpenButton"
                         text: qsTr("Open externally")
-                        Accessible.name: text
+                        implicitHeight: implicitContentHeight + topPadding + bottomPadding
                         leftPadding: 24
                         rightPadding: 24
                         topPadding: 16
                         bottomPadding: 16
-                        palette.buttonText: "black"
-                        background: Rectangle { radius: 16; color: "white" }
+                        radius: 16
+                        fill: Theme.viewerInk
+                        ink: Theme.viewerBackground
+                        fontWeight: Font.Normal
+                        fontSize: 16
                         onClicked: screen.openExternally(false)
                     }
-                    Button {
+                    FilledButton {
                         objectName: "externalBackButton"
                         text: qsTr("Back")
-                        Accessible.name: text
+                        implicitHeight: implicitContentHeight + topPadding + bottomPadding
                         leftPadding: 20
                         rightPadding: 20
                         topPadding: 16
                         bottomPadding: 16
-                        palette.buttonText: "white"
-                        background: Rectangle {
-                            radius: 16
-                            color: "transparent"
-                            border.width: 1
-                            border.color: Theme.fileIconMuted
-                        }
+                        radius: 16
+                        fill: "transparent"
+                        outline: Theme.fileIconMuted
+                        ink: Theme.viewerInk
+                        fontWeight: Font.Normal
+                        fontSize: 16
                         onClicked: screen.close()
                     }
                 }

@@ -5,30 +5,22 @@ import Korvantis
 
 // Warns before a downloaded file that is not a document, picture, audio or video is shown in
 // its folder instead of being opened (programs, scripts, packages and the like).
-Dialog {
+DialogCard {
     id: dialog
 
     // Run when the user chooses to see the file in its folder.
     signal showInFolderRequested(string path)
 
     property string path
+    readonly property string title: qsTr("File not opened")
 
     function warn(filePath: string) {
         path = filePath;
         open();
     }
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 48 : 320, 360)
-    modal: true
-    title: qsTr("File not opened")
-    padding: 20
-
-    background: Rectangle {
-        radius: 16
-        color: Theme.fileDialogBackground
-    }
+    radius: 16
+    fill: Theme.fileDialogBackground
 
     contentItem: ColumnLayout {
         spacing: 14
@@ -43,7 +35,7 @@ Dialog {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            color: "white"
+            color: Theme.fileDialogText
             font.bold: true
             font.pixelSize: 16
             text: dialog.title

@@ -19,7 +19,7 @@ Page {
     readonly property color screenColor: Theme.gameScreen
 
     background: Rectangle {
-        color: "black"
+        color: Theme.mediaShade
     }
 
     GamePlayerPageState {
@@ -52,7 +52,7 @@ Page {
         objectName: "gameWebView"
         anchors.fill: parent
         profile: gameProfile
-        backgroundColor: "black"
+        backgroundColor: Theme.mediaShade
         zoomFactor: 1.0
         settings.javascriptEnabled: true
         settings.javascriptCanOpenWindows: false
@@ -105,7 +105,7 @@ Page {
         MediaIcon {
             anchors.centerIn: parent
             name: "close"
-            color: "white"
+            color: Theme.onMedia
             size: parent.width * 0.55
         }
         TapHandler {
@@ -138,7 +138,7 @@ Page {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: page.game.title ?? ""
-                color: "white"
+                color: Theme.onMedia
                 elide: Text.ElideRight
                 font.pixelSize: Ui.sp(20)
                 font.bold: true
@@ -218,7 +218,7 @@ Page {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: "Failed to load " + (page.game.title ?? "")
-                color: "white"
+                color: Theme.onMedia
                 wrapMode: Text.Wrap
                 font.pixelSize: Ui.sp(18)
                 font.bold: true
@@ -236,43 +236,46 @@ Page {
                 Layout.topMargin: Ui.h(8)
                 spacing: Ui.w(12)
 
-                Button {
+                FilledButton {
                     objectName: "retryButton"
+                    text: "Retry"
+                    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                    padding: 6
+                    leftPadding: 8
+                    rightPadding: 8
+                    radius: Ui.r(12)
+                    fill: page.game.accentColor ?? Theme.gameAccentFallback
                     onClicked: player.retry()
-                    background: Rectangle {
-                        radius: Ui.r(12)
-                        color: page.game.accentColor ?? Theme.gameAccentFallback
-                    }
                     contentItem: Row {
                         spacing: Ui.w(6)
                         MediaIcon {
                             anchors.verticalCenter: parent.verticalCenter
                             name: "refresh"
-                            color: "white"
+                            color: Theme.onMedia
                             size: Ui.sp(18)
                         }
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Retry"
-                            color: "white"
+                            color: Theme.onMedia
                             font.bold: true
                         }
                     }
                 }
-                Button {
+                FilledButton {
                     objectName: "goBackButton"
+                    text: "Go Back"
+                    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                    padding: 6
+                    leftPadding: 8
+                    rightPadding: 8
+                    radius: Ui.r(12)
+                    fill: "transparent"
+                    outline: Theme.onDarkTextFaint
+                    ink: Theme.onMedia
+                    fontWeight: Font.Normal
+                    fontSize: 16
                     onClicked: player.goBack()
-                    background: Rectangle {
-                        radius: Ui.r(12)
-                        color: "transparent"
-                        border.width: 1
-                        border.color: Theme.onDarkTextFaint
-                    }
-                    contentItem: Label {
-                        text: "Go Back"
-                        color: "white"
-                        horizontalAlignment: Text.AlignHCenter
-                    }
                 }
             }
         }

@@ -15,7 +15,7 @@ ApplicationWindow {
     minimumWidth: 360
     minimumHeight: 600
     title: (game.title ?? "") + " - Korvantis Communities"
-    color: "black"
+    color: Theme.mediaShade
 
     Binding {
         target: Ui

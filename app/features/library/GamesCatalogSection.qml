@@ -175,13 +175,13 @@ Item {
                             MediaIcon {
                                 anchors.verticalCenter: parent.verticalCenter
                                 name: "play_arrow"
-                                color: "white"
+                                color: Theme.onMedia
                                 size: Ui.inPane(14, section.width)
                             }
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: "PLAY"
-                                color: "white"
+                                color: Theme.onMedia
                                 font.pixelSize: Ui.inPane(11, section.width)
                                 font.bold: true
                             }
@@ -372,18 +372,13 @@ Item {
                     font.pixelSize: Ui.inPane(14, section.width)
                     onTextChanged: catalog.setQuery(text)
                 }
-                ToolButton {
-                    id: searchEndButton
+                IconButton {
                     objectName: "gamesSearchEndButton"
                     Accessible.name: catalog.query.length > 0 ? "Clear search" : "Games Catalog"
+                    padding: 6
                     // Clear at rest, a tint of the text colour when hovered or pressed.
-                    background: Rectangle {
-                        implicitWidth: 40
-                        implicitHeight: 40
-                        radius: width / 2
-                        color: section.secondaryText
-                        opacity: searchEndButton.down ? 0.16 : searchEndButton.hovered ? 0.08 : 0
-                    }
+                    fill: Theme.withAlpha(section.secondaryText,
+                                          section.secondaryText.a * (down ? 0.16 : hovered ? 0.08 : 0))
                     ToolTip.visible: catalog.query.length === 0 && hovered
                     ToolTip.text: "Games Catalog"
                     contentItem: MediaIcon {
@@ -427,7 +422,7 @@ Item {
                     id: chipLabel
                     anchors.centerIn: parent
                     text: chip.modelData
-                    color: chip.chosen ? "white" : section.secondaryText
+                    color: chip.chosen ? Theme.libraryOnAccent : section.secondaryText
                     font.pixelSize: Ui.inPane(13, section.width)
                     font.bold: chip.chosen
                 }

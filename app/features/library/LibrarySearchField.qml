@@ -9,7 +9,7 @@ Rectangle {
 
     property alias text: input.text
     property string hint
-    property color textColor: "white"
+    property color textColor: Theme.librarySheetText
     property color mutedColor: Theme.libraryMuted
 
     signal edited(string text)

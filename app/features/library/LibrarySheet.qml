@@ -93,15 +93,12 @@ Item {
                 font.pixelSize: Ui.r(18)
                 font.bold: true
             }
-            ToolButton {
+            IconButton {
                 objectName: "closeButton"
                 Accessible.name: "Close"
-                background: Rectangle {
-                    implicitWidth: Ui.r(40)
-                    implicitHeight: Ui.r(40)
-                    radius: width / 2
-                    color: Theme.withAlpha(sheet.mutedColor, parent.down ? 0.24 : parent.hovered ? 0.12 : 0)
-                }
+                size: Ui.r(40)
+                padding: 6
+                fill: Theme.withAlpha(sheet.mutedColor, down ? 0.24 : hovered ? 0.12 : 0)
                 contentItem: MediaIcon {
                     name: "close"
                     color: sheet.mutedColor

@@ -4,7 +4,7 @@ import Korvantis
 
 // The "Add to message" sheet as a modal bottom sheet of 68 % of the window's height: a drag
 // down or a tap outside closes it; it destroys itself once closed. LibrarySheetExt makes it.
-Drawer {
+EdgeDrawer {
     id: drawer
 
     // The context of the screen that made this; handed on to its pieces.
@@ -17,11 +17,9 @@ Drawer {
     property alias handlesMusic: body.handlesMusic
 
     objectName: "librarySheetDrawer"
-    edge: Qt.BottomEdge
-    modal: true
-    width: parent ? parent.Window.width : 0
     height: Math.round((parent ? parent.Window.height : 0) * 0.68)
-    background: null
+    // The sheet draws its own body.
+    fill: "transparent"
     onClosed: destroy()
 
     LibrarySheet {

@@ -9,7 +9,7 @@ Rectangle {
 
     property var labels: []
     property int currentIndex: 0
-    property color textColor: "white"
+    property color textColor: Theme.librarySheetText
     property color mutedColor: Theme.libraryMuted
 
     signal tabTapped(int index)

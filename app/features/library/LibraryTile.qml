@@ -9,7 +9,7 @@ Rectangle {
     id: tile
 
     property color borderColor: Theme.onDarkHover
-    property color textColor: "white"
+    property color textColor: Theme.librarySheetText
     property color mutedColor: Theme.libraryMuted
     property color accentColor: Theme.libraryMusicAccent
     // The leading view, shown at the start of the row.
@@ -23,13 +23,10 @@ Rectangle {
     signal send()
 
     // A round icon button, tinted in the accent colour while pressed or hovered.
-    component TileButton: ToolButton {
-        implicitWidth: Ui.r(44)
-        implicitHeight: Ui.r(44)
-        background: Rectangle {
-            radius: width / 2
-            color: Theme.withAlpha(tile.accentColor, parent.down ? 0.24 : parent.hovered ? 0.12 : 0)
-        }
+    component TileButton: IconButton {
+        size: Ui.r(44)
+        padding: 6
+        fill: Theme.withAlpha(tile.accentColor, down ? 0.24 : hovered ? 0.12 : 0)
     }
 
     implicitHeight: Math.max(Ui.h(64), row.implicitHeight + Ui.r(16))

@@ -8,7 +8,7 @@ import Korvantis
 Item {
     id: panel
 
-    property color textColor: "white"
+    property color textColor: Theme.librarySheetText
     property color mutedColor: Theme.libraryMuted
     property color borderColor: Theme.onDarkHover
 

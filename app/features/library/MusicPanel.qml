@@ -11,7 +11,7 @@ Item {
     // The context of the screen that made this; handed on to its pieces.
     property ServicesContextHolder services
 
-    property color textColor: "white"
+    property color textColor: Theme.librarySheetText
     property color mutedColor: Theme.libraryMuted
     property color borderColor: Theme.onDarkHover
 

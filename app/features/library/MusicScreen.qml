@@ -30,7 +30,7 @@ Page {
     MusicScreenState {
         id: music
         services: screen.services
-        onSnackBarRequested: (message, durationMs) => snackBar.show(message, durationMs)
+        onSnackBarRequested: (message, durationMs) => snackBar.show(message, "", "", durationMs)
     }
 
     Component.onCompleted: music.start()
@@ -47,17 +47,11 @@ Page {
         RowLayout {
             anchors.fill: parent
 
-            ToolButton {
+            IconButton {
                 Accessible.name: "Back"
-                id: backButton
+                padding: 6
                 // Clear at rest, a tint of the icon colour when hovered or pressed.
-                background: Rectangle {
-                    implicitWidth: 40
-                    implicitHeight: 40
-                    radius: width / 2
-                    color: screen.mainText
-                    opacity: backButton.down ? 0.16 : backButton.hovered ? 0.08 : 0
-                }
+                fill: Theme.withAlpha(screen.mainText, screen.mainText.a * (down ? 0.16 : hovered ? 0.08 : 0))
                 objectName: "backButton"
                 contentItem: MediaIcon {
                     name: "arrow_back"
@@ -73,17 +67,11 @@ Page {
                 font.pixelSize: Ui.sp(18)
                 font.bold: true
             }
-            ToolButton {
+            IconButton {
                 Accessible.name: ToolTip.text
-                id: addButton
+                padding: 6
                 // Clear at rest, a tint of the icon colour when hovered or pressed.
-                background: Rectangle {
-                    implicitWidth: 40
-                    implicitHeight: 40
-                    radius: width / 2
-                    color: screen.mainText
-                    opacity: addButton.down ? 0.16 : addButton.hovered ? 0.08 : 0
-                }
+                fill: Theme.withAlpha(screen.mainText, screen.mainText.a * (down ? 0.16 : hovered ? 0.08 : 0))
                 ToolTip.visible: hovered
                 ToolTip.text: "Add"
                 contentItem: MediaIcon {
@@ -111,7 +99,7 @@ Page {
             anchors.centerIn: parent
             visible: parent.source.length === 0
             name: "music_note"
-            color: "white"
+            color: Theme.onMedia
             size: parent.width * 0.5
         }
     }
@@ -273,17 +261,11 @@ Page {
                         font.pixelSize: Ui.sp(14)
                         onTextChanged: music.setQuery(text)
                     }
-                    ToolButton {
+                    IconButton {
                         Accessible.name: ToolTip.text
-                        id: voiceSearchButton
+                        padding: 6
                         // Clear at rest, a tint of the icon colour when hovered or pressed.
-                        background: Rectangle {
-                            implicitWidth: 40
-                            implicitHeight: 40
-                            radius: width / 2
-                            color: screen.secondaryText
-                            opacity: voiceSearchButton.down ? 0.16 : voiceSearchButton.hovered ? 0.08 : 0
-                        }
+                        fill: Theme.withAlpha(screen.secondaryText, screen.secondaryText.a * (down ? 0.16 : hovered ? 0.08 : 0))
                         ToolTip.visible: hovered
                         ToolTip.text: "Voice Search"
                         contentItem: MediaIcon {
@@ -292,17 +274,11 @@ Page {
                             size: Ui.sp(20)
                         }
                     }
-                    ToolButton {
+                    IconButton {
                         Accessible.name: ToolTip.text
-                        id: humSearchButton
+                        padding: 6
                         // Clear at rest, a tint of the icon colour when hovered or pressed.
-                        background: Rectangle {
-                            implicitWidth: 40
-                            implicitHeight: 40
-                            radius: width / 2
-                            color: screen.secondaryText
-                            opacity: humSearchButton.down ? 0.16 : humSearchButton.hovered ? 0.08 : 0
-                        }
+                        fill: Theme.withAlpha(screen.secondaryText, screen.secondaryText.a * (down ? 0.16 : hovered ? 0.08 : 0))
                         ToolTip.visible: hovered
                         ToolTip.text: "Hum to Search"
                         contentItem: MediaIcon {
@@ -342,7 +318,7 @@ Page {
                         id: chipLabel
                         anchors.centerIn: parent
                         text: chip.modelData
-                        color: chip.chosen ? "white" : screen.mainText
+                        color: chip.chosen ? Theme.libraryOnAccent : screen.mainText
                         font.pixelSize: Ui.sp(13)
                     }
                     TapHandler {
@@ -403,17 +379,11 @@ Page {
                         font.pixelSize: Ui.sp(13)
                     }
                 }
-                ToolButton {
+                IconButton {
                     Accessible.name: (row.playing ? "Pause " : "Play ") + row.title
-                    id: playButton
+                    padding: 6
                     // Clear at rest, a tint of the icon colour when hovered or pressed.
-                    background: Rectangle {
-                        implicitWidth: 40
-                        implicitHeight: 40
-                        radius: width / 2
-                        color: screen.accent
-                        opacity: playButton.down ? 0.16 : playButton.hovered ? 0.08 : 0
-                    }
+                    fill: Theme.withAlpha(screen.accent, screen.accent.a * (down ? 0.16 : hovered ? 0.08 : 0))
                     objectName: "playButton"
                     contentItem: MediaIcon {
                         name: row.playing ? "pause" : "play_arrow"
@@ -422,17 +392,11 @@ Page {
                     }
                     onClicked: music.play(row.index)
                 }
-                ToolButton {
+                IconButton {
                     Accessible.name: "Select " + row.title
-                    id: selectButton
+                    padding: 6
                     // Clear at rest, a tint of the icon colour when hovered or pressed.
-                    background: Rectangle {
-                        implicitWidth: 40
-                        implicitHeight: 40
-                        radius: width / 2
-                        color: screen.mainText
-                        opacity: selectButton.down ? 0.16 : selectButton.hovered ? 0.08 : 0
-                    }
+                    fill: Theme.withAlpha(screen.mainText, screen.mainText.a * (down ? 0.16 : hovered ? 0.08 : 0))
                     objectName: "selectButton"
                     ToolTip.visible: hovered
                     ToolTip.text: "Select"
@@ -458,36 +422,8 @@ Page {
     }
 
     // "No preview available" and the like, for the given time.
-    Rectangle {
+    SnackBar {
         id: snackBar
-
         objectName: "snackBar"
-        // Read out by screen readers when it appears.
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: snackText.text
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: Ui.h(24)
-        width: Math.min(parent.width - Ui.w(32), snackText.implicitWidth + Ui.w(32))
-        height: snackText.implicitHeight + Ui.h(24)
-        radius: Ui.r(10)
-        color: Theme.snackBackground
-        visible: snackTimer.running
-
-        function show(message, durationMs) {
-            snackText.text = message;
-            snackTimer.interval = durationMs;
-            snackTimer.restart();
-        }
-
-        Label {
-            id: snackText
-            anchors.centerIn: parent
-            color: "white"
-            font.pixelSize: Ui.sp(14)
-        }
-        Timer {
-            id: snackTimer
-        }
     }
 }

@@ -5,7 +5,7 @@ import Korvantis
 
 // The composer's "Add to message" sheet: a floating card of five tiles. A tile closes the sheet
 // before its action starts.
-Popup {
+BottomSheet {
     id: sheet
 
     signal meme()
@@ -14,82 +14,74 @@ Popup {
     signal music()
     signal photo()
 
-    modal: true
-    padding: 0
-    background: null
+    bodyHeight: column.implicitHeight + 12
+    dim: true
     Overlay.modal: Rectangle { color: Theme.scrimLight }
-
-    contentItem: Rectangle {
-        implicitHeight: column.implicitHeight + 24
+    // Its own card: the kit's sheet has no colour or radius of its choosing.
+    background: Rectangle {
         radius: 24
         color: Theme.miniSheetBackground
+    }
 
-        ColumnLayout {
-            id: column
-            anchors.fill: parent
-            anchors.margins: 12
-            spacing: 4
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        anchors.bottomMargin: 12
+        spacing: 4
 
-            Rectangle {
-                Layout.alignment: Qt.AlignHCenter
-                implicitWidth: 42
-                implicitHeight: 5
-                radius: 3
-                color: Theme.miniSheetHandle
-                opacity: 0.5
-            }
-            Text {
-                Layout.bottomMargin: 6
-                text: qsTr("Add to message")
-                font.pixelSize: 20
-                font.bold: true
-                color: Theme.miniText
-            }
-            Repeater {
-                model: [
-                    { label: qsTr("Meme"), icon: "\u{1F3AD}", action: "meme" },
-                    { label: qsTr("GIF"), icon: "GIF", action: "gif" },
-                    { label: qsTr("Sticker"), icon: "\u{1F5D2}", action: "sticker" },
-                    { label: qsTr("Music"), icon: "\u266A", action: "music" },
-                    { label: qsTr("Photo"), icon: "\u{1F5BC}", action: "photo" }
-                ]
-                ItemDelegate {
-                    required property var modelData
-                    Layout.fillWidth: true
-                    objectName: "addTile_" + modelData.action
-                    Accessible.name: modelData.label
-                    contentItem: RowLayout {
-                        spacing: 12
-                        Rectangle {
-                            implicitWidth: 36
-                            implicitHeight: 36
-                            radius: 18
-                            color: Theme.miniAccentSoft
-                            Text {
-                                anchors.centerIn: parent
-                                text: modelData.icon
-                                font.pixelSize: modelData.icon.length > 2 ? 11 : 16
-                                font.bold: true
-                                color: Theme.miniAccent
-                            }
-                        }
+        Text {
+            Layout.bottomMargin: 6
+            text: qsTr("Add to message")
+            font.pixelSize: 20
+            font.bold: true
+            color: Theme.miniText
+        }
+        Repeater {
+            model: [
+                { label: qsTr("Meme"), icon: "\u{1F3AD}", action: "meme" },
+                { label: qsTr("GIF"), icon: "GIF", action: "gif" },
+                { label: qsTr("Sticker"), icon: "\u{1F5D2}", action: "sticker" },
+                { label: qsTr("Music"), icon: "\u266A", action: "music" },
+                { label: qsTr("Photo"), icon: "\u{1F5BC}", action: "photo" }
+            ]
+            ItemDelegate {
+                required property var modelData
+                Layout.fillWidth: true
+                objectName: "addTile_" + modelData.action
+                Accessible.name: modelData.label
+                contentItem: RowLayout {
+                    spacing: 12
+                    Rectangle {
+                        implicitWidth: 36
+                        implicitHeight: 36
+                        radius: 18
+                        color: Theme.miniAccentSoft
                         Text {
-                            Layout.fillWidth: true
-                            text: modelData.label
+                            anchors.centerIn: parent
+                            text: modelData.icon
+                            font.pixelSize: modelData.icon.length > 2 ? 11 : 16
                             font.bold: true
-                            font.pixelSize: 15
-                            color: Theme.miniText
-                        }
-                        Text {
-                            text: "\u203A"
-                            font.pixelSize: 20
-                            color: Theme.miniSheetHandle
+                            color: Theme.miniAccent
                         }
                     }
-                    onClicked: {
-                        sheet.close();
-                        sheet[modelData.action]();
+                    Text {
+                        Layout.fillWidth: true
+                        text: modelData.label
+                        font.bold: true
+                        font.pixelSize: 15
+                        color: Theme.miniText
                     }
+                    Text {
+                        text: "\u203A"
+                        font.pixelSize: 20
+                        color: Theme.miniSheetHandle
+                    }
+                }
+                onClicked: {
+                    sheet.close();
+                    sheet[modelData.action]();
                 }
             }
         }

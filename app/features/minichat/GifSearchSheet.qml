@@ -5,87 +5,79 @@ import Korvantis
 
 // The GIF or sticker search: a field and a three-column grid, trending first. A tapped result
 // closes the sheet, then goes as a message.
-Popup {
+BottomSheet {
     id: sheet
 
     property MiniChatScreenState chatState
     property bool stickers: false
 
-    modal: true
-    padding: 0
-    background: null
+    dim: true
     Overlay.modal: Rectangle { color: Theme.scrimLight }
+    // Its own card: the kit's sheet has no colour or radius of its choosing.
+    background: Rectangle {
+        radius: 24
+        color: Theme.miniSheetBackground
+    }
     onOpened: {
         search.clear();
         chatState.searchGifs("trending", sheet.stickers);
     }
 
-    contentItem: Rectangle {
-        radius: 24
-        color: Theme.miniSheetBackground
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        anchors.bottomMargin: 12
+        spacing: 10
 
-        ColumnLayout {
-            anchors.fill: parent
-            anchors.margins: 12
-            spacing: 10
-
-            Rectangle {
-                Layout.alignment: Qt.AlignHCenter
-                implicitWidth: 42
-                implicitHeight: 5
-                radius: 3
-                color: Theme.miniSheetHandle
-                opacity: 0.5
+        TextField {
+            id: search
+            objectName: "gifSearchField"
+            Layout.fillWidth: true
+            Accessible.name: placeholderText
+            placeholderText: sheet.stickers ? qsTr("Search stickers") : qsTr("Search GIFs")
+            leftPadding: 34
+            onAccepted: sheet.chatState.searchGifs(text, sheet.stickers)
+            Text {
+                x: 10
+                anchors.verticalCenter: parent.verticalCenter
+                text: "\u{1F50D}"
+                font.pixelSize: 13
             }
-            TextField {
-                id: search
-                objectName: "gifSearchField"
-                Layout.fillWidth: true
-                Accessible.name: placeholderText
-                placeholderText: sheet.stickers ? qsTr("Search stickers") : qsTr("Search GIFs")
-                leftPadding: 34
-                onAccepted: sheet.chatState.searchGifs(text, sheet.stickers)
-                Text {
-                    x: 10
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "\u{1F50D}"
-                    font.pixelSize: 13
-                }
+        }
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            BusyIndicator {
+                anchors.centerIn: parent
+                running: sheet.chatState && sheet.chatState.gifs.loading
+                visible: running
             }
-            Item {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                BusyIndicator {
-                    anchors.centerIn: parent
-                    running: sheet.chatState && sheet.chatState.gifs.loading
-                    visible: running
-                }
-                GridView {
-                    id: grid
-                    anchors.fill: parent
-                    visible: sheet.chatState && !sheet.chatState.gifs.loading
-                    clip: true
-                    cellWidth: width / 3
-                    cellHeight: cellWidth
-                    model: sheet.chatState ? sheet.chatState.gifs.results : null
-                    delegate: ItemDelegate {
-                        id: gifCell
-                        required property string fixedWidthUrl
-                        width: grid.cellWidth
-                        height: grid.cellHeight
-                        padding: 3
-                        Accessible.name: sheet.stickers ? qsTr("Sticker") : qsTr("GIF")
-                        contentItem: Image {
-                            source: gifCell.fixedWidthUrl
-                            asynchronous: true
-                            fillMode: sheet.stickers ? Image.PreserveAspectFit
-                                                     : Image.PreserveAspectCrop
-                            clip: true
-                        }
-                        onClicked: {
-                            sheet.close();
-                            sheet.chatState.sendGif(gifCell.fixedWidthUrl, sheet.stickers);
-                        }
+            GridView {
+                id: grid
+                anchors.fill: parent
+                visible: sheet.chatState && !sheet.chatState.gifs.loading
+                clip: true
+                cellWidth: width / 3
+                cellHeight: cellWidth
+                model: sheet.chatState ? sheet.chatState.gifs.results : null
+                delegate: ItemDelegate {
+                    id: gifCell
+                    required property string fixedWidthUrl
+                    width: grid.cellWidth
+                    height: grid.cellHeight
+                    padding: 3
+                    Accessible.name: sheet.stickers ? qsTr("Sticker") : qsTr("GIF")
+                    contentItem: Image {
+                        source: gifCell.fixedWidthUrl
+                        asynchronous: true
+                        fillMode: sheet.stickers ? Image.PreserveAspectFit
+                                                 : Image.PreserveAspectCrop
+                        clip: true
+                    }
+                    onClicked: {
+                        sheet.close();
+                        sheet.chatState.sendGif(gifCell.fixedWidthUrl, sheet.stickers);
                     }
                 }
             }

@@ -4,7 +4,7 @@ import Korvantis
 
 // The mini chat as a sheet rising from the bottom over 90 % of the window; Routes.openMiniChat
 // makes one. `values`: {profileId, avatarUrl, otherUserId, username, initialChatId, closed}.
-Drawer {
+EdgeDrawer {
     id: drawer
 
     objectName: "miniChatDrawer"
@@ -15,15 +15,11 @@ Drawer {
     property var values: ({})
     readonly property Item _host: parent
 
-    edge: Qt.BottomEdge
     width: _host ? _host.width : 0
     height: _host ? _host.height * 0.9 : 0
-    modal: true
+    radius: 30
+    fill: Theme.drawerBackground
     Overlay.modal: Rectangle { color: Theme.scrimLight }
-    background: Rectangle {
-        color: Theme.drawerBackground
-        radius: 30
-    }
     onClosed: {
         if (typeof values.closed === "function")
             values.closed();

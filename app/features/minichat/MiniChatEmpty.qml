@@ -6,7 +6,7 @@ import Korvantis
 Item {
     id: empty
 
-    property color titleColor: "black"
+    property color titleColor: Theme.miniText
     property color textColor: "gray"
 
     ColumnLayout {

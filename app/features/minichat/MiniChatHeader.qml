@@ -11,7 +11,7 @@ Item {
     property string avatarUrl
     property bool active: false
     property bool typing: false
-    property color textColor: "black"
+    property color textColor: Theme.miniText
     property color mutedColor: "gray"
 
     signal close()

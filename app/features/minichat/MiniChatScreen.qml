@@ -169,8 +169,10 @@ Item {
         }
     }
 
+    // Both sheets sit on the chat, not the window: the chat is a drawer short of its top.
     AddToMessageSheet {
         id: addSheet
+        parent: chat
         x: 12
         y: chat.height - height - 12
         width: chat.width - 24
@@ -184,6 +186,7 @@ Item {
     GifSearchSheet {
         id: gifSheet
         chatState: state
+        parent: chat
         x: 0
         y: chat.height - height
         width: chat.width
@@ -195,13 +198,9 @@ Item {
         gifSheet.open();
     }
 
-    Popup {
+    OverlayPage {
         id: musicPopup
-        parent: Overlay.overlay
-        width: parent ? parent.width : 0
-        height: parent ? parent.height : 0
-        padding: 0
-        modal: true
+        fill: Theme.screenBackground
         contentItem: Loader {
             active: musicPopup.opened
             sourceComponent: MusicScreen {
@@ -242,37 +241,10 @@ Item {
         onAccepted: state.sendFile(selectedFile, "audio")
     }
 
-    Rectangle {
+    SnackBar {
         id: snack
         objectName: "miniChatSnack"
-        // Read out by screen readers when it appears.
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: snackText.text
-        function show(message) {
-            snackText.text = message;
-            visible = true;
-            snackTimer.restart();
-        }
-        visible: false
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 80
-        width: Math.min(parent.width - 32, snackText.implicitWidth + 32)
-        height: snackText.implicitHeight + 20
-        radius: 14
-        color: Theme.miniSnackBackground
-        Text {
-            id: snackText
-            anchors.centerIn: parent
-            width: parent.width - 32
-            wrapMode: Text.Wrap
-            color: "white"
-            font.pixelSize: 13
-        }
-        Timer {
-            id: snackTimer
-            interval: 4000
-            onTriggered: snack.visible = false
-        }
+        // Clear of the composer.
+        bottomRoom: 56
     }
 }

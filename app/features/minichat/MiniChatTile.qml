@@ -89,8 +89,8 @@ Item {
                 maximumLineCount: 1
                 font.pixelSize: 13
                 font.weight: tile.hasUnread ? Font.Bold : Font.Medium
-                color: Theme.isDark ? (tile.hasUnread ? "white" : Theme.textGreyLight)
-                                   : (tile.hasUnread ? "black" : Theme.textGreyDark)
+                color: tile.hasUnread ? Theme.textOnBackground
+                                      : Theme.isDark ? Theme.textGreyLight : Theme.textGreyDark
             }
         }
 

@@ -101,7 +101,7 @@ Rectangle {
             height: 30
             visible: card.busy
             running: visible
-            palette.dark: "white"
+            palette.dark: Theme.onMedia
         }
     }
 
@@ -113,7 +113,7 @@ Rectangle {
         Text {
             width: parent.width
             text: card.title !== "" ? card.title : qsTr("Music")
-            color: "white"
+            color: Theme.onMedia
             font.bold: true
             font.pixelSize: 15
             elide: Text.ElideRight
@@ -124,7 +124,7 @@ Rectangle {
             width: parent.width
             visible: card.artist !== ""
             text: card.artist
-            color: "white"
+            color: Theme.onMedia
             font.pixelSize: 12
             elide: Text.ElideRight
         }

@@ -5,7 +5,7 @@ import Korvantis
 
 // Hides a mini chat from the home page until its next message. finished(true) removes it;
 // "Cancel" answers false and dismissing the sheet answers nothing.
-Drawer {
+EdgeDrawer {
     id: sheet
 
     objectName: "removeMiniChatSheet"
@@ -22,22 +22,10 @@ Drawer {
         finished(remove);
     }
 
-    edge: Qt.BottomEdge
-    modal: true
     width: parent ? parent.width : 0
     height: content.implicitHeight + 48
+    fill: Theme.panelBackground
     Overlay.modal: Rectangle { color: Theme.scrimLight }
-
-    background: Rectangle {
-        color: Theme.panelBackground
-        radius: 24
-        Rectangle {
-            anchors.bottom: parent.bottom
-            width: parent.width
-            height: parent.radius
-            color: parent.color
-        }
-    }
 
     ColumnLayout {
         id: content
@@ -69,31 +57,29 @@ Drawer {
             Layout.topMargin: 8
             spacing: 12
 
-            Button {
+            FilledButton {
                 objectName: "cancelButton"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: "Cancel"
-                palette.buttonText: sheet._main
-                background: Rectangle {
-                    radius: 12
-                    color: "transparent"
-                    border.color: Theme.outlineButtonBorder
-                    implicitHeight: 44
-                }
+                fill: "transparent"
+                outline: Theme.outlineButtonBorder
+                ink: sheet._main
+                radius: 12
+                fontWeight: Font.Normal
+                fontSize: 16
                 onClicked: sheet._finish(false)
             }
-            Button {
+            FilledButton {
                 objectName: "removeButton"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: "Remove"
-                palette.buttonText: Theme.textOnPrimary
-                background: Rectangle {
-                    radius: 12
-                    color: sheet._main
-                    implicitHeight: 44
-                }
+                fill: sheet._main
+                ink: Theme.textOnPrimary
+                radius: 12
+                fontWeight: Font.Normal
+                fontSize: 16
                 onClicked: sheet._finish(true)
             }
         }
