@@ -445,7 +445,6 @@ QtObject {
     readonly property color miniOnline: "#22c55e"
     readonly property color miniTextMuted: _pair("#6b7280", "#8a93a6")
     readonly property color miniPage: _pair("#f4f6fb", "#0c0f14")
-    readonly property color miniSnackBackground: "#10131a"
     readonly property color miniTileBackground: _pair("#f0f1f4", "#161a21")
     readonly property color miniTileBorder: _pair(Qt.rgba(0, 0, 0, 0.06), Qt.rgba(1, 1, 1, 0.08))
     readonly property color textGreyLight: "#b5b5b5"

@@ -282,7 +282,6 @@ QList<ViewCase> viewCases()
         {u"features/signin/AddProfilePhotoScreen.qml"_s, {}},
         {u"features/signin/ChooseUsernameScreen.qml"_s, {}},
         {u"features/signin/SignupIcon.qml"_s, {{u"name"_s, u"edit"_s}}},
-        {u"ui/SignupSnackBar.qml"_s, {}},
         {u"features/library/AnimatedGradientOutline.qml"_s, {}},
         {u"features/library/GamesCatalogSection.qml"_s, {{u"bottomPadding"_s, 80}}},
         {u"features/library/MediaIcon.qml"_s, {{u"name"_s, u"search"_s}}},
