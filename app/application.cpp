@@ -112,6 +112,13 @@ void Application::prepareUiRuntime()
     QCoreApplication::setApplicationName(QString::fromLatin1(DisplayName));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QQuickStyle::setStyle(u"Basic"_s);
+    // The scene graph sizes its texture atlas after the window (2048 x 1024 for a desktop one)
+    // and allocates it whole at the first small picture: 8 MB under OpenGL. 512 x 512 holds the
+    // small icons; what does not fit gets a texture of its own, as larger pictures do anyway.
+    for (const char* name : {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT"}) {
+        if (!qEnvironmentVariableIsSet(name))
+            qputenv(name, "512");
+    }
     loadStartupFonts();
     QGuiApplication::setFont(QFont(u"Poppins"_s));
 }

@@ -35,8 +35,13 @@ void MemoryReclaimer::reclaim()
             quick->releaseResources();
     }
     // The objects the collection let go are deleted from the event loop, and the renderer
-    // releases at its next frame: return the heap's free pages after that.
-    QTimer::singleShot(TrimDelayMs, this, [] { malloc_trim(0); });
+    // releases at its next frame. After that the engine drops the compiled types no object
+    // uses any more (a closed chat's), and the heap returns its free pages.
+    QTimer::singleShot(TrimDelayMs, this, [this] {
+        if (m_engine)
+            m_engine->trimComponentCache();
+        malloc_trim(0);
+    });
 }
 
 } // namespace korvantis

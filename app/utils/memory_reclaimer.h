@@ -14,8 +14,9 @@ namespace korvantis {
 // reuse (glibc returns only the top of its heap by itself), so without this a closed chat kept
 // its size for the rest of the run. `pageClosed()` is called by such pages as they go; a few
 // seconds later, once their deferred deletions have run, the engine collects its garbage, the
-// windows' scene graphs drop their cached pipelines and glyph textures, and the heap returns its
-// free pages. Closing several pages at once costs one reclaim.
+// windows' scene graphs drop their cached pipelines and glyph textures, the engine drops the
+// compiled types nothing uses any more, and the heap returns its free pages. Closing several
+// pages at once costs one reclaim.
 // Made by the engine as a QML singleton and owned by it.
 class MemoryReclaimer : public QObject
 {

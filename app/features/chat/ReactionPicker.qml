@@ -67,8 +67,9 @@ BottomSheet {
             columns: 6
             columnSpacing: 4
             rowSpacing: 4
+            // Built while the picker shows only: each chat keeps one, mostly closed.
             Repeater {
-                model: picker.store ? picker.store.pickerEmojis : []
+                model: picker.visible && picker.store ? picker.store.pickerEmojis : []
                 delegate: AbstractButton {
                     id: emoji
                     required property string modelData
