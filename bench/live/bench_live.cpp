@@ -3,6 +3,7 @@
 // another client's open community chat and mini chat (median and p95 over 200 messages), the
 // push fan-out of one message to 500 members, and what the mini chat's 5 s reload of 80
 // unchanged rows changes in its model.
+#include "data/chat_lookup_repository.h"
 #include "data/message_repository.h"
 #include "features/chat/chat_realtime.h"
 #include "features/chat/chat_timeline.h"
@@ -126,7 +127,9 @@ void communityChat(const test::LiveBackend& backend)
                              {u"sender_id"_s, owner},
                              {u"message_type"_s, u"text"_s},
                              {u"message_text"_s, u"fan-out"_s}};
-    auto shared = std::make_shared<MessageRepository>(ServicesContext(writer.client.get()));
+    const ServicesContext context(writer.client.get());
+    const SendRepositories repositories{std::make_shared<MessageRepository>(context),
+                                        std::make_shared<ChatLookupRepository>(context)};
     int pushed = -1;
     auto connection =
         QObject::connect(MessageSender::of(writer.services), &MessageSender::fanOutFinished,
@@ -137,7 +140,7 @@ void communityChat(const test::LiveBackend& backend)
     QElapsedTimer timer;
     timer.start();
     auto task = MessageSender::of(writer.services)
-                    ->fanOut(shared, PushContext{community, u"Bench"_s, {}, owner}, stored);
+                    ->fanOut(repositories, PushContext{community, u"Bench"_s, {}, owner}, stored);
     waitUntil([&] { return pushed >= 0; }, 120000);
     QObject::disconnect(connection);
     const double fanOutMs =

@@ -1,4 +1,4 @@
-#include "data/message_repository.h"
+#include "data/chat_lookup_repository.h"
 #include "features/chat/send_permission_loader.h"
 #include "features/management/channel_controls_state.h"
 #include "features/management/community_settings_screen.h"
@@ -144,7 +144,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!admin.screen->isLoading(), 10000);
         const auto canSend = [&](const QString& who) {
             chat::SendPermissionLoader loader(
-                id, {std::make_shared<MessageRepository>(ServicesContext(m_client.get())),
+                id, {std::make_shared<ChatLookupRepository>(ServicesContext(m_client.get())),
                      [who] { return who; }});
             QCoro::waitFor(loader.check());
             return std::pair{loader.canSendMessages(),

@@ -318,7 +318,7 @@ private Q_SLOTS:
         QVERIFY(!community.isEmpty());
         const auto roleOf = [&](const QString& profileId) {
             SendPermissionLoader loader(
-                community, {std::make_shared<MessageRepository>(ServicesContext(client.get())),
+                community, {std::make_shared<ChatLookupRepository>(ServicesContext(client.get())),
                             [profileId] { return profileId; }});
             QCoro::waitFor(loader.check());
             return std::pair{loader.result().isOwner, loader.myRole()};

@@ -1,4 +1,6 @@
 #include "chat_demo_rows.h"
+#include "data/chat_lookup_repository.h"
+#include "data/reaction_repository.h"
 #include "features/chat/chat_realtime.h"
 #include "features/chat/chat_timeline.h"
 #include "features/chat/composer_state.h"
@@ -20,13 +22,11 @@ namespace {
 
 const ChatClock Clock{Now.toMSecsSinceEpoch(), 0};
 
-// Member rows and stored rows from fixed lists; every other read answers nothing.
+// Stored rows from a fixed list; every other read answers nothing.
 class FixedRepository : public MessageRepository
 {
 public:
-    QVariantList memberRows;
     QHash<QString, QVariantMap> stored;
-    int mentionQueries = 0;
 
     bool hasBackend() const override { return true; }
     QString sessionUserId() const override { return {}; }
@@ -34,16 +34,27 @@ public:
     {
         co_return QVariantList{};
     }
-    QCoro::Task<supabase::Result<QVariantList>> members(QString, MemberQuery query) override
-    {
-        ++mentionQueries;
-        co_return memberRows.mid(0, query.limit);
-    }
     QCoro::Task<supabase::Result<std::optional<QVariantMap>>> message(QString id) override
     {
         if (!stored.contains(id))
             co_return std::optional<QVariantMap>();
         co_return std::optional<QVariantMap>(stored.value(id));
+    }
+};
+
+// Member rows from a fixed list.
+class FixedMembers : public ChatLookupRepository
+{
+public:
+    QVariantList memberRows;
+    int mentionQueries = 0;
+
+    bool hasBackend() const override { return true; }
+    QString sessionUserId() const override { return {}; }
+    QCoro::Task<supabase::Result<QVariantList>> members(QString, MemberQuery query) override
+    {
+        ++mentionQueries;
+        co_return memberRows.mid(0, query.limit);
     }
 };
 
@@ -350,10 +361,10 @@ private Q_SLOTS:
     // splices it in and closes the panel; a failed send's text only returns into an empty field.
     void composerMentionsAndRestore()
     {
-        auto repository = std::make_shared<FixedRepository>();
+        auto members = std::make_shared<FixedMembers>();
         for (const QString& id : {Ben, Chloe, Dan, Emma, Ava})
-            repository->memberRows.append(member(id, profile(id, u"user_"_s + id.right(1))));
-        ComposerState composer(Lounge, repository);
+            members->memberRows.append(member(id, profile(id, u"user_"_s + id.right(1))));
+        ComposerState composer(Lounge, members);
         QSignalSpy replaced(&composer, &ComposerState::textReplaced);
 
         composer.edit(u"hello @"_s, 7);
@@ -514,9 +525,9 @@ private Q_SLOTS:
     // and following the timeline.
     void reactionsHeardForTheNewestMessages()
     {
-        QCOMPARE(MessageRepository::reactionChanges({u"m-1"_s, u"a,b"_s}).filter,
+        QCOMPARE(ReactionRepository::reactionChanges({u"m-1"_s, u"a,b"_s}).filter,
                  u"message_id=in.(m-1,\"a,b\")"_s);
-        QCOMPARE(MessageRepository::reactionChanges({}).filter, u"message_id=in.()"_s);
+        QCOMPARE(ReactionRepository::reactionChanges({}).filter, u"message_id=in.()"_s);
 
         auto repository = std::make_shared<FixedRepository>();
         ChatTimeline timeline(Lounge,

@@ -501,6 +501,7 @@ private Q_SLOTS:
         timeline.appendOrReplace(message(u"c"_s, u"x"_s, u" third "_s, u"2026-03-01T09:02:00Z"_s));
         MemoryClipboard clipboard;
         MessageActions actions({{},
+                                {},
                                 &timeline,
                                 nullptr,
                                 [] { return u"me"_s; },

@@ -1,4 +1,5 @@
 #include "chat_demo_rows.h"
+#include "data/reaction_repository.h"
 #include "features/chat/chat_timeline.h"
 #include "features/chat/pinned_messages.h"
 #include "features/chat/reaction_store.h"
@@ -59,7 +60,7 @@ QVariantMap pinnedRow(const QString& id, const QString& sender, qint64 secondsAg
 }
 
 // Answers the reaction reads from a fixed list.
-class ReactionRows : public MessageRepository
+class ReactionRows : public ReactionRepository
 {
 public:
     QVariantList rows;

@@ -1,4 +1,5 @@
 #include "data/auth_repository.h"
+#include "data/chat_lookup_repository.h"
 #include "data/community_repository.h"
 #include "data/like_pattern.h"
 #include "data/member_repository.h"
@@ -72,6 +73,7 @@ private Q_SLOTS:
     {
         const ServicesContext none(static_cast<supabase::Client*>(nullptr));
         MessageRepository messages(none);
+        ChatLookupRepository lookups(none);
         CommunityRepository communities(none);
         MemberRepository members(none);
         ProfileRepository profiles(none);
@@ -90,9 +92,9 @@ private Q_SLOTS:
             {"insert message", [&] { return outcomeOf(messages.insertMessage({})); }, true},
             {"hide for user", [&] { return outcomeOf(messages.hideForUser(u"m"_s, u"u"_s)); },
              true},
-            {"members (forward)", [&] { return outcomeOf(messages.members(u"c"_s, {})); }, true},
-            {"profiles (store)", [&] { return outcomeOf(messages.profiles({u"p"_s})); }, true},
-            {"drop update (forward)", [&] { return outcomeOf(messages.updateDrop(u"d"_s, {})); },
+            {"members (forward)", [&] { return outcomeOf(lookups.members(u"c"_s, {})); }, true},
+            {"profiles (store)", [&] { return outcomeOf(lookups.profiles({u"p"_s})); }, true},
+            {"drop update (forward)", [&] { return outcomeOf(lookups.updateDrop(u"d"_s, {})); },
              true},
             {"public communities", [&] { return outcomeOf(communities.publicCommunities()); },
              true},

@@ -11,7 +11,7 @@ using namespace korvantis::chat;
 namespace {
 
 // Answers the profile reads from a fixed table of profiles and counts what was asked.
-class ProfileTable : public MessageRepository
+class ProfileTable : public ChatLookupRepository
 {
 public:
     QHash<QString, QVariantMap> profilesById;

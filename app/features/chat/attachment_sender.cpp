@@ -1,5 +1,6 @@
 #include "features/chat/attachment_sender.h"
 
+#include "data/chat_lookup_repository.h"
 #include "data/chat_media_service.h"
 #include "data/message_repository.h"
 #include "data/storage_repository.h"
@@ -206,8 +207,9 @@ QCoro::Task<void> AttachmentSender::sendFile(QPointer<AttachmentSender> self, Se
     if (!uploaded) {
         error = u"Upload failed"_s;
     } else {
-        const auto inserted = co_await chat::MessageSender::of(context.services)
-                                  ->insertRow(context.repository, fileInsertRow(send, *uploaded));
+        const auto inserted =
+            co_await chat::MessageSender::of(context.services)
+                ->insertRow(context.repositories.messages, fileInsertRow(send, *uploaded));
         if (inserted.ok())
             stored = inserted.value();
         else
@@ -226,7 +228,7 @@ QCoro::Task<void> AttachmentSender::sendFile(QPointer<AttachmentSender> self, Se
     if (!self || !self->shown())
         co_return;
     self->showRow(*stored, localId);
-    chat::MessageSender::of(context.services)->fanOut(context.repository, context.push, *stored);
+    chat::MessageSender::of(context.services)->fanOut(context.repositories, context.push, *stored);
 }
 
 QCoro::Task<void> AttachmentSender::sendBundle(QPointer<AttachmentSender> self, SendContext context,
@@ -255,10 +257,10 @@ QCoro::Task<void> AttachmentSender::sendBundle(QPointer<AttachmentSender> self, 
     if (items.isEmpty()) {
         error = u"Exception: No media files could be uploaded"_s;
     } else {
-        const auto inserted =
-            co_await chat::MessageSender::of(context.services)
-                ->insertRow(context.repository, bundleInsertRow(context.communityId, context.me,
-                                                                items, caption.trimmed()));
+        const auto inserted = co_await chat::MessageSender::of(context.services)
+                                  ->insertRow(context.repositories.messages,
+                                              bundleInsertRow(context.communityId, context.me,
+                                                              items, caption.trimmed()));
         if (inserted.ok()) {
             if (self)
                 self->showRow(inserted.value());
@@ -281,7 +283,7 @@ QCoro::Task<void> AttachmentSender::sendBundle(QPointer<AttachmentSender> self, 
 
 AttachmentSender::SendContext AttachmentSender::sendContext() const
 {
-    return {m_deps.repository, m_deps.services, m_deps.push ? m_deps.push() : PushContext{},
+    return {m_deps.repositories, m_deps.services, m_deps.push ? m_deps.push() : PushContext{},
             m_communityId, m_deps.me ? m_deps.me() : QString()};
 }
 
@@ -339,9 +341,9 @@ QCoro::Task<void> AttachmentSender::insertVoice(QPointer<AttachmentSender> self,
 {
     if (self)
         self->setRunning(+1);
-    const auto inserted =
-        co_await chat::MessageSender::of(context.services)
-            ->insertRow(context.repository, voiceInsertRow(send, isoUtc(context.services.now())));
+    const auto inserted = co_await chat::MessageSender::of(context.services)
+                              ->insertRow(context.repositories.messages,
+                                          voiceInsertRow(send, isoUtc(context.services.now())));
     if (self)
         self->setRunning(-1);
     if (inserted.ok()) {
@@ -349,7 +351,7 @@ QCoro::Task<void> AttachmentSender::insertVoice(QPointer<AttachmentSender> self,
             self->showRow(inserted.value(), localId);
         // The note is stored: its members hear of it also when the chat has closed.
         chat::MessageSender::of(context.services)
-            ->fanOut(context.repository, context.push, inserted.value());
+            ->fanOut(context.repositories, context.push, inserted.value());
         removeFile(path);
         co_return;
     }

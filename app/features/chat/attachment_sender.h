@@ -2,6 +2,7 @@
 
 #include "features/chat/attachment_payloads.h"
 #include "features/chat/message_payloads.h"
+#include "features/chat/message_sender.h"
 #include "services_context.h"
 
 #include <QCoro/QCoroTask>
@@ -13,6 +14,7 @@
 #include <memory>
 
 Q_MOC_INCLUDE("features/chat/chat_realtime.h")
+Q_MOC_INCLUDE("data/chat_lookup_repository.h")
 Q_MOC_INCLUDE("data/message_repository.h")
 Q_MOC_INCLUDE("features/chat/chat_timeline.h")
 Q_MOC_INCLUDE("features/chat/composer_state.h")
@@ -22,7 +24,6 @@ class Client;
 }
 
 namespace korvantis {
-class MessageRepository;
 class StorageRepository;
 } // namespace korvantis
 
@@ -54,7 +55,7 @@ class AttachmentSender : public QObject
 public:
     struct Dependencies
     {
-        std::shared_ptr<MessageRepository> repository;
+        SendRepositories repositories;
         ServicesContext services; // clock and backend (file uploads, voice notes)
         ChatTimeline* timeline = nullptr;
         ComposerState* composer = nullptr; // the reply target
@@ -98,7 +99,7 @@ private:
     // What a send keeps once it has started, so that it ends also after the chat closed.
     struct SendContext
     {
-        std::shared_ptr<MessageRepository> repository;
+        SendRepositories repositories;
         ServicesContext services;
         PushContext push;
         QString communityId;

@@ -1,6 +1,8 @@
 #include "features/chat/chat_realtime.h"
 
+#include "data/member_repository.h"
 #include "data/message_repository.h"
+#include "data/reaction_repository.h"
 #include "features/chat/chat_logging.h"
 #include "features/chat/chat_rows.h"
 #include "features/chat/chat_timeline.h"
@@ -63,17 +65,17 @@ void ChatRealtime::subscribe(supabase::Realtime& realtime)
     }
     m_reactionBinding = MessageRepository::messageChanges(m_communityId).size();
     m_watchedMessageIds = newestMessageIds();
-    channel->onPostgresChanges(MessageRepository::reactionChanges(m_watchedMessageIds),
+    channel->onPostgresChanges(ReactionRepository::reactionChanges(m_watchedMessageIds),
                                [self](const supabase::ChangeEvent& event) {
                                    if (self)
                                        self->handleReactionChange(event);
                                });
     for (const supabase::PostgresChangesFilter& filter :
-         MessageRepository::membershipChanges(m_communityId)) {
+         MemberRepository::membershipChanges(m_communityId)) {
         channel->onPostgresChanges(filter, [self](const supabase::ChangeEvent& event) {
             if (!self || self->m_closed)
                 return;
-            if (MessageRepository::isMemberRowChange(event))
+            if (MemberRepository::isMemberRowChange(event))
                 Q_EMIT self->membershipChanged();
             else
                 self->handleCommunityChange(event);
@@ -130,7 +132,7 @@ void ChatRealtime::updateReactionWatch()
     if (ids == m_watchedMessageIds)
         return;
     m_watchedMessageIds = ids;
-    m_channel->setChangesFilter(m_reactionBinding, MessageRepository::reactionChanges(ids).filter);
+    m_channel->setChangesFilter(m_reactionBinding, ReactionRepository::reactionChanges(ids).filter);
 }
 
 void ChatRealtime::close()

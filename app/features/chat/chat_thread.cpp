@@ -1,6 +1,6 @@
 #include "features/chat/chat_thread.h"
 
-#include "data/message_repository.h"
+#include "data/thread_repository.h"
 #include "features/chat/chat_logging.h"
 #include "features/chat/chat_rows.h"
 #include "utils/row_values.h"
@@ -186,7 +186,7 @@ QCoro::Task<void> ChatThread::read()
     m_loading = true;
     Q_EMIT loadingChanged();
     QPointer<ChatThread> self(this);
-    const auto answer = co_await MessageRepository(m_services).threadComments(messageId);
+    const auto answer = co_await ThreadRepository(m_services).threadComments(messageId);
     if (!self || generation != m_readGeneration)
         co_return;
     m_loading = false;
@@ -208,7 +208,7 @@ QCoro::Task<bool> ChatThread::post(QString commentText, QString typedText)
         gif ? u"Failed to post GIF comment: "_s : u"Failed to post comment: "_s;
     const QJsonObject row = commentRow(commentText);
     QPointer<ChatThread> self(this);
-    const auto stored = co_await MessageRepository(services).insertThreadComment(row);
+    const auto stored = co_await ThreadRepository(services).insertThreadComment(row);
     if (!stored.ok()) {
         qCWarning(lcChat).noquote() << logPrefix + stored.error().toString();
         // The reply target stays; the text goes back to the field.
@@ -218,7 +218,7 @@ QCoro::Task<bool> ChatThread::post(QString commentText, QString typedText)
     }
 
     // The comment is stored: a failed mark is logged, and the comment shows all the same.
-    const auto marked = co_await MessageRepository(services).markThread(messageId);
+    const auto marked = co_await ThreadRepository(services).markThread(messageId);
     if (!marked.ok())
         qCWarning(lcChat).noquote() << logPrefix + marked.error().toString();
     else if (marked.value().isEmpty())

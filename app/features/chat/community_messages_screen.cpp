@@ -1,7 +1,9 @@
 #include "features/chat/community_messages_screen.h"
 
 #include "data/account_session.h"
+#include "data/chat_lookup_repository.h"
 #include "data/message_repository.h"
+#include "data/reaction_repository.h"
 #include "features/chat/attachment_sender.h"
 #include "features/chat/chat_audio.h"
 #include "features/chat/chat_logging.h"
@@ -100,6 +102,7 @@ void CommunityMessagesScreenState::start()
     m_started = true;
     if (!m_repository)
         m_repository = std::make_shared<MessageRepository>(m_services);
+    m_lookups = std::make_shared<ChatLookupRepository>(m_services);
     if (!m_tracker)
         m_tracker = m_services.visibilityTracker();
 
@@ -111,10 +114,10 @@ void CommunityMessagesScreenState::start()
     };
     m_timeline = new chat::ChatTimeline(
         m_communityId, {m_repository, services.preferences(), meOf, clockOf}, this);
-    m_senders = new chat::SenderDirectory(m_communityId, m_repository,
+    m_senders = new chat::SenderDirectory(m_communityId, m_lookups,
                                           AccountSession::of(m_services.backend()), this);
-    m_permission = new chat::SendPermissionLoader(m_communityId, {m_repository, meOf}, this);
-    m_composer = new chat::ComposerState(m_communityId, m_repository, this);
+    m_permission = new chat::SendPermissionLoader(m_communityId, {m_lookups, meOf}, this);
+    m_composer = new chat::ComposerState(m_communityId, m_lookups, this);
     m_realtime = new chat::ChatRealtime(m_communityId, {m_repository, m_timeline, meOf}, this);
     m_typing = new chat::TypingIndicator(
         m_communityId,
@@ -124,7 +127,7 @@ void CommunityMessagesScreenState::start()
          {}},
         this);
     m_actions = new chat::MessageActions(
-        {m_repository, m_timeline, m_realtime, meOf,
+        {m_repository, m_lookups, m_timeline, m_realtime, meOf,
          [repository = m_repository] { return repository->sessionUserId(); },
          [permission = m_permission] { return permission->myRole(); },
          [this] {
@@ -138,7 +141,12 @@ void CommunityMessagesScreenState::start()
             &CommunityMessagesScreenState::relaySnack);
     m_attachments = new chat::AttachmentSender(
         m_communityId,
-        {m_repository, services, m_timeline, m_composer, m_realtime, meOf,
+        {{m_repository, m_lookups},
+         services,
+         m_timeline,
+         m_composer,
+         m_realtime,
+         meOf,
          [this] {
              return chat::PushContext{m_communityId, m_communityName, textValue(m_avatarUrl), me()};
          }},
@@ -209,7 +217,8 @@ void CommunityMessagesScreenState::start()
     });
     connect(m_permission, &chat::SendPermissionLoader::checkFinished, this,
             &CommunityMessagesScreenState::onPermissionChecked);
-    m_reactions = new chat::ReactionStore({m_repository, meOf}, this);
+    m_reactions =
+        new chat::ReactionStore({std::make_shared<ReactionRepository>(m_services), meOf}, this);
     m_pins = new chat::PinnedMessages({m_repository, m_timeline, meOf,
                                        [permission = m_permission] { return permission->myRole(); },
                                        [services] { return services.now(); }},
@@ -226,11 +235,17 @@ void CommunityMessagesScreenState::start()
     };
     m_sends = new chat::RichSends(
         m_communityId,
-        {m_repository, m_timeline, m_composer, m_players, meOf,
+        {{m_repository, m_lookups},
+         m_timeline,
+         m_composer,
+         m_players,
+         meOf,
          [this] {
              return chat::PushContext{m_communityId, m_communityName, textValue(m_avatarUrl), me()};
          },
-         memeAutoplay, [services] { return services.now(); }, chat::MessageSender::of(m_services)},
+         memeAutoplay,
+         [services] { return services.now(); },
+         chat::MessageSender::of(m_services)},
         this);
     connect(m_sends, &chat::RichSends::snackRequested, this,
             &CommunityMessagesScreenState::snackRequested);
@@ -329,7 +344,7 @@ void CommunityMessagesScreenState::sendMessage()
     Q_EMIT m_timeline->newestRowsAdded();
     m_realtime->broadcastNewMessage(copy);
     chat::MessageSender::of(m_services)
-        ->insertText(m_repository, send, localId,
+        ->insertText({m_repository, m_lookups}, send, localId,
                      m_services.now().toUTC().toString(Qt::ISODateWithMs),
                      {m_communityId, m_communityName, textValue(m_avatarUrl), send.senderId});
 }

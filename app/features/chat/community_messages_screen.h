@@ -18,6 +18,7 @@ Q_MOC_INCLUDE("features/chat/attachment_sender.h")
 Q_MOC_INCLUDE("features/chat/chat_audio.h")
 Q_MOC_INCLUDE("features/chat/recent_files.h")
 Q_MOC_INCLUDE("features/chat/chat_realtime.h")
+Q_MOC_INCLUDE("data/chat_lookup_repository.h")
 Q_MOC_INCLUDE("data/message_repository.h")
 Q_MOC_INCLUDE("features/chat/chat_sound_players.h")
 Q_MOC_INCLUDE("features/chat/drop_onboarding.h")
@@ -34,6 +35,7 @@ Q_MOC_INCLUDE("features/chat/pinned_messages.h")
 
 namespace korvantis {
 
+class ChatLookupRepository;
 class MessageRepository;
 
 namespace chat {
@@ -112,8 +114,8 @@ public:
     ~CommunityMessagesScreenState() override;
 
     // What the chat reaches the outside through (the application's unless set before start),
-    // the repository (one on `services` unless given) and the presence tracker (the process's
-    // unless given).
+    // the message repository (one on `services` unless given; the other repositories are always
+    // on `services`) and the presence tracker (the process's unless given).
     void setServices(ServicesContext services) override;
     // A null repository: one over the context.
     void setServices(ServicesContext services, std::shared_ptr<MessageRepository> repository);
@@ -190,6 +192,7 @@ private:
 
     ServicesContext m_services;
     std::shared_ptr<MessageRepository> m_repository;
+    std::shared_ptr<ChatLookupRepository> m_lookups;
     QPointer<NotificationVisibilityTracker> m_tracker;
 
     QString m_communityName = QStringLiteral("Community");

@@ -1,6 +1,6 @@
 #include "features/chat/composer_state.h"
 
-#include "data/message_repository.h"
+#include "data/chat_lookup_repository.h"
 #include "features/chat/chat_rows.h"
 
 #include <QPointer>
@@ -43,7 +43,7 @@ std::optional<QString> appendMention(const QString& text, const QString& name)
     return text.isEmpty() ? mention : text + u" "_s + mention;
 }
 
-ComposerState::ComposerState(QString communityId, std::shared_ptr<MessageRepository> repository,
+ComposerState::ComposerState(QString communityId, std::shared_ptr<ChatLookupRepository> repository,
                              QObject* parent)
     : QObject(parent), m_communityId(std::move(communityId)), m_repository(std::move(repository))
 {
@@ -102,7 +102,7 @@ QCoro::Task<void> ComposerState::querySuggestions(CommunityMentionState mention)
 {
     QPointer<ComposerState> self(this);
     const int generation = m_generation;
-    std::shared_ptr<MessageRepository> repository = m_repository;
+    std::shared_ptr<ChatLookupRepository> repository = m_repository;
     MemberQuery query;
     query.activeOnly = true;
     query.limit = SuggestionLimit;

@@ -12,10 +12,10 @@
 #include <memory>
 #include <optional>
 
-Q_MOC_INCLUDE("data/message_repository.h")
+Q_MOC_INCLUDE("data/chat_lookup_repository.h")
 
 namespace korvantis {
-class MessageRepository;
+class ChatLookupRepository;
 }
 
 namespace korvantis::chat {
@@ -54,7 +54,7 @@ public:
     static constexpr int SuggestionLimit = 6;
     static constexpr int VoiceModeMs = 30000;
 
-    ComposerState(QString communityId, std::shared_ptr<MessageRepository> repository,
+    ComposerState(QString communityId, std::shared_ptr<ChatLookupRepository> repository,
                   QObject* parent = nullptr);
 
     QString text() const { return m_text; }
@@ -103,7 +103,7 @@ private:
     void replaceText(const QString& text, int cursor);
 
     QString m_communityId;
-    std::shared_ptr<MessageRepository> m_repository;
+    std::shared_ptr<ChatLookupRepository> m_repository;
     QString m_text;
     int m_cursor = -1;
     bool m_hasText = false;

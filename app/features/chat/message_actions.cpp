@@ -1,5 +1,6 @@
 #include "features/chat/message_actions.h"
 
+#include "data/chat_lookup_repository.h"
 #include "data/message_repository.h"
 #include "features/chat/chat_logging.h"
 #include "features/chat/chat_realtime.h"
@@ -142,9 +143,9 @@ QCoro::Task<void> MessageActions::translateMessage(QVariantMap row)
     QPointer<MessageActions> self(this);
     std::optional<qint64> age;
     const QString user = me();
-    if (!user.isEmpty() && m_deps.repository) {
-        std::shared_ptr<MessageRepository> repository = m_deps.repository;
-        const auto createdAt = co_await repository->profileCreatedAt(user);
+    if (!user.isEmpty() && m_deps.lookups) {
+        std::shared_ptr<ChatLookupRepository> lookups = m_deps.lookups;
+        const auto createdAt = co_await lookups->profileCreatedAt(user);
         if (!self)
             co_return;
         // An unreadable creation time skips the age rule.
@@ -208,6 +209,7 @@ QCoro::Task<bool> MessageActions::deleteForEveryoneTask(QVariantMap row, bool sh
     const bool byAdmin = deletedByAdmin(row, me(), role());
     const QString dropId = textOf(row.value(u"moment_id"_s)).trimmed();
     std::shared_ptr<MessageRepository> repository = m_deps.repository;
+    std::shared_ptr<ChatLookupRepository> lookups = m_deps.lookups;
     const auto updated =
         co_await repository->updateMessage(id, deleteForEveryoneUpdate(byAdmin, nowIso()));
     if (!self)
@@ -220,9 +222,9 @@ QCoro::Task<bool> MessageActions::deleteForEveryoneTask(QVariantMap row, bool sh
             snack(u"Could not delete message on server"_s, true);
         co_return false;
     }
-    if (!dropId.isEmpty()) {
+    if (!dropId.isEmpty() && lookups) {
         const auto dropped =
-            co_await repository->updateDrop(dropId, dropDeleteUpdate(byAdmin, nowIso()));
+            co_await lookups->updateDrop(dropId, dropDeleteUpdate(byAdmin, nowIso()));
         if (!self)
             co_return true;
         if (!dropped.ok())

@@ -19,6 +19,7 @@
 Q_MOC_INCLUDE("platform/clipboard.h")
 Q_MOC_INCLUDE("features/chat/chat_realtime.h")
 Q_MOC_INCLUDE("features/chat/chat_timeline.h")
+Q_MOC_INCLUDE("data/chat_lookup_repository.h")
 Q_MOC_INCLUDE("data/message_repository.h")
 
 namespace korvantis {
@@ -26,8 +27,9 @@ class Clipboard;
 }
 
 namespace korvantis {
+class ChatLookupRepository;
 class MessageRepository;
-}
+} // namespace korvantis
 
 namespace korvantis::chat {
 
@@ -55,6 +57,8 @@ public:
     struct Dependencies
     {
         std::shared_ptr<MessageRepository> repository;
+        // The sender's account age (translation) and a deleted message's drop.
+        std::shared_ptr<ChatLookupRepository> lookups;
         ChatTimeline* timeline = nullptr;
         ChatRealtime* realtime = nullptr;       // none: no broadcast
         std::function<QString()> me;            // the chat's current user ("" for none)

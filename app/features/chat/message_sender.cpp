@@ -1,5 +1,6 @@
 #include "features/chat/message_sender.h"
 
+#include "data/chat_lookup_repository.h"
 #include "data/message_repository.h"
 #include "features/chat/chat_logging.h"
 #include "services_context.h"
@@ -24,12 +25,12 @@ qint64 MessageSender::nextLocalMicros(qint64 nowMicros)
     return m_lastMicros;
 }
 
-QCoro::Task<void> MessageSender::insertText(std::shared_ptr<MessageRepository> repository,
-                                            TextSend send, QString localId, QString createdAtUtc,
-                                            PushContext push)
+QCoro::Task<void> MessageSender::insertText(SendRepositories repositories, TextSend send,
+                                            QString localId, QString createdAtUtc, PushContext push)
 {
     ++m_inFlight;
-    const auto stored = co_await repository->insertMessage(textInsertRow(send, createdAtUtc));
+    const auto stored =
+        co_await repositories.messages->insertMessage(textInsertRow(send, createdAtUtc));
     --m_inFlight;
     if (!stored.ok()) {
         const QString error = stored.error().toString();
@@ -41,7 +42,7 @@ QCoro::Task<void> MessageSender::insertText(std::shared_ptr<MessageRepository> r
                               << QJsonDocument(QJsonObject::fromVariantMap(stored.value()))
                                      .toJson(QJsonDocument::Compact);
     Q_EMIT textStored(send.communityId, localId, stored.value());
-    co_await fanOut(std::move(repository), std::move(push), stored.value());
+    co_await fanOut(std::move(repositories), std::move(push), stored.value());
 }
 
 QCoro::Task<supabase::Result<QVariantMap>>
@@ -53,9 +54,8 @@ MessageSender::insertRow(std::shared_ptr<MessageRepository> repository, QVariant
     co_return stored;
 }
 
-QCoro::Task<void> MessageSender::fanOut(std::shared_ptr<MessageRepository> repository,
-                                        PushContext context, QVariantMap storedRow,
-                                        std::function<QDateTime()> now)
+QCoro::Task<void> MessageSender::fanOut(SendRepositories repositories, PushContext context,
+                                        QVariantMap storedRow, std::function<QDateTime()> now)
 {
     if (context.senderId.isEmpty())
         co_return;
@@ -67,7 +67,7 @@ QCoro::Task<void> MessageSender::fanOut(std::shared_ptr<MessageRepository> repos
     };
     MemberQuery query;
     query.excluding = context.senderId;
-    const auto members = co_await repository->members(context.communityId, query);
+    const auto members = co_await repositories.lookups->members(context.communityId, query);
     if (!members.ok()) {
         qCWarning(lcChat).noquote()
             << "[CommunityPush] notification failed:" << members.error().toString();
@@ -84,8 +84,8 @@ QCoro::Task<void> MessageSender::fanOut(std::shared_ptr<MessageRepository> repos
     co_await QCoro::sleepFor(PushDelay);
     const QDateTime since =
         (now ? now() : QDateTime::currentDateTimeUtc()).toUTC().addSecs(-PresenceWindow.count());
-    const auto presence =
-        co_await repository->recentPresence(recipients, since.toString(Qt::ISODateWithMs));
+    const auto presence = co_await repositories.lookups->recentPresence(
+        recipients, since.toString(Qt::ISODateWithMs));
     const QSet<QString> suppressed =
         presence.ok() ? suppressedRecipients(presence.value(), context.communityId)
                       : QSet<QString>();
@@ -132,18 +132,18 @@ QCoro::Task<void> MessageSender::fanOut(std::shared_ptr<MessageRepository> repos
     };
     std::vector<QCoro::Task<int>> workers;
     for (int i = 0; i < std::min(PushConcurrency, int(targets.size())); ++i)
-        workers.push_back(worker(repository, context, storedRow, queue));
+        workers.push_back(worker(repositories.messages, context, storedRow, queue));
     for (QCoro::Task<int>& task : workers)
         pushed += co_await task;
     finish();
 }
 
-QCoro::Task<void> MessageSender::insertAttachment(std::shared_ptr<MessageRepository> repository,
+QCoro::Task<void> MessageSender::insertAttachment(SendRepositories repositories,
                                                   AttachmentSend send, QString localId,
                                                   PushContext push)
 {
     ++m_inFlight;
-    const auto stored = co_await repository->insertMessage(attachmentInsertRow(send));
+    const auto stored = co_await repositories.messages->insertMessage(attachmentInsertRow(send));
     --m_inFlight;
     if (!stored.ok()) {
         const QString error = stored.error().toString();
@@ -152,7 +152,7 @@ QCoro::Task<void> MessageSender::insertAttachment(std::shared_ptr<MessageReposit
         co_return;
     }
     Q_EMIT attachmentStored(send.communityId, localId, stored.value());
-    co_await fanOut(std::move(repository), std::move(push), stored.value());
+    co_await fanOut(std::move(repositories), std::move(push), stored.value());
 }
 
 QCoro::Task<void> MessageSender::insertStructured(std::shared_ptr<MessageRepository> repository,

@@ -11,14 +11,23 @@
 #include <memory>
 #include <supabase/error.h>
 
+Q_MOC_INCLUDE("data/chat_lookup_repository.h")
 Q_MOC_INCLUDE("data/message_repository.h")
 
 namespace korvantis {
+class ChatLookupRepository;
 class MessageRepository;
 class ServicesContext;
 } // namespace korvantis
 
 namespace korvantis::chat {
+
+// What a send writes through, and the members and presence its push fan-out reads.
+struct SendRepositories
+{
+    std::shared_ptr<MessageRepository> messages;
+    std::shared_ptr<ChatLookupRepository> lookups;
+};
 
 // The inserts of the chats' sends. One per process, so that an insert (and what follows it) runs
 // to its end when the chat that started it closes; the chats hear the outcome by local id.
@@ -35,10 +44,10 @@ public:
     static constexpr int PushConcurrency = 16;
 
     // Inserts `send` as a text row created at `createdAtUtc`, announces the stored row (or the
-    // failure) under `localId`, then pushes it to the members (`push`). The repository is kept
+    // failure) under `localId`, then pushes it to the members (`push`). The repositories are kept
     // until the last push call answers.
-    QCoro::Task<void> insertText(std::shared_ptr<MessageRepository> repository, TextSend send,
-                                 QString localId, QString createdAtUtc, PushContext push);
+    QCoro::Task<void> insertText(SendRepositories repositories, TextSend send, QString localId,
+                                 QString createdAtUtc, PushContext push);
 
     // Inserts one row of any kind and answers the stored row; counted in inFlight() while it runs.
     QCoro::Task<supabase::Result<QVariantMap>>
@@ -47,7 +56,7 @@ public:
     // Tells the members who want it about `storedRow`: after PushDelay, everyone but those
     // whose presence shows this chat open gets one push-notification call (at most
     // PushConcurrency at a time). `now` is the clock (none: the system's).
-    QCoro::Task<void> fanOut(std::shared_ptr<MessageRepository> repository, PushContext context,
+    QCoro::Task<void> fanOut(SendRepositories repositories, PushContext context,
                              QVariantMap storedRow, std::function<QDateTime()> now = {});
 
     // Microseconds for a new local id: `nowMicros`, or just past the last one handed out, so that
@@ -56,8 +65,8 @@ public:
 
     // Inserts the attachment row `send`, announces the stored row (or the failure) under
     // `localId`, then pushes it to the members.
-    QCoro::Task<void> insertAttachment(std::shared_ptr<MessageRepository> repository,
-                                       AttachmentSend send, QString localId, PushContext push);
+    QCoro::Task<void> insertAttachment(SendRepositories repositories, AttachmentSend send,
+                                       QString localId, PushContext push);
 
     // The kinds of structured send: each inserts its row without asking it back.
     enum class Structured { Poll, Event, Location };

@@ -1,6 +1,6 @@
 #include "features/chat/reaction_store.h"
 
-#include "data/message_repository.h"
+#include "data/reaction_repository.h"
 #include "features/chat/chat_logging.h"
 #include "features/chat/chat_rows.h"
 
@@ -203,7 +203,7 @@ QCoro::Task<void> ReactionStore::load(QStringList messageIds)
     if (ids.isEmpty() || m_closed)
         co_return;
     QPointer<ReactionStore> self(this);
-    std::shared_ptr<MessageRepository> repository = m_deps.repository;
+    std::shared_ptr<ReactionRepository> repository = m_deps.repository;
     for (const QString& id : std::as_const(ids))
         m_inFlight.insert(id);
     const auto answer = co_await repository->reactionsOf(ids);
@@ -289,7 +289,7 @@ QCoro::Task<void> ReactionStore::toggleReaction(QString messageId, QString emoji
     if (user.isEmpty() || messageId.isEmpty() || emoji.isEmpty() || m_closed)
         co_return;
     QPointer<ReactionStore> self(this);
-    std::shared_ptr<MessageRepository> repository = m_deps.repository;
+    std::shared_ptr<ReactionRepository> repository = m_deps.repository;
     // Decided from what is shown now: a second tap before the reload lands decides the same.
     const bool reacted = reactedWith(m_reactions.value(messageId), emoji, user);
     supabase::Result<void> written;

@@ -12,10 +12,10 @@
 #include <functional>
 #include <memory>
 
-Q_MOC_INCLUDE("data/message_repository.h")
+Q_MOC_INCLUDE("data/reaction_repository.h")
 
 namespace korvantis {
-class MessageRepository;
+class ReactionRepository;
 }
 
 namespace korvantis::chat {
@@ -71,7 +71,7 @@ public:
 
     struct Dependencies
     {
-        std::shared_ptr<MessageRepository> repository;
+        std::shared_ptr<ReactionRepository> repository;
         std::function<QString()> me; // the chat's current user ("" for none)
     };
 

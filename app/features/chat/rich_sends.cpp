@@ -109,7 +109,7 @@ void RichSends::sendAttachment(const AttachmentSend& pick)
     m_dependencies.composer->clearReply();
     m_dependencies.timeline->appendOrReplace(copy);
     Q_EMIT m_dependencies.timeline->newestRowsAdded();
-    m_dependencies.sender->insertAttachment(m_dependencies.repository, send, localId,
+    m_dependencies.sender->insertAttachment(m_dependencies.repositories, send, localId,
                                             m_dependencies.push());
 }
 
@@ -166,7 +166,8 @@ void RichSends::sendStructured(int kind, const QVariantMap& row, const QVariantM
     MessageSender& sender = *m_dependencies.sender;
     const quint64 ticket = sender.nextTicket();
     m_structured.insert(ticket, kind);
-    sender.insertStructured(m_dependencies.repository, Structured(kind), row, eventRow, ticket);
+    sender.insertStructured(m_dependencies.repositories.messages, Structured(kind), row, eventRow,
+                            ticket);
 }
 
 bool RichSends::sendLink(const QString& url, const QString& title)
@@ -178,7 +179,7 @@ bool RichSends::sendLink(const QString& url, const QString& title)
     MessageSender& sender = *m_dependencies.sender;
     const quint64 ticket = sender.nextTicket();
     m_links.insert(ticket);
-    sender.insertLink(m_dependencies.repository,
+    sender.insertLink(m_dependencies.repositories.messages,
                       linkInsertRow(m_communityId, me, link, title.trimmed(),
                                     m_dependencies.now().toUTC().toString(Qt::ISODateWithMs)),
                       ticket);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/chat/message_payloads.h"
+#include "features/chat/message_sender.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -12,20 +13,15 @@
 #include <functional>
 #include <memory>
 
+Q_MOC_INCLUDE("data/chat_lookup_repository.h")
 Q_MOC_INCLUDE("data/message_repository.h")
 Q_MOC_INCLUDE("features/chat/chat_sound_players.h")
-Q_MOC_INCLUDE("features/chat/message_sender.h")
 Q_MOC_INCLUDE("features/chat/chat_timeline.h")
 Q_MOC_INCLUDE("features/chat/composer_state.h")
-
-namespace korvantis {
-class MessageRepository;
-}
 
 namespace korvantis::chat {
 
 class ChatSoundPlayers;
-class MessageSender;
 class ChatTimeline;
 class ComposerState;
 
@@ -39,7 +35,7 @@ class RichSends : public QObject
 public:
     struct Dependencies
     {
-        std::shared_ptr<MessageRepository> repository;
+        SendRepositories repositories;
         ChatTimeline* timeline = nullptr;
         ComposerState* composer = nullptr;
         ChatSoundPlayers* players = nullptr;

@@ -24,7 +24,7 @@ QVariantMap SendPermissionLoader::blockedFaceMap() const
 QCoro::Task<QStringList> SendPermissionLoader::gatherIdentity(QString me)
 {
     QPointer<SendPermissionLoader> self(this);
-    std::shared_ptr<MessageRepository> repository = m_deps.repository;
+    std::shared_ptr<ChatLookupRepository> repository = m_deps.repository;
     const QString authUserId = repository->sessionUserId();
     const auto rowsOf = [](const QVariantList& list) {
         QList<QVariantMap> rows;
@@ -50,7 +50,7 @@ QCoro::Task<void> SendPermissionLoader::check()
         co_return;
     QPointer<SendPermissionLoader> self(this);
     const int generation = ++m_generation;
-    std::shared_ptr<MessageRepository> repository = m_deps.repository;
+    std::shared_ptr<ChatLookupRepository> repository = m_deps.repository;
 
     PermissionInputs inputs;
     bool membersRead = false;

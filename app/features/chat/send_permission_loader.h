@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/message_repository.h"
+#include "data/chat_lookup_repository.h"
 #include "features/chat/send_permission.h"
 
 #include <QCoro/QCoroTask>
@@ -35,7 +35,7 @@ class SendPermissionLoader : public QObject
 public:
     struct Dependencies
     {
-        std::shared_ptr<MessageRepository> repository;
+        std::shared_ptr<ChatLookupRepository> repository;
         std::function<QString()> me; // the chat's current user ("" for none)
     };
 

@@ -9,7 +9,8 @@ using namespace Qt::StringLiterals;
 
 namespace korvantis::chat {
 
-SenderDirectory::SenderDirectory(QString communityId, std::shared_ptr<MessageRepository> repository,
+SenderDirectory::SenderDirectory(QString communityId,
+                                 std::shared_ptr<ChatLookupRepository> repository,
                                  AccountSession* session, QObject* parent)
     : QObject(parent), m_communityId(std::move(communityId)), m_repository(std::move(repository)),
       m_session(session ? session : new AccountSession(this))
@@ -120,10 +121,10 @@ bool SenderDirectory::isVerifiedPartner(const QString& userId) const
 QCoro::Task<void> SenderDirectory::preloadMembers()
 {
     QPointer<SenderDirectory> self(this);
-    std::shared_ptr<MessageRepository> repository = m_repository;
+    std::shared_ptr<ChatLookupRepository> repository = m_repository;
     MemberQuery query;
     query.activeOnly = true;
-    query.limit = MessageRepository::MemberPreloadLimit;
+    query.limit = ChatLookupRepository::MemberPreloadLimit;
     const auto answer = co_await repository->members(m_communityId, query);
     if (!self || m_closed)
         co_return;
@@ -170,7 +171,7 @@ QCoro::Task<void> SenderDirectory::hydrate(QList<QVariantMap> rows)
     if (ids.isEmpty() || m_closed)
         co_return;
     QPointer<SenderDirectory> self(this);
-    std::shared_ptr<MessageRepository> repository = m_repository;
+    std::shared_ptr<ChatLookupRepository> repository = m_repository;
     const auto answer = co_await repository->profiles(ids);
     if (!self || m_closed)
         co_return;
@@ -199,7 +200,7 @@ QCoro::Task<std::optional<QVariantMap>> SenderDirectory::fetchProfile(QString us
         co_return cached(userId);
     m_requested.insert(userId);
     QPointer<SenderDirectory> self(this);
-    std::shared_ptr<MessageRepository> repository = m_repository;
+    std::shared_ptr<ChatLookupRepository> repository = m_repository;
     const auto answer = co_await repository->profile(userId);
     if (!self || m_closed || !answer.ok() || !answer.value())
         co_return std::nullopt;
@@ -215,7 +216,7 @@ QCoro::Task<std::optional<QVariantMap>> SenderDirectory::fetchProfile(QString us
 QCoro::Task<void> SenderDirectory::loadMemberCount(int openedWith)
 {
     QPointer<SenderDirectory> self(this);
-    std::shared_ptr<MessageRepository> repository = m_repository;
+    std::shared_ptr<ChatLookupRepository> repository = m_repository;
     const auto answer = co_await repository->activeMemberCount(m_communityId);
     if (!self || m_closed)
         co_return;
@@ -229,7 +230,7 @@ QCoro::Task<void> SenderDirectory::loadMemberCount(int openedWith)
 QCoro::Task<void> SenderDirectory::loadVerification()
 {
     QPointer<SenderDirectory> self(this);
-    std::shared_ptr<MessageRepository> repository = m_repository;
+    std::shared_ptr<ChatLookupRepository> repository = m_repository;
     const auto answer = co_await repository->communityVerified(m_communityId);
     if (!self || m_closed || !answer.ok())
         co_return;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/account_session.h"
-#include "data/message_repository.h"
+#include "data/chat_lookup_repository.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -32,7 +32,7 @@ class SenderDirectory : public QObject
 
 public:
     // Without a session (no backend) the directory keeps what it learns in one of its own.
-    SenderDirectory(QString communityId, std::shared_ptr<MessageRepository> repository,
+    SenderDirectory(QString communityId, std::shared_ptr<ChatLookupRepository> repository,
                     AccountSession* session = nullptr, QObject* parent = nullptr);
 
     int revision() const { return m_revision; }
@@ -83,7 +83,7 @@ private:
     QVariantMap known(const QString& id) const;
 
     QString m_communityId;
-    std::shared_ptr<MessageRepository> m_repository;
+    std::shared_ptr<ChatLookupRepository> m_repository;
     QPointer<AccountSession> m_session;
     QSet<QString> m_requested;
     int m_revision = 0;

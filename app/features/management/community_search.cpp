@@ -1,6 +1,6 @@
 #include "features/management/community_search.h"
 
-#include "data/message_repository.h"
+#include "data/message_search_repository.h"
 #include "features/management/community_members_state.h"
 #include "features/management/community_search_rules.h"
 #include "features/management/community_settings_rules.h"
@@ -103,7 +103,8 @@ QCoro::Task<void> CommunitySearch::searchMessages(QString query)
     QPointer<CommunitySearch> self(this);
     const quint64 generation = ++m_generation;
     setSearching(true);
-    const auto rows = co_await MessageRepository(m_services).searchMessages(m_communityId, query);
+    const auto rows =
+        co_await MessageSearchRepository(m_services).searchMessages(m_communityId, query);
     if (!self || generation != m_generation)
         co_return;
     setSearching(false);

@@ -1,6 +1,6 @@
 #include "features/management/shared_content_state.h"
 
-#include "data/message_repository.h"
+#include "data/message_search_repository.h"
 #include "platform/clipboard.h"
 #include "platform/url_opener.h"
 #include "utils/logging.h"
@@ -51,7 +51,7 @@ void SharedContentState::start()
 QCoro::Task<void> SharedContentState::load()
 {
     QPointer<SharedContentState> self(this);
-    const auto rows = co_await MessageRepository(m_services).sharedContentRows(m_communityId);
+    const auto rows = co_await MessageSearchRepository(m_services).sharedContentRows(m_communityId);
     if (!self)
         co_return;
     if (!rows.ok()) {
