@@ -72,12 +72,14 @@ Item {
     {
         QmlScene scene(R"(
 Item {
+    id: host
     property var picked: []
     property alias recent: files
     RecentFiles { id: files }
     AttachmentSourceDrawer {
         id: drawer
         objectName: "drawer"
+        parent: host
         recentFiles: files
         onPicked: paths => parent.picked = paths
     }
