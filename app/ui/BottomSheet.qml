@@ -4,7 +4,9 @@ import Korvantis
 
 // The bottom sheet: a floating panel 10 px from the window's sides and bottom, rounded
 // 30 px, a drag handle on top and the content under it, at most `heightFactor` of the window
-// tall. Tapping outside or Escape closes it.
+// tall. Tapping outside or Escape closes it. `docked` sets it against the window's sides and
+// bottom instead, rounded on top only, over a dimmed window. A sheet that lays out its own
+// content (a contentItem of its own, sized by `implicitHeight`) gives its own padding.
 Popup {
     id: frame
 
@@ -12,26 +14,40 @@ Popup {
     default property alias content: body.data
     // The content's own height (set by the user); the panel grows up to its limit.
     property real bodyHeight: 0
+    property bool docked: false
+    property color fill: Theme.sheetBackground
+    property color outline: docked ? "transparent" : Theme.sheetBorder
+    property real radius: docked ? 24 : 30
 
     readonly property real _windowHeight: parent ? parent.height : 640
+    readonly property real _margin: docked ? 0 : 10
 
     parent: Overlay.overlay
     modal: true
     // Keys go to the newest sheet, so Escape closes the one on top.
     focus: true
-    dim: false
+    dim: docked
     padding: 0
-    x: 10
-    width: parent ? parent.width - 20 : 360
+    x: _margin
+    width: parent ? parent.width - 2 * _margin : 360
     height: Math.min(_windowHeight * heightFactor, bodyHeight + 26)
-    y: _windowHeight - height - 10
+    y: _windowHeight - height - _margin
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     background: Rectangle {
-        radius: 30
-        color: Theme.sheetBackground
-        border.width: 1
-        border.color: Theme.sheetBorder
+        radius: frame.radius
+        color: frame.fill
+        border.width: frame.outline.a > 0 ? 1 : 0
+        border.color: frame.outline
+        // Docked, the lower corners meet the window's edge square.
+        Rectangle {
+            visible: frame.docked
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: frame.radius
+            color: frame.fill
+        }
     }
 
     contentItem: Item {

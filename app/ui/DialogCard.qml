@@ -3,17 +3,20 @@ import QtQuick.Controls
 import Korvantis
 
 // The kit's dialog: a modal card centred in the window over a dimmed backdrop, at most
-// `maxWidth` wide and 24 px from the window's sides. Escape or a tap outside closes it unless
-// `closePolicy` says otherwise.
+// `maxWidth` wide and 24 px from the window's sides, with an `outline` if given. Escape or a tap
+// outside closes it unless `closePolicy` says otherwise.
 Popup {
     id: card
 
     property real maxWidth: 360
     property real radius: 20
     property color fill: Theme.panelBackground
+    property color outline: "transparent"
 
     parent: Overlay.overlay
-    anchors.centerIn: parent
+    // Whole pixels: a card centred on a half pixel blurs its text.
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
     width: Math.min(maxWidth, (parent ? parent.width : maxWidth) - 48)
     modal: true
     dim: true
@@ -24,5 +27,9 @@ Popup {
     background: Rectangle {
         radius: card.radius
         color: card.fill
+        border.width: card.outline.a > 0 ? 1 : 0
+        border.color: card.outline
+        Accessible.role: Accessible.Dialog
+        Accessible.name: card.Accessible.name
     }
 }

@@ -13,7 +13,7 @@ Button {
     property real outlineWidth: outline.a > 0 ? 1 : 0
     // A pill unless told otherwise.
     property real radius: height / 2
-    property int fontSize: 15
+    property real fontSize: 15
     property int fontWeight: Font.DemiBold
 
     implicitHeight: 44

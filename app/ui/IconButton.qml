@@ -9,6 +9,8 @@ ToolButton {
     id: button
 
     property color fill: "transparent"
+    // Shown under the pointer and, stronger, while pressed, when there is no fill.
+    property color hoverTint: "transparent"
     property color outline: "transparent"
     property real radius: width / 2
     property real size: 40
@@ -21,7 +23,9 @@ ToolButton {
         implicitWidth: button.size
         implicitHeight: button.size
         radius: button.radius
-        color: button.fill.a === 0 ? "transparent" : (button.down ? Qt.darker(button.fill, 1.15) : button.fill)
+        color: button.fill.a > 0 ? (button.down ? Qt.darker(button.fill, 1.15) : button.fill)
+             : button.hoverTint.a > 0 && (button.down || button.hovered)
+               ? Theme.withAlpha(button.hoverTint, button.down ? 0.16 : 0.08) : "transparent"
         border.width: button.outline.a > 0 ? 1 : 0
         border.color: button.outline
         opacity: button.enabled ? 1 : 0.45

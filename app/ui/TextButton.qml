@@ -7,7 +7,7 @@ Button {
     id: button
 
     property color ink: Theme.accent
-    property int fontSize: 15
+    property real fontSize: 15
     property int fontWeight: Font.DemiBold
     property int alignment: Text.AlignHCenter
 

@@ -2,6 +2,7 @@
 #include "qml_scene.h"
 #include "test_platform.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -72,12 +73,14 @@ Item {
     {
         QmlScene scene(R"(
 Item {
+    id: host
     property var picked: []
     property alias recent: files
     RecentFiles { id: files }
     AttachmentSourceDrawer {
         id: drawer
         objectName: "drawer"
+        parent: host
         recentFiles: files
         onPicked: paths => parent.picked = paths
     }
@@ -107,6 +110,40 @@ Item {
         QCOMPARE(scene.root()->property("picked").toStringList(), QStringList{u"/tmp/f1.pdf"_s});
         QTRY_VERIFY(!drawer->property("visible").toBool());
         QVERIFY(scene.warnings().isEmpty());
+    }
+
+    // The preview's player is made as the voice note sheet shows and handed over, not deleted,
+    // when the sheet hides or goes: it leaves owned by the application and is deleted later.
+    void voicePreviewPlayerIsHandedOver()
+    {
+        const auto playerOf = [](QObject* sheet) -> QObject* {
+            for (QObject* child : sheet->children())
+                if (child->inherits("QMediaPlayer"))
+                    return child;
+            return nullptr;
+        };
+        QPointer<QObject> hidden;
+        QPointer<QObject> gone;
+        {
+            QmlScene scene("Item { VoiceNoteSheet {} }");
+            auto* sheet = scene.find(u"voiceNoteSheet"_s);
+            QVERIFY(sheet);
+            QVERIFY(!playerOf(sheet));
+            QMetaObject::invokeMethod(sheet, "open");
+            QTRY_VERIFY((hidden = playerOf(sheet)));
+            QMetaObject::invokeMethod(sheet, "close");
+            QTRY_VERIFY(!sheet->property("visible").toBool());
+            QVERIFY(hidden);
+            QCOMPARE(hidden->parent(), QCoreApplication::instance());
+
+            QMetaObject::invokeMethod(sheet, "open");
+            QTRY_VERIFY((gone = playerOf(sheet)));
+            QVERIFY(gone != hidden);
+            QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+        }
+        QVERIFY(gone);
+        QCOMPARE(gone->parent(), QCoreApplication::instance());
+        QTRY_VERIFY_WITH_TIMEOUT(!hidden && !gone, 10000);
     }
 
     // The media filter offers pictures and clips whatever the case of their extension, as the

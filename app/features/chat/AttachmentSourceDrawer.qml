@@ -6,7 +6,7 @@ import Korvantis
 
 // Where picked files come from: three sources, the photo and video chips, and the recent files
 // (the first six the chat remembers). Closes with the picked files, or with none.
-Popup {
+BottomSheet {
     id: drawer
 
     // The context of the screen that made this; handed on to its pieces.
@@ -41,30 +41,17 @@ Popup {
     }
 
     objectName: "attachmentSourceDrawer"
-    modal: true
+    // Centred, at most 560 wide, over an undimmed chat.
+    docked: true
     dim: false
-    padding: 0
+    radius: 30
     width: parent ? Math.min(parent.width, 560) : 360
     x: parent ? (parent.width - width) / 2 : 0
     // From the implicit height: a y that follows the height the positioner sets never settles.
     height: Math.min(implicitHeight, parent ? parent.height : implicitHeight)
-    y: parent ? parent.height - height : 0
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     transformOrigin: Item.Bottom
     enter: Transition {
         NumberAnimation { property: "scale"; from: 0.96; to: 1; duration: 220; easing.type: Easing.OutCubic }
-    }
-
-    background: Rectangle {
-        color: Theme.sheetBackground
-        radius: 30
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: 30
-            color: parent.color
-        }
     }
 
     FileChooser {

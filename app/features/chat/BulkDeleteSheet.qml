@@ -25,26 +25,9 @@ BottomSheet {
     }
 
     objectName: "bulkDeleteSheet"
-    // The window's whole foot, over a dimmed chat.
-    dim: true
+    docked: true
     heightFactor: 1
     bodyHeight: column.implicitHeight
-    x: 0
-    width: parent ? parent.width : 360
-    y: parent ? parent.height - height : 0
-
-    background: Rectangle {
-        color: Theme.sheetBackground
-        radius: 24
-        // Only the top corners are rounded.
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: 24
-            color: parent.color
-        }
-    }
 
     ColumnLayout {
         id: column

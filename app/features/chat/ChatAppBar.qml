@@ -31,8 +31,7 @@ ToolBar {
     component BarButton: IconButton {
         id: barButton
         property string glyph
-        // Clear at rest, a tint of the text colour when hovered or pressed.
-        fill: Theme.withAlpha(Theme.textOnBackground, down ? 0.16 : hovered ? 0.08 : 0)
+        hoverTint: Theme.textOnBackground
         contentItem: Text {
             text: barButton.text
             font: barButton.font

@@ -172,7 +172,8 @@ Rectangle {
                 }
                 onErrorOccurred: videoItem.failed = true
             }
-            Component.onDestruction: media.stop()
+            // Handed over paused as the page goes: a stream torn down mid-request can crash.
+            Component.onDestruction: MediaPlayers.retire(media)
             Accessible.role: Accessible.Button
             Accessible.name: media.playbackState === MediaPlayer.PlayingState ? "Pause video" : "Play video"
 

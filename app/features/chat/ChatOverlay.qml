@@ -16,7 +16,7 @@ OverlayPage {
 
     // The page draws its own background, over the dimmed window.
     dim: true
-    background: null
+    fill: "transparent"
 
     // A modal popup stops presses reaching the items beneath it, but not their pointer handlers
     // (a drop card's tap would open the card again under the page): what lies beneath, the

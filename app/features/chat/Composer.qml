@@ -149,7 +149,7 @@ ColumnLayout {
                 text: "\u2715"
                 Accessible.name: "Cancel reply"
                 size: 28
-                fill: Theme.withAlpha(Theme.textOnBackground, hovered ? 0.08 : 0)
+                hoverTint: Theme.textOnBackground
                 onClicked: root.composer.clearReply()
             }
         }
@@ -301,7 +301,7 @@ ColumnLayout {
                     ToolTip.visible: hovered
                     ToolTip.text: Accessible.name
                     size: 36
-                    fill: Theme.withAlpha(Theme.textOnBackground, hovered ? 0.08 : 0)
+                    hoverTint: Theme.textOnBackground
                     onClicked: recording ? root._voice.stopRecordingAndSend()
                                          : root._voice.startRecording()
                 }
@@ -316,7 +316,7 @@ ColumnLayout {
                         actionsSheet.open();
                     }
                     size: 36
-                    fill: Theme.withAlpha(Theme.textOnBackground, hovered ? 0.08 : 0)
+                    hoverTint: Theme.textOnBackground
                 }
             }
         }

@@ -31,26 +31,11 @@ BottomSheet {
     ]
 
     objectName: "composerActionsSheet"
-    // The window's whole foot, over a dimmed chat; as tall as its entries or the window.
-    dim: true
+    // As tall as its entries or the window.
+    docked: true
+    radius: 16
     heightFactor: 1
     bodyHeight: column.implicitHeight
-    x: 0
-    width: parent ? parent.width : 360
-    y: parent ? parent.height - height : 0
-
-    background: Rectangle {
-        color: Theme.sheetBackground
-        radius: 16
-        // Square bottom corners: only the top ones are rounded.
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: 16
-            color: parent.color
-        }
-    }
 
     ColumnLayout {
         id: column

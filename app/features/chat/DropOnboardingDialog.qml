@@ -21,6 +21,7 @@ DialogCard {
     padding: 24
     radius: 30
     fill: Theme.dropOnboardingCard
+    outline: Theme.dropOnboardingBorder
     closePolicy: Popup.CloseOnEscape
     Overlay.modal: Rectangle { color: Theme.scrimSoft }
     function _follow() {
@@ -38,14 +39,6 @@ DialogCard {
 
     // Escape (the back action) closes without storing anything.
     onClosed: if (onboarding && onboarding.showing) onboarding.dismiss()
-
-    // The card has a hairline border, which the kit's card does not draw.
-    background: Rectangle {
-        radius: dialog.radius
-        color: dialog.fill
-        border.width: 1
-        border.color: Theme.dropOnboardingBorder
-    }
 
     contentItem: ColumnLayout {
         spacing: 14
@@ -190,7 +183,7 @@ DialogCard {
                     text: "\u2715"
                     Accessible.name: "Close"
                     size: 32
-                    fill: Theme.withAlpha(Theme.textOnBackground, hovered ? 0.08 : 0)
+                    hoverTint: Theme.textOnBackground
                     onClicked: languageDrawer.close()
                     contentItem: Text {
                         text: closeLanguages.text

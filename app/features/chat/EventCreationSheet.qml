@@ -40,13 +40,11 @@ BottomSheet {
         submitted(event);
     }
 
-    // The window's whole foot, over a dimmed chat, at most 95% of the window tall.
-    dim: true
+    // At most 95% of the window tall.
+    docked: true
+    fill: Theme.panelBackground
     heightFactor: 0.95
     bodyHeight: content.implicitHeight + 22
-    x: 0
-    y: parent ? parent.height - height : 0
-    width: parent ? parent.width : 0
     Overlay.modal: Rectangle { color: Theme.scrimSheet }
 
     onAboutToShow: {
@@ -88,17 +86,6 @@ BottomSheet {
         onPicked: (hour, minute) => {
             if (sheet.opened)
                 eventState.pick(sheet._pickedDay, hour, minute);
-        }
-    }
-
-    background: Rectangle {
-        color: Theme.panelBackground
-        radius: 24
-        Rectangle {
-            anchors.bottom: parent.bottom
-            width: parent.width
-            height: parent.radius
-            color: parent.color
         }
     }
 

@@ -42,25 +42,10 @@ BottomSheet {
         }
     }
 
-    // Window-wide and flush with the bottom, over a dimmed chat, rounded on top only.
-    x: 0
-    width: parent ? parent.width : 0
+    docked: true
+    fill: baseColor
     height: implicitHeight
-    y: parent ? parent.height - height : 0
     padding: 24
-    dim: true
-    background: Rectangle {
-        color: sheet.baseColor
-        radius: 24
-        // Square lower corners: only the top ones are rounded.
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: parent.radius
-            color: parent.color
-        }
-    }
     onClosed: destroy()
 
     contentItem: ColumnLayout {

@@ -28,32 +28,19 @@ BottomSheet {
     readonly property color _divider: Theme.divider
 
     objectName: "pinnedDrawer"
-    // Centred and flush with the bottom, at most 560 wide, over a dimmed chat.
+    // Centred and at most 560 wide.
+    docked: true
+    radius: 18
+    outline: _divider
     width: parent ? Math.min(parent.width, 560) : 360
     height: Math.min(implicitHeight, parent ? parent.height * 0.75 : 500)
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height : 0
-    dim: true
 
     Connections {
         target: drawer.pins
         function onMessagesChanged() {
             if (drawer.opened && drawer.pins.count === 0)
                 drawer.close();
-        }
-    }
-
-    background: Rectangle {
-        color: Theme.sheetBackground
-        radius: 18
-        border.width: 1
-        border.color: drawer._divider
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: 18
-            color: parent.color
         }
     }
 
@@ -199,8 +186,7 @@ BottomSheet {
                         size: 36
                         text: "\u{1f4cc}"
                         font.pixelSize: 16
-                        // Clear at rest, a tint of the text colour when hovered or pressed.
-                        fill: Theme.withAlpha(drawer._text, unpin.down ? 0.16 : unpin.hovered ? 0.08 : 0)
+                        hoverTint: drawer._text
                         contentItem: Text {
                             text: unpin.text
                             font: unpin.font

@@ -26,12 +26,9 @@ BottomSheet {
     readonly property color _muted: Theme.pollTextMuted
     readonly property color _field: Theme.panelField
 
-    // Window-wide and flush with the bottom, over a dimmed chat, rounded on top only.
-    x: 0
-    y: parent ? parent.height - height : 0
-    width: parent ? parent.width : 0
+    docked: true
+    fill: Theme.panelBackground
     height: parent ? parent.height * heightFactor : 0
-    dim: true
     closePolicy: pollState.creating ? Popup.NoAutoClose
                                     : Popup.CloseOnEscape | Popup.CloseOnPressOutside
     Overlay.modal: Rectangle { color: Theme.scrimSheet }
@@ -61,17 +58,6 @@ BottomSheet {
     SnackBar {
         id: snackBar
         parent: Overlay.overlay
-    }
-
-    background: Rectangle {
-        color: Theme.panelBackground
-        radius: 24
-        Rectangle {
-            anchors.bottom: parent.bottom
-            width: parent.width
-            height: parent.radius
-            color: parent.color
-        }
     }
 
     contentItem: ColumnLayout {

@@ -26,24 +26,13 @@ BottomSheet {
     readonly property color _ink: Theme.ink
     readonly property color _muted: Theme.pollTextMuted
 
-    // Centred and flush with the bottom, at most 560 wide, over a dimmed chat.
+    // Centred and at most 560 wide.
+    docked: true
+    fill: Theme.pollSheetOption
     width: parent ? Math.min(parent.width, 560) : 0
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height : 0
     height: parent ? Math.min(implicitHeight, parent.height * 0.85) : implicitHeight
     padding: 20
-    dim: true
-    background: Rectangle {
-        color: Theme.pollSheetOption
-        radius: 24
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: parent.radius
-            color: parent.color
-        }
-    }
     onClosed: destroy()
 
     contentItem: Flickable {

@@ -24,12 +24,13 @@ BottomSheet {
                                                    : ({ tabs: [], users: [] })
 
     objectName: "reactionDetailsSheet"
-    // Centred and flush with the bottom, at most 520 wide, over a dimmed chat.
+    // Centred and at most 520 wide.
+    docked: true
+    fill: Theme.reactionSheet
+    radius: 16
     width: parent ? Math.min(parent.width, 520) : 360
     height: Math.min(implicitHeight, parent ? parent.height * 0.55 : 400)
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height : 0
-    dim: true
     onClosed: _removing = ""
 
     Connections {
@@ -44,18 +45,6 @@ BottomSheet {
         function onToggleFinished(messageId, emoji) {
             if (sheet.opened && messageId === sheet.messageId && emoji === sheet._removing)
                 sheet.close();
-        }
-    }
-
-    background: Rectangle {
-        color: Theme.reactionSheet
-        radius: 16
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: 16
-            color: parent.color
         }
     }
 

@@ -14,12 +14,12 @@ BottomSheet {
     property string messageId
 
     objectName: "reactionPicker"
-    // Centred and flush with the bottom, at most 520 wide, over a dimmed chat.
+    // Centred and at most 520 wide.
+    docked: true
+    radius: 16
     width: parent ? Math.min(parent.width, 520) : 360
     height: implicitHeight
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height : 0
-    dim: true
 
     Connections {
         target: picker.store
@@ -30,18 +30,6 @@ BottomSheet {
     }
     // The actions sheet closes first.
     Timer { id: openSoon; interval: 100; onTriggered: picker.open() }
-
-    background: Rectangle {
-        color: Theme.sheetBackground
-        radius: 16
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: 16
-            color: parent.color
-        }
-    }
 
     contentItem: ColumnLayout {
         spacing: 0

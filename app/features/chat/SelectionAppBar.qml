@@ -20,8 +20,7 @@ RowLayout {
         id: barButton
         property string glyph
         property color glyphColor: Theme.inkMuted
-        // Clear at rest, a tint of the text colour when hovered or pressed.
-        fill: Theme.withAlpha(Theme.textOnBackground, barButton.down ? 0.16 : barButton.hovered ? 0.08 : 0)
+        hoverTint: Theme.textOnBackground
         implicitWidth: 44
         implicitHeight: 44
         text: glyph

@@ -31,8 +31,9 @@ BottomSheet {
     x: parent ? (parent.width - width) / 2 : 10
     dim: true
     Overlay.modal: Rectangle { color: Theme.dropPickerScrim }
-
-    background: Rectangle { color: picker._panel; radius: 32 }
+    fill: _panel
+    radius: 32
+    outline: "transparent"
 
     contentItem: ColumnLayout {
         spacing: 10

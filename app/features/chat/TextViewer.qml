@@ -25,8 +25,7 @@ Rectangle {
         ToolTip.visible: hovered
         ToolTip.text: tip
         font.pixelSize: 20
-        // Clear at rest, a light tint when hovered or pressed.
-        fill: Theme.withAlpha(Theme.chatOnDark, barButton.down ? 0.16 : barButton.hovered ? 0.08 : 0)
+        hoverTint: Theme.chatOnDark
         contentItem: Text {
             text: barButton.text
             font: barButton.font

@@ -24,13 +24,14 @@ BottomSheet {
     }
 
     objectName: "voiceNoteSheet"
-    // Centred and flush with the bottom, at most 560 wide, over a dimmed chat.
+    // Centred and at most 560 wide.
+    docked: true
+    fill: Theme.voiceSheet
+    radius: 26
     width: parent ? Math.min(parent.width, 560) : 360
     x: parent ? (parent.width - width) / 2 : 0
     // From the implicit height: a y that follows the height the positioner sets never settles.
     height: Math.min(implicitHeight, parent ? parent.height : implicitHeight)
-    y: parent ? parent.height - height : 0
-    dim: true
     onAboutToShow: _answered = false
     onClosed: {
         player.stop();
@@ -38,38 +39,41 @@ BottomSheet {
             voice.answer(false);
     }
 
-    // Made while the sheet is open: the audio output is opened only for a preview.
-    Loader {
-        id: playerLoader
-        active: sheet.visible
-        sourceComponent: MediaPlayer {
-            source: sheet.voice ? sheet.voice.recordingUrl : ""
+    // Made while the sheet is shown, so that the audio output is opened only for a preview, and
+    // retired (not deleted) when it hides or the sheet goes. The recording's URL is given once:
+    // it changes only as the sheet is answered, after the player has gone.
+    Component {
+        id: playerComponent
+        MediaPlayer {
             audioOutput: AudioOutput {}
         }
     }
+    onVisibleChanged: {
+        if (visible && !player.media)
+            player.media = playerComponent.createObject(sheet, {
+                source: voice ? voice.recordingUrl : ""
+            });
+        else if (!visible)
+            player.retire();
+    }
+    Component.onDestruction: player.retire()
     QtObject {
         id: player
-        readonly property bool playing: playerLoader.item !== null
-                                        && playerLoader.item.playbackState === MediaPlayer.PlayingState
+        // Owned by the sheet until retired; MediaPlayers owns it from then on.
+        property MediaPlayer media: null
+        readonly property bool playing: media !== null && media.playbackState === MediaPlayer.PlayingState
         function play() {
-            if (playerLoader.item)
-                playerLoader.item.play();
+            if (media)
+                media.play();
         }
         function stop() {
-            if (playerLoader.item)
-                playerLoader.item.stop();
+            if (media)
+                media.stop();
         }
-    }
-
-    background: Rectangle {
-        color: Theme.voiceSheet
-        radius: 26
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: 26
-            color: parent.color
+        function retire() {
+            const retired = media;
+            media = null;
+            MediaPlayers.retire(retired);
         }
     }
 
