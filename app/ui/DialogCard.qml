@@ -30,6 +30,5 @@ Popup {
         border.width: card.outline.a > 0 ? 1 : 0
         border.color: card.outline
         Accessible.role: Accessible.Dialog
-        Accessible.name: card.Accessible.name
     }
 }
