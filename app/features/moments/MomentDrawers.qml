@@ -243,11 +243,7 @@ Item {
         padding: 0
         radius: 28
         fill: Theme.momentDrawerCard
-        background: Rectangle {
-            color: linkSheet.fill
-            radius: linkSheet.radius
-            border.color: Theme.onDarkFill
-        }
+        outline: Theme.onDarkFill
         contentItem: ColumnLayout {
             spacing: 0
             Image {
