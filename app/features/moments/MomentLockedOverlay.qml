@@ -315,6 +315,7 @@ Rectangle {
             audioOutput: AudioOutput {}
         }
     }
+    Component.onDestruction: MediaPlayers.retire(tapSound)
     // "Monetize": ignored while an ad is being prepared.
     function activate() {
         if (monetizing || !unlock)
