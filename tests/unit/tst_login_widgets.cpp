@@ -236,8 +236,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, action);
         test::MessageCollector warnings(QtWarningMsg);
-        test::QmlScene scene("Item { property bool privacyAccepted: false\n"
-                             "  PrivacyPolicySheet { objectName: \"sheet\";"
+        test::QmlScene scene("Item { id: host; property bool privacyAccepted: false\n"
+                             "  PrivacyPolicySheet { objectName: \"sheet\"; parent: host;"
                              "    onAccepted: parent.privacyAccepted = !visible } }",
                              {400, 800}, &warnings);
         QVERIFY(scene.root());
@@ -312,9 +312,10 @@ private Q_SLOTS:
     {
         test::MessageCollector warnings(QtWarningMsg);
         test::QmlScene scene(
-            "Item { property string authStep: \"\"\n"
+            "Item { id: host; property string authStep: \"\"\n"
             "  property int cancels: 0\n"
-            "  AuthorizingDialog { objectName: \"dialog\"; readStep: () => parent.authStep;"
+            "  AuthorizingDialog { objectName: \"dialog\"; parent: host;"
+            "    readStep: () => parent.authStep;"
             "    onCancel: parent.cancels += visible ? 100 : 1 } }",
             {400, 800}, &warnings);
         QVERIFY(scene.root());

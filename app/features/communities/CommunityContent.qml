@@ -824,7 +824,7 @@ Item {
 
     // The page's icon buttons: a faint disc while hovered or pressed.
     component HoverIconButton: IconButton {
-        fill: Theme.withAlpha(page._main, pressed ? 0.16 : (hovered ? 0.08 : 0))
+        hoverTint: page._main
     }
 
     // Small single-colour icons of the page, drawn on a 24 x 24 grid.

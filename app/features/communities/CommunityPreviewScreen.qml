@@ -115,7 +115,7 @@ Page {
             anchors.leftMargin: 4
             anchors.verticalCenter: parent.verticalCenter
             padding: 6
-            fill: Theme.withAlpha(Theme.textOnBackground, backButton.down ? 0.16 : backButton.hovered ? 0.08 : 0)
+            hoverTint: Theme.textOnBackground
             Accessible.name: "Back"
             onClicked: screen._close()
             contentItem: PathIcon {

@@ -64,10 +64,9 @@ BottomSheet {
 
     heightFactor: 0.9
     bodyHeight: Ui.windowHeight
-    background: Rectangle {
-        radius: 28
-        color: Theme.editorSheet
-    }
+    radius: 28
+    fill: Theme.editorSheet
+    outline: "transparent"
 
     onAboutToShow: {
         textFont = selectedFont;

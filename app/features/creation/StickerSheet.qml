@@ -31,10 +31,9 @@ BottomSheet {
 
     heightFactor: 0.82
     bodyHeight: Ui.windowHeight
-    background: Rectangle {
-        radius: 28
-        color: Theme.mediaSheet
-    }
+    radius: 28
+    fill: Theme.mediaSheet
+    outline: "transparent"
 
     onAboutToShow: {
         searchField.clear();

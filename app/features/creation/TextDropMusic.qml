@@ -67,7 +67,7 @@ Item {
             player.stop();
     }
 
-    Component.onDestruction: stop()
+    Component.onDestruction: MediaPlayers.retire(player)
 
     // Escape leaves the picker as its back arrow does.
     Shortcut {

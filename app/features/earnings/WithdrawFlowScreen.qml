@@ -209,6 +209,7 @@ Page {
         padding: Ui.w(16)
         radius: 0
         fill: Theme.screenBackground
+        outline: Theme.paletteDark
         closePolicy: Popup.NoAutoClose
 
         Column {

@@ -90,8 +90,7 @@ Item {
     IconButton {
         id: closeButton
         objectName: "accountCenterClose"
-        // Clear at rest, a tint of the text colour when hovered or pressed.
-        fill: Theme.withAlpha(center._textColor, closeButton.down ? 0.16 : closeButton.hovered ? 0.08 : 0)
+        hoverTint: center._textColor
         padding: 6
         anchors.top: parent.top
         anchors.right: parent.right

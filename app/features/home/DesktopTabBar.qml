@@ -35,7 +35,7 @@ Item {
     // A glyph button: clear at rest, a tint of the text colour when hovered or pressed.
     component GlyphButton: IconButton {
         id: glyphButton
-        fill: Theme.withAlpha(strip._textColor, glyphButton.down ? 0.16 : glyphButton.hovered ? 0.08 : 0)
+        hoverTint: strip._textColor
         padding: 6
         contentItem: Text {
             text: glyphButton.text

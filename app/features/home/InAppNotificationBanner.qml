@@ -166,8 +166,7 @@ Item {
             IconButton {
                 id: closeButton
                 objectName: "bannerClose"
-                // Clear at rest, a tint of the text colour when hovered or pressed.
-                fill: Theme.withAlpha(banner._textColor, closeButton.down ? 0.16 : closeButton.hovered ? 0.08 : 0)
+                hoverTint: banner._textColor
                 padding: 6
                 Layout.alignment: Qt.AlignTop
                 text: "\u2715"

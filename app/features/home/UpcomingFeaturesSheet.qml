@@ -23,24 +23,10 @@ BottomSheet {
             picture: "qrc:/korvantis/assets/aimanager.png" }
 
     // Against the window's sides and bottom rather than floating, over a dimmed home.
+    docked: true
     closePolicy: Popup.NoAutoClose
-    dim: true
-    x: 0
-    y: parent ? parent.height - height : 0
-    width: parent ? parent.width : 390
     height: (parent ? parent.height : 844) * 0.68
-
-    background: Rectangle {
-        color: Theme.drawerBackground
-        radius: 24
-
-        Rectangle {
-            anchors.bottom: parent.bottom
-            width: parent.width
-            height: parent.radius
-            color: parent.color
-        }
-    }
+    fill: Theme.drawerBackground
 
     ColumnLayout {
         anchors.fill: parent

@@ -50,8 +50,7 @@ Page {
             IconButton {
                 Accessible.name: "Back"
                 padding: 6
-                // Clear at rest, a tint of the icon colour when hovered or pressed.
-                fill: Theme.withAlpha(screen.mainText, screen.mainText.a * (down ? 0.16 : hovered ? 0.08 : 0))
+                hoverTint: screen.mainText
                 objectName: "backButton"
                 contentItem: MediaIcon {
                     name: "arrow_back"
@@ -70,8 +69,7 @@ Page {
             IconButton {
                 Accessible.name: ToolTip.text
                 padding: 6
-                // Clear at rest, a tint of the icon colour when hovered or pressed.
-                fill: Theme.withAlpha(screen.mainText, screen.mainText.a * (down ? 0.16 : hovered ? 0.08 : 0))
+                hoverTint: screen.mainText
                 ToolTip.visible: hovered
                 ToolTip.text: "Add"
                 contentItem: MediaIcon {
@@ -382,8 +380,7 @@ Page {
                 IconButton {
                     Accessible.name: (row.playing ? "Pause " : "Play ") + row.title
                     padding: 6
-                    // Clear at rest, a tint of the icon colour when hovered or pressed.
-                    fill: Theme.withAlpha(screen.accent, screen.accent.a * (down ? 0.16 : hovered ? 0.08 : 0))
+                    hoverTint: screen.accent
                     objectName: "playButton"
                     contentItem: MediaIcon {
                         name: row.playing ? "pause" : "play_arrow"
@@ -395,8 +392,7 @@ Page {
                 IconButton {
                     Accessible.name: "Select " + row.title
                     padding: 6
-                    // Clear at rest, a tint of the icon colour when hovered or pressed.
-                    fill: Theme.withAlpha(screen.mainText, screen.mainText.a * (down ? 0.16 : hovered ? 0.08 : 0))
+                    hoverTint: screen.mainText
                     objectName: "selectButton"
                     ToolTip.visible: hovered
                     ToolTip.text: "Select"

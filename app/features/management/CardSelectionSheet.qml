@@ -15,13 +15,8 @@ BottomSheet {
 
     heightFactor: 0.9
     bodyHeight: header.height + grid.contentHeight + 56
-
-    background: Rectangle {
-        radius: 30
-        color: Theme.creationSurface
-        border.width: 1
-        border.color: Theme.creationBorder
-    }
+    fill: Theme.creationSurface
+    outline: Theme.creationBorder
 
     RowLayout {
         id: header

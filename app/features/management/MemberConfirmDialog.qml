@@ -15,14 +15,18 @@ DialogCard {
 
     width: Math.min(parent ? parent.width - 40 : 360, 400)
     height: column.height + topPadding + bottomPadding
-    // Bordered, and the background carries the role (a popup cannot).
+    radius: 16
+    fill: Theme.sheetBackground
+    outline: Theme.sheetBorder
+    // The kit's card names its dialog role from an Accessible attached to the popup, which is
+    // no item and warns: this one names it with the title instead.
     background: Rectangle {
+        radius: dialog.radius
+        color: dialog.fill
+        border.width: 1
+        border.color: dialog.outline
         Accessible.role: Accessible.Dialog
         Accessible.name: dialog.title
-        radius: 16
-        color: Theme.sheetBackground
-        border.width: 1
-        border.color: Theme.sheetBorder
     }
 
     Column {

@@ -17,11 +17,9 @@ BottomSheet {
     bodyHeight: column.implicitHeight + 12
     dim: true
     Overlay.modal: Rectangle { color: Theme.scrimLight }
-    // Its own card: the kit's sheet has no colour or radius of its choosing.
-    background: Rectangle {
-        radius: 24
-        color: Theme.miniSheetBackground
-    }
+    fill: Theme.miniSheetBackground
+    radius: 24
+    outline: "transparent"
 
     ColumnLayout {
         id: column

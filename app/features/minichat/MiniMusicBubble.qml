@@ -51,6 +51,8 @@ Rectangle {
         player.play();
     }
 
+    Component.onDestruction: MediaPlayers.retire(player)
+
     Component {
         id: playerComponent
         MediaPlayer {

@@ -60,7 +60,6 @@ Item {
         id: caption
         objectName: "momentCaptionDrawer"
         property string text
-        anchors.centerIn: undefined
         width: parent ? parent.width : 360
         y: parent ? parent.height - height : 0
         onClosed: root.dismissed()
@@ -235,7 +234,6 @@ Item {
         property string description
         property string image
         readonly property string host: root.controller.linkHost(url)
-        anchors.centerIn: undefined
         x: 12
         width: parent ? parent.width - 24 : 336
         y: parent ? parent.height - height - 24 : 0
@@ -243,11 +241,7 @@ Item {
         padding: 0
         radius: 28
         fill: Theme.momentDrawerCard
-        background: Rectangle {
-            color: linkSheet.fill
-            radius: linkSheet.radius
-            border.color: Theme.onDarkFill
-        }
+        outline: Theme.onDarkFill
         contentItem: ColumnLayout {
             spacing: 0
             Image {

@@ -315,6 +315,7 @@ Rectangle {
             audioOutput: AudioOutput {}
         }
     }
+    Component.onDestruction: MediaPlayers.retire(tapSound)
     // "Monetize": ignored while an ad is being prepared.
     function activate() {
         if (monetizing || !unlock)
@@ -331,32 +332,20 @@ Rectangle {
         tapSound.play();
     }
 
-    // "Drop Title & Info": the whole title, a modal card across the overlay's foot, square where
-    // it meets the edge. The viewer keeps the keyboard.
-    DialogCard {
+    // "Drop Title & Info": the whole title, a sheet docked at the overlay's foot with a handle
+    // of its own. The viewer keeps the keyboard.
+    BottomSheet {
         id: titleSheet
         objectName: "lockTitleSheet"
         parent: overlay
-        anchors.centerIn: undefined
+        docked: true
         focus: false
-        width: overlay.width
-        height: Math.min(overlay.height * 0.8, sheetColumn.implicitHeight + 40)
-        y: overlay.height - height
+        padding: 20
+        height: Math.min(overlay.height * 0.8, implicitHeight)
         radius: 28
         fill: overlay.color
-        background: Rectangle {
-            color: titleSheet.fill
-            radius: titleSheet.radius
-            Rectangle {
-                anchors.bottom: parent.bottom
-                width: parent.width
-                height: titleSheet.radius
-                color: parent.color
-            }
-        }
-        Column {
-            id: sheetColumn
-            width: parent.width
+        // Its content names no ids: the popup builds it late.
+        contentItem: Column {
             spacing: 12
             Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -387,11 +376,10 @@ Rectangle {
             }
             Flickable {
                 width: parent.width
-                height: Math.min(fullTitle.implicitHeight, overlay.height * 0.6)
-                contentHeight: fullTitle.implicitHeight
+                height: Math.min(contentHeight, overlay.height * 0.6)
+                contentHeight: contentItem.childrenRect.height
                 clip: true
                 Text {
-                    id: fullTitle
                     width: parent.width
                     text: overlay.info.title || ""
                     wrapMode: Text.Wrap

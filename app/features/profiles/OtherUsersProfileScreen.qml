@@ -55,20 +55,24 @@ Page {
         }
     }
 
-    // The player is made at the first play: a profile without a song opens no audio device.
-    Loader {
-        id: playerLoader
-        active: false
-        sourceComponent: MediaPlayer {
+    // Made at the first play: a profile without a song opens no audio device.
+    property MediaPlayer _player: null
+
+    Component {
+        id: playerComponent
+        MediaPlayer {
             audioOutput: AudioOutput {}
         }
     }
 
+    Component.onDestruction: MediaPlayers.retire(_player)
+
     function _toggleSong(url: string) {
         if (url === "")
             return;
-        playerLoader.active = true;
-        const player = playerLoader.item as MediaPlayer;
+        if (!screen._player)
+            screen._player = playerComponent.createObject(screen);
+        const player = screen._player;
         if (!player)
             return;
         if (screen.isPlaying) {

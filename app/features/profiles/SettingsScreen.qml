@@ -121,6 +121,8 @@ Page {
         player.play();
     }
 
+    Component.onDestruction: MediaPlayers.retire(player)
+
     Component {
         id: playerComponent
         MediaPlayer {

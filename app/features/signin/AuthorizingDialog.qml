@@ -8,7 +8,7 @@ import Korvantis
 // lock badge, the eight stages with the current one marked, and "Cancel". It does not drive the
 // flow: while open it re-reads the stage text every 500 ms. A tap outside does not close it.
 // The owner opens it with open(); `closed` tells when it has closed, whatever closed it.
-Popup {
+DialogCard {
     id: dialog
 
     // Answers the owner's current stage text each time it is called.
@@ -33,20 +33,14 @@ Popup {
         id: logic
     }
 
-    modal: true
-    dim: true
     closePolicy: Popup.NoAutoClose
-    anchors.centerIn: parent
     width: 320
     padding: 24
+    radius: 24
+    fill: Theme.signinDialog
 
     Overlay.modal: Rectangle {
         color: Theme.scrimDark
-    }
-
-    background: Rectangle {
-        radius: 24
-        color: Theme.signinDialog
     }
 
     onAboutToShow: logic.step = _readStep()

@@ -30,17 +30,10 @@ DialogCard {
     padding: 28
     radius: 24
     fill: Theme.maintenanceCard
+    outline: Theme.maintenanceOrangeBorder
 
     Overlay.modal: Rectangle {
         color: Theme.maintenanceScrim
-    }
-
-    // The card with an orange rim, which the kit's card does not draw.
-    background: Rectangle {
-        radius: overlay.radius
-        color: overlay.fill
-        border.width: 1
-        border.color: Theme.maintenanceOrangeBorder
     }
 
     onAboutToShow: {

@@ -7,7 +7,7 @@ import Korvantis
 // list: a drag up grows the sheet before the list scrolls, a drag down scrolls the list back to
 // its top before the sheet shrinks. A drag below 40 %, "Cancel" or a tap on the barrier closes
 // it without a change. The owner opens it with open() and keeps the acceptance itself.
-Popup {
+BottomSheet {
     id: sheet
 
     // "Accept & Continue" was pressed; emitted after the sheet has closed.
@@ -21,14 +21,9 @@ Popup {
     readonly property real maxExtent: 0.97
     readonly property real _hostHeight: parent ? parent.height : 0
 
-    modal: true
-    dim: true
-    closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
-    x: 0
-    y: _hostHeight - height
-    width: parent ? parent.width : 0
+    docked: true
     height: _hostHeight * _extent
-    padding: 0
+    fill: Theme.signinDialog
 
     Overlay.modal: Rectangle {
         color: Theme.signinPolicyScrim
@@ -64,16 +59,6 @@ Popup {
             close();
         else
             _extent = Math.max(_extent, minExtent);
-    }
-
-    background: Item {
-        // Rounded top corners only: the lower corners sink below the window's edge.
-        Rectangle {
-            anchors.fill: parent
-            anchors.bottomMargin: -radius
-            radius: 24
-            color: Theme.signinDialog
-        }
     }
 
     contentItem: Item {

@@ -25,13 +25,9 @@ BottomSheet {
     x: parent ? (parent.width - width) / 2 : 10
     bodyHeight: Ui.windowHeight
     onClosed: state.closeMusic()
-    background: Rectangle {
-        radius: 22
-        color: Theme.thoughtsPanel
-        // The panel has the page\'s colour: its edge shows where it ends.
-        border.width: 1
-        border.color: Theme.sheetBorder
-    }
+    radius: 22
+    // The panel has the page's colour: the kit's edge shows where it ends.
+    fill: Theme.thoughtsPanel
 
     ColumnLayout {
         anchors.fill: parent

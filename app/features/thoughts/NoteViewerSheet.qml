@@ -24,13 +24,9 @@ BottomSheet {
     width: parent ? Math.min(parent.width - 20, Ui.w(600)) : 360
     x: parent ? (parent.width - width) / 2 : 10
     bodyHeight: Ui.windowHeight
-    background: Rectangle {
-        radius: 24
-        color: Theme.thoughtsPanel
-        // The panel has the page\'s colour: its edge shows where it ends.
-        border.width: 1
-        border.color: Theme.sheetBorder
-    }
+    radius: 24
+    // The panel has the page's colour: the kit's edge shows where it ends.
+    fill: Theme.thoughtsPanel
 
     ColumnLayout {
         anchors.fill: parent

@@ -9,5 +9,5 @@ IconButton {
 
     // The glyph keeps the stock tool button's 6 px inset.
     padding: 6
-    fill: Theme.withAlpha(Theme.textOnSurface, button.down ? 0.16 : button.hovered ? 0.08 : 0)
+    hoverTint: Theme.textOnSurface
 }
