@@ -12,6 +12,8 @@ Popup {
     property real radius: 20
     property color fill: Theme.panelBackground
     property color outline: "transparent"
+    // What a screen reader says of the card (a Popup cannot carry Accessible itself).
+    property string accessibleName
 
     parent: Overlay.overlay
     // Whole pixels: a card centred on a half pixel blurs its text.
@@ -30,5 +32,6 @@ Popup {
         border.width: card.outline.a > 0 ? 1 : 0
         border.color: card.outline
         Accessible.role: Accessible.Dialog
+        Accessible.name: card.accessibleName
     }
 }

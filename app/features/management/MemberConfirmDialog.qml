@@ -18,16 +18,7 @@ DialogCard {
     radius: 16
     fill: Theme.sheetBackground
     outline: Theme.sheetBorder
-    // The kit's card names its dialog role from an Accessible attached to the popup, which is
-    // no item and warns: this one names it with the title instead.
-    background: Rectangle {
-        radius: dialog.radius
-        color: dialog.fill
-        border.width: 1
-        border.color: dialog.outline
-        Accessible.role: Accessible.Dialog
-        Accessible.name: dialog.title
-    }
+    accessibleName: title
 
     Column {
         id: column
