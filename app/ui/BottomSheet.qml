@@ -35,6 +35,7 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     background: Rectangle {
+        PressStop {}
         radius: frame.radius
         color: frame.fill
         border.width: frame.outline.a > 0 ? 1 : 0

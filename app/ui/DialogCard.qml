@@ -27,6 +27,7 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     background: Rectangle {
+        PressStop {}
         radius: card.radius
         color: card.fill
         border.width: card.outline.a > 0 ? 1 : 0

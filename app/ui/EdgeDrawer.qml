@@ -26,6 +26,7 @@ Drawer {
             ? Math.min(Math.round(_windowHeight * heightFactor), bodyHeight) : _windowHeight
 
     background: Rectangle {
+        PressStop {}
         color: drawer.fill
         radius: drawer.radius
         // Square off the side that meets the window's edge.

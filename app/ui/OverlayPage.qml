@@ -21,6 +21,7 @@ Popup {
     closePolicy: Popup.CloseOnEscape
 
     background: Rectangle {
+        PressStop {}
         color: page.fill
     }
 }

@@ -126,6 +126,55 @@ private Q_SLOTS:
         QTRY_VERIFY(!lower->property("visible").toBool());
     }
 
+    // A tap on a row of a sheet stays in the sheet, also when it opens a dialog from there:
+    // nothing under the sheet is tapped and the sheet stays open.
+    void tapInSheetStaysInIt_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("control");
+        const QString tapped = u"Rectangle { TapHandler { onTapped: card.open() }"_s;
+        const QString button = u"Button { onClicked: card.open()"_s;
+        const QString area = u"MouseArea { onClicked: card.open()"_s;
+        const QList<std::pair<const char*, QString>> sheets{
+            {"docked sheet", u"BottomSheet { docked: true; bodyHeight: 200"_s},
+            {"floating sheet", u"BottomSheet { bodyHeight: 200"_s},
+            {"edge drawer", u"EdgeDrawer { bodyHeight: 200"_s},
+            {"dialog card", u"DialogCard { height: 200"_s},
+            {"overlay page", u"OverlayPage {"_s}};
+        for (const auto& [name, sheet] : sheets) {
+            QTest::addRow("%s, tap handler", name) << sheet << tapped;
+            QTest::addRow("%s, button", name) << sheet << button;
+            QTest::addRow("%s, mouse area", name) << sheet << area;
+        }
+    }
+    void tapInSheetStaysInIt()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QString, control);
+        test::QmlScene scene(QByteArray(R"(Item {
+            property int underTaps: 0
+            Rectangle { anchors.fill: parent; TapHandler { onTapped: parent.parent.underTaps++ } }
+            )") + sheet.toUtf8() +
+                                 QByteArray(R"(
+                objectName: "sheet"
+                )") + control.toUtf8() +
+                                 QByteArray(R"(
+                    objectName: "row"; width: 200; height: 48 }
+                DialogCard { id: card; objectName: "card" } } })"),
+                             {400, 600});
+        auto* popup = scene.find<QObject>(u"sheet"_s);
+        QVERIFY(popup);
+        QMetaObject::invokeMethod(popup, "open");
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QQuickItem* row = inPopup(popup, u"row"_s);
+        QVERIFY(row);
+        scene.click(row);
+        QTRY_VERIFY(scene.find<QObject>(u"card"_s)->property("visible").toBool());
+        QTest::qWait(200);
+        QVERIFY(popup->property("visible").toBool());
+        QCOMPARE(scene.root()->property("underTaps").toInt(), 0);
+    }
+
     void pageDotsFollowThePage()
     {
         test::QmlScene scene(

@@ -761,6 +761,7 @@ QList<ViewCase> viewCases()
         {u"ui/DialogCard.qml"_s, {}},
         {u"ui/EdgeDrawer.qml"_s, {}},
         {u"ui/OverlayPage.qml"_s, {}},
+        {u"ui/PressStop.qml"_s, {}},
         {u"features/moments/ExoVideoPlayer.qml"_s, {{u"url"_s, QString()}}},
         {u"features/chat/FileMessage.qml"_s,
          {{u"message"_s, QVariantMap{{u"media_size"_s, 1536}}}, {u"filename"_s, u"Report.PDF"_s}}},
