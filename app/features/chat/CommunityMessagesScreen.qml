@@ -289,11 +289,13 @@ Page {
     }
 
     // Reactions and pins: their sheets live as long as the screen, so that a bubble scrolled
-    // away or the closed actions sheet takes none of them along.
-    ReactionPicker { store: chat.reactions }
-    ReactionDetailsSheet { store: chat.reactions; senders: chat.senders }
+    // away or the closed actions sheet takes none of them along. They sit at the foot of the
+    // chat, in its pane of a wide window, not of the whole window.
+    ReactionPicker { parent: screen; store: chat.reactions }
+    ReactionDetailsSheet { parent: screen; store: chat.reactions; senders: chat.senders }
     PinnedDrawer {
         id: pinnedDrawer
+        parent: screen
         pins: chat.pins
         senders: chat.senders
         onJumpRequested: id => screen.jumpToPinned(id)
