@@ -224,6 +224,82 @@ private Q_SLOTS:
         QTRY_VERIFY(visibleItem(scene, u"librarySheet"_s));
     }
 
+    // The chat's sheets are made only when first opened, each from its usual road: the actions
+    // sheet and the thread from a message, the report from the actions sheet, the poll, event
+    // and file sheets from the composer's sheet. Once made, the same sheet opens again.
+    void sheetsMadeWhenFirstOpened()
+    {
+        const QString owner = m_backend->createProfileOrWarn();
+        const QString id = createCommunity(*m_backend, owner, {m_userId}, u"Drop lab"_s);
+        m_app->app().preferences().setValue(DropOnboarding::flagKey(id), true);
+        const QString messageId = sql(
+            u"INSERT INTO public.community_messages (community_id, sender_id, message_text, "
+            "message_type) VALUES ('%1', '%2', 'Sheets', 'text') RETURNING id"_s.arg(id, owner));
+        const QVariantMap row{{u"id"_s, messageId},
+                              {u"community_id"_s, id},
+                              {u"sender_id"_s, owner},
+                              {u"message_text"_s, u"Sheets"_s},
+                              {u"message_type"_s, u"text"_s}};
+        QmlScene scene(chatScene(id, m_userId), Sizes[0]);
+        QQuickItem* actions = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((actions = visibleItem(scene, u"composerActions"_s)), 10000);
+        const QStringList sheets{
+            u"messageActionsSheet"_s,    u"threadDrawer"_s,      u"reportSheet"_s,
+            u"composerActionsSheet"_s,   u"pollCreationSheet"_s, u"eventCreationSheet"_s,
+            u"attachmentSourceDrawer"_s, u"datePicker"_s};
+        for (const QString& name : sheets)
+            QVERIFY2(!named(scene, name), qPrintable(name));
+
+        // The timeline's holder, whose signals the screen answers.
+        QQuickItem* list = scene.item(u"messageList"_s)->parentItem();
+        const auto openedSheet = [&](const QString& name) {
+            QObject* sheet = nullptr;
+            [&] {
+                QTRY_VERIFY((sheet = named(scene, name)) && sheet->property("opened").toBool());
+            }();
+            return sheet;
+        };
+        const auto close = [&](QObject* sheet) {
+            QMetaObject::invokeMethod(sheet, "close");
+            QTRY_VERIFY(!sheet->property("visible").toBool());
+        };
+
+        QMetaObject::invokeMethod(list, "actionsRequested", Q_ARG(QVariant, row));
+        QObject* actionsSheet = openedSheet(u"messageActionsSheet"_s);
+        QVERIFY(actionsSheet);
+        QQuickItem* report = nullptr;
+        QTRY_VERIFY((report = visibleItem(scene, u"messageAction_report"_s)));
+        scene.click(report);
+        QObject* reportSheet = openedSheet(u"reportSheet"_s);
+        QVERIFY(reportSheet);
+        close(reportSheet);
+        QMetaObject::invokeMethod(list, "actionsRequested", Q_ARG(QVariant, row));
+        QCOMPARE(openedSheet(u"messageActionsSheet"_s), actionsSheet);
+        close(actionsSheet);
+
+        QMetaObject::invokeMethod(list, "threadRequested", Q_ARG(QVariant, row));
+        QObject* thread = openedSheet(u"threadDrawer"_s);
+        QVERIFY(thread);
+        QCOMPARE(thread->property("thread").value<QObject*>()->property("messageId").toString(),
+                 messageId);
+        close(thread);
+
+        const QList<std::pair<QString, QString>> composerSheets{
+            {u"composerAction_poll"_s, u"pollCreationSheet"_s},
+            {u"composerAction_events"_s, u"eventCreationSheet"_s},
+            {u"composerAction_browse"_s, u"attachmentSourceDrawer"_s}};
+        for (const auto& [entry, name] : composerSheets) {
+            scene.click(actions);
+            QQuickItem* item = nullptr;
+            QTRY_VERIFY((item = visibleItem(scene, entry)));
+            scene.click(item);
+            QObject* sheet = openedSheet(name);
+            QVERIFY2(sheet, qPrintable(name));
+            close(sheet);
+        }
+        QCOMPARE(scene.root()->findChildren<QObject*>(u"composerActionsSheet"_s).size(), 1);
+    }
+
     // The tab drags within its limits and opens the drawer; BROWSE pushes the share screen and
     // leaves the drawer open; TEXT OR LINK closes it and asks for a canvas, which opens the
     // editor with that canvas; dismissing the picker opens nothing.

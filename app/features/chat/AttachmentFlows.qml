@@ -24,7 +24,18 @@ Item {
 
     function probeCamera() { _probed = true; }
 
-    function openDrawer() { drawer.open(); }
+    function openDrawer() {
+        if (_drawer === null) {
+            _drawer = drawerComponent.createObject(flows, { services: flows.services });
+            // Bound here: a binding among the initial values would be stored as a function.
+            _drawer.recentFiles = Qt.binding(() => flows.chat ? flows.chat.recentFiles : null);
+            _drawer.picked.connect(paths => {
+                flows.chat.recentFiles.remember(paths);
+                flows.openPreSend(paths);
+            });
+        }
+        _drawer.open();
+    }
     function quickCapture() {
         if (hasCamera)
             camera.open();
@@ -60,15 +71,11 @@ Item {
         ChatOverlay {}
     }
 
-    AttachmentSourceDrawer {
-        id: drawer
-        services: flows.services
-        parent: Overlay.overlay
-        recentFiles: flows.chat ? flows.chat.recentFiles : null
-        onPicked: paths => {
-            flows.chat.recentFiles.remember(paths);
-            flows.openPreSend(paths);
-        }
+    // The source drawer is made the first time it opens and goes with the chat.
+    property AttachmentSourceDrawer _drawer: null
+    Component {
+        id: drawerComponent
+        AttachmentSourceDrawer {}
     }
 
     // Loaded on demand: the camera pipeline is made only when a photo is wanted.

@@ -28,9 +28,18 @@ Item {
                     flows._sends.sendMusic(title, previewUrl, artist)
             });
         } else if (key === "poll") {
-            pollSheet.open();
+            if (_pollSheet === null) {
+                _pollSheet = pollSheetComponent.createObject(flows, { services: flows.services,
+                                                                      communityId: flows.communityId });
+                _pollSheet.created.connect(poll => flows._sends.sendPoll(poll));
+            }
+            _pollSheet.open();
         } else if (key === "events") {
-            eventSheet.open();
+            if (_eventSheet === null) {
+                _eventSheet = eventSheetComponent.createObject(flows, { services: flows.services });
+                _eventSheet.submitted.connect(event => flows._sends.sendEvent(event));
+            }
+            _eventSheet.open();
         } else if (key === "location") {
             CommunityLocationUI.showLocationCreationDrawer(flows,
                                                            place => flows._sends.sendLocation(place));
@@ -44,16 +53,16 @@ Item {
         services: flows.services
     }
 
-    PollCreationSheet {
-        id: pollSheet
-        services: flows.services
-        communityId: flows.communityId
-        onCreated: poll => flows._sends.sendPoll(poll)
+    // The poll and event sheets are made the first time they open and go with the chat.
+    property PollCreationSheet _pollSheet: null
+    property EventCreationSheet _eventSheet: null
+    Component {
+        id: pollSheetComponent
+        PollCreationSheet {}
     }
-    EventCreationSheet {
-        id: eventSheet
-        services: flows.services
-        onSubmitted: event => flows._sends.sendEvent(event)
+    Component {
+        id: eventSheetComponent
+        EventCreationSheet {}
     }
     LinkDialog {
         id: linkDialog

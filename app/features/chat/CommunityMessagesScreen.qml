@@ -202,9 +202,9 @@ Page {
                 anchors.rightMargin: dropEntry.tabVisible ? dropEntry.tabInset : 0
                 visible: screen._showList
                 chat: chat
-                onThreadRequested: (row) => threadDrawer.openFor(row)
+                onThreadRequested: (row) => screen.openThread(row)
                 onMediaRequested: (row, urls, index) => screen.openMediaViewer(row, urls, index)
-                onActionsRequested: row => actionsSheet.openFor(row)
+                onActionsRequested: row => screen.openActions(row)
                 onReplyRequested: row => screen.replyTo(row)
                 onSelectionToggled: id => chat.actions.toggleSelection(id)
                 onJumpRequested: id => chat.actions.jumpTo(id)
@@ -275,17 +275,53 @@ Page {
         id: mediaOverlay
         ChatOverlay {}
     }
-    ThreadDrawer {
-        id: threadDrawer
-        services: screen.services
-        chat: chat
+    // The thread, report and actions sheets are made the first time they open (few chats open
+    // them, and together they weigh more than the rest of the screen) and go with the screen.
+    property ThreadDrawer _threadDrawer: null
+    property ReportSheet _reportSheet: null
+    property MessageActionsSheet _actionsSheet: null
+    function openThread(row) {
+        if (_threadDrawer === null)
+            _threadDrawer = threadDrawerComponent.createObject(screen, { services: screen.services,
+                                                                         chat: chat });
+        return _threadDrawer.openFor(row);
     }
-    // The entry for the actions sheet's "Report": reportSheet.openFor(row).
-    ReportSheet {
-        id: reportSheet
-        services: screen.services
-        chat: chat
-        onSnackRequested: (text, isError) => snackBar.show(text, isError)
+    function openReport(row) {
+        if (_reportSheet === null) {
+            _reportSheet = reportSheetComponent.createObject(screen, { services: screen.services,
+                                                                       chat: chat });
+            _reportSheet.snackRequested.connect((text, isError) => snackBar.show(text, isError));
+        }
+        return _reportSheet.openFor(row);
+    }
+    function openActions(row) {
+        if (_actionsSheet === null) {
+            const sheet = actionsSheetComponent.createObject(screen, { chat: chat });
+            sheet.replyRequested.connect(row => screen.replyTo(row));
+            sheet.mentionRequested.connect(row => chat.composer.mentionUser(row));
+            sheet.forwardRequested.connect(payload => screen.openForward(payload));
+            sheet.infoRequested.connect(row => infoDrawer.openFor(row));
+            sheet.mediaRequested.connect(row => screen.openMediaViewer(
+                row, BubbleRules.mediaUrls(row, String(row.media_url || row.file_url || "")), 0));
+            sheet.reactRequested.connect((messageId, emoji) => chat.reactions.toggle(messageId, emoji));
+            sheet.reactPickerRequested.connect(messageId => chat.reactions.showPicker(messageId));
+            sheet.pinRequested.connect(messageId => chat.pins.toggle(messageId));
+            sheet.reportRequested.connect(row => screen.openReport(row));
+            _actionsSheet = sheet;
+        }
+        return _actionsSheet.openFor(row);
+    }
+    Component {
+        id: threadDrawerComponent
+        ThreadDrawer {}
+    }
+    Component {
+        id: reportSheetComponent
+        ReportSheet {}
+    }
+    Component {
+        id: actionsSheetComponent
+        MessageActionsSheet {}
     }
 
     // Reactions and pins: their sheets live as long as the screen, so that a bubble scrolled
@@ -303,20 +339,6 @@ Page {
     }
     function jumpToPinned(messageId) {
         chat.actions.jumpTo(messageId);
-    }
-    MessageActionsSheet {
-        id: actionsSheet
-        chat: chat
-        onReplyRequested: row => screen.replyTo(row)
-        onMentionRequested: row => chat.composer.mentionUser(row)
-        onForwardRequested: payload => screen.openForward(payload)
-        onInfoRequested: row => infoDrawer.openFor(row)
-        onMediaRequested: row => screen.openMediaViewer(
-            row, BubbleRules.mediaUrls(row, String(row.media_url || row.file_url || "")), 0)
-        onReactRequested: (messageId, emoji) => chat.reactions.toggle(messageId, emoji)
-        onReactPickerRequested: messageId => chat.reactions.showPicker(messageId)
-        onPinRequested: messageId => chat.pins.toggle(messageId)
-        onReportRequested: row => reportSheet.openFor(row)
     }
     MessageInfoDrawer { id: infoDrawer; chat: chat }
     MessageLinksDrawer { id: linksDrawer; chat: chat }

@@ -70,17 +70,26 @@ ColumnLayout {
         }
     }
 
-    ComposerActionsSheet {
-        id: actionsSheet
-        parent: Overlay.overlay
-        hasCamera: root.attachments !== null && root.attachments.hasCamera
-        // Entries that open drawers wait for the sheet to be gone first.
-        onChosen: key => {
-            if (["poll", "location", "schedule", "events"].indexOf(key) >= 0) {
-                delayed.key = key;
-                delayed.restart();
-            } else {
-                root._runAction(key);
+    // The "Add to messages" sheet is made the first time it opens and goes with the composer.
+    property ComposerActionsSheet _actionsSheet: null
+    function _openActions() {
+        if (_actionsSheet === null)
+            _actionsSheet = actionsSheetComponent.createObject(root);
+        _actionsSheet.open();
+    }
+    Component {
+        id: actionsSheetComponent
+        ComposerActionsSheet {
+            parent: Overlay.overlay
+            hasCamera: root.attachments !== null && root.attachments.hasCamera
+            // Entries that open drawers wait for the sheet to be gone first.
+            onChosen: key => {
+                if (["poll", "location", "schedule", "events"].indexOf(key) >= 0) {
+                    delayed.key = key;
+                    delayed.restart();
+                } else {
+                    root._runAction(key);
+                }
             }
         }
     }
@@ -313,7 +322,7 @@ ColumnLayout {
                     onClicked: {
                         if (root.attachments)
                             root.attachments.probeCamera();
-                        actionsSheet.open();
+                        root._openActions();
                     }
                     size: 36
                     hoverTint: Theme.textOnBackground

@@ -84,11 +84,29 @@ Page {
             shell.StackView.view, Qt.resolvedUrl("../earnings/PartnerDashboardScreen.qml"),
             shell._withServices({ profileId: homeState.activeProfileId }), Routes.fromBottom, 350)
         onMiniChatDrawerRequested: values => shell._openMiniChat(values)
-        onCommunityLinkErrorRequested: communityNotFound.open()
+        onCommunityLinkErrorRequested: {
+            if (shell._communityNotFound === null)
+                shell._communityNotFound = communityNotFoundComponent.createObject(shell);
+            shell._communityNotFound.open();
+        }
         onBannerRequested: payload => shell._showBanner(payload)
-        onUpcomingSheetRequested: upcomingSheet.open()
-        onUpcomingSheetCloseRequested: upcomingSheet.close()
-        onEarlyAccessDialogRequested: earlyAccess.open()
+        onUpcomingSheetRequested: {
+            if (shell._upcomingSheet === null) {
+                shell._upcomingSheet = upcomingSheetComponent.createObject(shell);
+                shell._upcomingSheet.closeRequested.connect(() => homeState.closeUpcomingSheet());
+            }
+            shell._upcomingSheet.open();
+        }
+        // One not made yet has nothing to close.
+        onUpcomingSheetCloseRequested: {
+            if (shell._upcomingSheet !== null)
+                shell._upcomingSheet.close();
+        }
+        onEarlyAccessDialogRequested: {
+            if (shell._earlyAccess === null)
+                shell._earlyAccess = earlyAccessComponent.createObject(shell);
+            shell._earlyAccess.open();
+        }
     }
 
     Component.onCompleted: {
@@ -273,17 +291,21 @@ Page {
 
     // --- Notices, dialogs and drawers ---------------------------------------------------------
 
-    UpcomingFeaturesSheet {
-        id: upcomingSheet
-        onCloseRequested: homeState.closeUpcomingSheet()
+    // Made the first time they open; they go with the shell.
+    property UpcomingFeaturesSheet _upcomingSheet: null
+    property EarlyAccessDialog _earlyAccess: null
+    property CommunityNotFoundDialog _communityNotFound: null
+    Component {
+        id: upcomingSheetComponent
+        UpcomingFeaturesSheet {}
     }
-
-    EarlyAccessDialog {
-        id: earlyAccess
+    Component {
+        id: earlyAccessComponent
+        EarlyAccessDialog {}
     }
-
-    CommunityNotFoundDialog {
-        id: communityNotFound
+    Component {
+        id: communityNotFoundComponent
+        CommunityNotFoundDialog {}
     }
 
     SnackBar {

@@ -131,16 +131,39 @@ Item {
             onOpenMiniChat: args => layout.openMiniChat(args)
         }
 
-        ZapScoreContent {
-            services: layout.services
-            visible: layout.pagePosition > 0.001
-            shown: SwipeView.isCurrentItem && layout.visible
-            pageStack: layout.pageStack
-            // The end of the page scrolls clear of the bar and of the partner pill and the
-            // notification handle floating over it, so that they cover none of its controls.
-            bottomPadding: layout.bottomInset + 100 + layout.floatingReach + 8
-            profileId: layout.shellState.activeProfileId.length > 0
-                       ? layout.shellState.activeProfileId : null
+        // The earnings page is made the first time it slides into view, and loads then.
+        Loader {
+            id: earningsPage
+            readonly property bool inView: layout.pagePosition > 0.001
+            readonly property bool shown: SwipeView.isCurrentItem && layout.visible
+            readonly property var profileId: layout.shellState.activeProfileId.length > 0
+                                             ? layout.shellState.activeProfileId : null
+            function load() {
+                if (!inView || status !== Loader.Null)
+                    return;
+                setSource(Qt.resolvedUrl("../earnings/ZapScoreContent.qml"), {
+                    services: layout.services,
+                    shown: Qt.binding(() => earningsPage.shown),
+                    pageStack: Qt.binding(() => layout.pageStack),
+                    // The end of the page scrolls clear of the bar and of the partner pill and
+                    // the notification handle floating over it, so that they cover none of its
+                    // controls.
+                    bottomPadding: Qt.binding(() => layout.bottomInset + 100 + layout.floatingReach
+                                                    + 8),
+                    profileId: earningsPage.profileId
+                });
+            }
+            visible: inView
+            onInViewChanged: load()
+            Component.onCompleted: load()
+            // Kept up to date here: a binding among the initial values of a `var` property would
+            // be stored as a function.
+            Binding {
+                target: earningsPage.item
+                property: "profileId"
+                value: earningsPage.profileId
+                when: earningsPage.status === Loader.Ready
+            }
         }
     }
 
