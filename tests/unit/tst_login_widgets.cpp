@@ -311,13 +311,12 @@ private Q_SLOTS:
     void authorizingDialogFollowsStage()
     {
         test::MessageCollector warnings(QtWarningMsg);
-        test::QmlScene scene(
-            "Item { id: host; property string authStep: \"\"\n"
-            "  property int cancels: 0\n"
-            "  AuthorizingDialog { objectName: \"dialog\"; parent: host;"
-            "    readStep: () => parent.authStep;"
-            "    onCancel: parent.cancels += visible ? 100 : 1 } }",
-            {400, 800}, &warnings);
+        test::QmlScene scene("Item { id: host; property string authStep: \"\"\n"
+                             "  property int cancels: 0\n"
+                             "  AuthorizingDialog { objectName: \"dialog\"; parent: host;"
+                             "    readStep: () => parent.authStep;"
+                             "    onCancel: parent.cancels += visible ? 100 : 1 } }",
+                             {400, 800}, &warnings);
         QVERIFY(scene.root());
         QObject* dialog = scene.find(u"dialog"_s);
         QVERIFY(dialog);
