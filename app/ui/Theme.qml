@@ -331,18 +331,14 @@ QtObject {
         _change.restart();
     }
 
-    // The chat's attachment cards, drop drawer and welcome card: the light theme's attachment card,
-    // the ink on the drop drawer's browse button and on the welcome card's shortcuts.
+    // The chat's attachment cards and drop drawer: the light theme's attachment card and the ink
+    // on the drop drawer's browse button.
     readonly property color attachmentCardLight: "white"
     readonly property color dropBrowseInk: "black"
-    readonly property color emptyStateButtonText: "white"
 
-    // The chat's cards, sheets and viewers (from the file card to the voice note sheet): ink on
-    // its always-dark surfaces and on its coloured discs, badges and buttons, the light poll
-    // option, the map's back chip, the meme play button and the typing
-    // strip's default page.
+    // The chat's cards, sheets and viewers: ink on their always-dark surfaces, the light poll
+    // option, the map's back chip, the meme play button and the typing strip's default page.
     readonly property color chatOnDark: "white"
-    readonly property color chatOnColour: "white"
     readonly property color pollOptionLight: "white"
     readonly property color locationChipInk: "black"
     readonly property color memePlayInk: "black"
@@ -394,11 +390,8 @@ QtObject {
     readonly property color helpAccentInk: "black"
     readonly property color inboxInkDark: "white"
 
-    // Earnings, the library, the file viewer and the mini chat: ink on their accent fills and dark cards.
-    readonly property color earnOnAccent: "white"
-    readonly property color libraryOnAccent: "white"
+    // The file viewer's dialog text.
     readonly property color fileDialogText: "white"
-    readonly property color miniOnAccent: "white"
 
     // Over pictures, video and their shades: the same in both themes. Translucent forms come
     // from withAlpha(onMedia / mediaShade, a).

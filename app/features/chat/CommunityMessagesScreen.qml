@@ -287,28 +287,14 @@ Page {
         return _threadDrawer.openFor(row);
     }
     function openReport(row) {
-        if (_reportSheet === null) {
+        if (_reportSheet === null)
             _reportSheet = reportSheetComponent.createObject(screen, { services: screen.services,
                                                                        chat: chat });
-            _reportSheet.snackRequested.connect((text, isError) => snackBar.show(text, isError));
-        }
         return _reportSheet.openFor(row);
     }
     function openActions(row) {
-        if (_actionsSheet === null) {
-            const sheet = actionsSheetComponent.createObject(screen, { chat: chat });
-            sheet.replyRequested.connect(row => screen.replyTo(row));
-            sheet.mentionRequested.connect(row => chat.composer.mentionUser(row));
-            sheet.forwardRequested.connect(payload => screen.openForward(payload));
-            sheet.infoRequested.connect(row => infoDrawer.openFor(row));
-            sheet.mediaRequested.connect(row => screen.openMediaViewer(
-                row, BubbleRules.mediaUrls(row, String(row.media_url || row.file_url || "")), 0));
-            sheet.reactRequested.connect((messageId, emoji) => chat.reactions.toggle(messageId, emoji));
-            sheet.reactPickerRequested.connect(messageId => chat.reactions.showPicker(messageId));
-            sheet.pinRequested.connect(messageId => chat.pins.toggle(messageId));
-            sheet.reportRequested.connect(row => screen.openReport(row));
-            _actionsSheet = sheet;
-        }
+        if (_actionsSheet === null)
+            _actionsSheet = actionsSheetComponent.createObject(screen, { chat: chat });
         return _actionsSheet.openFor(row);
     }
     Component {
@@ -317,11 +303,24 @@ Page {
     }
     Component {
         id: reportSheetComponent
-        ReportSheet {}
+        ReportSheet {
+            onSnackRequested: (text, isError) => snackBar.show(text, isError)
+        }
     }
     Component {
         id: actionsSheetComponent
-        MessageActionsSheet {}
+        MessageActionsSheet {
+            onReplyRequested: row => screen.replyTo(row)
+            onMentionRequested: row => chat.composer.mentionUser(row)
+            onForwardRequested: payload => screen.openForward(payload)
+            onInfoRequested: row => infoDrawer.openFor(row)
+            onMediaRequested: row => screen.openMediaViewer(
+                row, BubbleRules.mediaUrls(row, String(row.media_url || row.file_url || "")), 0)
+            onReactRequested: (messageId, emoji) => chat.reactions.toggle(messageId, emoji)
+            onReactPickerRequested: messageId => chat.reactions.showPicker(messageId)
+            onPinRequested: messageId => chat.pins.toggle(messageId)
+            onReportRequested: row => screen.openReport(row)
+        }
     }
 
     // Reactions and pins: their sheets live as long as the screen, so that a bubble scrolled

@@ -116,7 +116,7 @@ Rectangle {
                     leftPadding: 4
                     rightPadding: 4
                     text: file.typeLabel
-                    color: Theme.chatOnColour
+                    color: Theme.accentLabel
                     font.bold: true
                     font.pixelSize: 9
                     background: Rectangle {

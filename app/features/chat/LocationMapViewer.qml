@@ -165,11 +165,11 @@ Item {
                     MapGlyph {
                         name: "openInNew"
                         size: 20
-                        color: Theme.chatOnColour
+                        color: Theme.accentLabel
                     }
                     Label {
                         text: mapsButton.text
-                        color: Theme.chatOnColour
+                        color: Theme.accentLabel
                         font.pixelSize: 15
                         font.bold: true
                     }

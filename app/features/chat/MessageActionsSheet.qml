@@ -131,7 +131,7 @@ BottomSheet {
                         visible: avatar.status !== Image.Ready
                         text: "\u{1f464}"
                         font.pixelSize: 20
-                        color: Theme.chatOnColour
+                        color: Theme.accentLabel
                     }
                     Image {
                         id: avatar

@@ -106,7 +106,7 @@ Item {
                 text: "Highlighted"
                 font.pixelSize: 10
                 font.bold: true
-                color: Theme.chatOnColour
+                color: Theme.accentLabel
             }
         }
 
@@ -129,7 +129,7 @@ Item {
                     visible: avatar.status !== Image.Ready
                     text: "\u{1f464}"
                     font.pixelSize: 11
-                    color: Theme.chatOnColour
+                    color: Theme.accentLabel
                 }
                 Image {
                     id: avatar
@@ -164,7 +164,7 @@ Item {
                     text: "\u2713"
                     font.pixelSize: 9
                     font.bold: true
-                    color: Theme.chatOnColour
+                    color: Theme.accentLabel
                 }
             }
         }

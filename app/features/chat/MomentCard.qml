@@ -126,7 +126,7 @@ Rectangle {
         name: "hide_image"
         size: root._portrait ? 40 : 30
         color: root._dropPicture ? Theme.onDarkFillStrong
-             : root.mine ? Theme.chatOnColour : (Theme.inkMuted)
+             : root.mine ? Theme.accentLabel : (Theme.inkMuted)
     }
 
     Rectangle {

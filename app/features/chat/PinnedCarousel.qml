@@ -67,7 +67,7 @@ AbstractButton {
                 visible: carousel._avatar === ""
                 text: "\u{1f464}"
                 font.pixelSize: 16
-                color: Theme.chatOnColour
+                color: Theme.accentLabel
             }
             RoundPicture {
                 anchors.fill: parent

@@ -75,7 +75,7 @@ BottomSheet {
                     text: drawer.pins ? drawer.pins.count : 0
                     font.pixelSize: 12
                     font.bold: true
-                    color: Theme.chatOnColour
+                    color: Theme.accentLabel
                 }
             }
             Item { Layout.fillWidth: true }
@@ -140,7 +140,7 @@ BottomSheet {
                             visible: line.avatar === ""
                             text: "\u{1f464}"
                             font.pixelSize: 16
-                            color: Theme.chatOnColour
+                            color: Theme.accentLabel
                         }
                         RoundPicture {
                             anchors.fill: parent

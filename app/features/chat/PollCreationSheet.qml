@@ -218,7 +218,7 @@ BottomSheet {
                             Text {
                                 anchors.centerIn: parent
                                 text: optionRow.index + 1
-                                color: Theme.chatOnColour
+                                color: Theme.accentLabel
                                 font.family: "Poppins"
                                 font.pixelSize: 12
                                 font.bold: true
@@ -267,7 +267,7 @@ BottomSheet {
                     Accessible.name: "Create Poll"
                     radius: 14
                     fill: sheet._accent
-                    ink: Theme.chatOnColour
+                    ink: Theme.accentLabel
                     fontSize: font.pixelSize
                     onClicked: pollState.createPoll()
                     BusyIndicator {

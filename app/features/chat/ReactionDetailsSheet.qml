@@ -93,7 +93,7 @@ BottomSheet {
                     text: entry.modelData.label
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
-                    color: entry.modelData.selected ? Theme.chatOnColour : Theme.reactionText
+                    color: entry.modelData.selected ? Theme.accentLabel : Theme.reactionText
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
@@ -153,7 +153,7 @@ BottomSheet {
                         source: line.avatar
                         letter: "\u{1f464}"
                         letterSize: 16
-                        inkColor: Theme.chatOnColour
+                        inkColor: Theme.accentLabel
                     }
                     ColumnLayout {
                         Layout.fillWidth: true

@@ -102,7 +102,7 @@ EdgeDrawer {
                     radius: 16
                     fill: chosen ? sheet._red : "transparent"
                     outline: chosen ? sheet._red : sheet._muted
-                    ink: chosen ? Theme.chatOnColour : sheet._text
+                    ink: chosen ? Theme.accentLabel : sheet._text
                     fontSize: 12
                     fontWeight: Font.Bold
                     onClicked: reportState.reason = modelData
@@ -151,7 +151,7 @@ EdgeDrawer {
                     anchors.centerIn: parent
                     visible: !reportState.submitting
                     text: submit.text
-                    color: Theme.chatOnColour
+                    color: Theme.accentLabel
                     font.bold: true
                 }
                 BusyIndicator {
@@ -160,7 +160,7 @@ EdgeDrawer {
                     height: 24
                     visible: reportState.submitting
                     running: visible
-                    palette.dark: Theme.chatOnColour
+                    palette.dark: Theme.accentLabel
                 }
             }
         }

@@ -211,7 +211,7 @@ EdgeDrawer {
                                 anchors.centerIn: parent
                                 visible: avatar.status !== Image.Ready
                                 text: card.initial
-                                color: Theme.chatOnColour
+                                color: Theme.accentLabel
                                 font.bold: true
                             }
                             Image {
@@ -311,7 +311,7 @@ EdgeDrawer {
                 Text {
                     Layout.fillWidth: true
                     text: threadState.replyBanner
-                    color: Theme.chatOnColour
+                    color: Theme.accentLabel
                     elide: Text.ElideRight
                 }
                 IconButton {
@@ -322,7 +322,7 @@ EdgeDrawer {
                     contentItem: Text {
                         text: cancelReply.text
                         font: cancelReply.font
-                        color: Theme.chatOnColour
+                        color: Theme.accentLabel
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                     }
@@ -381,7 +381,7 @@ EdgeDrawer {
                 contentItem: Text {
                     text: sendButton.text
                     font: sendButton.font
-                    color: Theme.chatOnColour
+                    color: Theme.accentLabel
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }

@@ -77,7 +77,7 @@ Item {
                 Text {
                     anchors.centerIn: parent
                     text: strip._count + "+"
-                    color: Theme.chatOnColour
+                    color: Theme.accentLabel
                     font.pixelSize: 10
                     font.bold: true
                 }

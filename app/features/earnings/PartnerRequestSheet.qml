@@ -81,7 +81,7 @@ BottomSheet {
             height: Ui.w(50)
             text: sheet.buttonText
             fill: sheet.accent
-            ink: Theme.earnOnAccent
+            ink: Theme.accentLabel
             radius: Ui.w(14)
             fontSize: 16
             fontWeight: Font.Bold

@@ -40,7 +40,7 @@ Page {
         width: parent ? parent.width : 0
         height: Ui.w(54)
         fill: Theme.earnBlue
-        ink: Theme.earnOnAccent
+        ink: Theme.accentLabel
         radius: Ui.w(14)
         fontSize: Ui.w(15)
         fontWeight: Font.Bold

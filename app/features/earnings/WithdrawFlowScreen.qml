@@ -186,7 +186,7 @@ Page {
                 text: flow.step === 0 ? (flow.hasLock ? "Verify password" : "Save password")
                       : (flow.isSubmitting ? "Submitting…" : "Submit withdrawal request")
                 fill: Theme.earnBlue
-                ink: Theme.earnOnAccent
+                ink: Theme.accentLabel
                 radius: Ui.w(14)
                 fontSize: Ui.w(15)
                 fontWeight: Font.Bold

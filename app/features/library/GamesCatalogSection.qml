@@ -422,7 +422,7 @@ Item {
                     id: chipLabel
                     anchors.centerIn: parent
                     text: chip.modelData
-                    color: chip.chosen ? Theme.libraryOnAccent : section.secondaryText
+                    color: chip.chosen ? Theme.accentLabel : section.secondaryText
                     font.pixelSize: Ui.inPane(13, section.width)
                     font.bold: chip.chosen
                 }

@@ -316,7 +316,7 @@ Page {
                         id: chipLabel
                         anchors.centerIn: parent
                         text: chip.modelData
-                        color: chip.chosen ? Theme.libraryOnAccent : screen.mainText
+                        color: chip.chosen ? Theme.accentLabel : screen.mainText
                         font.pixelSize: Ui.sp(13)
                     }
                     TapHandler {

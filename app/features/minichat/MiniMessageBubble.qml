@@ -25,7 +25,7 @@ Item {
     readonly property bool isMusic: kind === "music"
     readonly property bool isAudio: kind === "audio"
     readonly property real inset: isMusic ? 0 : (["photo", "gif", "meme"].includes(kind) ? 5 : 12)
-    readonly property color textColor: isMine ? Theme.miniOnAccent : Theme.primary
+    readonly property color textColor: isMine ? Theme.accentLabel : Theme.primary
 
     implicitHeight: column.implicitHeight + 10
     // Read as one entry of the conversation: who, then what.
