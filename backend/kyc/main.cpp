@@ -6,8 +6,9 @@
 //   korvantis-kyc-standin --pg CONNINFO --jwt-secret-file FILE [--port N] [--port-file FILE]
 //
 // Every call carries the caller's session (Authorization: Bearer, a gateway access token) and
-// acts only for the session's user or a profile linked to it in user_accounts: 401 without a
-// session, 403 for another creator, 404 for a creator with no profile.
+// acts only for the ids the backend counts as that session's user's (app_private.ids_of_auth_user:
+// itself and the profiles a sign-in bound to it): 401 without a session, 403 for another creator,
+// 404 for a creator with no profile.
 //
 // POST /api/kyc/create-session   {creator_id, installation_id, country_code, currency_code,
 //                                 country, is_adult} -> {session_token} or {error, detail, ...}
@@ -129,9 +130,7 @@ private:
         if (!plausibleId(creator))
             return failure(u"invalid_request"_s, u"creator_id is not a valid id"_s);
         const db::Result owned =
-            lease.exec("SELECT $2 = $1 OR EXISTS (SELECT 1 FROM public.user_accounts ua "
-                       "WHERE $1 IN (ua.profile_id, ua.auth_user_id, ua.user_id) "
-                       "AND $2 IN (ua.profile_id, ua.auth_user_id, ua.user_id)), "
+            lease.exec("SELECT $2 = ANY (app_private.ids_of_auth_user($1)), "
                        "EXISTS (SELECT 1 FROM public.profiles p WHERE p.id = $2)",
                        {utf8(user), utf8(creator)});
         if (!owned.ok())

@@ -140,6 +140,36 @@ QList<Reply> Backend::raw(const QByteArray& bytes, int responses, bool* closed,
     return out;
 }
 
+OwnGateway::OwnGateway(const Backend& fixture, const QStringList& options)
+{
+    QFile secret(m_dir.filePath(u"jwt_secret"_s));
+    if (!secret.open(QIODevice::WriteOnly) || secret.write(fixture.jwtSecret) < 0)
+        return;
+    secret.close();
+    const QString portFile = m_dir.filePath(u"port"_s);
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.setStandardOutputFile(QProcess::nullDevice());
+    m_process.start(QStringLiteral(KORVANTIS_LOCALBACKEND_BIN),
+                    QStringList{u"--pg"_s, QString::fromUtf8(fixture.pgConnInfo),
+                                u"--jwt-secret-file"_s, secret.fileName(), u"--data-dir"_s,
+                                m_dir.path(), u"--port"_s, u"0"_s, u"--port-file"_s, portFile} +
+                        options);
+    for (int i = 0; i < 300 && !QFile::exists(portFile); ++i)
+        QTest::qWait(100);
+    QFile port(portFile);
+    if (!port.open(QIODevice::ReadOnly))
+        return;
+    backend = fixture;
+    backend.url.setPort(port.readAll().trimmed().toInt());
+}
+
+OwnGateway::~OwnGateway()
+{
+    m_process.terminate();
+    if (!m_process.waitForFinished(10000))
+        m_process.kill();
+}
+
 std::optional<Reply> readReply(QTcpSocket& socket, QByteArray& buffer, int timeoutMs)
 {
     while (true) {

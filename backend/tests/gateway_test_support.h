@@ -6,7 +6,10 @@
 #include <QJsonValue>
 #include <QList>
 #include <QPair>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <optional>
 
@@ -58,6 +61,26 @@ struct Backend
     // (waited for only when waitForClose).
     QList<Reply> raw(const QByteArray& bytes, int responses = 1, bool* closed = nullptr,
                      bool waitForClose = false) const;
+};
+
+// A gateway process of the test's own over the fixture's database, stopped when this goes. It
+// connects with the fixture's pgConnInfo, so options given there (app.trust_client_ids) hold.
+class OwnGateway
+{
+public:
+    OwnGateway(const Backend& fixture, const QStringList& options);
+    ~OwnGateway();
+    OwnGateway(const OwnGateway&) = delete;
+    OwnGateway& operator=(const OwnGateway&) = delete;
+
+    bool running() const { return m_process.state() == QProcess::Running; }
+    bool started() const { return backend.url.port() > 0 && running(); }
+
+    Backend backend;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
 };
 
 // Reads one whole response (by Content-Length) from socket, keeping surplus bytes in buffer;

@@ -9,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,51 +16,10 @@
 
 using namespace Qt::Literals::StringLiterals;
 using gwtest::Backend;
+using gwtest::OwnGateway;
 using gwtest::Reply;
 
 namespace {
-
-// One gateway process, stopped when this goes.
-class OwnGateway
-{
-public:
-    OwnGateway(const Backend& fixture, const QStringList& options)
-    {
-        QFile secret(m_dir.filePath(u"jwt_secret"_s));
-        if (!secret.open(QIODevice::WriteOnly) || secret.write(fixture.jwtSecret) < 0)
-            return;
-        secret.close();
-        const QString portFile = m_dir.filePath(u"port"_s);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral(KORVANTIS_LOCALBACKEND_BIN),
-                        QStringList{u"--pg"_s, QString::fromUtf8(fixture.pgConnInfo),
-                                    u"--jwt-secret-file"_s, secret.fileName(), u"--data-dir"_s,
-                                    m_dir.path(), u"--port"_s, u"0"_s, u"--port-file"_s, portFile} +
-                            options);
-        for (int i = 0; i < 300 && !QFile::exists(portFile); ++i)
-            QTest::qWait(100);
-        QFile port(portFile);
-        if (!port.open(QIODevice::ReadOnly))
-            return;
-        backend = fixture;
-        backend.url.setPort(port.readAll().trimmed().toInt());
-    }
-    ~OwnGateway()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-    }
-    bool running() const { return m_process.state() == QProcess::Running; }
-    bool started() const { return backend.url.port() > 0 && running(); }
-
-    Backend backend;
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-};
 
 std::unique_ptr<QTcpSocket> connectTo(const Backend& backend)
 {

@@ -56,9 +56,9 @@ FROM unnest(ARRAY['own', 'adm', 'mem', 'str', 'new1', 'new2', 'new3', 'linked', 
 INSERT INTO public.profiles (id)
 SELECT pg_temp.v(n) FROM unnest(ARRAY['own', 'adm', 'mem', 'str', 'new1', 'new2', 'new3',
                                       'linked']) AS n;
--- "linked" is a profile of the session user "own" (a mobile-app account on the same person).
-INSERT INTO public.user_accounts (user_id, profile_id, installation_id)
-VALUES (pg_temp.v('own'), pg_temp.v('linked'), gen_random_uuid()::text);
+-- A sign-in bound the owner's profile to the session user "linked" (the same person).
+INSERT INTO public.user_accounts (auth_user_id, profile_id, installation_id)
+VALUES (pg_temp.v('linked'), pg_temp.v('own'), gen_random_uuid()::text);
 INSERT INTO public.communities (id, owner_id, name, slug, settings)
 VALUES (pg_temp.v('open'), pg_temp.v('own'), 'Open', pg_temp.v('open'), '{}'),
        (pg_temp.v('closed'), pg_temp.v('own'), 'Closed', pg_temp.v('closed'),
