@@ -191,4 +191,27 @@ SELECT pg_temp.expect('a member of the open community again',
   (SELECT status FROM public.community_members
    WHERE community_id = pg_temp.v('pub') AND user_id = pg_temp.v('mem')), 'active');
 
+-- A private community's lock is told to its members only; its row stays readable by everyone.
+SELECT pg_temp.expect('owner locks',
+  pg_temp.run('own', 'SELECT public.community_set_lock(:priv, ''number'', ''482915'')', 'on'), 'ok 1');
+CREATE FUNCTION pg_temp.seen(p_caller text, p_query text, p_mode text) RETURNS text
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_state text := pg_temp.run(p_caller, format('SELECT set_config(''t.seen'', (%s)::text, true)',
+                                               p_query), p_mode);
+BEGIN
+  RETURN CASE WHEN v_state LIKE 'ok %' THEN current_setting('t.seen') ELSE v_state END;
+END
+$$;
+SELECT pg_temp.expect(format('%s as %s, trust=%s', c.what, coalesce(nullif(c.who, ''), 'anon'), m.mode),
+                      pg_temp.seen(c.who, c.query, m.mode), c.want)
+FROM (VALUES ('on'), ('off')) AS m(mode)
+CROSS JOIN (VALUES
+  ('settings', 'str', 'SELECT settings ? ''community_lock'' OR settings ? ''community_lock_type'' FROM public.communities WHERE id = :priv', 'false'),
+  ('settings', '', 'SELECT settings ? ''community_lock'' OR settings ? ''community_lock_type'' FROM public.communities WHERE id = :priv', 'false'),
+  ('preview facts', 'str', 'SELECT is_public FROM public.communities WHERE id = :priv', 'false'),
+  ('lock state', 'mem', 'SELECT public.community_lock_state(:priv)', '{"community_lock": true, "community_lock_type": "number"}'),
+  ('lock state', 'str', 'SELECT public.community_lock_state(:priv)', '42501')
+) AS c(what, who, query, want);
+
 ROLLBACK;
