@@ -23,13 +23,30 @@ CommunitySettingsRepository::settingsDetails(QString communityId) const
 {
     co_return co_await onBackend(
         [&](Backend client) -> QCoro::Task<supabase::Result<std::optional<QVariantMap>>> {
-            co_return singleRowFrom(
+            const auto row = singleRowFrom(
                 co_await client->from(tables::Communities)
                     .select(u"description, share_link, settings, owner_id, is_public, is_verified, "
                             "in_community_monetization_enabled"_s)
                     .eq(u"id"_s, communityId)
                     .maybeSingle()
                     .execute());
+            if (!row.ok() || !row.value())
+                co_return row;
+            // The lock is told to members only, apart from the settings everyone reads; a
+            // caller it is not told to sees the settings without it.
+            const auto lock = co_await client
+                                  ->rpc(u"community_lock_state"_s,
+                                        QJsonObject{{u"p_community_id"_s, communityId}})
+                                  .execute();
+            if (!lock.ok() || !lock.value().data.isObject())
+                co_return row;
+            QVariantMap details = *row.value();
+            const QVariant stored = details.value(u"settings"_s);
+            QVariantMap settings =
+                stored.typeId() == QMetaType::QVariantMap ? stored.toMap() : QVariantMap();
+            settings.insert(lock.value().data.toObject().toVariantMap());
+            details.insert(u"settings"_s, settings);
+            co_return std::optional<QVariantMap>(details);
         });
 }
 

@@ -21,7 +21,9 @@ public:
     using Repository::Repository;
 
     // description, share_link, settings, owner_id, is_public, is_verified and
-    // in_community_monetization_enabled of the community; none when there is no such row.
+    // in_community_monetization_enabled of the community, the settings with the joining lock
+    // (community_lock, community_lock_type) when the caller is told it; none when there is no
+    // such row.
     QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
     settingsDetails(QString communityId) const;
     // The settings column as stored (an object, text or null); null when there is no row.

@@ -86,8 +86,9 @@ private Q_SLOTS:
     // and the lock's keys set before survive.
     void concurrentPatchesBothStick()
     {
-        const QString id =
-            community(uR"({"community_lock": true, "community_lock_type": "number"})"_s);
+        const QString id = community();
+        sql(u"INSERT INTO app_private.community_lock_secrets (community_id, secret_hash, "
+            "lock_type) VALUES ('%1', 'x', 'number')"_s.arg(id));
         Page owner = open(id, m_owner);
         Page admin = open(id, m_admin);
         QTRY_VERIFY_WITH_TIMEOUT(!owner.screen->isLoading() && !admin.screen->isLoading(), 10000);
@@ -98,9 +99,9 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(std::move(first)));
         QVERIFY(QCoro::waitFor(std::move(second)));
         QCOMPARE(stored(id, u"concat_ws(',', settings->>'approve_new_members', "
-                            "settings->>'members_can_add_members', settings->>'community_lock', "
-                            "settings->>'community_lock_type')"_s),
-                 u"true,false,true,number"_s);
+                            "settings->>'members_can_add_members', "
+                            "app_private.lock_state(id)->>'community_lock_type')"_s),
+                 u"true,false,number"_s);
         // Each page shows what the backend answered for its own write.
         QCOMPARE(admin.controls->values().value(u"members_can_add_members"_s), QVariant(false));
         QVERIFY(admin.controls->isLocked());

@@ -85,7 +85,7 @@ private Q_SLOTS:
         QVERIFY(state->isFavorite());
         QCoro::waitFor(state->_toggleMute());
         QVERIFY(state->isMuted());
-        QCOMPARE(memberFlags(m_member), u"true,true,none,-"_s);
+        QCOMPARE(memberFlags(m_member), u"true,false,none,-"_s);
         QCoro::waitFor(state->_toggleMute());
         QVERIFY(!state->isMuted());
         QCOMPARE(memberFlags(m_member), u"true,false,all,-"_s);

@@ -93,13 +93,15 @@ SELECT pg_temp.expect('merged', pg_temp.settings()::text,
 SELECT pg_temp.expect('column mirror', (SELECT members_can_send_drops::text FROM public.communities WHERE id = pg_temp.v('club')), 'false');
 SELECT pg_temp.expect('answer', (SELECT (public.community_update_settings(pg_temp.v('club'), '{"disappearing_seconds": 86400}', pg_temp.v('owner')) -> 'settings' ->> 'only_admins_can_send')), 'true');
 
--- Lock: the secret is kept only as a bcrypt hash and the settings say locked.
+-- Lock: the secret is kept only as a bcrypt hash; the lock and its kind are kept beside it,
+-- never in the settings everyone reads.
 SELECT pg_temp.expect('member locks', pg_temp.lock('number', '1234', pg_temp.v('member')), '42501');
 SELECT pg_temp.expect('short PIN', pg_temp.lock('number', '12', pg_temp.v('owner')), '22023');
 SELECT pg_temp.expect('letters in PIN', pg_temp.lock('number', '12ab', pg_temp.v('owner')), '22023');
 SELECT pg_temp.expect('odd type', pg_temp.lock('emoji', 'abcd', pg_temp.v('owner')), '22023');
 SELECT pg_temp.expect('admin locks', pg_temp.lock('number', ' 482915 ', pg_temp.v('admin')), 'ok');
-SELECT pg_temp.expect('locked', pg_temp.settings() ->> 'community_lock' || '/' || (pg_temp.settings() ->> 'community_lock_type'), 'true/number');
+SELECT pg_temp.expect('locked', app_private.lock_state(pg_temp.v('club'))::text, '{"community_lock": true, "community_lock_type": "number"}');
+SELECT pg_temp.expect('not in the settings', (pg_temp.settings() ?| ARRAY['community_lock', 'community_lock_type'])::text, 'false');
 SELECT pg_temp.expect('other keys kept', pg_temp.settings() ->> 'disappearing_seconds', '86400');
 SELECT pg_temp.expect('hashed', (SELECT secret_hash LIKE '$2a$10$%' AND position('482915' IN secret_hash) = 0
                                  FROM app_private.community_lock_secrets WHERE community_id = pg_temp.v('club'))::text, 'true');
@@ -112,7 +114,7 @@ SELECT pg_temp.expect('let members edit', pg_temp.patch(NULL, '{"members_can_edi
 SELECT pg_temp.expect('member relocks', pg_temp.lock('text', 'open sesame', pg_temp.v('member')), 'ok');
 SELECT pg_temp.expect('new secret', app_private.community_lock_matches(pg_temp.v('club'), 'open sesame')::text, 'true');
 SELECT pg_temp.expect('member unlocks', pg_temp.as_caller(NULL, format('SELECT public.community_remove_lock(%L, %L)', pg_temp.v('club'), pg_temp.v('member'))), 'ok');
-SELECT pg_temp.expect('unlocked', (pg_temp.settings() -> 'community_lock')::text || coalesce(pg_temp.settings() ->> 'community_lock_type', '-'), 'false-');
+SELECT pg_temp.expect('unlocked', app_private.lock_state(pg_temp.v('club'))::text, '{"community_lock": false}');
 SELECT pg_temp.expect('no hash left', (SELECT count(*) FROM app_private.community_lock_secrets WHERE community_id = pg_temp.v('club'))::text, '0');
 
 -- Monetisation: 499 active members cannot turn it on, 500 can; off is always allowed.

@@ -106,7 +106,7 @@ SELECT pg_temp.cases(ARRAY[
   ['', 'SELECT public.community_set_favorite(:com, true, :mia)', '42501'],
   ['max', 'SELECT public.community_set_favorite(gen_random_uuid()::text, true)', 'P0002']
 ]);
-SELECT pg_temp.expect('max favourite and muted', pg_temp.member('max'), 'true,true,none');
+SELECT pg_temp.expect('max favourite and muted', pg_temp.member('max'), 'true,false,none');
 -- an old "none" no longer silences after unmuting
 SELECT pg_temp.expect('mia unmuted', pg_temp.member('mia'), 'false,false,all');
 SELECT pg_temp.expect('owner untouched', pg_temp.member('owner'), 'false,false,');

@@ -109,15 +109,17 @@ SELECT pg_temp.check_writes('authenticated', pg_temp.v('ava'), ARRAY[
   ['UPDATE public.community_members SET community_id = :spare WHERE id = :left', '42501'],
   ['UPDATE public.community_members SET role = ''admin'' WHERE id = :left', '42501'],
   ['UPDATE public.community_members SET status = ''active'' WHERE id = :left', ''],
-  ['UPDATE public.community_members SET muted = true WHERE id = :left', ''],
-  -- others' messages: pin, thread, hide for oneself only
+  ['UPDATE public.community_members SET is_favorite = true WHERE id = :left', ''],
+  ['UPDATE public.community_members SET muted = true WHERE id = :left', '42501'],
+  -- others' messages: thread and hide for oneself only
   ['UPDATE public.community_messages SET message_text = ''forged'' WHERE id = :msg_ben', '42501'],
   ['UPDATE public.community_messages SET is_deleted = true WHERE id = :msg_ben', '42501'],
   ['UPDATE public.community_messages SET is_deleted_for_everyone = true WHERE id = :msg_ben', '42501'],
   ['UPDATE public.community_messages SET deleted_for_user_ids = jsonb_build_array(:ben::text) WHERE id = :msg_ben', '42501'],
   ['UPDATE public.community_messages SET is_pinned = true, pinned_by = :ben WHERE id = :msg_ben', '42501'],
   ['UPDATE public.community_messages SET deleted_for_user_ids = jsonb_build_array(:ava::text) WHERE id = :msg_ben', ''],
-  ['UPDATE public.community_messages SET is_pinned = true, pinned_by = :ava, pinned_at = now() WHERE id = :msg_ben', ''],
+  ['UPDATE public.community_messages SET is_pinned = true, pinned_by = :ava, pinned_at = now() WHERE id = :msg_ben', '42501'],
+  ['UPDATE public.community_messages SET has_thread = true WHERE id = :msg_ben', ''],
   ['UPDATE public.community_messages SET deleted_for_user_ids = ''[]'' WHERE id = :msg_ben', '42501'],
   -- own message: edited in place, hidden only for oneself; others' hides stay
   ['UPDATE public.community_messages SET message_text = ''edited'' WHERE id = :msg_ava', ''],
