@@ -1,5 +1,6 @@
 #include "auth.h"
 
+#include "access_fence.h"
 #include "jwt.h"
 
 #include <QDateTime>
@@ -291,8 +292,10 @@ HttpResponse AuthService::token(const HttpRequest& request)
     else
         return authError(request, 400, u"validation_failed"_s, u"Unsupported grant type"_s);
     // A detected reuse revokes the session, which must stick although the answer is an error.
-    if ((response.status == 200 || response.headers.contains({"X-Commit", "1"})) &&
-        !lease->exec("COMMIT").ok())
+    const bool commit = response.status == 200 || response.headers.contains({"X-Commit", "1"});
+    if (commit)
+        access_fence::mark(*lease, response);
+    if (commit && !lease->exec("COMMIT").ok())
         return databaseError(request);
     response.headers.removeAll({"X-Commit", "1"});
     return response;
@@ -440,10 +443,14 @@ HttpResponse AuthService::logout(const HttpRequest& request)
     auto lease = m_pool.acquire(&error);
     if (!lease)
         return databaseError(request);
-    const db::Result result = lease->exec(sql, params);
-    if (!result.ok())
+    // In a transaction, so that the answer waits until the ended sessions' channels are closed.
+    HttpResponse response = HttpResponse::empty(204);
+    if (!lease->exec("BEGIN").ok() || !lease->exec(sql, params).ok())
         return databaseError(request);
-    return HttpResponse::empty(204);
+    access_fence::mark(*lease, response);
+    if (!lease->exec("COMMIT").ok())
+        return databaseError(request);
+    return response;
 }
 
 HttpResponse AuthService::user(const HttpRequest& request)

@@ -73,4 +73,12 @@ QStringList topicsLosingAccess(const Change& change)
     return {};
 }
 
+QStringList sessionsEnded(const Change& change)
+{
+    if (change.schema != "auth"_L1 || change.table != "sessions"_L1 || change.type == "INSERT"_L1)
+        return {};
+    const QString id = change.oldRecord.value("id"_L1).toString();
+    return id.isEmpty() ? QStringList() : QStringList{id};
+}
+
 } // namespace realtime

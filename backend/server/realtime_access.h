@@ -33,4 +33,7 @@ std::optional<Token> verifyToken(const QString& token, const QByteArray& secret,
 // that goes or changes hands. Nothing else takes access away.
 QStringList topicsLosingAccess(const Change& change);
 
+// The auth sessions a change revokes or deletes; the outbox carries no other session changes.
+QStringList sessionsEnded(const Change& change);
+
 } // namespace realtime

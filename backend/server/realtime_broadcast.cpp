@@ -57,7 +57,7 @@ void Broadcast::relay(Channel* channel, const QJsonObject* payload, const UserBr
         if (binary && member->connection->serializer == Serializer::V2) {
             if (!encoded)
                 encoded = encodeUserBroadcast(*binary);
-            m_sockets.sendBinary(member->connection, *encoded);
+            m_sockets.pushBinary(member, *encoded);
         } else if (payload) {
             if (!json)
                 json = QJsonDocument(*payload).toJson(QJsonDocument::Compact);

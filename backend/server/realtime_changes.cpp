@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -243,7 +244,8 @@ void ChangeFeed::checkAndDeliver(const QString& outboxId, Change change)
 {
     const QStringList identities = change.rowSecurity ? m_identities(change) : QStringList();
     const quint64 serial = m_nextPendingSerial++;
-    m_pending.push_back(Pending{serial, std::move(change), identities.isEmpty()});
+    m_pending.push_back(
+        Pending{serial, outboxId.toLongLong(), std::move(change), identities.isEmpty()});
     if (identities.isEmpty()) {
         flush();
         return;
@@ -272,10 +274,29 @@ void ChangeFeed::checkAndDeliver(const QString& outboxId, Change change)
 void ChangeFeed::flush()
 {
     while (!m_pending.empty() && m_pending.front().ready) {
+        const qint64 outboxId = m_pending.front().outboxId;
         const Change change = std::move(m_pending.front().change);
         m_pending.pop_front();
         m_deliver(change);
+        const auto [first, last] = m_waiters.equal_range(outboxId);
+        std::vector<std::function<void()>> waiting;
+        for (auto it = first; it != last; ++it)
+            waiting.push_back(std::move(it->second));
+        m_waiters.erase(first, last);
+        for (const auto& done : waiting)
+            done();
     }
+}
+
+void ChangeFeed::whenHandled(qint64 outboxId, std::function<void()> done)
+{
+    const bool pending =
+        std::any_of(m_pending.begin(), m_pending.end(),
+                    [outboxId](const Pending& p) { return p.outboxId == outboxId; });
+    if (!pending && (m_delivered.count(outboxId) || outboxId <= m_catchUpFloor))
+        done();
+    else
+        m_waiters.emplace(outboxId, std::move(done));
 }
 
 // Records an outbox id as delivered; false when it already was.

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -71,6 +72,9 @@ public:
                std::function<void(const Change&)> deliver, QObject* parent = nullptr);
 
     void start();
+    // Calls done once the change of that outbox id has been delivered; at once when it already
+    // has been or counts as seen.
+    void whenHandled(qint64 outboxId, std::function<void()> done);
 
 private:
     void onNotified(const QStringList& payloads);
@@ -92,12 +96,14 @@ private:
     struct Pending
     {
         quint64 serial = 0;
+        qint64 outboxId = 0;
         Change change;
         bool ready = false; // checked (or needing no check)
     };
     std::deque<Pending> m_pending; // read, in order; the front ones are delivered once ready
     quint64 m_nextPendingSerial = 0;
     QTimer m_pruneTimer;
+    std::multimap<qint64, std::function<void()>> m_waiters; // by outbox id
 };
 
 } // namespace realtime

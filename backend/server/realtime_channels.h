@@ -38,6 +38,16 @@ struct Channel
     std::optional<QJsonObject> presenceMeta; // the tracked meta, with its phx_ref
     QList<Binding> bindings;
     QTimer expiryTimer;
+    // Checks of its access in flight, after a change that may have ended it. Meanwhile what
+    // the topic sends waits in `held`: who is refused must not hear what came after the change.
+    int accessChecks = 0;
+    struct HeldFrame
+    {
+        QString text;
+        QByteArray binary; // when text is null
+    };
+    QList<HeldFrame> held;
+    qint64 heldBytes = 0;
 };
 
 // One accepted socket and what it acts as. Owned by Sockets.

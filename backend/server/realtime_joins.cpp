@@ -294,23 +294,46 @@ void Joins::accessToken(Channel* channel, const Frame& frame)
 void Joins::recheckAccess(const Change& change)
 {
     for (const QString& topic : topicsLosingAccess(change)) {
-        for (const Channel* channel : m_channels.members(topic)) {
+        for (Channel* channel : m_channels.members(topic)) {
+            ++channel->accessChecks;
             const quint64 serial = channel->serial;
             const quint64 push = channel->tokenPushes;
             authorize(Token{channel->role, 0, channel->claims}, topic,
                       [this, serial, push](const QString& error) {
                           Channel* channel = m_channels.find(serial);
-                          // A newer token is being checked; its answer decides.
-                          if (!channel || channel->tokenPushes != push || error.isEmpty())
+                          if (!channel)
                               return;
-                          // A failed lookup is no answer: the channel stays.
-                          if (error.startsWith(u"Unable to check"_s)) {
-                              qWarning().noquote() << "[Realtime]" << error;
+                          --channel->accessChecks;
+                          // A failed lookup is no answer: the channel stays. A newer token is
+                          // being checked; its answer decides.
+                          const bool refused = !error.isEmpty() && channel->tokenPushes == push &&
+                                               !error.startsWith(u"Unable to check"_s);
+                          if (refused) {
+                              shutDown(channel, error);
                               return;
                           }
-                          shutDown(channel, error);
+                          if (error.startsWith(u"Unable to check"_s))
+                              qWarning().noquote() << "[Realtime]" << error;
+                          if (channel->accessChecks == 0)
+                              m_sockets.releaseHeld(channel);
                       });
         }
+    }
+}
+
+void Joins::closeEndedSessions(const Change& change)
+{
+    const QStringList ended = sessionsEnded(change);
+    if (ended.isEmpty())
+        return;
+    QList<quint64> closing;
+    for (const Channel* channel : m_channels.all()) {
+        if (ended.contains(channel->claims.value("session_id"_L1).toString()))
+            closing.append(channel->serial);
+    }
+    for (const quint64 serial : std::as_const(closing)) {
+        if (Channel* channel = m_channels.find(serial))
+            shutDown(channel, u"Invalid token: the session has ended"_s);
     }
 }
 

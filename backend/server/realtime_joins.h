@@ -19,7 +19,8 @@ class Sockets;
 
 // Who may hold which channel: a join is checked against the socket's limits, its token's
 // session and the topic's read access before the channel opens; a channel closes when its token
-// expires, when a new token is refused, and when a change takes the topic's access away.
+// expires, when a new token is refused, when its session ends and when a change takes the
+// topic's access away.
 class Joins
 {
 public:
@@ -42,7 +43,10 @@ public:
     void accessToken(Channel* channel, const Frame& frame);
     // The subscribers of the topics a change may have taken from them are checked again; those
     // refused are told so and their channel closes, as when a new token is refused.
+    // Until the check answers, what the topic sends them waits (Channel::accessChecks).
     void recheckAccess(const Change& change);
+    // The channels of the sessions a change ended close at once.
+    void closeEndedSessions(const Change& change);
 
 private:
     void authorize(const Token& token, const QString& topic,

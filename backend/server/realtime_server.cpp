@@ -160,6 +160,11 @@ bool RealtimeServer::start(QString* error)
     d->feed = std::make_unique<realtime::ChangeFeed>(
         &d->pg, [this](const Change& change) { return d->delivery.subscriberIdentities(change); },
         [this](const Change& change) {
+            // Session changes are the server's own signal, not for subscribers.
+            if (change.schema == "auth"_L1) {
+                d->joins.closeEndedSessions(change);
+                return;
+            }
             d->delivery.deliver(change);
             d->joins.recheckAccess(change);
         });
@@ -167,6 +172,14 @@ bool RealtimeServer::start(QString* error)
         return false;
     d->feed->start();
     return true;
+}
+
+void RealtimeServer::afterChange(qint64 outboxId, std::function<void()> done)
+{
+    if (d->feed)
+        d->feed->whenHandled(outboxId, std::move(done));
+    else
+        done();
 }
 
 void RealtimeServer::acceptSocket(QWebSocket* socket)

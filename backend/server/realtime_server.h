@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QWebSocket;
@@ -13,7 +14,8 @@ class QWebSocket;
 // security, the row, a deleted one as it was (checked per subscriber with its own claims,
 // 1210_realtime_delete_checks.sql). A change that may end someone's access to a topic (a
 // membership, a community's privacy or owner, a mini chat) has the topic's subscribers checked
-// again; those refused are closed. After the database connection is lost and comes back,
+// again (what the topic sends waits meanwhile); those refused are closed, as are the channels of
+// a session that is revoked. After the database connection is lost and comes back,
 // changes committed meanwhile are read from the outbox, so none is missed.
 class RealtimeServer : public QObject
 {
@@ -31,6 +33,9 @@ public:
 
     bool start(QString* error);            // opens its LISTEN connection
     void acceptSocket(QWebSocket* socket); // takes ownership; path already checked
+    // Calls done once the change of that outbox id has been handed to the subscribers (at once
+    // when it already has been): its access checks have begun and hold the topics' frames.
+    void afterChange(qint64 outboxId, std::function<void()> done);
 
     // test hooks
     // An empty topic means every socket; otherwise only sockets joined to that topic, so

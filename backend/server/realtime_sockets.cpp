@@ -6,6 +6,7 @@
 #include <QUrlQuery>
 #include <QWebSocket>
 #include <optional>
+#include <utility>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -177,8 +178,12 @@ void Sockets::sendBinary(Connection* connection, const QByteArray& data)
 // event of its topics. Closing is queued, as the caller may be walking the channels.
 void Sockets::checkBacklog(Connection* connection)
 {
-    if (connection->socket->bytesToWrite() <= kMaxPendingBytes)
-        return;
+    if (connection->socket->bytesToWrite() > kMaxPendingBytes)
+        closeUnread(connection);
+}
+
+void Sockets::closeUnread(Connection* connection)
+{
     connection->overflowed = true;
     const QPointer<QWebSocket> socket = connection->socket;
     QMetaObject::invokeMethod(
@@ -213,10 +218,44 @@ void Sockets::push(Channel* channel, const QString& event, const QJsonObject& pa
 
 void Sockets::pushJson(Channel* channel, const QString& event, const QByteArray& payloadJson)
 {
-    sendText(channel->connection,
-             encodeFrame(channel->connection->serializer,
-                         Frame{channel->joinRef, QJsonValue::Null, channel->topic, event, {}},
-                         payloadJson));
+    const QString text = encodeFrame(
+        channel->connection->serializer,
+        Frame{channel->joinRef, QJsonValue::Null, channel->topic, event, {}}, payloadJson);
+    if (channel->accessChecks > 0)
+        hold(channel, {text, {}});
+    else
+        sendText(channel->connection, text);
+}
+
+void Sockets::pushBinary(Channel* channel, const QByteArray& data)
+{
+    if (channel->accessChecks > 0)
+        hold(channel, {{}, data});
+    else
+        sendBinary(channel->connection, data);
+}
+
+// Held frames count against the same limit as unread ones.
+void Sockets::hold(Channel* channel, Channel::HeldFrame frame)
+{
+    if (channel->connection->overflowed)
+        return;
+    channel->heldBytes += frame.text.isNull() ? frame.binary.size() : frame.text.size() * 2;
+    channel->held.append(std::move(frame));
+    if (channel->heldBytes > kMaxPendingBytes)
+        closeUnread(channel->connection);
+}
+
+void Sockets::releaseHeld(Channel* channel)
+{
+    const QList<Channel::HeldFrame> held = std::exchange(channel->held, {});
+    channel->heldBytes = 0;
+    for (const Channel::HeldFrame& frame : held) {
+        if (frame.text.isNull())
+            sendBinary(channel->connection, frame.binary);
+        else
+            sendText(channel->connection, frame.text);
+    }
 }
 
 void Sockets::pushSystem(Channel* channel, const QString& extension, const QString& status,

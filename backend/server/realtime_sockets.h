@@ -52,14 +52,20 @@ public:
                const QJsonObject& response = {});
     void replyError(Connection* connection, const Frame& request, const QString& reason);
     void push(Channel* channel, const QString& event, const QJsonObject& payload);
-    // A push whose payload is already serialised, for fan-out to many members.
+    // A push whose payload is already serialised, for fan-out to many members. It waits while
+    // the channel's access is being checked (Channel::accessChecks), as does pushBinary.
     void pushJson(Channel* channel, const QString& event, const QByteArray& payloadJson);
+    void pushBinary(Channel* channel, const QByteArray& data);
+    // Sends what waited for the channel's access checks.
+    void releaseHeld(Channel* channel);
     void pushSystem(Channel* channel, const QString& extension, const QString& status,
                     const QString& message);
 
 private:
     void reject(QWebSocket* socket, const QString& reason);
     void checkBacklog(Connection* connection);
+    void hold(Channel* channel, Channel::HeldFrame frame);
+    void closeUnread(Connection* connection);
 
     QObject* m_owner;
     QByteArray m_jwtSecret;

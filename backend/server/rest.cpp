@@ -1,5 +1,6 @@
 #include "rest.h"
 
+#include "access_fence.h"
 #include "auth.h"
 #include "pgerror.h"
 #include "rest_grammar.h"
@@ -598,9 +599,10 @@ HttpResponse RestService::process(const HttpRequest& request, const Caller& call
             else
                 fail(405, u"PGRST117"_s, u"Unsupported HTTP method"_s);
         }
-        const bool success = response.status < 400;
-        const db::Result end =
-            lease.exec(success && !parsePrefer(request).rollback ? "COMMIT" : "ROLLBACK");
+        const bool commit = response.status < 400 && !parsePrefer(request).rollback;
+        if (commit)
+            access_fence::mark(lease, response);
+        const db::Result end = lease.exec(commit ? "COMMIT" : "ROLLBACK");
         if (!end.ok())
             return pgErrorResponse(end, caller.role);
         return response;

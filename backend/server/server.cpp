@@ -1,5 +1,6 @@
 #include "server.h"
 
+#include "access_fence.h"
 #include "realtime_server.h"
 
 #include <QJsonDocument>
@@ -8,6 +9,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
+#include <memory>
+#include <optional>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -17,6 +20,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr int kWorkers = 8;
+constexpr int kFenceWaitMs = 2000;
 const QByteArray kWebSocketPath = "/realtime/v1/websocket";
 
 HttpResponse notFound()
@@ -156,13 +160,39 @@ void Gateway::serve(HttpConnection* connection, const HttpRequest& request)
         log(request, response);
         // Back to the socket's thread; the connection may have gone meanwhile.
         QMetaObject::invokeMethod(
-            this,
-            [connection, response] {
-                if (connection)
-                    connection->respond(response);
-            },
+            this, [this, connection, response] { respond(connection, response); },
             Qt::QueuedConnection);
     });
+}
+
+// An answer that ended someone's realtime access goes out once the realtime server has acted on
+// it, so that nothing its caller sends next reaches them; or after kFenceWaitMs, should the
+// realtime server have lost the database.
+void Gateway::respond(const QPointer<HttpConnection>& connection, HttpResponse response)
+{
+    const std::optional<qint64> fence = access_fence::take(response);
+    if (!fence) {
+        if (connection)
+            connection->respond(response);
+        return;
+    }
+    auto waiting = std::make_shared<std::optional<HttpResponse>>(std::move(response));
+    const auto answer = [connection, waiting] {
+        if (!*waiting)
+            return;
+        const HttpResponse out = std::move(**waiting);
+        waiting->reset();
+        if (connection)
+            connection->respond(out);
+    };
+    m_realtime->afterChange(*fence, answer);
+    if (*waiting) {
+        QTimer::singleShot(kFenceWaitMs, this, [answer, waiting] {
+            if (*waiting)
+                qWarning("[realtime] answering before the realtime server acted on the change");
+            answer();
+        });
+    }
 }
 
 HttpResponse Gateway::dispatch(HttpRequest request)

@@ -10,6 +10,7 @@
 #include "stories.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTcpServer>
 #include <QThreadPool>
 #include <QTimer>
@@ -34,6 +35,7 @@ public:
 private:
     void acceptConnections();
     void serve(HttpConnection* connection, const HttpRequest& request);
+    void respond(const QPointer<HttpConnection>& connection, HttpResponse response);
     HttpResponse dispatch(HttpRequest request);
     HttpResponse testHook(const HttpRequest& request);
     HttpResponse realtimeHook(const HttpRequest& request);
