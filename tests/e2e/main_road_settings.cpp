@@ -472,13 +472,12 @@ void TestMainRoad::noControlCoversAnother()
         QTRY_VERIFY2(!name->property("truncated").toBool(),
                      qPrintable(u"%1 px of %2"_s.arg(name->width()).arg(name->implicitWidth())));
     }
-    QTest::qWait(300); // animations settle
+    QVERIFY2(test::waitForControlsAtRest(window()), qPrintable(step + u": controls keep moving"_s));
     scrollListsToTheirEnd();
-    QTest::qWait(300);
+    QVERIFY2(test::waitForControlsAtRest(window()), qPrintable(step + u": controls keep moving"_s));
     shot(u"cover-"_s + step);
-    QStringList faults;
-    QTRY_VERIFY2((faults = test::overlappingControls(window())).isEmpty(),
-                 qPrintable(step + u":\n  "_s + faults.join(u"\n  "_s)));
+    const QStringList faults = test::overlappingControls(window());
+    QVERIFY2(faults.isEmpty(), qPrintable(step + u":\n  "_s + faults.join(u"\n  "_s)));
 
     // Back to a plain home page for the next row.
     if (m_viewer && shown(u"momentWatchScreen"_s)) {

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <supabase/client.h>
+#include <supabase/realtime.h>
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
@@ -140,6 +141,10 @@ private Q_SLOTS:
             test::CommunitySeed(u"Live chat"_s).owner(m_owner).closed(!open).create(*m_backend);
         QVERIFY(!community.isEmpty());
         auto client = m_backend->makeClient();
+        // Retries come quickly, so that a wait of a few of them is short.
+        supabase::Realtime::Timing timing = client->realtime().timing();
+        timing.reconnectDelays = {std::chrono::milliseconds(200)};
+        client->realtime().setTiming(timing);
         const QString member = m_backend->signInNewUser(*client);
         QVERIFY(!member.isEmpty());
         const QString other = m_backend->createProfileOrWarn();
@@ -197,9 +202,9 @@ private Q_SLOTS:
             QCOMPARE(closed.at(0).at(0).toString(), u"You were removed from this community."_s);
             QCOMPARE(lastStatus(), u"CLOSED"_s);
         }
-        // Past the first retry's delay: no join was tried again, and the chat ended once.
+        // Past several retries' delays: no join was tried again, and the chat ended once.
         const qsizetype heard = statuses.size();
-        QTest::qWait(1500);
+        QTest::qWait(int(5 * timing.reconnectDelays.constFirst().count()));
         QCOMPARE(statuses.size(), heard);
         QCOMPARE(closed.size(), status == u"left"_s ? 0 : 1);
         QCOMPARE(screen.realtime()->isJoined(), open && status == u"left"_s);

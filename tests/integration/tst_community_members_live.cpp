@@ -238,9 +238,6 @@ private Q_SLOTS:
 
     void addMember()
     {
-        if (sql(u"SELECT to_regprocedure('public.community_add_member(text, text)') IS NOT NULL"_s) !=
-            u"t"_s)
-            QSKIP("community_add_member not in this backend yet");
         const Person owner = newPerson(*m_backend), bob = newPerson(*m_backend);
         const QString id = community(owner, {});
         auto state = stateOf(owner, id, u"owner"_s, 1);

@@ -51,8 +51,8 @@ private Q_SLOTS:
     {
         QStandardPaths::setTestModeEnabled(true);
         KORVANTIS_LIVE_BACKEND(m_backend);
-        if (m_backend->values().value(u"KYC_API_BASE_URL"_s).isEmpty())
-            QSKIP("the local backend runs no identity stand-in");
+        QVERIFY2(!m_backend->values().value(u"KYC_API_BASE_URL"_s).isEmpty(),
+                 "the local backend runs no identity stand-in");
         QProcessEnvironment environment;
         for (const char* key : {"KYC_API_BASE_URL", "KYC_SDK_URL"})
             environment.insert(QString::fromLatin1(key),

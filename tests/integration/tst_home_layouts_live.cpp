@@ -248,7 +248,7 @@ private Q_SLOTS:
         QVERIFY(narrow && handle);
         QMetaObject::invokeMethod(narrow, "openSheet");
         QTRY_COMPARE(narrow->property("sheetValue").toReal(), 1.0);
-        QTest::qWait(50);
+        QVERIFY(waitForRest(scene.window().contentItem()));
         scene.shoot(u"AccountCenter"_s);
 
         const QImage shot = scene.window().grabWindow();

@@ -3,12 +3,15 @@
 #include "data/auth_service.h"
 #include "features/signin/launcher_login_screen.h"
 #include "live_backend.h"
+#include "message_collector.h"
 #include "test_platform.h"
 
 #include <QCoro/QCoroTask>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 #include <memory>
 
@@ -154,15 +157,37 @@ private Q_SLOTS:
         QCOMPARE(state->accounts().size(), 2);
     }
 
-    // A state that is gone before its check answers is left alone.
+    // A state that is gone before its check answers is left alone: the answer, which holds a
+    // new account, goes on to no profile reads (nor into the freed state).
     void lateAnswerAfterDisposal()
     {
         auto state = makeState();
+        LauncherLoginScreenState::Timings timings;
+        timings.poll = 500ms; // the approval lands before the first check
+        state->setTimings(timings);
         QCoro::waitFor(state->_handleSlideToLogin());
         QVERIFY(state->isAuthPollRunning());
-        QTest::qWait(70); // a check is in flight
-        state.reset();
-        QTest::qWait(200);
+        QVERIFY(m_backend->approve(lastNonce(), newProfile()).ok());
+        QVERIFY(state->isAuthorizing());
+
+        auto* network = m_app->app().backend()->findChild<QNetworkAccessManager*>();
+        QVERIFY(network);
+        QSignalSpy answers(network, &QNetworkAccessManager::finished);
+        // The tick that changes the step has just sent its check; the state dies right after.
+        bool disposed = false;
+        connect(state.get(), &LauncherLoginScreenState::changed, this, [&] {
+            if (!disposed && state && state->authStep() == u"Checking authorization..."_s) {
+                disposed = true;
+                QTimer::singleShot(0, this, [&] { state.reset(); });
+            }
+        });
+        korvantis::test::MessageCollector warnings(QtWarningMsg);
+        QTRY_VERIFY(!state);
+        QCOMPARE(answers.size(), 0);
+        QTRY_COMPARE(answers.size(), 1);
+        QTest::qWait(300); // room for the profile reads a live state would make now
+        QCOMPARE(answers.size(), 1);
+        QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
     }
 };
 

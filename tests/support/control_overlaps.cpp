@@ -2,8 +2,10 @@
 
 #include "control_names.h"
 
+#include <QDeadlineTimer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -64,6 +66,29 @@ QString describe(QQuickItem* item, const QRectF& box)
 }
 
 } // namespace
+
+bool waitForControlsAtRest(QQuickWindow* window, int timeoutMs)
+{
+    const auto look = [window] {
+        QList<std::pair<QQuickItem*, QRectF>> controls;
+        for (QQuickItem* control : usableControls(window))
+            controls.append({control, shownBox(control, window)});
+        return controls;
+    };
+    QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+    QDeadlineTimer deadline(timeoutMs);
+    auto last = look();
+    for (int same = 0; same < 3;) {
+        if (deadline.hasExpired())
+            return false;
+        frames.clear();
+        frames.wait(100);
+        auto now = look();
+        same = now == last ? same + 1 : 0;
+        last = std::move(now);
+    }
+    return true;
+}
 
 QStringList overlappingControls(QQuickWindow* window)
 {

@@ -17,4 +17,10 @@ namespace korvantis::test {
 // outside the list: the person scrolls it out. Scroll lists to their end before asking.
 QStringList overlappingControls(QQuickWindow* window);
 
+// Waits until the controls a person can use rest: the same controls with the same shown boxes
+// in three looks in a row, each after a painted frame or 100 ms without one. False when they
+// still change at the deadline. Ask overlappingControls once after this: asked again and again
+// while things move, one clean moment would pass a cover that comes and goes.
+bool waitForControlsAtRest(QQuickWindow* window, int timeoutMs = 5000);
+
 } // namespace korvantis::test

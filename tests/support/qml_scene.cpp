@@ -3,11 +3,15 @@
 #include "message_collector.h"
 #include "services_context.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QSignalSpy>
 #include <QTest>
+#include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -133,6 +137,50 @@ QQuickItem* findItem(QQuickItem* item, const QString& name)
             return found;
     }
     return nullptr;
+}
+
+bool waitForRest(QQuickItem* root, int timeoutMs)
+{
+    struct Look
+    {
+        QQuickItem* item;
+        QRectF box;
+        qreal opacity;
+        bool visible;
+        bool operator==(const Look&) const = default;
+    };
+    QList<Look> looks;
+    const std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+        looks.append(
+            {item, QRectF(item->position(), item->size()), item->opacity(), item->isVisible()});
+        const QList<QQuickItem*> children = item->childItems();
+        for (QQuickItem* child : children)
+            visit(child);
+    };
+    const auto look = [&] {
+        looks.clear();
+        visit(root);
+        return looks;
+    };
+    std::optional<QSignalSpy> frames;
+    if (root->window())
+        frames.emplace(root->window(), &QQuickWindow::frameSwapped);
+    QDeadlineTimer deadline(timeoutMs);
+    QList<Look> last = look();
+    for (int same = 0; same < 3;) {
+        if (deadline.hasExpired())
+            return false;
+        if (frames) {
+            frames->clear();
+            frames->wait(100);
+        } else {
+            QTest::qWait(100);
+        }
+        QList<Look> now = look();
+        same = now == last ? same + 1 : 0;
+        last = std::move(now);
+    }
+    return true;
 }
 
 } // namespace korvantis::test

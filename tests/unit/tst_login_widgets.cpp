@@ -5,6 +5,7 @@
 #include "qml_scene.h"
 #include "test_platform.h"
 
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -416,14 +417,17 @@ private Q_SLOTS:
     void decorIconTurnsOnce()
     {
         test::MessageCollector warnings(QtWarningMsg);
+        QElapsedTimer sinceMade; // started before the mark's timer, so never short of it
+        sinceMade.start();
         test::QmlScene scene("Item { AnimatedDecorIcon { icon: \"add\"; color: \"gray\" } }",
                              {400, 800}, &warnings);
         QVERIFY(scene.root());
         auto* glyph = scene.find<QQuickItem>(u"glyph"_s);
-        QTest::qWait(300);
         QCOMPARE(glyph->rotation(), 0.0);
-        QTRY_VERIFY_WITH_TIMEOUT(glyph->rotation() > 0 && glyph->rotation() < 360, 1000);
-        QTRY_COMPARE_WITH_TIMEOUT(glyph->rotation(), 360.0, 1500);
+        QTRY_VERIFY_WITH_TIMEOUT(glyph->rotation() > 0 && glyph->rotation() < 360, 5000);
+        QVERIFY2(sinceMade.elapsed() >= 500,
+                 qPrintable(u"turned after %1 ms"_s.arg(sinceMade.elapsed())));
+        QTRY_COMPARE_WITH_TIMEOUT(glyph->rotation(), 360.0, 5000);
         QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
     }
 };

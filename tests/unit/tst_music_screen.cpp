@@ -96,15 +96,19 @@ QJsonArray hits(int first, int count, const QString& prefix)
     return list;
 }
 
+// Logs into a list the test keeps, so that calls are seen after the screen is gone.
 class FakePlayer final : public PreviewPlayer
 {
 public:
-    QStringList calls;
+    explicit FakePlayer(QStringList* calls) : m_calls(calls) {}
     void playFromStart(const QUrl& url, Started) override
     {
-        calls.append(u"play "_s + url.toString());
+        m_calls->append(u"play "_s + url.toString());
     }
-    void pause() override { calls.append(u"pause"_s); }
+    void pause() override { m_calls->append(u"pause"_s); }
+
+private:
+    QStringList* m_calls;
 };
 
 QStringList titles(const QVariantList& songs)
@@ -124,15 +128,15 @@ class TestMusicScreen : public QObject
 private:
     std::unique_ptr<DeferredItunes> m_itunes;
     std::unique_ptr<test::SettingsContext> m_settings;
-    FakePlayer* m_player = nullptr;
+    QStringList m_playerCalls;
     std::unique_ptr<MusicScreenState> m_state;
 
     // A screen shown with its trending list loaded.
     void openScreen(const QJsonArray& trending)
     {
         m_itunes->trending = trending;
-        auto player = std::make_unique<FakePlayer>();
-        m_player = player.get();
+        m_playerCalls.clear();
+        auto player = std::make_unique<FakePlayer>(&m_playerCalls);
         m_state = std::make_unique<MusicScreenState>(std::move(player));
         m_state->setServicesHolder(m_settings->holder());
         QCoro::waitFor(m_state->_loadTrending());
@@ -250,10 +254,9 @@ private Q_SLOTS:
         QVERIFY(!songs->value(0, "playing").toBool());
         QVERIFY(songs->value(1, "playing").toBool());
         QCOMPARE(songs->value(1, "title").toString(), u"T1"_s);
-        QCOMPARE(m_player->calls,
-                 (QStringList{u"play https://audio.example.test/1.m4a"_s, u"pause"_s,
-                              u"play https://audio.example.test/1.m4a"_s,
-                              u"play https://audio.example.test/2.m4a"_s}));
+        QCOMPARE(m_playerCalls, (QStringList{u"play https://audio.example.test/1.m4a"_s, u"pause"_s,
+                                             u"play https://audio.example.test/1.m4a"_s,
+                                             u"play https://audio.example.test/2.m4a"_s}));
         QCOMPARE(playing.size(), 4);
     }
 
@@ -268,7 +271,7 @@ private Q_SLOTS:
         QCOMPARE(m_itunes->terms().last(), u"Quiet Artist Quiet"_s);
         QVERIFY(m_itunes->answer(u"Quiet Artist Quiet"_s, QJsonArray{hit(99, u"Quiet"_s)}));
         QTRY_COMPARE(m_state->playingId(), QVariant(u"9"_s));
-        QCOMPARE(m_player->calls, QStringList{u"play https://audio.example.test/99.m4a"_s});
+        QCOMPARE(m_playerCalls, QStringList{u"play https://audio.example.test/99.m4a"_s});
         QCOMPARE(m_state->select(0).value(u"preview_url"_s),
                  QVariant(u"https://audio.example.test/99.m4a"_s));
         QCOMPARE(m_state->select(0).value(u"cover"_s), QVariant(u""_s));
@@ -282,7 +285,7 @@ private Q_SLOTS:
             QCOMPARE(snack.takeFirst(), (QVariantList{u"No preview available"_s, 900}));
             QCOMPARE(m_state->playingId(), QVariant(u"9"_s));
         }
-        QCOMPARE(m_player->calls.size(), 1);
+        QCOMPARE(m_playerCalls.size(), 1);
     }
 
     // Answers arriving after the screen closed change nothing (and touch nothing freed).
@@ -295,7 +298,10 @@ private Q_SLOTS:
         m_state.reset();
         QVERIFY(m_itunes->answer(u"late"_s, hits(1, 1, u"L"_s)));
         QVERIFY(m_itunes->answer(u"Quiet Artist Quiet"_s, QJsonArray{hit(99, u"Quiet"_s)}));
-        QTest::qWait(200); // under ASan a touch of the freed screen fails here
+        // A later request's answer is back, so are the late ones (under ASan a touch of the
+        // freed screen fails here).
+        QVERIFY(!QCoro::waitFor(ItunesService::fetchTrendingSongs(m_itunes->origin())).isEmpty());
+        QVERIFY(m_playerCalls.isEmpty());
     }
 };
 

@@ -16,6 +16,7 @@
 #include <QMediaPlayer>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -530,50 +531,44 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!retired, 10000);
     }
 
-    // A page made in QML hands its player over as it goes, whether the player was declared in
-    // it or made on demand: the player outlives the page, playing nothing, and is destroyed a few
-    // seconds later.
-    void qmlPlayerOutlivesItsPage_data()
+    // The program's pages that play media hand their player over as they go, whether it was
+    // declared in the page (the media viewer's video) or made at the first play (a profile's
+    // song): the player outlives the page, playing nothing, and is destroyed a few seconds later.
+    void pagePlayerOutlivesItsPage_data()
     {
-        QTest::addColumn<QString>("player");
-        QTest::newRow("declared") << u"MediaPlayer { audioOutput: AudioOutput {} }"_s;
-        QTest::newRow("made on demand")
-            << u"Component { MediaPlayer { audioOutput: AudioOutput {} } }"_s;
+        QTest::addColumn<QByteArray>("page"); // {clip}: the clip's path
+        QTest::addColumn<bool>("song");       // played through _toggleSong, else at once
+        QTest::newRow("media viewer") << "ChatMediaViewerScreen { urls: ['{clip}'] }"_ba << false;
+        QTest::newRow("profile song") << "OtherUsersProfileScreen { userId: 'p-ben' }"_ba << true;
     }
-    void qmlPlayerOutlivesItsPage()
+    void pagePlayerOutlivesItsPage()
     {
         if (!QMediaFormat().supportedFileFormats(QMediaFormat::Decode).contains(QMediaFormat::AVI))
             QSKIP("no AVI decoder on this machine (GStreamer plugins from scripts/deps missing)");
-        QFETCH(QString, player);
+        QFETCH(QByteArray, page);
+        QFETCH(bool, song);
         QTemporaryDir dir;
-        QQmlEngine engine;
-        engine.addImportPath(u"qrc:/qt/qml"_s);
-        QQmlComponent component(&engine);
-        component.setData(u"import QtQuick\nimport QtMultimedia\nimport Korvantis\n"
-                          "Item {\n"
-                          "  id: page\n"
-                          "  property MediaPlayer player: null\n"
-                          "  data: [%1]\n"
-                          "  Component.onCompleted: player = data[0] instanceof Component\n"
-                          "      ? data[0].createObject(page) : data[0]\n"
-                          "  Component.onDestruction: MediaPlayers.retire(player)\n"
-                          "}"_s.arg(player)
-                              .toUtf8(),
-                          QUrl(u"qrc:/player-page.qml"_s));
-        std::unique_ptr<QObject> page(component.create());
-        QVERIFY2(page, qPrintable(component.errorString()));
-        const QPointer<QMediaPlayer> media = page->property("player").value<QMediaPlayer*>();
-        QVERIFY(media);
-        media->setSource(QUrl::fromLocalFile(writeFile(dir, u"clip.avi"_s, aviFile(40))));
-        media->setLoops(QMediaPlayer::Infinite);
-        media->play();
+        const QString clip = writeFile(dir, u"clip.avi"_s, aviFile(40));
+        test::QmlScene scene("Loader { objectName: 'loader'; anchors.fill: parent\n"
+                             "  sourceComponent: Component { "_ba +
+                             page.replace("{clip}", clip.toUtf8()) + " } }"_ba);
+        auto* loader = scene.find<QQuickItem>(u"loader"_s);
+        QVERIFY2(loader, qPrintable(scene.warnings().join(u'\n')));
+        const QPointer<QObject> shown = loader->property("item").value<QObject*>();
+        QVERIFY2(shown, qPrintable(scene.warnings().join(u'\n')));
+        if (song)
+            QMetaObject::invokeMethod(shown, "_toggleSong",
+                                      Q_ARG(QString, QUrl::fromLocalFile(clip).toString()));
+        QPointer<QMediaPlayer> media;
+        QTRY_VERIFY_WITH_TIMEOUT((media = shown->findChild<QMediaPlayer*>()), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(media->playbackState(), QMediaPlayer::PlayingState, 10000);
 
-        page.reset();
+        loader->setProperty("active", false);
+        QTRY_VERIFY(!shown);
         QVERIFY(media);
         QCOMPARE(media->parent(), QCoreApplication::instance());
         QVERIFY(media->playbackState() != QMediaPlayer::PlayingState);
-        engine.collectGarbage();
+        qmlEngine(loader)->collectGarbage(); // a player made in script is not collected either
         QTest::qWait(100);
         QVERIFY(media);
         QTRY_VERIFY_WITH_TIMEOUT(!media, 10000);

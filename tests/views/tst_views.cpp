@@ -523,7 +523,7 @@ private Q_SLOTS:
         QVERIFY2(screen, qPrintable(warnings.joined()));
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_COMPARE(screen->width(), qreal(paneWidth > 0 ? paneWidth : size.width()));
-        QTest::qWait(50); // a few frames for the layouts to settle
+        QVERIFY2(test::waitForRest(screen), qPrintable(file + u" keeps moving"_s));
 
         QStringList faults;
         test::collectLayoutFaults(screen, screen, QRectF(0, 0, screen->width(), screen->height()),

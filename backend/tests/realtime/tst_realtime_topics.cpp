@@ -199,8 +199,18 @@ void RealtimeTopicsTest::refusedSocketCannotBroadcastToMembers()
     const auto answer = outsider->takeReply(ref);
     QVERIFY(answer);
     QCOMPARE(status(*answer), u"error"_s);
-    QVERIFY(member->staysQuiet(
-        [&](const QJsonObject& frame) { return frame[u"event"_s] == u"broadcast"_s; }));
+    // The owner's broadcast, sent after the refused one was answered, is the first to arrive.
+    auto owner = connect(true);
+    QVERIFY(owner);
+    QCOMPARE(status(owner->join(name, {}, tokenFor(u"cat"_s))), u"ok"_s);
+    owner->push(name, u"broadcast"_s,
+                QJsonObject{{u"type"_s, u"broadcast"_s},
+                            {u"event"_s, u"new_message"_s},
+                            {u"payload"_s, QJsonObject{{u"message_text"_s, u"real"_s}}}});
+    const auto heard =
+        member->take([](const QJsonObject& frame) { return frame[u"event"_s] == u"broadcast"_s; });
+    QVERIFY(heard);
+    QCOMPARE((*heard)[u"payload"_s][u"payload"_s][u"message_text"_s].toString(), u"real"_s);
 }
 
 // A channel whose access token changes to someone who may not read the topic is closed.
@@ -231,39 +241,50 @@ void RealtimeTopicsTest::rowEventsFollowReadAccess_data()
 }
 
 // A private community's message rows, inserted and deleted, reach those who may read them, on a
-// topic of no community (so that only the row checks decide).
+// topic of no community (so that only the row checks decide). Who must not hear a change is
+// shown one of an open community's rows right after it: changes come in order, so the open one
+// comes first.
 void RealtimeTopicsTest::rowEventsFollowReadAccess()
 {
     QFETCH(bool, strict);
     QFETCH(QString, as);
     QFETCH(bool, hears);
     const QString name = u"realtime:rows_"_s + fresh();
-    const QJsonObject config{
-        {u"postgres_changes"_s,
-         QJsonArray{QJsonObject{{u"event"_s, u"*"_s},
-                                {u"schema"_s, u"public"_s},
-                                {u"table"_s, u"community_messages"_s},
-                                {u"filter"_s, QString(u"community_id=eq."_s + m_private)}}}}};
+    QJsonArray bindings;
+    for (const QString& community : {m_private, m_public})
+        bindings.append(QJsonObject{{u"event"_s, u"*"_s},
+                                    {u"schema"_s, u"public"_s},
+                                    {u"table"_s, u"community_messages"_s},
+                                    {u"filter"_s, QString(u"community_id=eq."_s + community)}});
     auto socket = connect(strict, as);
     QVERIFY(socket);
-    QCOMPARE(status(socket->join(name, config, tokenFor(as))), u"ok"_s);
+    QCOMPARE(
+        status(socket->join(name, QJsonObject{{u"postgres_changes"_s, bindings}}, tokenFor(as))),
+        u"ok"_s);
     QVERIFY(socket->takeEvent(name, u"system"_s));
     const QString message = fresh();
+    const QString open = fresh();
     // An insert is checked against the live row: each change is awaited before the next.
-    const auto heard = [&](const QString& type) {
-        if (!hears)
-            return socket->staysQuiet(isChange, 500);
+    const auto nextChangeIs = [&](const QString& type, const QString& id) {
         const auto change = socket->take(isChange);
-        return change && (*change)[u"payload"_s][u"data"_s][u"type"_s].toString() == type;
+        if (!change)
+            return false;
+        const QJsonObject data = (*change)[u"payload"_s][u"data"_s].toObject();
+        const QString row = type == u"DELETE"_s ? u"old_record"_s : u"record"_s;
+        return data[u"type"_s].toString() == type && data[row][u"id"_s].toString() == id;
     };
-    QCOMPARE(m_db.exec(u"INSERT INTO public.community_messages (id, community_id, sender_id, "
-                       "message_text) VALUES ($1, $2, $3, 'secret')"_s,
-                       {message, m_private, m_cat}),
-             QString());
-    QVERIFY(heard(u"INSERT"_s));
-    QCOMPARE(m_db.exec(u"DELETE FROM public.community_messages WHERE id = $1"_s, {message}),
-             QString());
-    QVERIFY(heard(u"DELETE"_s));
+    for (const auto& [type, sql] :
+         {std::pair{u"INSERT"_s, u"INSERT INTO public.community_messages (id, community_id, "
+                                 "sender_id, message_text) VALUES ($1, $2, $3, 'words')"_s},
+          std::pair{u"DELETE"_s, u"DELETE FROM public.community_messages WHERE id = $1"_s}}) {
+        const auto params = [&](const QString& id, const QString& community) {
+            return type == u"DELETE"_s ? QStringList{id} : QStringList{id, community, m_cat};
+        };
+        QCOMPARE(m_db.exec(sql, params(message, m_private)), QString());
+        if (!hears)
+            QCOMPARE(m_db.exec(sql, params(open, m_public)), QString());
+        QVERIFY2(nextChangeIs(type, hears ? message : open), qPrintable(type));
+    }
 }
 
 void RealtimeTopicsTest::lostAccessClosesTheChannel_data()

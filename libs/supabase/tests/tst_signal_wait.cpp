@@ -46,16 +46,20 @@ private Q_SLOTS:
     {
         Pinger pinger;
         std::optional<std::tuple<int, QString>> got{std::tuple{1, QString()}};
-        bool done = false;
+        int resumed = 0;
         auto wait = [&]() -> QCoro::Task<> {
             got = co_await supabase::signalWithin(&pinger, &Pinger::ping, 20ms);
-            done = true;
+            ++resumed;
         };
         auto task = wait();
-        QTRY_VERIFY(done);
+        QTRY_COMPARE(resumed, 1);
         QVERIFY(!got);
-        Q_EMIT pinger.ping(1, QString()); // nobody waits any more
+        // Nobody waits any more: the queued emission is delivered (or dropped) by the next turn
+        // of the loop and must neither resume the ended wait nor hand it a value.
+        Q_EMIT pinger.ping(1, QString());
         QTest::qWait(20);
+        QCOMPARE(resumed, 1);
+        QVERIFY(!got);
     }
 
     // The emission is queued in the same turn of the event loop as the time-out fires: the
