@@ -377,4 +377,9 @@ CommunityRepository::communitiesOwnedBy(QString ownerId) const
         });
 }
 
+supabase::PostgresChangesFilter CommunityRepository::rowUpdates()
+{
+    return {u"UPDATE"_s, u"public"_s, tables::Communities, {}};
+}
+
 } // namespace korvantis

@@ -13,6 +13,7 @@
 #include <QVariantMap>
 #include <optional>
 #include <supabase/error.h>
+#include <supabase/realtime.h>
 
 namespace korvantis {
 
@@ -54,6 +55,9 @@ public:
     static const QString ProfileCommunityColumns;
 
     using Repository::Repository;
+
+    // Realtime: every update of a community's row the subscriber may read.
+    static supabase::PostgresChangesFilter rowUpdates();
 
     // --- Lists and searches ------------------------------------------------------------------
     // Up to 50 communities of the profile (get_launcher_communities); when that call fails, the

@@ -135,7 +135,9 @@ void PictureDisc::updatePolish()
     // Only the centred square is decoded, and no larger than it is shown.
     reader.setClipRect(QRect((full.width() - side) / 2, (full.height() - side) / 2, side, side));
     reader.setScaledSize(wanted);
-    m_picture = reader.read();
+    // A 1-bit image would make the brush a stipple pattern in the brush's colour instead of a
+    // texture (palette PNGs decode to one); every other format is drawn as it is.
+    m_picture = reader.read().convertedTo(QImage::Format_ARGB32_Premultiplied);
     update();
 }
 

@@ -552,6 +552,21 @@ void TestMainRoad::settingsPhotoAndBannerSurviveRestart()
     QTRY_VERIFY_WITH_TIMEOUT(
         (banner = shownItem(page(), u"bannerImage"_s)) && shows(banner, bannerColour), 20000);
     shot(u"54-photo-and-banner-after-restart"_s);
+
+    // "View Profile Picture" shows the photo over the window; a click on it closes it.
+    STEP(click(photo));
+    QQuickItem* view = nullptr;
+    QTRY_VERIFY((view = shown(u"viewPhoto"_s)));
+    QTRY_VERIFY(view->mapRectToScene(QRectF(0, 0, view->width(), view->height())).bottom() <=
+                window()->height());
+    STEP(waitStill(view));
+    STEP(click(view));
+    QQuickItem* full = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((full = shown(u"photoViewerCloseArea"_s)) && shows(full, photoColour),
+                             10000);
+    shot(u"54-photo-full-window"_s);
+    STEP(click(full));
+    QTRY_VERIFY(!shown(u"photoViewerCloseArea"_s));
 }
 
 // The rename field starts from the name the profile holds, not the one the shell's account

@@ -236,6 +236,49 @@ private Q_SLOTS:
                  u"Bee"_s);
     }
 
+    // A rename the backend refuses (Bob was removed meanwhile: no row takes the nickname)
+    // keeps the sheet open with the typed name and says why.
+    void refusedRenameSaysWhy()
+    {
+        const Person owner = newPerson(*m_backend), bob = newPerson(*m_backend);
+        const QString id = community(owner, {&bob});
+        MessageCollector warnings(QtWarningMsg);
+        QmlScene scene(sectionScene(id, owner.id, u"owner"_s), {390, 844}, &warnings,
+                       owner.services.get());
+        QQuickItem* tile = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((tile =
+                                      [&] {
+                                          for (QQuickItem* item : scene.items(u"memberTile"_s))
+                                              if (item->isVisible() &&
+                                                  item->property("name").toString() == bob.username)
+                                                  return item;
+                                          return static_cast<QQuickItem*>(nullptr);
+                                      }()),
+                                 10000);
+        scene.click(tile);
+        QQuickItem* rename = nullptr;
+        QTRY_VERIFY(
+            (rename = visibleBelow(scene.window().contentItem(), u"memberAction_rename"_s)));
+        scene.click(rename);
+        QQuickItem* field = nullptr;
+        QTRY_VERIFY((field = visibleBelow(scene.window().contentItem(), u"nicknameField"_s)) &&
+                    field->hasActiveFocus());
+        sql(u"DELETE FROM public.community_members WHERE community_id = '%1' AND user_id = "
+            "'%2'"_s.arg(id, bob.id));
+        QTest::keyClicks(&scene.window(), "Nope");
+        QTRY_COMPARE(field->property("text").toString(), u"Nope"_s);
+        scene.click(visibleBelow(scene.window().contentItem(), u"saveNickname"_s));
+        QQuickItem* refusal = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (refusal = visibleBelow(scene.window().contentItem(), u"nicknameRefusal"_s)), 10000);
+        const QString said = refusal->property("text").toString();
+        QVERIFY2(said.startsWith(u"Nickname not saved: "_s) && said.size() > 22, qPrintable(said));
+        QVERIFY(scene.find<QObject>(u"renameMemberSheet"_s)->property("visible").toBool());
+        QCOMPARE(field->property("text").toString(), u"Nope"_s);
+        scene.shoot(u"RenameRefused"_s);
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+    }
+
     void addMember()
     {
         const Person owner = newPerson(*m_backend), bob = newPerson(*m_backend);

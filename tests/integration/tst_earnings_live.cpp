@@ -98,13 +98,19 @@ private Q_SLOTS:
 
         auto verification = make<PaymentVerificationState>();
         verification->setProperty("profileId", m_me);
+        verification->setProperty("availableBalance", 42.5);
         QCoro::waitFor(verification->_startUp());
         QCOMPARE(verification->status(), u"NOT_STARTED"_s);
         QCOMPARE(verification->step(), 1);
+        QCOMPARE(verification->amountText(), u"₹42.50"_s);
         verification->next();
+        // The amount is written with the chosen country's symbol.
+        QSignalSpy changed(verification.get(), &PaymentVerificationState::changed);
         verification->chooseCountry(earnings::countryIndex(u"DE"_s));
+        QVERIFY(changed.count() > 0);
         QCOMPARE(verification->countryCode(), u"DE"_s);
         QCOMPARE(verification->currencySymbol(), u"€"_s);
+        QCOMPARE(verification->amountText(), u"€42.50"_s);
         verification->next();
         verification->setAdult(true);
         verification->next();

@@ -7,7 +7,9 @@
 #include "live_backend.h"
 #include "live_chat.h"
 #include "qml_scene.h"
+#include "utils/community_list_model.h"
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QTest>
 
@@ -118,6 +120,32 @@ private:
         QTest::qWait(100); // a few frames for the list's layout to settle
         Q_UNUSED(scene);
         return chat;
+    }
+
+    // The chat's drop editor opened with the clicks a person makes, past its introduction.
+    static QPointer<QQuickItem> openDropEditor(QmlScene& scene, QQuickItem* chat)
+    {
+        QQuickItem* content = scene.window().contentItem();
+        QQuickItem* tab = visibleBelow(chat, u"dropButton"_s);
+        if (!tab)
+            return nullptr;
+        // The tab stands partly out of the window: a press on its visible part.
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {},
+                          tab->mapToScene(QPointF(16, tab->height() / 2)).toPoint());
+        QQuickItem* item = nullptr;
+        for (const QString& name : {u"dropTextOrLink"_s, u"canvasOption1"_s}) {
+            if (!QTest::qWaitFor([&] { return (item = visibleBelow(content, name)); }, 5000))
+                return nullptr;
+            scene.click(item);
+        }
+        QQuickItem* editor = nullptr;
+        if (!QTest::qWaitFor(
+                [&] { return (editor = visibleBelow(content, u"textDropEditorScreen"_s)); }, 10000))
+            return nullptr;
+        if (QTest::qWaitFor([&] { return (item = visibleBelow(content, u"textDropIntroGotIt"_s)); },
+                            1000))
+            scene.click(item);
+        return editor;
     }
 
 private Q_SLOTS:
@@ -233,6 +261,129 @@ private Q_SLOTS:
         QVERIFY(chat);
         QVERIFY(sceneRect(chat).left() > 0);
         scene.shoot(u"WidenedChat"_s);
+    }
+
+    // A community's new picture and name reach the home list and the community's open tab as
+    // the row changes, without a restart.
+    void newCommunityPictureReachesTheHomeAndTheTab()
+    {
+        QmlScene scene(shellScene(), {1280, 800});
+        HomeShellState* shell = shellState(scene);
+        QVERIFY(shell);
+        QTRY_VERIFY_WITH_TIMEOUT(!shell->activeProfileId().isEmpty(), 10000);
+        auto* content = scene.root()->findChild<CommunityContentState*>();
+        QVERIFY(content);
+        const auto homeRow = [&]() -> QVariantMap {
+            KeyedRowModel* rows = content->communities();
+            for (int i = 0; i < rows->count(); ++i)
+                if (rows->get(i).value(u"id"_s).toString() == m_communityId)
+                    return rows->get(i);
+            return {};
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!homeRow().isEmpty(), 20000);
+        shell->openCommunity(communityRow());
+        QVERIFY(shownChat(scene, scene.item(u"tabScreenHost"_s)));
+        QTest::qWait(500); // the home's channel is joined
+
+        const QString picture = u"https://cdn.example/new-"_s + uniqueSuffix() + u".png"_s;
+        m_backend->sqlOrWarn(u"UPDATE public.communities SET avatar_url = '%1' WHERE id = '%2'; "
+                             "SELECT 'ok'"_s.arg(picture, m_communityId));
+        QTRY_COMPARE_WITH_TIMEOUT(homeRow().value(u"avatar_url"_s).toString(), picture, 10000);
+        DesktopTabModel* tabs = shell->tabs();
+        const QModelIndex tab = tabs->index(tabs->rowCount() - 1);
+        QCOMPARE(tabs->data(tab, DesktopTabModel::TabIdRole).toString(), m_communityId);
+        QTRY_COMPARE(tabs->data(tab, DesktopTabModel::AvatarUrlRole).toString(), picture);
+        QCOMPARE(tabs->activeData().value(u"avatar_url"_s).toString(), picture);
+        QCOMPARE(tabs->data(tab, DesktopTabModel::TitleRole).toString(), m_name);
+    }
+
+    // Wide, the chat's settings open over the chat tab once: a second click where the chat's
+    // title was lands on the settings page, and no second settings page is pushed.
+    void wideChatOpensOneSettingsPage()
+    {
+        QmlScene scene(shellScene(), {1280, 800});
+        HomeShellState* shell = shellState(scene);
+        QVERIFY(shell);
+        QTRY_VERIFY_WITH_TIMEOUT(!shell->activeProfileId().isEmpty(), 10000);
+        shell->openCommunity(communityRow());
+        QQuickItem* chat = shownChat(scene, scene.item(u"tabScreenHost"_s));
+        QVERIFY(chat);
+        QQuickItem* title = visibleBelow(chat, u"chatTitle"_s);
+        QVERIFY(title);
+        const QPoint at = scene.centre(title);
+        QQuickItem* pages = findItem(chat, u"chatPages"_s);
+        QVERIFY(pages);
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleBelow(pages, u"communitySettingsScreen"_s), 10000);
+        QTRY_VERIFY(!pages->property("busy").toBool());
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, at);
+        QTest::qWait(500);
+        QCOMPARE(pages->property("depth").toInt(), 1);
+        QVERIFY(!title->isVisible());
+        scene.shoot(u"WideChatSettings"_s);
+    }
+
+    // Crossing the wide breakpoint and back keeps what was open: a page opened inside a wide tab
+    // (the settings tab's bio editor), and the drop editor with its draft over a chat, whether the
+    // chat is a wide tab or a page pushed narrow.
+    void openWorkSurvivesTheBreakpoint()
+    {
+        QmlScene scene(shellScene(), {1280, 1400});
+        HomeShellState* shell = shellState(scene);
+        QVERIFY(shell);
+        QTRY_VERIFY_WITH_TIMEOUT(!shell->activeProfileId().isEmpty(), 10000);
+        QQuickItem* content = scene.window().contentItem();
+        QQuickItem* home = scene.item(u"homeShell"_s);
+        QVERIFY(home);
+        const auto crossAndBack = [&](QSize there, QSize back) {
+            scene.window().resize(there);
+            QTRY_COMPARE(home->property("wide").toBool(), there.width() >= 768);
+            QTest::qWait(200);
+            scene.window().resize(back);
+            QTRY_COMPARE(home->property("wide").toBool(), back.width() >= 768);
+            QTest::qWait(200);
+        };
+
+        shell->openSettings();
+        QQuickItem* tile = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((tile = visibleBelow(content, u"addBioTile"_s)), 10000);
+        scene.click(tile);
+        QPointer<QQuickItem> bioEditor;
+        QTRY_VERIFY_WITH_TIMEOUT((bioEditor = visibleBelow(content, u"bioEditorScreen"_s)), 10000);
+        crossAndBack({390, 1400}, {1280, 1400});
+        QVERIFY(bioEditor);
+        QCOMPARE(visibleBelow(content, u"bioEditorScreen"_s), bioEditor.data());
+
+        // The drop editor over a chat tab.
+        shell->openCommunity(communityRow());
+        QQuickItem* chat = shownChat(scene, scene.item(u"tabScreenHost"_s));
+        QVERIFY(chat);
+        QPointer<QQuickItem> editor = openDropEditor(scene, chat);
+        QVERIFY(editor);
+        crossAndBack({390, 1400}, {1280, 1400});
+        QVERIFY(editor);
+        QVERIFY(editor->isVisible());
+        scene.shoot(u"DropEditorWideAgain"_s);
+        QVERIFY(QMetaObject::invokeMethod(
+            scene.root()->findChild<QObject*>(u"textDropEditorSheet"_s), "close"));
+        QTRY_VERIFY(!editor);
+
+        // The drop editor over a chat pushed narrow: it stays a page while the editor is open.
+        shell->tabs()->closeTab(m_communityId);
+        scene.window().resize(390, 1400);
+        QQuickItem* stack = scene.item(u"stack"_s);
+        QTRY_VERIFY(!home->property("wide").toBool());
+        shell->openCommunity(communityRow());
+        QTRY_COMPARE(stack->property("depth").toInt(), 3);
+        chat = shownChat(scene, stack);
+        QVERIFY(chat);
+        editor = openDropEditor(scene, chat);
+        QVERIFY(editor);
+        crossAndBack({1280, 1400}, {390, 1400});
+        QVERIFY(editor);
+        QVERIFY(editor->isVisible());
+        QCOMPARE(stack->property("depth").toInt(), 3);
+        scene.shoot(u"DropEditorNarrowAgain"_s);
     }
 
     // The pulled-up Account Center is drawn over the notification handle: where the handle

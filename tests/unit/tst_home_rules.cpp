@@ -241,6 +241,29 @@ private Q_SLOTS:
         QVERIFY(qAbs(30 + r - r * std::cos(alpha) - 100) < 1e-9);
     }
 
+    void arcDestinationsStayOnTheBar_data()
+    {
+        QTest::addColumn<double>("width");
+        for (const double width : {320.0, 390.0, 420.0, 700.0, 767.0, 1070.0, 2000.0})
+            QTest::addRow("%g wide", width) << width;
+    }
+
+    // Whatever the width of the pane the bar is in, the destination off the top sits on the dome
+    // inside the 100-high bar, where the mouse reaches it, and the two never meet.
+    void arcDestinationsStayOnTheBar()
+    {
+        QFETCH(double, width);
+        for (const auto& [index, position] : {std::pair{1, 0.0}, std::pair{0, 1.0}}) {
+            const home::ArcDestination off = home::arcDestination(width, index, position, 0);
+            const home::ArcDestination top = home::arcDestination(width, 1 - index, position, 0);
+            const QString where = u"%1,%2"_s.arg(off.centre.x()).arg(off.centre.y());
+            QVERIFY2(off.centre.x() > 0 && off.centre.x() < width, qPrintable(where));
+            QVERIFY2(off.centre.y() > 60 && off.centre.y() <= 100, qPrintable(where));
+            QVERIFY2(qAbs(off.centre.x() - top.centre.x()) >= (off.edge + top.edge) / 2,
+                     qPrintable(where));
+        }
+    }
+
     void pagerAndSheetGestures()
     {
         QVERIFY(!home::swipeInProgress(0.003));

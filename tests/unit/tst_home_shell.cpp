@@ -1,9 +1,11 @@
 #include "features/home/home_rules.h"
 #include "features/home/home_screen.h"
 #include "platform/google_sign_in.h"
+#include "qml_scene.h"
 #include "test_platform.h"
 
 #include <QCoro/QCoroTask>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -91,6 +93,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
+        Application::prepareUiRuntime();
         m_app = std::make_unique<test::TestApplication>();
     }
     void init()
@@ -201,6 +204,42 @@ private Q_SLOTS:
             QCOMPARE(settingsPage.size(), 1);
             QCOMPARE(dashboardPage.size(), 1);
         }
+    }
+
+    // A click anywhere on the flat bars' panel stays with the bar: beside or below an icon it
+    // reaches nothing under the bar (a game card there started a game).
+    void flatBarTakesEveryPressInItsPanel_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::newRow("feather") << u"NavBarStyle.Feather"_s;
+        QTest::newRow("straight") << u"NavBarStyle.Straight"_s;
+    }
+    void flatBarTakesEveryPressInItsPanel()
+    {
+        QFETCH(QString, style);
+        test::QmlScene scene("Item {\n"
+                             "  property int under: 0\n"
+                             "  Rectangle { anchors.fill: parent; color: 'grey'\n"
+                             "    TapHandler { onTapped: parent.parent.under += 1 } }\n"
+                             "  ArcNavBar { objectName: 'bar'; anchors.left: parent.left\n"
+                             "    anchors.right: parent.right; anchors.bottom: parent.bottom\n"
+                             "    style: " +
+                                 style.toUtf8() + " }\n}",
+                             {390, 800});
+        QQuickItem* bar = scene.item(u"bar"_s);
+        QQuickItem* house = scene.item(u"flatTab0"_s);
+        QVERIFY(bar && house);
+        QSignalSpy taps(bar, SIGNAL(tap(int)));
+        const QPointF centre = house->mapToScene(house->boundingRect().center());
+        const QPointF bottom = house->mapToScene({house->width() / 2, house->height() - 2});
+        const QPointF beside = house->mapToScene({4, house->height() / 2});
+        for (const QPointF& at : {bottom, beside, centre})
+            QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, at.toPoint());
+        QCOMPARE(taps.size(), 3);
+        QCOMPARE(scene.root()->property("under").toInt(), 0);
+        // Above the panel the page beneath still answers.
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, QPoint(195, 300));
+        QCOMPARE(scene.root()->property("under").toInt(), 1);
     }
 
     void bannerNeedsAnActiveAccount()

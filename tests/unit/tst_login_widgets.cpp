@@ -1,3 +1,5 @@
+#include "fake_image_picker.h"
+#include "features/signin/add_profile_photo_screen.h"
 #include "features/signin/authorizing_dialog.h"
 #include "features/signin/morph_slider.h"
 #include "features/signin/privacy_policy.h"
@@ -6,10 +8,12 @@
 #include "test_platform.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -390,6 +394,28 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(overlay->property("visible").toBool());
         QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
+    }
+
+    // The picked photo shows in the disc, whichever renderer draws the window.
+    void pickedPhotoShowsInTheDisc()
+    {
+        QTemporaryDir dir;
+        QImage picture(300, 200, QImage::Format_RGB32);
+        picture.fill(QColor(0x20, 0xa0, 0x60));
+        test::FakeImagePicker picker;
+        picker.next.path = dir.filePath(u"me.png"_s);
+        QVERIFY(picture.save(picker.next.path));
+        test::QmlScene scene("AddProfilePhotoScreen { services: sceneServices }", {390, 844});
+        auto* state = scene.root()->findChild<AddProfilePhotoScreenState*>();
+        QVERIFY(state);
+        state->setImagePicker(&picker);
+        QQuickItem* circle = scene.item(u"photoCircle"_s);
+        QVERIFY(circle);
+        scene.click(circle);
+        QTRY_VERIFY(state->hasPhoto());
+        const QPoint centre = scene.centre(circle);
+        QTRY_COMPARE(scene.window().grabWindow().pixelColor(centre), picture.pixelColor(0, 0));
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
     }
 
     void themeToggleButton()

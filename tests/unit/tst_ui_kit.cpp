@@ -1,9 +1,11 @@
 #include "qml_scene.h"
 #include "test_platform.h"
 
+#include <QImage>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -173,6 +175,34 @@ private Q_SLOTS:
         QTest::qWait(200);
         QVERIFY(popup->property("visible").toBool());
         QCOMPARE(scene.root()->property("underTaps").toInt(), 0);
+    }
+
+    // The full-window photo closes on a click on the picture and on the dark margin around it.
+    void photoViewerClosesOnAnyClick_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::newRow("on the picture") << QPoint(200, 300);
+        QTest::newRow("on the dark margin") << QPoint(200, 20);
+    }
+    void photoViewerClosesOnAnyClick()
+    {
+        QFETCH(QPoint, at);
+        QTemporaryDir dir;
+        QImage wide(400, 200, QImage::Format_RGB32);
+        wide.fill(Qt::green);
+        const QString file = dir.filePath(u"photo.png"_s);
+        QVERIFY(wide.save(file));
+        test::QmlScene scene(QByteArray("Item { ProfileImageViewer { objectName: 'viewer'; "
+                                        "imageUrl: '") +
+                                 QUrl::fromLocalFile(file).toEncoded() + "' } }",
+                             {400, 600});
+        auto* viewer = scene.find<QObject>(u"viewer"_s);
+        QVERIFY(viewer);
+        QMetaObject::invokeMethod(viewer, "open");
+        QTRY_VERIFY(viewer->property("opened").toBool());
+        QTRY_COMPARE(scene.window().grabWindow().pixelColor(200, 300), QColor(Qt::green));
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY(!viewer->property("visible").toBool());
     }
 
     void pageDotsFollowThePage()

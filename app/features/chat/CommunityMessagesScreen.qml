@@ -137,9 +137,15 @@ Page {
     header: ChatAppBar {
         chat: chat
         baseColor: screen.baseColor
+        // Under a page of the chat's own it takes no input (pointer handlers would see presses
+        // on the page) and is not reported as showing.
+        visible: !screen._covered
         canGoBack: screen.StackView.view !== null
         onBack: Routes.back(screen.StackView.view)
         onOpenSettings: {
+            // One settings page per chat.
+            if (screen._settingsPage)
+                return;
             const settingsPage = screen.openPage(Qt.resolvedUrl("../management/CommunitySettingsScreen.qml"), {
                 services: screen.services,
                 communityId: screen.communityId,
@@ -149,6 +155,7 @@ Page {
                 profileId: chat.me !== "" ? chat.me : null
             });
             // A renamed community shows its new name here too.
+            screen._settingsPage = settingsPage;
             if (settingsPage) {
                 settingsPage.communityRenamed.connect(name => screen.communityName = name);
                 settingsPage.communityLeft.connect(message => screen.communityLeft(message));
@@ -165,6 +172,11 @@ Page {
     // is hidden once that page is in: a tap the page lets pass (a tap handler only watches)
     // reaches nothing beneath, and screen readers do not report the chat as showing.
     readonly property bool _covered: localPages.depth > 0 && !localPages.busy
+    // The settings page this chat opened, while it lives.
+    property Item _settingsPage: null
+    // Work open over the chat (a page of its own, the drop editor's draft) that a rebuild of the
+    // chat would throw away.
+    readonly property bool holdsOpenWork: localPages.depth > 0 || dropEntry.editorOpen
 
     ColumnLayout {
         anchors.fill: parent
@@ -349,11 +361,14 @@ Page {
         communityName: screen.communityName
     }
 
+    // Over the whole screen, its app bar included: a tap on the bar under a page (a second
+    // settings page over the first) is not possible.
     StackView {
         id: localPages
         objectName: "chatPages"
+        parent: screen
+        z: 2
         anchors.fill: parent
         visible: depth > 0
-
     }
 }

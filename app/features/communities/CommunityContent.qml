@@ -36,6 +36,8 @@ Item {
     // A mini chat to show in the shell's drawer: profileId, avatarUrl, otherUserId, username,
     // initialChatId and closed, a function the drawer calls once it has closed.
     signal openMiniChat(var args)
+    // A listed community's new values (id and the changed name, avatar_url, card_asset).
+    signal communityChanged(var changed)
 
     readonly property color _main: Theme.textOnBackground
     readonly property real _windowWidth: Window.window ? Window.width : page.width
@@ -63,6 +65,7 @@ Item {
         account: page.account
         readingCommunityId: page.readingCommunityId
         onSnackRequested: text => snackBar.show(text)
+        onCommunityRowChanged: row => page.communityChanged(row)
         onLoadingChanged: {
             if (!loading)
                 page._pulled = false;

@@ -464,6 +464,12 @@ void CommunityContentState::_subscribeToCommunityMessages()
             if (self)
                 self->_applyCommunityMessageChange(event.newRecord.toVariantMap());
         });
+    // A listed community's new name or picture shows at once.
+    channel->onPostgresChanges(
+        CommunityRepository::rowUpdates(), [self](const supabase::ChangeEvent& event) {
+            if (self)
+                self->applyCommunityRowChange(event.newRecord.toVariantMap());
+        });
     // A community this profile was added to, approved for or removed from.
     if (!m_profileId.isEmpty())
         channel->onPostgresChanges(MemberRepository::membershipsOf(m_profileId),
@@ -559,6 +565,45 @@ void CommunityContentState::_applyIncomingCommunityMessage(const QVariantMap& me
     // The read mark follows, so that the next load does not count it either.
     if (fromOther && reading)
         _markRead(row);
+}
+
+void CommunityContentState::applyCommunityRowChange(const QVariantMap& row)
+{
+    const QString id = textOf(row, u"id"_s);
+    if (id.isEmpty())
+        return;
+    // Every message moves the row's counters too: only what the card and the tab show counts.
+    static const QStringList shown{u"name"_s, u"avatar_url"_s, u"card_asset"_s};
+    QVariantMap changed;
+    const auto patch = [&](QVariantList& list) {
+        bool any = false;
+        for (QVariant& entry : list) {
+            QVariantMap listed = entry.toMap();
+            if (textOf(listed, u"id"_s) != id)
+                continue;
+            for (const QString& key : shown) {
+                const QVariant now = row.value(key);
+                const QVariant was = listed.value(key);
+                if (!row.contains(key) || (isMissing(now) && isMissing(was)) || now == was)
+                    continue;
+                listed.insert(key, now);
+                changed.insert(key, now);
+                any = true;
+            }
+            entry = listed;
+        }
+        return any;
+    };
+    QVariantList mine = m_myCommunities;
+    QVariantList publicRows = m_publicCommunities;
+    const bool mineChanged = patch(mine);
+    const bool publicChanged = patch(publicRows);
+    if (!mineChanged && !publicChanged)
+        return;
+    setLists(mineChanged ? std::optional(std::move(mine)) : std::nullopt,
+             publicChanged ? std::optional(std::move(publicRows)) : std::nullopt, std::nullopt);
+    changed.insert(u"id"_s, id);
+    Q_EMIT communityRowChanged(changed);
 }
 
 void CommunityContentState::_applyCommunityMessageChange(const QVariantMap& message)

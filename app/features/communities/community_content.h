@@ -173,6 +173,8 @@ Q_SIGNALS:
     void snackRequested(const QString& text);
     // A message from someone else arrived in a listed community (a light haptic tick).
     void incomingMessageFeedback();
+    // A listed community's name or picture changed (snake_case row of the new values).
+    void communityRowChanged(const QVariantMap& row);
 
 private:
     supabase::Client* backend() const { return m_services.backend(); }
@@ -183,6 +185,7 @@ private:
     void setLists(std::optional<QVariantList> mine, std::optional<QVariantList> publicRows,
                   std::optional<QVariantList> miniChats);
     void rebuildVisible();
+    void applyCommunityRowChange(const QVariantMap& row);
     QVariantMap miniChatFields(const QVariantMap& row) const;
     void unsubscribe(QPointer<supabase::RealtimeChannel>& channel);
     QCoro::Task<void> answerSave(QVariantMap community);

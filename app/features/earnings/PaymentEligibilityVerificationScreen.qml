@@ -18,8 +18,7 @@ Page {
 
     signal closed()
 
-    // The wallet's balance in its own currency (US dollars), not in the payout currency's sign.
-    readonly property string amountText: verification.balanceText(screen.availableBalance)
+    readonly property string amountText: verification.amountText
 
     function _close() {
         if (screen.StackView.view)
@@ -33,6 +32,7 @@ Page {
         id: verification
         services: screen.services
         profileId: screen.profileId
+        availableBalance: screen.availableBalance
         onNotice: text => snackBar.show(text)
     }
 

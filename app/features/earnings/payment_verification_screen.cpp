@@ -224,9 +224,9 @@ QCoro::Task<void> PaymentVerificationState::_startDiditVerification()
     finish();
 }
 
-QString PaymentVerificationState::balanceText(double usd) const
+QString PaymentVerificationState::amountText() const
 {
-    return earnings::money(usd);
+    return currencySymbol() + QString::number(m_availableBalance, 'f', 2);
 }
 
 } // namespace korvantis

@@ -31,6 +31,9 @@ class PaymentVerificationState : public korvantis::ServicesUser, public QQmlPars
     Q_PROPERTY(QString currencyCode READ currencyCode NOTIFY changed)
     Q_PROPERTY(QString currencyName READ currencyName NOTIFY changed)
     Q_PROPERTY(QString currencySymbol READ currencySymbol NOTIFY changed)
+    // The balance the opener passed, as shown: the payout currency's symbol and two decimals.
+    Q_PROPERTY(double availableBalance MEMBER m_availableBalance NOTIFY changed)
+    Q_PROPERTY(QString amountText READ amountText NOTIFY changed)
     // Unset (undefined) until answered.
     Q_PROPERTY(QVariant isAdult READ isAdult WRITE setAdult NOTIFY changed)
     Q_PROPERTY(bool isStarting READ isStarting NOTIFY changed)
@@ -64,6 +67,7 @@ public:
     QString status() const { return m_status; }
     bool isUnderReview() const { return m_isUnderReview; }
     QString failureReason() const { return m_failureReason; }
+    QString amountText() const;
     // The picker's rows for a search: maps of name, flag, iso2, currency, currencyName,
     // currencySymbol, and the entry's index for chooseCountry.
     Q_INVOKABLE static QVariantList countriesMatching(const QString& query);
@@ -73,8 +77,6 @@ public:
     Q_INVOKABLE void chooseCountry(int index);
     Q_INVOKABLE void refreshStatus() { _loadKycStatus(); }
     Q_INVOKABLE void startVerification() { _startDiditVerification(); }
-    // The wallet's balance as shown: it is in US dollars whatever the payout currency.
-    Q_INVOKABLE QString balanceText(double usd) const;
 
     QCoro::Task<void> _startUp();
     // False when the status could not be read.
@@ -97,6 +99,7 @@ private:
     ServicesContext m_services;
     QVariant m_profileId;
     int m_step = 0;
+    double m_availableBalance = 0;
     QVariantMap m_country;
     QVariant m_isAdult;
     bool m_isStarting = false;

@@ -50,6 +50,10 @@ Item {
         anchors.bottom: parent.bottom
         height: bar.bottomInset + (bar.shownStyle === "straight" ? 48 : 52)
 
+        // The panel takes every press in its area, also those off its icons: the page under it
+        // (a game card) must not see them.
+        PressStop {}
+
         Rectangle {
             anchors.fill: parent
             visible: bar.shownStyle === "straight"

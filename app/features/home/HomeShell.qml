@@ -48,10 +48,12 @@ Page {
         }
     }
 
-    // A chat opened narrow becomes a tab once the window is wide, unless a page covers it.
+    // A chat opened narrow becomes a tab once the window is wide, unless a page covers it or it
+    // holds work of its own (the tab makes the chat anew): then it stays a page.
     onWideChanged: {
         const view = shell.StackView.view;
-        if (!wide || !_narrowChat || !view || view.currentItem !== _narrowChat)
+        if (!wide || !_narrowChat || !view || view.currentItem !== _narrowChat
+                || _narrowChat.holdsOpenWork)
             return;
         const chat = _narrowChat;
         const row = {
@@ -264,7 +266,9 @@ Page {
             y: tabBar.height
             width: parent.width - x
             height: parent.height - y
-            active: shell.wide && homeState.tabs.activeTabId.length > 0
+            // Kept while the window is narrow (the pane is hidden then): a page opened inside
+            // the tab, or a draft, is there again when the window is wide again.
+            active: homeState.tabs.activeTabId.length > 0
             sourceComponent: DesktopTabScreen {
                 services: shell.services
                 shellState: homeState

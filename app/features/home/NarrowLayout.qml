@@ -129,6 +129,8 @@ Item {
             onOpenSearchTab: layout.shellState.openSearchTab()
             onOpenCommunityPreviewTab: payload => layout.shellState.openCommunityPreviewTab(payload)
             onOpenMiniChat: args => layout.openMiniChat(args)
+            // The open tab of that community shows its new name and picture too.
+            onCommunityChanged: changed => layout.shellState.tabs.updateCommunity(changed)
         }
 
         // The earnings page is made the first time it slides into view, and loads then.

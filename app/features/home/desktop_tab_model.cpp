@@ -103,6 +103,23 @@ void DesktopTabModel::openCreatorDashboard()
                     u"creator_dashboard"_s, std::nullopt});
 }
 
+void DesktopTabModel::updateCommunity(const QVariantMap& changed)
+{
+    const int row = indexOf(textValue(changed.value(u"id"_s)));
+    if (row < 0 || m_tabs.at(row).kind != u"community"_s)
+        return;
+    DesktopTab& tab = m_tabs[row];
+    QVariantMap data = tab.data.value_or(QVariantMap());
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+        data.insert(it.key(), it.value());
+    tab.data = data;
+    if (changed.contains(u"name"_s))
+        tab.title = nonEmptyText(changed.value(u"name"_s)).value_or(u"Community"_s);
+    if (changed.contains(u"avatar_url"_s))
+        tab.avatarUrl = nonEmptyText(changed.value(u"avatar_url"_s));
+    Q_EMIT dataChanged(index(row), index(row), {TitleRole, AvatarUrlRole});
+}
+
 void DesktopTabModel::closeTab(const QString& id)
 {
     const int row = indexOf(id);

@@ -50,6 +50,9 @@ public:
     Q_INVOKABLE void openSearch();
     Q_INVOKABLE void openSettings();
     Q_INVOKABLE void openCreatorDashboard();
+    // New values (snake_case: name, avatar_url, ...) of a community whose tab is open: its title,
+    // picture and the data its screen is made from follow.
+    Q_INVOKABLE void updateCommunity(const QVariantMap& changed);
     Q_INVOKABLE void closeTab(const QString& id);
     Q_INVOKABLE void activate(const QString& id);
 

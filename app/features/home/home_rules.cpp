@@ -119,10 +119,19 @@ double arcHalfAngle(double width)
     return std::asin(std::clamp((width / 2) / arcRadius(width), -1.0, 1.0));
 }
 
+double arcStep(double width)
+{
+    // 28 degrees on a phone-wide bar. A wider bar's dome is flatter: 28 degrees along it lies past
+    // the dome's end and below the bar, so there the step keeps the phone's share of the dome.
+    const double phoneStep = qDegreesToRadians(28.0);
+    static const double phoneShare = phoneStep / arcHalfAngle(390);
+    return std::min(phoneStep, phoneShare * arcHalfAngle(width));
+}
+
 ArcDestination arcDestination(double width, int index, double pagePosition, double sheetValue)
 {
     const double radius = arcRadius(width);
-    const double theta = qDegreesToRadians((index - pagePosition) * 28);
+    const double theta = (index - pagePosition) * arcStep(width);
     const double distance = std::clamp(std::abs(index - pagePosition), 0.0, 1.0);
     const double scale = 1 - 0.25 * distance;
     ArcDestination destination;

@@ -66,6 +66,8 @@ struct ArcDestination
 
 // Radius of the dome's circle for a bar w wide; its centre is (w/2, 30 + radius).
 double arcRadius(double width);
+// The angle between the two destinations on the arc of a bar w wide, in radians.
+double arcStep(double width);
 // Where destination `index` sits on the arc for the pager at `pagePosition` and the sheet at s.
 ArcDestination arcDestination(double width, int index, double pagePosition, double sheetValue);
 // Half the angle the dome spans, in radians.

@@ -43,6 +43,7 @@ ColumnLayout {
         myRole: section.myRole
         onNotice: (text, floating) => snackBar.show(text)
         onNicknameSaved: renameSheet.close()
+        onNicknameRefused: reason => renameSheet.refused(reason)
         onExitConfirmationNeeded: exitDialog.open()
         onLeftCommunity: text => section.leftCommunity(text)
     }

@@ -4,19 +4,27 @@ import QtQuick.Layouts
 import Korvantis
 
 // "Rename <username>": the member's nickname. The sheet closes once the nickname is stored; a
-// failed save leaves it open with the typed text.
+// failed save leaves it open with the typed text and says why.
 BottomSheet {
     id: sheet
 
     property string userId
     property string username
 
+    // Why the last save was refused; empty while none was.
+    property string refusal
+
     signal saveRequested(string userId, string nickname)
+
+    function refused(reason: string) {
+        refusal = reason;
+    }
 
     function openFor(member) {
         userId = member.memberId;
         username = member.username;
         field.text = member.nickname ?? "";
+        refusal = "";
         open();
         field.forceActiveFocus();
     }
@@ -44,6 +52,16 @@ BottomSheet {
             placeholderText: "Member nickname"
             Accessible.name: "Member nickname"
             onAccepted: save.clicked()
+            onTextEdited: sheet.refusal = ""
+        }
+        Text {
+            objectName: "nicknameRefusal"
+            Layout.fillWidth: true
+            visible: sheet.refusal !== ""
+            text: sheet.refusal
+            wrapMode: Text.Wrap
+            color: Theme.error
+            font.pixelSize: Ui.sp(13)
         }
         Button {
             id: save

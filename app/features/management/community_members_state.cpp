@@ -323,8 +323,14 @@ QCoro::Task<bool> CommunityMembersState::_saveNickname(QString userId, QString n
         // answers without an error.
         const auto written =
             co_await repository.writeMemberNickname(m_communityId, userId, trimmed);
-        if (!self || !written.ok() || written.value() == 0)
+        if (!self)
             co_return false;
+        // A write the policies refuse changes no row; the procedure's answer says why.
+        if (!written.ok() || written.value() == 0) {
+            const QString why = written.ok() ? called.error().message : written.error().message;
+            Q_EMIT nicknameRefused(u"Nickname not saved: "_s + why);
+            co_return false;
+        }
     }
     co_await _loadMembers();
     if (self)

@@ -117,6 +117,8 @@ Q_SIGNALS:
     void notice(const QString& text, bool floating);
     // The rename sheet may close (the nickname was stored).
     void nicknameSaved(const QString& userId);
+    // The nickname was not stored; `reason` says why, for the open rename sheet.
+    void nicknameRefused(const QString& reason);
     // An add ended, stored or not.
     void addFinished();
     void exitConfirmationNeeded();

@@ -33,6 +33,18 @@ OverlayPage {
             fillMode: Image.PreserveAspectFit
             asynchronous: true
             transformOrigin: Item.TopLeft
+
+            // Inside the Flickable, which keeps a press for itself: a handler outside it never
+            // saw the tap. The picture fills the page, its dark margins included; a drag still
+            // moves the zoomed picture.
+            MouseArea {
+                objectName: "photoViewerCloseArea"
+                anchors.fill: parent
+                Accessible.role: Accessible.Button
+                Accessible.name: "Close photo"
+                Accessible.onPressAction: viewer.close()
+                onClicked: viewer.close()
+            }
         }
         PinchHandler {
             target: image
@@ -44,9 +56,5 @@ OverlayPage {
             property: "scale"
             acceptedModifiers: Qt.NoModifier
         }
-    }
-
-    TapHandler {
-        onTapped: viewer.close()
     }
 }

@@ -29,7 +29,8 @@ QList<Run> tokenize(const QString& text, bool splitEmoji = false);
 QStringList linksIn(const QString& text);
 
 // A typed or found link as an address: "https://" in front unless it already begins with an
-// http or https scheme in any letter case.
+// http or https scheme in any letter case. Schemes are case-blind: "HTTPS://x.com" is a web
+// address already, and "https://" in front of it would make one whose host is "https".
 QString withScheme(const QString& link);
 
 // The address a link opens as; empty unless it is an http(s) address with a host.

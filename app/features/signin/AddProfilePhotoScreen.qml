@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Korvantis
 
 // The last sign-up step: an optional profile photo, then the new profile and the home shell.
@@ -89,30 +88,14 @@ SignupPage {
                     border.color: screen.accent
                 }
 
-                Image {
-                    id: photo
-
+                // Painted into the disc on the CPU: a shader mask is not drawn by the software
+                // renderer.
+                RoundPicture {
+                    objectName: "pickedPhoto"
                     anchors.fill: parent
                     anchors.margins: disc.border.width
-                    source: photoState.photoSource
-                    fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
-                    visible: false
-                }
-
-                Rectangle {
-                    id: mask
-
-                    anchors.fill: photo
-                    radius: width / 2
-                    visible: false
-                }
-
-                OpacityMask {
-                    anchors.fill: photo
-                    source: photo
-                    maskSource: mask
-                    visible: photoState.hasPhoto
+                    source: photoState.photoSource.toString()
+                    visible: photoState.hasPhoto && ready
                 }
 
                 ColumnLayout {
