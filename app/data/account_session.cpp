@@ -92,8 +92,12 @@ void AccountSession::remember(const QVariantMap& row)
 
 void AccountSession::rememberMember(const QString& id, const QVariantMap& row)
 {
-    if (!id.isEmpty())
-        m_members.insert(id, row);
+    if (id.isEmpty())
+        return;
+    m_members.insert(id, row);
+    // The list was read after the kept row: a rename or a new photo since then wins.
+    if (merge(id, row))
+        Q_EMIT profileChanged(id);
 }
 
 bool AccountSession::merge(const QString& id, const QVariantMap& row)
@@ -176,19 +180,53 @@ QCoro::Task<supabase::Result<QVariantList>> AccountSession::profiles(QStringList
     co_return rows;
 }
 
+void AccountSession::keepRead(const QString& id, const QVariantMap& row)
+{
+    if (id.isEmpty())
+        return;
+    if (!m_rows.contains(id))
+        m_rows.insert(id, row);
+    else if (merge(id, row))
+        Q_EMIT profileChanged(id);
+}
+
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>> AccountSession::freshProfile(QString id)
 {
     QPointer<AccountSession> self(this);
     const quint64 generation = m_generation;
     const ProfileRepository repository = m_repository;
     auto answer = co_await repository.profile(id);
-    if (self && self->m_generation == generation && answer.ok() && answer.value()) {
-        if (self->m_rows.contains(id))
-            self->learn(answer, id);
-        else
-            self->m_rows.insert(id, *answer.value());
-    }
+    if (self && self->m_generation == generation && answer.ok() && answer.value())
+        self->keepRead(id, *answer.value());
     co_return answer;
+}
+
+QCoro::Task<supabase::Result<QVariantList>> AccountSession::freshProfiles(QStringList ids)
+{
+    if (ids.isEmpty())
+        co_return QVariantList();
+    QPointer<AccountSession> self(this);
+    const quint64 generation = m_generation;
+    const ProfileRepository repository = m_repository;
+    auto answer = co_await repository.profiles(ids);
+    if (!answer.ok() || !self || self->m_generation != generation)
+        co_return answer;
+    QHash<QString, QVariantMap> read;
+    for (const QVariant& entry : answer.value()) {
+        const QVariantMap row = entry.toMap();
+        read.insert(textOf(row, u"id"_s), row);
+        self->keepRead(textOf(row, u"id"_s), row);
+    }
+    QVariantList rows;
+    QSet<QString> seen;
+    for (const QString& id : std::as_const(ids)) {
+        const auto found = read.constFind(id);
+        if (found != read.cend() && !seen.contains(id)) {
+            seen.insert(id);
+            rows.append(*found);
+        }
+    }
+    co_return rows;
 }
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>

@@ -57,7 +57,8 @@ public:
 
     // A profile row read elsewhere (a chat's own reads): kept, over what was kept.
     void remember(const QVariantMap& row);
-    // What a member list showed of a profile: answered by known() until a whole row is kept.
+    // What a member list showed of a profile: answered by known() until a whole row is kept,
+    // and newer than a kept row, whose columns it replaces.
     void rememberMember(const QString& id, const QVariantMap& row);
 
     // --- Reads that always go to the backend -------------------------------------------------
@@ -66,6 +67,8 @@ public:
     // The profile with only `columns` (ProfileRepository::AccountProfileColumns, SignInColumns).
     QCoro::Task<supabase::Result<std::optional<QVariantMap>>> profileColumns(QString id,
                                                                              QString columns);
+    // The rows of the ids that exist, in the order asked, all read in one request.
+    QCoro::Task<supabase::Result<QVariantList>> freshProfiles(QStringList ids);
     // The whole row, counts included.
     QCoro::Task<supabase::Result<std::optional<QVariantMap>>> wholeProfile(QString id);
     // What the settings header shows (ProfileRepository::AppearanceColumns).
@@ -112,6 +115,8 @@ private:
     bool merge(const QString& id, const QVariantMap& row);
     // Keeps what a fresh read of one profile brought back.
     void learn(const supabase::Result<std::optional<QVariantMap>>& answer, const QString& id);
+    // Keeps a whole row read from the backend: a new one as it is, over a kept one its values.
+    void keepRead(const QString& id, const QVariantMap& row);
     // Awaits a fresh read of one profile and keeps what it brings back.
     QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
     learnt(QString id, QCoro::Task<supabase::Result<std::optional<QVariantMap>>> read);

@@ -29,7 +29,7 @@ QCoro::Task<supabase::Result<QVariantList>> ChatLookupRepository::profiles(QStri
     QPointer<AccountSession> session = AccountSession::of(backend());
     if (!session)
         co_return noBackendError();
-    co_return co_await session->profiles(ids);
+    co_return co_await session->freshProfiles(ids);
 }
 
 QCoro::Task<supabase::Result<QStringList>> ChatLookupRepository::verifiedPartners(QStringList ids)
@@ -45,7 +45,7 @@ QCoro::Task<supabase::Result<std::optional<QVariantMap>>> ChatLookupRepository::
     QPointer<AccountSession> session = AccountSession::of(backend());
     if (!session)
         co_return noBackendError();
-    co_return co_await session->profile(id);
+    co_return co_await session->freshProfile(id);
 }
 
 QCoro::Task<supabase::Result<QVariant>> ChatLookupRepository::profileCreatedAt(QString profileId)

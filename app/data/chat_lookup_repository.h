@@ -32,7 +32,8 @@ public:
                                                                 MemberQuery query);
     // Presence rows of `ids` seen at `since` or later.
     QCoro::Task<supabase::Result<QVariantList>> recentPresence(QStringList ids, QString since);
-    // Through the account's session.
+    // Through the account's session; the profile reads go to the backend (a chat asks for each
+    // profile at most once), so that a rename since another screen's read shows.
     virtual QCoro::Task<supabase::Result<QVariantList>> profiles(QStringList ids);
     virtual QCoro::Task<supabase::Result<QStringList>> verifiedPartners(QStringList ids);
     virtual QCoro::Task<supabase::Result<std::optional<QVariantMap>>> profile(QString id);

@@ -27,13 +27,21 @@ QString errorText(QGeoPositionInfoSource::Error error)
 
 } // namespace
 
-QtGeolocation::QtGeolocation(std::chrono::milliseconds timeout) : m_timeout(timeout) {}
+QtGeolocation::QtGeolocation(std::chrono::milliseconds timeout, SourceFactory makeSource)
+    : m_timeout(timeout), m_makeSource(std::move(makeSource))
+{
+    if (!m_makeSource)
+        m_makeSource = [](QObject* parent) {
+            return QGeoPositionInfoSource::createDefaultSource(parent);
+        };
+}
 
 QCoro::Task<Geolocation::Answer<bool>> QtGeolocation::servicesEnabled()
 {
-    std::unique_ptr<QGeoPositionInfoSource> source(
-        QGeoPositionInfoSource::createDefaultSource(nullptr));
-    co_return source != nullptr;
+    // A source that reaches no method never answers a request: it counts as switched off.
+    std::unique_ptr<QGeoPositionInfoSource> source(m_makeSource(nullptr));
+    co_return source != nullptr &&
+        source->supportedPositioningMethods() != QGeoPositionInfoSource::NoPositioningMethods;
 }
 
 QCoro::Task<Geolocation::Answer<Geolocation::Permission>> QtGeolocation::checkPermission()
@@ -49,7 +57,7 @@ QCoro::Task<Geolocation::Answer<Geolocation::Permission>> QtGeolocation::request
 QCoro::Task<Geolocation::Answer<GeoPosition>> QtGeolocation::currentPosition()
 {
     auto request = std::make_unique<PositionRequest>();
-    QGeoPositionInfoSource* source = QGeoPositionInfoSource::createDefaultSource(request.get());
+    QGeoPositionInfoSource* source = m_makeSource(request.get());
     if (!source)
         co_return u"No position service on this device"_s;
     source->setPreferredPositioningMethods(QGeoPositionInfoSource::AllPositioningMethods);

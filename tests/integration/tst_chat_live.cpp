@@ -1,9 +1,11 @@
+#include "data/account_session.h"
 #include "data/message_repository.h"
 #include "features/chat/chat_realtime.h"
 #include "features/chat/chat_timeline.h"
 #include "features/chat/community_messages_screen.h"
 #include "features/chat/notification_visibility_tracker.h"
 #include "features/chat/send_permission_loader.h"
+#include "features/chat/sender_directory.h"
 #include "features/chat/timeline_cache.h"
 #include "gate.h"
 #include "live_backend.h"
@@ -302,6 +304,59 @@ private Q_SLOTS:
         QTRY_COMPARE(held->answered, 1);
         QCOMPARE(timeline.model()->count(), 0);
         QVERIFY(!m_store->contains(TimelineCache::cacheKey(m_community)));
+    }
+
+    // A member's rename and new photo, and the rename of a former member without a photo, reach
+    // the chat opened again on the same client, although another screen had read the profiles
+    // before (the account's session keeps them).
+    void renamesReachTheReopenedChat()
+    {
+        QString author;
+        const QString authorId = m_backend->createProfileOrWarn(&author);
+        QString former;
+        const QString formerId = m_backend->createProfileOrWarn(&former);
+        const QString reader = m_backend->createProfileOrWarn();
+        m_backend->sqlOrWarn(u"UPDATE public.profiles SET avatar_url = 'https://img.example/1.png' "
+                             "WHERE id = '%1'"_s.arg(authorId));
+        const QString community =
+            test::CommunitySeed(u"Renames"_s).owner(authorId).create(*m_backend);
+        QVERIFY(test::addMembers(
+            *m_backend, community,
+            {{authorId, u"owner"_s}, {reader}, {formerId, u"member"_s, u"left"_s}}));
+        for (const QString& sender : {authorId, formerId})
+            m_backend->sqlOrWarn(u"INSERT INTO public.community_messages (community_id, sender_id, "
+                                 "message_text, message_type) VALUES ('%1', '%2', 'hi', 'text') "
+                                 "RETURNING id"_s.arg(community, sender));
+        AccountSession* session = AccountSession::of(m_client.get());
+        QVERIFY(awaitResult(session->profiles({authorId, formerId}))); // a profile page, say
+
+        NotificationVisibilityTracker tracker({ServicesContext(m_client.get()), {}, {}});
+        const auto open = [&] {
+            auto screen = std::make_unique<CommunityMessagesScreenState>();
+            screen->setProperty("communityId", community);
+            screen->setProperty("profileId", reader);
+            screen->setServices(ServicesContext(m_client.get(), m_store.get()));
+            screen->setTracker(&tracker);
+            screen->start();
+            return screen;
+        };
+        const auto nameOf = [](CommunityMessagesScreenState& screen, const QString& sender) {
+            return screen.senders()->senderDisplayName({{u"sender_id"_s, sender}}, u"Member"_s);
+        };
+        auto first = open();
+        QTRY_COMPARE(first->timeline()->model()->count(), 2);
+        QTRY_COMPARE(nameOf(*first, authorId), author);
+        QCOMPARE(nameOf(*first, formerId), former);
+
+        m_backend->sqlOrWarn(u"UPDATE public.profiles SET username = username || '_2', avatar_url "
+                             "= CASE WHEN id = '%1' THEN 'https://img.example/2.png' END WHERE id "
+                             "IN ('%1', '%2')"_s.arg(authorId, formerId));
+        first.reset();
+        auto second = open();
+        QTRY_COMPARE(second->timeline()->model()->count(), 2);
+        QTRY_COMPARE(nameOf(*second, authorId), author + u"_2"_s);
+        QCOMPARE(second->senders()->avatarFor(authorId), u"https://img.example/2.png"_s);
+        QTRY_COMPARE(nameOf(*second, formerId), former + u"_2"_s);
     }
 
     // Two accounts saved on one installation: "a" (signed in with an e-mail code, holding the

@@ -1,9 +1,18 @@
+#include "application.h"
 #include "data/mini_chat_repository.h"
+#include "fake_http_server.h"
 #include "features/minichat/mini_chat_screen.h"
 #include "live_backend.h"
+#include "platform/app_config.h"
+#include "qml_scene.h"
+#include "test_platform.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +32,7 @@ private:
     std::unique_ptr<LiveBackend> m_backend;
     std::unique_ptr<supabase::Client> m_first;
     std::unique_ptr<supabase::Client> m_second;
+    std::unique_ptr<TestApplication> m_app;
 
     std::unique_ptr<MiniChatScreenState> open(supabase::Client* client, const QString& profile,
                                               const QString& other, const QString& chatId = {})
@@ -44,7 +54,11 @@ private Q_SLOTS:
         KORVANTIS_LIVE_BACKEND(m_backend);
         m_first = m_backend->makeClient();
         m_second = m_backend->makeClient();
+        Application::prepareUiRuntime();
+        m_app = std::make_unique<TestApplication>();
     }
+
+    void cleanupTestCase() { m_app.reset(); }
 
     // Both users open a new pair at once: one row, in code-unit order, found by both.
     void findOrCreateMakesOneRow()
@@ -270,6 +284,51 @@ private Q_SLOTS:
         QCOMPARE(benChat->statusText(), u"Mini-chat"_s);
     }
 
+    // "Add to message", "Music" and a song's "Select" on the screen: the song reaches the other
+    // side as a music message.
+    void songPickedOnScreenReachesTheOther()
+    {
+        FakeHttpServer itunes([](const FakeHttpServer::Request&) {
+            const QJsonObject song{{u"trackId"_s, 7},
+                                   {u"trackName"_s, u"Lantern"_s},
+                                   {u"artistName"_s, u"Moths"_s},
+                                   {u"previewUrl"_s, u"https://audio.example.test/7.m4a"_s}};
+            return FakeHttpServer::Reply{
+                200, QJsonDocument(QJsonObject{{u"results"_s, QJsonArray{song}}}).toJson()};
+        });
+        const AppConfig config(QProcessEnvironment(), {{u"ITUNES_HOST"_s, itunes.origin()}});
+        ServicesContextHolder services(
+            ServicesContext(m_first.get(), nullptr, nullptr, nullptr, nullptr, &config));
+        const QString ava = m_backend->createProfileOrWarn();
+        const QString ben = m_backend->createProfileOrWarn();
+        QmlScene scene(u"MiniChatScreen { anchors.fill: parent; services: sceneServices; "
+                       "profileId: '%1'; otherUserId: '%2'; otherUsername: 'ben' }"_s.arg(ava, ben)
+                           .toUtf8(),
+                       {420, 800}, nullptr, &services);
+        auto* state = scene.root()->property("chatState").value<MiniChatScreenState*>();
+        QVERIFY(state);
+        QTRY_VERIFY(!state->chatId().isEmpty());
+        auto benChat = open(m_second.get(), ben, ava, state->chatId());
+        QTRY_VERIFY(!benChat->loading());
+
+        // The sheets and the picker are popups: in the window's overlay, not below the screen.
+        const auto shown = [&](const QString& name) {
+            QQuickItem* item = findItem(scene.window().contentItem(), name);
+            return item && item->isVisible() ? item : nullptr;
+        };
+        scene.click(shown(u"miniChatMenu"_s));
+        QTRY_VERIFY(shown(u"addTile_music"_s));
+        scene.click(shown(u"addTile_music"_s));
+        QTRY_VERIFY(shown(u"selectButton"_s));
+        scene.click(shown(u"selectButton"_s));
+
+        QTRY_COMPARE(benChat->rows().size(), 1);
+        const QVariantMap song = benChat->rows().first().toMap();
+        QCOMPARE(song.value(u"message_type"_s).toString(), u"music"_s);
+        QCOMPARE(song.value(u"message_text"_s).toString(), u"Lantern by Moths"_s);
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+    }
+
     // A dropped socket: rows written meanwhile show once the channel has joined again.
     void reconnectionReloads()
     {
@@ -292,5 +351,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMiniChatLive)
+QTEST_MAIN(TestMiniChatLive)
 #include "tst_mini_chat_live.moc"

@@ -85,6 +85,12 @@ private Q_SLOTS:
         QCOMPARE(poll.value(u"question"_s).toString(), question);
         QCOMPARE(poll.value(u"options"_s).toStringList(), (QStringList{u"Comedy"_s, u"Horror"_s}));
         QCOMPARE(snacks.last()[0].toString(), u"Poll created successfully"_s);
+        // The snack bar shows over the window after the sheet has gone.
+        const auto* snackBar = sheet->findChild<QObject*>(u"snackBar"_s);
+        QVERIFY(snackBar);
+        QTRY_VERIFY(snackBar->property("visible").toBool());
+        QCOMPARE(snackBar->property("text").toString(), u"Poll created successfully"_s);
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
         QCOMPARE(m_backend->sqlOrWarn(
                      u"SELECT string_agg(o.option_text || ':' || o.position, ',' ORDER BY "
                      "o.position) FROM public.community_polls p JOIN public.community_poll_options "

@@ -241,8 +241,8 @@ private Q_SLOTS:
         QCOMPARE(momentCardLook(row), u"portrait"_s);
     }
 
-    // A jump leaves the message's bottom a fifth of the free height above the view's bottom
-    // edge, within the list's scroll range.
+    // A jump leaves the message's top a fifth of the free height below the view's top edge,
+    // within the list's scroll range.
     void jumpAlignment_data()
     {
         QTest::addColumn<double>("itemY");
@@ -250,11 +250,12 @@ private Q_SLOTS:
         QTest::addColumn<double>("minY");
         QTest::addColumn<double>("maxY");
         QTest::addColumn<double>("contentY");
-        // A 600 view and a 100 row: 500 free, the row's top 400 below the view's top.
-        QTest::newRow("middle of the list") << 2000.0 << 100.0 << 0.0 << 5000.0 << 1600.0;
-        QTest::newRow("near the start") << 100.0 << 100.0 << -12.0 << 5000.0 << -12.0;
-        QTest::newRow("near the end") << 5400.0 << 100.0 << 0.0 << 4700.0 << 4700.0;
-        QTest::newRow("row taller than the view") << 2000.0 << 800.0 << 0.0 << 5000.0 << 2160.0;
+        // A 600 view and a 100 row: 500 free, the row's top 100 below the view's top.
+        QTest::newRow("middle of the list") << 2000.0 << 100.0 << 0.0 << 5000.0 << 1900.0;
+        QTest::newRow("near the start") << 100.0 << 100.0 << -12.0 << 5000.0 << 0.0;
+        QTest::newRow("at the start") << 50.0 << 100.0 << -12.0 << 5000.0 << -12.0;
+        QTest::newRow("near the end") << 4900.0 << 100.0 << 0.0 << 4700.0 << 4700.0;
+        QTest::newRow("row taller than the view") << 2000.0 << 800.0 << 0.0 << 5000.0 << 2040.0;
         QTest::newRow("list shorter than the view") << 50.0 << 100.0 << 0.0 << -200.0 << 0.0;
     }
 
@@ -266,9 +267,8 @@ private Q_SLOTS:
         QFETCH(double, maxY);
         QFETCH(double, contentY);
         QCOMPARE(jumpContentY(itemY, itemHeight, 600, minY, maxY), contentY);
-        const double top = contentY;
-        if (contentY > minY && contentY < maxY) // not held by the range: the row's bottom edge
-            QCOMPARE(600 - (itemY + itemHeight - top), 0.2 * (600 - itemHeight));
+        if (contentY > minY && contentY < maxY) // not held by the range: the row's top edge
+            QCOMPARE(itemY - contentY, 0.2 * (600 - itemHeight));
     }
 
     void opensMoment()

@@ -6,14 +6,17 @@
 #include "features/chat/tile_map_item.h"
 #include "features/chat/tile_math.h"
 #include "platform/app_config.h"
+#include "platform/position_source.h"
 
 #include <QBuffer>
+#include <QGeoPositionInfoSource>
 #include <QImage>
 #include <QNetworkProxy>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <deque>
 
 using namespace Qt::StringLiterals;
@@ -35,6 +38,36 @@ QByteArray pngTile(QColor color)
 
 // A tile server standing in for the public one. The loader reaches it as an HTTP proxy, so the
 // subdomain hosts need no name lookup and each request still names its host.
+// A host position source: without methods it never answers (as GeoClue's plugin when the
+// service is not running); with them it answers each request with a fix.
+class HostSource final : public QGeoPositionInfoSource
+{
+public:
+    HostSource(bool reachable, QObject* parent)
+        : QGeoPositionInfoSource(parent), m_reachable(reachable)
+    {
+    }
+    QGeoPositionInfo lastKnownPosition(bool) const override { return {}; }
+    PositioningMethods supportedPositioningMethods() const override
+    {
+        return m_reachable ? SatellitePositioningMethods : NoPositioningMethods;
+    }
+    int minimumUpdateInterval() const override { return 0; }
+    Error error() const override { return m_reachable ? NoError : AccessError; }
+    void startUpdates() override {}
+    void stopUpdates() override {}
+    void requestUpdate(int) override
+    {
+        if (m_reachable)
+            QTimer::singleShot(0, this, [this] {
+                Q_EMIT positionUpdated(QGeoPositionInfo(QGeoCoordinate(1.5, -2.5), {}));
+            });
+    }
+
+private:
+    bool m_reachable;
+};
+
 struct TileServer
 {
     FakeHttpServer server{[](const FakeHttpServer::Request& request) {
@@ -455,6 +488,30 @@ private Q_SLOTS:
         QCOMPARE(messages.first().first().toString(), u"Location services are disabled."_s);
         QVERIFY(!state.captured());
         QVERIFY(!state.locating());
+    }
+
+    // The host's position source as the program reaches it: one that reaches no method (its
+    // service is not running) never answers a request, so it reads as off, at once.
+    void hostSourceWithoutMethodsReadsAsOff_data()
+    {
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no method") << false << u"Location services are disabled."_s;
+        QTest::newRow("satellites") << true << u"GPS Location captured!"_s;
+    }
+    void hostSourceWithoutMethodsReadsAsOff()
+    {
+        QFETCH(bool, reachable);
+        QFETCH(QString, message);
+        LocationSheetState state;
+        state.setGeolocation(std::make_unique<QtGeolocation>(
+            std::chrono::milliseconds(0),
+            [reachable](QObject* parent) { return new HostSource(reachable, parent); }));
+        QSignalSpy messages(&state, &LocationSheetState::snackBar);
+        state.captureLocation();
+        QTRY_COMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().first().toString(), message);
+        QCOMPARE(state.captured(), reachable);
     }
 
     void submittingThePlace()

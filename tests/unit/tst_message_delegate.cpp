@@ -297,6 +297,23 @@ private Q_SLOTS:
         QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
     }
 
+    // A card taken for another row (the list reuses its delegates) changes look without a
+    // warning, and the drop's card names its sender.
+    void attachmentCardChangesLookQuietly()
+    {
+        test::QmlScene scene("AttachmentCard { services: sceneServices; look: 'dropPlaceholder'; "
+                             "mine: false; senderName: 'Ben B'; "
+                             "row: ({id: 'x', message_type: 'moment', moment_id: 'm1'}) }");
+        for (const QString& look : {u"audio"_s, u"file"_s, u"dropPlaceholder"_s, u"file"_s}) {
+            scene.root()->setProperty("look", look);
+            QCoreApplication::processEvents();
+        }
+        scene.root()->setProperty("look", u"dropPlaceholder"_s);
+        QTRY_VERIFY(scene.item(u"momentCard"_s));
+        QCOMPARE(scene.item(u"momentCard"_s)->property("senderName").toString(), u"Ben B"_s);
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+    }
+
     // Drops and attachments as their cards show them: a portrait card shows the attachment's
     // thumbnail (a play disc on a clip, the picture crossed out when it cannot load) with its sharp
     // corner on the sender's side; a poll

@@ -1,5 +1,8 @@
+#include "application.h"
 #include "features/library/music_screen.h"
+#include "qml_scene.h"
 #include "settings_context.h"
+#include "test_platform.h"
 #include "utils/itunes_service.h"
 
 #include <QAbstractHttpServer>
@@ -9,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
@@ -130,6 +134,7 @@ private:
     std::unique_ptr<test::SettingsContext> m_settings;
     QStringList m_playerCalls;
     std::unique_ptr<MusicScreenState> m_state;
+    std::unique_ptr<test::TestApplication> m_app;
 
     // A screen shown with its trending list loaded.
     void openScreen(const QJsonArray& trending)
@@ -143,6 +148,13 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        Application::prepareUiRuntime();
+        m_app = std::make_unique<test::TestApplication>();
+    }
+    void cleanupTestCase() { m_app.reset(); }
+
     void init()
     {
         m_itunes = std::make_unique<DeferredItunes>();
@@ -286,6 +298,26 @@ private Q_SLOTS:
             QCOMPARE(m_state->playingId(), QVariant(u"9"_s));
         }
         QCOMPARE(m_playerCalls.size(), 1);
+    }
+
+    // The search field keeps the keyboard while the results arrive under it.
+    void typingGoesOnWhileResultsChange()
+    {
+        m_itunes->trending = hits(1, 3, u"T"_s);
+        test::QmlScene scene("MusicScreen { anchors.fill: parent; services: sceneServices }",
+                             {420, 800}, nullptr, m_settings->holder());
+        QQuickItem* field = scene.item(u"musicSearchField"_s);
+        QVERIFY(field);
+        QQuickItem* list = scene.item(u"songList"_s);
+        QTRY_COMPARE(list->property("count").toInt(), 3);
+        scene.click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClicks(&scene.window(), u"lan"_s);
+        QTRY_VERIFY(m_itunes->answer(u"lan"_s, hits(40, 2, u"Lan"_s)));
+        QTRY_COMPARE(list->property("count").toInt(), 2);
+        QTest::keyClicks(&scene.window(), u"tern"_s);
+        QCOMPARE(field->property("text").toString(), u"lantern"_s);
+        QVERIFY(field->hasActiveFocus());
     }
 
     // Answers arriving after the screen closed change nothing (and touch nothing freed).

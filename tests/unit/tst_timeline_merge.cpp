@@ -18,7 +18,7 @@ QVariantMap r(const QString& id, const QString& sender, const QString& text, qin
     QVariantMap row = chat_fixture::message(id, sender, text, u"text"_s, secondsAgo);
     if (id.isEmpty())
         row.remove(u"id"_s);
-    if (isBroadcastLocalId(id))
+    if (isClientMadeId(id))
         row.insert(u"__pending"_s, true);
     return row;
 }
@@ -92,6 +92,15 @@ private Q_SLOTS:
         QTest::newRow("stored row replaces the first copy with its sender and text")
             << QList{a, copy1, copy2} << stored << QString()
             << QStringList{u"a=one"_s, u"s=hi"_s, u"local_2=hi"_s};
+        QTest::newRow("stored row replaces the chat's own library copy")
+            << QList{a, r(u"meme_1"_s, Ben, u"laugh"_s, 100)} << r(u"s"_s, Ben, u"laugh"_s, 95)
+            << QString() << QStringList{u"a=one"_s, u"s=laugh"_s};
+        QTest::newRow("own copies of one text each stay")
+            << QList{a, r(u"meme_1"_s, Ben, u"laugh"_s, 100)} << r(u"meme_2"_s, Ben, u"laugh"_s, 90)
+            << QString() << QStringList{u"a=one"_s, u"meme_1=laugh"_s, u"meme_2=laugh"_s};
+        QTest::newRow("replaceLocalId of a copy its stored row replaced updates that row")
+            << QList{a, r(u"s"_s, Ben, u"laugh"_s, 95)} << r(u"s"_s, Ben, u"laugh"_s, 95)
+            << u"meme_1"_s << QStringList{u"a=one"_s, u"s=laugh"_s};
         QTest::newRow("another sender's row leaves the copy")
             << QList{a, copy1} << r(u"s"_s, Chloe, u"hi"_s, 95) << QString()
             << QStringList{u"a=one"_s, u"local_1=hi"_s, u"s=hi"_s};
@@ -213,6 +222,13 @@ private Q_SLOTS:
         const MergeResult again =
             syncLatestMessages(result.rows, {r(u"a"_s, Ava, u"edited"_s, 50)}, Clock);
         QVERIFY(again.edits.isEmpty());
+
+        // The pending copy's stored row, read before the send's answer came, takes its place.
+        const MergeResult stored =
+            syncLatestMessages(result.rows, {r(u"s"_s, Ben, u"hi"_s, 19)}, Clock);
+        QCOMPARE(shape(stored.rows),
+                 QStringList({u"o1=older"_s, u"a=edited"_s, u"s=hi"_s, u"n=new"_s}));
+        verifyEdits(result.rows, stored);
     }
 
     void firstPageReplacesEverything()

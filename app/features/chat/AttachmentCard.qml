@@ -25,13 +25,6 @@ Item {
         id: loader
         sourceComponent: root.look === "audio" ? audio : root.look === "file" ? file : moment
     }
-    // The drop's card names its sender.
-    Binding {
-        target: loader.item
-        property: "senderName"
-        value: root.senderName
-        when: loader.item !== null && root.look !== "audio" && root.look !== "file"
-    }
     Component {
         id: audio
         AudioMessage { services: root.services; message: root.row; isMine: root.mine }
@@ -47,6 +40,7 @@ Item {
             look: root.look
             mine: root.mine
             ownPendingCopy: root.ownPendingCopy
+            senderName: root.senderName
             onOpenRequested: root.momentRequested(root.row)
         }
     }

@@ -64,9 +64,12 @@ BottomSheet {
         onSnackRequested: text => snackBar.show(text)
     }
 
+    // Over the window, outliving the sheet's close. The sheet's overlay, not the bar's own: the
+    // bar starts inside the closed sheet, out of any window.
     SnackBar {
         id: snackBar
-        parent: Overlay.overlay
+        objectName: "snackBar"
+        parent: sheet.Overlay.overlay
     }
 
     DatePickerDialog {

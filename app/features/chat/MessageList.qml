@@ -79,7 +79,7 @@ Item {
     }
 
     // The contentY that shows the row at `index` where a jump leaves it: a fifth of the free
-    // height above the bottom edge. Positions the list on the row to have it made.
+    // height below the top edge. Positions the list on the row to have it made.
     function _jumpTarget(index) {
         view.positionViewAtIndex(index, ListView.Beginning);
         const item = view.itemAtIndex(index);

@@ -507,10 +507,10 @@ QVariantMap BubbleRules::fold(const QString& caption, bool expanded)
 double jumpContentY(double itemY, double itemHeight, double viewHeight, double minContentY,
                     double maxContentY)
 {
-    // The list grows from its bottom edge: the message's bottom sits 0.2 of the room left
-    // beside it above that edge.
+    // The message's top sits a fifth of the room left beside it below the view's top edge, so
+    // that the reader sees what follows it.
     constexpr double Alignment = 0.2;
-    const double wanted = itemY - (1 - Alignment) * (viewHeight - itemHeight);
+    const double wanted = itemY - Alignment * (viewHeight - itemHeight);
     return std::clamp(wanted, minContentY, std::max(minContentY, maxContentY));
 }
 

@@ -119,8 +119,7 @@ QString relativeTimeLabel(const QString& createdAt, const ChatClock& clock);
 QString dropCaption(const QVariantMap& row);
 
 // Where a jump leaves the list (its contentY) so the message of that top and height stands a
-// fifth of the free height above the view's bottom edge, as the newest-first list aligns it;
-// held within the list's scroll range.
+// fifth of the free height below the view's top edge; held within the list's scroll range.
 double jumpContentY(double itemY, double itemHeight, double viewHeight, double minContentY,
                     double maxContentY);
 

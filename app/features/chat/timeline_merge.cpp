@@ -21,7 +21,7 @@ QString contentKeyOf(const QVariantMap& row)
 
 bool isServerId(const QString& id)
 {
-    return !id.isEmpty() && !isBroadcastLocalId(id);
+    return !id.isEmpty() && !isClientMadeId(id);
 }
 
 } // namespace
@@ -86,7 +86,7 @@ void TimelineRows::track(const TimelineEntry& entry)
         return;
     }
     m_keyById.insert(entry.id, entry.key);
-    auto& byContent = isBroadcastLocalId(entry.id) ? m_localIdsByContent : m_serverIdsByContent;
+    auto& byContent = isClientMadeId(entry.id) ? m_localIdsByContent : m_serverIdsByContent;
     byContent[contentKeyOf(entry.row)].insert(entry.id);
 }
 
@@ -97,7 +97,7 @@ void TimelineRows::untrack(const TimelineEntry& entry)
         return;
     }
     m_keyById.remove(entry.id);
-    auto& byContent = isBroadcastLocalId(entry.id) ? m_localIdsByContent : m_serverIdsByContent;
+    auto& byContent = isClientMadeId(entry.id) ? m_localIdsByContent : m_serverIdsByContent;
     auto it = byContent.find(contentKeyOf(entry.row));
     if (it != byContent.end()) {
         it->remove(entry.id);
@@ -243,11 +243,15 @@ MergeResult appendOrReplaceMessage(TimelineRows rows, const QVariantMap& row,
             replaceOrInsert(copy >= 0 ? copy : sameIdIndex());
         }
     } else if (isServerId(id)) {
+        // Its realtime event may come before the send's own answer: it takes the copy's place.
         const int same = rows.indexOfId(id);
         replaceOrInsert(same >= 0 ? same : rows.firstLocalCopy(sender, text));
-    } else if (!id.isEmpty()) {
+    } else if (isBroadcastLocalId(id)) {
         if (!rows.hasServerRowWith(sender, text, timeKeyOf(row, clock)))
             replaceOrInsert(rows.indexOfId(id));
+    } else if (!id.isEmpty()) {
+        // The chat's own pending copy: two sends of one text each keep theirs.
+        replaceOrInsert(rows.indexOfId(id));
     } else {
         replaceOrInsert(rows.firstIdlessIndex());
     }
@@ -307,7 +311,13 @@ MergeResult syncLatestMessages(TimelineRows rows, const QList<QVariantMap>& fetc
             continue;
         const int index = rows.indexOfId(id);
         if (index < 0) {
-            rows.insertSorted(makeTimelineEntry(fetched, clock), edits);
+            // Read before the send's answer came: the stored row takes its pending copy's place.
+            const int copy = rows.firstLocalCopy(textOf(fetched.value(u"sender_id"_s)),
+                                                 textOf(fetched.value(u"message_text"_s)));
+            if (copy >= 0)
+                rows.replaceAt(copy, makeTimelineEntry(fetched, clock), edits);
+            else
+                rows.insertSorted(makeTimelineEntry(fetched, clock), edits);
             continue;
         }
         // A sync reads fewer columns than a realtime event carries: keep the ones it lacks.

@@ -54,11 +54,12 @@ public:
     // The first row without an id, -1 for none.
     int firstIdlessIndex() const;
     bool hasIdlessRows() const { return m_idlessCount > 0; }
-    // The first pending broadcast copy ("local_"/"voice_" id) with this sender and text.
+    // The first pending copy (a client-made id: a broadcast copy or the chat's own send) with
+    // this sender and text.
     int firstLocalCopy(const QString& senderId, const QString& text) const;
-    // Whether a confirmed row (an id that is neither empty nor a broadcast copy's) with this
-    // sender and text sorts at or after `notBefore`: a copy's own row is stored after the copy
-    // was made, so an older row of equal text is another message.
+    // Whether a stored row (an id that is neither empty nor client-made) with this sender and
+    // text sorts at or after `notBefore`: a copy's own row is stored after the copy was made, so
+    // an older row of equal text is another message.
     bool hasServerRowWith(const QString& senderId, const QString& text,
                           const TimeKey& notBefore) const;
 

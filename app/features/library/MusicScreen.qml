@@ -109,6 +109,9 @@ Page {
         objectName: "songList"
         anchors.fill: parent
         model: music.songs.results
+        // No current row: a list that makes one gives it the focus, taking it from the search
+        // field in the header each time the results change.
+        currentIndex: -1
         boundsBehavior: Flickable.DragAndOvershootBounds
 
         header: ColumnLayout {

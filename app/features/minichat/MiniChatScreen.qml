@@ -207,8 +207,9 @@ Item {
                 services: chat.services
                 onClosed: result => {
                     musicPopup.close();
+                    // Not `state`: inside the picker that names the picker's own state text.
                     if (result)
-                        state.sendMusic(result);
+                        chat.chatState.sendMusic(result);
                 }
             }
         }
