@@ -331,6 +331,12 @@ private Q_SLOTS:
             << u"browse"_s << QString() << u"https://cdn.test/k/abc"_s << u"image"_s;
         QTest::newRow("other file")
             << u"browse"_s << QString() << u"https://x.test/a.psd"_s << u"file"_s;
+        // File drops are stored with the kind "image" whatever they hold.
+        QTest::newRow("table published as image")
+            << u"image"_s << u"Budget"_s << u"https://x.test/stories/files/k/budget.csv"_s
+            << u"file"_s;
+        QTest::newRow("photo kind, picture")
+            << u"photo"_s << QString() << u"https://x.test/a.webp"_s << u"image"_s;
         QTest::newRow("no url") << u"browse"_s << u"x"_s << QString() << u"file"_s;
     }
     void slideChoice()

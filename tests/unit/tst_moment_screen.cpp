@@ -1,10 +1,14 @@
 // The moment viewer's screen in a window: the tap zones over the pages, the middle tap's
-// pause, Esc closing with the result, and mouse swipes moving the page and item pagers.
+// pause, Esc closing with the result, mouse swipes moving the page and item pagers, and a
+// two-finger pinch zooming a picture, and a text drop's texts in their families.
 #include "fake_http_server.h"
+#include "features/moments/moment_canvas_model.h"
 #include "features/moments/moment_watch_controller.h"
 #include "qml_scene.h"
 #include "test_platform.h"
 
+#include <QAccessible>
+#include <QFontInfo>
 #include <QImage>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -166,6 +170,164 @@ private Q_SLOTS:
         QCOMPARE(server.requests().size(), 1);
         QCOMPARE(server.requests().first().url.path(), u"/notes.txt"_s);
         QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+    }
+
+    // Two fingers spread over a drop's picture zoom it in (the view becomes larger than the
+    // page, and pans); pinching back closes it to the page again, never below.
+    void pinchZoomsThePicture()
+    {
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(u"tide.png"_s);
+        QImage image(40, 60, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(image.save(picture));
+        moment::MomentWatchController controller;
+        test::QmlScene scene("Item { anchors.fill: parent; property var controller: null; "
+                             "MomentSlide { anchors.fill: parent; controller: parent.controller; "
+                             "page: ({}); slide: ({view: 'image', source: '" +
+                                 QUrl::fromLocalFile(picture).toString().toUtf8() + "'}) } }",
+                             {400, 800});
+        scene.root()->setProperty("controller", QVariant::fromValue(&controller));
+        QQuickItem* zoom = nullptr;
+        QTRY_VERIFY((zoom = scene.item(u"momentZoom"_s)));
+        QPointingDevice* fingers = QTest::createTouchDevice();
+        const auto pinch = [&](int fromGap, int toGap) {
+            const QPoint centre(200, 400);
+            QTest::touchEvent(&scene.window(), fingers)
+                .press(0, centre - QPoint(fromGap, 0))
+                .press(1, centre + QPoint(fromGap, 0));
+            for (int step = 1; step <= 10; ++step) {
+                const int gap = fromGap + (toGap - fromGap) * step / 10;
+                QTest::touchEvent(&scene.window(), fingers)
+                    .move(0, centre - QPoint(gap, 0))
+                    .move(1, centre + QPoint(gap, 0));
+                QTest::qWait(10);
+            }
+            QTest::touchEvent(&scene.window(), fingers)
+                .release(0, centre - QPoint(toGap, 0))
+                .release(1, centre + QPoint(toGap, 0));
+        };
+        const auto factor = [&] { return zoom->property("contentWidth").toReal() / zoom->width(); };
+
+        pinch(40, 100);
+        QVERIFY2(factor() > 2 && factor() <= 4, qPrintable(QString::number(factor())));
+        QVERIFY(zoom->property("interactive").toBool());
+        pinch(100, 20);
+        QCOMPARE(factor(), 1.0);
+        QVERIFY(!zoom->property("interactive").toBool());
+    }
+
+    // A text drop's texts draw in the family stored with them, or in its bundled stand-in,
+    // not in a fallback face.
+    void canvasTextsDrawInTheirFamilies()
+    {
+        const QList<std::pair<QString, QString>> faces{
+            {u"Inter"_s, u"Inter"_s},          {u"Poppins"_s, u"Poppins"_s},
+            {u"Oswald"_s, u"Oswald"_s},        {u"InstagramSans"_s, u"Inter"_s},
+            {u"Billabong"_s, u"Pacifico"_s},   {u"Pacifico"_s, u"Pacifico"_s},
+            {u"FjallaOne"_s, u"Fjalla One"_s}, {u"LolytaScript"_s, u"Pacifico"_s}};
+        QVariantList elements;
+        for (qsizetype i = 0; i < faces.size(); ++i)
+            elements.append(
+                QVariantMap{{u"type"_s, u"text"_s},
+                            {u"x"_s, 0.5},
+                            {u"y"_s, 0.1 + 0.1 * double(i)},
+                            {u"z"_s, 50 + i},
+                            {u"data"_s, QVariantMap{{u"text"_s, faces[i].first},
+                                                    {u"fontFamily"_s, faces[i].first}}}});
+        const QVariantMap page{
+            {u"canvasItems"_s, moment::canvasItems(QVariantMap{{u"elements"_s, elements}})},
+            {u"canvasWidth"_s, 360},
+            {u"canvasHeight"_s, 640}};
+        moment::MomentWatchController controller;
+        test::QmlScene scene("Item { anchors.fill: parent; property var controller: null; "
+                             "property var page: ({}); MomentCanvas { anchors.fill: parent; "
+                             "controller: parent.controller; page: parent.page } }",
+                             {400, 800});
+        scene.root()->setProperty("controller", QVariant::fromValue(&controller));
+        scene.root()->setProperty("page", page);
+        QQuickItem* stage = nullptr;
+        QTRY_VERIFY((stage = scene.item(u"momentStage"_s)));
+        QHash<QString, QString> drawn;
+        QTRY_COMPARE(stage->findChildren<QQuickItem*>().size() > 0, true);
+        for (QQuickItem* text : stage->findChildren<QQuickItem*>()) {
+            if (!text->inherits("QQuickText"))
+                continue;
+            const QFont font = text->property("font").value<QFont>();
+            drawn.insert(text->property("text").toString(), QFontInfo(font).family());
+        }
+        for (const auto& [family, face] : faces)
+            QVERIFY2(drawn.value(family) == face,
+                     qPrintable(family + u" draws in "_s + drawn.value(family)));
+    }
+
+    // A single-file drop of a table (stored with the kind "image", as every file drop that is
+    // not a video) shows the file card, whose "View" opens the file viewer.
+    void tableDropOpensInTheFileViewer()
+    {
+        test::FakeHttpServer server([](const test::FakeHttpServer::Request&) {
+            return test::FakeHttpServer::Reply{200, "month,total\nMay,12\n", 0, "text/csv"};
+        });
+        const QString url = server.origin() + u"/stories/files/k1/budget.csv"_s;
+        test::QmlScene scene(R"(MomentWatchScreen { services: sceneServices; entries: [
+            {momentId: "moment-budget", mediaUrl: ")" +
+                                 url.toUtf8() + R"("}] })",
+                             {400, 800});
+        auto* controller =
+            scene.root()->property("controller").value<moment::MomentWatchController*>();
+        QTRY_VERIFY_WITH_TIMEOUT(controller->current().value(u"hasDetails"_s).toBool(), 10000);
+        QCOMPARE(controller->current().value(u"kind"_s).toString(), u"image"_s);
+        QQuickItem* view = nullptr;
+        QTRY_VERIFY((view = scene.item(u"momentFileView"_s)) && view->isVisible());
+        QVERIFY(scene.item(u"momentFileDownload"_s)->isVisible());
+        QVERIFY(!scene.item(u"momentZoom"_s));
+        scene.click(view);
+        QTRY_VERIFY(scene.root()->findChild<QObject*>(u"fileViewerBody"_s));
+    }
+
+    // "View more" under a locked drop's long title opens the title and info sheet, by mouse and
+    // by the accessibility action, in a narrow and a wide window.
+    void lockedTitleViewMore_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("mouse");
+        QTest::newRow("narrow, mouse") << QSize(420, 820) << true;
+        QTest::newRow("wide, mouse") << QSize(1400, 900) << true;
+        QTest::newRow("narrow, accessibility") << QSize(420, 820) << false;
+    }
+    void lockedTitleViewMore()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, mouse);
+        const QByteArray title = "Harbour lights over the quiet water, and the long walk home";
+        test::QmlScene scene(
+            R"(MomentWatchScreen { services: sceneServices; entries: [
+            {momentId: "locked-drop", inDropTitle: ")" +
+                title + R"(", mediaUrl: "https://x.test/a.png?mock_locked=true&limit=3"}] })",
+            size);
+        QQuickItem* more = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((more = scene.item(u"lockViewMore"_s)) && more->isVisible(),
+                                 10000);
+        QObject* sheet = scene.root()->findChild<QObject*>(u"lockTitleSheet"_s);
+        QVERIFY(sheet);
+        QVERIFY(!sheet->property("visible").toBool());
+        if (mouse) {
+            scene.click(more);
+        } else {
+            QAccessibleInterface* link = QAccessible::queryAccessibleInterface(more);
+            QVERIFY(link);
+            QCOMPARE(link->text(QAccessible::Name), u"View more"_s);
+            QVERIFY(link->actionInterface()->actionNames().contains(
+                QAccessibleActionInterface::pressAction()));
+            link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        }
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        // The whole title shows in the sheet.
+        bool whole = false;
+        for (QQuickItem* text :
+             sheet->property("contentItem").value<QQuickItem*>()->findChildren<QQuickItem*>())
+            whole = whole || text->property("text").toString() == QString::fromUtf8(title);
+        QVERIFY(whole);
     }
 
     void drawers()

@@ -10,6 +10,7 @@
 #include "settings_context.h"
 #include "test_platform.h"
 
+#include <QFontInfo>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -422,6 +423,209 @@ private Q_SLOTS:
         QVERIFY(scene.root()->property("fullScreen").toBool());
         QTRY_COMPARE(canvas->width(), 420.0);
         QVERIFY(shown(scene, u"textDropBack"_s));
+    }
+
+    // The song picked on the music pill goes with the drop: "Next" hands it to the share screen
+    // in the editor metadata, which the drop rows store and the viewer reads.
+    void pickedSongIsSaved()
+    {
+        QString origin;
+        test::FakeHttpServer catalogue([&](const test::FakeHttpServer::Request& request) {
+            if (request.url.path() != u"/search"_s)
+                return test::FakeHttpServer::Reply{404, "{}"};
+            return test::FakeHttpServer::Reply{
+                200, R"({"resultCount":1,"results":[{"trackId":7002,"trackName":"Pier Song",)"
+                     R"("artistName":"Road Band","artworkUrl100":"","previewUrl":")" +
+                         origin.toUtf8() + R"(/pier.m4a"}]})"};
+        });
+        origin = catalogue.origin();
+        test::SettingsContext settings({{u"ITUNES_HOST"_s, origin}});
+        test::QmlScene scene(
+            "TextDropEditorScreen { services: sceneServices; communityId: \"c1\" }", {420, 820},
+            nullptr, settings.holder());
+        passIntro(scene);
+        QVERIFY(
+            stateOf(scene)->addTextLayer({{u"text"_s, u"Tune"_s}, {u"fontFamily"_s, u"Inter"_s}}));
+        scene.click(scene.item(u"textDropMusicPill"_s));
+        QQuickItem* select = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((select = shown(scene, u"selectButton"_s)), 10000);
+        QObject* pages = scene.find<QObject>(u"textDropPages"_s);
+        QTRY_VERIFY(!pages->property("busy").toBool());
+        scene.click(select);
+        QTRY_VERIFY(!shown(scene, u"musicScreen"_s));
+        QTRY_VERIFY(!pages->property("busy").toBool());
+
+        scene.click(scene.item(u"textDropNext"_s));
+        QTRY_VERIFY(shown(scene, u"communityMomentShareScreen"_s));
+        const QVariantMap payload =
+            shown(scene, u"communityMomentShareScreen"_s)->property("editorPayload").toMap();
+        const QVariantMap song =
+            payload.value(u"editor_metadata"_s).toMap().value(u"music"_s).toMap();
+        QCOMPARE(song.value(u"title"_s).toString(), u"Pier Song"_s);
+        QCOMPARE(song.value(u"artist"_s).toString(), u"Road Band"_s);
+        QCOMPARE(song.value(u"preview_url"_s).toString(), origin + u"/pier.m4a"_s);
+        QCOMPARE(payload.value(u"music"_s).toMap(), song);
+    }
+
+    // A stroke drawn along the canvas's edges keeps its place against the texts when the
+    // full-screen switch changes the canvas, both ways, and is published where it was drawn.
+    void strokesFollowTheCanvasSize()
+    {
+        test::QmlScene scene("TextDropEditorScreen { services: sceneServices; communityId: "
+                             "\"c1\" }",
+                             {420, 820});
+        passIntro(scene);
+        scene.click(scene.item(u"textDropHintClose"_s));
+        TextDropEditorState* state = stateOf(scene);
+        QTRY_VERIFY(state->canvasSize().width() > 0);
+        const QSizeF full = state->canvasSize();
+        QVERIFY(state->addTextLayer({{u"text"_s, u"Edge"_s}, {u"fontFamily"_s, u"Poppins"_s}}));
+        scene.click(scene.item(u"textDropBrush"_s));
+        const double y = full.height() * 0.62;
+        dragMouse(scene.window(), onCanvas(scene, {6, y}), onCanvas(scene, {full.width() - 6, y}));
+        QCOMPARE(state->strokeCount(), 1);
+        const auto fractions = [&] {
+            QList<QPointF> points;
+            const QSizeF size = state->canvasSize();
+            for (const QPointF& point : state->strokes().at(0).points)
+                points.append({point.x() / size.width(), point.y() / size.height()});
+            return points;
+        };
+        const QList<QPointF> drawn = fractions();
+        const auto same = [&](const QList<QPointF>& points) {
+            if (points.size() != drawn.size())
+                return false;
+            for (qsizetype i = 0; i < points.size(); ++i)
+                if (std::abs(points[i].x() - drawn[i].x()) > 0.002 ||
+                    std::abs(points[i].y() - drawn[i].y()) > 0.002)
+                    return false;
+            return true;
+        };
+
+        scene.click(scene.item(u"textDropFullScreen"_s));
+        QTRY_VERIFY(state->canvasSize().width() < full.width() - 40);
+        QTRY_VERIFY(state->canvasSize().height() < full.height() - 20);
+        QVERIFY(same(fractions()));
+        // Its end still shows, inside the smaller canvas.
+        const QPointF end = state->strokes().at(0).points.last();
+        QVERIFY(end.x() < state->canvasSize().width());
+        QTRY_VERIFY(qGray(scene.window().grabWindow().pixel(onCanvas(scene, end - QPointF(2, 0)))) >
+                    200);
+
+        scene.click(scene.item(u"textDropFullScreen"_s));
+        QTRY_COMPARE(state->canvasSize(), full);
+        QVERIFY(same(fractions()));
+
+        scene.click(scene.item(u"textDropFullScreen"_s));
+        QTRY_VERIFY(state->canvasSize().width() < full.width() - 40);
+        scene.click(scene.item(u"textDropNext"_s));
+        QTRY_VERIFY(shown(scene, u"communityMomentShareScreen"_s));
+        const QVariantMap payload =
+            shown(scene, u"communityMomentShareScreen"_s)->property("editorPayload").toMap();
+        QList<QPointF> published;
+        for (const QVariant& element : payload.value(u"elements"_s).toList()) {
+            if (element.toMap().value(u"type"_s) != u"drawing"_s)
+                continue;
+            const QVariantList strokes =
+                element.toMap().value(u"data"_s).toMap().value(u"strokes"_s).toList();
+            QCOMPARE(strokes.size(), 1);
+            for (const QVariant& point : strokes.first().toMap().value(u"points"_s).toList())
+                published.append(
+                    {point.toList().value(0).toDouble(), point.toList().value(1).toDouble()});
+        }
+        QVERIFY(same(published));
+    }
+
+    // Every family the editor offers draws in its own face, or its bundled stand-in: in the
+    // add-text sheet's chips, in the font sheet and on the canvas.
+    void fontsDrawInTheirFaces()
+    {
+        const QHash<QString, QString> faces{
+            {u"Inter"_s, u"Inter"_s},          {u"Poppins"_s, u"Poppins"_s},
+            {u"Oswald"_s, u"Oswald"_s},        {u"InstagramSans"_s, u"Inter"_s},
+            {u"Billabong"_s, u"Pacifico"_s},   {u"Pacifico"_s, u"Pacifico"_s},
+            {u"FjallaOne"_s, u"Fjalla One"_s}, {u"LolytaScript"_s, u"Pacifico"_s}};
+        test::QmlScene scene("TextDropEditorScreen { services: sceneServices }", {420, 820});
+        passIntro(scene);
+        TextDropEditorState* state = stateOf(scene);
+        QCOMPARE(state->fontFamilies().size(), faces.size());
+        const auto faceOf = [](QObject* item) {
+            return QFontInfo(item->property("font").value<QFont>()).family();
+        };
+
+        scene.click(scene.item(u"textDropAddText"_s));
+        QTRY_VERIFY(shown(scene, u"fontChip"_s));
+        QStringList chips;
+        for (QQuickItem* chip :
+             scene.window().contentItem()->findChildren<QQuickItem*>(u"fontChip"_s)) {
+            const QString family = chip->property("modelData").toString();
+            auto* face = chip->property("contentItem").value<QQuickItem*>();
+            QVERIFY2(faceOf(face) == faces.value(family),
+                     qPrintable(family + u" chip draws in "_s + faceOf(face)));
+            chips.append(family);
+        }
+        QCOMPARE(chips.size(), faces.size());
+        QTest::keyClick(&scene.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown(scene, u"fontChip"_s));
+
+        scene.click(scene.item(u"textDropFont"_s));
+        QObject* sheet = scene.find<QObject>(u"textDropFontSheet"_s);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        int rows = 0;
+        for (QQuickItem* row : scene.window().contentItem()->findChildren<QQuickItem*>()) {
+            const QString family = row->property("text").toString();
+            if (!row->inherits("QQuickAbstractButton") || !faces.contains(family) ||
+                !row->isVisible())
+                continue;
+            ++rows;
+            QVERIFY2(faceOf(row) == faces.value(family),
+                     qPrintable(family + u" row draws in "_s + faceOf(row)));
+        }
+        QCOMPARE(rows, faces.size());
+
+        for (auto it = faces.cbegin(); it != faces.cend(); ++it) {
+            QVERIFY(state->addTextLayer({{u"text"_s, it.key()}, {u"fontFamily"_s, it.key()}}));
+            const QString face = QFontInfo(state->geometryOf(0).main.font).family();
+            QVERIFY2(face == it.value(), qPrintable(it.key() + u" draws in "_s + face));
+        }
+    }
+
+    // An animated sticker rests on the canvas as the texts do (no frame after the first is
+    // drawn), and "Remove" takes its picture with it.
+    void animatedStickerRests()
+    {
+        // Two 4 x 4 frames, red then blue, 20 ms each, looping.
+        static const char gif[] =
+            "\x47\x49\x46\x38\x39\x61\x04\x00\x04\x00\xf1\x00\x00\xff\x00\x00\x00\x00"
+            "\xff\x00\xff\x00\xff\xff\xff\x21\xff\x0b\x4e\x45\x54\x53\x43\x41\x50\x45"
+            "\x32\x2e\x30\x03\x01\x00\x00\x00\x21\xf9\x04\x00\x02\x00\x00\x00\x2c\x00"
+            "\x00\x00\x00\x04\x00\x04\x00\x00\x02\x0a\x04\x08\x10\x20\x40\x80\x00\x01"
+            "\x02\x05\x00\x21\xf9\x04\x00\x02\x00\x00\x00\x2c\x00\x00\x00\x00\x04\x00"
+            "\x04\x00\x00\x02\x0a\x4c\x98\x30\x61\xc2\x84\x09\x13\x26\x05\x00\x3b";
+        test::FakeHttpServer giphy([](const test::FakeHttpServer::Request&) {
+            return test::FakeHttpServer::Reply{200, QByteArray(gif, sizeof(gif) - 1), 0,
+                                               "image/gif"};
+        });
+        test::QmlScene scene("TextDropEditorScreen { services: sceneServices }", {420, 820});
+        passIntro(scene);
+        scene.click(scene.item(u"textDropHintClose"_s));
+        TextDropEditorState* state = stateOf(scene);
+        QTRY_VERIFY(state->canvasSize().width() > 0);
+        const QString url = giphy.origin() + u"/wave.gif"_s;
+        state->addSticker(url);
+        QTRY_VERIFY(!state->stickerFrame(url).isNull());
+        const QPoint middle =
+            onCanvas(scene, {state->canvasSize().width() / 2, state->canvasSize().height() / 2});
+        QTRY_COMPARE(scene.window().grabWindow().pixelColor(middle), QColor(Qt::red));
+
+        QSignalSpy frames(state, &TextDropEditorState::stickerFrameChanged);
+        QTest::qWait(300);
+        QCOMPARE(frames.size(), 0);
+
+        scene.click(scene.item(u"textDropRemove"_s));
+        QCOMPARE(state->layerCount(), 0);
+        QVERIFY(state->stickerFrame(url).isNull());
+        QTRY_VERIFY(scene.window().grabWindow().pixelColor(middle) != QColor(Qt::red));
     }
 
     // The introduction shows once per installation.

@@ -644,6 +644,11 @@ private Q_SLOTS:
                                   10000);
         QTRY_VERIFY_WITH_TIMEOUT(state->timeText().endsWith(u"/ 00:02"_s), 10000);
         QCOMPARE(server.requests().size(), 1);
+        // The picture is drawn, by whichever renderer the window has (the frames' red is 128).
+        const QPoint middle =
+            surface->mapToScene(QPointF(surface->width() / 2, surface->height() / 2)).toPoint();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::abs(qRed(scene.window().grabWindow().pixel(middle)) - 128) < 24, 5000);
     }
 
     // A generated audio file plays to its end on the card; a missing one fails, and the next

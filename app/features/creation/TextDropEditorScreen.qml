@@ -25,8 +25,7 @@ Item {
     // The share page is over the canvas (true) or has left it (false).
     signal sharePageShown(bool shown)
 
-    readonly property var fontFamilies: ["Inter", "Poppins", "Oswald", "InstagramSans", "Billabong",
-        "Pacifico", "FjallaOne", "LolytaScript"]
+    readonly property var fontFamilies: canvasState.fontFamilies
     // Style given to the next text layer.
     property string selectedFont: "Oswald"
     property color selectedColor: "white"

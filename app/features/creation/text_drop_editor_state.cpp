@@ -1,16 +1,17 @@
 #include "text_drop_editor_state.h"
 
 #include "features/creation/text_drop_rules.h"
+#include "platform/font_loader.h"
 #include "platform/preferences_store.h"
 #include "platform/url_opener.h"
 #include "utils/itunes_service.h"
 
-#include <QBuffer>
+#include <QJSValue>
 #include <QLoggingCategory>
-#include <QMovie>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -33,16 +34,34 @@ double distance(const QPointF& a, const QPointF& b)
 }
 } // namespace
 
-// A sticker's picture: the downloaded bytes played by a movie, so animated GIFs move.
+// A sticker's picture: the first frame of the downloaded image. It is drawn still, as the
+// texts are, so an animated one keeps no timer running and the canvas is repainted only when
+// something on it changes. Dropped with the last layer showing it.
 struct TextDropEditorState::Sticker
 {
-    QByteArray bytes;
-    std::unique_ptr<QBuffer> buffer;
-    std::unique_ptr<QMovie> movie;
+    QImage frame;
     bool failed = false;
+    QPointer<QNetworkReply> reply;
+    ~Sticker()
+    {
+        if (reply)
+            reply->abort();
+    }
 };
 
-TextDropEditorState::TextDropEditorState(QObject* parent) : ServicesUser(parent) {}
+TextDropEditorState::TextDropEditorState(QObject* parent) : ServicesUser(parent)
+{
+    // The pickers show every family in its own face, and the canvas draws with them: all are
+    // registered before the first of them is laid out.
+    for (const QString& family : fontFamilies())
+        ensureBundledFont(family);
+}
+
+QStringList TextDropEditorState::fontFamilies()
+{
+    return {u"Inter"_s,     u"Poppins"_s,  u"Oswald"_s,    u"InstagramSans"_s,
+            u"Billabong"_s, u"Pacifico"_s, u"FjallaOne"_s, u"LolytaScript"_s};
+}
 
 TextDropEditorState::~TextDropEditorState() = default;
 
@@ -64,9 +83,26 @@ void TextDropEditorState::setCanvasSize(const QSizeF& size)
 {
     if (size == m_canvasSize)
         return;
+    const QSizeF old = m_canvasSize;
     m_canvasSize = size;
     for (auto& geometry : m_geometry)
         geometry.reset();
+    // Layers sit at fractions of the canvas; strokes, kept in canvas pixels, follow them to the
+    // new size so that they keep their place against the layers and stay inside the canvas.
+    const bool rescale = !m_strokes.isEmpty() || !m_currentStroke.isEmpty();
+    if (rescale && old.width() > 0 && old.height() > 0 && laidOut()) {
+        const double sx = size.width() / old.width();
+        const double sy = size.height() / old.height();
+        const auto scaled = [sx, sy](QList<QPointF>& points) {
+            for (QPointF& point : points)
+                point = {point.x() * sx, point.y() * sy};
+        };
+        for (Stroke& stroke : m_strokes)
+            scaled(stroke.points);
+        scaled(m_currentStroke);
+        Q_EMIT strokesChanged();
+        Q_EMIT currentStrokeChanged();
+    }
     Q_EMIT canvasSizeChanged();
     Q_EMIT layersChanged();
 }
@@ -95,6 +131,7 @@ void TextDropEditorState::setLayers(QList<EditorLayer> layers)
     for (const EditorLayer& layer : std::as_const(m_layers))
         if (layer.isSticker())
             loadSticker(layer.assetUrl);
+    dropUnusedStickers();
     select(std::nullopt);
     Q_EMIT layersChanged();
 }
@@ -127,9 +164,7 @@ QRectF TextDropEditorState::boundsOf(int index) const
 QImage TextDropEditorState::stickerFrame(const QString& url) const
 {
     const auto found = m_stickers.constFind(url);
-    if (found == m_stickers.constEnd() || !(*found)->movie)
-        return {};
-    return (*found)->movie->currentImage();
+    return found == m_stickers.constEnd() ? QImage() : (*found)->frame;
 }
 
 bool TextDropEditorState::stickerFailed(const QString& url) const
@@ -173,6 +208,7 @@ void TextDropEditorState::removeSelected()
         return;
     m_layers.removeAt(*m_selected);
     m_geometry.removeAt(*m_selected);
+    dropUnusedStickers();
     select(std::nullopt);
     Q_EMIT layersChanged();
 }
@@ -509,7 +545,10 @@ QVariantMap TextDropEditorState::savedPayload(const QVariant& music) const
 {
     const QSizeF size = laidOut() ? m_canvasSize : creation::UnlaidCanvas;
     const QDateTime now = ServicesContextHolder::contextOf(servicesHolder()).now();
-    QVariant song = music;
+    // A song kept in a QML property arrives as a script object, not as a map.
+    QVariant song = music.metaType() == QMetaType::fromType<QJSValue>()
+                        ? music.value<QJSValue>().toVariant()
+                        : music;
     if (song.typeId() != QMetaType::QVariantMap)
         song = QVariant();
     return creation::buildSavedEditorPayload(m_canvasBgColor, size, m_layers, m_strokes, song, now);
@@ -559,6 +598,16 @@ QCoro::Task<void> TextDropEditorState::fetchRandomMusicCover()
     Q_EMIT randomMusicCoverChanged();
 }
 
+void TextDropEditorState::dropUnusedStickers()
+{
+    QSet<QString> shown;
+    for (const EditorLayer& layer : std::as_const(m_layers))
+        if (layer.isSticker())
+            shown.insert(layer.assetUrl);
+    m_stickers.removeIf(
+        [&](decltype(m_stickers)::iterator it) { return !shown.contains(it.key()); });
+}
+
 void TextDropEditorState::loadSticker(const QString& url)
 {
     if (m_stickers.contains(url))
@@ -578,6 +627,7 @@ void TextDropEditorState::loadSticker(const QString& url)
     QNetworkRequest request(parsed);
     request.setTransferTimeout(15000);
     QNetworkReply* reply = m_network->get(request);
+    sticker->reply = reply;
     std::weak_ptr<Sticker> weak = sticker;
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > StickerByteLimit)
@@ -595,20 +645,12 @@ void TextDropEditorState::loadSticker(const QString& url)
             Q_EMIT stickerFrameChanged();
             return;
         }
-        sticker->bytes = reply->readAll();
-        sticker->buffer = std::make_unique<QBuffer>(&sticker->bytes);
-        sticker->buffer->open(QIODevice::ReadOnly);
-        sticker->movie = std::make_unique<QMovie>(sticker->buffer.get());
-        if (!sticker->movie->isValid()) {
+        sticker->frame = QImage::fromData(reply->readAll());
+        if (sticker->frame.isNull()) {
             qCWarning(lcTextDrop) << "Sticker load error: not a picture" << url;
-            sticker->movie.reset();
             sticker->failed = true;
-            Q_EMIT stickerFrameChanged();
-            return;
         }
-        connect(sticker->movie.get(), &QMovie::frameChanged, this,
-                &TextDropEditorState::stickerFrameChanged);
-        sticker->movie->start();
+        Q_EMIT stickerFrameChanged();
     });
 }
 

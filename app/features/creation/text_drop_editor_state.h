@@ -16,7 +16,6 @@
 #include <memory>
 #include <optional>
 
-class QMovie;
 class QNetworkAccessManager;
 
 namespace korvantis {
@@ -49,6 +48,8 @@ class TextDropEditorState : public korvantis::ServicesUser
     // The cover of a random trending song, shown in the music pill while no song is chosen;
     // empty until one is found.
     Q_PROPERTY(QString randomMusicCover READ randomMusicCover NOTIFY randomMusicCoverChanged)
+    // The families a text layer may take, in the order the pickers offer them.
+    Q_PROPERTY(QStringList fontFamilies READ fontFamilies CONSTANT)
 
 public:
     static constexpr double MinScale = 0.2;
@@ -80,6 +81,7 @@ public:
     bool eraserCursorVisible() const { return m_drawMode && m_eraser && m_eraserCursor; }
     bool storyModeIntroPending() const { return m_introPending; }
     QString randomMusicCover() const { return m_randomMusicCover; }
+    static QStringList fontFamilies();
 
     const QList<creation::EditorLayer>& layers() const { return m_layers; }
     const QList<creation::Stroke>& strokes() const { return m_strokes; }
@@ -89,7 +91,8 @@ public:
     // The measured text layer (cached until the layer or the canvas changes).
     const creation::TextLayerGeometry& geometryOf(int index) const;
     QRectF boundsOf(int index) const;
-    // The current frame of a sticker's picture; null while loading or after a failure.
+    // A sticker's picture (an animated one's first frame); null while loading, after a failure
+    // and once no layer shows it.
     QImage stickerFrame(const QString& url) const;
     bool stickerFailed(const QString& url) const;
 
@@ -161,6 +164,7 @@ private:
     void eraseAlong();
     void setEraserCursor(std::optional<QPointF> point);
     void loadSticker(const QString& url);
+    void dropUnusedStickers();
     QCoro::Task<void> fetchRandomMusicCover();
     bool laidOut() const { return m_canvasSize.width() > 0 && m_canvasSize.height() > 0; }
 

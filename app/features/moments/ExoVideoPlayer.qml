@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtMultimedia
 import Korvantis
 
 // One video played by the shared player: its picture, a buffering spinner, an error panel with
@@ -25,7 +24,7 @@ Rectangle {
         id: player
         services: view.services
         url: view.url
-        surface: videoOutput
+        surface: videoOutput.videoSink
     }
 
     // After the first frame has been drawn: load and play. A timer of the view never fires
@@ -80,11 +79,10 @@ Rectangle {
         onActivated: view.showControls()
     }
 
-    VideoOutput {
+    VideoFrameView {
         id: videoOutput
         objectName: "videoSurface"
         anchors.fill: parent
-        fillMode: VideoOutput.PreserveAspectFit
     }
 
     ContentIcon {

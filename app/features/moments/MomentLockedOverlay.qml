@@ -217,19 +217,20 @@ Rectangle {
                     color: overlay.ink
                     font.pixelSize: 14
                 }
-                Text {
+                AbstractButton {
                     objectName: "lockViewMore"
                     anchors.right: parent.right
                     visible: overlay.info.viewMore === true
-                    text: "View more"
-                    color: Theme.fileAccent
-                    font.pixelSize: 13
-                    font.bold: true
+                    padding: 0
                     Accessible.role: Accessible.Link
-                    Accessible.name: text
-                    TapHandler {
-                        gesturePolicy: TapHandler.ReleaseWithinBounds
-                        onTapped: titleSheet.open()
+                    Accessible.name: "View more"
+                    Accessible.onPressAction: titleSheet.open()
+                    onClicked: titleSheet.open()
+                    contentItem: Text {
+                        text: "View more"
+                        color: Theme.fileAccent
+                        font.pixelSize: 13
+                        font.bold: true
                     }
                 }
             }

@@ -153,9 +153,19 @@ Item {
                     Accessible.role: Accessible.Graphic
                     Accessible.name: root.title !== "" ? root.title : "Picture"
                 }
+                // The zoom follows the pinch from the zoom it began at; activeScale is the
+                // pinch's own factor since it began.
                 PinchHandler {
                     target: null
-                    onScaleChanged: (delta) => image.zoom = Math.max(1, Math.min(4, image.zoom * delta))
+                    property real startZoom: 1
+                    onActiveChanged: {
+                        if (active)
+                            startZoom = image.zoom;
+                    }
+                    onActiveScaleChanged: {
+                        if (active)
+                            image.zoom = Math.max(1, Math.min(4, startZoom * activeScale));
+                    }
                 }
                 WheelHandler {
                     acceptedModifiers: Qt.ControlModifier

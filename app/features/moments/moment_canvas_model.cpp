@@ -1,5 +1,6 @@
 #include "moment_canvas_model.h"
 
+#include "platform/font_loader.h"
 #include "utils/network_url.h"
 #include "utils/row_values.h"
 
@@ -13,6 +14,15 @@ using namespace Qt::StringLiterals;
 namespace korvantis::moment {
 
 namespace {
+
+// A family a drop's text is drawn in, registered first when the program bundles it (or its
+// stand-in): the views lay the text out as soon as they get the item.
+QString drawnFamily(const QString& family)
+{
+    if (!family.isEmpty())
+        ensureBundledFont(family);
+    return family;
+}
 
 double numberOr(const QVariant& value, double fallback)
 {
@@ -127,7 +137,8 @@ QVariantList canvasItems(const QVariant& editor)
         } else if (type == u"text" || type == u"link") {
             const QString text = textOf(content, u"text"_s);
             item.insert(u"text"_s, text);
-            item.insert(u"fontFamily"_s, firstText(content, {u"font"_s, u"fontFamily"_s}));
+            item.insert(u"fontFamily"_s,
+                        drawnFamily(firstText(content, {u"font"_s, u"fontFamily"_s})));
             item.insert(u"fontSize"_s,
                         numberOr(content.contains(u"size"_s) ? content.value(u"size"_s)
                                                              : content.value(u"fontSize"_s),
@@ -188,7 +199,7 @@ QVariantList overlayItems(const QVariantList& overlays)
             {u"showLinkBg"_s, overlay.value(u"showLinkBg"_s) != QVariant(false)},
         };
         const QString fontFamily = textOf(overlay, u"fontFamily"_s);
-        item.insert(u"fontFamily"_s, fontFamily.isEmpty() ? u"Poppins"_s : fontFamily);
+        item.insert(u"fontFamily"_s, fontFamily.isEmpty() ? u"Poppins"_s : drawnFamily(fontFamily));
         if (story) {
             item.insert(u"type"_s, u"story"_s);
             const QString title = textOf(overlay, u"storyTitle"_s).trimmed();

@@ -66,8 +66,9 @@ SlideView chooseSlide(const QString& kind, const QString& title, const QString& 
         return SlideView::Video;
     if (url.trimmed().isEmpty())
         return SlideView::File;
-    // A locator with a known extension that is not a picture's is some other file.
-    if (looksLikeImage(url) || pathExtension(url).isEmpty() || kind == u"image" || kind == u"photo")
+    // A locator with an extension that is not a picture's is some other file, whatever the
+    // kind says: file drops are published as "image" unless they are videos.
+    if (looksLikeImage(url) || pathExtension(url).isEmpty())
         return SlideView::Image;
     return SlideView::File;
 }
