@@ -600,7 +600,8 @@ HttpResponse RestService::process(const HttpRequest& request, const Caller& call
                 fail(405, u"PGRST117"_s, u"Unsupported HTTP method"_s);
         }
         const bool commit = response.status < 400 && !parsePrefer(request).rollback;
-        if (commit)
+        const bool reads = !isRpc && (request.method == "GET" || request.method == "HEAD");
+        if (commit && !reads)
             access_fence::mark(lease, response);
         const db::Result end = lease.exec(commit ? "COMMIT" : "ROLLBACK");
         if (!end.ok())
