@@ -223,6 +223,62 @@ private Q_SLOTS:
                 u"file-chooser-%1.png"_s.arg(QLatin1String(QTest::currentDataTag()))));
         QMetaObject::invokeMethod(chooser.get(), "close");
     }
+
+    // In a narrow window an image filter still lists pictures whatever the case of their
+    // extension, and each row's size and date stand apart.
+    void narrowImageList()
+    {
+        QTemporaryDir folder;
+        for (const QString& name : {u"photo.PNG"_s, u"other.jpg"_s, u"notes.txt"_s}) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("x");
+        }
+
+        QQmlEngine engine;
+        engine.addImportPath(u"qrc:/qt/qml"_s);
+        QQmlComponent app(&engine, QUrl(u"qrc:/qt/qml/Korvantis/VeltoApp.qml"_s));
+        std::unique_ptr<QObject> root(app.create());
+        QVERIFY2(root, qPrintable(app.errorString()));
+        auto* window = qobject_cast<QQuickWindow*>(root.get());
+        QVERIFY(window);
+        window->resize(420, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+
+        QQmlComponent chooserComponent(&engine);
+        chooserComponent.setData("import Korvantis\nFileChooser { title: \"Choose a picture\"; "
+                                 "nameFilters: [\"Images (*.png *.jpg)\"] }",
+                                 QUrl(u"qrc:/file-chooser-probe.qml"_s));
+        std::unique_ptr<QObject> chooser(chooserComponent.create());
+        QVERIFY2(chooser, qPrintable(chooserComponent.errorString()));
+        chooser->setProperty("parentWindow", QVariant::fromValue<QWindow*>(window));
+        QMetaObject::invokeMethod(chooser.get(), "open");
+        QTRY_VERIFY(chooser->property("visible").toBool());
+        chooser->setProperty("currentFolder", QUrl::fromLocalFile(folder.path()));
+        QQuickItem* rootItem = window->contentItem();
+        QTRY_VERIFY(shownText(rootItem, u"other.jpg"_s));
+        QTRY_VERIFY2(shownText(rootItem, u"photo.PNG"_s), "an upper-case extension is hidden");
+        QVERIFY(!shownText(rootItem, u"notes.txt"_s));
+
+        // Each row's details: the size's label and the date's, side by side without touching.
+        QQuickItem* name = shownText(rootItem, u"photo.PNG"_s);
+        QQuickItem* column = name->parentItem()->parentItem();
+        QVERIFY(column && column->childItems().size() >= 2);
+        const QList<QQuickItem*> details = column->childItems().at(1)->childItems();
+        QCOMPARE(details.size(), 2);
+        const auto clash = [&] {
+            const QRectF size = details.at(0)->mapRectToScene(details.at(0)->boundingRect());
+            const QRectF date = details.at(1)->mapRectToScene(details.at(1)->boundingRect());
+            if (!size.intersects(date) && date.right() <= window->width())
+                return QString();
+            return u"size %1-%2, date %3-%4"_s.arg(size.left())
+                .arg(size.right())
+                .arg(date.left())
+                .arg(date.right());
+        };
+        QTRY_VERIFY2(clash().isEmpty(), qPrintable(clash()));
+        QMetaObject::invokeMethod(chooser.get(), "close");
+    }
 };
 
 QTEST_MAIN(TestFileChooser)

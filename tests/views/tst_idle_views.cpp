@@ -10,6 +10,7 @@
 #include "utils/caret_blink.h"
 #include "utils/user_activity.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QStyleHints>
@@ -202,6 +203,29 @@ private Q_SLOTS:
         QTRY_VERIFY2_WITH_TIMEOUT(running(scene.root()).isEmpty(),
                                   qPrintable(running(scene.root()).join(u'\n')), 30000);
         QVERIFY2(settlesStill(scene.window(), 500, 20), "the screen keeps drawing frames");
+    }
+
+    // The first screen everyone sees rests after one pass of its header and slider ring (about
+    // 4 s), long before anybody counts as idle: two passes kept it drawing for 8 s and more.
+    void loginScreenRestsAfterOnePass_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("narrow") << QSize(390, 844);
+        QTest::newRow("wide") << QSize(1400, 900);
+    }
+    void loginScreenRestsAfterOnePass()
+    {
+        QFETCH(QSize, size);
+        test::QmlScene scene(
+            test::routeScene(u"features/signin/LauncherLoginScreen.qml"_s, u"{}"_s), size);
+        QVERIFY(scene.root());
+        QTRY_VERIFY2(!running(scene.root()).isEmpty(), "the login screen does not play");
+        QElapsedTimer shown;
+        shown.start();
+        QTRY_VERIFY2_WITH_TIMEOUT(running(scene.root()).isEmpty(),
+                                  qPrintable(running(scene.root()).join(u'\n')), 20000);
+        QVERIFY2(shown.elapsed() < 7000,
+                 qPrintable(u"still playing after %1 ms"_s.arg(shown.elapsed())));
     }
 
     // A decoration plays its cycles each time it is shown and then rests, also where its frames

@@ -43,6 +43,50 @@ QQuickItem* shownPathBar(QQuickWindow* window)
     return nullptr;
 }
 
+// The stock row puts the file's size at the start and its date at the end of a strip as wide as
+// the filter box, which a narrow window shrinks until the two overlap: the strip takes the row's
+// own width instead.
+void widenDetails(QQuickItem* row)
+{
+    if (!row || !row->objectName().startsWith(u"fileDialogDelegate"))
+        return;
+    const auto fit = [row] {
+        row->setProperty("fileDetailRowWidth",
+                         row->width() - row->property("rightPadding").toReal());
+    };
+    fit();
+    if (row->property("korvantisWidened").toBool())
+        return;
+    row->setProperty("korvantisWidened", true);
+    QObject::connect(row, &QQuickItem::widthChanged, row, fit);
+}
+
+void widenRows(QQuickItem* rows)
+{
+    const QList<QQuickItem*> children = rows->childItems();
+    for (QQuickItem* row : children)
+        widenDetails(row);
+}
+
+// The file list of the drawn dialog: the stock filter matches extensions case by case, so
+// "photo.PNG" was hidden under "Images (*.png)"; rows are mended as the list makes them.
+void mendFileList(QObject* drawn)
+{
+    auto* list = drawn->property("contentItem").value<QQuickItem*>();
+    if (!list || list->objectName() != u"fileDialogListView")
+        return;
+    if (QObject* model = list->property("model").value<QObject*>())
+        model->setProperty("caseSensitive", false);
+    auto* rows = list->property("contentItem").value<QQuickItem*>();
+    if (!rows)
+        return;
+    widenRows(rows);
+    if (rows->property("korvantisWidened").toBool())
+        return;
+    rows->setProperty("korvantisWidened", true);
+    QObject::connect(rows, &QQuickItem::childrenChanged, rows, [rows] { widenRows(rows); });
+}
+
 } // namespace
 
 bool FileChooserLook::apply(QObject* dialog) const
@@ -55,6 +99,7 @@ bool FileChooserLook::apply(QObject* dialog) const
     QObject* drawn = context ? context->contextObject() : nullptr;
     if (!drawn || !drawn->inherits("QQuickDialog"))
         return false;
+    mendFileList(drawn);
     QObject* palette = paletteOf(drawn);
     QObject* pathPalette = paletteOf(pathBar);
     auto* fill = pathBar->property("background").value<QQuickItem*>();

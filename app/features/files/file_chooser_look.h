@@ -14,7 +14,8 @@ namespace korvantis {
 // highlightedText, which the program keeps for text on the full highlight colour; on the dark
 // theme both came out white on white or black on near black. apply() gives the path bar the
 // palette's base colour with the matching text and icon colours, and the dialog a
-// highlightedText that reads on its lightly tinted chosen row.
+// highlightedText that reads on its lightly tinted chosen row. It also makes the file list's
+// filter blind to case and gives each row's size and date the row's width.
 class FileChooserLook : public QObject
 {
     Q_OBJECT

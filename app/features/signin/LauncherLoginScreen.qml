@@ -137,8 +137,9 @@ Page {
                 height: 300
                 scale: Math.max(parent.width / width, parent.height / height)
                 source: "qrc:/korvantis/assets/animations/login.json"
-                // Plays only while it can be seen and the program is in use: hidden, minimised or left
-                // alone, it stays still.
+                // The first screen everyone sees: one pass, then it rests. Plays only while it can
+                // be seen and the program is in use: hidden, minimised or left alone, it stays still.
+                cycles: 1
                 shown: visible && Window.visibility !== Window.Hidden
                        && Window.visibility !== Window.Minimized && !UserActivity.resting
             }

@@ -70,8 +70,9 @@ Item {
                             from: 0
                             to: -360
                             duration: 4000
-                            // A decoration: two turns each time it is shown, then it rests.
-                            loops: 2
+                            // A decoration: one turn each time it is shown, then it rests
+                            // (it sits on the first screen, so it rests with the header's pass).
+                            loops: 1
                         }
                         GradientStop { position: 0.0; color: Theme.signinSliderBlue }
                         GradientStop { position: 0.25; color: Theme.signinSliderViolet }
