@@ -19,7 +19,7 @@ QJsonValue textOrNull(const QString& text)
 } // namespace
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
-CommunitySettingsRepository::settingsDetails(QString communityId) const
+CommunitySettingsRepository::settingsDetails(QString communityId, QString actorId) const
 {
     co_return co_await onBackend(
         [&](Backend client) -> QCoro::Task<supabase::Result<std::optional<QVariantMap>>> {
@@ -36,7 +36,8 @@ CommunitySettingsRepository::settingsDetails(QString communityId) const
             // caller it is not told to sees the settings without it.
             const auto lock = co_await client
                                   ->rpc(u"community_lock_state"_s,
-                                        QJsonObject{{u"p_community_id"_s, communityId}})
+                                        QJsonObject{{u"p_community_id"_s, communityId},
+                                                    {u"p_actor_id"_s, textOrNull(actorId)}})
                                   .execute();
             if (!lock.ok() || !lock.value().data.isObject())
                 co_return row;
