@@ -34,11 +34,9 @@ CommunitySettingsRepository::settingsDetails(QString communityId, QString actorI
                 co_return row;
             // The lock is told to members only, apart from the settings everyone reads; a
             // caller it is not told to sees the settings without it.
-            const auto lock = co_await client
-                                  ->rpc(u"community_lock_state"_s,
-                                        QJsonObject{{u"p_community_id"_s, communityId},
-                                                    {u"p_actor_id"_s, textOrNull(actorId)}})
-                                  .execute();
+            const QJsonObject arguments{{u"p_community_id"_s, communityId},
+                                        {u"p_actor_id"_s, textOrNull(actorId)}};
+            const auto lock = co_await client->rpc(u"community_lock_state"_s, arguments).execute();
             if (!lock.ok() || !lock.value().data.isObject())
                 co_return row;
             QVariantMap details = *row.value();
