@@ -19,7 +19,7 @@ QJsonValue textOrNull(const QString& text)
 } // namespace
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
-CommunitySettingsRepository::settingsDetails(QString communityId) const
+CommunitySettingsRepository::settingsDetails(QString communityId, QString actorId) const
 {
     co_return co_await onBackend(
         [&](Backend client) -> QCoro::Task<supabase::Result<std::optional<QVariantMap>>> {
@@ -34,10 +34,9 @@ CommunitySettingsRepository::settingsDetails(QString communityId) const
                 co_return row;
             // The lock is told to members only, apart from the settings everyone reads; a
             // caller it is not told to sees the settings without it.
-            const auto lock = co_await client
-                                  ->rpc(u"community_lock_state"_s,
-                                        QJsonObject{{u"p_community_id"_s, communityId}})
-                                  .execute();
+            const QJsonObject arguments{{u"p_community_id"_s, communityId},
+                                        {u"p_actor_id"_s, textOrNull(actorId)}};
+            const auto lock = co_await client->rpc(u"community_lock_state"_s, arguments).execute();
             if (!lock.ok() || !lock.value().data.isObject())
                 co_return row;
             QVariantMap details = *row.value();

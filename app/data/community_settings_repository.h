@@ -22,10 +22,10 @@ public:
 
     // description, share_link, settings, owner_id, is_public, is_verified and
     // in_community_monetization_enabled of the community, the settings with the joining lock
-    // (community_lock, community_lock_type) when the caller is told it; none when there is no
-    // such row.
+    // (community_lock, community_lock_type) when the caller (actorId where the backend lets it
+    // name itself) is told it; none when there is no such row.
     QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
-    settingsDetails(QString communityId) const;
+    settingsDetails(QString communityId, QString actorId) const;
     // The settings column as stored (an object, text or null); null when there is no row.
     QCoro::Task<supabase::Result<QVariant>> storedSettings(QString communityId) const;
     // The settings procedure: merges `patch` into the stored settings in the backend; its

@@ -31,10 +31,11 @@ BEGIN
     RETURN NEW;
   END IF;
   -- is_banned and profile_id follow status and user_id (community_members_sync).
-  IF app_private.changes_besides(OLD, NEW, ARRAY['status', 'is_banned', 'left_at', 'rejoin_after',
-                                                 'updated_at', 'joined_at', 'last_seen_at',
-                                                 'notification_level', 'is_favorite',
-                                                 'is_important', 'meme_autoplay_enabled']) THEN
+  IF app_private.changes_besides(OLD, NEW, ARRAY['status', 'is_banned', 'profile_id', 'left_at',
+                                                 'rejoin_after', 'updated_at', 'joined_at',
+                                                 'last_seen_at', 'notification_level',
+                                                 'is_favorite', 'is_important',
+                                                 'meme_autoplay_enabled']) THEN
     PERFORM app_private.refuse('only an admin changes this membership');
   END IF;
   IF NEW.status IS DISTINCT FROM OLD.status
@@ -75,7 +76,7 @@ BEGIN
   END IF;
   -- The member-left line carries the member as sender but is the backend's.
   IF OLD.sender_id IN (SELECT app_private.caller_ids()) AND OLD.is_system_event IS NOT TRUE THEN
-    IF NEW.deleted_by_admin IS DISTINCT FROM OLD.deleted_by_admin
+    IF coalesce(NEW.deleted_by_admin, false) IS DISTINCT FROM coalesce(OLD.deleted_by_admin, false)
        OR NEW.is_system_event IS DISTINCT FROM OLD.is_system_event THEN
       PERFORM app_private.refuse('only an admin changes this message');
     END IF;

@@ -45,22 +45,27 @@ LANGUAGE sql STABLE SECURITY DEFINER SET search_path = public, pg_temp AS $$
 $$;
 REVOKE ALL ON FUNCTION app_private.lock_state(text) FROM PUBLIC;
 
--- The lock of a community the caller is a member of (its owner and admins included).
-CREATE OR REPLACE FUNCTION public.community_lock_state(p_community_id text)
+-- The lock of a community the caller is a member of (its owner and admins included): with a
+-- session the session's own memberships decide; without one trust mode takes the member the
+-- client names (p_actor_id), as the procedures that name their caller do.
+DROP FUNCTION IF EXISTS public.community_lock_state(text);
+CREATE OR REPLACE FUNCTION public.community_lock_state(p_community_id text,
+                                                      p_actor_id text DEFAULT NULL)
 RETURNS jsonb
 LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = public, pg_temp AS $$
 DECLARE
   v_community text := app_private.require_text(p_community_id, 'p_community_id', 200);
 BEGIN
   PERFORM app_private.require_community(v_community);
-  IF NOT app_private.is_community_member(v_community) THEN
+  IF app_private.actor_rank(v_community, p_actor_id) < 1 THEN
     RAISE EXCEPTION 'only members see the community lock' USING ERRCODE = '42501';
   END IF;
   RETURN app_private.lock_state(v_community);
 END
 $$;
-REVOKE ALL ON FUNCTION public.community_lock_state(text) FROM PUBLIC;
-GRANT EXECUTE ON FUNCTION public.community_lock_state(text) TO anon, authenticated, service_role;
+REVOKE ALL ON FUNCTION public.community_lock_state(text, text) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION public.community_lock_state(text, text)
+  TO anon, authenticated, service_role;
 
 -- As before, with the lock kept beside the hash instead of in the settings.
 CREATE OR REPLACE FUNCTION public.community_set_lock(

@@ -227,7 +227,7 @@ QCoro::Task<void> CommunitySettingsScreenState::_loadCommunityData()
         co_return;
     }
 
-    const auto details = co_await repository.settingsDetails(communityId);
+    const auto details = co_await repository.settingsDetails(communityId, m_currentUserId);
     if (!self)
         co_return;
     if (!details.ok()) {

@@ -211,7 +211,13 @@ CROSS JOIN (VALUES
   ('settings', '', 'SELECT settings ? ''community_lock'' OR settings ? ''community_lock_type'' FROM public.communities WHERE id = :priv', 'false'),
   ('preview facts', 'str', 'SELECT is_public FROM public.communities WHERE id = :priv', 'false'),
   ('lock state', 'mem', 'SELECT public.community_lock_state(:priv)', '{"community_lock": true, "community_lock_type": "number"}'),
-  ('lock state', 'str', 'SELECT public.community_lock_state(:priv)', '42501')
+  ('lock state', 'str', 'SELECT public.community_lock_state(:priv)', '42501'),
+  ('lock state naming a member', 'str', 'SELECT public.community_lock_state(:priv, :mem)', '42501'),
+  ('lock state naming nobody', '', 'SELECT public.community_lock_state(:priv)', '42501')
 ) AS c(what, who, query, want);
+-- A caller without a session names the member it is, as with every procedure.
+SELECT pg_temp.expect('lock state for a named member, trust=on',
+  pg_temp.seen('', 'SELECT public.community_lock_state(:priv, :mem)', 'on'),
+  '{"community_lock": true, "community_lock_type": "number"}');
 
 ROLLBACK;
