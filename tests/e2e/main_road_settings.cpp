@@ -148,7 +148,8 @@ void TestMainRoad::publishTextDropFromChat()
 
 // --- Pages of a wide tab ---
 // Wide, the settings page is a tab whose own pages start empty: the bio editor opened there
-// closes with its back arrow and after Save, showing the settings again.
+// closes with its back arrow and after Save, showing the settings again; it outlives a trip
+// through the narrow layout.
 void TestMainRoad::settingsTabEditorCloses()
 {
     STEP(beHomeAs(m_username, m_profileId));
@@ -175,6 +176,14 @@ void TestMainRoad::settingsTabEditorCloses()
     QTest::keySequence(window(), QKeySequence::SelectAll);
     QTest::keyClick(window(), Qt::Key_Delete);
     typeKeys(bio);
+    // Narrowed and widened again, the editor is there with what was typed.
+    QPointer<QQuickItem> editor = shown(u"bioEditorScreen"_s);
+    window()->resize(390, 844);
+    QTRY_VERIFY(!shown(u"rightSide"_s));
+    window()->resize(1400, 900);
+    QTRY_VERIFY(shown(u"rightSide"_s));
+    QTRY_VERIFY(editor && shown(u"bioEditorScreen"_s) == editor);
+    QTRY_COMPARE(shown(u"bioField"_s)->property("text").toString(), bio);
     QQuickItem* save = shown(u"bioSaveButton"_s);
     STEP(checkSeen(save));
     shot(u"60-wide-bio-editor"_s);

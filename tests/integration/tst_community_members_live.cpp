@@ -265,7 +265,8 @@ private Q_SLOTS:
                     field->hasActiveFocus());
         sql(u"DELETE FROM public.community_members WHERE community_id = '%1' AND user_id = "
             "'%2'"_s.arg(id, bob.id));
-        QTest::keyClicks(&scene.window(), "Nope");
+        for (const char key : QByteArray("Nope"))
+            QTest::keyClick(&scene.window(), key);
         QTRY_COMPARE(field->property("text").toString(), u"Nope"_s);
         scene.click(visibleBelow(scene.window().contentItem(), u"saveNickname"_s));
         QQuickItem* refusal = nullptr;

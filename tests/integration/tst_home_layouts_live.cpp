@@ -1,6 +1,7 @@
 #include "features/chat/drop_onboarding.h"
 #include "features/communities/community_content.h"
 #include "features/home/desktop_tab_model.h"
+#include "features/home/home_rules.h"
 #include "features/home/home_screen.h"
 #include "layout_faults.h"
 #include "live_app.h"
@@ -9,6 +10,7 @@
 #include "qml_scene.h"
 #include "utils/community_list_model.h"
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QQuickItem>
 #include <QTest>
@@ -176,6 +178,12 @@ private Q_SLOTS:
                              rows.join(u", "_s) + u"; SELECT 'ok'"_s);
         // The drop onboarding would cover the chat.
         m_app->app().preferences().setValue(DropOnboarding::flagKey(m_communityId), true);
+        // Nor may the one-time notices of the shell take the clicks meant for the pages.
+        m_app->app().preferences().setValue(QString::fromLatin1(home::EarlyAccessShownKey), true);
+        QVERIFY(QCoro::waitFor(m_app->secureStore().set(
+                                   QString::fromLatin1(home::UpcomingFeaturesKey),
+                                   home::upcomingSheetStamp(QDateTime::currentDateTime())))
+                    .ok);
     }
 
     void cleanupTestCase() { m_app.reset(); }
@@ -377,6 +385,9 @@ private Q_SLOTS:
         QTRY_COMPARE(stack->property("depth").toInt(), 3);
         chat = shownChat(scene, stack);
         QVERIFY(chat);
+        // The page has slid in: the drop tab is where the click goes.
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        QTest::qWait(300);
         editor = openDropEditor(scene, chat);
         QVERIFY(editor);
         crossAndBack({1280, 1400}, {390, 1400});

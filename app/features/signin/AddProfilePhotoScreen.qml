@@ -94,7 +94,7 @@ SignupPage {
                     objectName: "pickedPhoto"
                     anchors.fill: parent
                     anchors.margins: disc.border.width
-                    source: photoState.photoSource.toString()
+                    source: String(photoState.photoSource)
                     visible: photoState.hasPhoto && ready
                 }
 
