@@ -328,7 +328,7 @@ private Q_SLOTS:
                                  "message_text, message_type) VALUES ('%1', '%2', 'hi', 'text') "
                                  "RETURNING id"_s.arg(community, sender));
         AccountSession* session = AccountSession::of(m_client.get());
-        QVERIFY(awaitResult(session->profiles({authorId, formerId}))); // a profile page, say
+        QVERIFY(test::awaitResult(session->profiles({authorId, formerId}))); // a profile page, say
 
         NotificationVisibilityTracker tracker({ServicesContext(m_client.get()), {}, {}});
         const auto open = [&] {

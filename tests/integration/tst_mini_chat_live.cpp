@@ -296,7 +296,8 @@ private Q_SLOTS:
             return FakeHttpServer::Reply{
                 200, QJsonDocument(QJsonObject{{u"results"_s, QJsonArray{song}}}).toJson()};
         });
-        const AppConfig config(QProcessEnvironment(), {{u"ITUNES_HOST"_s, itunes.origin()}});
+        const QHash<QString, QString> settings{{u"ITUNES_HOST"_s, itunes.origin()}};
+        const AppConfig config(QProcessEnvironment(), settings);
         ServicesContextHolder services(
             ServicesContext(m_first.get(), nullptr, nullptr, nullptr, nullptr, &config));
         const QString ava = m_backend->createProfileOrWarn();
@@ -309,7 +310,7 @@ private Q_SLOTS:
         QVERIFY(state);
         QTRY_VERIFY(!state->chatId().isEmpty());
         auto benChat = open(m_second.get(), ben, ava, state->chatId());
-        QTRY_VERIFY(!benChat->loading());
+        QTRY_VERIFY(benChat->channel() && benChat->channel()->isJoined());
 
         // The sheets and the picker are popups: in the window's overlay, not below the screen.
         const auto shown = [&](const QString& name) {

@@ -310,12 +310,18 @@ private Q_SLOTS:
         QVERIFY(field);
         QQuickItem* list = scene.item(u"songList"_s);
         QTRY_COMPARE(list->property("count").toInt(), 3);
-        scene.click(field);
+        field->forceActiveFocus();
         QTRY_VERIFY(field->hasActiveFocus());
-        QTest::keyClicks(&scene.window(), u"lan"_s);
-        QTRY_VERIFY(m_itunes->answer(u"lan"_s, hits(40, 2, u"Lan"_s)));
+        // At a typist's pace: each letter's search reaches the stand-in.
+        const auto type = [&](const char* text) {
+            for (; *text; ++text)
+                QTest::keyClick(&scene.window(), *text, Qt::NoModifier, 100);
+        };
+        type("lan");
+        QTRY_VERIFY(m_itunes->terms().contains(u"lan"_s));
+        QVERIFY(m_itunes->answer(u"lan"_s, hits(40, 2, u"Lan"_s)));
         QTRY_COMPARE(list->property("count").toInt(), 2);
-        QTest::keyClicks(&scene.window(), u"tern"_s);
+        type("tern");
         QCOMPARE(field->property("text").toString(), u"lantern"_s);
         QVERIFY(field->hasActiveFocus());
     }
