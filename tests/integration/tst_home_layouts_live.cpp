@@ -410,13 +410,27 @@ private Q_SLOTS:
         QVERIFY(narrow && handle);
         QMetaObject::invokeMethod(narrow, "openSheet");
         QTRY_COMPARE(narrow->property("sheetValue").toReal(), 1.0);
-        QVERIFY(waitForRest(scene.window().contentItem()));
-        scene.shoot(u"AccountCenter"_s);
-
-        const QImage shot = scene.window().grabWindow();
         const QRectF area = sceneRect(handle).intersected(QRectF(0, 0, 390, 844));
         QVERIFY(!area.isEmpty());
-        const QColor sheet(shot.pixel(380, int(area.center().y())));
+        // Checked once the handle's place and the sheet beside it are still: the same pixels in
+        // three looks in a row.
+        QImage shot;
+        QImage still;
+        QRgb beside = 0;
+        int same = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                shot = scene.window().grabWindow();
+                QImage now = shot.copy(area.toAlignedRect());
+                const QRgb pixel = shot.pixel(380, int(area.center().y()));
+                same = now == still && pixel == beside ? same + 1 : 0;
+                still = std::move(now);
+                beside = pixel;
+                return same >= 3;
+            }(),
+            5000);
+        scene.shoot(u"AccountCenter"_s);
+        const QColor sheet(beside);
         for (const QPointF& at :
              {area.center(), area.topLeft() + QPointF(2, 2), area.bottomRight() - QPointF(2, 2)}) {
             QCOMPARE(QColor(shot.pixel(at.toPoint())), sheet);

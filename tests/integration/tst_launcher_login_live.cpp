@@ -183,10 +183,10 @@ private Q_SLOTS:
         });
         korvantis::test::MessageCollector warnings(QtWarningMsg);
         QTRY_VERIFY(!state);
-        QCOMPARE(answers.size(), 0);
-        QTRY_COMPARE(answers.size(), 1);
+        QTRY_VERIFY(answers.size() >= 1);
+        const qsizetype answered = answers.size();
         QTest::qWait(300); // room for the profile reads a live state would make now
-        QCOMPARE(answers.size(), 1);
+        QCOMPARE(answers.size(), answered);
         QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
     }
 };

@@ -139,20 +139,20 @@ QQuickItem* findItem(QQuickItem* item, const QString& name)
     return nullptr;
 }
 
-bool waitForRest(QQuickItem* root, int timeoutMs)
+bool waitForRest(QQuickItem* root, const std::function<bool(QQuickItem*)>& counts, int timeoutMs)
 {
     struct Look
     {
         QQuickItem* item;
         QRectF box;
-        qreal opacity;
         bool visible;
         bool operator==(const Look&) const = default;
     };
     QList<Look> looks;
     const std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
-        looks.append(
-            {item, QRectF(item->position(), item->size()), item->opacity(), item->isVisible()});
+        if (!counts || counts(item))
+            looks.append({item, item->mapRectToItem(root, QRectF(QPointF(), item->size())),
+                          item->isVisible()});
         const QList<QQuickItem*> children = item->childItems();
         for (QQuickItem* child : children)
             visit(child);

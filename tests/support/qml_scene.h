@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace korvantis {
@@ -73,9 +74,10 @@ private:
 // The first item named `name` in the item tree below `item` (itself included), depth first.
 QQuickItem* findItem(QQuickItem* item, const QString& name);
 
-// Waits until no item below `root` (itself included) moves, resizes, shows, hides or fades: the
-// same in three looks in a row, each after a painted frame or 100 ms without one. False when
-// something still changes at the deadline.
-bool waitForRest(QQuickItem* root, int timeoutMs = 5000);
+// Waits until no item below `root` (itself included) that `counts` accepts (none given: every
+// item) moves within root, resizes, shows or hides: the same in three looks in a row, each after
+// a painted frame or 100 ms without one. False when one still changes at the deadline.
+bool waitForRest(QQuickItem* root, const std::function<bool(QQuickItem*)>& counts = {},
+                 int timeoutMs = 5000);
 
 } // namespace korvantis::test

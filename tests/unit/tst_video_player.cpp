@@ -539,7 +539,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("page"); // {clip}: the clip's path
         QTest::addColumn<bool>("song");       // played through _toggleSong, else at once
         QTest::newRow("media viewer") << "ChatMediaViewerScreen { urls: ['{clip}'] }"_ba << false;
-        QTest::newRow("profile song") << "OtherUsersProfileScreen { userId: 'p-ben' }"_ba << true;
+        QTest::newRow("profile song")
+            << "OtherUsersProfileScreen { services: sceneServices; userId: 'p-ben' }"_ba << true;
     }
     void pagePlayerOutlivesItsPage()
     {
@@ -549,18 +550,31 @@ private Q_SLOTS:
         QFETCH(bool, song);
         QTemporaryDir dir;
         const QString clip = writeFile(dir, u"clip.avi"_s, aviFile(40));
-        test::QmlScene scene("Loader { objectName: 'loader'; anchors.fill: parent\n"
+        test::QmlScene scene("Loader { anchors.fill: parent\n"
                              "  sourceComponent: Component { "_ba +
                              page.replace("{clip}", clip.toUtf8()) + " } }"_ba);
-        auto* loader = scene.find<QQuickItem>(u"loader"_s);
+        QQuickItem* loader = scene.root();
         QVERIFY2(loader, qPrintable(scene.warnings().join(u'\n')));
-        const QPointer<QObject> shown = loader->property("item").value<QObject*>();
+        const QPointer<QQuickItem> shown = loader->property("item").value<QQuickItem*>();
         QVERIFY2(shown, qPrintable(scene.warnings().join(u'\n')));
         if (song)
             QMetaObject::invokeMethod(shown, "_toggleSong",
                                       Q_ARG(QString, QUrl::fromLocalFile(clip).toString()));
+        // A page's player belongs to the item that declares or makes it, anywhere in the page.
+        const std::function<QMediaPlayer*(QQuickItem*)> playerIn =
+            [&](QQuickItem* item) -> QMediaPlayer* {
+            if (auto* player =
+                    item->findChild<QMediaPlayer*>(QString(), Qt::FindDirectChildrenOnly))
+                return player;
+            const QList<QQuickItem*> children = item->childItems();
+            for (QQuickItem* child : children) {
+                if (QMediaPlayer* player = playerIn(child))
+                    return player;
+            }
+            return nullptr;
+        };
         QPointer<QMediaPlayer> media;
-        QTRY_VERIFY_WITH_TIMEOUT((media = shown->findChild<QMediaPlayer*>()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((media = playerIn(shown)), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(media->playbackState(), QMediaPlayer::PlayingState, 10000);
 
         loader->setProperty("active", false);

@@ -523,7 +523,12 @@ private Q_SLOTS:
         QVERIFY2(screen, qPrintable(warnings.joined()));
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_COMPARE(screen->width(), qreal(paneWidth > 0 ? paneWidth : size.width()));
-        QVERIFY2(test::waitForRest(screen), qPrintable(file + u" keeps moving"_s));
+        // The texts and controls the check measures hold still (a looping decoration may not).
+        const auto measured = [](QQuickItem* item) {
+            return test::isA(item, "QQuickText") || test::isA(item, "QQuickTextInput") ||
+                   test::isA(item, "QQuickTextEdit") || test::isA(item, "QQuickControl");
+        };
+        QVERIFY2(test::waitForRest(screen, measured), qPrintable(file + u" keeps moving"_s));
 
         QStringList faults;
         test::collectLayoutFaults(screen, screen, QRectF(0, 0, screen->width(), screen->height()),
