@@ -553,21 +553,6 @@ private Q_SLOTS:
             return QFontInfo(item->property("font").value<QFont>()).family();
         };
 
-        scene.click(scene.item(u"textDropAddText"_s));
-        QTRY_VERIFY(shown(scene, u"fontChip"_s));
-        QStringList chips;
-        for (QQuickItem* chip :
-             scene.window().contentItem()->findChildren<QQuickItem*>(u"fontChip"_s)) {
-            const QString family = chip->property("modelData").toString();
-            auto* face = chip->property("contentItem").value<QQuickItem*>();
-            QVERIFY2(faceOf(face) == faces.value(family),
-                     qPrintable(family + u" chip draws in "_s + faceOf(face)));
-            chips.append(family);
-        }
-        QCOMPARE(chips.size(), faces.size());
-        QTest::keyClick(&scene.window(), Qt::Key_Escape);
-        QTRY_VERIFY(!shown(scene, u"fontChip"_s));
-
         scene.click(scene.item(u"textDropFont"_s));
         QObject* sheet = scene.find<QObject>(u"textDropFontSheet"_s);
         QTRY_VERIFY(sheet->property("opened").toBool());
@@ -582,6 +567,21 @@ private Q_SLOTS:
                      qPrintable(family + u" row draws in "_s + faceOf(row)));
         }
         QCOMPARE(rows, faces.size());
+        QTest::keyClick(&scene.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+
+        scene.click(scene.item(u"textDropAddText"_s));
+        QTRY_VERIFY(shown(scene, u"fontChip"_s));
+        QStringList chips;
+        for (QQuickItem* chip :
+             scene.window().contentItem()->findChildren<QQuickItem*>(u"fontChip"_s)) {
+            const QString family = chip->property("modelData").toString();
+            auto* face = chip->property("contentItem").value<QQuickItem*>();
+            QVERIFY2(faceOf(face) == faces.value(family),
+                     qPrintable(family + u" chip draws in "_s + faceOf(face)));
+            chips.append(family);
+        }
+        QCOMPARE(chips.size(), faces.size());
 
         for (auto it = faces.cbegin(); it != faces.cend(); ++it) {
             QVERIFY(state->addTextLayer({{u"text"_s, it.key()}, {u"fontFamily"_s, it.key()}}));
