@@ -17,6 +17,11 @@ VideoFrameView::VideoFrameView(QQuickItem* parent)
 
 VideoFrameView::~VideoFrameView() = default;
 
+QObject* VideoFrameView::videoSinkObject() const
+{
+    return m_sink;
+}
+
 void VideoFrameView::takeFrame(const QVideoFrame& frame)
 {
     const QSize before = m_frame.size();

@@ -3,10 +3,10 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QRectF>
-#include <QVideoSink>
 #include <QtQml/qqmlregistration.h>
 
 class QVideoFrame;
+class QVideoSink;
 
 namespace korvantis {
 
@@ -18,8 +18,8 @@ class VideoFrameView : public QQuickItem
     Q_OBJECT
     QML_ELEMENT
 
-    // Owned by the view; give it to the player as its video output.
-    Q_PROPERTY(QVideoSink* videoSink READ videoSink CONSTANT)
+    // A QVideoSink owned by the view; give it to the player as its video output.
+    Q_PROPERTY(QObject* videoSink READ videoSinkObject CONSTANT)
     // The last frame's size at its origin; empty until a frame has arrived.
     Q_PROPERTY(QRectF sourceRect READ sourceRect NOTIFY sourceRectChanged)
 
@@ -28,6 +28,7 @@ public:
     ~VideoFrameView() override;
 
     QVideoSink* videoSink() const { return m_sink; }
+    QObject* videoSinkObject() const;
     QRectF sourceRect() const { return QRectF(QPointF(), m_frame.size()); }
 
 Q_SIGNALS:

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTransform>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -553,35 +554,39 @@ private Q_SLOTS:
             return QFontInfo(item->property("font").value<QFont>()).family();
         };
 
-        scene.click(scene.item(u"textDropAddText"_s));
-        QTRY_VERIFY(shown(scene, u"fontChip"_s));
-        QStringList chips;
-        for (QQuickItem* chip :
-             scene.window().contentItem()->findChildren<QQuickItem*>(u"fontChip"_s)) {
-            const QString family = chip->property("modelData").toString();
-            auto* face = chip->property("contentItem").value<QQuickItem*>();
-            QVERIFY2(faceOf(face) == faces.value(family),
-                     qPrintable(family + u" chip draws in "_s + faceOf(face)));
-            chips.append(family);
-        }
-        QCOMPARE(chips.size(), faces.size());
-        QTest::keyClick(&scene.window(), Qt::Key_Escape);
-        QTRY_VERIFY(!shown(scene, u"fontChip"_s));
-
         scene.click(scene.item(u"textDropFont"_s));
         QObject* sheet = scene.find<QObject>(u"textDropFontSheet"_s);
         QTRY_VERIFY(sheet->property("opened").toBool());
-        int rows = 0;
-        for (QQuickItem* row : scene.window().contentItem()->findChildren<QQuickItem*>()) {
-            const QString family = row->property("text").toString();
-            if (!row->inherits("QQuickAbstractButton") || !faces.contains(family) ||
-                !row->isVisible())
-                continue;
-            ++rows;
-            QVERIFY2(faceOf(row) == faces.value(family),
-                     qPrintable(family + u" row draws in "_s + faceOf(row)));
-        }
-        QCOMPARE(rows, faces.size());
+        QHash<QString, QString> rows;
+        const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+            const QString family = item->property("text").toString();
+            if (item->inherits("QQuickAbstractButton") && faces.contains(family) &&
+                item->isVisible())
+                rows.insert(family, faceOf(item));
+            for (QQuickItem* child : item->childItems())
+                collect(child);
+        };
+        QTRY_VERIFY((collect(scene.window().contentItem()), rows.size() == faces.size()));
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+            QVERIFY2(it.value() == faces.value(it.key()),
+                     qPrintable(it.key() + u" row draws in "_s + it.value()));
+        QTest::keyClick(&scene.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+
+        scene.click(scene.item(u"textDropAddText"_s));
+        QTRY_VERIFY(shown(scene, u"fontChip"_s));
+        QHash<QString, QString> chips;
+        const std::function<void(QQuickItem*)> chipsIn = [&](QQuickItem* item) {
+            if (item->objectName() == u"fontChip"_s)
+                chips.insert(item->property("modelData").toString(),
+                             faceOf(item->property("contentItem").value<QQuickItem*>()));
+            for (QQuickItem* child : item->childItems())
+                chipsIn(child);
+        };
+        QTRY_VERIFY((chipsIn(scene.window().contentItem()), chips.size() == faces.size()));
+        for (auto it = chips.cbegin(); it != chips.cend(); ++it)
+            QVERIFY2(it.value() == faces.value(it.key()),
+                     qPrintable(it.key() + u" chip draws in "_s + it.value()));
 
         for (auto it = faces.cbegin(); it != faces.cend(); ++it) {
             QVERIFY(state->addTextLayer({{u"text"_s, it.key()}, {u"fontFamily"_s, it.key()}}));

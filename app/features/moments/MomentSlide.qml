@@ -157,6 +157,8 @@ Item {
                 // pinch's own factor since it began.
                 PinchHandler {
                     target: null
+                    // Once zoomed the view pans with one finger; it does not take a pinch over.
+                    grabPermissions: PointerHandler.CanTakeOverFromAnything
                     property real startZoom: 1
                     onActiveChanged: {
                         if (active)
