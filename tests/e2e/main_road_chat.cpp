@@ -359,21 +359,19 @@ void TestMainRoad::chatMomentViewerWide()
     STEP(checkSeen(shownItem(tab, u"momentCard"_s)));
     shot(u"26-viewer-closed"_s);
 
-    // A viewer open while the window goes narrow and wide again goes with the chat it was
-    // opened from: nothing stale stays over the window, and the rebuilt chat opens it anew.
+    // A viewer open while the window goes narrow and wide again stays with the chat tab it was
+    // opened from, as the tab's other pages do, and closes as before.
     STEP(click(shownItem(tab, u"momentCard"_s)));
     QTRY_VERIFY_WITH_TIMEOUT(shown(u"momentWatchScreen"_s), 5000);
     window()->resize(420, 800);
     QTRY_VERIFY(!shown(u"rightSide"_s));
     window()->resize(1280, 800);
     QTRY_VERIFY((tab = shown(u"tabScreenHost"_s)));
-    QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
-    QTRY_VERIFY_WITH_TIMEOUT((drop = shownItem(tab, u"momentCard"_s)), 10000);
-    STEP(waitStill(drop));
-    STEP(click(drop));
     QTRY_VERIFY_WITH_TIMEOUT((viewer = shown(u"momentWatchScreen"_s)), 5000);
+    STEP(checkText(viewer, u"Meet at the pier"_s));
     QTest::keyClick(window(), Qt::Key_Escape);
     QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(shownItem(tab, u"momentCard"_s), 10000);
 
     window()->resize(390, 844);
     QTRY_VERIFY(!shown(u"rightSide"_s));

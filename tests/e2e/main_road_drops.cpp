@@ -254,8 +254,11 @@ void TestMainRoad::savedMessagesFromChat()
 void TestMainRoad::optionsDrawerFavouriteAndMute()
 {
     const auto flags = [&] {
-        return sql(u"SELECT is_favorite || ',' || muted FROM public.community_members WHERE "
-                   "community_id = '%1' AND user_id = '%2'"_s.arg(m_communityId, m_profileId));
+        // The member's own mute is their notification level; `muted` is the admins' switch.
+        return sql(
+            u"SELECT is_favorite || ',' || coalesce(notification_level = 'none', false) "
+            "FROM public.community_members WHERE community_id = '%1' AND user_id = '%2'"_s.arg(
+                m_communityId, m_profileId));
     };
     QCOMPARE(flags(), u"false,false"_s);
     STEP(openChat());
