@@ -1,6 +1,7 @@
 #include "image_picker.h"
 
 #include "features/files/file_chooser_folder.h"
+#include "features/files/file_chooser_look.h"
 #include "utils/logging.h"
 
 #include <QCoro/QCoroSignal>
@@ -77,6 +78,9 @@ QCoro::Task<ImagePicker::Pick> DialogImagePicker::pickImage()
     QObject::connect(dialog.get(), SIGNAL(accepted()), &closed, SIGNAL(closed()));
     QObject::connect(dialog.get(), SIGNAL(rejected()), &closed, SIGNAL(closed()));
     QMetaObject::invokeMethod(dialog.get(), "open");
+    // The drawn dialog exists once it is open: the same mending as the program's own chooser
+    // (readable path bar, a filter blind to case, rows whose size and date stand apart).
+    FileChooserLook().apply(dialog.get());
     co_await qCoro(&closed, &DialogClosed::closed);
 
     // result: 1 for accepted.

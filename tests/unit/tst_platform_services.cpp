@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
@@ -295,6 +296,21 @@ private Q_SLOTS:
         QObject* dialog = nullptr;
         QTRY_VERIFY((dialog = openDialog(window->contentItem())) != nullptr);
         QVERIFY(!pick);
+        // Mended as the program's own chooser: "photo.PNG" is listed under the image filter.
+        const std::function<QQuickItem*(QQuickItem*)> fileList = [&](QQuickItem* item) {
+            if (item->objectName() == u"fileDialogListView"_s)
+                return item;
+            const QList<QQuickItem*> children = item->childItems();
+            for (QQuickItem* child : children)
+                if (QQuickItem* found = fileList(child))
+                    return found;
+            return static_cast<QQuickItem*>(nullptr);
+        };
+        QQuickItem* files = nullptr;
+        QTRY_VERIFY((files = fileList(window->contentItem())) != nullptr);
+        QObject* model = files->property("model").value<QObject*>();
+        QVERIFY(model);
+        QCOMPARE(model->property("caseSensitive").toBool(), false);
         QMetaObject::invokeMethod(dialog, "reject");
         QTRY_VERIFY(pick.has_value());
         QCOMPARE(pick->path, QString());
