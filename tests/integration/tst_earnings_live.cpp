@@ -2,7 +2,7 @@
 #include "features/earnings/payment_verification_screen.h"
 #include "features/earnings/settlement_reports.h"
 #include "features/earnings/withdraw_flow_screen.h"
-#include "features/earnings/zap_score_screen.h"
+#include "features/earnings/earnings_screen.h"
 #include "live_backend.h"
 #include "platform/app_config.h"
 #include "platform/secure_store.h"

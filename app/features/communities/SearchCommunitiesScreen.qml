@@ -453,7 +453,7 @@ Page {
                                     size: 44
                                     source: verifiedCard.modelData.avatar_url !== undefined
                                             && verifiedCard.modelData.avatar_url !== null
-                                            ? HomeImages.safeImageProvider(
+                                            ? SafeImages.safeImageProvider(
                                                   String(verifiedCard.modelData.avatar_url))
                                             : ""
                                     iconPath: screen._groupsPath
