@@ -825,6 +825,7 @@ QList<ViewCase> viewCases()
         {u"features/moments/MomentUnlockDialogs.qml"_s, {}},
         // The text-drop editor's pieces.
         {u"features/creation/EditorIcon.qml"_s, {{u"name"_s, u"brush"_s}}},
+        {u"features/creation/EditorPalette.qml"_s, {}, true},
         {u"features/creation/EditorButton.qml"_s,
          {{u"glyph"_s, u"undo"_s}, {u"label"_s, u"Undo"_s}}},
         {u"features/creation/TextDropToolColumn.qml"_s,
