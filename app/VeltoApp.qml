@@ -21,20 +21,20 @@ ApplicationWindow {
 
     palette {
         window: Theme.screenBackground
-        windowText: Theme.textOnSurface
-        base: Theme.surface
-        text: Theme.textOnSurface
-        button: Theme.primary
-        buttonText: Theme.textOnPrimary
+        windowText: Theme.text
+        base: Theme.screenBackground
+        text: Theme.text
+        button: Theme.text
+        buttonText: Theme.textInverse
         highlight: Theme.secondary
-        highlightedText: Theme.textOnSecondary
+        highlightedText: Theme.inkOnLight
         // The shades that stock controls and the file dialog draw their bars, borders and
         // pressed states with: near the window colour, so that windowText stays readable.
         light: Theme.paletteLight
         midlight: Theme.paletteMidlight
         mid: Theme.paletteMid
         dark: Theme.paletteDark
-        shadow: Theme.textOnSecondary
+        shadow: Theme.inkOnLight
         placeholderText: Theme.palettePlaceholderText
     }
 

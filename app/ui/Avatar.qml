@@ -15,7 +15,7 @@ Item {
     property real size: 44
     property real radius: size / 2
     property color discColor: Theme.sheetBorder
-    property color inkColor: Theme.textOnBackground
+    property color inkColor: Theme.text
     property real letterSize: size * 0.42
     property int letterWeight: Font.Bold
     property string letterFamily: Theme.fontFamily

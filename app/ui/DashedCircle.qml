@@ -6,7 +6,7 @@ import Korvantis
 Canvas {
     id: ring
 
-    property color color: Theme.onMedia
+    property color color: Theme.inkOnDark
 
     readonly property real _radius: width / 2
     readonly property real _circumference: 2 * Math.PI * _radius

@@ -8,7 +8,7 @@ Button {
     id: button
 
     property color fill: Theme.accent
-    property color ink: Theme.textOnPrimary
+    property color ink: Theme.textInverse
     property color outline: "transparent"
     property real outlineWidth: outline.a > 0 ? 1 : 0
     // A pill unless told otherwise.

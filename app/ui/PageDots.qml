@@ -10,7 +10,7 @@ Row {
     property int currentIndex
     property real dotSize: 7
     property real currentWidth: 18
-    property color color: Theme.textOnBackground
+    property color color: Theme.text
     property color currentColor: color
     // The other pages' dots may be drawn fainter instead of in another colour.
     property real restOpacity: 1

@@ -8,7 +8,7 @@ Item {
     id: icon
 
     property string path
-    property color color: Theme.onMedia
+    property color color: Theme.inkOnDark
     property real size: 24
     // Sets whose paths cut holes by direction-free overlap use the even-odd rule.
     property int fillRule: ShapePath.WindingFill

@@ -20,7 +20,7 @@ Rectangle {
     IconButton {
         objectName: "backButton"
         // Clear at rest, a tint of the text colour when hovered or pressed.
-        fill: Theme.withAlpha(Theme.textOnBackground, down ? 0.16 : hovered ? 0.08 : 0)
+        fill: Theme.withAlpha(Theme.text, down ? 0.16 : hovered ? 0.08 : 0)
         padding: 6
         visible: panel.canGoBack
         x: 8
@@ -29,7 +29,7 @@ Rectangle {
         Accessible.name: "Back"
         contentItem: Text {
             text: "\u2190"
-            color: Theme.textOnBackground
+            color: Theme.text
             font.pixelSize: 22
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
@@ -49,7 +49,7 @@ Rectangle {
             wrapMode: Text.Wrap
             font.pixelSize: 20
             font.bold: true
-            color: Theme.textOnBackground
+            color: Theme.text
         }
 
         Repeater {
@@ -62,7 +62,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 font.pixelSize: 13
-                color: Theme.textOnBackground
+                color: Theme.text
                 opacity: 0.6
             }
         }

@@ -21,8 +21,8 @@ FilledButton {
     fontSize: 14
     fontWeight: Font.Bold
     // Hovered, the body takes a faint wash of the text colour; focused, an accent ring.
-    fill: hovered ? Qt.tint(_body, Theme.withAlpha(Theme.textOnBackground, 0.06)) : _body
-    ink: filled ? Theme.accentLabel : Theme.textOnBackground
+    fill: hovered ? Qt.tint(_body, Theme.withAlpha(Theme.text, 0.06)) : _body
+    ink: filled ? Theme.inkOnDark : Theme.text
     outline: Theme.accent
     outlineWidth: visualFocus ? 2 : 0
 }

@@ -26,10 +26,10 @@ Page {
             Accessible.name: "Back"
             padding: 6
             // Clear at rest, a tint of the text colour when hovered or pressed.
-            fill: Theme.withAlpha(Theme.textOnSurface, down ? 0.16 : hovered ? 0.08 : 0)
+            fill: Theme.withAlpha(Theme.text, down ? 0.16 : hovered ? 0.08 : 0)
             contentItem: SignupIcon {
                 name: "arrow_back"
-                color: Theme.textOnSurface
+                color: Theme.text
             }
             onClicked: page.backClicked()
         }

@@ -101,7 +101,7 @@ Popup {
                    - (dismiss.visible ? dismiss.width + 8 : 0)
                    - (errorMark.visible ? errorMark.width + 8 : 0)
             anchors.verticalCenter: parent.verticalCenter
-            color: Theme.snackText
+            color: Theme.inkOnDark
             wrapMode: Text.Wrap
             font.pixelSize: Ui.sp(14)
         }
@@ -125,7 +125,7 @@ Popup {
             flat: true
             text: "✕"
             Accessible.name: qsTr("Dismiss")
-            palette.buttonText: Theme.snackText
+            palette.buttonText: Theme.inkOnDark
             onClicked: snackBar.close()
         }
     }

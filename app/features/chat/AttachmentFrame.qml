@@ -28,7 +28,7 @@ Rectangle {
     implicitWidth: Math.min(maximumWidth, _widest)
     implicitHeight: column.implicitHeight
     radius: 16
-    color: !Theme.isDark ? Theme.attachmentCardLight : (showAsMine ? Theme.attachmentMineDark : Theme.attachmentTheirsDark)
+    color: !Theme.isDark ? Theme.paper : (showAsMine ? Theme.attachmentMineDark : Theme.attachmentTheirsDark)
     border.width: Theme.isDark ? 0 : 1
     border.color: Theme.chatBorderLight
     clip: true
@@ -85,13 +85,13 @@ Rectangle {
                 height: 60
                 radius: 30
                 color: Theme.scrimSoft
-                border.color: Theme.onMedia
+                border.color: Theme.inkOnDark
                 border.width: 2
                 Text {
                     anchors.centerIn: parent
                     text: "\u25ba"
                     font.pixelSize: 26
-                    color: Theme.onMedia
+                    color: Theme.inkOnDark
                 }
             }
         }
@@ -139,7 +139,7 @@ Rectangle {
             font.family: "Roboto"
             font.pixelSize: 16
             lineHeight: 1.28
-            color: Theme.textOnBackground
+            color: Theme.text
         }
     }
 

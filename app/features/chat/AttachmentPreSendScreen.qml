@@ -37,7 +37,7 @@ Rectangle {
         implicitHeight: size
         contentItem: Text {
             text: round.glyph
-            color: Theme.onMedia
+            color: Theme.inkOnDark
             font.pixelSize: round.size * 0.45
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
@@ -61,7 +61,7 @@ Rectangle {
                 anchors.centerIn: parent
                 text: tile.audio ? "\ud83c\udfb5" : "\ud83d\udcc4"
                 font.pixelSize: tile.large ? 58 : 48
-                color: Theme.onMedia
+                color: Theme.inkOnDark
             }
         }
         Text {
@@ -70,7 +70,7 @@ Rectangle {
             Layout.leftMargin: 34
             Layout.rightMargin: 34
             text: fileRules.baseName(tile.path)
-            color: Theme.onMedia
+            color: Theme.inkOnDark
             font.bold: true
             font.pixelSize: 16
             horizontalAlignment: Text.AlignHCenter
@@ -106,7 +106,7 @@ Rectangle {
             Text {
                 Layout.fillWidth: true
                 text: screen.title
-                color: Theme.onMedia
+                color: Theme.inkOnDark
                 font.bold: true
                 font.pixelSize: 17
                 elide: Text.ElideRight
@@ -117,12 +117,12 @@ Rectangle {
                 visible: screen.files.length > 1
                 implicitWidth: 36; implicitHeight: 36; radius: 18
                 color: "transparent"
-                border.color: Theme.onMedia
+                border.color: Theme.inkOnDark
                 border.width: 1.5
                 Text {
                     anchors.centerIn: parent
                     text: screen.files.length
-                    color: Theme.onMedia
+                    color: Theme.inkOnDark
                     font.bold: true
                 }
             }
@@ -174,7 +174,7 @@ Rectangle {
                         color: Theme.attachmentTileShade
                         border.color: Theme.onDarkTextMuted
                         border.width: 1.5
-                        Text { anchors.centerIn: parent; text: "\u25ba"; color: Theme.onMedia; font.pixelSize: 34 }
+                        Text { anchors.centerIn: parent; text: "\u25ba"; color: Theme.inkOnDark; font.pixelSize: 34 }
                     }
                 }
             }
@@ -236,7 +236,7 @@ Rectangle {
                         text: modelData
                         // Words for the signs, for screen readers.
                         Accessible.name: ["Rotate", "Draw", "HD quality", "Settings"][index]
-                        color: Theme.onMedia
+                        color: Theme.inkOnDark
                         font.pixelSize: 16
                         font.bold: true
                     }

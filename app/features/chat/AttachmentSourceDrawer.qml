@@ -82,7 +82,7 @@ BottomSheet {
             Rectangle {
                 implicitWidth: 48; implicitHeight: 48; radius: 24
                 color: option.discColor
-                Text { anchors.centerIn: parent; text: option.glyph; font.pixelSize: 20; color: Theme.accentLabel }
+                Text { anchors.centerIn: parent; text: option.glyph; font.pixelSize: 20; color: Theme.inkOnDark }
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -111,12 +111,12 @@ BottomSheet {
         contentItem: RowLayout {
             spacing: 6
             Item { Layout.fillWidth: true }
-            Text { text: chip.glyph; font.pixelSize: 15; color: chip.selected ? Theme.accentLabel : drawer._text }
+            Text { text: chip.glyph; font.pixelSize: 15; color: chip.selected ? Theme.inkOnDark : drawer._text }
             Text {
                 text: chip.text
                 font.bold: true
                 font.pixelSize: 13
-                color: chip.selected ? Theme.accentLabel : drawer._text
+                color: chip.selected ? Theme.inkOnDark : drawer._text
             }
             Item { Layout.fillWidth: true }
         }

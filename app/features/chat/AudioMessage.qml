@@ -72,7 +72,7 @@ Rectangle {
                     height: 26
                     visible: audio.loading
                     running: visible
-                    palette.dark: Theme.accentLabel
+                    palette.dark: Theme.inkOnDark
                 }
                 ContentIcon {
                     anchors.centerIn: parent

@@ -13,7 +13,7 @@ OverlayPage {
     signal captured(string path)
 
     objectName: "cameraCaptureSheet"
-    fill: Theme.mediaShade
+    fill: Theme.shade
 
     contentItem: Loader {
         active: sheet.visible

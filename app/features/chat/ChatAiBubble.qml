@@ -15,7 +15,7 @@ Item {
     property string imageUrl: ""
     property string timeLabel: ""
 
-    readonly property color _main: Theme.textOnBackground
+    readonly property color _main: Theme.text
 
     implicitWidth: 320
     implicitHeight: column.implicitHeight + 8
@@ -45,7 +45,7 @@ Item {
                 Label {
                     anchors.centerIn: parent
                     text: "AI"
-                    color: Theme.accentLabel
+                    color: Theme.inkOnDark
                     font.pixelSize: 11
                     font.bold: true
                 }

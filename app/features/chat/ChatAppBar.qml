@@ -31,7 +31,7 @@ ToolBar {
     component BarButton: IconButton {
         id: barButton
         property string glyph
-        hoverTint: Theme.textOnBackground
+        hoverTint: Theme.text
         contentItem: Text {
             text: barButton.text
             font: barButton.font
@@ -79,7 +79,7 @@ ToolBar {
                     implicitHeight: 36
                     DashedCircle {
                         anchors.fill: parent
-                        color: Theme.textOnBackground
+                        color: Theme.text
                     }
                     Avatar {
                         anchors.centerIn: parent
@@ -124,7 +124,7 @@ ToolBar {
                             Text {
                                 anchors.centerIn: parent
                                 text: "\u2713"
-                                color: Theme.accentLabel
+                                color: Theme.inkOnDark
                                 font.pixelSize: 11
                                 font.bold: true
                             }

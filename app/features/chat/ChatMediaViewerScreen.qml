@@ -31,7 +31,7 @@ Rectangle {
 
     readonly property ChatMediaViewerState viewerState: viewer
 
-    color: Theme.mediaShade
+    color: Theme.shade
 
     ChatMediaViewerState {
         id: viewer
@@ -51,7 +51,7 @@ Rectangle {
         anchors.centerIn: parent
         visible: viewer.urls.length === 0
         text: qsTr("No media available")
-        color: Theme.onMedia
+        color: Theme.inkOnDark
     }
 
     ListView {
@@ -123,7 +123,7 @@ Rectangle {
                 anchors.centerIn: parent
                 visible: image.status === Image.Loading
                 running: visible
-                palette.dark: Theme.onMedia
+                palette.dark: Theme.inkOnDark
             }
 
             ColumnLayout {
@@ -141,7 +141,7 @@ Rectangle {
                     Layout.alignment: Qt.AlignHCenter
                     text: imageItem.network ? qsTr("Failed to load image")
                                             : qsTr("Failed to load local file")
-                    color: Theme.onMedia
+                    color: Theme.inkOnDark
                 }
             }
         }
@@ -215,7 +215,7 @@ Rectangle {
                 anchors.centerIn: parent
                 visible: !videoItem.initialized && !videoItem.failed
                 running: visible
-                palette.dark: Theme.onMedia
+                palette.dark: Theme.inkOnDark
             }
 
             ColumnLayout {
@@ -232,7 +232,7 @@ Rectangle {
                     objectName: "videoFailedText"
                     Layout.alignment: Qt.AlignHCenter
                     text: qsTr("Failed to load video")
-                    color: Theme.onMedia
+                    color: Theme.inkOnDark
                 }
             }
         }
@@ -282,7 +282,7 @@ Rectangle {
             objectName: "mediaHeading"
             visible: viewer.urls.length > 0 && text.length > 0
             text: viewer.heading
-            color: Theme.onMedia
+            color: Theme.inkOnDark
             font.pixelSize: viewer.title.length > 0 ? 16 : 15
             font.weight: viewer.title.length > 0 ? Font.Bold : Font.DemiBold
             elide: Text.ElideRight

@@ -23,7 +23,7 @@ Rectangle {
     Accessible.name: label.text
     implicitHeight: content.implicitHeight + 20
     radius: 18
-    color: Theme.chatSnack
+    color: Theme.nightSnack
 
     Timer {
         id: hideTimer
@@ -56,7 +56,7 @@ Rectangle {
             wrapMode: Text.Wrap
             font.pixelSize: 14
             font.bold: true
-            color: Theme.snackText
+            color: Theme.inkOnDark
         }
     }
 }

@@ -158,7 +158,7 @@ ColumnLayout {
                 text: "\u2715"
                 Accessible.name: "Cancel reply"
                 size: 28
-                hoverTint: Theme.textOnBackground
+                hoverTint: Theme.text
                 onClicked: root.composer.clearReply()
             }
         }
@@ -310,7 +310,7 @@ ColumnLayout {
                     ToolTip.visible: hovered
                     ToolTip.text: Accessible.name
                     size: 36
-                    hoverTint: Theme.textOnBackground
+                    hoverTint: Theme.text
                     onClicked: recording ? root._voice.stopRecordingAndSend()
                                          : root._voice.startRecording()
                 }
@@ -325,7 +325,7 @@ ColumnLayout {
                         root._openActions();
                     }
                     size: 36
-                    hoverTint: Theme.textOnBackground
+                    hoverTint: Theme.text
                 }
             }
         }

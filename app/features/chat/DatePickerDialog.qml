@@ -135,7 +135,7 @@ DialogCard {
                 Text {
                     anchors.centerIn: parent
                     text: cell.inMonth ? cell.day : ""
-                    color: cell.key === picker._chosen ? Theme.accentLabel : picker._text
+                    color: cell.key === picker._chosen ? Theme.inkOnDark : picker._text
                     opacity: cell.selectable ? 1 : 0.3
                     font.family: "Poppins"
                     font.pixelSize: 14

@@ -8,8 +8,8 @@ Shape {
     id: box
 
     property real radius: 0
-    property color start: Theme.mediaShade
-    property color end: Theme.onMedia
+    property color start: Theme.shade
+    property color end: Theme.inkOnDark
     property color middle: Qt.rgba((start.r + end.r) / 2, (start.g + end.g) / 2,
                                    (start.b + end.b) / 2, (start.a + end.a) / 2)
 

@@ -54,7 +54,7 @@ Item {
             text: "+"
             font.pixelSize: 46 * 1.3
             font.weight: Font.Light
-            color: Theme.textOnBackground
+            color: Theme.text
         }
     }
 

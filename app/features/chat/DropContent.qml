@@ -101,13 +101,13 @@ Rectangle {
             height: quoteText.implicitHeight + 20
             radius: 8
             color: Theme.dropContentFill
-            Rectangle { width: 3; height: parent.height; color: Theme.chatRed }
+            Rectangle { width: 3; height: parent.height; color: Theme.danger }
             Text {
                 anchors.right: parent.right
                 anchors.rightMargin: 8
                 text: "\u201d"
                 font.pixelSize: 28
-                color: Theme.chatRed
+                color: Theme.danger
             }
             Text {
                 id: quoteText

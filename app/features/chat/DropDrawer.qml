@@ -99,7 +99,7 @@ Item {
                 font.family: "Oswald"
                 font.bold: true
                 font.pixelSize: 29
-                color: Theme.onMedia
+                color: Theme.inkOnDark
             }
             Text {
                 Layout.fillWidth: true
@@ -122,7 +122,7 @@ Item {
                     rightPadding: 8
                     text: "BROWSE"
                     fill: Theme.dropBrowseButton
-                    ink: Theme.dropBrowseInk
+                    ink: Theme.inkOnLight
                     radius: 14
                     fontWeight: Font.Bold
                     onClicked: drawer.browse()
@@ -136,9 +136,9 @@ Item {
                     rightPadding: 8
                     text: "TEXT OR LINK"
                     fill: "transparent"
-                    outline: Theme.onMedia
+                    outline: Theme.inkOnDark
                     outlineWidth: 1.5
-                    ink: Theme.onMedia
+                    ink: Theme.inkOnDark
                     radius: 14
                     fontWeight: Font.Bold
                     onClicked: drawer.textOrLink()

@@ -121,7 +121,7 @@ Item {
         }
         // Only the editor closes itself: its back button asks before work is thrown away.
         closePolicy: Popup.NoAutoClose
-        Overlay.modal: Rectangle { color: Theme.dropEntryEditorScrim }
+        Overlay.modal: Rectangle { color: Theme.scrimDeep }
         enter: Transition {
             NumberAnimation { property: "scale"; from: 0.96; to: 1; duration: 260; easing.type: Easing.OutCubic }
         }

@@ -21,7 +21,7 @@ DialogCard {
     padding: 24
     radius: 30
     fill: Theme.dropOnboardingCard
-    outline: Theme.dropOnboardingBorder
+    outline: Theme.outlineFaint
     closePolicy: Popup.CloseOnEscape
     Overlay.modal: Rectangle { color: Theme.scrimSoft }
     function _follow() {
@@ -72,7 +72,7 @@ DialogCard {
                     text: "+"
                     font.pixelSize: 66.08 * 1.3
                     font.weight: Font.Light
-                    color: Theme.textOnBackground
+                    color: Theme.text
                 }
             }
         }
@@ -183,7 +183,7 @@ DialogCard {
                     text: "\u2715"
                     Accessible.name: "Close"
                     size: 32
-                    hoverTint: Theme.textOnBackground
+                    hoverTint: Theme.text
                     onClicked: languageDrawer.close()
                     contentItem: Text {
                         text: closeLanguages.text

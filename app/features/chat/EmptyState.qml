@@ -84,7 +84,7 @@ Item {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: soft.text
-                color: Theme.accentLabel
+                color: Theme.inkOnDark
                 font.pixelSize: 12
                 font.bold: true
             }

@@ -115,12 +115,12 @@ Rectangle {
                     font.bold: true
                     font.letterSpacing: 2
                     font.pixelSize: 13
-                    color: Theme.accentLabel
+                    color: Theme.inkOnDark
                 }
                 Text {
                     text: "\u279a"
                     font.pixelSize: 16
-                    color: Theme.accentLabel
+                    color: Theme.inkOnDark
                 }
             }
         }

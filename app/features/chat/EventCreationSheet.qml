@@ -199,7 +199,7 @@ BottomSheet {
             contentItem: Text {
                 text: parent.text
                 font: parent.font
-                color: Theme.accentLabel
+                color: Theme.inkOnDark
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }

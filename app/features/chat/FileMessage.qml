@@ -63,7 +63,7 @@ Rectangle {
         id: action
         property string iconName
         property bool busy
-        property color tint: Theme.chatOnDark
+        property color tint: Theme.inkOnDark
         Layout.fillWidth: true
         Layout.preferredHeight: 44
         enabled: !busy
@@ -116,7 +116,7 @@ Rectangle {
                     leftPadding: 4
                     rightPadding: 4
                     text: file.typeLabel
-                    color: Theme.accentLabel
+                    color: Theme.inkOnDark
                     font.bold: true
                     font.pixelSize: 9
                     background: Rectangle {
@@ -132,7 +132,7 @@ Rectangle {
                     objectName: "fileName"
                     Layout.fillWidth: true
                     text: file.fileName
-                    color: Theme.chatOnDark
+                    color: Theme.inkOnDark
                     font.bold: true
                     font.pixelSize: 14
                     wrapMode: Text.Wrap
@@ -223,7 +223,7 @@ Rectangle {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: qsTr("No Supported App Found")
-                color: Theme.chatOnDark
+                color: Theme.inkOnDark
                 font.bold: true
                 font.pixelSize: 17
             }

@@ -21,7 +21,7 @@ DialogCard {
         spacing: 0
         Text {
             text: "Community invite QR"
-            color: Theme.chatOnDark
+            color: Theme.inkOnDark
             font.pixelSize: 18
             font.weight: Font.DemiBold
         }

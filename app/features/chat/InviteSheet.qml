@@ -11,7 +11,7 @@ BottomSheet {
     objectName: "inviteSheet"
 
     required property string link
-    property color baseColor: Theme.chatSheetDark
+    property color baseColor: Theme.nightPage
 
     signal shareRequested(string link)
     signal qrRequested(string link)
@@ -30,13 +30,13 @@ BottomSheet {
             spacing: 12
             Text {
                 text: tile.glyph
-                color: Theme.chatOnDark
+                color: Theme.inkOnDark
                 font.pixelSize: 18
             }
             Text {
                 Layout.fillWidth: true
                 text: tile.text
-                color: Theme.chatOnDark
+                color: Theme.inkOnDark
                 font.pixelSize: 14
             }
         }
@@ -52,7 +52,7 @@ BottomSheet {
         spacing: 0
         Text {
             text: "Community invite"
-            color: Theme.chatOnDark
+            color: Theme.inkOnDark
             font.pixelSize: 18
             font.weight: Font.DemiBold
         }

@@ -77,7 +77,7 @@ Item {
                 anchors.centerIn: parent
                 name: "pin"
                 size: 48
-                color: Theme.locationPin
+                color: Theme.markRed
             }
         }
     }
@@ -99,7 +99,7 @@ Item {
         contentItem: MapGlyph {
             name: "back"
             size: 24
-            color: Theme.locationChipInk
+            color: Theme.inkOnLight
         }
     }
 
@@ -128,7 +128,7 @@ Item {
                 wrapMode: Text.Wrap
                 font.pixelSize: 22
                 font.weight: Font.Black
-                color: Theme.textOnBackground
+                color: Theme.text
             }
             Label {
                 objectName: "addressLabel"
@@ -137,7 +137,7 @@ Item {
                 text: viewer._address
                 wrapMode: Text.Wrap
                 font.pixelSize: 15
-                color: Theme.textOnBackground
+                color: Theme.text
                 opacity: 0.8
             }
             Label {
@@ -145,7 +145,7 @@ Item {
                 Layout.fillWidth: true
                 text: viewerState.coordinatesText(viewer._latitude, viewer._longitude)
                 font.pixelSize: 13
-                color: Theme.textOnBackground
+                color: Theme.text
                 opacity: 0.6
             }
             FilledButton {
@@ -165,11 +165,11 @@ Item {
                     MapGlyph {
                         name: "openInNew"
                         size: 20
-                        color: Theme.accentLabel
+                        color: Theme.inkOnDark
                     }
                     Label {
                         text: mapsButton.text
-                        color: Theme.accentLabel
+                        color: Theme.inkOnDark
                         font.pixelSize: 15
                         font.bold: true
                     }

@@ -20,7 +20,7 @@ EdgeDrawer {
     signal submitted(var place)
 
     property bool _done: false
-    readonly property color _main: Theme.textOnBackground
+    readonly property color _main: Theme.text
     readonly property color _panel: Theme.panelBackground
 
     function _submit() {
@@ -70,7 +70,7 @@ EdgeDrawer {
             MapGlyph {
                 name: "pin"
                 size: 26
-                color: Theme.locationPin
+                color: Theme.markRed
             }
             Label {
                 text: "Share Location"
@@ -157,7 +157,7 @@ EdgeDrawer {
             contentItem: Label {
                 text: shareButton.text
                 horizontalAlignment: Text.AlignHCenter
-                color: Theme.textOnPrimary
+                color: Theme.textInverse
                 font.pixelSize: 16
                 font.bold: true
             }

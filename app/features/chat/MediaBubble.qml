@@ -139,7 +139,7 @@ Item {
                                     text: "+" + (root._urls.length - 4)
                                     font.pixelSize: 22
                                     font.bold: true
-                                    color: Theme.onMedia
+                                    color: Theme.inkOnDark
                                 }
                             }
                         }

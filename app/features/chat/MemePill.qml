@@ -35,7 +35,7 @@ Rectangle {
             onClicked: if (pill.players) pill.players.playMeme(pill.source)
             contentItem: Text {
                 text: "\u25ba"
-                color: Theme.memePlayInk
+                color: Theme.inkOnLight
                 font.pixelSize: 14
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter

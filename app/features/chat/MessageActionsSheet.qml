@@ -131,7 +131,7 @@ BottomSheet {
                         visible: avatar.status !== Image.Ready
                         text: "\u{1f464}"
                         font.pixelSize: 20
-                        color: Theme.accentLabel
+                        color: Theme.inkOnDark
                     }
                     Image {
                         id: avatar

@@ -99,14 +99,14 @@ Item {
             implicitWidth: highlightLabel.implicitWidth + 16
             implicitHeight: highlightLabel.implicitHeight + 6
             radius: height / 2
-            color: Theme.chatMine
+            color: Theme.chosen
             Text {
                 id: highlightLabel
                 anchors.centerIn: parent
                 text: "Highlighted"
                 font.pixelSize: 10
                 font.bold: true
-                color: Theme.accentLabel
+                color: Theme.inkOnDark
             }
         }
 
@@ -129,7 +129,7 @@ Item {
                     visible: avatar.status !== Image.Ready
                     text: "\u{1f464}"
                     font.pixelSize: 11
-                    color: Theme.accentLabel
+                    color: Theme.inkOnDark
                 }
                 Image {
                     id: avatar
@@ -164,7 +164,7 @@ Item {
                     text: "\u2713"
                     font.pixelSize: 9
                     font.bold: true
-                    color: Theme.accentLabel
+                    color: Theme.inkOnDark
                 }
             }
         }
@@ -177,7 +177,7 @@ Item {
             radius: 16
             color: frame.selected ? Theme.chatSelection : "transparent"
             border.width: frame.selected || frame.highlighted ? 1.5 : 0
-            border.color: Theme.chatMine
+            border.color: Theme.chosen
             opacity: frame.isPending ? 0.65 : 1
 
             ColumnLayout {
@@ -215,7 +215,7 @@ Item {
                         x: 4
                         y: 3
                         radius: 1.5
-                        color: frame.isMine ? Theme.chatRed : Theme.chatMine
+                        color: frame.isMine ? Theme.danger : Theme.chosen
                     }
                     Text {
                         id: replyText

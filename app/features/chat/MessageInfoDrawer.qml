@@ -37,7 +37,7 @@ BottomSheet {
                 Layout.leftMargin: 18
                 Layout.rightMargin: 18
                 spacing: 10
-                Text { text: "\u24d8"; font.pixelSize: 20; color: Theme.chatMine }
+                Text { text: "\u24d8"; font.pixelSize: 20; color: Theme.chosen }
                 Text {
                     text: "Message Information"
                     font.pixelSize: 16

@@ -126,7 +126,7 @@ Rectangle {
         name: "hide_image"
         size: root._portrait ? 40 : 30
         color: root._dropPicture ? Theme.onDarkFillStrong
-             : root.mine ? Theme.accentLabel : (Theme.inkMuted)
+             : root.mine ? Theme.inkOnDark : (Theme.inkMuted)
     }
 
     Rectangle {
@@ -136,12 +136,12 @@ Rectangle {
         width: 48
         height: 48
         radius: 24
-        color: Theme.onMedia
+        color: Theme.inkOnDark
         ContentIcon {
             anchors.centerIn: parent
             name: "play"
             size: 26
-            color: Theme.mediaShade
+            color: Theme.shade
         }
     }
 
@@ -154,7 +154,7 @@ Rectangle {
         font.pixelSize: 22
         font.weight: Font.Black
         font.letterSpacing: 1.2
-        color: Theme.textOnBackground
+        color: Theme.text
     }
 
     // The drop's flame: large in the placeholder card, small on a picture without a size.
@@ -188,7 +188,7 @@ Rectangle {
         radius: 32
         color: Theme.momentCardPlaceholder
         border.width: 1
-        border.color: Theme.momentCardThumbBorder
+        border.color: Theme.shadeHalf
         ContentIcon {
             anchors.centerIn: parent
             name: "flame"
@@ -247,8 +247,8 @@ Rectangle {
             id: lockRow
             anchors.centerIn: parent
             spacing: 6
-            Text { text: "\u{1f512}"; font.pixelSize: 11; color: Theme.onMedia }
-            Text { text: "Tap to unlock"; font.pixelSize: 12; font.bold: true; color: Theme.onMedia }
+            Text { text: "\u{1f512}"; font.pixelSize: 11; color: Theme.inkOnDark }
+            Text { text: "Tap to unlock"; font.pixelSize: 12; font.bold: true; color: Theme.inkOnDark }
         }
     }
 
@@ -270,7 +270,7 @@ Rectangle {
             text: String(root.row.message_text || "")
             font.pixelSize: 13
             font.weight: Font.Medium
-            color: Theme.onMedia
+            color: Theme.inkOnDark
         }
     }
 

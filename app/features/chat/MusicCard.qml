@@ -30,7 +30,7 @@ Item {
     DiagonalGradient {
         anchors.fill: parent
         radius: 18
-        start: Theme.withAlpha(Theme.primary, 0.7)
+        start: Theme.withAlpha(Theme.text, 0.7)
         end: Theme.withAlpha(Theme.secondary, 0.7)
     }
 
@@ -68,7 +68,7 @@ Item {
                 text: card._title !== "" ? card._title : "Music"
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                color: Theme.onMedia
+                color: Theme.inkOnDark
                 font.pixelSize: 14
                 font.weight: Font.Black
             }
@@ -83,7 +83,7 @@ Item {
                 objectName: "musicPlayState"
                 anchors.centerIn: parent
                 text: card.playing ? "\u275a\u275a" : "\u25ba"
-                color: Theme.onMedia
+                color: Theme.inkOnDark
                 font.pixelSize: card.playing ? 18 : 22
             }
         }

@@ -67,7 +67,7 @@ AbstractButton {
                 visible: carousel._avatar === ""
                 text: "\u{1f464}"
                 font.pixelSize: 16
-                color: Theme.accentLabel
+                color: Theme.inkOnDark
             }
             RoundPicture {
                 anchors.fill: parent
@@ -85,7 +85,7 @@ AbstractButton {
                 elide: Text.ElideRight
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
-                color: Theme.linkBlue
+                color: Theme.link
             }
             Text {
                 objectName: "pinnedText"

@@ -68,14 +68,14 @@ BottomSheet {
                 implicitWidth: Math.max(22, badgeText.implicitWidth + 12)
                 implicitHeight: 22
                 radius: 11
-                color: Theme.linkBlue
+                color: Theme.link
                 Text {
                     id: badgeText
                     anchors.centerIn: parent
                     text: drawer.pins ? drawer.pins.count : 0
                     font.pixelSize: 12
                     font.bold: true
-                    color: Theme.accentLabel
+                    color: Theme.inkOnDark
                 }
             }
             Item { Layout.fillWidth: true }
@@ -140,7 +140,7 @@ BottomSheet {
                             visible: line.avatar === ""
                             text: "\u{1f464}"
                             font.pixelSize: 16
-                            color: Theme.accentLabel
+                            color: Theme.inkOnDark
                         }
                         RoundPicture {
                             anchors.fill: parent

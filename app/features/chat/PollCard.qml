@@ -91,7 +91,7 @@ Item {
                         Text {
                             anchors.centerIn: parent
                             text: avatar.status === Image.Error ? "◉" : pollState.creatorInitial
-                            color: Theme.accentLabel
+                            color: Theme.inkOnDark
                             font.family: "Poppins"
                             font.bold: true
                             font.pixelSize: 14

@@ -221,7 +221,7 @@ BottomSheet {
                             Text {
                                 anchors.centerIn: parent
                                 text: optionRow.index + 1
-                                color: Theme.accentLabel
+                                color: Theme.inkOnDark
                                 font.family: "Poppins"
                                 font.pixelSize: 12
                                 font.bold: true
@@ -270,7 +270,7 @@ BottomSheet {
                     Accessible.name: "Create Poll"
                     radius: 14
                     fill: sheet._accent
-                    ink: Theme.accentLabel
+                    ink: Theme.inkOnDark
                     fontSize: font.pixelSize
                     onClicked: pollState.createPoll()
                     BusyIndicator {

@@ -92,7 +92,7 @@ BottomSheet {
                     Accessible.name: text + ", " + _share.toFixed(1) + "%, " + _votes + " votes"
                     background: Rectangle {
                         radius: 12
-                        color: !Theme.isDark ? (option.down ? Theme.pollOptionPressedLight : Theme.pollOptionLight)
+                        color: !Theme.isDark ? (option.down ? Theme.pollOptionPressedLight : Theme.paper)
                                              : (option.down ? Theme.pollOptionPressedDark : Theme.pollOptionDark)
                     }
                     contentItem: ColumnLayout {

@@ -13,7 +13,7 @@ ItemDelegate {
     property string subtitle
     property bool danger: false
 
-    readonly property color _accent: danger ? Theme.chatRed : (Theme.ink)
+    readonly property color _accent: danger ? Theme.danger : (Theme.ink)
 
     Accessible.name: title
     padding: 8

@@ -19,7 +19,7 @@ BottomSheet {
     // The own reaction being taken back: the sheet closes when it is.
     property string _removing
 
-    readonly property color accent: Theme.linkBlue
+    readonly property color accent: Theme.link
     readonly property var _details: store ? store.details(snapshot, selected)
                                                    : ({ tabs: [], users: [] })
 
@@ -62,7 +62,7 @@ BottomSheet {
             text: "Reactions"
             font.bold: true
             font.pixelSize: 16
-            color: Theme.chatOnDark
+            color: Theme.inkOnDark
         }
         ListView {
             objectName: "reactionTabs"
@@ -93,7 +93,7 @@ BottomSheet {
                     text: entry.modelData.label
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
-                    color: entry.modelData.selected ? Theme.accentLabel : Theme.reactionText
+                    color: entry.modelData.selected ? Theme.inkOnDark : Theme.reactionText
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
@@ -153,7 +153,7 @@ BottomSheet {
                         source: line.avatar
                         letter: "\u{1f464}"
                         letterSize: 16
-                        inkColor: Theme.accentLabel
+                        inkColor: Theme.inkOnDark
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -164,7 +164,7 @@ BottomSheet {
                             elide: Text.ElideRight
                             font.pixelSize: 14
                             font.weight: Font.Medium
-                            color: Theme.chatOnDark
+                            color: Theme.inkOnDark
                         }
                         Text {
                             visible: line.modelData.isMe

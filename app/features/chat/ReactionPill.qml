@@ -11,7 +11,7 @@ AbstractButton {
     property string label
     property bool mine: false
 
-    readonly property color accent: Theme.linkBlue
+    readonly property color accent: Theme.link
 
     Accessible.role: Accessible.Button
     implicitWidth: row.implicitWidth + 16

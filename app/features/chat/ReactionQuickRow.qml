@@ -17,7 +17,7 @@ RowLayout {
     signal morePicked()
 
     property int _revision: 0
-    readonly property color accent: Theme.linkBlue
+    readonly property color accent: Theme.link
 
     objectName: "reactionQuickRow"
     spacing: 0

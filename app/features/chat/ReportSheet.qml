@@ -17,10 +17,10 @@ EdgeDrawer {
     property var chat: null
 
     readonly property MessageReport report: reportState
-    readonly property color _panel: Theme.chatPanel
+    readonly property color _panel: Theme.card
     readonly property color _text: Theme.ink
     readonly property color _muted: Theme.inkMuted
-    readonly property color _red: Theme.locationPin
+    readonly property color _red: Theme.markRed
 
     signal snackRequested(string text, bool isError)
 
@@ -102,7 +102,7 @@ EdgeDrawer {
                     radius: 16
                     fill: chosen ? sheet._red : "transparent"
                     outline: chosen ? sheet._red : sheet._muted
-                    ink: chosen ? Theme.accentLabel : sheet._text
+                    ink: chosen ? Theme.inkOnDark : sheet._text
                     fontSize: 12
                     fontWeight: Font.Bold
                     onClicked: reportState.reason = modelData
@@ -151,7 +151,7 @@ EdgeDrawer {
                     anchors.centerIn: parent
                     visible: !reportState.submitting
                     text: submit.text
-                    color: Theme.accentLabel
+                    color: Theme.inkOnDark
                     font.bold: true
                 }
                 BusyIndicator {
@@ -160,7 +160,7 @@ EdgeDrawer {
                     height: 24
                     visible: reportState.submitting
                     running: visible
-                    palette.dark: Theme.accentLabel
+                    palette.dark: Theme.inkOnDark
                 }
             }
         }

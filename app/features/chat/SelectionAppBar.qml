@@ -20,7 +20,7 @@ RowLayout {
         id: barButton
         property string glyph
         property color glyphColor: Theme.inkMuted
-        hoverTint: Theme.textOnBackground
+        hoverTint: Theme.text
         implicitWidth: 44
         implicitHeight: 44
         text: glyph

@@ -13,7 +13,7 @@ ColumnLayout {
     property string text: ""
     // Base style of the whole text.
     property font font: Qt.font({ family: "Poppins", pixelSize: 14 })
-    property color color: Theme.textOnSurface
+    property color color: Theme.text
     property int textAlign: Text.AlignLeft
     // Style of mention spans.
     property color mentionColor: root.linkColor

@@ -44,7 +44,7 @@ Rectangle {
             anchors.centerIn: parent
             name: "pin"
             size: root.pinSize
-            color: Theme.chatRed
+            color: Theme.danger
         }
     }
 }

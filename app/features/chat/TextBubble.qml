@@ -42,7 +42,7 @@ Item {
         x: root.mine ? root.width - width : 0
         width: 2.5
         height: column.height
-        color: root.mine ? Theme.chatMine : (Theme.textBubbleTheirs)
+        color: root.mine ? Theme.chosen : (Theme.textBubbleTheirs)
     }
 
     Column {
@@ -57,7 +57,7 @@ Item {
             width: root._textWidth
             text: root._cut.shown
             font: root._font
-            color: root.mine ? (Theme.textOnBackground)
+            color: root.mine ? (Theme.text)
                              : (Theme.textBubbleText)
             textAlign: root.mine ? Text.AlignRight : Text.AlignLeft
             mentionColor: Theme.textBubbleMention

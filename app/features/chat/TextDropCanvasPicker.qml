@@ -18,7 +18,7 @@ BottomSheet {
         { value: 1, title: "Premium dark grey", subtitle: "Deep app-surface canvas for rich text drops.",
           colours: [Theme.momentBackdropDarkTop, Theme.momentBackdropDarkMiddle, Theme.momentBackdropDarkBottom] },
         { value: 2, title: "Soft clean white", subtitle: "Minimal bright canvas that follows light UI.",
-          colours: [Theme.momentBackdropSoftTop, Theme.momentBackdropSoftMiddle, Theme.momentBackdropSoftBottom] },
+          colours: [Theme.paper, Theme.momentBackdropSoftMiddle, Theme.momentBackdropSoftBottom] },
         { value: 3, title: "Colorful gradient", subtitle: "Vibrant gradient canvas for expressive drops.",
           colours: [Theme.momentBackdropVividTop, Theme.momentBackdropVividMiddle,
                     Theme.momentBackdropVividBottom] }
@@ -30,7 +30,7 @@ BottomSheet {
     height: implicitHeight
     x: parent ? (parent.width - width) / 2 : 10
     dim: true
-    Overlay.modal: Rectangle { color: Theme.dropPickerScrim }
+    Overlay.modal: Rectangle { color: Theme.scrimFirm }
     fill: _panel
     radius: 32
     outline: "transparent"

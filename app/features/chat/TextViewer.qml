@@ -16,7 +16,7 @@ Rectangle {
     signal closeRequested()
     signal editRequested()
 
-    color: Theme.chatSheetDark
+    color: Theme.nightPage
 
     component BarButton: IconButton {
         id: barButton
@@ -25,11 +25,11 @@ Rectangle {
         ToolTip.visible: hovered
         ToolTip.text: tip
         font.pixelSize: 20
-        hoverTint: Theme.chatOnDark
+        hoverTint: Theme.inkOnDark
         contentItem: Text {
             text: barButton.text
             font: barButton.font
-            color: Theme.chatOnDark
+            color: Theme.inkOnDark
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }
@@ -61,7 +61,7 @@ Rectangle {
             }
             Text {
                 text: "Full Text Preview"
-                color: Theme.chatOnDark
+                color: Theme.inkOnDark
                 font.pixelSize: 17
                 font.weight: Font.DemiBold
                 Layout.fillWidth: true
@@ -95,7 +95,7 @@ Rectangle {
                 readOnly: true
                 selectByMouse: true
                 wrapMode: Text.Wrap
-                color: Theme.chatOnDark
+                color: Theme.inkOnDark
                 font.pixelSize: 16
                 font.family: viewer.fontFamily !== "" ? viewer.fontFamily : Theme.fontFamily
                 background: null
@@ -137,7 +137,7 @@ Rectangle {
         Text {
             id: noticeText
             anchors.centerIn: parent
-            color: Theme.chatOnDark
+            color: Theme.inkOnDark
             font.pixelSize: 13
         }
         Timer {

@@ -16,7 +16,7 @@ EdgeDrawer {
     property var chat: null
 
     readonly property ChatThread thread: threadState
-    readonly property color _panel: Theme.chatPanel
+    readonly property color _panel: Theme.card
     readonly property color _text: Theme.ink
     readonly property color _muted: Theme.inkMuted
     readonly property color _card: Theme.chatPanelField
@@ -102,7 +102,7 @@ EdgeDrawer {
                     anchors.centerIn: parent
                     visible: threadState.headerPicture === ""
                     text: "\u26a1"
-                    color: Theme.chatOnDark
+                    color: Theme.inkOnDark
                     font.pixelSize: 16
                 }
             }
@@ -211,7 +211,7 @@ EdgeDrawer {
                                 anchors.centerIn: parent
                                 visible: avatar.status !== Image.Ready
                                 text: card.initial
-                                color: Theme.accentLabel
+                                color: Theme.inkOnDark
                                 font.bold: true
                             }
                             Image {
@@ -311,7 +311,7 @@ EdgeDrawer {
                 Text {
                     Layout.fillWidth: true
                     text: threadState.replyBanner
-                    color: Theme.accentLabel
+                    color: Theme.inkOnDark
                     elide: Text.ElideRight
                 }
                 IconButton {
@@ -322,7 +322,7 @@ EdgeDrawer {
                     contentItem: Text {
                         text: cancelReply.text
                         font: cancelReply.font
-                        color: Theme.accentLabel
+                        color: Theme.inkOnDark
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                     }
@@ -381,7 +381,7 @@ EdgeDrawer {
                 contentItem: Text {
                     text: sendButton.text
                     font: sendButton.font
-                    color: Theme.accentLabel
+                    color: Theme.inkOnDark
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }

@@ -12,7 +12,7 @@ Item {
     id: strip
 
     required property var typing
-    property color pageColor: Theme.typingStripPage
+    property color pageColor: Theme.paper
 
     readonly property var _ids: typing !== null ? typing.typingUserIds : []
     readonly property int _count: _ids.length
@@ -77,7 +77,7 @@ Item {
                 Text {
                     anchors.centerIn: parent
                     text: strip._count + "+"
-                    color: Theme.accentLabel
+                    color: Theme.inkOnDark
                     font.pixelSize: 10
                     font.bold: true
                 }

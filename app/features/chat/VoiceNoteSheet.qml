@@ -101,7 +101,7 @@ BottomSheet {
                 onClicked: playing ? player.stop() : player.play()
                 contentItem: Text {
                     text: play.playing ? "\u275a\u275a" : "\u25ba"
-                    color: Theme.accentLabel
+                    color: Theme.inkOnDark
                     font.pixelSize: 18
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -163,7 +163,7 @@ BottomSheet {
                 onClicked: sheet._answer(true)
                 radius: 22
                 fill: Theme.chatSendBlue
-                ink: Theme.accentLabel
+                ink: Theme.inkOnDark
                 fontSize: font.pixelSize
                 fontWeight: Font.Normal
             }

@@ -45,7 +45,7 @@ Item {
     }
     readonly property string _activity: card._activityText(card._row.last_activity_at)
     readonly property string _cardArt: SafeImages.assetImage(card._row.card_asset)
-    readonly property color _mainColor: Theme.textOnBackground
+    readonly property color _mainColor: Theme.text
     // Narrow windows push the preview page themselves; wide ones hand it to the shell's tabs.
     readonly property bool _wide: card.Window.width >= LayoutMetrics.wideMinWidth
 
@@ -198,7 +198,7 @@ Item {
                     visible: card._verified
                     name: "verified"
                     size: 16
-                    color: Theme.linkBlue
+                    color: Theme.link
                 }
             }
 
@@ -210,7 +210,7 @@ Item {
                 maximumLineCount: 1
                 font.pixelSize: 14
                 font.bold: card._hasUnread
-                color: card._hasUnread ? Theme.textOnBackground
+                color: card._hasUnread ? Theme.text
                                        : (Theme.isDark ? Theme.textGreyLight : Theme.textGreyDark)
             }
 

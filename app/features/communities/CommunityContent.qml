@@ -39,7 +39,7 @@ Item {
     // A listed community's new values (id and the changed name, avatar_url, card_asset).
     signal communityChanged(var changed)
 
-    readonly property color _main: Theme.textOnBackground
+    readonly property color _main: Theme.text
     readonly property real _windowWidth: Window.window ? Window.width : page.width
     readonly property real _windowHeight: Window.window ? Window.height : page.height
     readonly property var _profileId: pageState.profileId.length > 0 ? pageState.profileId : null
@@ -603,7 +603,7 @@ Item {
                 id: chip
                 required property var modelData
                 readonly property bool selected: pageState.filter === modelData.key
-                readonly property color ink: selected ? (Theme.textOnPrimary)
+                readonly property color ink: selected ? (Theme.textInverse)
                                                       : page._main
                 objectName: "chip_" + modelData.key
                 Accessible.role: Accessible.RadioButton
@@ -834,7 +834,7 @@ Item {
     component PageIcon: Item {
         id: icon
         property string name
-        property color color: Theme.textOnBackground
+        property color color: Theme.text
         property real size: 24
         readonly property var _paths: ({
             "person": "M12 12c2.21 0 4-1.79 4-4s-1.79-4-4-4-4 1.79-4 4 1.79 4 4 4zm0 2c-2.67 0-8 1.34-8 4v2h16v-2c0-2.66-5.33-4-8-4z",

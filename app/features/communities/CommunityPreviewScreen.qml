@@ -115,13 +115,13 @@ Page {
             anchors.leftMargin: 4
             anchors.verticalCenter: parent.verticalCenter
             padding: 6
-            hoverTint: Theme.textOnBackground
+            hoverTint: Theme.text
             Accessible.name: "Back"
             onClicked: screen._close()
             contentItem: PathIcon {
                 path: screen._backPath
                 size: 24
-                color: Theme.textOnBackground
+                color: Theme.text
             }
         }
     }
@@ -190,7 +190,7 @@ Page {
                     objectName: "previewName"
                     Layout.maximumWidth: column.width - (verifiedBadge.visible ? 30 : 0)
                     text: screen.communityName
-                    color: Theme.textOnBackground
+                    color: Theme.text
                     font.pixelSize: 24
                     font.weight: Font.ExtraBold
                     horizontalAlignment: Text.AlignHCenter
@@ -255,7 +255,7 @@ Page {
                     spacing: 8
                     Label {
                         text: "About Community"
-                        color: Theme.textOnBackground
+                        color: Theme.text
                         font.pixelSize: 16
                         font.weight: Font.Bold
                     }
@@ -340,7 +340,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 outline: Theme.divider
-                ink: Theme.textOnBackground
+                ink: Theme.text
                 text: "Cancel Request"
                 onClicked: state.cancelRequest()
             }
@@ -361,7 +361,7 @@ Page {
                 visible: !state.isMember && !state.hasPendingRequest && !screen.opensCommunityInShell
                 Layout.preferredWidth: 120
                 outline: Theme.divider
-                ink: Theme.textOnBackground
+                ink: Theme.text
                 text: "Not Now"
                 onClicked: screen._close()
             }
@@ -372,7 +372,7 @@ Page {
                 enabled: !state.isJoining && !state.inCooldown
                 fill: screen._accent
                 busy: state.isJoining
-                ink: state.inCooldown ? Theme.textOnBackground : Theme.accentLabel
+                ink: state.inCooldown ? Theme.text : Theme.inkOnDark
                 labelOpacity: state.inCooldown ? 0.45 : 1
                 text: state.inCooldown ? "Rejoin in " + state.cooldownText
                       : state.isPublic ? "Join Community" : "Request to Join"
@@ -413,7 +413,7 @@ Page {
         header: Label {
             objectName: "previewErrorTitle"
             text: errorDialog.title
-            color: Theme.snackText
+            color: Theme.inkOnDark
             font.pixelSize: 18
             font.weight: Font.Bold
             padding: 20
@@ -426,7 +426,7 @@ Page {
                 objectName: "previewErrorMessage"
                 width: errorDialog.availableWidth
                 text: errorDialog.message
-                color: Theme.snackText
+                color: Theme.inkOnDark
                 wrapMode: Text.Wrap
                 font.pixelSize: 14
             }
@@ -475,7 +475,7 @@ Page {
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 text: chip.label
-                color: Theme.textOnBackground
+                color: Theme.text
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
             }
@@ -490,7 +490,7 @@ Page {
         property bool busy: false
 
         fill: "transparent"
-        ink: Theme.accentLabel
+        ink: Theme.inkOnDark
         radius: 14
         implicitHeight: 54
         Layout.preferredHeight: 54
@@ -524,7 +524,7 @@ Page {
             running: visible
             width: 26
             height: 26
-            palette.dark: Theme.accentLabel
+            palette.dark: Theme.inkOnDark
             Accessible.ignored: true
         }
     }

@@ -5,7 +5,7 @@ import Korvantis
 Item {
     id: menu
 
-    property color color: Theme.textOnBackground
+    property color color: Theme.text
 
     signal tapped()
 

@@ -21,7 +21,7 @@ EdgeDrawer {
     readonly property string _name: community && community.name !== undefined
                                     && community.name !== null
                                     ? String(community.name) : "This community"
-    readonly property color _main: Theme.textOnBackground
+    readonly property color _main: Theme.text
 
     heightFactor: 1
     bodyHeight: content.implicitHeight + 48
@@ -77,7 +77,7 @@ EdgeDrawer {
             Layout.topMargin: 8
             text: sheet._important ? "Remove" : "Move to Important"
             fill: sheet._main
-            ink: Theme.textOnPrimary
+            ink: Theme.textInverse
             radius: 12
             fontSize: 16
             fontWeight: Font.Normal

@@ -17,7 +17,7 @@ EdgeDrawer {
 
     signal finished(var result)
 
-    readonly property color _main: Theme.textOnBackground
+    readonly property color _main: Theme.text
     readonly property color _outline: Theme.outlineButtonBorder
 
     function _finish(result) {
@@ -80,7 +80,7 @@ EdgeDrawer {
                 Layout.preferredWidth: 1
                 text: "Important"
                 fill: sheet._main
-                ink: Theme.textOnPrimary
+                ink: Theme.textInverse
                 radius: 12
                 fontSize: 16
                 fontWeight: Font.Normal

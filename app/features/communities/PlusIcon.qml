@@ -39,7 +39,7 @@ Item {
         anchors.fill: parent
         scale: plus._scale
 
-        readonly property color color: Theme.textOnBackground
+        readonly property color color: Theme.text
         onColorChanged: requestPaint()
 
         onPaint: {

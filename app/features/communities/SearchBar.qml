@@ -13,7 +13,7 @@ Item {
     property alias text: field.text
     property color fillColor: Theme.searchField
     property color hintColor: Theme.communityHint
-    property color textColor: Theme.textOnBackground
+    property color textColor: Theme.text
     property bool readOnly: false
     // Take the focus when first shown.
     property bool autofocus: false
@@ -59,7 +59,7 @@ Item {
         anchors.topMargin: -1
         anchors.bottomMargin: -7
         radius: height / 2
-        color: Theme.communitySearchShadow
+        color: Theme.shade
         opacity: bar._focused ? (Theme.isDark ? 0.35 : 0.12) : 0
         Behavior on opacity {
             NumberAnimation { duration: bar._changeDuration; easing.type: Easing.OutQuad }

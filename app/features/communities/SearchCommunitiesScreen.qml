@@ -18,7 +18,7 @@ Page {
 
     property color searchFieldColor: Theme.searchField
     property color hintColor: Theme.communityHint
-    property color textColor: Theme.textOnBackground
+    property color textColor: Theme.text
     property var profileId: null
     // Set by the shell's search tab: from 768 px it opens profiles and previews as tabs.
     property bool opensProfileInShell: false
@@ -51,7 +51,7 @@ Page {
     }
 
     background: Rectangle {
-        color: Theme.textOnPrimary
+        color: Theme.textInverse
     }
 
     SearchCommunitiesScreenState {
@@ -282,7 +282,7 @@ Page {
                     text: chip.modelData.label
                     font.pixelSize: Ui.inPane(13, screen.width)
                     font.bold: chip.selected
-                    color: chip.selected ? Theme.accentLabel : screen.textColor
+                    color: chip.selected ? Theme.inkOnDark : screen.textColor
                 }
                 TapHandler {
                     onTapped: search.selectPlatform(chip.modelData.value)

@@ -38,7 +38,7 @@ BottomSheet {
 
     readonly property bool _titleMissing: storyMode && storyTitle.trim() === ""
     readonly property bool _linkShown: links.detectLinks && !!links.linkPreview
-    readonly property color _ink: Theme.editorInk
+    readonly property color _ink: Theme.inkOnDark
 
     function _add() {
         const answer = {
@@ -129,7 +129,7 @@ BottomSheet {
                         objectName: "storySwitch"
                         Accessible.name: "Story"
                         checked: sheet.storyMode
-                        palette.highlight: Theme.editorStory
+                        palette.highlight: Theme.editorHighlight
                         onToggled: sheet.storyMode = checked
                     }
                     Label {
@@ -455,7 +455,7 @@ BottomSheet {
                 rightPadding: 8
                 radius: 12
                 fill: Theme.editorLink
-                ink: Theme.editorInk
+                ink: Theme.inkOnDark
                 fontSize: 16
                 fontWeight: Font.Bold
             }

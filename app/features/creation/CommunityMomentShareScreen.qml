@@ -453,7 +453,7 @@ Page {
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
                                 font.bold: true
-                                color: choice.chosen ? Theme.textOnPrimary : Theme.creationText
+                                color: choice.chosen ? Theme.textInverse : Theme.creationText
                             }
                         }
                     }
@@ -648,13 +648,13 @@ Page {
                 Label {
                     visible: !share.isUploading
                     text: "\u27A4"
-                    color: Theme.textOnPrimary
+                    color: Theme.textInverse
                 }
                 Label {
                     text: share.dropLabel
                     font.bold: true
                     font.pixelSize: 16
-                    color: Theme.textOnPrimary
+                    color: Theme.textInverse
                 }
                 Item { Layout.fillWidth: true }
             }

@@ -157,7 +157,7 @@ Item {
                     anchors.bottom: parent.bottom
                     height: 28
                     radius: 14
-                    color: Theme.withAlpha(Theme.mediaShade, 0.45)
+                    color: Theme.withAlpha(Theme.shade, 0.45)
                     Label {
                         objectName: "dropFileCaption"
                         anchors.fill: parent
@@ -165,7 +165,7 @@ Item {
                         anchors.rightMargin: 8
                         verticalAlignment: Text.AlignVCenter
                         text: (card.index + 1) + ". " + card.filename
-                        color: Theme.editorInk
+                        color: Theme.inkOnDark
                         font.pixelSize: 11
                         font.bold: true
                         elide: Text.ElideRight
@@ -190,11 +190,11 @@ Item {
                 Accessible.name: "Remove " + card.filename
                 onClicked: picked.remove(card.index)
                 padding: 6
-                fill: Theme.withAlpha(Theme.mediaShade, 0.45)
+                fill: Theme.withAlpha(Theme.shade, 0.45)
                 contentItem: CreationIcon {
                     name: "close"
                     size: 16
-                    color: Theme.editorInk
+                    color: Theme.inkOnDark
                 }
             }
         }

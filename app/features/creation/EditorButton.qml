@@ -19,9 +19,9 @@ AbstractButton {
 
     background: Rectangle {
         radius: button.side / 2
-        color: button.highlighted ? Theme.editorHighlight : Theme.editorControl
+        color: button.highlighted ? Theme.editorHighlight : Theme.scrimSoft
         border.width: button.activeFocus ? 2 : 0
-        border.color: Theme.editorInk
+        border.color: Theme.inkOnDark
         opacity: button.enabled ? 1 : 0.5
     }
     contentItem: Item {
@@ -29,7 +29,7 @@ AbstractButton {
             anchors.centerIn: parent
             name: button.glyph
             size: button.side * 0.55
-            color: button.highlighted ? Theme.editorBackground : Theme.editorInk
+            color: button.highlighted ? Theme.editorBackground : Theme.inkOnDark
         }
     }
 }

@@ -129,7 +129,7 @@ BottomSheet {
                     rightPadding: 8
                     radius: 12
                     fill: tab.current ? Theme.mediaTab : Theme.withAlpha(sheet._muted, 0.12)
-                    ink: tab.current ? Theme.editorInk : sheet._text
+                    ink: tab.current ? Theme.inkOnDark : sheet._text
                     fontSize: 16
                     fontWeight: Font.Bold
                 }

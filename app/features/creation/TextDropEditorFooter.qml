@@ -35,14 +35,14 @@ Item {
                 width: 42
                 height: 42
                 radius: 12
-                color: Theme.withAlpha(Theme.editorInk, action.down ? 0.22 : 0.12)
+                color: Theme.withAlpha(Theme.inkOnDark, action.down ? 0.22 : 0.12)
                 border.width: action.activeFocus ? 2 : 0
-                border.color: Theme.editorInk
+                border.color: Theme.inkOnDark
                 EditorIcon {
                     anchors.centerIn: parent
                     name: action.glyph
                     size: 22
-                    color: Theme.editorInk
+                    color: Theme.inkOnDark
                 }
             }
         }
@@ -113,7 +113,7 @@ Item {
         }
         background: Rectangle {
             radius: 21
-            color: Theme.editorInk
+            color: Theme.inkOnDark
             opacity: footer.isSaving ? 0.7 : 1
             border.width: nextButton.activeFocus ? 2 : 0
             border.color: Theme.editorHighlight

@@ -215,8 +215,8 @@ Item {
                         width: side
                         height: side
                         radius: 8
-                        color: Theme.withAlpha(Theme.editorInk, 0.18)
-                        border.color: Theme.editorInk
+                        color: Theme.withAlpha(Theme.inkOnDark, 0.18)
+                        border.color: Theme.inkOnDark
                         border.width: 1.5
                     }
 
@@ -271,12 +271,12 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 name: "delete"
                                 size: 18
-                                color: Theme.editorInk
+                                color: Theme.inkOnDark
                             }
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: "Remove"
-                                color: Theme.editorInk
+                                color: Theme.inkOnDark
                                 font.family: "Poppins"
                                 font.pixelSize: 14
                                 font.weight: Font.DemiBold
@@ -293,17 +293,17 @@ Item {
                         width: parent.width - 40
                         height: hintRow.implicitHeight + 20
                         radius: 16
-                        color: Theme.editorControl
+                        color: Theme.scrimSoft
                         RowLayout {
                             id: hintRow
                             anchors.fill: parent
                             anchors.margins: 10
                             spacing: 10
-                            EditorIcon { name: "touch"; size: 22; color: Theme.editorInk }
+                            EditorIcon { name: "touch"; size: 22; color: Theme.inkOnDark }
                             Text {
                                 Layout.fillWidth: true
                                 text: "1 finger to move\n2 fingers to resize & rotate"
-                                color: Theme.editorInk
+                                color: Theme.inkOnDark
                                 font.family: "Poppins"
                                 font.pixelSize: 13
                                 wrapMode: Text.Wrap

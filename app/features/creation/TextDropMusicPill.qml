@@ -33,7 +33,7 @@ AbstractButton {
 
     background: Rectangle {
         radius: 14
-        color: Theme.editorControl
+        color: Theme.scrimSoft
     }
     contentItem: RowLayout {
         spacing: 8
@@ -42,14 +42,14 @@ AbstractButton {
             Layout.preferredWidth: 44
             Layout.preferredHeight: 44
             radius: 10
-            color: Theme.withAlpha(Theme.editorInk, 0.12)
+            color: Theme.withAlpha(Theme.inkOnDark, 0.12)
             clip: true
             // The placeholder shows until a cover has loaded over it.
             EditorIcon {
                 anchors.centerIn: parent
                 name: "music"
                 size: 22
-                color: Theme.editorInk
+                color: Theme.inkOnDark
             }
             Image {
                 objectName: "textDropMusicCover"
@@ -67,7 +67,7 @@ AbstractButton {
                 Layout.fillWidth: true
                 text: pill._title
                 elide: Text.ElideRight
-                color: Theme.editorInk
+                color: Theme.inkOnDark
                 font.family: "Poppins"
                 font.pixelSize: 13
                 font.weight: Font.DemiBold

@@ -12,7 +12,7 @@ Rectangle {
     implicitWidth: 164
     implicitHeight: content.implicitHeight + 16
     radius: 14
-    color: Theme.editorControl
+    color: Theme.scrimSoft
 
     ColumnLayout {
         id: content
@@ -22,7 +22,7 @@ Rectangle {
 
         Text {
             text: panel.editorState.eraser ? "Eraser size" : "Boldness"
-            color: Theme.editorInk
+            color: Theme.inkOnDark
             font.family: "Poppins"
             font.pixelSize: 12
             font.weight: Font.DemiBold

@@ -36,15 +36,15 @@ ColumnLayout {
         onClicked: column.editorState.toggleEraser()
         background: Rectangle {
             radius: 17
-            color: column.editorState.eraser ? Theme.editorHighlight : Theme.editorControl
+            color: column.editorState.eraser ? Theme.editorHighlight : Theme.scrimSoft
             border.width: eraserButton.activeFocus ? 2 : 0
-            border.color: Theme.editorInk
+            border.color: Theme.inkOnDark
         }
         contentItem: Text {
             text: "Eraser"
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            color: column.editorState.eraser ? Theme.editorBackground : Theme.editorInk
+            color: column.editorState.eraser ? Theme.editorBackground : Theme.inkOnDark
             font.family: "Poppins"
             font.pixelSize: 13
             font.weight: Font.DemiBold
@@ -57,7 +57,7 @@ ColumnLayout {
         implicitWidth: 42
         implicitHeight: colours.implicitHeight + 16
         radius: 21
-        color: Theme.editorControl
+        color: Theme.scrimSoft
 
         ColumnLayout {
             id: colours
@@ -90,7 +90,7 @@ ColumnLayout {
                         radius: 13
                         color: dot.modelData
                         border.width: dot.chosen ? 2.2 : 1
-                        border.color: dot.chosen ? Theme.editorInk : Theme.withAlpha(Theme.editorInk, 0.3)
+                        border.color: dot.chosen ? Theme.inkOnDark : Theme.withAlpha(Theme.inkOnDark, 0.3)
                     }
                 }
             }

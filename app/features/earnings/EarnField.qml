@@ -26,13 +26,13 @@ Column {
         enabled: field.enabled
         echoMode: field.secret ? TextInput.Password : TextInput.Normal
         passwordCharacter: "•"
-        color: Theme.earnText
+        color: Theme.text
         Accessible.name: field.label
         background: Rectangle {
             radius: Ui.w(10)
-            color: Theme.earnCard
+            color: Theme.card
             border.width: 1
-            border.color: input.activeFocus ? Theme.earnBlue : Theme.earnBorder
+            border.color: input.activeFocus ? Theme.link : Theme.earnBorder
         }
     }
 }

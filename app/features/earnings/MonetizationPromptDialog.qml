@@ -20,7 +20,7 @@ DialogCard {
     fill: Theme.earnPromptCard
 
     Overlay.modal: Rectangle {
-        color: Theme.earnPromptScrim
+        color: Theme.scrimMedium
     }
 
     Column {
@@ -50,7 +50,7 @@ DialogCard {
                 anchors.centerIn: parent
                 visible: piggy.status === LottieAnimation.Error
                 name: "savings"
-                color: Theme.earnOrange
+                color: Theme.warning
                 size: Ui.w(96)
             }
         }
@@ -60,7 +60,7 @@ DialogCard {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: "Unlock Daily Earnings"
-            color: Theme.earnText
+            color: Theme.text
             font.family: "Poppins"
             font.pixelSize: Ui.w(20)
             font.bold: true
@@ -80,8 +80,8 @@ DialogCard {
             width: parent.width
             height: Math.max(Ui.w(48), 44)
             text: "Start Earning!"
-            fill: Theme.earnBlue
-            ink: Theme.earnOnBanner
+            fill: Theme.link
+            ink: Theme.inkOnDark
             radius: Ui.w(14)
             fontSize: Ui.w(15)
             fontWeight: Font.Bold

@@ -37,7 +37,7 @@ Page {
         Accessible.name: title
         background: Rectangle {
             radius: Ui.w(16)
-            color: card.down ? Theme.earnBorder : Theme.earnCard
+            color: card.down ? Theme.earnBorder : Theme.card
             border.width: 1
             border.color: Theme.earnBorder
         }
@@ -52,7 +52,7 @@ Page {
             Column {
                 width: card.availableWidth - Ui.w(40) - Ui.w(22) - 2 * parent.spacing
                 anchors.verticalCenter: parent.verticalCenter
-                Label { text: card.title; color: Theme.earnText; font.bold: true; font.pixelSize: Ui.w(14); width: parent.width; elide: Text.ElideRight }
+                Label { text: card.title; color: Theme.text; font.bold: true; font.pixelSize: Ui.w(14); width: parent.width; elide: Text.ElideRight }
                 Label { text: card.subtitle; color: Theme.earnTextMuted; font.pixelSize: Ui.w(12); width: parent.width; elide: Text.ElideRight }
             }
             EarnIcon {
@@ -73,12 +73,12 @@ Page {
             visible: screen.StackView.view !== null
             Accessible.name: "Back"
             onClicked: Routes.back(screen.StackView.view)
-            contentItem: EarnIcon { name: "back"; color: Theme.earnText; size: Ui.w(24) }
+            contentItem: EarnIcon { name: "back"; color: Theme.text; size: Ui.w(24) }
         }
         Label {
             anchors.centerIn: parent
             text: "Partner Creator Hub"
-            color: Theme.earnText
+            color: Theme.text
             font.pixelSize: Ui.w(18)
             font.bold: true
         }
@@ -112,7 +112,7 @@ Page {
                 radius: Ui.w(18)
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: Theme.earnBannerStart }
+                    GradientStop { position: 0; color: Theme.systemBlue }
                     GradientStop { position: 1; color: Theme.earnBannerEnd }
                 }
                 Row {
@@ -121,13 +121,13 @@ Page {
                     spacing: Ui.w(12)
                     Rectangle {
                         width: Ui.w(48); height: width; radius: width / 2
-                        color: Theme.withAlpha(Theme.earnOnBanner, 0.2)
-                        EarnIcon { anchors.centerIn: parent; name: "verified"; color: Theme.earnOnBanner; size: Ui.w(26) }
+                        color: Theme.withAlpha(Theme.inkOnDark, 0.2)
+                        EarnIcon { anchors.centerIn: parent; name: "verified"; color: Theme.inkOnDark; size: Ui.w(26) }
                     }
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
-                        Label { text: "Verified Partner Status"; color: Theme.earnOnBanner; font.bold: true; font.pixelSize: Ui.w(17) }
-                        Label { text: "Verified Creator • Priority Access Unlocked"; color: Theme.earnOnBanner; opacity: 0.85; font.pixelSize: Ui.w(12) }
+                        Label { text: "Verified Partner Status"; color: Theme.inkOnDark; font.bold: true; font.pixelSize: Ui.w(17) }
+                        Label { text: "Verified Creator • Priority Access Unlocked"; color: Theme.inkOnDark; opacity: 0.85; font.pixelSize: Ui.w(12) }
                     }
                 }
             }
@@ -151,14 +151,14 @@ Page {
             }
             OptionCard {
                 objectName: "developerCard"
-                iconName: "code"; accent: Theme.earnBlue
+                iconName: "code"; accent: Theme.link
                 title: "Direct Developer Contact"
                 subtitle: "Message core engineering team directly"
                 onClicked: developerSheet.open()
             }
             OptionCard {
                 objectName: "airdropCard"
-                iconName: "gift"; accent: Theme.earnOrange
+                iconName: "gift"; accent: Theme.warning
                 title: "Get Special Airdrop (" + hub.airdropCount + "/2 Used)"
                 subtitle: "Custom badge, UI theme, or exclusive item"
                 onClicked: {
@@ -194,12 +194,12 @@ Page {
                     required property string message
                     required property string statusText
                     required property bool completed
-                    readonly property color accent: tone === "special_airdrop" ? Theme.earnOrange
-                        : tone === "priority_support" ? Theme.earnPink : Theme.earnBlue
+                    readonly property color accent: tone === "special_airdrop" ? Theme.warning
+                        : tone === "priority_support" ? Theme.earnPink : Theme.link
                     width: parent ? parent.width : 0
                     height: Ui.w(60)
                     radius: Ui.w(14)
-                    color: Theme.earnCard
+                    color: Theme.card
                     Accessible.role: Accessible.ListItem
                     Accessible.name: label + ", " + statusText
                                      + (message !== "" ? ": " + message : "")
@@ -221,7 +221,7 @@ Page {
                         anchors.right: pill.left
                         anchors.rightMargin: Ui.w(8)
                         anchors.verticalCenter: parent.verticalCenter
-                        Label { text: requestRow.label; color: Theme.earnText; font.bold: true; font.pixelSize: Ui.w(13) }
+                        Label { text: requestRow.label; color: Theme.text; font.bold: true; font.pixelSize: Ui.w(13) }
                         Label { width: parent.width; text: requestRow.message; color: Theme.earnTextMuted; elide: Text.ElideRight; maximumLineCount: 1; font.pixelSize: Ui.w(12) }
                     }
                     Rectangle {
@@ -235,7 +235,7 @@ Page {
                             id: pillText
                             anchors.centerIn: parent
                             text: requestRow.statusText
-                            color: requestRow.completed ? Theme.earnGreen : Theme.earnOrange
+                            color: requestRow.completed ? Theme.earnGreen : Theme.warning
                             font.pixelSize: Ui.w(10); font.bold: true
                         }
                     }
@@ -248,7 +248,7 @@ Page {
         id: developerSheet
         objectName: "developerSheet"
         requestType: "developer_contact"
-        iconName: "code"; accent: Theme.earnBlue
+        iconName: "code"; accent: Theme.link
         title: "Direct Developer Contact"
         description: "Send a direct message to the core developer team. We read and respond to all partner creators."
         hint: "Type your message to developer..."
@@ -259,7 +259,7 @@ Page {
         id: airdropSheet
         objectName: "airdropSheet"
         requestType: "special_airdrop"
-        iconName: "gift"; accent: Theme.earnOrange
+        iconName: "gift"; accent: Theme.warning
         title: "Request Special Airdrop (" + hub.airdropCount + "/2 used)"
         description: "Get a customized special badge, UI theme, or custom item built specially for your profile/community."
         withItemTitle: true

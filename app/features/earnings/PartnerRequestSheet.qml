@@ -42,7 +42,7 @@ BottomSheet {
             EarnIcon { name: sheet.iconName; color: sheet.accent; size: Ui.w(22) }
             Label {
                 text: sheet.title
-                color: Theme.earnText
+                color: Theme.text
                 font.pixelSize: Ui.w(17)
                 font.bold: true
             }
@@ -61,8 +61,8 @@ BottomSheet {
             width: parent.width
             placeholderText: sheet.itemHint
             Accessible.name: sheet.itemHint
-            color: Theme.earnText
-            background: Rectangle { radius: Ui.w(10); color: Theme.earnCard }
+            color: Theme.text
+            background: Rectangle { radius: Ui.w(10); color: Theme.card }
         }
         TextArea {
             id: textArea
@@ -72,8 +72,8 @@ BottomSheet {
             wrapMode: TextEdit.Wrap
             placeholderText: sheet.hint
             Accessible.name: sheet.hint
-            color: Theme.earnText
-            background: Rectangle { radius: Ui.w(10); color: Theme.earnCard }
+            color: Theme.text
+            background: Rectangle { radius: Ui.w(10); color: Theme.card }
         }
         FilledButton {
             objectName: "requestSend"
@@ -81,7 +81,7 @@ BottomSheet {
             height: Ui.w(50)
             text: sheet.buttonText
             fill: sheet.accent
-            ink: Theme.accentLabel
+            ink: Theme.inkOnDark
             radius: Ui.w(14)
             fontSize: 16
             fontWeight: Font.Bold

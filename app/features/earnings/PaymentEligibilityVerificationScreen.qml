@@ -39,8 +39,8 @@ Page {
     component Primary: FilledButton {
         width: parent ? parent.width : 0
         height: Ui.w(54)
-        fill: Theme.earnBlue
-        ink: Theme.accentLabel
+        fill: Theme.link
+        ink: Theme.inkOnDark
         radius: Ui.w(14)
         fontSize: Ui.w(15)
         fontWeight: Font.Bold
@@ -53,13 +53,13 @@ Page {
         width: parent ? parent.width : 0
         height: noticeText.implicitHeight + Ui.w(24)
         radius: Ui.w(12)
-        color: Theme.earnCard
+        color: Theme.card
         border.width: 1
         border.color: Theme.earnBorder
         EarnIcon {
             id: noticeIcon
             x: Ui.w(12); y: Ui.w(12)
-            name: notice.iconName; color: Theme.earnBlue; size: Ui.w(20)
+            name: notice.iconName; color: Theme.link; size: Ui.w(20)
         }
         Label {
             id: noticeText
@@ -71,7 +71,7 @@ Page {
             y: Ui.w(12)
             wrapMode: Text.WordWrap
             text: notice.text
-            color: Theme.earnText
+            color: Theme.text
             font.pixelSize: Ui.w(13)
         }
     }
@@ -89,21 +89,21 @@ Page {
                 width: Ui.w(18); height: width; radius: width / 2
                 color: "transparent"
                 border.width: 2
-                border.color: choice.selected ? Theme.earnBlue : Theme.earnBorder
+                border.color: choice.selected ? Theme.link : Theme.earnBorder
                 Rectangle {
                     anchors.centerIn: parent
                     visible: choice.selected
                     width: parent.width / 2; height: width; radius: width / 2
-                    color: Theme.earnBlue
+                    color: Theme.link
                 }
             }
-            Label { anchors.verticalCenter: parent.verticalCenter; text: choice.text; color: Theme.earnText }
+            Label { anchors.verticalCenter: parent.verticalCenter; text: choice.text; color: Theme.text }
         }
         background: Rectangle {
             radius: Ui.w(12)
-            color: Theme.earnCard
+            color: Theme.card
             border.width: choice.selected ? 2 : 1
-            border.color: choice.selected ? Theme.earnBlue : Theme.earnBorder
+            border.color: choice.selected ? Theme.link : Theme.earnBorder
         }
     }
 
@@ -120,7 +120,7 @@ Page {
             x: Ui.w(34)
             anchors.verticalCenter: parent.verticalCenter
             Label { text: review.label; color: Theme.earnTextMuted; font.pixelSize: Ui.w(11) }
-            Label { objectName: "reviewValue"; text: review.value; color: Theme.earnText; font.bold: true }
+            Label { objectName: "reviewValue"; text: review.value; color: Theme.text; font.bold: true }
         }
         Label {
             anchors.right: parent.right
@@ -143,14 +143,14 @@ Page {
             onClicked: verification.step === 0 ? screen._close() : verification.back()
             contentItem: EarnIcon {
                 name: verification.step === 0 ? "close" : "back"
-                color: Theme.earnText
+                color: Theme.text
                 size: Ui.w(24)
             }
         }
         Label {
             anchors.centerIn: parent
             text: "Payout verification"
-            color: Theme.earnText
+            color: Theme.text
             font.pixelSize: Ui.w(17)
             font.bold: true
         }
@@ -187,7 +187,7 @@ Page {
                     : verification.isUnderReview ? 1
                     : verification.status === "IN_PROGRESS" ? 2
                     : verification.status === "VERIFICATION_FAILED" ? 3 : 4
-                Label { text: "Your earnings"; color: Theme.earnText; font.pixelSize: Ui.w(24); font.bold: true }
+                Label { text: "Your earnings"; color: Theme.text; font.pixelSize: Ui.w(24); font.bold: true }
                 Label { text: "Available for payout"; color: Theme.earnTextMuted }
                 Label { text: screen.amountText; color: Theme.earnGreen; font.pixelSize: Ui.w(36); font.bold: true }
                 Notice {
@@ -227,16 +227,16 @@ Page {
                 spacing: Ui.w(12)
                 Rectangle {
                     width: Ui.w(66); height: width; radius: width / 2
-                    color: Theme.withAlpha(Theme.earnBlue, 0.14)
-                    EarnIcon { anchors.centerIn: parent; name: "verified"; color: Theme.earnBlue; size: Ui.w(31) }
+                    color: Theme.withAlpha(Theme.link, 0.14)
+                    EarnIcon { anchors.centerIn: parent; name: "verified"; color: Theme.link; size: Ui.w(31) }
                 }
-                Label { text: "Verify your identity"; color: Theme.earnText; font.pixelSize: Ui.w(24); font.bold: true }
+                Label { text: "Verify your identity"; color: Theme.text; font.pixelSize: Ui.w(24); font.bold: true }
                 Label {
                     width: parent.width; wrapMode: Text.WordWrap; color: Theme.earnTextMuted
                     text: "To protect creators and prevent duplicate payout accounts, we need to verify your identity once."
                 }
-                Row { spacing: Ui.w(8); EarnIcon { name: "check"; color: Theme.earnGreen; size: Ui.w(18) } Label { text: "Government-issued ID"; color: Theme.earnText } }
-                Row { spacing: Ui.w(8); EarnIcon { name: "check"; color: Theme.earnGreen; size: Ui.w(18) } Label { text: "Basic personal details"; color: Theme.earnText } }
+                Row { spacing: Ui.w(8); EarnIcon { name: "check"; color: Theme.earnGreen; size: Ui.w(18) } Label { text: "Government-issued ID"; color: Theme.text } }
+                Row { spacing: Ui.w(8); EarnIcon { name: "check"; color: Theme.earnGreen; size: Ui.w(18) } Label { text: "Basic personal details"; color: Theme.text } }
                 Label { text: "Usually takes a few minutes."; color: Theme.earnTextMuted }
                 Primary { objectName: "introStart"; text: "Start Verification"; onClicked: verification.next() }
                 Label {
@@ -251,7 +251,7 @@ Page {
                 visible: verification.step === 2
                 width: parent.width
                 spacing: Ui.w(12)
-                Label { text: "Where do you live?"; color: Theme.earnText; font.pixelSize: Ui.w(24); font.bold: true }
+                Label { text: "Where do you live?"; color: Theme.text; font.pixelSize: Ui.w(24); font.bold: true }
                 Label { text: "This country is tied to your payout profile."; color: Theme.earnTextMuted }
                 ItemDelegate {
                     objectName: "countryCard"
@@ -264,15 +264,15 @@ Page {
                         Label { anchors.verticalCenter: parent.verticalCenter; text: verification.countryFlag; font.pixelSize: Ui.w(28) }
                         Column {
                             anchors.verticalCenter: parent.verticalCenter
-                            Label { text: verification.countryName; color: Theme.earnText; font.bold: true }
+                            Label { text: verification.countryName; color: Theme.text; font.bold: true }
                             Label {
                                 text: verification.currencyName + " (" + verification.currencyCode + ")"
                                 color: Theme.earnTextMuted
                             }
                         }
-                        EarnIcon { anchors.verticalCenter: parent.verticalCenter; name: "arrow_down"; color: Theme.earnText; size: Ui.w(22) }
+                        EarnIcon { anchors.verticalCenter: parent.verticalCenter; name: "arrow_down"; color: Theme.text; size: Ui.w(22) }
                     }
-                    background: Rectangle { radius: Ui.w(12); color: Theme.earnCard; border.width: 1; border.color: Theme.earnBorder }
+                    background: Rectangle { radius: Ui.w(12); color: Theme.card; border.width: 1; border.color: Theme.earnBorder }
                 }
                 Label {
                     width: parent.width; wrapMode: Text.WordWrap; color: Theme.earnTextMuted; font.pixelSize: Ui.w(12)
@@ -290,7 +290,7 @@ Page {
                 visible: verification.step === 3
                 width: parent.width
                 spacing: Ui.w(12)
-                Label { text: "Tell us your age"; color: Theme.earnText; font.pixelSize: Ui.w(24); font.bold: true }
+                Label { text: "Tell us your age"; color: Theme.text; font.pixelSize: Ui.w(24); font.bold: true }
                 Choice {
                     objectName: "adultChoice"
                     text: "I'm 18 or older"
@@ -321,7 +321,7 @@ Page {
                 visible: verification.step === 4
                 width: parent.width
                 spacing: Ui.w(12)
-                Label { text: "Review your payout profile"; color: Theme.earnText; font.pixelSize: Ui.w(24); font.bold: true }
+                Label { text: "Review your payout profile"; color: Theme.text; font.pixelSize: Ui.w(24); font.bold: true }
                 ReviewRow {
                     iconName: "person"
                     label: "Verification type"
@@ -361,7 +361,7 @@ Page {
                 Label {
                     objectName: "verifiedTitle"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "You're verified!"; color: Theme.earnText; font.pixelSize: Ui.w(24); font.bold: true
+                    text: "You're verified!"; color: Theme.text; font.pixelSize: Ui.w(24); font.bold: true
                 }
                 Label { anchors.horizontalCenter: parent.horizontalCenter; text: "Your payout profile is now active."; color: Theme.earnTextMuted }
                 Label { anchors.horizontalCenter: parent.horizontalCenter; text: screen.amountText; color: Theme.earnGreen; font.pixelSize: Ui.w(36); font.bold: true }

@@ -43,7 +43,7 @@ BottomSheet {
                 objectName: "statValue"
                 width: parent.width
                 text: card.value
-                color: Theme.earnText
+                color: Theme.text
                 font.pixelSize: Ui.w(16)
                 font.bold: true
                 fontSizeMode: Text.HorizontalFit
@@ -69,7 +69,7 @@ BottomSheet {
                 EarnIcon { name: "bar_chart"; color: Theme.earnGreen; size: Ui.w(22) }
                 Label {
                     text: "Daily Settlement Reports"
-                    color: Theme.earnText
+                    color: Theme.text
                     font.pixelSize: Ui.w(17)
                     font.bold: true
                 }
@@ -80,7 +80,7 @@ BottomSheet {
                 padding: 10
                 Accessible.name: "Close"
                 onClicked: sheet.close()
-                contentItem: EarnIcon { name: "close"; color: Theme.earnText; size: Ui.w(20) }
+                contentItem: EarnIcon { name: "close"; color: Theme.text; size: Ui.w(20) }
             }
         }
 
@@ -98,13 +98,13 @@ BottomSheet {
                 objectName: "settledZapsCard"
                 width: (body.width - Ui.w(16)) / 3
                 label: "Settled Zaps"; value: reports.totalZaps
-                caption: "across all runs"; accent: Theme.earnBlue
+                caption: "across all runs"; accent: Theme.link
             }
             StatCard {
                 objectName: "liveZapsCard"
                 width: (body.width - Ui.w(16)) / 3
                 label: "Live Zaps"; value: reports.currentZapScore
-                caption: "current cycle"; accent: Theme.earnOrange
+                caption: "current cycle"; accent: Theme.warning
             }
         }
 
@@ -115,14 +115,14 @@ BottomSheet {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: Ui.w(6)
                 EarnIcon { name: "wallet"; color: Theme.earnTextMuted; size: Ui.w(18) }
-                Label { text: "Wallet balance"; color: Theme.earnText; font.pixelSize: Ui.w(13) }
+                Label { text: "Wallet balance"; color: Theme.text; font.pixelSize: Ui.w(13) }
             }
             Label {
                 objectName: "reportsWallet"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 text: reports.walletText
-                color: Theme.earnText
+                color: Theme.text
                 font.pixelSize: Ui.w(14)
                 font.bold: true
             }
@@ -184,7 +184,7 @@ BottomSheet {
                 Label {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "No settlement reports yet"
-                    color: Theme.earnText
+                    color: Theme.text
                     font.bold: true
                 }
                 Label {
@@ -210,7 +210,7 @@ BottomSheet {
                     width: ListView.view.width
                     height: Ui.w(64)
                     radius: Ui.w(12)
-                    color: Theme.earnCard
+                    color: Theme.card
                     border.width: 1
                     border.color: Theme.earnBorder
                     Row {
@@ -223,7 +223,7 @@ BottomSheet {
                             EarnIcon { anchors.centerIn: parent; name: "settle"; color: Theme.earnGreen; size: Ui.w(20) }
                         }
                         Column {
-                            Label { text: reportCard.title; color: Theme.earnText; font.bold: true; font.pixelSize: Ui.w(13) }
+                            Label { text: reportCard.title; color: Theme.text; font.bold: true; font.pixelSize: Ui.w(13) }
                             Label { text: reportCard.zapsText; color: Theme.earnTextMuted; font.pixelSize: Ui.w(11) }
                         }
                     }

@@ -55,12 +55,12 @@ Page {
             padding: 8
             Accessible.name: "Back"
             onClicked: screen._close(false)
-            contentItem: EarnIcon { name: "back"; color: Theme.earnText; size: Ui.w(24) }
+            contentItem: EarnIcon { name: "back"; color: Theme.text; size: Ui.w(24) }
         }
         Label {
             anchors.centerIn: parent
             text: "Withdraw funds"
-            color: Theme.earnText
+            color: Theme.text
             font.pixelSize: Ui.w(17)
             font.bold: true
         }
@@ -90,7 +90,7 @@ Page {
             Label {
                 text: flow.step === 1 ? "Payout details"
                                       : (flow.hasLock ? "Withdraw lock" : "Set withdrawal lock")
-                color: Theme.earnText
+                color: Theme.text
                 font.pixelSize: Ui.w(22)
                 font.bold: true
             }
@@ -145,7 +145,7 @@ Page {
                 Label {
                     objectName: "withdrawBalance"
                     text: flow.balanceText
-                    color: Theme.earnText
+                    color: Theme.text
                     font.pixelSize: Ui.w(30)
                     font.bold: true
                 }
@@ -174,7 +174,7 @@ Page {
                 width: parent.width
                 wrapMode: Text.WordWrap
                 text: flow.errorText
-                color: Theme.earnRed
+                color: Theme.badgeRed
                 font.pixelSize: Ui.w(13)
             }
 
@@ -185,8 +185,8 @@ Page {
                 enabled: !(flow.step === 1 && flow.isSubmitting)
                 text: flow.step === 0 ? (flow.hasLock ? "Verify password" : "Save password")
                       : (flow.isSubmitting ? "Submitting…" : "Submit withdrawal request")
-                fill: Theme.earnBlue
-                ink: Theme.accentLabel
+                fill: Theme.link
+                ink: Theme.inkOnDark
                 radius: Ui.w(14)
                 fontSize: Ui.w(15)
                 fontWeight: Font.Bold
@@ -220,7 +220,7 @@ Page {
                 EarnIcon { name: "check_circle"; color: Theme.earnGreen; size: Ui.w(22) }
                 Label {
                     text: "Request submitted"
-                    color: Theme.earnText
+                    color: Theme.text
                     font.pixelSize: Ui.w(17)
                     font.bold: true
                 }
@@ -228,7 +228,7 @@ Page {
             Label {
                 width: parent.width
                 wrapMode: Text.WordWrap
-                color: Theme.earnText
+                color: Theme.text
                 text: "Your withdrawal of " + doneDialog.amountText
                       + " has been submitted. Your available balance has been updated."
             }

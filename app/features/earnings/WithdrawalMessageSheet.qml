@@ -26,7 +26,7 @@ BottomSheet {
             EarnIcon { name: "inbox"; color: Theme.earnAccent; size: Ui.w(20) }
             Label {
                 text: "Withdrawal message"
-                color: Theme.earnText
+                color: Theme.text
                 font.pixelSize: Ui.w(16)
                 font.bold: true
             }
@@ -35,7 +35,7 @@ BottomSheet {
             width: parent.width
             text: sheet.message
             wrapMode: Text.Wrap
-            color: Theme.earnText
+            color: Theme.text
             font.pixelSize: Ui.w(14)
         }
         Button {

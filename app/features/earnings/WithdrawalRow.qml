@@ -15,12 +15,12 @@ Item {
     signal openMessage(string text)
 
     readonly property color toneColor: ({
-        "pending": Theme.earnOrange,
+        "pending": Theme.warning,
         "review": Theme.earnAmber,
-        "failed": Theme.earnRed,
+        "failed": Theme.badgeRed,
         "paid": Theme.earnGreen,
         "suspicious": Theme.earnPurple
-    })[statusTone] ?? Theme.earnBlue
+    })[statusTone] ?? Theme.link
 
     implicitHeight: Ui.w(48)
 
@@ -29,7 +29,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         Label {
             text: row.amountText
-            color: Theme.earnText
+            color: Theme.text
             font.pixelSize: Ui.w(14)
             font.bold: true
         }

@@ -114,7 +114,7 @@ Item {
                         text: "Creator Dashboard"
                         font.pixelSize: Ui.w(22)
                         font.bold: true
-                        color: Theme.earnText
+                        color: Theme.text
                     }
                     Label {
                         text: "Your earnings overview"
@@ -158,7 +158,7 @@ Item {
                         enabled: !dashboard.isLoading
                         opacity: enabled ? 1 : 0.4
                         onClicked: dashboard.reload()
-                        contentItem: EarnIcon { name: "refresh"; color: Theme.earnText; size: Ui.w(22) }
+                        contentItem: EarnIcon { name: "refresh"; color: Theme.text; size: Ui.w(22) }
                     }
                 }
             }
@@ -180,7 +180,7 @@ Item {
                     text: dashboard.displayName
                     font.pixelSize: Ui.w(20)
                     font.bold: true
-                    color: Theme.earnText
+                    color: Theme.text
                 }
                 EarnIcon {
                     objectName: "verifiedMark"
@@ -229,7 +229,7 @@ Item {
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Balance"
-                    color: Theme.earnText
+                    color: Theme.text
                     font.pixelSize: Ui.w(16)
                     font.bold: true
                 }
@@ -256,10 +256,10 @@ Item {
                 Row {
                     anchors.centerIn: parent
                     spacing: Ui.w(6)
-                    EarnIcon { name: "bolt"; color: Theme.earnOrange; size: Ui.w(18) }
+                    EarnIcon { name: "bolt"; color: Theme.warning; size: Ui.w(18) }
                     Label {
                         text: "Earn 50 zaps to get monetized!"
-                        color: Theme.earnOrange
+                        color: Theme.warning
                         font.pixelSize: Ui.w(13)
                         font.bold: true
                     }
@@ -283,7 +283,7 @@ Item {
                     text: dashboard.score
                     font.pixelSize: Ui.w(52)
                     font.bold: true
-                    color: Theme.earnText
+                    color: Theme.text
                 }
                 // The dashes run 9 above and 21 below the line's box: the room around it keeps
                 // them clear of the score and of "EARNINGS".
@@ -322,7 +322,7 @@ Item {
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Lifetime earnings"
-                    color: Theme.earnText
+                    color: Theme.text
                     font.pixelSize: Ui.w(14)
                 }
                 Label {
@@ -330,7 +330,7 @@ Item {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     text: dashboard.lifetimeText
-                    color: Theme.earnText
+                    color: Theme.text
                     font.pixelSize: Ui.w(14)
                     font.bold: true
                 }
@@ -343,7 +343,7 @@ Item {
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Recent withdrawals"
-                    color: Theme.earnText
+                    color: Theme.text
                     font.pixelSize: Ui.w(16)
                     font.bold: true
                 }
@@ -363,7 +363,7 @@ Item {
                         visible: !dashboard.isRefreshingWithdrawals
                         Accessible.name: "Refresh withdrawals"
                         onClicked: dashboard.refreshWithdrawals()
-                        contentItem: EarnIcon { name: "refresh"; color: Theme.earnText; size: Ui.w(20) }
+                        contentItem: EarnIcon { name: "refresh"; color: Theme.text; size: Ui.w(20) }
                     }
                     TextButton {
                         objectName: "viewAllWithdrawals"
@@ -382,7 +382,7 @@ Item {
                 width: parent.width
                 height: withdrawalsBody.implicitHeight + Ui.w(24)
                 radius: Ui.w(16)
-                color: Theme.earnCard
+                color: Theme.card
                 border.width: 1
                 border.color: Theme.earnBorder
 
@@ -406,7 +406,7 @@ Item {
                         Label {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: "No withdrawals yet"
-                            color: Theme.earnText
+                            color: Theme.text
                             font.bold: true
                             font.pixelSize: Ui.w(14)
                         }
@@ -464,8 +464,8 @@ Item {
                 text: dashboard.isKycVerified
                       ? (dashboard.isPartnerUnlocked ? "Withdraw" : "Await monetization")
                       : "Verify your identity"
-                fill: Theme.earnButton
-                ink: Theme.earnButtonText
+                fill: Theme.text
+                ink: Theme.textInverse
                 radius: Ui.w(14)
                 fontSize: Ui.w(15)
                 fontWeight: Font.Bold
@@ -501,7 +501,7 @@ Item {
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Withdrawal requests"
-                    color: Theme.earnText
+                    color: Theme.text
                     font.pixelSize: Ui.w(17)
                     font.bold: true
                 }
@@ -511,7 +511,7 @@ Item {
                     padding: 10
                     Accessible.name: "Close"
                     onClicked: withdrawalDrawer.close()
-                    contentItem: EarnIcon { name: "close"; color: Theme.earnText; size: Ui.w(20) }
+                    contentItem: EarnIcon { name: "close"; color: Theme.text; size: Ui.w(20) }
                 }
             }
             Label {

@@ -49,7 +49,7 @@ ColumnLayout {
                     Label {
                         Layout.fillWidth: true
                         text: row.title
-                        color: Theme.fileDialogText
+                        color: Theme.inkOnDark
                         font.weight: Font.DemiBold
                         elide: Text.ElideMiddle
                     }
@@ -71,7 +71,7 @@ ColumnLayout {
                         Accessible.name: qsTr("Dismiss")
                         contentItem: Text {
                             text: "\u2715"
-                            color: Theme.fileDialogText
+                            color: Theme.inkOnDark
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                         }

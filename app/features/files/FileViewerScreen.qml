@@ -20,7 +20,7 @@ Rectangle {
 
     readonly property FileViewerState viewerState: fileState
 
-    color: Theme.viewerBackground
+    color: Theme.shade
 
     FileViewerState {
         id: fileState
@@ -54,7 +54,7 @@ Rectangle {
         id: topBar
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: 56
-        color: Theme.viewerBackground
+        color: Theme.shade
 
         RowLayout {
             anchors.fill: parent
@@ -69,7 +69,7 @@ Rectangle {
                 fill: hovered ? Theme.onDarkHover : "transparent"
                 contentItem: Label {
                     text: "\u2190"
-                    color: Theme.viewerInk
+                    color: Theme.inkOnDark
                     font.pixelSize: 22
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -80,7 +80,7 @@ Rectangle {
                 objectName: "fileViewerTitle"
                 Layout.fillWidth: true
                 text: screen.fileName
-                color: Theme.viewerInk
+                color: Theme.inkOnDark
                 font.family: "Poppins"
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
@@ -102,7 +102,7 @@ Rectangle {
         text: fileState.notice
         color: Theme.onDarkTextMuted
         font.pixelSize: 13
-        background: Rectangle { color: Theme.fileNoticeBackground }
+        background: Rectangle { color: Theme.onDarkHairline }
     }
 
     Loader {
@@ -133,7 +133,7 @@ Rectangle {
                 objectName: "fileViewerProgress"
                 anchors.centerIn: parent
                 running: true
-                palette.dark: Theme.viewerInk
+                palette.dark: Theme.inkOnDark
             }
         }
     }
@@ -148,7 +148,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: fileState.error
-                color: Theme.viewerInk
+                color: Theme.inkOnDark
             }
         }
     }
@@ -162,7 +162,7 @@ Rectangle {
                 text: fileState.bodyKind === "video"
                       ? qsTr("Video player integration can be enabled next.")
                       : qsTr("Audio player integration can be enabled next.")
-                color: Theme.viewerInk
+                color: Theme.inkOnDark
             }
         }
     }
@@ -179,7 +179,7 @@ Rectangle {
                 selectByMouse: true
                 wrapMode: TextEdit.Wrap
                 text: fileState.text
-                color: Theme.viewerInk
+                color: Theme.inkOnDark
                 selectionColor: Theme.fileTextSelection
                 font.pixelSize: 14
                 Accessible.name: screen.fileName
@@ -198,7 +198,7 @@ Rectangle {
                 wrapMode: Text.Wrap
                 textFormat: Text.MarkdownText
                 text: fileState.text
-                color: Theme.viewerInk
+                color: Theme.inkOnDark
                 linkColor: Theme.fileLink
                 font.pixelSize: 15
                 lineHeight: 1.5
@@ -223,12 +223,12 @@ Rectangle {
                 width: ListView.view.width - 32
                 height: entryName.implicitHeight + 24
                 radius: 12
-                color: Theme.fileNoticeBackground
+                color: Theme.onDarkHairline
                 Label {
                     id: entryName
                     anchors { fill: parent; margins: 12 }
                     text: entryRow.display
-                    color: Theme.viewerInk
+                    color: Theme.inkOnDark
                     wrapMode: Text.WrapAnywhere
                 }
             }
@@ -272,7 +272,7 @@ Rectangle {
                 height: 38
                 padding: 6
                 Accessible.name: qsTr("Reply")
-                contentItem: ContentIcon { name: "reply"; color: Theme.viewerInk; size: 30 }
+                contentItem: ContentIcon { name: "reply"; color: Theme.inkOnDark; size: 30 }
                 onClicked: snackBar.show(qsTr("Reply composer is unavailable in the file viewer."),
                                          "", "", 4000)
             }
@@ -294,7 +294,7 @@ Rectangle {
                 anchors.centerIn: parent
                 running: document.status === PdfDocument.Loading || document.status === PdfDocument.Null
                 visible: running
-                palette.dark: Theme.viewerInk
+                palette.dark: Theme.inkOnDark
             }
             PdfMultiPageView {
                 objectName: "fileViewerPdf"
@@ -311,14 +311,14 @@ Rectangle {
                 ContentIcon {
                     Layout.alignment: Qt.AlignHCenter
                     name: "pdf"
-                    color: Theme.fileIconMuted
+                    color: Theme.onDarkBorder
                     size: 72
                 }
                 Item { implicitHeight: 16 }
                 Label {
                     Layout.alignment: Qt.AlignHCenter
                     text: qsTr("PDF preview failed")
-                    color: Theme.viewerInk
+                    color: Theme.inkOnDark
                     font.family: "Space Grotesk"
                     font.pixelSize: 20
                     font.weight: Font.ExtraBold
@@ -352,8 +352,8 @@ Rectangle {
                         rightPadding: 8
                         radius: 16
                         fill: "transparent"
-                        outline: Theme.fileIconMuted
-                        ink: Theme.viewerInk
+                        outline: Theme.onDarkBorder
+                        ink: Theme.inkOnDark
                         fontWeight: Font.Normal
                         fontSize: 16
                         onClicked: screen.close()
@@ -375,14 +375,14 @@ Rectangle {
                     objectName: "fileViewerExternalIcon"
                     Layout.alignment: Qt.AlignHCenter
                     name: fileState.iconName
-                    color: Theme.viewerInk
+                    color: Theme.inkOnDark
                     size: 64
                 }
                 Item { implicitHeight: 24 }
                 Label {
                     Layout.alignment: Qt.AlignHCenter
                     text: qsTr("Open file")
-                    color: Theme.viewerInk
+                    color: Theme.inkOnDark
                     font.family: "Space Grotesk"
                     font.pixelSize: 24
                     font.weight: Font.Bold
@@ -411,8 +411,8 @@ Rectangle {
                         topPadding: 16
                         bottomPadding: 16
                         radius: 16
-                        fill: Theme.viewerInk
-                        ink: Theme.viewerBackground
+                        fill: Theme.inkOnDark
+                        ink: Theme.shade
                         fontWeight: Font.Normal
                         fontSize: 16
                         onClicked: screen.openExternally(false)
@@ -427,8 +427,8 @@ Rectangle {
                         bottomPadding: 16
                         radius: 16
                         fill: "transparent"
-                        outline: Theme.fileIconMuted
-                        ink: Theme.viewerInk
+                        outline: Theme.onDarkBorder
+                        ink: Theme.inkOnDark
                         fontWeight: Font.Normal
                         fontSize: 16
                         onClicked: screen.close()

@@ -35,7 +35,7 @@ DialogCard {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            color: Theme.fileDialogText
+            color: Theme.inkOnDark
             font.bold: true
             font.pixelSize: 16
             text: dialog.title

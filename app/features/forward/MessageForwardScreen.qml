@@ -18,14 +18,14 @@ Page {
 
     property var payload: ({})
 
-    readonly property color textColor: Theme.textOnBackground
+    readonly property color textColor: Theme.text
     readonly property color secondaryColor: Theme.listTextSecondary
     readonly property color cardColor: Theme.forwardCard
     readonly property color accent: Theme.accentIndigo
     readonly property real columnWidth: Math.min(width, Ui.inPane(720, screen.width))
 
     background: Rectangle {
-        color: Theme.textOnPrimary
+        color: Theme.textInverse
     }
 
     MessageForwardScreenState {
@@ -64,7 +64,7 @@ Page {
     header: ToolBar {
         height: column.implicitHeight + Ui.inPane(12, screen.width)
         background: Rectangle {
-            color: Theme.textOnPrimary
+            color: Theme.textInverse
         }
 
         Column {
@@ -315,7 +315,7 @@ Page {
                                 anchors.centerIn: parent
                                 name: "check"
                                 size: Ui.inPane(16, screen.width)
-                                color: Theme.accentLabel
+                                color: Theme.inkOnDark
                                 opacity: tile.selected ? 1 : 0
                                 Behavior on opacity { NumberAnimation { duration: 180 } }
                             }
@@ -358,7 +358,7 @@ Page {
         anchors.bottom: parent.bottom
         width: parent.width
         height: forward.selectedCount > 0 ? Ui.inPane(80, screen.width) : 0
-        color: Theme.textOnPrimary
+        color: Theme.textInverse
         clip: true
 
         Behavior on height { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
@@ -391,11 +391,11 @@ Page {
                     visible: !forward.isSending
                     spacing: Ui.inPane(8, screen.width)
 
-                    InboxGlyph { name: "send"; size: Ui.inPane(18, screen.width); color: Theme.accentLabel }
+                    InboxGlyph { name: "send"; size: Ui.inPane(18, screen.width); color: Theme.inkOnDark }
 
                     Label {
                         text: forward.forwardLabel
-                        color: Theme.accentLabel
+                        color: Theme.inkOnDark
                         font.pixelSize: Ui.inPane(15, screen.width)
                         font.bold: true
                     }

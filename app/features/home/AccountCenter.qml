@@ -16,7 +16,7 @@ Item {
     signal close()
     signal addAccount()
 
-    readonly property color _textColor: Theme.textOnBackground
+    readonly property color _textColor: Theme.text
 
     ColumnLayout {
         anchors.fill: parent

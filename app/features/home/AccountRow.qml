@@ -13,7 +13,7 @@ Item {
     signal tapped()
 
     readonly property bool _google: HomeLayout.signInKind(row.account) === "google"
-    readonly property color _textColor: Theme.textOnBackground
+    readonly property color _textColor: Theme.text
     readonly property url _picture: HomeLayout.accountPicture(row.account)
 
     implicitHeight: 68
@@ -62,7 +62,7 @@ Item {
                 radius: 9
                 x: parent.width - 14
                 y: parent.height - 14
-                color: Theme.homeKindBadge
+                color: Theme.paper
                 border.color: Theme.pageBackground
                 border.width: 2
 
@@ -99,7 +99,7 @@ Item {
                     visible: row.account.is_verified === true
                     text: "\u2713"
                     font.pixelSize: 12
-                    color: Theme.linkBlue
+                    color: Theme.link
                 }
                 Item { Layout.fillWidth: true }
             }
@@ -120,7 +120,7 @@ Item {
                     width: 6
                     height: 6
                     radius: 3
-                    color: Theme.homeAboveNameDot
+                    color: Theme.brandCoral
                 }
                 Label {
                     text: row.account.above_name ? String(row.account.above_name) : ""
@@ -136,7 +136,7 @@ Item {
             visible: row.active
             text: "\u2713"
             font.pixelSize: 14
-            color: Theme.accentLabel
+            color: Theme.inkOnDark
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             background: Rectangle {

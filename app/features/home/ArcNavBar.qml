@@ -12,7 +12,7 @@ Item {
     property real bottomInset: 0
     // Height above the inset: 100 closed, growing to 0.75 of the window height.
     property real sheetHeight: 100
-    property color backgroundColor: Theme.homeNavDark
+    property color backgroundColor: Theme.nightPage
     property real sheetValue: 0
     property var accounts: []
     property var activeAccount: null
@@ -62,7 +62,7 @@ Item {
             Rectangle {
                 width: parent.width
                 height: 0.5
-                color: Theme.homeNavDivider
+                color: Theme.separator
             }
         }
 
@@ -175,7 +175,7 @@ Item {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: bar.bottomInset
-            color: Theme.textOnBackground
+            color: Theme.text
         }
     }
 }

@@ -8,7 +8,7 @@ Canvas {
 
     property real pagePosition: 0
     property real rainbow: 0
-    property color color: Theme.homeNavDark
+    property color color: Theme.nightPage
     property real sheetValue: 0
     readonly property real arcHeight: 70
 

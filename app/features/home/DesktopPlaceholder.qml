@@ -31,13 +31,13 @@ Item {
             text: "Velto Desktop"
             font.bold: true
             font.pixelSize: 20
-            color: Theme.textOnBackground
+            color: Theme.text
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: "Select a community from the left to start chatting."
             font.pixelSize: 13
-            color: Theme.textOnBackground
+            color: Theme.text
             opacity: 0.55
         }
     }

@@ -13,7 +13,7 @@ Item {
     height: tabs.count > 0 ? 48 : 0
     visible: tabs.count > 0
 
-    readonly property color _textColor: Theme.textOnBackground
+    readonly property color _textColor: Theme.text
 
     function scrollBy(dx: real) {
         if (list.contentWidth <= 0 || list.width <= 0)

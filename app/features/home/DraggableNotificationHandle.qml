@@ -70,7 +70,7 @@ Item {
             name: "notifications"
             size: 22
             rotation: -15
-            color: Theme.textOnBackground
+            color: Theme.text
         }
 
         MouseArea {

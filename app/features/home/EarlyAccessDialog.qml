@@ -8,7 +8,7 @@ Dialog {
     id: dialog
 
 
-    readonly property color _textColor: Theme.textOnBackground
+    readonly property color _textColor: Theme.text
 
     parent: Overlay.overlay
     anchors.centerIn: parent

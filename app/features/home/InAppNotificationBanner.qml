@@ -14,7 +14,7 @@ Item {
     signal dismissed()
 
     readonly property var content: HomeLayout.bannerContent(payload)
-    readonly property color _textColor: Theme.textOnBackground
+    readonly property color _textColor: Theme.text
     property bool _closing: false
     // Offset in banner heights: -1.15 hidden above the top, 0 shown.
     property real _slide: -1.15

@@ -33,13 +33,13 @@ Rectangle {
             width: 20
             height: 20
             text: "\u2713"
-            color: Theme.accentLabel
+            color: Theme.inkOnDark
             font.pixelSize: 11
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             background: Rectangle {
                 radius: 10
-                color: Theme.linkBlue
+                color: Theme.link
             }
         }
         Label {
@@ -49,7 +49,7 @@ Rectangle {
             font.pixelSize: 12
             font.weight: Font.ExtraBold
             maximumLineCount: 1
-            color: Theme.textOnBackground
+            color: Theme.text
         }
     }
 

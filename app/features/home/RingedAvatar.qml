@@ -9,7 +9,7 @@ Item {
     property var source
     // "groups" or "person".
     property string fallbackIcon: "person"
-    property color ringColor: Theme.textOnBackground
+    property color ringColor: Theme.text
 
     readonly property bool _hasReference: avatar.source !== undefined && avatar.source !== null
         && String(avatar.source) !== ""

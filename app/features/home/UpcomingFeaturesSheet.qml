@@ -12,7 +12,7 @@ BottomSheet {
     // "Close" was pressed: the opener stores the time and then closes the sheet.
     signal closeRequested()
 
-    readonly property color _textColor: Theme.textOnBackground
+    readonly property color _textColor: Theme.text
     readonly property var _page: _secondPage
         ? { title: "And there is more", headline: "A smoother Velto is on the way",
             text: "We are rebuilding key experiences, fixing bugs and issues, and adding event-wise themes with special badges for your community moments.",
@@ -99,7 +99,7 @@ BottomSheet {
             Layout.bottomMargin: 20
             text: sheet._page.button
             palette.button: Theme.systemBlue
-            palette.buttonText: Theme.accentLabel
+            palette.buttonText: Theme.inkOnDark
             onClicked: {
                 if (sheet._secondPage)
                     sheet.closeRequested();

@@ -14,14 +14,14 @@ Rectangle {
     required property string platform
     required property string age
 
-    property color textColor: Theme.inboxInkDark
+    property color textColor: Theme.inkOnDark
     property color secondaryColor: Theme.inboxTextSecondary
     property color cardColor: Theme.inboxCardDark
     property real scale_: 1
 
     signal resolve(bool accept)
 
-    readonly property color _accent: Theme.inboxAccent
+    readonly property color _accent: Theme.pickerBlue
     function dp(x: real): real { return x * card.scale_; }
 
     implicitHeight: content.implicitHeight + dp(20)
@@ -128,7 +128,7 @@ Rectangle {
                 leftPadding: card.dp(14)
                 rightPadding: card.dp(14)
                 fill: card._accent
-                ink: Theme.accentLabel
+                ink: Theme.inkOnDark
                 radius: card.dp(8)
                 fontSize: Math.round(card.dp(13))
                 fontWeight: Font.Bold

@@ -7,7 +7,7 @@ Item {
     id: glyph
 
     property string name
-    property color color: Theme.inboxInkDark
+    property color color: Theme.inkOnDark
     property real size: 24
 
     readonly property var _paths: ({

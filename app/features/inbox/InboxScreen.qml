@@ -17,17 +17,17 @@ Page {
 
     readonly property real scaleFactor: Ui.scaleIn(width)
     function dp(x: real): real { return x * scaleFactor; }
-    readonly property color textColor: Theme.primary
+    readonly property color textColor: Theme.text
     readonly property color secondaryColor: Theme.listTextSecondary
     readonly property color cardColor: Theme.inboxCard
-    readonly property color accent: Theme.inboxAccent
+    readonly property color accent: Theme.pickerBlue
     // The list's content is never wider than a phone column.
     readonly property real columnWidth: Math.min(width, dp(720))
     // How far the list is pulled past its top before a release reloads.
     readonly property real pullThreshold: dp(72)
 
     background: Rectangle {
-        color: Theme.textOnPrimary
+        color: Theme.textInverse
     }
 
     InboxScreenState {
@@ -40,7 +40,7 @@ Page {
     header: ToolBar {
         height: screen.dp(56)
         background: Rectangle {
-            color: Theme.textOnPrimary
+            color: Theme.textInverse
         }
 
         IconButton {
@@ -248,7 +248,7 @@ Page {
             scale_: screen.scaleFactor
             textColor: screen.textColor
             secondaryColor: screen.secondaryColor
-            cardColor: Theme.textOnPrimary
+            cardColor: Theme.textInverse
             onReadRequested: inbox.markAsRead(row.id)
             onDeleteRequested: inbox.deleteNotification(row.id)
         }

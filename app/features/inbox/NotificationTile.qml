@@ -19,7 +19,7 @@ SwipeDelegate {
     required property string communityName
     required property string body
 
-    property color textColor: Theme.inboxInkDark
+    property color textColor: Theme.inkOnDark
     property color secondaryColor: Theme.inboxTextSecondary
     property color cardColor: Theme.inboxCardDark
     property real scale_: 1
@@ -29,8 +29,8 @@ SwipeDelegate {
 
     readonly property string _senderAvatar: row.sender_avatar ?? ""
     readonly property string _communityAvatar: row.community_avatar ?? ""
-    readonly property color _accent: Theme.inboxAccent
-    readonly property var _badgeColors: ({ "drop": Theme.inboxAccent, "join": Theme.inboxBadgeJoin,
+    readonly property color _accent: Theme.pickerBlue
+    readonly property var _badgeColors: ({ "drop": Theme.pickerBlue, "join": Theme.inboxBadgeJoin,
                                            "leave": Theme.inboxBadgeLeave, "alert": Theme.inboxBadgeAlert })
     readonly property var _badgeIcons: ({ "drop": "drop", "join": "person_add",
                                           "leave": "person_remove", "alert": "error_outline" })
@@ -56,14 +56,14 @@ SwipeDelegate {
         width: tile.width
         height: tile.height
         anchors.right: parent.right
-        color: Theme.inboxUnreadDot
+        color: Theme.markRed
 
         InboxGlyph {
             anchors.right: parent.right
             anchors.rightMargin: tile.dp(24)
             anchors.verticalCenter: parent.verticalCenter
             name: "delete"
-            color: Theme.accentLabel
+            color: Theme.inkOnDark
             size: tile.dp(24)
         }
     }
@@ -138,7 +138,7 @@ SwipeDelegate {
                         anchors.centerIn: parent
                         name: tile._badgeIcons[tile.badge] ?? ""
                         size: tile.dp(12)
-                        color: Theme.accentLabel
+                        color: Theme.inkOnDark
                     }
                 }
             }
@@ -239,7 +239,7 @@ SwipeDelegate {
                     id: viewText
                     anchors.centerIn: parent
                     text: "View"
-                    color: Theme.accentLabel
+                    color: Theme.inkOnDark
                     font.pixelSize: tile.dp(12)
                     font.bold: true
                 }

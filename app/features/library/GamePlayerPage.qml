@@ -19,7 +19,7 @@ Page {
     readonly property color screenColor: Theme.gameScreen
 
     background: Rectangle {
-        color: Theme.mediaShade
+        color: Theme.shade
     }
 
     GamePlayerPageState {
@@ -52,7 +52,7 @@ Page {
         objectName: "gameWebView"
         anchors.fill: parent
         profile: gameProfile
-        backgroundColor: Theme.mediaShade
+        backgroundColor: Theme.shade
         zoomFactor: 1.0
         settings.javascriptEnabled: true
         settings.javascriptCanOpenWindows: false
@@ -97,7 +97,7 @@ Page {
         width: Ui.r(40)
         height: width
         radius: width / 2
-        color: Theme.gameScrim
+        color: Theme.scrimMedium
         visible: !player.isLoading && !player.hasError
         opacity: player.btnFaded ? 0.35 : 1
         Behavior on opacity { NumberAnimation { duration: 250 } }
@@ -105,7 +105,7 @@ Page {
         MediaIcon {
             anchors.centerIn: parent
             name: "close"
-            color: Theme.onMedia
+            color: Theme.inkOnDark
             size: parent.width * 0.55
         }
         TapHandler {
@@ -130,7 +130,7 @@ Page {
                 Layout.preferredHeight: Ui.r(110)
                 url: page.game.thumbnailUrl ?? ""
                 emoji: page.game.emoji ?? ""
-                accentColor: page.game.accentColor ?? Theme.gameAccentFallback
+                accentColor: page.game.accentColor ?? Theme.brandIndigo
                 borderRadius: Ui.r(24)
                 fit: "cover"
             }
@@ -138,7 +138,7 @@ Page {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: page.game.title ?? ""
-                color: Theme.onMedia
+                color: Theme.inkOnDark
                 elide: Text.ElideRight
                 font.pixelSize: Ui.sp(20)
                 font.bold: true
@@ -164,7 +164,7 @@ Page {
                         width: progressBar.indeterminate ? parent.width * 0.3 : progressBar.visualPosition * parent.width
                         height: parent.height
                         radius: 2
-                        color: page.game.accentColor ?? Theme.gameAccentFallback
+                        color: page.game.accentColor ?? Theme.brandIndigo
 
                         SequentialAnimation on x {
                             running: progressBar.indeterminate && progressBar.visible && progressBar.Window.visibility !== Window.Hidden && progressBar.Window.visibility !== Window.Minimized
@@ -202,7 +202,7 @@ Page {
                 MediaIcon {
                     anchors.fill: parent
                     name: "gamepad"
-                    color: Theme.gameError
+                    color: Theme.danger
                     size: parent.width
                 }
                 Rectangle {
@@ -211,14 +211,14 @@ Page {
                     height: Math.max(2, parent.width * 0.07)
                     radius: height / 2
                     rotation: 45
-                    color: Theme.gameError
+                    color: Theme.danger
                 }
             }
             Label {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: "Failed to load " + (page.game.title ?? "")
-                color: Theme.onMedia
+                color: Theme.inkOnDark
                 wrapMode: Text.Wrap
                 font.pixelSize: Ui.sp(18)
                 font.bold: true
@@ -244,20 +244,20 @@ Page {
                     leftPadding: 8
                     rightPadding: 8
                     radius: Ui.r(12)
-                    fill: page.game.accentColor ?? Theme.gameAccentFallback
+                    fill: page.game.accentColor ?? Theme.brandIndigo
                     onClicked: player.retry()
                     contentItem: Row {
                         spacing: Ui.w(6)
                         MediaIcon {
                             anchors.verticalCenter: parent.verticalCenter
                             name: "refresh"
-                            color: Theme.onMedia
+                            color: Theme.inkOnDark
                             size: Ui.sp(18)
                         }
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Retry"
-                            color: Theme.onMedia
+                            color: Theme.inkOnDark
                             font.bold: true
                         }
                     }
@@ -272,7 +272,7 @@ Page {
                     radius: Ui.r(12)
                     fill: "transparent"
                     outline: Theme.onDarkTextFaint
-                    ink: Theme.onMedia
+                    ink: Theme.inkOnDark
                     fontWeight: Font.Normal
                     fontSize: 16
                     onClicked: player.goBack()

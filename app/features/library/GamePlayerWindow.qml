@@ -15,7 +15,7 @@ ApplicationWindow {
     minimumWidth: 360
     minimumHeight: 600
     title: (game.title ?? "") + " - Korvantis Communities"
-    color: Theme.mediaShade
+    color: Theme.shade
 
     Binding {
         target: Ui

@@ -18,7 +18,7 @@ Item {
     // Before the player page opens (the page may log or track it).
     signal playRequested(var game)
 
-    readonly property color accentBlue: Theme.gameAccentFallback
+    readonly property color accentBlue: Theme.brandIndigo
     readonly property color mainText: Theme.libraryText
     readonly property color secondaryText: Theme.libraryTextSecondary
     readonly property color borderColor: Theme.libraryBorder
@@ -175,13 +175,13 @@ Item {
                             MediaIcon {
                                 anchors.verticalCenter: parent.verticalCenter
                                 name: "play_arrow"
-                                color: Theme.onMedia
+                                color: Theme.inkOnDark
                                 size: Ui.inPane(14, section.width)
                             }
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: "PLAY"
-                                color: Theme.onMedia
+                                color: Theme.inkOnDark
                                 font.pixelSize: Ui.inPane(11, section.width)
                                 font.bold: true
                             }
@@ -422,7 +422,7 @@ Item {
                     id: chipLabel
                     anchors.centerIn: parent
                     text: chip.modelData
-                    color: chip.chosen ? Theme.accentLabel : section.secondaryText
+                    color: chip.chosen ? Theme.inkOnDark : section.secondaryText
                     font.pixelSize: Ui.inPane(13, section.width)
                     font.bold: chip.chosen
                 }

@@ -17,11 +17,11 @@ Page {
     // The route result: the chosen song, or null when the user went back.
     signal closed(var result)
 
-    readonly property color accent: Theme.gameAccentFallback
-    readonly property color mainText: Theme.textOnSurface
-    readonly property color secondaryText: Theme.withAlpha(Theme.textOnSurface, 0.6)
+    readonly property color accent: Theme.brandIndigo
+    readonly property color mainText: Theme.text
+    readonly property color secondaryText: Theme.withAlpha(Theme.text, 0.6)
     readonly property color cardColor: Theme.libraryCard
-    readonly property color dividerColor: Theme.withAlpha(Theme.textOnSurface, 0.1)
+    readonly property color dividerColor: Theme.withAlpha(Theme.text, 0.1)
 
     background: Rectangle {
         color: Theme.screenBackground
@@ -97,7 +97,7 @@ Page {
             anchors.centerIn: parent
             visible: parent.source.length === 0
             name: "music_note"
-            color: Theme.onMedia
+            color: Theme.inkOnDark
             size: parent.width * 0.5
         }
     }
@@ -319,7 +319,7 @@ Page {
                         id: chipLabel
                         anchors.centerIn: parent
                         text: chip.modelData
-                        color: chip.chosen ? Theme.accentLabel : screen.mainText
+                        color: chip.chosen ? Theme.inkOnDark : screen.mainText
                         font.pixelSize: Ui.sp(13)
                     }
                     TapHandler {

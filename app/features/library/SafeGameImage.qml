@@ -11,7 +11,7 @@ Item {
 
     property string url
     property string emoji
-    property color accentColor: Theme.gameAccentFallback
+    property color accentColor: Theme.brandIndigo
     property real borderRadius: 12
     // "cover" fills the box and crops; "contain" shows the whole picture.
     property string fit: "cover"

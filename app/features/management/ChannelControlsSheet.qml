@@ -47,7 +47,7 @@ BottomSheet {
                         id: badge
                         anchors.centerIn: parent
                         text: "for members"
-                        color: Theme.textOnPrimary
+                        color: Theme.textInverse
                         font.pixelSize: Ui.sp(11)
                         font.weight: Font.DemiBold
                     }

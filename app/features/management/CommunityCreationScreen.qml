@@ -184,7 +184,7 @@ Page {
             Layout.bottomMargin: 16
             enabled: !creation.isCreating
             fill: Theme.creationAccent
-            ink: Theme.accentLabel
+            ink: Theme.inkOnDark
             radius: 16
             text: creation.currentStep < 3 ? "Continue." : "Create Community."
             Accessible.name: creation.isCreating ? "Creating community" : text

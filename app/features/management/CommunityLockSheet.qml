@@ -84,7 +84,7 @@ BottomSheet {
                     implicitWidth: implicitContentWidth + leftPadding + rightPadding
                     implicitHeight: implicitContentHeight + topPadding + bottomPadding
                     fill: chip.checked ? Theme.accent : Theme.panelField
-                    ink: chip.checked ? Theme.textOnPrimary : Theme.ink
+                    ink: chip.checked ? Theme.textInverse : Theme.ink
                     fontSize: Ui.sp(14)
                     fontWeight: Font.Normal
                 }
@@ -134,7 +134,7 @@ BottomSheet {
             fill: "transparent"
             outline: Theme.divider
             radius: Ui.r(8)
-            ink: Theme.textOnSurface
+            ink: Theme.text
             fontSize: 16
             fontWeight: Font.Normal
             onClicked: {

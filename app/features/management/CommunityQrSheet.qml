@@ -31,7 +31,7 @@ BottomSheet {
             implicitHeight: 300
             radius: 16
             // The code must stay black on white in the dark theme too.
-            color: Theme.managementQrCard
+            color: Theme.paper
             QrCode {
                 objectName: "communityQrCode"
                 anchors.fill: parent

@@ -270,7 +270,7 @@ Page {
                     height: width
                     radius: width / 2
                     color: Theme.accent
-                    SettingsIcon { anchors.centerIn: parent; name: "edit"; size: Ui.w(16); color: Theme.accentLabel }
+                    SettingsIcon { anchors.centerIn: parent; name: "edit"; size: Ui.w(16); color: Theme.inkOnDark }
                 }
             }
 

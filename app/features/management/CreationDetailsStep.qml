@@ -64,7 +64,7 @@ Flickable {
                     width: 22
                     height: 22
                     radius: 11
-                    color: Theme.creationSwitchKnob
+                    color: Theme.paper
                     Behavior on x { NumberAnimation { duration: 120 } }
                 }
             }

@@ -88,7 +88,7 @@ Flickable {
                 Layout.preferredWidth: side + 24
                 Layout.preferredHeight: side + 24
                 radius: 16
-                color: Theme.managementQrCard
+                color: Theme.paper
                 QrCode {
                     objectName: "inviteQr"
                     anchors.centerIn: parent

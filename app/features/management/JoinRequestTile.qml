@@ -102,7 +102,7 @@ Rectangle {
                 text: "Approve"
                 Accessible.name: "Approve " + tile.username
                 fill: Theme.accent
-                ink: Theme.accentLabel
+                ink: Theme.inkOnDark
                 radius: Ui.r(12)
                 fontSize: Ui.sp(14)
                 onClicked: {

@@ -55,7 +55,7 @@ DialogCard {
                 text: dialog.confirmLabel
                 Accessible.name: text
                 palette.button: Theme.alert
-                palette.buttonText: Theme.accentLabel
+                palette.buttonText: Theme.inkOnDark
                 onClicked: {
                     dialog.close();
                     dialog.confirmed();

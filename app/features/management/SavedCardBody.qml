@@ -93,7 +93,7 @@ ColumnLayout {
                 padding: 6
                 size: Ui.w(22) + 12
                 Accessible.name: "Remove from saved"
-                contentItem: OptionsIcon { name: "bookmark_remove"; size: Ui.w(22); color: Theme.savedInk }
+                contentItem: OptionsIcon { name: "bookmark_remove"; size: Ui.w(22); color: Theme.inkOnDark }
                 onClicked: body.unsaveRequested()
             }
         }
@@ -101,7 +101,7 @@ ColumnLayout {
             Layout.fillWidth: true
             visible: body.message !== ""
             text: body.message
-            color: Theme.savedInk
+            color: Theme.inkOnDark
             font.pixelSize: Ui.sp(14)
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
@@ -110,7 +110,7 @@ ColumnLayout {
             visible: body.voiceLine
             spacing: Ui.w(6)
             OptionsIcon { name: "voice"; size: Ui.w(18); color: Theme.savedVoice }
-            Text { text: "Voice message"; color: Theme.savedInk; font.pixelSize: Ui.sp(14) }
+            Text { text: "Voice message"; color: Theme.inkOnDark; font.pixelSize: Ui.sp(14) }
         }
         Text {
             Layout.fillWidth: true

@@ -17,7 +17,7 @@ Page {
     // The chat's user: its profile id, else the session's user.
     property string profileId
 
-    background: Rectangle { color: Theme.savedPage }
+    background: Rectangle { color: Theme.nightPage }
 
     SavedResourcesScreenState {
         id: saved
@@ -31,7 +31,7 @@ Page {
 
     header: ToolBar {
         implicitHeight: headerColumn.implicitHeight
-        background: Rectangle { color: Theme.savedPage }
+        background: Rectangle { color: Theme.nightPage }
         ColumnLayout {
             id: headerColumn
             anchors.fill: parent
@@ -46,7 +46,7 @@ Page {
                     size: Ui.w(24) + 12
                     Accessible.name: "Back"
                     enabled: page.StackView.view !== null
-                    contentItem: OptionsIcon { name: "back"; size: Ui.w(24); color: Theme.savedInk }
+                    contentItem: OptionsIcon { name: "back"; size: Ui.w(24); color: Theme.inkOnDark }
                     // In a chat's tab the page is alone on the tab's own stack: clearing it
                     // shows the chat again.
                     onClicked: {
@@ -60,7 +60,7 @@ Page {
                 Text {
                     Layout.fillWidth: true
                     text: "Saved messages"
-                    color: Theme.savedInk
+                    color: Theme.inkOnDark
                     font.pixelSize: Ui.sp(18)
                     font.weight: Font.DemiBold
                     elide: Text.ElideRight
@@ -84,7 +84,7 @@ Page {
                         background: null
                         contentItem: Text {
                             text: tabButton.text
-                            color: tabButton.checked ? Theme.savedInk : Theme.savedInkMuted
+                            color: tabButton.checked ? Theme.inkOnDark : Theme.savedInkMuted
                             font.pixelSize: Ui.sp(14)
                             font.weight: tabButton.checked ? Font.Bold : Font.Normal
                             horizontalAlignment: Text.AlignHCenter
@@ -146,7 +146,7 @@ Page {
                         objectName: "savedEmptyLine"
                         Layout.fillWidth: true
                         text: saved.emptyLine(tabPage.modelData)
-                        color: Theme.savedInk
+                        color: Theme.inkOnDark
                         font.pixelSize: Ui.sp(16)
                         font.weight: Font.DemiBold
                         horizontalAlignment: Text.AlignHCenter

@@ -29,7 +29,7 @@ SwipeDelegate {
         "voice": Theme.savedVoice,
         "gif": Theme.savedGif
     })[savedCard.style] ?? Theme.savedText
-    readonly property color faint: Theme.withAlpha(Theme.savedInk, 0.08)
+    readonly property color faint: Theme.withAlpha(Theme.inkOnDark, 0.08)
 
     objectName: "savedCard_" + key
     Accessible.name: savedCard.chip + " from " + savedCard.community + ": " + savedCard.message

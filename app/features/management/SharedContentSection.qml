@@ -52,7 +52,7 @@ ColumnLayout {
                 onClicked: section.contentTab = modelData.tab
                 background: Rectangle {
                     radius: Ui.r(12)
-                    color: tabButton.selected ? Theme.sharedTab : Theme.panelField
+                    color: tabButton.selected ? Theme.chosen : Theme.panelField
                 }
                 contentItem: Item {
                     Row {
@@ -190,12 +190,12 @@ ColumnLayout {
                     width: badgeText.implicitWidth + Ui.w(8)
                     height: badgeText.implicitHeight + Ui.w(2)
                     radius: Ui.r(4)
-                    color: Theme.mediaBadge
+                    color: Theme.scrimMedium
                     Text {
                         id: badgeText
                         anchors.centerIn: parent
                         text: "GIF"
-                        color: Theme.viewerInk
+                        color: Theme.inkOnDark
                         font.pixelSize: Ui.sp(9)
                         font.weight: Font.Bold
                     }
@@ -237,7 +237,7 @@ ColumnLayout {
                         Text {
                             Layout.fillWidth: true
                             text: linkRow.host
-                            color: Theme.sharedTab
+                            color: Theme.chosen
                             font.pixelSize: Ui.sp(14)
                             font.weight: Font.DemiBold
                             elide: Text.ElideRight

@@ -25,7 +25,7 @@ OverlayPage {
     }
 
     objectName: "sharedContentViewer"
-    fill: Theme.viewerBackground
+    fill: Theme.shade
 
     ColumnLayout {
         anchors.fill: parent
@@ -42,14 +42,14 @@ OverlayPage {
                 padding: 6
                 size: Ui.w(24) + 12
                 Accessible.name: "Back"
-                contentItem: SharedContentIcon { name: "back"; size: Ui.w(24); color: Theme.viewerInk }
+                contentItem: SharedContentIcon { name: "back"; size: Ui.w(24); color: Theme.inkOnDark }
                 onClicked: viewer.close()
             }
             Text {
                 objectName: "viewerTitle"
                 Layout.fillWidth: true
                 text: viewer.title
-                color: Theme.viewerInk
+                color: Theme.inkOnDark
                 font.pixelSize: Ui.sp(17)
                 font.weight: Font.DemiBold
             }
@@ -58,7 +58,7 @@ OverlayPage {
                 padding: 6
                 size: Ui.w(22) + 12
                 Accessible.name: "Share"
-                contentItem: SharedContentIcon { name: "share"; size: Ui.w(22); color: Theme.viewerInk }
+                contentItem: SharedContentIcon { name: "share"; size: Ui.w(22); color: Theme.inkOnDark }
                 onClicked: viewer.shareRequested(viewer.address)
             }
         }
@@ -133,7 +133,7 @@ OverlayPage {
                 visible: stage.status === Image.Error
                 name: viewer.title === "Photo" ? "broken" : "gif"
                 size: Ui.w(96)
-                color: Theme.viewerInk
+                color: Theme.inkOnDark
                 opacity: 0.3
             }
         }

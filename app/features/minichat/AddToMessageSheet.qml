@@ -17,7 +17,7 @@ BottomSheet {
     bodyHeight: column.implicitHeight + 12
     dim: true
     Overlay.modal: Rectangle { color: Theme.scrimLight }
-    fill: Theme.miniSheetBackground
+    fill: Theme.panelSurface
     radius: 24
     outline: "transparent"
 

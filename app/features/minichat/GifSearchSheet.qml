@@ -13,7 +13,7 @@ BottomSheet {
 
     dim: true
     Overlay.modal: Rectangle { color: Theme.scrimLight }
-    fill: Theme.miniSheetBackground
+    fill: Theme.panelSurface
     radius: 24
     outline: "transparent"
     onOpened: {

@@ -19,7 +19,7 @@ Item {
     signal tapped()
     signal longPressed()
 
-    readonly property color _mainColor: Theme.textOnBackground
+    readonly property color _mainColor: Theme.text
 
     implicitWidth: 260
     implicitHeight: tile.asCard ? 82 : 80
@@ -36,7 +36,7 @@ Item {
         radius: 18
         color: Theme.miniTileBackground
         border.width: 1
-        border.color: Theme.miniTileBorder
+        border.color: Theme.outlineFaint
     }
 
     MouseArea {
@@ -89,7 +89,7 @@ Item {
                 maximumLineCount: 1
                 font.pixelSize: 13
                 font.weight: tile.hasUnread ? Font.Bold : Font.Medium
-                color: tile.hasUnread ? Theme.textOnBackground
+                color: tile.hasUnread ? Theme.text
                                       : Theme.isDark ? Theme.textGreyLight : Theme.textGreyDark
             }
         }

@@ -25,7 +25,7 @@ Item {
     readonly property bool isMusic: kind === "music"
     readonly property bool isAudio: kind === "audio"
     readonly property real inset: isMusic ? 0 : (["photo", "gif", "meme"].includes(kind) ? 5 : 12)
-    readonly property color textColor: isMine ? Theme.accentLabel : Theme.primary
+    readonly property color textColor: isMine ? Theme.inkOnDark : Theme.text
 
     implicitHeight: column.implicitHeight + 10
     // Read as one entry of the conversation: who, then what.
@@ -67,7 +67,7 @@ Item {
             implicitHeight: content.implicitHeight + 2 * bubble.inset
             radius: 20
             color: bubble.isMusic ? "transparent"
-                 : bubble.isMine ? Theme.miniAccent : (Theme.miniBubbleTheirs)
+                 : bubble.isMine ? Theme.miniAccent : (Theme.card)
             border.width: !bubble.isMine && !bubble.isMusic ? 1 : 0
             border.color: Theme.hairline
 

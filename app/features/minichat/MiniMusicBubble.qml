@@ -82,7 +82,7 @@ Rectangle {
         gradient: Gradient {
             GradientStop { position: 0; color: Theme.miniMusicShadeTop }
             GradientStop { position: 0.5; color: Theme.miniMusicShadeMiddle }
-            GradientStop { position: 1; color: Theme.miniMusicShadeBottom }
+            GradientStop { position: 1; color: Theme.scrimHeavy }
         }
     }
 
@@ -103,7 +103,7 @@ Rectangle {
             height: 30
             visible: card.busy
             running: visible
-            palette.dark: Theme.onMedia
+            palette.dark: Theme.inkOnDark
         }
     }
 
@@ -115,18 +115,18 @@ Rectangle {
         Text {
             width: parent.width
             text: card.title !== "" ? card.title : qsTr("Music")
-            color: Theme.onMedia
+            color: Theme.inkOnDark
             font.bold: true
             font.pixelSize: 15
             elide: Text.ElideRight
             style: Text.Raised
-            styleColor: Theme.miniMusicTextShadow
+            styleColor: Theme.shadeHalf
         }
         Text {
             width: parent.width
             visible: card.artist !== ""
             text: card.artist
-            color: Theme.onMedia
+            color: Theme.inkOnDark
             font.pixelSize: 12
             elide: Text.ElideRight
         }

@@ -15,7 +15,7 @@ EdgeDrawer {
 
     signal finished(bool remove)
 
-    readonly property color _main: Theme.textOnBackground
+    readonly property color _main: Theme.text
 
     function _finish(remove) {
         close();
@@ -76,7 +76,7 @@ EdgeDrawer {
                 Layout.preferredWidth: 1
                 text: "Remove"
                 fill: sheet._main
-                ink: Theme.textOnPrimary
+                ink: Theme.textInverse
                 radius: 12
                 fontWeight: Font.Normal
                 fontSize: 16

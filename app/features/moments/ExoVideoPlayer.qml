@@ -18,7 +18,7 @@ Rectangle {
     property bool controlsVisible: false
     property bool fullScreen: false
 
-    color: Theme.mediaShade
+    color: Theme.shade
 
     ExoVideoPlayerState {
         id: player
@@ -100,7 +100,7 @@ Rectangle {
         height: 48
         visible: player.buffering && !player.error
         running: visible
-        palette.dark: Theme.linkBlue
+        palette.dark: Theme.link
     }
 
     ColumnLayout {
@@ -122,7 +122,7 @@ Rectangle {
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: qsTr("Playback failed")
-            color: Theme.onMedia
+            color: Theme.inkOnDark
             font.family: "Poppins"
             font.bold: true
         }
@@ -143,8 +143,8 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             text: qsTr("Retry")
             Accessible.name: text
-            palette.button: Theme.linkBlue
-            palette.buttonText: Theme.onMedia
+            palette.button: Theme.link
+            palette.buttonText: Theme.inkOnDark
             onClicked: player.retry()
         }
     }
@@ -164,7 +164,7 @@ Rectangle {
             height: 140
             gradient: Gradient {
                 GradientStop { position: 0; color: "transparent" }
-                GradientStop { position: 1; color: Theme.momentVideoShade }
+                GradientStop { position: 1; color: Theme.scrimViewer }
             }
         }
 
@@ -194,7 +194,7 @@ Rectangle {
             visible: !view.fullScreen
             Accessible.name: qsTr("Full screen")
             onClicked: view.toggleFullScreen()
-            fill: Theme.momentVideoButton
+            fill: Theme.scrimSoft
             contentItem: Item {
                 ContentIcon {
                     anchors.centerIn: parent
@@ -229,14 +229,14 @@ Rectangle {
                     }
                 }
                 onMoved: player.dragTo(value)
-                palette.dark: Theme.linkBlue
+                palette.dark: Theme.link
             }
             RowLayout {
                 Layout.fillWidth: true
                 Label {
                     objectName: "videoTime"
                     text: player.timeText
-                    color: Theme.onMedia
+                    color: Theme.inkOnDark
                     font.family: "Poppins"
                     font.pixelSize: 12
                 }
@@ -256,7 +256,7 @@ Rectangle {
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         text: player.speedText
-                        color: Theme.onMedia
+                        color: Theme.inkOnDark
                         font.pixelSize: 12
                         font.bold: true
                     }
@@ -273,7 +273,7 @@ Rectangle {
         visible: view.fullScreen
         Accessible.name: qsTr("Exit full screen")
         onClicked: view.toggleFullScreen()
-        fill: Theme.momentVideoButton
+        fill: Theme.scrimSoft
         contentItem: Item {
             ContentIcon {
                 anchors.centerIn: parent

@@ -12,7 +12,7 @@ Rectangle {
     gradient: Gradient {
         GradientStop {
             position: 0
-            color: [Theme.momentBackdropDarkTop, Theme.momentBackdropSoftTop, Theme.momentBackdropVividTop][backdrop._style]
+            color: [Theme.momentBackdropDarkTop, Theme.paper, Theme.momentBackdropVividTop][backdrop._style]
         }
         GradientStop {
             position: 0.5

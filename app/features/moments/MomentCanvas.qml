@@ -98,7 +98,7 @@ Item {
                         width: Math.min(column.implicitWidth + 28 * f, stage.width * 0.82)
                         height: column.implicitHeight + 22 * f
                         radius: 15 * f
-                        color: element.item.showLinkBg ? Theme.momentLinkBackground : "transparent"
+                        color: element.item.showLinkBg ? Theme.scrimDeep : "transparent"
                         Accessible.role: Accessible.Link
                         Accessible.name: element.item.linkTitle
                         Column {
@@ -120,7 +120,7 @@ Item {
                                     wrapMode: Text.Wrap
                                     maximumLineCount: 2
                                     elide: Text.ElideRight
-                                    color: Theme.onMedia
+                                    color: Theme.inkOnDark
                                     font.family: element.item.fontFamily || "Poppins"
                                     font.pixelSize: Math.max(9, Math.min(22, column.parent.s * column.parent.f))
                                     font.weight: Font.ExtraBold
@@ -198,7 +198,7 @@ Item {
                 MomentIcon { name: "story"; size: 18; color: Theme.onDarkTextMuted }
                 Text {
                     text: button.title !== "" ? button.title : "Open story"
-                    color: Theme.onMedia
+                    color: Theme.inkOnDark
                     font.family: "Poppins"
                     font.pixelSize: 15
                     font.weight: button.weight

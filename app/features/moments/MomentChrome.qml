@@ -20,7 +20,7 @@ Item {
     signal replyRequested()
 
     component ChromeText: Text {
-        color: Theme.onMedia
+        color: Theme.inkOnDark
         font.family: "Poppins"
     }
 
@@ -41,7 +41,7 @@ Item {
                 font.pixelSize: 15
                 font.weight: Font.Black
                 style: Text.Raised
-                styleColor: Theme.momentTextShadow
+                styleColor: Theme.scrimSheet
             }
             Item {
                 width: 22

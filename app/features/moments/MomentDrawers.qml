@@ -80,7 +80,7 @@ Item {
                 Layout.topMargin: 18
                 Layout.leftMargin: 18
                 text: "Caption"
-                color: Theme.onMedia
+                color: Theme.inkOnDark
                 font.family: "Poppins"
                 font.pixelSize: 16
                 font.weight: Font.ExtraBold
@@ -101,7 +101,7 @@ Item {
                     text: caption.text
                     wrapMode: Text.Wrap
                     lineHeight: 1.5
-                    color: Theme.onMedia
+                    color: Theme.inkOnDark
                     font.family: "Poppins"
                     font.pixelSize: 14
                     font.weight: Font.Medium
@@ -144,7 +144,7 @@ Item {
                         Layout.fillWidth: true
                         text: reader.title
                         elide: Text.ElideRight
-                        color: Theme.onMedia
+                        color: Theme.inkOnDark
                         font.pixelSize: 17
                         font.weight: Font.Bold
                     }
@@ -275,7 +275,7 @@ Item {
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
-                    color: Theme.onMedia
+                    color: Theme.inkOnDark
                     font.pixelSize: 17
                     font.weight: Font.Bold
                 }

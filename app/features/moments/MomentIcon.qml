@@ -7,7 +7,7 @@ Item {
     id: icon
 
     property string name
-    property color color: Theme.onMedia
+    property color color: Theme.inkOnDark
     property real size: 24
 
     implicitWidth: size

@@ -18,7 +18,7 @@ Rectangle {
     property real progress: 0
 
     readonly property var info: unlock ? unlock.overlay : ({})
-    readonly property color ink: Theme.momentInk
+    readonly property color ink: Theme.inkStrong
     readonly property bool monetizing: unlock !== null && unlock.monetizing
 
     color: Theme.momentSurface
@@ -286,13 +286,13 @@ Rectangle {
                     visible: !overlay.monetizing
                     name: "bolt"
                     size: 18
-                    color: Theme.primary
+                    color: Theme.text
                 }
                 Text {
                     id: label
                     anchors.verticalCenter: parent.verticalCenter
                     text: overlay.monetizing ? "Preparing..." : "Monetize"
-                    color: Theme.primary
+                    color: Theme.text
                     font.pixelSize: 15
                     font.weight: Font.Black
                 }

@@ -18,7 +18,7 @@ Rectangle {
     width: Math.min(row.implicitWidth + 10, 178)
     height: row.implicitHeight + 12
     radius: 16
-    color: Theme.momentMusicPill
+    color: Theme.scrimFirm
 
     Row {
         id: row
@@ -58,7 +58,7 @@ Rectangle {
                     width: 22
                     height: 22
                     radius: 11
-                    color: Theme.momentMusicPill
+                    color: Theme.scrimFirm
                     ContentIcon {
                         anchors.centerIn: parent
                         name: root.playing ? "pause" : "play"
@@ -74,7 +74,7 @@ Rectangle {
             width: Math.min(implicitWidth, 178 - 34 - 7 - 3 - 22 - 10)
             text: root.title !== "" ? root.title : "Music"
             elide: Text.ElideRight
-            color: Theme.onMedia
+            color: Theme.inkOnDark
             font.family: "Poppins"
             font.pixelSize: 12
             font.weight: Font.ExtraBold

@@ -57,7 +57,7 @@ Item {
                     background: Rectangle {
                         radius: 20
                         color: Theme.momentTextCard
-                        border.color: Theme.momentTextCardBorder
+                        border.color: Theme.onDarkHover
                     }
                     contentItem: Item {
                         Row {
@@ -67,7 +67,7 @@ Item {
                             MomentIcon { name: "story"; size: 18; color: Theme.onDarkTextMuted }
                             Text {
                                 text: overlay.item.title !== "" ? overlay.item.title : "Open story"
-                                color: Theme.onMedia
+                                color: Theme.inkOnDark
                                 font.pixelSize: 15
                                 font.weight: Font.Bold
                             }
@@ -84,7 +84,7 @@ Item {
                     width: Math.min(column.implicitWidth, root.width * 0.8 - 32) + 32
                     height: column.implicitHeight + 24
                     radius: 16
-                    color: overlay.item.showLinkBg ? Theme.momentLinkShade : "transparent"
+                    color: overlay.item.showLinkBg ? Theme.scrimMedium : "transparent"
                     Column {
                         id: column
                         x: 16
@@ -111,7 +111,7 @@ Item {
                             background: Rectangle {
                                 radius: 12
                                 color: Theme.momentChip
-                                border.color: Theme.momentChipBorder
+                                border.color: Theme.onDarkRing
                             }
                             contentItem: Item {
                                 Row {
@@ -120,7 +120,7 @@ Item {
                                     spacing: 5
                                     Text {
                                         text: "VIEW FULL TEXT"
-                                        color: Theme.onMedia
+                                        color: Theme.inkOnDark
                                         font.pixelSize: 11
                                         font.weight: Font.ExtraBold
                                         font.letterSpacing: 0.6
@@ -144,7 +144,7 @@ Item {
                     Accessible.name: overlay.item.title
                     background: Rectangle {
                         radius: 16
-                        color: overlay.item.showLinkBg ? Theme.momentLinkShadeStrong : "transparent"
+                        color: overlay.item.showLinkBg ? Theme.momentLoadingScrim : "transparent"
                         border.width: overlay.item.showLinkBg ? 1 : 0
                         border.color: Theme.momentLinkBorder
                     }
@@ -180,7 +180,7 @@ Item {
                                     wrapMode: Text.Wrap
                                     maximumLineCount: overlay.item.customName !== "" ? 1 : 2
                                     elide: Text.ElideRight
-                                    color: Theme.onMedia
+                                    color: Theme.inkOnDark
                                     font.pixelSize: overlay.item.customName !== "" ? 16 : 15
                                     font.weight: Font.Bold
                                 }

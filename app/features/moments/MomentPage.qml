@@ -162,7 +162,7 @@ Item {
                     id: pillText
                     anchors.centerIn: parent
                     text: (items_.currentIndex + 1) + " / " + parent.parent.items.length
-                    color: Theme.onMedia
+                    color: Theme.inkOnDark
                     font.family: "Poppins"
                     font.pixelSize: 12
                     font.weight: Font.Bold
@@ -181,8 +181,8 @@ Item {
                 ToolTip.text: "Next item"
                 ToolTip.visible: hovered
                 padding: 6
-                fill: Theme.momentRoundButton
-                contentItem: MomentIcon { name: "chevron_right"; color: Theme.onMedia }
+                fill: Theme.scrimDim
+                contentItem: MomentIcon { name: "chevron_right"; color: Theme.inkOnDark }
                 onClicked: items_.currentIndex = items_.currentIndex + 1
             }
         }

@@ -23,7 +23,7 @@ Rectangle {
 
     implicitHeight: Math.max(field.implicitHeight, 42) + 16
     radius: 24
-    color: Theme.momentReplyBar
+    color: Theme.scrimHeavy
     border.color: Theme.onDarkHover
 
     TextArea {
@@ -36,7 +36,7 @@ Rectangle {
         anchors.rightMargin: 8
         placeholderText: "Reply to this drop..."
         placeholderTextColor: Theme.onDarkIconMuted
-        color: Theme.onMedia
+        color: Theme.inkOnDark
         font.family: "Poppins"
         font.pixelSize: 14
         font.weight: Font.DemiBold

@@ -93,7 +93,7 @@ Item {
             contentItem: MomentIcon {
                 name: "close"
                 size: 26
-                color: root.controller.current.closeIconDark ? Theme.momentCloseIconDark : Theme.onMedia
+                color: root.controller.current.closeIconDark ? Theme.momentCloseIconDark : Theme.inkOnDark
             }
             onClicked: root.closeRequested()
         }

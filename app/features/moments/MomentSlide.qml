@@ -78,7 +78,7 @@ Item {
         id: video
         Rectangle {
             id: video_
-            color: Theme.mediaShade
+            color: Theme.shade
             readonly property bool live: root.page.current === true && !root.page.pending
                                          && root.controller.current.locked !== true
             Loader {
@@ -234,7 +234,7 @@ Item {
                 width: parent.width - 56
                 height: card.implicitHeight + 36
                 radius: 16
-                color: Theme.momentSlideCard
+                color: Theme.onDarkHairline
                 border.color: Theme.onDarkHover
                 ColumnLayout {
                     id: card
@@ -247,14 +247,14 @@ Item {
                                  "word": "doc", "sheet": "table", "slides": "slides",
                                  "article": "doc" })[root.slide.fileIcon] || "file"
                         size: 48
-                        color: Theme.linkBlue
+                        color: Theme.link
                     }
                     Text {
                         Layout.topMargin: 10
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         text: root.slide.fileLabel || "File"
-                        color: Theme.onMedia
+                        color: Theme.inkOnDark
                         font.family: "Poppins"
                         font.pixelSize: 14
                         font.weight: Font.Bold
@@ -317,7 +317,7 @@ Item {
         implicitHeight: 54
         enabled: !busy
         Accessible.name: label
-        background: Rectangle { radius: 17; color: button.down ? Theme.momentSlideButtonPressed : Theme.onMedia }
+        background: Rectangle { radius: 17; color: button.down ? Theme.momentSlideButtonPressed : Theme.inkOnDark }
         contentItem: Row {
             spacing: 9
             anchors.centerIn: parent
@@ -325,13 +325,13 @@ Item {
                 width: 21
                 height: 21
                 anchors.verticalCenter: parent.verticalCenter
-                MomentIcon { visible: button.iconName === "eye"; name: "eye"; size: 21; color: Theme.mediaShade }
-                ContentIcon { visible: button.iconName !== "eye"; name: button.iconName; size: 21; color: Theme.mediaShade }
+                MomentIcon { visible: button.iconName === "eye"; name: "eye"; size: 21; color: Theme.shade }
+                ContentIcon { visible: button.iconName !== "eye"; name: button.iconName; size: 21; color: Theme.shade }
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.label
-                color: Theme.mediaShade
+                color: Theme.shade
                 font.family: "Poppins"
                 font.pixelSize: 14
                 font.weight: Font.ExtraBold

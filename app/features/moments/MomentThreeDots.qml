@@ -5,7 +5,7 @@ import Korvantis
 Row {
     id: loader
 
-    property color color: Theme.onMedia
+    property color color: Theme.inkOnDark
     property real phase: 0
 
     NumberAnimation on phase {

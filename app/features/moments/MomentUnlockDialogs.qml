@@ -109,7 +109,7 @@ Item {
             text: unlocked.title
             padding: 20
             bottomPadding: 4
-            color: Theme.onMedia
+            color: Theme.inkOnDark
             font.pixelSize: 18
             font.bold: true
         }

@@ -33,7 +33,7 @@ Page {
     readonly property MomentWatchController controller: controller
     readonly property var current: controller.current
 
-    background: Rectangle { color: Theme.mediaShade }
+    background: Rectangle { color: Theme.shade }
     focus: true
     Accessible.name: "Moment viewer"
 
@@ -153,7 +153,7 @@ Page {
             gradient: Gradient {
                 GradientStop { position: 0; color: Theme.momentDialogScrim }
                 GradientStop { position: 0.5; color: "transparent" }
-                GradientStop { position: 1; color: Theme.momentRoundButton }
+                GradientStop { position: 1; color: Theme.scrimDim }
             }
         }
 
@@ -249,14 +249,14 @@ Page {
             anchors.bottomMargin: 18
             height: snackText.implicitHeight + 28
             radius: 18
-            color: Theme.momentSnack
+            color: Theme.nightSnack
             Text {
                 id: snackText
                 anchors.fill: parent
                 anchors.margins: 14
                 verticalAlignment: Text.AlignVCenter
                 wrapMode: Text.Wrap
-                color: Theme.onMedia
+                color: Theme.inkOnDark
                 font.family: "Poppins"
                 font.pixelSize: 14
                 font.weight: Font.Bold

@@ -52,13 +52,13 @@ Page {
                 Accessible.name: "Back"
                 padding: 6
                 size: 34
-                contentItem: ProfileGlyph { name: "back"; size: 22; color: Theme.settingsText }
+                contentItem: ProfileGlyph { name: "back"; size: 22; color: Theme.inkStrong }
                 onClicked: screen._close()
             }
             Label {
                 Layout.fillWidth: true
                 text: "Edit bio"
-                color: Theme.settingsText
+                color: Theme.inkStrong
                 font.pixelSize: 18
                 font.weight: Font.Bold
             }
@@ -69,7 +69,7 @@ Page {
                 implicitHeight: implicitContentHeight + topPadding + bottomPadding
                 padding: 6
                 horizontalPadding: 6
-                ink: Theme.settingsText
+                ink: Theme.inkStrong
                 fontSize: 16
                 Accessible.name: "Save"
                 // Saving before the stored bio is in would erase it.
@@ -101,14 +101,14 @@ Page {
 
             Label {
                 text: "Make your profile memorable"
-                color: Theme.settingsText
+                color: Theme.inkStrong
                 font.pixelSize: 20
                 font.weight: Font.Bold
             }
             Label {
                 Layout.fillWidth: true
                 text: "Use @ to mention people, # for topics, and paste links."
-                color: Theme.settingsSubtext
+                color: Theme.textSecondary
                 wrapMode: Text.WordWrap
             }
 
@@ -121,10 +121,10 @@ Page {
                     Accessible.name: "Bio"
                     placeholderText: "Write something about yourself..."
                     wrapMode: TextEdit.Wrap
-                    color: Theme.settingsText
+                    color: Theme.inkStrong
                     background: Rectangle {
                         radius: 14
-                        color: Theme.settingsPanel
+                        color: Theme.panelSurface
                         border.color: Theme.settingsDivider
                     }
                     // Typing stops at the limit and a paste keeps what fits; text set by the
@@ -149,7 +149,7 @@ Page {
                 Layout.alignment: Qt.AlignRight
                 objectName: "bioCounter"
                 text: field.length + "/" + editor.maxLength
-                color: Theme.settingsSubtext
+                color: Theme.textSecondary
                 font.pixelSize: 12
             }
 
@@ -158,7 +158,7 @@ Page {
                 Layout.preferredHeight: suggestionList.contentHeight
                 visible: editor.suggestions.count > 0
                 radius: 14
-                color: Theme.settingsPanel
+                color: Theme.panelSurface
                 clip: true
 
                 ListView {
@@ -186,13 +186,13 @@ Page {
                                 spacing: 0
                                 Label {
                                     text: "@" + suggestion.username
-                                    color: Theme.settingsText
+                                    color: Theme.inkStrong
                                     font.weight: Font.DemiBold
                                 }
                                 Label {
                                     Layout.fillWidth: true
                                     text: suggestion.bio
-                                    color: Theme.settingsSubtext
+                                    color: Theme.textSecondary
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
                                 }
@@ -234,7 +234,7 @@ Page {
                 Accessible.name: "View links"
                 // Outlined: a filled face would hide the light label.
                 fill: viewLinks.down ? Theme.settingsDivider : "transparent"
-                outline: Theme.settingsSubtext
+                outline: Theme.textSecondary
                 radius: 12
                 contentItem: Row {
                     spacing: 8
@@ -242,12 +242,12 @@ Page {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "link"
                         size: 18
-                        color: Theme.settingsText
+                        color: Theme.inkStrong
                     }
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
                         text: viewLinks.text
-                        color: Theme.settingsText
+                        color: Theme.inkStrong
                         font: viewLinks.font
                     }
                 }
@@ -269,7 +269,7 @@ Page {
                 topPadding: 8
                 bottomPadding: 8
                 text: "Links in bio"
-                color: Theme.settingsText
+                color: Theme.inkStrong
                 font.weight: Font.Bold
             }
             Repeater {
@@ -286,13 +286,13 @@ Page {
                             anchors.verticalCenter: parent.verticalCenter
                             name: "link"
                             size: 20
-                            color: Theme.settingsAccent
+                            color: Theme.brandCoral
                         }
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
                             width: linkRow.availableWidth - 32
                             text: linkRow.text
-                            color: Theme.settingsText
+                            color: Theme.inkStrong
                             elide: Text.ElideRight
                         }
                     }

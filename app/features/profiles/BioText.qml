@@ -13,7 +13,7 @@ Column {
 
     property string text
     property string look: "settings"
-    property color color: Theme.settingsText
+    property color color: Theme.inkStrong
 
     signal mentionClicked(string username)
 
@@ -72,7 +72,7 @@ Column {
                         ? "<a href=\"mention:" + encodeURIComponent(run.text.substring(1)) + "\" style=\"text-decoration:none\">" + span + "</a>"
                         : span;
             } else if (run.kind === "hashtag") {
-                html += "<span style=\"color:" + Theme.bioHashtag + ";font-weight:800\">" + text + "</span>";
+                html += "<span style=\"color:" + Theme.markRed + ";font-weight:800\">" + text + "</span>";
             } else {
                 const colour = bio.look === "settings" ? Theme.bioLink : bio._baseColor;
                 html += "<span style=\"color:" + colour + ";font-weight:800\">" + text + "</span>";

@@ -10,7 +10,7 @@ Item {
 
     property string avatarUrl
     property string username
-    property color color: Theme.textOnBackground
+    property color color: Theme.text
     property real scale_: 1
 
     readonly property real _side: Math.min(width, height)

@@ -54,7 +54,7 @@ Page {
             onClicked: Routes.back(screen.StackView.view)
             contentItem: Text {
                 text: "\u2190"
-                color: Theme.textOnBackground
+                color: Theme.text
                 font.pixelSize: screen.dp(22)
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
@@ -79,7 +79,7 @@ Page {
                     implicitHeight: implicitContentHeight + topPadding + bottomPadding
                     padding: 6
                     horizontalPadding: 6
-                    ink: tab.chosen ? Theme.textOnBackground : Theme.textSecondary
+                    ink: tab.chosen ? Theme.text : Theme.textSecondary
                     fontSize: Math.round(screen.dp(tab.chosen ? 20 : 16))
                     fontWeight: tab.chosen ? Font.Bold : Font.Normal
                     alignment: Text.AlignLeft
@@ -106,7 +106,7 @@ Page {
             placeholderText: "Search"
             Accessible.name: "Search"
             leftPadding: screen.dp(36)
-            color: Theme.textOnBackground
+            color: Theme.text
             onTextChanged: lists.searchText = text
             background: Rectangle {
                 radius: screen.dp(12)
@@ -173,7 +173,7 @@ Page {
                             width: parent.width
                             text: rowItem.name
                             elide: Text.ElideRight
-                            color: Theme.textOnBackground
+                            color: Theme.text
                             font.pixelSize: screen.dp(15)
                             font.bold: true
                         }

@@ -22,7 +22,7 @@ Page {
 
     readonly property real scaleFactor: Ui.scaleIn(width)
     function dp(x: real): real { return x * scaleFactor; }
-    readonly property color textColor: Theme.textOnBackground
+    readonly property color textColor: Theme.text
     readonly property color mutedColor: Theme.textSecondary
     readonly property color cardColor: Theme.profileSurface
 
@@ -151,7 +151,7 @@ Page {
                         checkable: true
                         checked: chosen
                         fill: chip.chosen ? Theme.helpAccent : screen.cardColor
-                        ink: chip.chosen ? Theme.helpAccentInk : screen.mutedColor
+                        ink: chip.chosen ? Theme.inkOnLight : screen.mutedColor
                         outline: chip.chosen ? "transparent" : Theme.divider
                         fontSize: Math.round(screen.dp(13))
                         fontWeight: chip.chosen ? Font.Bold : Font.Normal
@@ -290,7 +290,7 @@ Page {
                         anchors.centerIn: parent
                         visible: !help.submitting
                         text: "Send request"
-                        color: Theme.helpAccentInk
+                        color: Theme.inkOnLight
                         font.family: "Poppins"
                         font.bold: true
                         font.pixelSize: screen.dp(15)

@@ -32,16 +32,16 @@ AbstractButton {
             glowRadius: card.selected ? 10 : 5
             spread: 0
             cornerRadius: 18 + glowRadius
-            color: card.selected ? Theme.withAlpha(Theme.settingsAccent, 0.2) : Theme.settingsShadow
+            color: card.selected ? Theme.withAlpha(Theme.brandCoral, 0.2) : Theme.settingsShadow
             Behavior on color { ColorAnimation { duration: 250; easing.type: Easing.OutCubic } }
             Behavior on glowRadius { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
         }
         Rectangle {
             anchors.fill: parent
             radius: 18
-            color: Theme.settingsPanel
+            color: Theme.panelSurface
             border.width: card.selected ? 2 : 1
-            border.color: card.selected ? Theme.settingsAccent : Theme.settingsDivider
+            border.color: card.selected ? Theme.brandCoral : Theme.settingsDivider
             Behavior on border.color { ColorAnimation { duration: 250; easing.type: Easing.OutCubic } }
         }
     }
@@ -60,14 +60,14 @@ AbstractButton {
                     spacing: 8
                     Label {
                         text: card.title
-                        color: Theme.settingsText
+                        color: Theme.inkStrong
                         font.pixelSize: 15
                         font.weight: Font.Bold
                     }
                     Label {
                         visible: card.selected
                         text: "Active"
-                        color: Theme.settingsOnImage
+                        color: Theme.inkOnDark
                         font.pixelSize: 11
                         font.weight: Font.Bold
                         leftPadding: 8
@@ -76,14 +76,14 @@ AbstractButton {
                         bottomPadding: 2
                         background: Rectangle {
                             radius: height / 2
-                            color: Theme.settingsAccent
+                            color: Theme.brandCoral
                         }
                     }
                 }
                 Label {
                     Layout.fillWidth: true
                     text: card.subtitle
-                    color: Theme.settingsSubtext
+                    color: Theme.textSecondary
                     font.pixelSize: 12
                     wrapMode: Text.WordWrap
                 }
@@ -93,7 +93,7 @@ AbstractButton {
                 Layout.preferredWidth: 22
                 Layout.preferredHeight: 22
                 radius: 11
-                color: card.selected ? Theme.settingsAccent : "transparent"
+                color: card.selected ? Theme.brandCoral : "transparent"
                 border.width: card.selected ? 0 : 2
                 border.color: Theme.settingsRing
                 Behavior on color { ColorAnimation { duration: 250 } }
@@ -102,7 +102,7 @@ AbstractButton {
                     visible: card.selected
                     name: "check"
                     size: 14
-                    color: Theme.settingsOnImage
+                    color: Theme.inkOnDark
                 }
             }
         }

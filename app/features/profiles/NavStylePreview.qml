@@ -9,13 +9,13 @@ Rectangle {
 
     property string kind: "arc"
 
-    readonly property color barColor: Theme.isDark ? Theme.settingsPanel : Theme.settingsNavBar
+    readonly property color barColor: Theme.isDark ? Theme.panelSurface : Theme.settingsNavBar
     readonly property real iconSize: kind === "feather" ? 28 : 22
 
     implicitHeight: 60
     radius: 12
     clip: true
-    color: Theme.isDark ? Theme.settingsPanel : Theme.settingsNavBack
+    color: Theme.isDark ? Theme.panelSurface : Theme.settingsNavBack
 
     // The arc: one quadratic curve from (0, 26) over (w / 2, 0) to (w, 26), filled to the bottom.
     Shape {

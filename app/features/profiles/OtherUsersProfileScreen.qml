@@ -32,7 +32,7 @@ Page {
 
     readonly property real scaleFactor: Ui.scaleIn(width)
     function dp(x: real): real { return x * scaleFactor; }
-    readonly property color textColor: Theme.textOnBackground
+    readonly property color textColor: Theme.text
     readonly property color mutedColor: Theme.textSecondary
     // An accepted follower of a private account sees what following it was for.
     readonly property bool showsCommunities: !profile.isPrivate || profile.isFollowing

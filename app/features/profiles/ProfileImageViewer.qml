@@ -11,7 +11,7 @@ OverlayPage {
 
     // The page behind shows dimmed through the scrim.
     dim: true
-    fill: Theme.imageViewerScrim
+    fill: Theme.scrimViewer
 
     BusyIndicator {
         anchors.centerIn: parent

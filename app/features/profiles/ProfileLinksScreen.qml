@@ -49,13 +49,13 @@ Page {
                 Accessible.name: "Back"
                 padding: 6
                 size: 34
-                contentItem: ProfileGlyph { name: "back"; size: 22; color: Theme.settingsText }
+                contentItem: ProfileGlyph { name: "back"; size: 22; color: Theme.inkStrong }
                 onClicked: screen._close()
             }
             Label {
                 Layout.fillWidth: true
                 text: "Profile links"
-                color: Theme.settingsText
+                color: Theme.inkStrong
                 font.pixelSize: 18
                 font.weight: Font.Bold
             }
@@ -80,7 +80,7 @@ Page {
         Label {
             Layout.leftMargin: 16
             text: "Share what matters"
-            color: Theme.settingsText
+            color: Theme.inkStrong
             font.pixelSize: 20
             font.weight: Font.Bold
         }
@@ -90,7 +90,7 @@ Page {
             Layout.rightMargin: 16
             Layout.fillWidth: true
             text: links.linkCount + "/12 links · Titles appear above each link on your profile."
-            color: Theme.settingsSubtext
+            color: Theme.textSecondary
             wrapMode: Text.WordWrap
         }
         Rectangle {
@@ -99,7 +99,7 @@ Page {
             Layout.margins: 16
             Layout.preferredHeight: 150
             radius: 18
-            color: Theme.settingsPanel
+            color: Theme.panelSurface
             ColumnLayout {
                 anchors.centerIn: parent
                 spacing: 6
@@ -107,18 +107,18 @@ Page {
                     Layout.alignment: Qt.AlignHCenter
                     name: "link_off"
                     size: 32
-                    color: Theme.settingsSubtext
+                    color: Theme.textSecondary
                 }
                 Label {
                     Layout.alignment: Qt.AlignHCenter
                     text: "No links yet"
-                    color: Theme.settingsText
+                    color: Theme.inkStrong
                     font.weight: Font.Bold
                 }
                 Label {
                     Layout.alignment: Qt.AlignHCenter
                     text: "Add a website, store, or anything you want to share."
-                    color: Theme.settingsSubtext
+                    color: Theme.textSecondary
                 }
             }
         }
@@ -149,12 +149,12 @@ Page {
                     Layout.preferredWidth: 40
                     Layout.preferredHeight: 40
                     radius: 20
-                    color: Theme.withAlpha(Theme.settingsBio, 0.15)
+                    color: Theme.withAlpha(Theme.brandIndigo, 0.15)
                     ProfileGlyph {
                         anchors.centerIn: parent
                         name: "link"
                         size: 20
-                        color: Theme.settingsBio
+                        color: Theme.brandIndigo
                     }
                 }
                 ColumnLayout {
@@ -163,14 +163,14 @@ Page {
                     Label {
                         Layout.fillWidth: true
                         text: linkRow.title
-                        color: Theme.settingsText
+                        color: Theme.inkStrong
                         font.weight: Font.DemiBold
                         elide: Text.ElideRight
                     }
                     Label {
                         Layout.fillWidth: true
                         text: linkRow.url
-                        color: Theme.settingsSubtext
+                        color: Theme.textSecondary
                         elide: Text.ElideRight
                     }
                 }
@@ -179,7 +179,7 @@ Page {
                     Accessible.name: "Link options"
                     padding: 6
                     size: 32
-                    contentItem: ProfileGlyph { name: "more"; size: 20; color: Theme.settingsSubtext }
+                    contentItem: ProfileGlyph { name: "more"; size: 20; color: Theme.textSecondary }
                     onClicked: linkMenu.open()
                 }
             }
@@ -218,12 +218,12 @@ Page {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "add_link"
                 size: 20
-                color: Theme.textOnPrimary
+                color: Theme.textInverse
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Add link"
-                color: Theme.textOnPrimary
+                color: Theme.textInverse
                 font.weight: Font.DemiBold
             }
         }
@@ -240,7 +240,7 @@ Page {
             anchors.verticalCenter: parent.verticalCenter
             name: iconField.iconName
             size: 18
-            color: Theme.settingsSubtext
+            color: Theme.textSecondary
         }
     }
 
@@ -257,14 +257,14 @@ Page {
             spacing: 12
             Label {
                 text: linkSheet.editedId === "" ? "Add link" : "Rename link"
-                color: Theme.settingsText
+                color: Theme.inkStrong
                 font.pixelSize: 18
                 font.weight: Font.Bold
             }
             Label {
                 Layout.fillWidth: true
                 text: "A title is optional. Without one, the link itself is shown."
-                color: Theme.settingsSubtext
+                color: Theme.textSecondary
                 wrapMode: Text.WordWrap
             }
             IconField {

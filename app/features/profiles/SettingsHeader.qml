@@ -37,7 +37,7 @@ Item {
         DiagonalGradient {
             anchors.fill: parent
             start: Theme.settingsBannerStart
-            end: Theme.settingsBannerEnd
+            end: Theme.brandCoral
         }
 
         Image {
@@ -53,7 +53,7 @@ Item {
             anchors.fill: parent
             gradient: Gradient {
                 GradientStop { position: 0.4; color: "transparent" }
-                GradientStop { position: 1; color: Theme.settingsBannerShade }
+                GradientStop { position: 1; color: Theme.scrimSoft }
             }
         }
 
@@ -64,9 +64,9 @@ Item {
             visible: header.canGoBack
             padding: 6
             size: 32
-            fill: Theme.settingsBannerShade
+            fill: Theme.scrimSoft
             Accessible.name: "Back"
-            contentItem: ProfileGlyph { name: "back"; size: 20; color: Theme.settingsOnImage }
+            contentItem: ProfileGlyph { name: "back"; size: 20; color: Theme.inkOnDark }
             onClicked: header.backClicked()
         }
 
@@ -77,7 +77,7 @@ Item {
             y: 12
             padding: 6
             size: 32
-            fill: Theme.settingsBannerShade
+            fill: Theme.scrimSoft
             enabled: !header.uploadingBanner
             Accessible.name: "Change banner"
             ToolTip.visible: hovered
@@ -90,7 +90,7 @@ Item {
                     visible: !header.uploadingBanner
                     name: "pencil"
                     size: 18
-                    color: Theme.settingsOnImage
+                    color: Theme.inkOnDark
                 }
                 BusyIndicator {
                     anchors.fill: parent
@@ -114,7 +114,7 @@ Item {
                 centerY: ring.height / 2
                 angle: 90
                 GradientStop { position: 0; color: Theme.settingsBannerStart }
-                GradientStop { position: 0.5; color: Theme.settingsBannerEnd }
+                GradientStop { position: 0.5; color: Theme.brandCoral }
                 GradientStop { position: 1; color: Theme.settingsBannerStart }
             }
             PathAngleArc {
@@ -144,8 +144,8 @@ Item {
                 size: parent.width - 8
                 source: header.avatarUrl
                 iconPath: header._personPath
-                discColor: Theme.settingsPanel
-                inkColor: Theme.settingsSubtext
+                discColor: Theme.panelSurface
+                inkColor: Theme.textSecondary
             }
             BusyIndicator {
                 anchors.centerIn: parent
@@ -160,12 +160,12 @@ Item {
                 width: 28
                 height: 28
                 radius: 14
-                color: Theme.settingsAccent
+                color: Theme.brandCoral
                 ProfileGlyph {
                     anchors.centerIn: parent
                     name: "camera"
                     size: 16
-                    color: Theme.settingsOnImage
+                    color: Theme.inkOnDark
                 }
             }
         }

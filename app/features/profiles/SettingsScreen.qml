@@ -183,7 +183,7 @@ Page {
                     ProfileGlyph {
                         name: settings.isPrivate ? "lock" : "globe"
                         size: 16
-                        color: Theme.settingsSubtext
+                        color: Theme.textSecondary
                     }
                     ProfileGlyph {
                         objectName: "partnerBadge"
@@ -195,7 +195,7 @@ Page {
                     Label {
                         objectName: "settingsUsername"
                         text: "@" + (settings.username !== "" ? settings.username : "username")
-                        color: Theme.settingsText
+                        color: Theme.inkStrong
                         font.family: "Oswald"
                         font.pixelSize: 22
                         font.weight: Font.Bold
@@ -205,7 +205,7 @@ Page {
                         Accessible.name: "Change username"
                         padding: 6
                         size: 30
-                        contentItem: ProfileGlyph { name: "pencil"; size: 18; color: Theme.settingsSubtext }
+                        contentItem: ProfileGlyph { name: "pencil"; size: 18; color: Theme.textSecondary }
                         onClicked: {
                             nameField.text = settings.username;
                             nameField.typed = false;
@@ -218,7 +218,7 @@ Page {
                     objectName: "privacyCaption"
                     Layout.alignment: Qt.AlignHCenter
                     text: settings.isPrivate ? "Private account" : "Public account"
-                    color: Theme.settingsSubtext
+                    color: Theme.textSecondary
                 }
 
                 RowLayout {
@@ -241,7 +241,7 @@ Page {
                                 Label {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     text: String(stat.modelData.value)
-                                    color: Theme.settingsText
+                                    color: Theme.inkStrong
                                     font.family: "Poppins"
                                     font.pixelSize: 16
                                     font.weight: Font.ExtraBold
@@ -249,7 +249,7 @@ Page {
                                 Label {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     text: stat.modelData.key
-                                    color: Theme.settingsSubtext
+                                    color: Theme.textSecondary
                                     font.family: "Poppins"
                                     font.pixelSize: 12
                                 }
@@ -272,7 +272,7 @@ Page {
                     visible: settings.bio.trim() !== ""
                     look: "settings"
                     text: settings.bio
-                    color: Theme.settingsText
+                    color: Theme.inkStrong
                 }
 
                 Rectangle {
@@ -283,7 +283,7 @@ Page {
                     implicitWidth: songRow.implicitWidth + 16
                     implicitHeight: 44
                     radius: 22
-                    color: Theme.settingsPanel
+                    color: Theme.panelSurface
                     border.color: Theme.settingsDivider
 
                     RowLayout {
@@ -309,7 +309,7 @@ Page {
                             Layout.fillWidth: true
                             Layout.maximumWidth: 220
                             text: settings.songTitle
-                            color: Theme.settingsText
+                            color: Theme.inkStrong
                             elide: Text.ElideRight
                             maximumLineCount: 1
                         }
@@ -344,7 +344,7 @@ Page {
                     Layout.fillWidth: true
                     implicitHeight: tiles.implicitHeight
                     radius: 20
-                    color: Theme.settingsPanel
+                    color: Theme.panelSurface
                     clip: true
 
                     ColumnLayout {
@@ -355,7 +355,7 @@ Page {
                         SettingsToggleTile {
                             Layout.fillWidth: true
                             iconName: settings.isPrivate ? "lock" : "globe"
-                            accentColor: settings.isPrivate ? Theme.settingsAccent : Theme.settingsPublic
+                            accentColor: settings.isPrivate ? Theme.brandCoral : Theme.settingsPublic
                             title: "Private Account"
                             subtitle: "Only approved followers can see your content"
                             value: settings.isPrivate
@@ -364,12 +364,12 @@ Page {
                         }
                         Repeater {
                             model: [
-                                { name: "addBioTile", icon: "note_edit", accent: Theme.settingsBio, title: "Add bio", subtitle: "Tell people about yourself" },
-                                { name: "addLinksTile", icon: "link", accent: Theme.settingsBio, title: "Add links", subtitle: "Add up to 12 links to your profile" },
+                                { name: "addBioTile", icon: "note_edit", accent: Theme.brandIndigo, title: "Add bio", subtitle: "Tell people about yourself" },
+                                { name: "addLinksTile", icon: "link", accent: Theme.brandIndigo, title: "Add links", subtitle: "Add up to 12 links to your profile" },
                                 { name: "addMusicTile", icon: "music", accent: Theme.settingsMusic, title: "Add music", subtitle: "Choose a song for your profile" },
                                 { name: "inviteTile", icon: "person_add", accent: Theme.settingsInvite, title: "Invite a Friend", subtitle: "Share your invite link and earn rewards" },
                                 { name: "helpCentreTile", icon: "support", accent: Theme.settingsHelp, title: "Velto Help Centre", subtitle: "Get help, report issues, request support" },
-                                { name: "logOutTile", icon: "logout", accent: Theme.settingsAccent, title: "Log out", subtitle: "Remove this linked account from this device" }
+                                { name: "logOutTile", icon: "logout", accent: Theme.brandCoral, title: "Log out", subtitle: "Remove this linked account from this device" }
                             ]
                             ColumnLayout {
                                 id: tileRow
@@ -406,7 +406,7 @@ Page {
                 }
                 Label {
                     text: "Choose how the bottom navigation bar looks"
-                    color: Theme.settingsSubtext
+                    color: Theme.textSecondary
                 }
                 Repeater {
                     model: [
@@ -589,7 +589,7 @@ Page {
                     width: optionsColumn.width
                     objectName: modelData.name
                     iconName: modelData.icon
-                    accentColor: Theme.settingsText
+                    accentColor: Theme.inkStrong
                     title: modelData.title
                     subtitle: modelData.subtitle
                     onClicked: {

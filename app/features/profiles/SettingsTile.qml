@@ -9,7 +9,7 @@ ItemDelegate {
     id: tile
 
     property string iconName
-    property color accentColor: Theme.settingsAccent
+    property color accentColor: Theme.brandCoral
     property string title
     property string subtitle
 
@@ -42,7 +42,7 @@ ItemDelegate {
             Label {
                 Layout.fillWidth: true
                 text: tile.title
-                color: Theme.settingsText
+                color: Theme.inkStrong
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
@@ -50,7 +50,7 @@ ItemDelegate {
             Label {
                 Layout.fillWidth: true
                 text: tile.subtitle
-                color: Theme.settingsSubtext
+                color: Theme.textSecondary
                 font.pixelSize: 12
                 elide: Text.ElideRight
             }
@@ -59,7 +59,7 @@ ItemDelegate {
         ProfileGlyph {
             name: "chevron"
             size: 20
-            color: Theme.settingsSubtext
+            color: Theme.textSecondary
         }
     }
 }

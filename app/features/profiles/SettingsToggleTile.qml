@@ -9,7 +9,7 @@ Item {
     id: tile
 
     property string iconName
-    property color accentColor: Theme.settingsAccent
+    property color accentColor: Theme.brandCoral
     property string title
     property string subtitle
     property bool value
@@ -44,7 +44,7 @@ Item {
             Label {
                 Layout.fillWidth: true
                 text: tile.title
-                color: Theme.settingsText
+                color: Theme.inkStrong
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
@@ -52,7 +52,7 @@ Item {
             Label {
                 Layout.fillWidth: true
                 text: tile.subtitle
-                color: Theme.settingsSubtext
+                color: Theme.textSecondary
                 font.pixelSize: 12
                 wrapMode: Text.WordWrap
             }

@@ -20,7 +20,7 @@ ColumnLayout {
         font.family: "Oswald"
         font.bold: true
         font.pixelSize: Ui.r(26)
-        color: Theme.textOnBackground
+        color: Theme.text
     }
     Label {
         Layout.fillWidth: true
@@ -58,7 +58,7 @@ ColumnLayout {
                 text: "Add another account"
                 font.pixelSize: Ui.r(15)
                 font.weight: Font.DemiBold
-                color: Theme.textOnBackground
+                color: Theme.text
             }
         }
         background: Rectangle {

@@ -26,7 +26,7 @@ Rectangle {
     Accessible.name: "Continue as " + _displayName + (_username ? " (@" + _username + ")" : "")
     Accessible.onPressAction: tile.select(tile._text(tile.account.profile_id))
     color: Theme.signinTile
-    border.color: Theme.signinTileBorder
+    border.color: Theme.outlineFaint
 
     RowLayout {
         anchors.fill: parent
@@ -55,7 +55,7 @@ Rectangle {
                 visible: !avatar.visible
                 name: "person"
                 size: Ui.r(26)
-                color: Theme.textOnBackground
+                color: Theme.text
             }
         }
 
@@ -80,7 +80,7 @@ Rectangle {
                     text: tile._displayName
                     font.bold: true
                     font.pixelSize: Ui.r(15)
-                    color: Theme.textOnBackground
+                    color: Theme.text
                     elide: Text.ElideRight
                     maximumLineCount: 1
 

@@ -12,7 +12,7 @@ SignupPage {
 
     property ServicesContextHolder services
 
-    readonly property color fill: Theme.withAlpha(Theme.textOnSurface, 0.06)
+    readonly property color fill: Theme.withAlpha(Theme.text, 0.06)
 
     AddProfilePhotoScreenState {
         id: photoState
@@ -49,7 +49,7 @@ SignupPage {
                 Layout.fillWidth: true
                 Layout.topMargin: Ui.h(16)
                 text: "Add Profile Photo"
-                color: Theme.textOnSurface
+                color: Theme.text
                 font.family: "Oswald"
                 font.bold: true
                 font.pixelSize: Ui.sp(28)
@@ -58,7 +58,7 @@ SignupPage {
             Label {
                 Layout.fillWidth: true
                 text: "Choose a profile picture to represent your account."
-                color: Theme.withAlpha(Theme.textOnSurface, 0.7)
+                color: Theme.withAlpha(Theme.text, 0.7)
                 wrapMode: Text.Wrap
                 font.pixelSize: Ui.sp(14)
             }
@@ -112,7 +112,7 @@ SignupPage {
                     Label {
                         Layout.alignment: Qt.AlignHCenter
                         text: "Tap to add photo"
-                        color: Theme.textOnSurface
+                        color: Theme.text
                         font.pixelSize: Ui.sp(13)
                     }
                 }
@@ -131,7 +131,7 @@ SignupPage {
                     SignupIcon {
                         anchors.centerIn: parent
                         name: "edit"
-                        color: Theme.accentLabel
+                        color: Theme.inkOnDark
                         size: Ui.r(18)
                     }
                 }
@@ -158,7 +158,7 @@ SignupPage {
                         anchors.centerIn: parent
                         visible: !photoState.isLoading
                         text: completeButton.text
-                        color: Theme.accentLabel
+                        color: Theme.inkOnDark
                         font.pixelSize: Ui.sp(16)
                         font.bold: true
                     }
@@ -183,7 +183,7 @@ SignupPage {
                 onClicked: photoState.handleSkip()
 
                 fill: screen.fill
-                ink: Theme.textOnSurface
+                ink: Theme.text
                 radius: Ui.r(12)
                 fontSize: Math.round(Ui.sp(16))
                 fontWeight: Font.Normal
@@ -195,7 +195,7 @@ SignupPage {
                 text: "By continuing, you agree to our Terms & Conditions and Privacy Policy"
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                color: Theme.withAlpha(Theme.textOnSurface, 0.45)
+                color: Theme.withAlpha(Theme.text, 0.45)
                 font.pixelSize: Ui.sp(11)
             }
         }

@@ -20,7 +20,7 @@ DialogCard {
     readonly property string step: logic.step
     readonly property int currentIndex: logic.currentIndex
 
-    readonly property color _primary: Theme.textOnBackground
+    readonly property color _primary: Theme.text
     readonly property color _secondary: Theme.textSecondary
     readonly property var _easeInOut: [0.42, 0, 0.58, 1, 1, 1]
 
@@ -95,7 +95,7 @@ DialogCard {
                     radius: width / 2
                     color: "transparent"
                     border.width: 1.5
-                    border.color: Theme.signinBadgeRing
+                    border.color: Theme.onDarkRing
                 }
 
                 Rectangle {
@@ -104,7 +104,7 @@ DialogCard {
                     width: 6
                     height: 6
                     radius: 3
-                    color: Theme.accentLabel
+                    color: Theme.inkOnDark
                 }
             }
 
@@ -112,7 +112,7 @@ DialogCard {
                 anchors.centerIn: parent
                 name: "shield"
                 size: 32
-                color: Theme.accentLabel
+                color: Theme.inkOnDark
 
                 LoginIcon {
                     anchors.centerIn: parent
@@ -173,7 +173,7 @@ DialogCard {
                         radius: 10
                         color: row.done ? Theme.successGreen : row.current ? Theme.accent : "transparent"
                         border.width: row.done || row.current ? 0 : 1.5
-                        border.color: Theme.signinStepRing
+                        border.color: Theme.separator
                         Behavior on color { ColorAnimation { duration: 300 } }
 
                         LoginIcon {
@@ -181,7 +181,7 @@ DialogCard {
                             visible: row.done
                             name: "check"
                             size: 14
-                            color: Theme.accentLabel
+                            color: Theme.inkOnDark
                         }
 
                         // A small white progress ring.
@@ -199,7 +199,7 @@ DialogCard {
                                 loops: Animation.Infinite
                             }
                             ShapePath {
-                                strokeColor: Theme.accentLabel
+                                strokeColor: Theme.inkOnDark
                                 strokeWidth: 1.8
                                 fillColor: "transparent"
                                 capStyle: ShapePath.RoundCap

@@ -12,7 +12,7 @@ SignupPage {
 
     property ServicesContextHolder services
 
-    readonly property color secondaryText: Theme.withAlpha(Theme.textOnSurface, 0.7)
+    readonly property color secondaryText: Theme.withAlpha(Theme.text, 0.7)
 
     ChooseUsernameScreenState {
         id: usernameState
@@ -40,7 +40,7 @@ SignupPage {
             Layout.fillWidth: true
             Layout.topMargin: Ui.h(16)
             text: "Choose a username"
-            color: Theme.textOnSurface
+            color: Theme.text
             font.family: "Oswald"
             font.bold: true
             font.pixelSize: Ui.sp(28)
@@ -63,15 +63,15 @@ SignupPage {
             Layout.preferredHeight: Ui.h(52)
             placeholderText: "Enter a unique username"
             Accessible.name: "Username"
-            placeholderTextColor: Theme.withAlpha(Theme.textOnSurface, 0.4)
-            color: Theme.textOnSurface
+            placeholderTextColor: Theme.withAlpha(Theme.text, 0.4)
+            color: Theme.text
             font.pixelSize: Ui.sp(16)
             leftPadding: Ui.w(16)
             onAccepted: usernameState.handleContinue(text)
 
             background: Rectangle {
                 radius: Ui.r(12)
-                color: Theme.withAlpha(Theme.textOnSurface, 0.06)
+                color: Theme.withAlpha(Theme.text, 0.06)
                 border.width: usernameField.activeFocus ? 2 : 0
                 border.color: screen.accent
             }
@@ -95,7 +95,7 @@ SignupPage {
                     anchors.centerIn: parent
                     visible: !usernameState.isLoading
                     text: continueButton.text
-                    color: Theme.accentLabel
+                    color: Theme.inkOnDark
                     font.pixelSize: Ui.sp(16)
                     font.bold: true
                 }
@@ -118,7 +118,7 @@ SignupPage {
             text: "By continuing, you agree to our Terms & Conditions and Privacy Policy"
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            color: Theme.withAlpha(Theme.textOnSurface, 0.45)
+            color: Theme.withAlpha(Theme.text, 0.45)
             font.pixelSize: Ui.sp(11)
         }
     }

@@ -58,7 +58,7 @@ Rectangle {
             font.family: "Oswald"
             font.bold: true
             font.pixelSize: Math.max(22, panel.width * 0.05)
-            color: Theme.textOnBackground
+            color: Theme.text
         }
         Label {
             Layout.alignment: Qt.AlignHCenter

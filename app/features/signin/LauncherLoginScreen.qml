@@ -199,7 +199,7 @@ Page {
                 contentItem: LoginIcon {
                     name: loginState.isSheetExpanded ? "expand_more" : "open_in_full"
                     size: 20
-                    color: Theme.textOnBackground
+                    color: Theme.text
                 }
             }
 
@@ -240,7 +240,7 @@ Page {
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.WordWrap
                             text: "Your saved accounts could not be loaded: " + loginState.loadError
-                            color: Theme.textOnBackground
+                            color: Theme.text
                             font.pixelSize: Ui.r(14)
                         }
                         Button {
@@ -389,7 +389,7 @@ Page {
                 text: "Korvantis Required"
                 font.bold: true
                 font.pixelSize: 18
-                color: Theme.textOnBackground
+                color: Theme.text
             }
             Label {
                 Layout.fillWidth: true

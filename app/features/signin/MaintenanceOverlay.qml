@@ -22,7 +22,7 @@ DialogCard {
     property int _dots: 1
     property real _glow: 0.6
 
-    readonly property color _orange: Theme.maintenanceOrange
+    readonly property color _orange: Theme.warning
     readonly property var _easeInOut: [0.42, 0, 0.58, 1, 1, 1]
 
     closePolicy: Popup.NoAutoClose
@@ -65,8 +65,8 @@ DialogCard {
                         focalY: centerY
                         centerRadius: glowShape.reach
                         focalRadius: 0
-                        GradientStop { position: 0; color: Theme.withAlpha(Theme.maintenanceOrange, 0.35 * overlay._glow) }
-                        GradientStop { position: (42 + 4 * overlay._glow) / glowShape.reach; color: Theme.withAlpha(Theme.maintenanceOrange, 0.35 * overlay._glow) }
+                        GradientStop { position: 0; color: Theme.withAlpha(Theme.warning, 0.35 * overlay._glow) }
+                        GradientStop { position: (42 + 4 * overlay._glow) / glowShape.reach; color: Theme.withAlpha(Theme.warning, 0.35 * overlay._glow) }
                         GradientStop { position: 1; color: Theme.maintenanceOrangeClear }
                     }
                     PathAngleArc {
@@ -112,7 +112,7 @@ DialogCard {
             text: overlay.title
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            color: Theme.maintenanceText
+            color: Theme.inkOnDark
             font.family: "Oswald"
             font.bold: true
             font.pixelSize: 24

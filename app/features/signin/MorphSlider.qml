@@ -26,7 +26,7 @@ Item {
     implicitWidth: 320
 
     readonly property color _accent: Theme.accent
-    readonly property color _text: Theme.textOnBackground
+    readonly property color _text: Theme.text
 
     // Starts the username submit unless the field is blank or a submit runs.
     function _submitUsername() {
@@ -115,13 +115,13 @@ Item {
                     width: 54
                     height: 54
                     radius: 27
-                    color: Theme.textOnBackground
+                    color: Theme.text
 
                     LoginIcon {
                         anchors.centerIn: parent
                         name: "arrow_forward"
                         size: 20
-                        color: Theme.textOnPrimary
+                        color: Theme.textInverse
                     }
                 }
 

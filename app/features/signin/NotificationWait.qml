@@ -47,7 +47,7 @@ ColumnLayout {
         font.family: "Oswald"
         font.bold: true
         font.pixelSize: Ui.r(24)
-        color: Theme.textOnBackground
+        color: Theme.text
     }
     Label {
         Layout.fillWidth: true

@@ -50,7 +50,7 @@ SignupPage {
         height: content.implicitHeight + 64
         radius: 16
         color: Theme.signinCodeCard
-        border.color: Theme.withAlpha(Theme.textOnSurface, 0.08)
+        border.color: Theme.withAlpha(Theme.text, 0.08)
 
         ColumnLayout {
             id: content
@@ -77,7 +77,7 @@ SignupPage {
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 text: "Check your email"
-                color: Theme.textOnSurface
+                color: Theme.text
                 font.pixelSize: 24
                 font.bold: true
             }
@@ -87,7 +87,7 @@ SignupPage {
                 text: "We sent a 6-digit verification code to\n" + otpState.email
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                color: Theme.withAlpha(Theme.textOnSurface, 0.7)
+                color: Theme.withAlpha(Theme.text, 0.7)
                 font.pixelSize: 14
             }
 
@@ -138,10 +138,10 @@ SignupPage {
                                              + (isFilled ? ": " + otpState.code.charAt(index) : ", empty")
                             Accessible.onPressAction: codeField.forceActiveFocus()
                             radius: 12
-                            color: Theme.withAlpha(Theme.textOnSurface, 0.06)
+                            color: Theme.withAlpha(Theme.text, 0.06)
                             border.width: isNext ? 2 : (isFilled ? 1 : 0)
                             border.color: isNext ? screen.accent
-                                                 : Theme.withAlpha(Theme.textOnSurface, 0.38)
+                                                 : Theme.withAlpha(Theme.text, 0.38)
 
                             // The soft glow around the next box.
                             Rectangle {
@@ -156,7 +156,7 @@ SignupPage {
                             Label {
                                 anchors.centerIn: parent
                                 text: box.isFilled ? otpState.code.charAt(box.index) : ""
-                                color: Theme.textOnSurface
+                                color: Theme.text
                                 font.pixelSize: 22
                                 font.bold: true
                             }
@@ -187,7 +187,7 @@ SignupPage {
                 onClicked: otpState.verifyOtp()
 
                 fill: screen.accent
-                ink: Theme.accentLabel
+                ink: Theme.inkOnDark
                 radius: 12
                 fontSize: 16
                 fontWeight: Font.Bold

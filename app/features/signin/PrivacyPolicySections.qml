@@ -7,9 +7,9 @@ Column {
     id: sections
 
     // Colour of the section titles.
-    property color titleColor: Theme.signinPolicyTitleDark
+    property color titleColor: Theme.inkOnDark
     // Colour of the section bodies.
-    property color bodyColor: Theme.signinPolicyBodyDark
+    property color bodyColor: Theme.onDarkTextBody
 
     spacing: 20
 

@@ -26,7 +26,7 @@ BottomSheet {
     fill: Theme.signinDialog
 
     Overlay.modal: Rectangle {
-        color: Theme.signinPolicyScrim
+        color: Theme.scrimDim
     }
 
     onAboutToShow: _extent = 0.88
@@ -88,7 +88,7 @@ BottomSheet {
 
                 Text {
                     text: PrivacyPolicy.title
-                    color: Theme.textOnBackground
+                    color: Theme.text
                     font.pixelSize: 22
                     font.bold: true
                 }
@@ -173,7 +173,7 @@ BottomSheet {
                 x: 24
                 y: 8
                 width: list.width - 48
-                titleColor: Theme.textOnBackground
+                titleColor: Theme.text
                 bodyColor: Theme.signinPolicyBody
             }
         }
@@ -193,7 +193,7 @@ BottomSheet {
                 height: 52
                 text: "Accept & Continue"
                 fill: Theme.accent
-                ink: Theme.accentLabel
+                ink: Theme.inkOnDark
                 radius: 14
                 fontSize: 16
                 onClicked: sheet._accept()

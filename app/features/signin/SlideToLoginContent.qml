@@ -17,7 +17,7 @@ ColumnLayout {
     // "Get OTP" with the field's text as typed.
     signal getOtp(string email)
 
-    readonly property color _primaryText: Theme.textOnBackground
+    readonly property color _primaryText: Theme.text
     readonly property color _secondaryText: Theme.textSecondary
 
     spacing: Ui.h(14)
@@ -147,7 +147,7 @@ ColumnLayout {
             Layout.fillWidth: true
             implicitHeight: Ui.h(52)
             enabled: !content.isSendingOtp
-            fill: Theme.textOnBackground
+            fill: Theme.text
             radius: Ui.r(14)
             onClicked: content.getOtp(emailField.text)
             contentItem: Item {
@@ -158,7 +158,7 @@ ColumnLayout {
                     text: "Get OTP"
                     font.pixelSize: Ui.r(15)
                     font.weight: Font.DemiBold
-                    color: Theme.textOnPrimary
+                    color: Theme.textInverse
                 }
                 BusyIndicator {
                     anchors.centerIn: parent

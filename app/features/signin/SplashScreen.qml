@@ -9,7 +9,7 @@ Rectangle {
     id: splash
 
     objectName: "splash"
-    color: Theme.splashBackground
+    color: Theme.shade
 
     property ServicesContextHolder services
 
@@ -34,7 +34,7 @@ Rectangle {
         anchors.centerIn: parent
         text: "Korvantis\nCommunities"
         horizontalAlignment: Text.AlignHCenter
-        color: Theme.splashText
+        color: Theme.inkOnDark
         font.family: "Oswald"
         font.bold: true
         font.pixelSize: Ui.sp(34)

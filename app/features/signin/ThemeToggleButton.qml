@@ -41,7 +41,7 @@ Item {
             radius: width / 2
             y: inset
             x: button.isDark ? inset : pill.width - width - inset
-            color: Theme.textOnBackground
+            color: Theme.text
             Behavior on x {
                 NumberAnimation { duration: button._duration; easing.type: Easing.BezierSpline; easing.bezierCurve: button._easeInOut }
             }
@@ -54,7 +54,7 @@ Item {
                 anchors.centerIn: parent
                 size: knob.width * 0.62
                 name: button.isDark ? "dark_mode" : "light_mode"
-                color: Theme.textOnPrimary
+                color: Theme.textInverse
             }
         }
     }

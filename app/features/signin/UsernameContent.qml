@@ -24,7 +24,7 @@ ColumnLayout {
         font.family: "Oswald"
         font.bold: true
         font.pixelSize: Ui.r(26)
-        color: Theme.textOnBackground
+        color: Theme.text
     }
     Label {
         Layout.fillWidth: true

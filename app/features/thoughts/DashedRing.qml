@@ -5,7 +5,7 @@ import Korvantis
 Canvas {
     id: ring
 
-    property color color: Theme.textOnSurface
+    property color color: Theme.text
 
     onColorChanged: requestPaint()
     onWidthChanged: requestPaint()

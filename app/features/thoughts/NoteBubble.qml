@@ -47,7 +47,7 @@ AbstractButton {
                 clip: true
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.bottom: parent.bottom
-                color: Theme.withAlpha(Theme.onMedia, 0.06)
+                color: Theme.withAlpha(Theme.inkOnDark, 0.06)
                 AnimatedImage {
                     anchors.fill: parent
                     source: bubble.visual ? bubble.visualUrl : ""
@@ -66,15 +66,15 @@ AbstractButton {
                 anchors.bottom: parent.bottom
                 DashedRing {
                     anchors.fill: parent
-                    color: Theme.withAlpha(Theme.textOnSurface, 0.6)
+                    color: Theme.withAlpha(Theme.text, 0.6)
                 }
                 Avatar {
                     anchors.centerIn: parent
                     size: 44
                     source: bubble.avatar
                     letter: bubble.initial
-                    discColor: Theme.primary
-                    inkColor: Theme.textOnPrimary
+                    discColor: Theme.text
+                    inkColor: Theme.textInverse
                 }
             }
 
@@ -97,7 +97,7 @@ AbstractButton {
                     font.family: "Poppins"
                     font.pixelSize: 9
                     font.bold: true
-                    color: Theme.textOnSurface
+                    color: Theme.text
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
@@ -140,7 +140,7 @@ AbstractButton {
             text: bubble.label
             font.family: "Poppins"
             font.pixelSize: 11
-            color: Theme.textOnSurface
+            color: Theme.text
             opacity: 0.8
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignHCenter
@@ -150,6 +150,6 @@ AbstractButton {
 
     background: Rectangle {
         radius: 12
-        color: bubble.hovered ? Theme.withAlpha(Theme.textOnSurface, 0.05) : "transparent"
+        color: bubble.hovered ? Theme.withAlpha(Theme.text, 0.05) : "transparent"
     }
 }

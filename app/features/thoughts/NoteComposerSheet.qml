@@ -25,9 +25,9 @@ DialogCard {
     height: parent ? parent.height : 0
     padding: 0
     radius: 24
-    fill: Theme.thoughtsPanel
+    fill: Theme.pageBackground
     closePolicy: Popup.CloseOnEscape
-    Overlay.modal: Rectangle { color: Theme.thoughtsScrim }
+    Overlay.modal: Rectangle { color: Theme.scrimDark }
 
     onOpened: field.forceActiveFocus()
     onClosed: state.reload()
@@ -45,7 +45,7 @@ DialogCard {
             y: 8
             Accessible.name: "Close"
             onClicked: sheet.close()
-            contentItem: ThoughtsIcon { name: "close"; size: 24; color: Theme.textOnSurface }
+            contentItem: ThoughtsIcon { name: "close"; size: 24; color: Theme.text }
         }
         Label {
             anchors.right: parent.right
@@ -55,7 +55,7 @@ DialogCard {
             font.family: "Poppins"
             font.pixelSize: 14
             font.bold: true
-            color: Theme.textOnSurface
+            color: Theme.text
         }
 
         ColumnLayout {
@@ -91,7 +91,7 @@ DialogCard {
                         font.family: "Poppins"
                         font.pixelSize: 12
                         font.bold: true
-                        color: Theme.textOnSurface
+                        color: Theme.text
                     }
                     Label {
                         objectName: "composerPreviewText"
@@ -100,7 +100,7 @@ DialogCard {
                         text: sheet.state.previewText
                         font.family: "Poppins"
                         font.pixelSize: 14
-                        color: Theme.textOnSurface
+                        color: Theme.text
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         elide: Text.ElideRight
@@ -142,7 +142,7 @@ DialogCard {
                     height: 28
                     Accessible.name: "Remove media"
                     onClicked: sheet.state.clearMedia()
-                    contentItem: ThoughtsIcon { name: "close"; size: 16; color: Theme.textOnPrimary }
+                    contentItem: ThoughtsIcon { name: "close"; size: 16; color: Theme.textInverse }
                 }
 
                 Item {
@@ -150,7 +150,7 @@ DialogCard {
                     anchors.fill: parent
                     DashedRing {
                         anchors.fill: parent
-                        color: Theme.withAlpha(Theme.textOnSurface, 0.4)
+                        color: Theme.withAlpha(Theme.text, 0.4)
                     }
                     Avatar {
                         anchors.centerIn: parent
@@ -165,7 +165,7 @@ DialogCard {
                         height: 30
                         radius: 15
                         color: Theme.sheetBackground
-                        ThoughtsIcon { anchors.centerIn: parent; name: "pencil"; size: 16; color: Theme.textOnSurface }
+                        ThoughtsIcon { anchors.centerIn: parent; name: "pencil"; size: 16; color: Theme.text }
                     }
                 }
 
@@ -192,14 +192,14 @@ DialogCard {
                     id: placeRow
                     anchors.centerIn: parent
                     spacing: 4
-                    ThoughtsIcon { name: "place"; size: 14; color: Theme.textOnSurface }
+                    ThoughtsIcon { name: "place"; size: 14; color: Theme.text }
                     Label {
                         objectName: "composerPlace"
                         text: sheet.state.locationLabel
                         font.family: "Poppins"
                         font.pixelSize: 11
                         font.bold: true
-                        color: Theme.textOnSurface
+                        color: Theme.text
                     }
                 }
             }
@@ -247,7 +247,7 @@ DialogCard {
                                 anchors.fill: parent
                                 anchors.margins: 1.8
                                 radius: width / 2
-                                color: Theme.thoughtsPanel
+                                color: Theme.pageBackground
                             }
                         }
                         contentItem: Item {
@@ -256,7 +256,7 @@ DialogCard {
                                 visible: !action.busy
                                 name: action.modelData.icon
                                 size: 22
-                                color: Theme.textOnSurface
+                                color: Theme.text
                             }
                             BusyIndicator {
                                 anchors.centerIn: parent
@@ -285,7 +285,7 @@ DialogCard {
                 placeholderText: "Share with friends"
                 Accessible.name: placeholderText
                 wrapMode: TextEdit.Wrap
-                color: Theme.textOnSurface
+                color: Theme.text
                 font.family: "Poppins"
                 background: null
                 onTextChanged: sheet.state.noteText = text
@@ -300,7 +300,7 @@ DialogCard {
                     font.family: "Poppins"
                     font.pixelSize: 15
                     font.bold: true
-                    color: Theme.thoughtsBlue
+                    color: Theme.pickerBlue
                 }
             }
         }

@@ -19,7 +19,7 @@ BottomSheet {
     heightFactor: 0.9
     radius: 22
     // The panel has the page's colour: the kit's edge shows where it ends.
-    fill: Theme.thoughtsPanel
+    fill: Theme.pageBackground
 
     Label {
         id: title
@@ -28,7 +28,7 @@ BottomSheet {
         font.family: "Poppins"
         font.pixelSize: 14
         font.bold: true
-        color: Theme.textOnSurface
+        color: Theme.text
     }
 
     GridView {
@@ -58,8 +58,8 @@ BottomSheet {
             }
             background: Rectangle {
                 radius: 8
-                color: cell.index === 0 ? Theme.withAlpha(Theme.textOnSurface, 0.08)
-                       : cell.modelData === sheet.state.emoji ? Theme.withAlpha(Theme.thoughtsBlue, 0.18) : Theme.thoughtsPanel
+                color: cell.index === 0 ? Theme.withAlpha(Theme.text, 0.08)
+                       : cell.modelData === sheet.state.emoji ? Theme.withAlpha(Theme.pickerBlue, 0.18) : Theme.pageBackground
                 Behavior on color { ColorAnimation { duration: 150 } }
             }
             contentItem: Item {

@@ -26,7 +26,7 @@ BottomSheet {
     bodyHeight: Ui.windowHeight
     radius: 22
     // The panel has the page's colour: the kit's edge shows where it ends.
-    fill: Theme.thoughtsPanel
+    fill: Theme.pageBackground
 
     ColumnLayout {
         anchors.fill: parent
@@ -53,13 +53,13 @@ BottomSheet {
                         font.family: "Poppins"
                         font.pixelSize: 13
                         font.bold: true
-                        color: chip.selected ? Theme.textOnPrimary : Theme.textOnSurface
+                        color: chip.selected ? Theme.textInverse : Theme.text
                         opacity: chip.selected ? 1 : 0.7
                     }
                     background: Rectangle {
                         radius: 20
-                        color: chip.selected ? Theme.thoughtsBlue
-                                             : Theme.withAlpha(Theme.textOnSurface, 0.08)
+                        color: chip.selected ? Theme.pickerBlue
+                                             : Theme.withAlpha(Theme.text, 0.08)
                         Behavior on color { ColorAnimation { duration: 200 } }
                     }
                 }
@@ -76,13 +76,13 @@ BottomSheet {
             Accessible.name: placeholderText
             font.family: "Poppins"
             font.pixelSize: 14
-            color: Theme.textOnSurface
+            color: Theme.text
             leftPadding: 40
             onAccepted: sheet.state.searchGiphy(text)
             background: Rectangle {
                 implicitHeight: 44
                 radius: 14
-                color: Theme.withAlpha(Theme.textOnSurface, 0.07)
+                color: Theme.withAlpha(Theme.text, 0.07)
                 ThoughtsIcon {
                     x: 12
                     anchors.verticalCenter: parent.verticalCenter
@@ -132,7 +132,7 @@ BottomSheet {
                     }
                     background: Rectangle {
                         radius: 10
-                        color: Theme.withAlpha(Theme.textOnSurface, 0.07)
+                        color: Theme.withAlpha(Theme.text, 0.07)
                     }
                     contentItem: Image {
                         source: tile.stillUrl

@@ -27,7 +27,7 @@ BottomSheet {
     onClosed: state.closeMusic()
     radius: 22
     // The panel has the page's colour: the kit's edge shows where it ends.
-    fill: Theme.thoughtsPanel
+    fill: Theme.pageBackground
 
     ColumnLayout {
         anchors.fill: parent
@@ -42,7 +42,7 @@ BottomSheet {
                 objectName: "noteMusicClose"
                 Accessible.name: "Close"
                 onClicked: sheet.close()
-                contentItem: ThoughtsIcon { name: "close"; size: 22; color: Theme.textOnSurface }
+                contentItem: ThoughtsIcon { name: "close"; size: 22; color: Theme.text }
             }
             TextField {
                 id: search
@@ -52,13 +52,13 @@ BottomSheet {
                 Accessible.name: placeholderText
                 font.family: "Poppins"
                 font.pixelSize: 14
-                color: Theme.textOnSurface
+                color: Theme.text
                 leftPadding: 40
                 onAccepted: sheet.state.searchSongs(text)
                 background: Rectangle {
                     implicitHeight: 44
                     radius: 14
-                    color: Theme.withAlpha(Theme.textOnSurface, 0.07)
+                    color: Theme.withAlpha(Theme.text, 0.07)
                     ThoughtsIcon {
                         x: 12
                         anchors.verticalCenter: parent.verticalCenter
@@ -112,7 +112,7 @@ BottomSheet {
                             implicitHeight: 48
                             radius: 8
                             clip: true
-                            color: Theme.withAlpha(Theme.textOnSurface, 0.1)
+                            color: Theme.withAlpha(Theme.text, 0.1)
                             ThoughtsIcon {
                                 anchors.centerIn: parent
                                 visible: songRow.cover === ""
@@ -137,7 +137,7 @@ BottomSheet {
                                 font.family: "Poppins"
                                 font.pixelSize: 13
                                 font.bold: true
-                                color: Theme.textOnSurface
+                                color: Theme.text
                                 elide: Text.ElideRight
                             }
                             Label {
@@ -157,7 +157,7 @@ BottomSheet {
                             contentItem: ThoughtsIcon {
                                 name: songRow.previewing ? "pause" : "play"
                                 size: 28
-                                color: Theme.thoughtsBlue
+                                color: Theme.pickerBlue
                             }
                         }
                     }

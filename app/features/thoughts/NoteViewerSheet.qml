@@ -26,7 +26,7 @@ BottomSheet {
     bodyHeight: Ui.windowHeight
     radius: 24
     // The panel has the page's colour: the kit's edge shows where it ends.
-    fill: Theme.thoughtsPanel
+    fill: Theme.pageBackground
 
     ColumnLayout {
         anchors.fill: parent
@@ -52,7 +52,7 @@ BottomSheet {
                     font.family: "Poppins"
                     font.pixelSize: 15
                     font.bold: true
-                    color: Theme.textOnSurface
+                    color: Theme.text
                     elide: Text.ElideRight
                 }
                 Label {
@@ -60,7 +60,7 @@ BottomSheet {
                     text: (sheet.note.age ?? "") + " ago"
                     font.family: "Poppins"
                     font.pixelSize: 12
-                    color: Theme.textOnSurface
+                    color: Theme.text
                     opacity: 0.6
                 }
             }
@@ -74,7 +74,7 @@ BottomSheet {
                 }
                 contentItem: ThoughtsIcon {
                     name: "delete"
-                    color: Theme.thoughtsDelete
+                    color: Theme.markRed
                     size: 22
                 }
             }
@@ -110,7 +110,7 @@ BottomSheet {
                                          : sheet.note.visual ? sheet.note.typeWord : "No content"
                         font.pixelSize: hasContent ? 15 : 12
                         font.weight: hasContent ? Font.DemiBold : Font.Normal
-                        color: Theme.textOnSurface
+                        color: Theme.text
                         opacity: hasContent ? 1 : 0.6
                     }
                 }
@@ -142,13 +142,13 @@ BottomSheet {
                     ThoughtsIcon {
                         name: "place"
                         size: 18
-                        color: Theme.thoughtsDelete
+                        color: Theme.markRed
                     }
                     Label {
                         text: sheet.note.location ?? ""
                         font.family: "Poppins"
                         font.pixelSize: 13
-                        color: Theme.textOnSurface
+                        color: Theme.text
                     }
                 }
 

@@ -55,7 +55,7 @@ Item {
                 font.pixelSize: 20
                 font.bold: true
                 font.letterSpacing: 0.5
-                color: Theme.textOnSurface
+                color: Theme.text
             }
 
             AbstractButton {
@@ -75,10 +75,10 @@ Item {
                 implicitHeight: 30
                 background: Rectangle {
                     radius: 15
-                    color: thoughts.expanded ? Theme.withAlpha(Theme.primary, 0.15)
+                    color: thoughts.expanded ? Theme.withAlpha(Theme.text, 0.15)
                                              : Theme.sheetBackground
                     border.width: 1
-                    border.color: thoughts.expanded ? Theme.primary : Theme.sheetBorder
+                    border.color: thoughts.expanded ? Theme.text : Theme.sheetBorder
                     Behavior on color { ColorAnimation { duration: 220 } }
                 }
                 contentItem: Row {
@@ -88,13 +88,13 @@ Item {
                         font.family: "Poppins"
                         font.pixelSize: 12
                         font.bold: true
-                        color: thoughts.expanded ? Theme.primary : Theme.textOnSurface
+                        color: thoughts.expanded ? Theme.text : Theme.text
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     ThoughtsIcon {
                         name: "chevron"
                         size: 18
-                        color: thoughts.expanded ? Theme.primary : Theme.textOnSurface
+                        color: thoughts.expanded ? Theme.text : Theme.text
                         rotation: thoughts.expanded ? 180 : 0
                         anchors.verticalCenter: parent.verticalCenter
                         Behavior on rotation { NumberAnimation { duration: 220 } }
@@ -131,7 +131,7 @@ Item {
                         anchors.horizontalCenter: parent.horizontalCenter
                         DashedRing {
                             anchors.fill: parent
-                            color: Theme.withAlpha(Theme.textOnSurface, 0.6)
+                            color: Theme.withAlpha(Theme.text, 0.6)
                         }
                         Avatar {
                             anchors.centerIn: parent
@@ -153,7 +153,7 @@ Item {
                             anchors.centerIn: parent
                             name: "plus"
                             size: 16
-                            color: Theme.textOnSurface
+                            color: Theme.text
                         }
                         Rectangle {
                             x: 4
@@ -173,7 +173,7 @@ Item {
                         text: "Create Note"
                         font.family: "Poppins"
                         font.pixelSize: 11
-                        color: Theme.textOnSurface
+                        color: Theme.text
                         horizontalAlignment: Text.AlignHCenter
                         elide: Text.ElideRight
                     }

@@ -9,5 +9,5 @@ IconButton {
 
     // The glyph keeps the stock tool button's 6 px inset.
     padding: 6
-    hoverTint: Theme.textOnSurface
+    hoverTint: Theme.text
 }
