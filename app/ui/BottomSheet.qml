@@ -33,6 +33,15 @@ Popup {
     height: Math.min(_windowHeight * heightFactor, bodyHeight + 26)
     y: _windowHeight - height - _margin
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // What a screen reader calls it; its heading when not given.
+    property string accessibleName
+    function _nameForReaders() {
+        // The popup's own item is what readers see; its background sits in it.
+        if (visible && background)
+            background.parent.Accessible.name = accessibleName || AccessibleNames.headingOf(contentItem);
+    }
+    onVisibleChanged: _nameForReaders()
+    onAccessibleNameChanged: _nameForReaders()
 
     background: Rectangle {
         PressStop {}

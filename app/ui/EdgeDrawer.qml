@@ -21,6 +21,15 @@ Drawer {
     modal: true
     focus: true
     padding: 0
+    // What a screen reader calls it; its heading when not given.
+    property string accessibleName
+    function _nameForReaders() {
+        // The popup's own item is what readers see; its background sits in it.
+        if (visible && background)
+            background.parent.Accessible.name = accessibleName || AccessibleNames.headingOf(contentItem);
+    }
+    onVisibleChanged: _nameForReaders()
+    onAccessibleNameChanged: _nameForReaders()
     width: edge === Qt.BottomEdge || edge === Qt.TopEdge ? _windowWidth : implicitWidth
     height: edge === Qt.BottomEdge || edge === Qt.TopEdge
             ? Math.min(Math.round(_windowHeight * heightFactor), bodyHeight) : _windowHeight

@@ -50,6 +50,7 @@ Popup {
 
     function _present(message: string, actionLabel: string, actionValue: string, durationMs: int) {
         label.text = message;
+        background.parent.Accessible.name = message;
         _pane = LayoutMetrics.paneOf(snackBar);
         _actionLabel = actionLabel;
         _actionValue = actionValue;
@@ -65,9 +66,6 @@ Popup {
     background: Rectangle {
         radius: 4
         color: Theme.snackBackground
-        // Read out by screen readers when it appears (a text item cannot take this role).
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: label.text
         border.width: snackBar.isError ? 1 : 0
         border.color: Theme.alert
     }
@@ -129,6 +127,10 @@ Popup {
             onClicked: snackBar.close()
         }
     }
+
+    // Readers see the popup's own item, which the background sits in, and read an alert out
+    // when it appears.
+    onAboutToShow: background.parent.Accessible.role = Accessible.AlertMessage
 
     Timer {
         id: timer

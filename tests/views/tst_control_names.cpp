@@ -2,20 +2,38 @@
 // screen readers with a control's role and a name that says something. Small scenes with one
 // control each, named well or badly.
 
+#include "application.h"
 #include "control_names.h"
 #include "control_overlaps.h"
 #include "qml_scene.h"
+#include "test_platform.h"
 
+#include <QAccessible>
+#include <QQuickItem>
+#include <QStandardPaths>
 #include <QTest>
+#include <memory>
 
 using namespace Qt::StringLiterals;
+using namespace korvantis;
 using namespace korvantis::test;
 
 class TestControlNames : public QObject
 {
     Q_OBJECT
 
+    // The kit's pieces need the program's theme.
+    std::unique_ptr<TestApplication> m_app;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Application::prepareUiRuntime();
+        m_app = std::make_unique<TestApplication>();
+    }
+    void cleanupTestCase() { m_app.reset(); }
+
     void controls_data()
     {
         QTest::addColumn<QByteArray>("control");
@@ -146,6 +164,52 @@ private Q_SLOTS:
         QFETCH(int, faults);
         const QStringList found = overlappingControls(&built.window());
         QVERIFY2(found.size() == faults, qPrintable(found.join(u'\n')));
+    }
+
+    // A kit popup opened is announced by a name: the one given, else its heading (the largest
+    // type shown, not a button's text), never nothing.
+    void kitPopupsAreNamed_data()
+    {
+        QTest::addColumn<QByteArray>("popup");
+        QTest::addColumn<QString>("name");
+
+        const QByteArray content = "Column { Button { text: \"Close\"; font.pixelSize: 40 }\n"
+                                   "  Text { text: \"Report message\"; font.pixelSize: 20 }\n"
+                                   "  Text { text: \"Why?\"; font.pixelSize: 14 }\n"
+                                   "  Text { text: \"\\u2715\"; font.pixelSize: 30 } }"_ba;
+        for (const char* kit : {"BottomSheet", "DialogCard", "EdgeDrawer", "OverlayPage"}) {
+            QTest::addRow("%s by its heading", kit)
+                << QByteArray(kit) + " { bodyHeight: 200\n"_ba + content + "}"_ba
+                << u"Report message"_s;
+            QTest::addRow("%s named", kit)
+                << QByteArray(kit) + " { bodyHeight: 200; accessibleName: \"Options\"\n"_ba +
+                       content + "}"_ba
+                << u"Options"_s;
+        }
+        QTest::newRow("heading in markup")
+            << "DialogCard { Text { text: \"<b>Delete</b> chat\"; textFormat: Text.StyledText } }"_ba
+            << u"Delete chat"_s;
+    }
+    void kitPopupsAreNamed()
+    {
+        QFETCH(QByteArray, popup);
+        QFETCH(QString, name);
+        // Only the sheet and the drawer know bodyHeight.
+        if (!popup.startsWith("BottomSheet") && !popup.startsWith("EdgeDrawer"))
+            popup.replace("bodyHeight: 200", "height: 200");
+        QmlScene scene("Item { anchors.fill: parent\n"_ba +
+                       popup.replace("{", "{ objectName: \"popup\";") + "\n}"_ba);
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+        QObject* opened = scene.find(u"popup"_s);
+        QVERIFY(opened);
+        QMetaObject::invokeMethod(opened, "open");
+        QTRY_VERIFY(opened->property("opened").toBool());
+        // Readers see the popup's own item, the one its content sits in.
+        auto* content = opened->property("contentItem").value<QQuickItem*>();
+        QVERIFY(content && content->parentItem());
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(content->parentItem());
+        QVERIFY(face);
+        QCOMPARE(face->text(QAccessible::Name), name);
     }
 
     // With a modal popup open only the popup is looked at: what it covers cannot be reached.
