@@ -5,6 +5,7 @@
 #include "application.h"
 #include "control_names.h"
 #include "control_overlaps.h"
+#include "features/signin/privacy_policy.h"
 #include "qml_scene.h"
 #include "test_platform.h"
 
@@ -210,6 +211,41 @@ private Q_SLOTS:
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(content->parentItem());
         QVERIFY(face);
         QCOMPARE(face->text(QAccessible::Name), name);
+    }
+
+    // Reading texts stand in the readers' tree (a plain Text is left out of it unless it says
+    // what it is): each body below is reached from the window.
+    void readingTextsAreExposed_data()
+    {
+        QTest::addColumn<QByteArray>("scene");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("privacy policy")
+            << "PrivacyPolicySections { width: 300 }"_ba
+            << PrivacyPolicy().sections().constFirst().toMap().value(u"body"_s).toString();
+        QTest::newRow("privacy policy sheet's date")
+            << "PrivacyPolicySheet { id: sheet }\n"
+               "Timer { running: true; interval: 0; onTriggered: sheet.open() }"_ba
+            << PrivacyPolicy().lastUpdated();
+    }
+    void readingTextsAreExposed()
+    {
+        QFETCH(QByteArray, scene);
+        QFETCH(QString, body);
+        QmlScene built("Item { anchors.fill: parent\n"_ba + scene + "\n}"_ba);
+        QVERIFY2(built.warnings().isEmpty(), qPrintable(built.warnings().join(u'\n')));
+        QStringList names;
+        const auto reached = [&] {
+            names.clear();
+            QList<QAccessibleInterface*> faces{
+                QAccessible::queryAccessibleInterface(&built.window())};
+            for (qsizetype i = 0; i < faces.size(); ++i) {
+                names.append(faces[i]->text(QAccessible::Name));
+                for (int c = 0; c < faces[i]->childCount(); ++c)
+                    faces.append(faces[i]->child(c));
+            }
+            return names.contains(body);
+        };
+        QTRY_VERIFY2(reached(), qPrintable(names.join(u" | "_s)));
     }
 
     // With a modal popup open only the popup is looked at: what it covers cannot be reached.

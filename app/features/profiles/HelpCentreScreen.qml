@@ -121,6 +121,8 @@ Page {
                     font.family: "Poppins"
                     font.weight: Font.Black
                     font.pixelSize: screen.dp(24)
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                 }
                 Text {
                     Layout.fillWidth: true
@@ -129,6 +131,8 @@ Page {
                     color: screen.mutedColor
                     font.family: "Poppins"
                     font.pixelSize: screen.dp(13)
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
             }
 
