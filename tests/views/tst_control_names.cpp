@@ -19,6 +19,23 @@ using namespace Qt::StringLiterals;
 using namespace korvantis;
 using namespace korvantis::test;
 
+namespace {
+
+// The names of everything the readers' tree holds below the window, parents first.
+QStringList exposedNames(QQuickWindow* window)
+{
+    QStringList names;
+    QList<QAccessibleInterface*> faces{QAccessible::queryAccessibleInterface(window)};
+    for (qsizetype i = 0; i < faces.size(); ++i) {
+        names.append(faces[i]->text(QAccessible::Name));
+        for (int c = 0; c < faces[i]->childCount(); ++c)
+            faces.append(faces[i]->child(c));
+    }
+    return names;
+}
+
+} // namespace
+
 class TestControlNames : public QObject
 {
     Q_OBJECT
@@ -235,17 +252,38 @@ private Q_SLOTS:
         QVERIFY2(built.warnings().isEmpty(), qPrintable(built.warnings().join(u'\n')));
         QStringList names;
         const auto reached = [&] {
-            names.clear();
-            QList<QAccessibleInterface*> faces{
-                QAccessible::queryAccessibleInterface(&built.window())};
-            for (qsizetype i = 0; i < faces.size(); ++i) {
-                names.append(faces[i]->text(QAccessible::Name));
-                for (int c = 0; c < faces[i]->childCount(); ++c)
-                    faces.append(faces[i]->child(c));
-            }
+            names = exposedNames(&built.window());
             return names.contains(body);
         };
         QTRY_VERIFY2(reached(), qPrintable(names.join(u" | "_s)));
+    }
+
+    // A mark drawn as a sign or emoji (a tick, a plus) is read by a word, or left out when the text
+    // beside it says the same.
+    void signLabelsAreSpoken_data()
+    {
+        QTest::addColumn<QByteArray>("scene");
+        QTest::newRow("account row") << "AccountRow { width: 360; active: true\n"
+                                        "  account: ({ username: 'ava', is_verified: true }) }"_ba;
+        QTest::newRow("partner pill") << "PartnerPill {}"_ba;
+        QTest::newRow("account centre")
+            << "AccountCenter { width: 360; height: 600; accounts: [] }"_ba;
+        QTest::newRow("desktop placeholder") << "DesktopPlaceholder { width: 600; height: 600 }"_ba;
+    }
+    void signLabelsAreSpoken()
+    {
+        QFETCH(QByteArray, scene);
+        QmlScene built("Item { anchors.fill: parent\n"_ba + scene + "\n}"_ba, {800, 800});
+        QVERIFY2(built.warnings().isEmpty(), qPrintable(built.warnings().join(u'\n')));
+        QStringList signs;
+        const QStringList names = exposedNames(&built.window());
+        for (const QString& name : names) {
+            const QList<uint> points = name.toUcs4();
+            if (!name.isEmpty() && std::none_of(points.cbegin(), points.cend(),
+                                                [](uint c) { return QChar::isLetterOrNumber(c); }))
+                signs.append(name);
+        }
+        QVERIFY2(signs.isEmpty(), qPrintable(signs.join(u" | "_s)));
     }
 
     // With a modal popup open only the popup is looked at: what it covers cannot be reached.

@@ -50,6 +50,7 @@ Item {
                     anchors.centerIn: parent
                     visible: row._picture.toString().length === 0
                     text: "\u{1F464}"
+                    Accessible.name: "No profile picture"
                     font.pixelSize: 20
                     color: row._textColor
                 }
@@ -69,6 +70,7 @@ Item {
                 Label {
                     anchors.centerIn: parent
                     text: row._google ? "G" : "\u21ba"
+                    Accessible.name: HomeLayout.signInLabel(row.account)
                     font.pixelSize: 10
                     font.bold: true
                     color: row._google ? Theme.googleBlue : Theme.textGreyDark
@@ -98,6 +100,7 @@ Item {
                 Label {
                     visible: row.account.is_verified === true
                     text: "\u2713"
+                    Accessible.name: "Verified"
                     font.pixelSize: 12
                     color: Theme.linkBlue
                 }
@@ -135,6 +138,7 @@ Item {
             objectName: "activeCheck"
             visible: row.active
             text: "\u2713"
+            Accessible.name: "Active"
             font.pixelSize: 14
             color: Theme.accentLabel
             horizontalAlignment: Text.AlignHCenter

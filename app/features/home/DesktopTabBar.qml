@@ -136,6 +136,7 @@ Item {
                     visible: entry.avatarUrl.length === 0 && entry.kind === "creator_dashboard"
                     anchors.verticalCenter: parent.verticalCenter
                     text: "\u25a6"
+                    Accessible.name: "Dashboard"
                     font.pixelSize: 16
                     color: strip._textColor
                 }
