@@ -176,7 +176,7 @@ Page {
                 }
                 IconButton {
                     objectName: "linkMenu_" + linkRow.url
-                    Accessible.name: "Link options"
+                    Accessible.name: "Options for " + (linkRow.title || linkRow.url)
                     padding: 6
                     size: 32
                     contentItem: ProfileGlyph { name: "more"; size: 20; color: Theme.settingsSubtext }
