@@ -286,6 +286,45 @@ private Q_SLOTS:
         QVERIFY2(signs.isEmpty(), qPrintable(signs.join(u" | "_s)));
     }
 
+    // A control tells readers what it is and its state: the chosen one of a set is checked (or,
+    // for a tab, selected), the others are not.
+    void controlsTellTheirState_data()
+    {
+        QTest::addColumn<QByteArray>("scene");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("on"); // checked, or for a tab selected
+
+        const QByteArray help = "HelpCentreScreen { anchors.fill: parent }"_ba;
+        QTest::newRow("chosen help topic") << help << u"helpTopic_Problem"_s
+                                           << int(QAccessible::RadioButton) << u"Problem"_s << true;
+        QTest::newRow("other help topic") << help << u"helpTopic_Account"_s
+                                          << int(QAccessible::RadioButton) << u"Account"_s << false;
+        const QByteArray follow = "FollowListScreen { anchors.fill: parent }"_ba;
+        QTest::newRow("shown follow side") << follow << u"followersTabReader"_s
+                                           << int(QAccessible::PageTab) << u"Followers"_s << true;
+        QTest::newRow("other follow side") << follow << u"followingTabReader"_s
+                                           << int(QAccessible::PageTab) << u"Following"_s << false;
+        QTest::newRow("add another account")
+            << "AccountSwitcher { width: 360 }"_ba << u"addAnotherAccountReader"_s
+            << int(QAccessible::Button) << u"Add another account"_s << false;
+    }
+    void controlsTellTheirState()
+    {
+        QFETCH(QByteArray, scene);
+        QFETCH(QString, control);
+        QmlScene built("Item { anchors.fill: parent\n"_ba + scene + "\n}"_ba);
+        QQuickItem* item = built.item(control);
+        QVERIFY(item);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
+        QVERIFY(face);
+        QTEST(int(face->role()), "role");
+        QTEST(face->text(QAccessible::Name), "name");
+        const QAccessible::State state = face->state();
+        QTEST(bool(face->role() == QAccessible::PageTab ? state.selected : state.checked), "on");
+    }
+
     // With a modal popup open only the popup is looked at: what it covers cannot be reached.
     void modalPopupCoversTheRest()
     {

@@ -152,16 +152,23 @@ Page {
                         implicitHeight: implicitContentHeight + topPadding + bottomPadding
                         leftPadding: 8
                         rightPadding: 8
-                        checkable: true
-                        checked: chosen
                         fill: chip.chosen ? Theme.helpAccent : screen.cardColor
                         ink: chip.chosen ? Theme.helpAccentInk : screen.mutedColor
                         outline: chip.chosen ? "transparent" : Theme.divider
                         fontSize: Math.round(screen.dp(13))
                         fontWeight: chip.chosen ? Font.Bold : Font.Normal
-                        Accessible.name: modelData
-                        Accessible.role: Accessible.RadioButton
+                        // A button is read as a push button whatever its role says: a radio
+                        // button in its place tells which topic is chosen.
+                        Accessible.ignored: true
                         onClicked: screen.selectedCategory = modelData
+                        TapTarget {
+                            objectName: "helpTopic_" + chip.modelData
+                            Accessible.role: Accessible.RadioButton
+                            Accessible.name: chip.modelData
+                            Accessible.checkable: true
+                            Accessible.checked: chip.chosen
+                            onActivated: chip.clicked()
+                        }
                     }
                 }
             }
