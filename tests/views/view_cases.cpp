@@ -297,7 +297,6 @@ QList<ViewCase> viewCases()
         {u"features/home/NavIcon.qml"_s,
          {{u"lottieAsset"_s, u"qrc:/korvantis/assets/animations/Money.json"_s}}},
         {u"features/home/PartnerPill.qml"_s, {}},
-        {u"ui/PlaceholderPanel.qml"_s, {{u"title"_s, u"Screen"_s}}},
         {u"features/home/UpcomingFeaturesSheet.qml"_s, {}},
         {u"features/communities/SearchBar.qml"_s,
          {{u"autofocus"_s, true}, {u"glowWhenFocused"_s, true}}},
