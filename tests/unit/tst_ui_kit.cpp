@@ -75,6 +75,38 @@ private Q_SLOTS:
         QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
     }
 
+    // The status form always times out, errors included: no duration means its own timeout, and
+    // a new message replaces the shown one together with its time.
+    void snackBarStatusForm()
+    {
+        test::QmlScene scene(
+            "Item { width: 400; height: 300; SnackBar { objectName: \"snack\"; statusMark: true; "
+            "timeout: 60 } }");
+        QObject* snack = scene.find(u"snack"_s);
+        QVERIFY(snack);
+        const auto showStatus = [&](const QString& text, bool error, const QVariant& durationMs) {
+            QMetaObject::invokeMethod(snack, "showStatus", Q_ARG(QString, text), Q_ARG(bool, error),
+                                      Q_ARG(QVariant, durationMs));
+        };
+
+        showStatus(u"Copied"_s, false, QVariant());
+        QVERIFY(snack->property("visible").toBool());
+        QVERIFY(inPopup(snack, u"snackBarError"_s)->isVisible()); // the tick
+        QTRY_VERIFY(!snack->property("visible").toBool());
+
+        showStatus(u"Could not send"_s, true, 0);
+        QVERIFY(snack->property("visible").toBool());
+        QCOMPARE(snack->property("isError").toBool(), true);
+        QTRY_VERIFY(!snack->property("visible").toBool());
+
+        showStatus(u"Long"_s, false, 60000);
+        showStatus(u"Short"_s, false, 60);
+        QCOMPARE(snack->property("text").toString(), u"Short"_s);
+        QCOMPARE(snack->property("isError").toBool(), false);
+        QTRY_VERIFY(!snack->property("visible").toBool());
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+    }
+
     // Without a picture the disc shows the icon when given, else the letter.
     void avatarFallback()
     {

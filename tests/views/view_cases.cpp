@@ -445,7 +445,6 @@ QList<ViewCase> viewCases()
          {{u"chat"_s, QVariant::fromValue(chatState())}}},
         {u"features/chat/SelectionAppBar.qml"_s, {{u"chat"_s, QVariant::fromValue(chatState())}}},
         {u"features/chat/BulkDeleteSheet.qml"_s, {{u"chat"_s, QVariant::fromValue(chatState())}}},
-        {u"features/chat/ChatSnackBar.qml"_s, {}},
         {u"features/chat/ComposerFace.qml"_s, {{u"permission"_s, QVariant::fromValue(nullptr)}}},
         {u"features/chat/Composer.qml"_s, {{u"composer"_s, QVariant::fromValue(nullptr)}}},
         {u"features/chat/ComposerActionsSheet.qml"_s, {}},

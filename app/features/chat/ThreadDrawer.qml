@@ -52,7 +52,7 @@ EdgeDrawer {
         onPostFailed: (typedText, message) => {
             if (typedText !== "" && field.text.trim() === "")
                 field.text = typedText;
-            snack.show(message, true);
+            snack.showStatus(message, true);
         }
     }
 
@@ -409,11 +409,10 @@ EdgeDrawer {
     }
 
     // Over the sheet: the chat's own snack bar lies under the modal sheet.
-    ChatSnackBar {
+    SnackBar {
         id: snack
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 70
-        width: Math.min(parent.width - 28, 520)
+        statusMark: true
+        timeout: 3000
+        bottomMargin: 70
     }
 }
