@@ -389,10 +389,11 @@ Page {
     }
 
     // "Error" or "Status Error": the message in a scrolling area and "OK".
-    Dialog {
+    DialogCard {
         id: errorDialog
         objectName: "previewErrorDialog"
 
+        property string title
         property string message
 
         function show(title, text) {
@@ -401,48 +402,50 @@ Page {
             errorDialog.open();
         }
 
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(parent ? parent.width - 48 : 320, 400)
-        modal: true
-        padding: 20
-        background: Rectangle {
-            radius: 12
-            color: Theme.snackBackground
-        }
-        header: Label {
-            objectName: "previewErrorTitle"
-            text: errorDialog.title
-            color: Theme.snackText
-            font.pixelSize: 18
-            font.weight: Font.Bold
-            padding: 20
-            bottomPadding: 0
-        }
-        contentItem: ScrollView {
-            implicitHeight: Math.min(contentHeight, 240)
-            clip: true
+        maxWidth: 400
+        radius: 12
+        fill: Theme.snackBackground
+        bottomPadding: 0
+        accessibleName: title
+
+        contentItem: ColumnLayout {
+            spacing: 20
             Label {
-                objectName: "previewErrorMessage"
-                width: errorDialog.availableWidth
-                text: errorDialog.message
+                objectName: "previewErrorTitle"
+                Layout.fillWidth: true
+                text: errorDialog.title
                 color: Theme.snackText
                 wrapMode: Text.Wrap
-                font.pixelSize: 14
+                font.pixelSize: 18
+                font.weight: Font.Bold
             }
-        }
-        footer: Item {
-            implicitHeight: 52
-            Button {
-                objectName: "previewErrorOk"
-                anchors.right: parent.right
-                anchors.rightMargin: 12
-                anchors.verticalCenter: parent.verticalCenter
-                text: "OK"
-                flat: true
-                Accessible.name: "OK"
-                palette.buttonText: Theme.snackAction
-                onClicked: errorDialog.close()
+            ScrollView {
+                Layout.fillWidth: true
+                implicitHeight: Math.min(contentHeight, 240)
+                clip: true
+                Label {
+                    objectName: "previewErrorMessage"
+                    width: errorDialog.availableWidth
+                    text: errorDialog.message
+                    color: Theme.snackText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 14
+                }
+            }
+            Item {
+                Layout.fillWidth: true
+                implicitHeight: 52
+                Button {
+                    objectName: "previewErrorOk"
+                    anchors.right: parent.right
+                    anchors.rightMargin: -8
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "OK"
+                    flat: true
+                    Accessible.name: "OK"
+                    palette.buttonText: Theme.snackAction
+                    onClicked: errorDialog.close()
+                }
             }
         }
     }

@@ -468,38 +468,39 @@ BottomSheet {
         }
     }
 
-    Dialog {
+    DialogCard {
         id: helpDialog
         objectName: "storyHelpDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(parent ? parent.width - 48 : 320, 360)
-        modal: true
-        title: "Story mode"
-        background: Rectangle {
-            radius: 18
-            color: Theme.editorDialog
-        }
-        header: Label {
-            text: helpDialog.title
-            color: sheet._ink
-            font.pixelSize: 18
-            font.bold: true
-            padding: 20
-            bottomPadding: 0
-        }
-        contentItem: Label {
-            text: "Use this mode for a compact story or prompt card that opens later in a full-screen reader."
-            color: Theme.withAlpha(sheet._ink, 0.7)
-            wrapMode: Text.Wrap
-        }
-        footer: Item {
-            implicitHeight: closeHelp.implicitHeight + 16
+        maxWidth: 360
+        radius: 18
+        fill: Theme.editorDialog
+        padding: 12
+        topPadding: 20
+        bottomPadding: 0
+        accessibleName: "Story mode"
+
+        contentItem: ColumnLayout {
+            spacing: 12
+            Label {
+                Layout.fillWidth: true
+                Layout.leftMargin: 8
+                text: "Story mode"
+                color: sheet._ink
+                font.pixelSize: 18
+                font.bold: true
+            }
+            Label {
+                Layout.fillWidth: true
+                text: "Use this mode for a compact story or prompt card that opens later in a full-screen reader."
+                color: Theme.withAlpha(sheet._ink, 0.7)
+                wrapMode: Text.Wrap
+            }
             Button {
                 id: closeHelp
                 objectName: "storyHelpClose"
-                anchors.right: parent.right
-                anchors.rightMargin: 12
+                Layout.alignment: Qt.AlignRight
+                Layout.topMargin: 12
+                Layout.bottomMargin: 8
                 text: "Close"
                 flat: true
                 onClicked: helpDialog.close()
