@@ -12,8 +12,8 @@
 using namespace Qt::StringLiterals;
 using namespace korvantis;
 
-// The shared pieces of app/ui: the snack bar's forms, the avatar's fallback, the page dots and
-// the sign-up page's back button.
+// The shared pieces of app/ui: the snack bar's forms, the search field's clear button, the
+// avatar's fallback, the page dots and the sign-up page's back button.
 class TestUiKit : public QObject
 {
     Q_OBJECT
@@ -104,6 +104,32 @@ private Q_SLOTS:
         QCOMPARE(snack->property("text").toString(), u"Short"_s);
         QCOMPARE(snack->property("isError").toBool(), false);
         QTRY_VERIFY(!snack->property("visible").toBool());
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+    }
+
+    // The search field's clear button shows only while there is text; it empties the field as an
+    // edit (a search run on edits sees the empty text) and leaves the focus in the field.
+    void searchFieldClears()
+    {
+        test::QmlScene scene("Item { SearchField { objectName: \"search\"; width: 300; "
+                             "property int edits: 0; onTextEdited: edits++ } }");
+        auto* field = scene.find<QQuickItem>(u"search"_s);
+        QVERIFY(field);
+        QQuickItem* clear = test::findItem(field, u"searchFieldClear"_s);
+        QVERIFY(clear);
+        QVERIFY(!clear->isVisible());
+
+        field->forceActiveFocus();
+        QTest::keyClicks(&scene.window(), u"lounge"_s);
+        QCOMPARE(field->property("text").toString(), u"lounge"_s);
+        QTRY_VERIFY(clear->isVisible());
+        const int typed = field->property("edits").toInt();
+
+        scene.click(clear);
+        QCOMPARE(field->property("text").toString(), QString());
+        QCOMPARE(field->property("edits").toInt(), typed + 1);
+        QVERIFY(field->hasActiveFocus());
+        QVERIFY(!clear->isVisible());
         QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
     }
 

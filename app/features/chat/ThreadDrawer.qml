@@ -355,7 +355,7 @@ EdgeDrawer {
                 onClicked: LibrarySheetExt.showLibrarySheet(gifButton, giphy,
                                                             url => threadState.postGif(url))
             }
-            TextField {
+            InputField {
                 id: field
                 objectName: "threadField"
                 Layout.fillWidth: true
@@ -363,11 +363,9 @@ EdgeDrawer {
                 Accessible.name: "Thread reply"
                 color: drawer._text
                 placeholderTextColor: drawer._muted
-                background: Rectangle {
-                    implicitHeight: 36
-                    radius: 18
-                    color: drawer._card
-                }
+                boxHeight: 36
+                radius: 18
+                fill: drawer._card
             }
             IconButton {
                 id: sendButton

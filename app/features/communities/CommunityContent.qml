@@ -685,7 +685,7 @@ Item {
             height: 56
             spacing: 8
 
-            TextField {
+            SearchField {
                 id: sectionField
                 objectName: "sectionSearchField"
                 Layout.fillWidth: true
@@ -694,17 +694,9 @@ Item {
                 leftPadding: 36
                 color: page._main
                 placeholderTextColor: Theme.communityFieldPlaceholder
-                background: Rectangle {
-                    radius: 12
-                    color: Theme.searchField
-                    PageIcon {
-                        x: 10
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "search"
-                        color: Theme.communityFieldPlaceholder
-                        size: 18
-                    }
-                }
+                iconPath: Icons.search_media
+                iconInset: 10
+                iconColor: Theme.communityFieldPlaceholder
                 onTextChanged: pageState.sectionQuery = text
             }
             Button {

@@ -151,7 +151,7 @@ BottomSheet {
             Layout.fillWidth: true
             visible: sheet.storyMode
             spacing: 4
-            TextField {
+            InputField {
                 id: titleField
                 objectName: "storyTitleField"
                 Layout.fillWidth: true
@@ -160,10 +160,8 @@ BottomSheet {
                 placeholderTextColor: Theme.withAlpha(sheet._ink, 0.54)
                 color: sheet._ink
                 font.pixelSize: 15
-                background: Rectangle {
-                    radius: 14
-                    color: Theme.withAlpha(sheet._ink, 0.05)
-                }
+                radius: 14
+                fill: Theme.withAlpha(sheet._ink, 0.05)
                 onTextChanged: sheet.storyTitle = text
             }
             Label {
