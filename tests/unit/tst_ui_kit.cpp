@@ -120,7 +120,8 @@ private Q_SLOTS:
         QVERIFY(!clear->isVisible());
 
         field->forceActiveFocus();
-        QTest::keyClicks(&scene.window(), u"lounge"_s);
+        for (const char key : "lounge"_L1)
+            QTest::keyClick(&scene.window(), key);
         QCOMPARE(field->property("text").toString(), u"lounge"_s);
         QTRY_VERIFY(clear->isVisible());
         const int typed = field->property("edits").toInt();

@@ -186,7 +186,7 @@ BottomSheet {
                 width: middle.width
                 spacing: 0
 
-                TextArea {
+                InputArea {
                     id: mainText
                     objectName: "mainTextField"
                     Layout.fillWidth: true
@@ -199,10 +199,8 @@ BottomSheet {
                     font.family: sheet.textFont
                     font.pixelSize: 18
                     font.weight: sheet.bold ? Font.Bold : Font.Normal
-                    background: Rectangle {
-                        radius: 16
-                        color: Theme.withAlpha(sheet._ink, 0.05)
-                    }
+                    radius: 16
+                    fill: Theme.withAlpha(sheet._ink, 0.05)
                     // Input past the limit is refused: what was just put in before the cursor
                     // goes again.
                     onTextChanged: {
@@ -382,7 +380,7 @@ BottomSheet {
                     }
                 }
 
-                TextField {
+                InputField {
                     id: customName
                     objectName: "customLinkNameField"
                     Layout.fillWidth: true
@@ -393,10 +391,7 @@ BottomSheet {
                     placeholderTextColor: Theme.withAlpha(sheet._ink, 0.54)
                     color: sheet._ink
                     font.pixelSize: 14
-                    background: Rectangle {
-                        radius: 12
-                        color: Theme.withAlpha(sheet._ink, 0.05)
-                    }
+                    fill: Theme.withAlpha(sheet._ink, 0.05)
                     onTextChanged: sheet.customLinkName = text
                 }
                 RowLayout {
