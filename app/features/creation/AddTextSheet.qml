@@ -489,7 +489,6 @@ BottomSheet {
                 wrapMode: Text.Wrap
             }
             Button {
-                id: closeHelp
                 objectName: "storyHelpClose"
                 Layout.alignment: Qt.AlignRight
                 Layout.topMargin: 12

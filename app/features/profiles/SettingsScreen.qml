@@ -469,7 +469,8 @@ Page {
         accessibleName: "Change Username"
         onOpened: nameField.forceActiveFocus()
 
-        contentItem: ColumnLayout {
+        ColumnLayout {
+            anchors.fill: parent
             spacing: 14
             Label {
                 Layout.fillWidth: true
