@@ -112,12 +112,11 @@ Item {
             color: card._placeholder
             border.width: 2
             border.color: Theme.emptyStateBorder
-            clip: true
 
             Text {
                 objectName: "communityInitial"
                 anchors.centerIn: parent
-                visible: picture.status === Image.Null || picture.status === Image.Error
+                visible: !picture.ready
                 text: card.communityName.length > 0 ? card.communityName.charAt(0).toUpperCase()
                                                     : "C"
                 font.family: "Oswald"
@@ -125,16 +124,13 @@ Item {
                 font.pixelSize: 30
                 color: card._ink
             }
-            Image {
+            // A clip cuts square: the picture draws its own disc inside the ring.
+            RoundPicture {
                 id: picture
+                objectName: "communityPictureDisc"
                 anchors.fill: parent
                 anchors.margins: 2
                 source: card._avatar
-                fillMode: Image.PreserveAspectCrop
-                asynchronous: true
-                sourceSize.width: 172
-                sourceSize.height: 172
-                visible: status === Image.Ready
             }
         }
 
