@@ -196,7 +196,17 @@ Page {
                     }
                 }
                 ScrollView {
+                    id: problemScroll
                     Layout.fillWidth: true
+                    // The field scrolls only a problem longer than it; until then the wheel over
+                    // it scrolls the page, down to "Send request".
+                    readonly property bool overflows: problemField.implicitHeight > height + 1
+                    wheelEnabled: overflows
+                    Binding {
+                        target: problemScroll.contentItem
+                        property: "interactive"
+                        value: problemScroll.overflows
+                    }
                     Layout.preferredHeight: Math.min(Math.max(problemField.implicitHeight, fontMetrics.lineSpacing * 7 + screen.dp(24)),
                                                      fontMetrics.lineSpacing * 11 + screen.dp(24))
                     TextArea {
