@@ -23,6 +23,8 @@ Popup {
     readonly property real _margin: docked ? 0 : 10
 
     parent: Overlay.overlay
+    // A sheet of a pane of the wide shell opens over that pane, as its snack bars do.
+    onAboutToShow: parent = LayoutMetrics.paneOf(frame) ?? Overlay.overlay
     modal: true
     // Keys go to the newest sheet, so Escape closes the one on top.
     focus: true

@@ -35,16 +35,12 @@ Item {
                 anchors.fill: parent
                 radius: 22
                 color: Theme.homeAvatarPlaceholder
-                clip: true
 
-                Image {
+                // A clip cuts square: the picture draws its own disc.
+                RoundPicture {
+                    objectName: "accountRowPicture"
                     anchors.fill: parent
-                    visible: row._picture.toString().length > 0
                     source: row._picture
-                    sourceSize.width: 44
-                    sourceSize.height: 44
-                    fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
                 }
                 Label {
                     anchors.centerIn: parent

@@ -206,7 +206,17 @@ Page {
                     focusOutlineWidth: 1.2
                 }
                 ScrollView {
+                    id: problemScroll
                     Layout.fillWidth: true
+                    // The field scrolls only a problem longer than it; until then the wheel over
+                    // it scrolls the page, down to "Send request".
+                    readonly property bool overflows: problemField.implicitHeight > height + 1
+                    wheelEnabled: overflows
+                    Binding {
+                        target: problemScroll.contentItem
+                        property: "interactive"
+                        value: problemScroll.overflows
+                    }
                     Layout.preferredHeight: Math.min(Math.max(problemField.implicitHeight, fontMetrics.lineSpacing * 7 + screen.dp(24)),
                                                      fontMetrics.lineSpacing * 11 + screen.dp(24))
                     InputArea {
