@@ -8,7 +8,7 @@
 #include "live_backend.h"
 #include "live_chat.h"
 #include "qml_scene.h"
-#include "utils/community_list_model.h"
+#include "utils/keyed_row_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "features/communities/community_content.h"
 #include "features/home/home_rules.h"
 #include "gate.h"
-#include "utils/community_list_model.h"
+#include "utils/keyed_row_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoro/QCoroSignal>

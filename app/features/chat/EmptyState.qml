@@ -25,7 +25,7 @@ Item {
     signal snackRequested(string text, int durationMs)
 
     readonly property url _avatar: BubbleRules.loadable(String(avatarUrl ?? "").trim(), false)
-    readonly property string _cardArt: HomeImages.assetImage(cardAsset)
+    readonly property string _cardArt: SafeImages.assetImage(cardAsset)
     readonly property color _placeholder: Theme.chatAvatarDisc
     readonly property color _ink: Theme.ink
 

@@ -19,7 +19,7 @@ Column {
         color: Theme.earnTextMuted
         font.pixelSize: Ui.w(12)
     }
-    TextField {
+    InputField {
         id: input
         objectName: field.objectName.length > 0 ? field.objectName + "Input" : ""
         width: parent.width
@@ -28,11 +28,9 @@ Column {
         passwordCharacter: "•"
         color: Theme.earnText
         Accessible.name: field.label
-        background: Rectangle {
-            radius: Ui.w(10)
-            color: Theme.earnCard
-            border.width: 1
-            border.color: input.activeFocus ? Theme.earnBlue : Theme.earnBorder
-        }
+        radius: Ui.w(10)
+        fill: Theme.earnCard
+        outline: Theme.earnBorder
+        focusOutline: Theme.earnBlue
     }
 }

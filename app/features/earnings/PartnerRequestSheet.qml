@@ -54,7 +54,7 @@ BottomSheet {
             color: Theme.earnTextMuted
             font.pixelSize: Ui.w(13)
         }
-        TextField {
+        InputField {
             id: itemField
             objectName: "requestItemField"
             visible: sheet.withItemTitle
@@ -62,9 +62,10 @@ BottomSheet {
             placeholderText: sheet.itemHint
             Accessible.name: sheet.itemHint
             color: Theme.earnText
-            background: Rectangle { radius: Ui.w(10); color: Theme.earnCard }
+            radius: Ui.w(10)
+            fill: Theme.earnCard
         }
-        TextArea {
+        InputArea {
             id: textArea
             objectName: "requestTextArea"
             width: parent.width
@@ -73,7 +74,8 @@ BottomSheet {
             placeholderText: sheet.hint
             Accessible.name: sheet.hint
             color: Theme.earnText
-            background: Rectangle { radius: Ui.w(10); color: Theme.earnCard }
+            radius: Ui.w(10)
+            fill: Theme.earnCard
         }
         FilledButton {
             objectName: "requestSend"

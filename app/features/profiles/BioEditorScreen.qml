@@ -115,18 +115,16 @@ Page {
             ScrollView {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 220
-                TextArea {
+                InputArea {
                     id: field
                     objectName: "bioField"
                     Accessible.name: "Bio"
                     placeholderText: "Write something about yourself..."
                     wrapMode: TextEdit.Wrap
                     color: Theme.settingsText
-                    background: Rectangle {
-                        radius: 14
-                        color: Theme.settingsPanel
-                        border.color: Theme.settingsDivider
-                    }
+                    radius: 14
+                    fill: Theme.settingsPanel
+                    outline: Theme.settingsDivider
                     // Typing stops at the limit and a paste keeps what fits; text set by the
                     // page is not cut.
                     property string _accepted

@@ -98,7 +98,7 @@ Page {
         anchors.margins: screen.dp(16)
         spacing: screen.dp(12)
 
-        TextField {
+        InputField {
             id: search
             objectName: "followListSearch"
             visible: !screen.ownList
@@ -107,18 +107,15 @@ Page {
             Accessible.name: "Search"
             leftPadding: screen.dp(36)
             color: Theme.textOnBackground
+            radius: screen.dp(12)
             onTextChanged: lists.searchText = text
-            background: Rectangle {
-                radius: screen.dp(12)
-                color: Theme.searchField
-                Text {
-                    anchors.left: parent.left
-                    anchors.leftMargin: screen.dp(10)
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "\u2315"
-                    color: Theme.textSecondary
-                    font.pixelSize: screen.dp(18)
-                }
+            Text {
+                anchors.left: parent.left
+                anchors.leftMargin: screen.dp(10)
+                anchors.verticalCenter: parent.verticalCenter
+                text: "\u2315"
+                color: Theme.textSecondary
+                font.pixelSize: screen.dp(18)
             }
         }
 

@@ -179,7 +179,7 @@ Page {
                     font.family: "Poppins"
                     font.pixelSize: screen.dp(12)
                 }
-                TextField {
+                InputField {
                     id: subjectField
                     objectName: "helpSubjectField"
                     Layout.fillWidth: true
@@ -188,18 +188,17 @@ Page {
                     Accessible.name: "Short title"
                     color: screen.textColor
                     font.family: "Poppins"
-                    background: Rectangle {
-                        radius: screen.dp(14)
-                        color: Theme.helpField
-                        border.width: subjectField.activeFocus ? 1.2 : 1
-                        border.color: subjectField.activeFocus ? Theme.helpAccent : Theme.withAlpha(screen.mutedColor, 0.15)
-                    }
+                    radius: screen.dp(14)
+                    fill: Theme.helpField
+                    outline: Theme.withAlpha(screen.mutedColor, 0.15)
+                    focusOutline: Theme.helpAccent
+                    focusOutlineWidth: 1.2
                 }
                 ScrollView {
                     Layout.fillWidth: true
                     Layout.preferredHeight: Math.min(Math.max(problemField.implicitHeight, fontMetrics.lineSpacing * 7 + screen.dp(24)),
                                                      fontMetrics.lineSpacing * 11 + screen.dp(24))
-                    TextArea {
+                    InputArea {
                         id: problemField
                         objectName: "helpProblemField"
                         placeholderText: "Write your problem here..."
@@ -208,12 +207,11 @@ Page {
                         wrapMode: TextArea.Wrap
                         color: screen.textColor
                         font.family: "Poppins"
-                        background: Rectangle {
-                            radius: screen.dp(14)
-                            color: Theme.helpField
-                            border.width: problemField.activeFocus ? 1.2 : 1
-                            border.color: problemField.activeFocus ? Theme.helpAccent : Theme.withAlpha(screen.mutedColor, 0.15)
-                        }
+                        radius: screen.dp(14)
+                        fill: Theme.helpField
+                        outline: Theme.withAlpha(screen.mutedColor, 0.15)
+                        focusOutline: Theme.helpAccent
+                        focusOutlineWidth: 1.2
                     }
                 }
                 FontMetrics { id: fontMetrics; font.family: "Poppins" }
