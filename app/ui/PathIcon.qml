@@ -3,7 +3,7 @@ import QtQuick.Shapes
 import Korvantis
 
 // A single-colour vector icon: one SVG path drawn on a 24 x 24 grid and scaled to `size`. The
-// icon sets (LoginIcon, ContentIcon, ...) keep their own tables of paths and draw through this.
+// paths come from Icons; the icon sets (LoginIcon, ContentIcon, ...) pick them by name.
 Item {
     id: icon
 

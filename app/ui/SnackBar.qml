@@ -3,8 +3,10 @@ import QtQuick.Controls
 import Korvantis
 
 // The snack bar: one message at the bottom of its parent, replacing the one shown. Without an
-// action it times out (four seconds unless told otherwise); with one it stays until the action
-// is used or it is dismissed. The error form adds a red accent and an error mark.
+// action it times out (after `timeout` unless told otherwise); with one it stays until the action
+// is used or it is dismissed. The error form adds a red accent and an error mark. The status
+// form (`statusMark`) is the chat's rounded card: every message leads with a tick or an error
+// mark, in bold, at most two lines.
 Popup {
     id: snackBar
 
@@ -16,6 +18,9 @@ Popup {
     // Whether a dismiss button closes it early.
     property bool dismissible: false
     property bool isError: false
+    property bool statusMark: false
+    // How long a message without an action stays when the caller names no duration.
+    property int timeout: 4000
     property string _actionLabel
     property string _actionValue
 
@@ -31,25 +36,41 @@ Popup {
     }
     // Room kept free at the bottom of its area: a page's action row stays usable while it shows.
     property real bottomRoom: 0
+    property real bottomGap: Ui.h(24)
+    // A pane with a bar along its foot (footHeight) keeps that bar in sight too.
+    readonly property real _paneFoot: _pane ? (_pane.footHeight ?? 0) : 0
     x: _area.x + (_area.width - width) / 2
-    y: _area.y + _area.height - bottomRoom - height - Ui.h(24)
-    width: Math.min(_area.width - Ui.w(32), 560)
+    y: _area.y + _area.height - Math.max(bottomRoom, _paneFoot) - height - bottomGap
+    width: statusMark ? Math.min(_area.width - 28, 520) : Math.min(_area.width - Ui.w(32), 560)
     padding: Ui.w(14)
+    leftPadding: statusMark ? 12 : padding
+    rightPadding: statusMark ? 12 : padding
+    topPadding: statusMark ? 10 : padding
+    bottomPadding: statusMark ? 10 : padding
     closePolicy: Popup.NoAutoClose
 
-    // show(message) times out after four seconds; an action label keeps it up until used.
+    // show(message) times out after `timeout`; an action label keeps it up until used.
     function show(message: string, actionLabel, actionValue, durationMs) {
         isError = false;
-        _present(message, actionLabel ?? "", actionValue ?? "", durationMs ?? 4000);
+        _present(message, actionLabel ?? "", actionValue ?? "", durationMs ?? timeout);
     }
 
+    // A duration of 0 keeps the error up until it is dismissed.
     function showError(message: string, durationMs: int) {
         isError = true;
         _present(message, "", "", durationMs);
     }
 
+    // The status form's entry: a success or an error, always timing out (no duration or 0 means
+    // `timeout`).
+    function showStatus(message: string, error: bool, durationMs) {
+        isError = error;
+        _present(message, "", "", durationMs > 0 ? durationMs : timeout);
+    }
+
     function _present(message: string, actionLabel: string, actionValue: string, durationMs: int) {
         label.text = message;
+        background.parent.Accessible.name = message;
         _pane = LayoutMetrics.paneOf(snackBar);
         _actionLabel = actionLabel;
         _actionValue = actionValue;
@@ -63,47 +84,48 @@ Popup {
     }
 
     background: Rectangle {
-        radius: 4
-        color: Theme.snackBackground
-        // Read out by screen readers when it appears (a text item cannot take this role).
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: label.text
-        border.width: snackBar.isError ? 1 : 0
+        radius: snackBar.statusMark ? 18 : 4
+        color: snackBar.statusMark ? Theme.nightSnack : Theme.snackBackground
+        border.width: snackBar.isError && !snackBar.statusMark ? 1 : 0
         border.color: Theme.alert
     }
 
     contentItem: Row {
-        spacing: 8
+        id: row
+        spacing: snackBar.statusMark ? 12 : 8
 
         Rectangle {
             id: errorMark
             objectName: "snackBarError"
-            visible: snackBar.isError
-            width: 22
-            height: 22
-            radius: 11
+            visible: snackBar.isError || snackBar.statusMark
+            width: snackBar.statusMark ? 36 : 22
+            height: width
+            radius: snackBar.statusMark ? 12 : 11
             anchors.verticalCenter: parent.verticalCenter
-            color: Theme.alertSoft
+            color: snackBar.isError ? Theme.alertSoft : Theme.chatSnackIconDisc
             Accessible.ignored: true
             Text {
                 anchors.centerIn: parent
-                text: "!"
-                color: Theme.alert
-                font.pixelSize: 14
-                font.weight: Font.Bold
+                text: snackBar.isError ? "!" : "\u2713"
+                color: snackBar.isError ? Theme.alert : Theme.chatSnackIcon
+                font.pixelSize: snackBar.statusMark ? 18 : 14
+                font.weight: snackBar.statusMark ? Font.Normal : Font.Bold
             }
         }
 
         Label {
             id: label
             objectName: "snackBarText"
-            width: parent.width - (action.visible ? action.width + 8 : 0)
-                   - (dismiss.visible ? dismiss.width + 8 : 0)
-                   - (errorMark.visible ? errorMark.width + 8 : 0)
+            width: parent.width - (action.visible ? action.width + row.spacing : 0)
+                   - (dismiss.visible ? dismiss.width + row.spacing : 0)
+                   - (errorMark.visible ? errorMark.width + row.spacing : 0)
             anchors.verticalCenter: parent.verticalCenter
             color: Theme.inkOnDark
             wrapMode: Text.Wrap
-            font.pixelSize: Ui.sp(14)
+            maximumLineCount: snackBar.statusMark ? 2 : 2147483647
+            elide: snackBar.statusMark ? Text.ElideRight : Text.ElideNone
+            font.pixelSize: snackBar.statusMark ? 14 : Ui.sp(14)
+            font.bold: snackBar.statusMark
         }
         Button {
             id: action
@@ -129,6 +151,10 @@ Popup {
             onClicked: snackBar.close()
         }
     }
+
+    // Readers see the popup's own item, which the background sits in, and read an alert out
+    // when it appears.
+    onAboutToShow: background.parent.Accessible.role = Accessible.AlertMessage
 
     Timer {
         id: timer

@@ -12,8 +12,8 @@
 using namespace Qt::StringLiterals;
 using namespace korvantis;
 
-// The shared pieces of app/ui: the snack bar's forms, the avatar's fallback, the page dots and
-// the sign-up page's back button.
+// The shared pieces of app/ui: the snack bar's forms, the search field's clear button, the
+// avatar's fallback, the page dots and the sign-up page's back button.
 class TestUiKit : public QObject
 {
     Q_OBJECT
@@ -72,6 +72,65 @@ private Q_SLOTS:
         QVERIFY(inPopup(snack, u"snackBarError"_s)->isVisible());
         scene.click(inPopup(snack, u"snackBarDismiss"_s));
         QTRY_VERIFY(!snack->property("visible").toBool());
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+    }
+
+    // The status form always times out, errors included: no duration means its own timeout, and
+    // a new message replaces the shown one together with its time.
+    void snackBarStatusForm()
+    {
+        test::QmlScene scene(
+            "Item { width: 400; height: 300; SnackBar { objectName: \"snack\"; statusMark: true; "
+            "timeout: 60 } }");
+        QObject* snack = scene.find(u"snack"_s);
+        QVERIFY(snack);
+        const auto showStatus = [&](const QString& text, bool error, const QVariant& durationMs) {
+            QMetaObject::invokeMethod(snack, "showStatus", Q_ARG(QString, text), Q_ARG(bool, error),
+                                      Q_ARG(QVariant, durationMs));
+        };
+
+        showStatus(u"Copied"_s, false, QVariant());
+        QVERIFY(snack->property("visible").toBool());
+        QVERIFY(inPopup(snack, u"snackBarError"_s)->isVisible()); // the tick
+        QTRY_VERIFY(!snack->property("visible").toBool());
+
+        showStatus(u"Could not send"_s, true, 0);
+        QVERIFY(snack->property("visible").toBool());
+        QCOMPARE(snack->property("isError").toBool(), true);
+        QTRY_VERIFY(!snack->property("visible").toBool());
+
+        showStatus(u"Long"_s, false, 60000);
+        showStatus(u"Short"_s, false, 60);
+        QCOMPARE(snack->property("text").toString(), u"Short"_s);
+        QCOMPARE(snack->property("isError").toBool(), false);
+        QTRY_VERIFY(!snack->property("visible").toBool());
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+    }
+
+    // The search field's clear button shows only while there is text; it empties the field as an
+    // edit (a search run on edits sees the empty text) and leaves the focus in the field.
+    void searchFieldClears()
+    {
+        test::QmlScene scene("Item { SearchField { objectName: \"search\"; width: 300; "
+                             "property int edits: 0; onTextEdited: edits++ } }");
+        auto* field = scene.find<QQuickItem>(u"search"_s);
+        QVERIFY(field);
+        QQuickItem* clear = test::findItem(field, u"searchFieldClear"_s);
+        QVERIFY(clear);
+        QVERIFY(!clear->isVisible());
+
+        field->forceActiveFocus();
+        for (const char key : "lounge"_L1)
+            QTest::keyClick(&scene.window(), key);
+        QCOMPARE(field->property("text").toString(), u"lounge"_s);
+        QTRY_VERIFY(clear->isVisible());
+        const int typed = field->property("edits").toInt();
+
+        scene.click(clear);
+        QCOMPARE(field->property("text").toString(), QString());
+        QCOMPARE(field->property("edits").toInt(), typed + 1);
+        QVERIFY(field->hasActiveFocus());
+        QVERIFY(!clear->isVisible());
         QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
     }
 

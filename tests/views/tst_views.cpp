@@ -177,6 +177,32 @@ private Q_SLOTS:
         }
     }
 
+    // A clipping item cuts along its box, never its rounded corners: a picture clipped by a
+    // disc still draws square. Round pictures draw their own disc (RoundPicture).
+    void picturesInDiscsDrawRound_data() { loadsWithoutWarnings_data(); }
+    void picturesInDiscsDrawRound()
+    {
+        QFETCH(int, index);
+        test::MessageCollector warnings(QtWarningMsg);
+        auto engine = makeEngine(warnings);
+        std::unique_ptr<QObject> object;
+        std::unique_ptr<QQuickWindow> window;
+        const QList<QQuickItem*> items = builtItems(*engine, index, object, window);
+        for (QQuickItem* item : items) {
+            if (!test::isA(item, "QQuickImage"))
+                continue;
+            QQuickItem* clip = item->parentItem();
+            while (clip && !clip->clip())
+                clip = clip->parentItem();
+            if (!clip || !test::isA(clip, "QQuickRectangle"))
+                continue;
+            const qreal half = qMin(clip->width(), clip->height()) / 2;
+            QVERIFY2(half <= 0 || clip->property("radius").toReal() < half - 1,
+                     qPrintable(u"a picture under the disc "_s + clip->objectName() +
+                                u" draws square"_s));
+        }
+    }
+
     // The colour emoji font is every family's first fallback, so a symbol the text's own font
     // lacks but that font holds (arrows, ticks, clocks) draws as a colour picture and ignores
     // the text colour. Symbols drawn as text come from elsewhere.

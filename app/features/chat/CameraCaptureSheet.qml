@@ -14,6 +14,7 @@ OverlayPage {
 
     objectName: "cameraCaptureSheet"
     fill: Theme.shade
+    accessibleName: "Camera"
 
     contentItem: Loader {
         active: sheet.visible

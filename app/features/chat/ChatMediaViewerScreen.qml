@@ -329,14 +329,13 @@ Rectangle {
 
     Connections {
         target: screen.mediaActions
-        function onSnackRequested(text, isError) { snack.show(text, isError) }
+        function onSnackRequested(text, isError) { snack.showStatus(text, isError) }
     }
 
-    ChatSnackBar {
+    SnackBar {
         id: snack
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
-        width: Math.min(parent.width - 28, 520)
+        statusMark: true
+        timeout: 3000
+        bottomGap: 24
     }
 }

@@ -128,7 +128,8 @@ Page {
         avatarUrl: screen.avatarUrl
         cardAsset: screen.cardAsset
         profileId: screen.profileId
-        onSnackRequested: (text, isError, durationMs) => snackBar.show(text, isError, durationMs)
+        onSnackRequested: (text, isError, durationMs) => snackBar.showStatus(text, isError,
+                                                                             durationMs)
         onCommunityClosed: message => screen._closeRemoved(message)
     }
 
@@ -223,8 +224,9 @@ Page {
                 onLinksRequested: links => linksDrawer.openFor(links)
                 // After the viewer has closed, so that the field keeps the focus it takes.
                 onEditRequested: row => Qt.callLater(() => chat.composer.editStoredText(row))
-                onSnackRequested: (text, isError, durationMs) => snackBar.show(text, isError,
-                                                                               durationMs)
+                onSnackRequested: (text, isError, durationMs) => snackBar.showStatus(text,
+                                                                                     isError,
+                                                                                     durationMs)
                 onPageRequested: (page, properties) => screen.openPage(page, properties)
             }
         }
@@ -242,7 +244,7 @@ Page {
             composer: chat.composer
             attachments: attachmentFlows
             onSend: chat.sendMessage()
-            onSnackRequested: (text, durationMs) => snackBar.show(text, false, durationMs)
+            onSnackRequested: (text, durationMs) => snackBar.showStatus(text, false, durationMs)
             onFlowRequested: key => flows.open(key)
             onReplyJumpRequested: messageId => chat.actions.jumpTo(messageId)
         }
@@ -270,18 +272,17 @@ Page {
         onboarding: chat.dropOnboarding
     }
 
-    ChatSnackBar {
+    SnackBar {
         id: snackBar
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 18
-        width: Math.min(parent.width - 28, 520)
+        statusMark: true
+        timeout: 3000
+        bottomGap: 18
     }
 
     ChatMediaActions {
         id: mediaActions
         services: screen.services
-        onSnackRequested: (text, isError) => snackBar.show(text, isError)
+        onSnackRequested: (text, isError) => snackBar.showStatus(text, isError)
     }
     Component {
         id: mediaOverlay
@@ -316,7 +317,7 @@ Page {
     Component {
         id: reportSheetComponent
         ReportSheet {
-            onSnackRequested: (text, isError) => snackBar.show(text, isError)
+            onSnackRequested: (text, isError) => snackBar.showStatus(text, isError)
         }
     }
     Component {
@@ -346,7 +347,7 @@ Page {
         pins: chat.pins
         senders: chat.senders
         onJumpRequested: id => screen.jumpToPinned(id)
-        onSnackRequested: text => snackBar.show(text, false)
+        onSnackRequested: text => snackBar.showStatus(text, false)
     }
     function jumpToPinned(messageId) {
         chat.actions.jumpTo(messageId);

@@ -113,7 +113,7 @@ BottomSheet {
                 font.weight: Font.DemiBold
             }
         }
-        TextField {
+        InputField {
             id: titleField
             objectName: "titleField"
             Layout.fillWidth: true
@@ -122,9 +122,9 @@ BottomSheet {
             color: sheet._text
             placeholderTextColor: sheet._muted
             font.family: "Poppins"
-            background: Rectangle { radius: 12; color: sheet._field }
+            fill: sheet._field
         }
-        TextArea {
+        InputArea {
             id: descriptionField
             objectName: "descriptionField"
             Layout.fillWidth: true
@@ -135,9 +135,9 @@ BottomSheet {
             color: sheet._text
             placeholderTextColor: sheet._muted
             font.family: "Poppins"
-            background: Rectangle { radius: 12; color: sheet._field }
+            fill: sheet._field
         }
-        TextField {
+        InputField {
             id: placeField
             objectName: "placeField"
             Layout.fillWidth: true
@@ -146,7 +146,7 @@ BottomSheet {
             color: sheet._text
             placeholderTextColor: sheet._muted
             font.family: "Poppins"
-            background: Rectangle { radius: 12; color: sheet._field }
+            fill: sheet._field
         }
         Rectangle {
             objectName: "dateRow"

@@ -150,7 +150,7 @@ BottomSheet {
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
                 }
-                TextArea {
+                InputArea {
                     id: questionField
                     objectName: "questionField"
                     Layout.fillWidth: true
@@ -161,7 +161,7 @@ BottomSheet {
                     placeholderTextColor: sheet._muted
                     font.family: "Poppins"
                     Layout.maximumHeight: font.pixelSize * 2 * 1.6 + topPadding + bottomPadding
-                    background: Rectangle { radius: 12; color: sheet._field }
+                    fill: sheet._field
                     onTextChanged: pollState.question = text
                 }
                 Label {
@@ -172,7 +172,7 @@ BottomSheet {
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
                 }
-                TextArea {
+                InputArea {
                     id: descriptionField
                     objectName: "descriptionField"
                     Layout.fillWidth: true
@@ -183,7 +183,7 @@ BottomSheet {
                     placeholderTextColor: sheet._muted
                     font.family: "Poppins"
                     Layout.maximumHeight: font.pixelSize * 2 * 1.6 + topPadding + bottomPadding
-                    background: Rectangle { radius: 12; color: sheet._field }
+                    fill: sheet._field
                     onTextChanged: pollState.description = text
                 }
                 RowLayout {
@@ -227,7 +227,7 @@ BottomSheet {
                                 font.bold: true
                             }
                         }
-                        TextField {
+                        InputField {
                             objectName: "optionField" + optionRow.index
                             Layout.fillWidth: true
                             placeholderText: "Option " + (optionRow.index + 1)
@@ -236,7 +236,7 @@ BottomSheet {
                             color: sheet._text
                             placeholderTextColor: sheet._muted
                             font.family: "Poppins"
-                            background: Rectangle { radius: 12; color: sheet._field }
+                            fill: sheet._field
                             onTextEdited: pollState.setOptionText(optionRow.index, text)
                         }
                         ToolButton {

@@ -109,7 +109,7 @@ EdgeDrawer {
                 }
             }
         }
-        TextArea {
+        InputArea {
             id: details
             objectName: "reportDetails"
             Layout.fillWidth: true
@@ -119,10 +119,8 @@ EdgeDrawer {
             wrapMode: TextEdit.Wrap
             color: sheet._text
             placeholderTextColor: sheet._muted
-            background: Rectangle {
-                radius: 10
-                color: Theme.chatPanelField
-            }
+            radius: 10
+            fill: Theme.chatPanelField
         }
         Text {
             id: failure

@@ -52,7 +52,7 @@ EdgeDrawer {
         onPostFailed: (typedText, message) => {
             if (typedText !== "" && field.text.trim() === "")
                 field.text = typedText;
-            snack.show(message, true);
+            snack.showStatus(message, true);
         }
     }
 
@@ -355,7 +355,7 @@ EdgeDrawer {
                 onClicked: LibrarySheetExt.showLibrarySheet(gifButton, giphy,
                                                             url => threadState.postGif(url))
             }
-            TextField {
+            InputField {
                 id: field
                 objectName: "threadField"
                 Layout.fillWidth: true
@@ -363,11 +363,9 @@ EdgeDrawer {
                 Accessible.name: "Thread reply"
                 color: drawer._text
                 placeholderTextColor: drawer._muted
-                background: Rectangle {
-                    implicitHeight: 36
-                    radius: 18
-                    color: drawer._card
-                }
+                boxHeight: 36
+                radius: 18
+                fill: drawer._card
             }
             IconButton {
                 id: sendButton
@@ -409,11 +407,10 @@ EdgeDrawer {
     }
 
     // Over the sheet: the chat's own snack bar lies under the modal sheet.
-    ChatSnackBar {
+    SnackBar {
         id: snack
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 70
-        width: Math.min(parent.width - 28, 520)
+        statusMark: true
+        timeout: 3000
+        bottomGap: 70
     }
 }

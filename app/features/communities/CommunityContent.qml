@@ -685,7 +685,7 @@ Item {
             height: 56
             spacing: 8
 
-            TextField {
+            SearchField {
                 id: sectionField
                 objectName: "sectionSearchField"
                 Layout.fillWidth: true
@@ -694,17 +694,9 @@ Item {
                 leftPadding: 36
                 color: page._main
                 placeholderTextColor: Theme.communityFieldPlaceholder
-                background: Rectangle {
-                    radius: 12
-                    color: Theme.searchField
-                    PageIcon {
-                        x: 10
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "search"
-                        color: Theme.communityFieldPlaceholder
-                        size: 18
-                    }
-                }
+                iconPath: Icons.search_media
+                iconInset: 10
+                iconColor: Theme.communityFieldPlaceholder
                 onTextChanged: pageState.sectionQuery = text
             }
             Button {
@@ -836,14 +828,12 @@ Item {
         property string name
         property color color: Theme.text
         property real size: 24
-        readonly property var _paths: ({
-            "person": "M12 12c2.21 0 4-1.79 4-4s-1.79-4-4-4-4 1.79-4 4 1.79 4 4 4zm0 2c-2.67 0-8 1.34-8 4v2h16v-2c0-2.66-5.33-4-8-4z",
-            "verified": "M23 12l-2.44-2.79.34-3.69-3.61-.82-1.89-3.2L12 2.96 8.6 1.5 6.71 4.69 3.1 5.5l.34 3.7L1 12l2.44 2.79-.34 3.7 3.61.82L8.6 22.5l3.4-1.47 3.4 1.46 1.89-3.19 3.61-.82-.34-3.69L23 12zm-12.91 4.72l-3.8-3.81 1.48-1.48 2.32 2.33 5.85-5.87 1.48 1.48-7.33 7.35z",
-            "arrow_down": "M7.41 8.59L12 13.17l4.59-4.58L18 10l-6 6-6-6 1.41-1.41z",
-            "arrow_up": "M7.41 15.41L12 10.83l4.59 4.58L18 14l-6-6-6 6z",
-            "chat": "M20 2H4c-1.1 0-1.99.9-1.99 2L2 22l4-4h14c1.1 0 2-.9 2-2V4c0-1.1-.9-2-2-2z",
-            "gamepad": "M21 6H3c-1.1 0-2 .9-2 2v8c0 1.1.9 2 2 2h18c1.1 0 2-.9 2-2V8c0-1.1-.9-2-2-2zm-10 7H8v3H6v-3H3v-2h3V8h2v3h3v2zm4.5 2c-.83 0-1.5-.67-1.5-1.5s.67-1.5 1.5-1.5 1.5.67 1.5 1.5-.67 1.5-1.5 1.5zm4-3c-.83 0-1.5-.67-1.5-1.5S18.67 9 19.5 9s1.5.67 1.5 1.5-.67 1.5-1.5 1.5z",
-            "search": "M15.5 14h-.79l-.28-.27C15.41 12.59 16 11.11 16 9.5 16 5.91 13.09 3 9.5 3S3 5.91 3 9.5 5.91 16 9.5 16c1.61 0 3.09-.59 4.23-1.57l.27.28v.79l5 4.99L20.49 19l-4.99-5zm-6 0C7.01 14 5 11.99 5 9.5S7.01 5 9.5 5 14 7.01 14 9.5 11.99 14 9.5 14z"
+        // This set's names that the catalogue (Icons) spells otherwise.
+        readonly property var _variants: ({
+            "person": "person_community",
+            "arrow_down": "arrow_down_community",
+            "chat": "chat_community",
+            "search": "search_media"
         })
         implicitWidth: size
         implicitHeight: size
@@ -857,7 +847,7 @@ Item {
             ShapePath {
                 fillColor: icon.color
                 strokeColor: "transparent"
-                PathSvg { path: icon._paths[icon.name] ?? "" }
+                PathSvg { path: Icons[icon._variants[icon.name] ?? icon.name] ?? "" }
             }
         }
     }

@@ -42,11 +42,6 @@ Page {
     readonly property string _cardArt: SafeImages.assetImage(screen.cardAsset)
     // The software renderer draws no masks: the card keeps its square corners there.
     readonly property bool _effects: GraphicsInfo.api !== GraphicsInfo.Software
-    readonly property string _groupsPath: "M16 11c1.66 0 2.99-1.34 2.99-3S17.66 5 16 5c-1.66 0-3 1.34-3 3s1.34 3 3 3zm-8 0c1.66 0 2.99-1.34 2.99-3S9.66 5 8 5C6.34 5 5 6.34 5 8s1.34 3 3 3zm0 2c-2.33 0-7 1.17-7 3.5V19h14v-2.5c0-2.33-4.67-3.5-7-3.5zm8 0c-.29 0-.62.02-.97.05 1.16.84 1.97 1.97 1.97 3.45V19h6v-2.5c0-2.33-4.67-3.5-7-3.5z"
-    readonly property string _globePath: "M12 2C6.48 2 2 6.48 2 12s4.48 10 10 10 10-4.48 10-10S17.52 2 12 2zm-1 17.93c-3.95-.49-7-3.85-7-7.93 0-.62.08-1.21.21-1.79L9 15v1c0 1.1.9 2 2 2v1.93zm6.9-2.54c-.26-.81-1-1.39-1.9-1.39h-1v-3c0-.55-.45-1-1-1H8v-2h2c.55 0 1-.45 1-1V7h2c1.1 0 2-.9 2-2v-.41c2.93 1.19 5 4.06 5 7.41 0 2.08-.8 3.97-2.1 5.39z"
-    readonly property string _lockPath: "M18 8h-1V6c0-2.76-2.24-5-5-5S7 3.24 7 6v2H6c-1.1 0-2 .9-2 2v10c0 1.1.9 2 2 2h12c1.1 0 2-.9 2-2V10c0-1.1-.9-2-2-2zm-6 9c-1.1 0-2-.9-2-2s.9-2 2-2 2 .9 2 2-.9 2-2 2zm3.1-9H8.9V6c0-1.71 1.39-3.1 3.1-3.1 1.71 0 3.1 1.39 3.1 3.1v2z"
-    readonly property string _verifiedPath: "M23 12l-2.44-2.79.34-3.69-3.61-.82-1.89-3.2L12 2.96 8.6 1.5 6.71 4.69 3.1 5.5l.34 3.7L1 12l2.44 2.79-.34 3.7 3.61.82L8.6 22.5l3.4-1.47 3.4 1.46 1.89-3.19 3.61-.82-.34-3.69L23 12zm-12.91 4.72l-3.8-3.81 1.48-1.48 2.32 2.33 5.85-5.87 1.48 1.48-7.33 7.35z"
-    readonly property string _backPath: "M20 11H7.83l5.59-5.59L12 4l-8 8 8 8 1.41-1.41L7.83 13H20v-2z"
 
     function _text(value) {
         return value === undefined || value === null ? "" : String(value);
@@ -119,7 +114,7 @@ Page {
             Accessible.name: "Back"
             onClicked: screen._close()
             contentItem: PathIcon {
-                path: screen._backPath
+                path: Icons.arrow_back
                 size: 24
                 color: Theme.text
             }
@@ -163,7 +158,7 @@ Page {
                     anchors.fill: parent
                     size: 120
                     source: screen._avatarSource
-                    iconPath: screen._groupsPath
+                    iconPath: Icons.groups
                     iconSize: 56
                     discColor: Theme.panelField
                     inkColor: Theme.inkMuted
@@ -200,7 +195,7 @@ Page {
                     id: verifiedBadge
                     objectName: "previewVerified"
                     visible: state.isVerified
-                    path: screen._verifiedPath
+                    path: Icons.verified
                     size: 22
                     color: screen._accent
                     Accessible.role: Accessible.Graphic
@@ -224,13 +219,13 @@ Page {
 
                 Chip {
                     objectName: "previewMembers"
-                    iconPath: screen._groupsPath
+                    iconPath: Icons.groups
                     iconColor: Theme.inkMuted
                     label: state.compactMembers(screen.memberCount) + " Members"
                 }
                 Chip {
                     objectName: "previewVisibility"
-                    iconPath: state.isPublic ? screen._globePath : screen._lockPath
+                    iconPath: state.isPublic ? Icons.world : Icons.lock
                     iconColor: state.isPublic ? Theme.publicMark : Theme.privateMark
                     label: state.isPublic ? "Public" : "Private"
                 }
@@ -389,10 +384,11 @@ Page {
     }
 
     // "Error" or "Status Error": the message in a scrolling area and "OK".
-    Dialog {
+    DialogCard {
         id: errorDialog
         objectName: "previewErrorDialog"
 
+        property string title
         property string message
 
         function show(title, text) {
@@ -401,48 +397,50 @@ Page {
             errorDialog.open();
         }
 
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(parent ? parent.width - 48 : 320, 400)
-        modal: true
-        padding: 20
-        background: Rectangle {
-            radius: 12
-            color: Theme.snackBackground
-        }
-        header: Label {
-            objectName: "previewErrorTitle"
-            text: errorDialog.title
-            color: Theme.inkOnDark
-            font.pixelSize: 18
-            font.weight: Font.Bold
-            padding: 20
-            bottomPadding: 0
-        }
-        contentItem: ScrollView {
-            implicitHeight: Math.min(contentHeight, 240)
-            clip: true
+        maxWidth: 400
+        radius: 12
+        fill: Theme.snackBackground
+        bottomPadding: 0
+        accessibleName: title
+
+        contentItem: ColumnLayout {
+            spacing: 20
             Label {
-                objectName: "previewErrorMessage"
-                width: errorDialog.availableWidth
-                text: errorDialog.message
+                objectName: "previewErrorTitle"
+                Layout.fillWidth: true
+                text: errorDialog.title
                 color: Theme.inkOnDark
                 wrapMode: Text.Wrap
-                font.pixelSize: 14
+                font.pixelSize: 18
+                font.weight: Font.Bold
             }
-        }
-        footer: Item {
-            implicitHeight: 52
-            Button {
-                objectName: "previewErrorOk"
-                anchors.right: parent.right
-                anchors.rightMargin: 12
-                anchors.verticalCenter: parent.verticalCenter
-                text: "OK"
-                flat: true
-                Accessible.name: "OK"
-                palette.buttonText: Theme.snackAction
-                onClicked: errorDialog.close()
+            ScrollView {
+                Layout.fillWidth: true
+                implicitHeight: Math.min(contentHeight, 240)
+                clip: true
+                Label {
+                    objectName: "previewErrorMessage"
+                    width: errorDialog.availableWidth
+                    text: errorDialog.message
+                    color: Theme.inkOnDark
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 14
+                }
+            }
+            Item {
+                Layout.fillWidth: true
+                implicitHeight: 52
+                Button {
+                    objectName: "previewErrorOk"
+                    anchors.right: parent.right
+                    anchors.rightMargin: -8
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "OK"
+                    flat: true
+                    Accessible.name: "OK"
+                    palette.buttonText: Theme.snackAction
+                    onClicked: errorDialog.close()
+                }
             }
         }
     }

@@ -12,6 +12,7 @@ Page {
     id: screen
 
     objectName: "searchCommunitiesScreen"
+    Accessible.name: "Search communities"
 
     // The context of the screen that made this; handed on to its pieces.
     property ServicesContextHolder services
@@ -32,8 +33,6 @@ Page {
     readonly property color _dimText: Theme.withAlpha(textColor, 0.55)
     readonly property color _cardColor: Theme.communitySearchCard
     readonly property color _dividerColor: Theme.withAlpha(textColor, 0.08)
-    // The communities' fallback picture.
-    readonly property string _groupsPath: "M16 11c1.66 0 2.99-1.34 2.99-3S17.66 5 16 5c-1.66 0-3 1.34-3 3s1.34 3 3 3zm-8 0c1.66 0 2.99-1.34 2.99-3S9.66 5 8 5C6.34 5 5 6.34 5 8s1.34 3 3 3zm0 2c-2.33 0-7 1.17-7 3.5V19h14v-2.5c0-2.33-4.67-3.5-7-3.5zm8 0c-.29 0-.62.02-.97.05 1.16.84 1.97 1.97 1.97 3.45V19h6v-2.5c0-2.33-4.67-3.5-7-3.5z"
     // The masks and gradients below need a GPU renderer; the software one shows plain pictures
     // and text.
     readonly property bool _effects: GraphicsInfo.api !== GraphicsInfo.Software
@@ -456,7 +455,7 @@ Page {
                                             ? SafeImages.safeImageProvider(
                                                   String(verifiedCard.modelData.avatar_url))
                                             : ""
-                                    iconPath: screen._groupsPath
+                                    iconPath: Icons.groups
                                 }
                                 ColumnLayout {
                                     Layout.fillWidth: true
@@ -546,7 +545,7 @@ Page {
                                 inkColor: screen.accent
                                 size: 46
                                 source: communityCard.avatarUrl
-                                iconPath: screen._groupsPath
+                                iconPath: Icons.groups
                             }
                             ColumnLayout {
                                 Layout.fillWidth: true

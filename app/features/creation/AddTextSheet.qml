@@ -145,7 +145,7 @@ BottomSheet {
             Layout.fillWidth: true
             visible: sheet.storyMode
             spacing: 4
-            TextField {
+            InputField {
                 id: titleField
                 objectName: "storyTitleField"
                 Layout.fillWidth: true
@@ -154,10 +154,8 @@ BottomSheet {
                 placeholderTextColor: Theme.withAlpha(sheet._ink, 0.54)
                 color: sheet._ink
                 font.pixelSize: 15
-                background: Rectangle {
-                    radius: 14
-                    color: Theme.withAlpha(sheet._ink, 0.05)
-                }
+                radius: 14
+                fill: Theme.withAlpha(sheet._ink, 0.05)
                 onTextChanged: sheet.storyTitle = text
             }
             Label {
@@ -182,7 +180,7 @@ BottomSheet {
                 width: middle.width
                 spacing: 0
 
-                TextArea {
+                InputArea {
                     id: mainText
                     objectName: "mainTextField"
                     Layout.fillWidth: true
@@ -195,10 +193,8 @@ BottomSheet {
                     font.family: sheet.textFont
                     font.pixelSize: 18
                     font.weight: sheet.bold ? Font.Bold : Font.Normal
-                    background: Rectangle {
-                        radius: 16
-                        color: Theme.withAlpha(sheet._ink, 0.05)
-                    }
+                    radius: 16
+                    fill: Theme.withAlpha(sheet._ink, 0.05)
                     // Input past the limit is refused: what was just put in before the cursor
                     // goes again.
                     onTextChanged: {
@@ -378,7 +374,7 @@ BottomSheet {
                     }
                 }
 
-                TextField {
+                InputField {
                     id: customName
                     objectName: "customLinkNameField"
                     Layout.fillWidth: true
@@ -389,10 +385,7 @@ BottomSheet {
                     placeholderTextColor: Theme.withAlpha(sheet._ink, 0.54)
                     color: sheet._ink
                     font.pixelSize: 14
-                    background: Rectangle {
-                        radius: 12
-                        color: Theme.withAlpha(sheet._ink, 0.05)
-                    }
+                    fill: Theme.withAlpha(sheet._ink, 0.05)
                     onTextChanged: sheet.customLinkName = text
                 }
                 RowLayout {
@@ -462,38 +455,38 @@ BottomSheet {
         }
     }
 
-    Dialog {
+    DialogCard {
         id: helpDialog
         objectName: "storyHelpDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(parent ? parent.width - 48 : 320, 360)
-        modal: true
-        title: "Story mode"
-        background: Rectangle {
-            radius: 18
-            color: Theme.editorDialog
-        }
-        header: Label {
-            text: helpDialog.title
-            color: sheet._ink
-            font.pixelSize: 18
-            font.bold: true
-            padding: 20
-            bottomPadding: 0
-        }
-        contentItem: Label {
-            text: "Use this mode for a compact story or prompt card that opens later in a full-screen reader."
-            color: Theme.withAlpha(sheet._ink, 0.7)
-            wrapMode: Text.Wrap
-        }
-        footer: Item {
-            implicitHeight: closeHelp.implicitHeight + 16
+        maxWidth: 360
+        radius: 18
+        fill: Theme.editorDialog
+        padding: 12
+        topPadding: 20
+        bottomPadding: 0
+        accessibleName: "Story mode"
+
+        contentItem: ColumnLayout {
+            spacing: 12
+            Label {
+                Layout.fillWidth: true
+                Layout.leftMargin: 8
+                text: "Story mode"
+                color: sheet._ink
+                font.pixelSize: 18
+                font.bold: true
+            }
+            Label {
+                Layout.fillWidth: true
+                text: "Use this mode for a compact story or prompt card that opens later in a full-screen reader."
+                color: Theme.withAlpha(sheet._ink, 0.7)
+                wrapMode: Text.Wrap
+            }
             Button {
-                id: closeHelp
                 objectName: "storyHelpClose"
-                anchors.right: parent.right
-                anchors.rightMargin: 12
+                Layout.alignment: Qt.AlignRight
+                Layout.topMargin: 12
+                Layout.bottomMargin: 8
                 text: "Close"
                 flat: true
                 onClicked: helpDialog.close()

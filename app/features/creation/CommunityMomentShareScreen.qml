@@ -161,7 +161,7 @@ Page {
         property string fieldName
         Layout.fillWidth: true
         spacing: 8
-        TextArea {
+        InputArea {
             id: input
             objectName: field.fieldName
             Layout.fillWidth: true
@@ -170,12 +170,9 @@ Page {
             color: Theme.creationText
             placeholderTextColor: Theme.creationTextMuted
             Accessible.name: placeholderText
-            background: Rectangle {
-                radius: 12
-                color: Theme.creationSurface
-                border.width: 1
-                border.color: input.activeFocus ? Theme.creationAccent : Theme.creationBorder
-            }
+            fill: Theme.creationSurface
+            outline: Theme.creationBorder
+            focusOutline: Theme.creationAccent
         }
         IconButton {
             size: 36

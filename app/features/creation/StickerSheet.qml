@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Shapes
 import Korvantis
 
 // The editor's GIF and sticker sheet: trending GIFs on opening, a search submitted with Enter,
@@ -84,7 +85,7 @@ BottomSheet {
             }
         }
 
-        TextField {
+        SearchField {
             id: searchField
             objectName: "stickerSearchField"
             Layout.fillWidth: true
@@ -94,18 +95,12 @@ BottomSheet {
             color: sheet._text
             leftPadding: 40
             onAccepted: media.submit(text)
-            background: Rectangle {
-                implicitHeight: 44
-                radius: 12
-                color: Theme.withAlpha(sheet._muted, 0.12)
-                CreationIcon {
-                    x: 12
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: "search"
-                    color: sheet._muted
-                    size: 20
-                }
-            }
+            boxHeight: 44
+            fill: Theme.withAlpha(sheet._muted, 0.12)
+            iconPath: Icons.search_thoughts
+            iconFillRule: ShapePath.OddEvenFill
+            iconSize: 20
+            iconColor: sheet._muted
         }
 
         RowLayout {

@@ -19,7 +19,7 @@ Column {
         color: Theme.earnTextMuted
         font.pixelSize: Ui.w(12)
     }
-    TextField {
+    InputField {
         id: input
         objectName: field.objectName.length > 0 ? field.objectName + "Input" : ""
         width: parent.width
@@ -28,11 +28,9 @@ Column {
         passwordCharacter: "•"
         color: Theme.text
         Accessible.name: field.label
-        background: Rectangle {
-            radius: Ui.w(10)
-            color: Theme.card
-            border.width: 1
-            border.color: input.activeFocus ? Theme.link : Theme.earnBorder
-        }
+        radius: Ui.w(10)
+        fill: Theme.card
+        outline: Theme.earnBorder
+        focusOutline: Theme.link
     }
 }

@@ -54,7 +54,7 @@ BottomSheet {
             color: Theme.earnTextMuted
             font.pixelSize: Ui.w(13)
         }
-        TextField {
+        InputField {
             id: itemField
             objectName: "requestItemField"
             visible: sheet.withItemTitle
@@ -62,9 +62,10 @@ BottomSheet {
             placeholderText: sheet.itemHint
             Accessible.name: sheet.itemHint
             color: Theme.text
-            background: Rectangle { radius: Ui.w(10); color: Theme.card }
+            radius: Ui.w(10)
+            fill: Theme.card
         }
-        TextArea {
+        InputArea {
             id: textArea
             objectName: "requestTextArea"
             width: parent.width
@@ -73,7 +74,8 @@ BottomSheet {
             placeholderText: sheet.hint
             Accessible.name: sheet.hint
             color: Theme.text
-            background: Rectangle { radius: Ui.w(10); color: Theme.card }
+            radius: Ui.w(10)
+            fill: Theme.card
         }
         FilledButton {
             objectName: "requestSend"

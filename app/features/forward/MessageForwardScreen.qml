@@ -101,7 +101,7 @@ Page {
                 }
             }
 
-            TextField {
+            SearchField {
                 id: searchField
                 objectName: "forwardSearchField"
                 x: Ui.inPane(16, screen.width)
@@ -113,18 +113,11 @@ Page {
                 color: screen.textColor
                 font.pixelSize: Ui.inPane(14, screen.width)
                 Accessible.name: "Search communities"
-                background: Rectangle {
-                    radius: Ui.inPane(12, screen.width)
-                    color: screen.cardColor
-                }
-
-                InboxGlyph {
-                    x: Ui.inPane(12, screen.width)
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: "search"
-                    size: Ui.inPane(20, screen.width)
-                    color: screen.secondaryColor
-                }
+                radius: Ui.inPane(12, screen.width)
+                fill: screen.cardColor
+                iconInset: Ui.inPane(12, screen.width)
+                iconSize: Ui.inPane(20, screen.width)
+                iconColor: screen.secondaryColor
             }
         }
     }

@@ -4,14 +4,11 @@ import QtQuick.Layouts
 import Korvantis
 
 // A community link that leads nowhere.
-Dialog {
+DialogCard {
     id: dialog
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: 320
-    modal: true
-    standardButtons: Dialog.Ok
+    maxWidth: 320
+    accessibleName: "Community not found"
 
     contentItem: ColumnLayout {
         spacing: 10
@@ -19,6 +16,7 @@ Dialog {
         Label {
             Layout.fillWidth: true
             text: "Community not found"
+            color: Theme.ink
             font.bold: true
             font.pixelSize: 18
         }
@@ -26,7 +24,14 @@ Dialog {
             objectName: "communityNotFoundText"
             Layout.fillWidth: true
             text: "This community link is invalid or the community no longer exists."
+            color: Theme.ink
             wrapMode: Text.Wrap
+        }
+        TextButton {
+            objectName: "communityNotFoundOk"
+            Layout.alignment: Qt.AlignRight
+            text: "OK"
+            onClicked: dialog.close()
         }
     }
 }

@@ -4,34 +4,29 @@ import QtQuick.Layouts
 import Korvantis
 
 // Shown once per installation in a wide window.
-Dialog {
+DialogCard {
     id: dialog
-
 
     readonly property color _textColor: Theme.text
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(420, (parent ? parent.width : 420) - 48)
-    modal: true
-    closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
-
-    background: Rectangle {
-        radius: 20
-        color: Theme.homeFloatingCard
-    }
-
-    header: Label {
-        topPadding: 20
-        text: "\u{1F5A5}"
-        font.pixelSize: 32
-        horizontalAlignment: Text.AlignHCenter
-        color: dialog._textColor
-    }
+    maxWidth: 420
+    fill: Theme.homeFloatingCard
+    padding: 12
+    topPadding: 20
+    bottomPadding: 0
+    accessibleName: "Early Access"
 
     contentItem: ColumnLayout {
         spacing: 10
 
+        Label {
+            Layout.fillWidth: true
+            Layout.bottomMargin: 2
+            text: "\u{1F5A5}"
+            font.pixelSize: 32
+            horizontalAlignment: Text.AlignHCenter
+            color: dialog._textColor
+        }
         Label {
             Layout.fillWidth: true
             text: "Early Access"
@@ -50,15 +45,11 @@ Dialog {
             color: dialog._textColor
             opacity: 0.75
         }
-    }
-
-    footer: Item {
-        implicitHeight: understand.implicitHeight + 32
-
         Button {
-            id: understand
             objectName: "earlyAccessButton"
-            anchors.centerIn: parent
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 18
+            Layout.bottomMargin: 16
             text: "I Understand"
             highlighted: true
             onClicked: dialog.close()

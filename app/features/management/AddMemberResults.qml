@@ -44,7 +44,7 @@ ListView {
                 color: Theme.ink
             }
             PathIcon {
-                path: MemberGlyphs.plus
+                path: Icons.plus
                 size: Ui.w(20)
                 color: Theme.secondary
             }

@@ -48,16 +48,12 @@ BottomSheet {
             font.pixelSize: Ui.sp(18)
             font.weight: Font.DemiBold
         }
-        TextField {
+        InputField {
             id: field
             objectName: "addMembersField"
             Layout.fillWidth: true
             placeholderText: "Search users..."
             Accessible.name: "Search users"
-            background: Rectangle {
-                radius: 12
-                color: Theme.searchField
-            }
             onTextEdited: search.textEdited(field.text)
         }
         Item {

@@ -30,7 +30,7 @@ BottomSheet {
         font.weight: Font.Bold
     }
 
-    TextField {
+    SearchField {
         id: filter
         objectName: "memberFilterField"
         anchors.top: title.bottom
@@ -44,18 +44,10 @@ BottomSheet {
         placeholderTextColor: Theme.inkMuted
         color: Theme.ink
         Accessible.name: "Search members"
-        background: Rectangle {
-            radius: Ui.r(14)
-            color: Theme.searchField
-            SharedContentIcon {
-                anchors.left: parent.left
-                anchors.leftMargin: Ui.w(12)
-                anchors.verticalCenter: parent.verticalCenter
-                name: "search"
-                size: Ui.w(18)
-                color: Theme.inkMuted
-            }
-        }
+        radius: Ui.r(14)
+        iconInset: Ui.w(12)
+        iconSize: Ui.w(18)
+        iconColor: Theme.inkMuted
         onTextChanged: if (sheet.members) sheet.members.memberFilter = text
     }
 

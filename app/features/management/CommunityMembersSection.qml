@@ -59,13 +59,13 @@ ColumnLayout {
         }
         SquareButton {
             objectName: "addMembersButton"
-            iconPath: MemberGlyphs.addPerson
+            iconPath: Icons.addPerson
             Accessible.name: "Add members"
             onClicked: addSheet.openEmpty()
         }
         SquareButton {
             objectName: "membersQrButton"
-            iconPath: MemberGlyphs.qr
+            iconPath: Icons.qr
             Accessible.name: "Invite QR code"
             onClicked: section.inviteRequested()
         }

@@ -46,7 +46,7 @@ BottomSheet {
             font.pixelSize: Ui.sp(18)
             font.weight: Font.Bold
         }
-        TextField {
+        SearchField {
             id: field
             objectName: "communitySearchField"
             Layout.fillWidth: true
@@ -55,18 +55,10 @@ BottomSheet {
             placeholderTextColor: Theme.inkMuted
             color: Theme.ink
             Accessible.name: "Search chat and members"
-            background: Rectangle {
-                radius: Ui.r(14)
-                color: Theme.searchField
-                SharedContentIcon {
-                    anchors.left: parent.left
-                    anchors.leftMargin: Ui.w(12)
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: "search"
-                    size: Ui.w(18)
-                    color: Theme.inkMuted
-                }
-            }
+            radius: Ui.r(14)
+            iconInset: Ui.w(12)
+            iconSize: Ui.w(18)
+            iconColor: Theme.inkMuted
             onTextChanged: search.runSearch(text)
         }
         Flickable {

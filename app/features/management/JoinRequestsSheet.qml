@@ -44,7 +44,7 @@ BottomSheet {
             }
         }
 
-        TextField {
+        InputField {
             id: searchField
             objectName: "joinRequestSearch"
             Layout.fillWidth: true
@@ -52,10 +52,7 @@ BottomSheet {
             Accessible.name: "Search members or requests"
             color: Theme.ink
             placeholderTextColor: Theme.inkMuted
-            background: Rectangle {
-                radius: Ui.r(14)
-                color: Theme.searchField
-            }
+            radius: Ui.r(14)
             onTextChanged: sheet.settingsState.setRequestSearch(text)
         }
 

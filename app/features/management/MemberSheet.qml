@@ -18,9 +18,9 @@ BottomSheet {
         rename: "Rename member", mute: "Mute member", unmute: "Unmute member", kick: "Kick member"
     })
     readonly property var _icons: ({
-        exit: MemberGlyphs.exit, makeAdmin: MemberGlyphs.shield, removeAdmin: MemberGlyphs.person,
-        rename: MemberGlyphs.edit, mute: MemberGlyphs.mute, unmute: MemberGlyphs.unmute,
-        kick: MemberGlyphs.kick
+        exit: Icons.exit, makeAdmin: Icons.shield_member, removeAdmin: Icons.person_member,
+        rename: Icons.edit_member, mute: Icons.mute, unmute: Icons.unmute,
+        kick: Icons.kick
     })
 
     function _choose(action) {

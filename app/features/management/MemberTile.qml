@@ -51,7 +51,7 @@ ItemDelegate {
         }
         PathIcon {
             visible: tile.isPartner
-            path: MemberGlyphs.verified
+            path: Icons.verified_member
             size: Ui.w(16)
             color: Theme.accent
         }
@@ -63,10 +63,11 @@ ItemDelegate {
         Pill {
             objectName: "memberRole"
             text: tile.roleLabel
-            iconPath: MemberGlyphs.forRole(tile.roleIcon)
+            iconPath: tile.roleIcon === "star" ? Icons.star_member
+                      : tile.roleIcon === "shield" ? Icons.shield_member : Icons.person_member
         }
         PathIcon {
-            path: MemberGlyphs.dots
+            path: Icons.dots
             size: Ui.w(18)
             color: Theme.inkMuted
         }

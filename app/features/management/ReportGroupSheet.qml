@@ -39,7 +39,7 @@ BottomSheet {
         ScrollView {
             Layout.fillWidth: true
             Layout.preferredHeight: Ui.sp(15) * 3 * 1.4 + Ui.w(24)
-            TextArea {
+            InputArea {
                 id: field
                 objectName: "reportReasonField"
                 placeholderText: "Reason"
@@ -49,16 +49,14 @@ BottomSheet {
                 color: Theme.ink
                 placeholderTextColor: Theme.inkMuted
                 font.pixelSize: Ui.sp(15)
-                background: Rectangle {
-                    radius: Ui.r(14)
-                    color: Theme.panelField
-                    OptionsIcon {
-                        x: Ui.w(12)
-                        y: Ui.w(12)
-                        name: "report"
-                        size: Ui.w(18)
-                        color: Theme.inkMuted
-                    }
+                radius: Ui.r(14)
+                fill: Theme.panelField
+                OptionsIcon {
+                    x: Ui.w(12)
+                    y: Ui.w(12)
+                    name: "report"
+                    size: Ui.w(18)
+                    color: Theme.inkMuted
                 }
             }
         }

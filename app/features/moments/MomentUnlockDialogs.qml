@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Korvantis
 
 // What the rewarded unlock shows over the viewer: the "monetizing the moment" dialog while an ad
@@ -96,34 +97,43 @@ Item {
         }
     }
 
-    Dialog {
+    DialogCard {
         id: unlocked
         objectName: "momentUnlockedDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        title: "Moment unlocked"
-        background: Rectangle { color: Theme.momentUnlockedSheet; radius: 18 }
-        header: Label {
-            text: unlocked.title
-            padding: 20
-            bottomPadding: 4
-            color: Theme.inkOnDark
-            font.pixelSize: 18
-            font.bold: true
-        }
-        contentItem: Label {
-            text: "You unlocked this moment successfully."
-            color: Theme.momentUnlockedText
-            wrapMode: Text.Wrap
-        }
-        footer: DialogButtonBox {
-            background: null
+        width: Math.min(implicitWidth, parent ? parent.width - 48 : implicitWidth)
+        radius: 18
+        fill: Theme.momentUnlockedSheet
+        padding: 12
+        topPadding: 20
+        bottomPadding: 0
+        accessibleName: "Moment unlocked"
+
+        contentItem: ColumnLayout {
+            spacing: 4
+            Label {
+                Layout.fillWidth: true
+                Layout.leftMargin: 8
+                Layout.rightMargin: 8
+                Layout.bottomMargin: 8
+                text: "Moment unlocked"
+                color: Theme.inkOnDark
+                font.pixelSize: 18
+                font.bold: true
+            }
+            Label {
+                Layout.fillWidth: true
+                text: "You unlocked this moment successfully."
+                color: Theme.momentUnlockedText
+                wrapMode: Text.Wrap
+            }
             Button {
+                Layout.alignment: Qt.AlignRight
+                Layout.topMargin: 14
+                Layout.bottomMargin: 6
                 text: "OK"
                 flat: true
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                Accessible.name: text
+                onClicked: unlocked.close()
             }
         }
     }

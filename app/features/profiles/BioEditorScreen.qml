@@ -115,18 +115,16 @@ Page {
             ScrollView {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 220
-                TextArea {
+                InputArea {
                     id: field
                     objectName: "bioField"
                     Accessible.name: "Bio"
                     placeholderText: "Write something about yourself..."
                     wrapMode: TextEdit.Wrap
                     color: Theme.inkStrong
-                    background: Rectangle {
-                        radius: 14
-                        color: Theme.panelSurface
-                        border.color: Theme.settingsDivider
-                    }
+                    radius: 14
+                    fill: Theme.panelSurface
+                    outline: Theme.settingsDivider
                     // Typing stops at the limit and a paste keeps what fits; text set by the
                     // page is not cut.
                     property string _accepted

@@ -83,11 +83,18 @@ Page {
                     fontSize: Math.round(screen.dp(tab.chosen ? 20 : 16))
                     fontWeight: tab.chosen ? Font.Bold : Font.Normal
                     alignment: Text.AlignLeft
-                    Accessible.name: modelData.label
-                    Accessible.role: Accessible.PageTab
-                    checkable: true
-                    checked: chosen
+                    // A button is read as a push button whatever its role says: a page tab in
+                    // its place tells which side shows.
+                    Accessible.ignored: true
                     onClicked: lists.showFollowing = modelData.following
+                    TapTarget {
+                        objectName: tab.objectName + "Reader"
+                        Accessible.role: Accessible.PageTab
+                        Accessible.name: tab.modelData.label
+                        Accessible.selectable: true
+                        Accessible.selected: tab.chosen
+                        onActivated: tab.clicked()
+                    }
                 }
             }
         }
@@ -98,7 +105,7 @@ Page {
         anchors.margins: screen.dp(16)
         spacing: screen.dp(12)
 
-        TextField {
+        InputField {
             id: search
             objectName: "followListSearch"
             visible: !screen.ownList
@@ -107,18 +114,15 @@ Page {
             Accessible.name: "Search"
             leftPadding: screen.dp(36)
             color: Theme.text
+            radius: screen.dp(12)
             onTextChanged: lists.searchText = text
-            background: Rectangle {
-                radius: screen.dp(12)
-                color: Theme.searchField
-                Text {
-                    anchors.left: parent.left
-                    anchors.leftMargin: screen.dp(10)
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "\u2315"
-                    color: Theme.textSecondary
-                    font.pixelSize: screen.dp(18)
-                }
+            Text {
+                anchors.left: parent.left
+                anchors.leftMargin: screen.dp(10)
+                anchors.verticalCenter: parent.verticalCenter
+                text: "\u2315"
+                color: Theme.textSecondary
+                font.pixelSize: screen.dp(18)
             }
         }
 

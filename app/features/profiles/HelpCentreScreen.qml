@@ -121,6 +121,8 @@ Page {
                     font.family: "Poppins"
                     font.weight: Font.Black
                     font.pixelSize: screen.dp(24)
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                 }
                 Text {
                     Layout.fillWidth: true
@@ -129,6 +131,8 @@ Page {
                     color: screen.mutedColor
                     font.family: "Poppins"
                     font.pixelSize: screen.dp(13)
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
             }
 
@@ -148,16 +152,23 @@ Page {
                         implicitHeight: implicitContentHeight + topPadding + bottomPadding
                         leftPadding: 8
                         rightPadding: 8
-                        checkable: true
-                        checked: chosen
                         fill: chip.chosen ? Theme.helpAccent : screen.cardColor
                         ink: chip.chosen ? Theme.inkOnLight : screen.mutedColor
                         outline: chip.chosen ? "transparent" : Theme.divider
                         fontSize: Math.round(screen.dp(13))
                         fontWeight: chip.chosen ? Font.Bold : Font.Normal
-                        Accessible.name: modelData
-                        Accessible.role: Accessible.RadioButton
+                        // A button is read as a push button whatever its role says: a radio
+                        // button in its place tells which topic is chosen.
+                        Accessible.ignored: true
                         onClicked: screen.selectedCategory = modelData
+                        TapTarget {
+                            objectName: "helpTopic_" + chip.modelData
+                            Accessible.role: Accessible.RadioButton
+                            Accessible.name: chip.modelData
+                            Accessible.checkable: true
+                            Accessible.checked: chip.chosen
+                            onActivated: chip.clicked()
+                        }
                     }
                 }
             }
@@ -179,7 +190,7 @@ Page {
                     font.family: "Poppins"
                     font.pixelSize: screen.dp(12)
                 }
-                TextField {
+                InputField {
                     id: subjectField
                     objectName: "helpSubjectField"
                     Layout.fillWidth: true
@@ -188,18 +199,27 @@ Page {
                     Accessible.name: "Short title"
                     color: screen.textColor
                     font.family: "Poppins"
-                    background: Rectangle {
-                        radius: screen.dp(14)
-                        color: Theme.helpField
-                        border.width: subjectField.activeFocus ? 1.2 : 1
-                        border.color: subjectField.activeFocus ? Theme.helpAccent : Theme.withAlpha(screen.mutedColor, 0.15)
-                    }
+                    radius: screen.dp(14)
+                    fill: Theme.helpField
+                    outline: Theme.withAlpha(screen.mutedColor, 0.15)
+                    focusOutline: Theme.helpAccent
+                    focusOutlineWidth: 1.2
                 }
                 ScrollView {
+                    id: problemScroll
                     Layout.fillWidth: true
+                    // The field scrolls only a problem longer than it; until then the wheel over
+                    // it scrolls the page, down to "Send request".
+                    readonly property bool overflows: problemField.implicitHeight > height + 1
+                    wheelEnabled: overflows
+                    Binding {
+                        target: problemScroll.contentItem
+                        property: "interactive"
+                        value: problemScroll.overflows
+                    }
                     Layout.preferredHeight: Math.min(Math.max(problemField.implicitHeight, fontMetrics.lineSpacing * 7 + screen.dp(24)),
                                                      fontMetrics.lineSpacing * 11 + screen.dp(24))
-                    TextArea {
+                    InputArea {
                         id: problemField
                         objectName: "helpProblemField"
                         placeholderText: "Write your problem here..."
@@ -208,12 +228,11 @@ Page {
                         wrapMode: TextArea.Wrap
                         color: screen.textColor
                         font.family: "Poppins"
-                        background: Rectangle {
-                            radius: screen.dp(14)
-                            color: Theme.helpField
-                            border.width: problemField.activeFocus ? 1.2 : 1
-                            border.color: problemField.activeFocus ? Theme.helpAccent : Theme.withAlpha(screen.mutedColor, 0.15)
-                        }
+                        radius: screen.dp(14)
+                        fill: Theme.helpField
+                        outline: Theme.withAlpha(screen.mutedColor, 0.15)
+                        focusOutline: Theme.helpAccent
+                        focusOutlineWidth: 1.2
                     }
                 }
                 FontMetrics { id: fontMetrics; font.family: "Poppins" }

@@ -462,15 +462,11 @@ Page {
         }
     }
 
-    Dialog {
+    DialogCard {
         id: renameDialog
         objectName: "renameDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
         width: Math.min(parent ? parent.width - 40 : 320, 400)
-        modal: true
-        padding: 20
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        accessibleName: "Change Username"
         onOpened: nameField.forceActiveFocus()
 
         ColumnLayout {
@@ -479,6 +475,7 @@ Page {
             Label {
                 Layout.fillWidth: true
                 text: "Change Username"
+                color: Theme.ink
                 font.bold: true
                 font.pixelSize: 18
             }
@@ -526,25 +523,24 @@ Page {
         }
     }
 
-    Dialog {
+    DialogCard {
         id: logOutDialog
         objectName: "logOutDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
         width: Math.min(parent ? parent.width - 40 : 320, 420)
-        modal: true
-        padding: 20
+        accessibleName: "Log out?"
 
         contentItem: ColumnLayout {
             spacing: 14
             Label {
                 Layout.fillWidth: true
                 text: "Log out?"
+                color: Theme.ink
                 font.bold: true
                 font.pixelSize: 18
             }
             Label {
                 Layout.fillWidth: true
+                color: Theme.ink
                 text: "This removes the linked account from this device. You can sign in again afterward."
                 wrapMode: Text.Wrap
             }

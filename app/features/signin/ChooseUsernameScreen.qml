@@ -54,7 +54,7 @@ SignupPage {
             font.pixelSize: Ui.sp(14)
         }
 
-        TextField {
+        InputField {
             id: usernameField
 
             objectName: "usernameField"
@@ -69,12 +69,10 @@ SignupPage {
             leftPadding: Ui.w(16)
             onAccepted: usernameState.handleContinue(text)
 
-            background: Rectangle {
-                radius: Ui.r(12)
-                color: Theme.withAlpha(Theme.text, 0.06)
-                border.width: usernameField.activeFocus ? 2 : 0
-                border.color: screen.accent
-            }
+            radius: Ui.r(12)
+            fill: Theme.withAlpha(Theme.text, 0.06)
+            focusOutline: screen.accent
+            focusOutlineWidth: 2
         }
 
         FilledButton {

@@ -119,7 +119,7 @@ ColumnLayout {
             }
         }
 
-        TextField {
+        InputField {
             id: emailField
             objectName: "emailField"
             Layout.fillWidth: true
@@ -130,13 +130,11 @@ ColumnLayout {
             placeholderTextColor: content._secondaryText
             font.pixelSize: Ui.r(15)
             leftPadding: Ui.r(16)
-            background: Rectangle {
-                implicitHeight: Ui.h(52)
-                radius: Ui.r(14)
-                color: Theme.signinTile
-                border.color: emailField.activeFocus ? Theme.accent
-                    : (Theme.signinCardBorder)
-            }
+            boxHeight: Ui.h(52)
+            radius: Ui.r(14)
+            fill: Theme.signinTile
+            outline: Theme.signinCardBorder
+            focusOutline: Theme.accent
             onAccepted: getOtpButton.clicked()
         }
 

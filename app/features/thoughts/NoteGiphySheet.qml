@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Shapes
 import Korvantis
 
 // The GIF and sticker picker of a thought: GIFs / Stickers chips, a GIPHY search and a grid of
@@ -66,7 +67,7 @@ BottomSheet {
             }
         }
 
-        TextField {
+        SearchField {
             id: search
             objectName: "noteGiphySearch"
             Layout.fillWidth: true
@@ -79,18 +80,13 @@ BottomSheet {
             color: Theme.text
             leftPadding: 40
             onAccepted: sheet.state.searchGiphy(text)
-            background: Rectangle {
-                implicitHeight: 44
-                radius: 14
-                color: Theme.withAlpha(Theme.text, 0.07)
-                ThoughtsIcon {
-                    x: 12
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: "search"
-                    size: 20
-                    color: Theme.inkMuted
-                }
-            }
+            boxHeight: 44
+            radius: 14
+            fill: Theme.withAlpha(Theme.text, 0.07)
+            iconPath: Icons.search_thoughts
+            iconFillRule: ShapePath.OddEvenFill
+            iconSize: 20
+            iconColor: Theme.inkMuted
         }
 
         Item {

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Shapes
 import Korvantis
 
 // The song of a thought: the top songs, a search, and a preview clip per song where there is
@@ -44,7 +45,7 @@ BottomSheet {
                 onClicked: sheet.close()
                 contentItem: ThoughtsIcon { name: "close"; size: 22; color: Theme.text }
             }
-            TextField {
+            SearchField {
                 id: search
                 objectName: "noteMusicSearch"
                 Layout.fillWidth: true
@@ -55,18 +56,13 @@ BottomSheet {
                 color: Theme.text
                 leftPadding: 40
                 onAccepted: sheet.state.searchSongs(text)
-                background: Rectangle {
-                    implicitHeight: 44
-                    radius: 14
-                    color: Theme.withAlpha(Theme.text, 0.07)
-                    ThoughtsIcon {
-                        x: 12
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "search"
-                        size: 20
-                        color: Theme.inkMuted
-                    }
-                }
+                boxHeight: 44
+                radius: 14
+                fill: Theme.withAlpha(Theme.text, 0.07)
+                iconPath: Icons.search_thoughts
+                iconFillRule: ShapePath.OddEvenFill
+                iconSize: 20
+                iconColor: Theme.inkMuted
             }
         }
 

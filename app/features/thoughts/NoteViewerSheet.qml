@@ -40,7 +40,7 @@ BottomSheet {
             Avatar {
                 size: 44
                 source: sheet.note.avatar ?? ""
-                iconPath: "M12 4a4 4 0 1 1 0 8 4 4 0 0 1 0-8zM4 20c0-3.3 3.6-6 8-6s8 2.7 8 6z"
+                iconPath: Icons.person_thoughts
             }
             ColumnLayout {
                 Layout.fillWidth: true
