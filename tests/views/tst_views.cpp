@@ -476,7 +476,8 @@ private Q_SLOTS:
         QCOMPARE(theme->property("isDark").toBool(), mode == int(ThemeNotifier::ThemeMode::Dark));
         QCOMPARE(theme->property("fontFamily").toString(), u"Poppins"_s);
         // Every role the two theme objects carry is in the table, and each has its value; of the
-        // aliases, a sample shows that a pair keeps its order and one written from a role follows it.
+        // aliases, a sample shows that a pair keeps its order and that one written from a role
+        // follows it.
         const QStringList themed = theme->property("_colorNames").toStringList();
         QVERIFY(!themed.isEmpty());
         const QMetaObject* meta = theme->metaObject();
