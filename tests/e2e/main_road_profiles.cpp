@@ -165,7 +165,8 @@ void TestMainRoad::earningsDashboardWithdrawalListed()
 }
 
 // From the narrow home's menu a person opens settings, writes a new bio in the bio editor and
-// saves it; the header shows it, and after a restart the settings page shows it again.
+// saves it; the header shows it, and after a restart the settings page shows it again. The bio
+// is past the header's three lines: the header shows its start, and "View more" the whole of it.
 void TestMainRoad::settingsBioSurvivesRestart()
 {
     QVERIFY(!m_username.isEmpty());
@@ -177,7 +178,11 @@ void TestMainRoad::settingsBioSurvivesRestart()
         STEP(click(menu));
         STEP(waitForPage(u"settingsScreen"_s));
     };
-    const QString bio = u"Road bio #e2e "_s + test::uniqueSuffix();
+    const QString tail = u"and home along the river as the city wakes."_s;
+    const QString bio = u"Road bio #e2e "_s + test::uniqueSuffix() +
+                        u" Out on the harbour path before sunrise, coffee at the pier, past the "
+                        "old mills and the lock gates, "_s +
+                        tail;
     STEP(openSettings());
     QQuickItem* tile = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((tile = shownItem(page(), u"addBioTile"_s)), 10000);
@@ -212,6 +217,21 @@ void TestMainRoad::settingsBioSurvivesRestart()
                              10000);
     STEP(checkSeen(shownBio, false));
     shot(u"42-settings-after-restart"_s);
+    QQuickItem* folded = shownItem(shownBio, u"bioText"_s);
+    QVERIFY(folded);
+    QTRY_VERIFY(folded->property("text").toString().contains(u"\u2026"_s));
+    QVERIFY(!folded->property("text").toString().contains(tail));
+    QQuickItem* more = shownItem(shownBio, u"bioViewMore"_s);
+    STEP(checkSeen(more));
+    STEP(click(more));
+    QQuickItem* whole = nullptr;
+    QTRY_VERIFY((whole = shown(u"wholeBioText"_s)));
+    QTRY_VERIFY(whole->property("text").toString().contains(tail));
+    STEP(waitStill(whole));
+    STEP(checkSeen(whole, false));
+    shot(u"42b-whole-bio"_s);
+    QTest::keyClick(window(), Qt::Key_Escape);
+    QTRY_VERIFY(!shown(u"wholeBioText"_s));
     STEP(click(shownItem(page(), u"settingsBackButton"_s)));
     STEP(waitForPage(u"homeShell"_s));
 }
@@ -474,7 +494,8 @@ void TestMainRoad::settingsProfileSongSurvivesRestart()
 }
 
 // The photo sheet's "Change Profile Picture" and the banner button each pick a picture
-// through the file dialog; both pictures show again after a restart.
+// through the file dialog, the photo by its path, the banner by a click on its row in the list
+// of its folder; both pictures show again after a restart.
 void TestMainRoad::settingsPhotoAndBannerSurviveRestart()
 {
     QVERIFY(!m_username.isEmpty());
@@ -509,6 +530,43 @@ void TestMainRoad::settingsPhotoAndBannerSurviveRestart()
         QTest::keyClick(window(), Qt::Key_Return);
         QTRY_VERIFY(!shown(u"fileDialogListView"_s));
     };
+    // The folder typed in the location field (Ctrl+L) opens in the list.
+    const auto pickFromList = [&](const QString& path) {
+        QQuickItem* list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = shown(u"fileDialogListView"_s)), 10000);
+        QTest::keyClick(window(), Qt::Key_L, Qt::ControlModifier);
+        QQuickItem* location = nullptr;
+        QTRY_VERIFY((location = window()->activeFocusItem()) &&
+                    location->inherits("QQuickTextInput"));
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        const QString folder = QFileInfo(path).absolutePath();
+        typeKeys(folder);
+        QTRY_COMPARE(location->property("text").toString(), folder);
+        QTest::keyClick(window(), Qt::Key_Return);
+        QQuickItem* row = nullptr;
+        QTRY_VERIFY((row = shownWhere(list, [&](QQuickItem* item) {
+                         return item->objectName().startsWith(u"fileDialogDelegate"_s) &&
+                                item->property("file").toUrl() == QUrl::fromLocalFile(path);
+                     })));
+        STEP(checkSeen(row, false));
+        shot(u"53a-banner-in-file-list"_s);
+        STEP(click(row));
+        // Where items open on a single click the click takes the file; elsewhere it selects
+        // the row and "Open" takes it.
+        const auto openButton = [&] {
+            return shownWhere(window()->contentItem(), [](QQuickItem* item) {
+                return item->inherits("QQuickAbstractButton") &&
+                       item->property("text").toString() == u"Open"_s;
+            });
+        };
+        QQuickItem* open = nullptr;
+        QTRY_VERIFY(!shown(u"fileDialogListView"_s) || (open = openButton()));
+        if (open && shown(u"fileDialogListView"_s)) {
+            STEP(checkSeen(open));
+            STEP(click(open));
+        }
+        QTRY_VERIFY(!shown(u"fileDialogListView"_s));
+    };
     // The middle of the item shows the picture's colour.
     const auto shows = [&](QQuickItem* item, const QColor& colour) {
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
@@ -535,7 +593,7 @@ void TestMainRoad::settingsPhotoAndBannerSurviveRestart()
     QQuickItem* bannerButton = shownItem(page(), u"changeBannerButton"_s);
     STEP(checkSeen(bannerButton));
     STEP(click(bannerButton));
-    STEP(pick(bannerPath));
+    STEP(pickFromList(bannerPath));
     QQuickItem* banner = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(
         (banner = shownItem(page(), u"bannerImage"_s)) && shows(banner, bannerColour), 20000);
