@@ -336,6 +336,6 @@ Rectangle {
         id: snack
         statusMark: true
         timeout: 3000
-        bottomMargin: 24
+        bottomGap: 24
     }
 }

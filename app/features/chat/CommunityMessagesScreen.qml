@@ -276,7 +276,7 @@ Page {
         id: snackBar
         statusMark: true
         timeout: 3000
-        bottomMargin: 18
+        bottomGap: 18
     }
 
     ChatMediaActions {

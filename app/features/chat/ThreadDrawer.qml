@@ -411,6 +411,6 @@ EdgeDrawer {
         id: snack
         statusMark: true
         timeout: 3000
-        bottomMargin: 70
+        bottomGap: 70
     }
 }

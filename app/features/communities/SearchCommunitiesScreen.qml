@@ -12,6 +12,7 @@ Page {
     id: screen
 
     objectName: "searchCommunitiesScreen"
+    Accessible.name: "Search communities"
 
     // The context of the screen that made this; handed on to its pieces.
     property ServicesContextHolder services
