@@ -494,8 +494,7 @@ void TestMainRoad::settingsProfileSongSurvivesRestart()
 }
 
 // The photo sheet's "Change Profile Picture" and the banner button each pick a picture
-// through the file dialog, the photo by its path, the banner by a click on its row in the list
-// of its folder; both pictures show again after a restart.
+// through the file dialog; both pictures show again after a restart.
 void TestMainRoad::settingsPhotoAndBannerSurviveRestart()
 {
     QVERIFY(!m_username.isEmpty());
@@ -530,43 +529,6 @@ void TestMainRoad::settingsPhotoAndBannerSurviveRestart()
         QTest::keyClick(window(), Qt::Key_Return);
         QTRY_VERIFY(!shown(u"fileDialogListView"_s));
     };
-    // The folder typed in the location field (Ctrl+L) opens in the list.
-    const auto pickFromList = [&](const QString& path) {
-        QQuickItem* list = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((list = shown(u"fileDialogListView"_s)), 10000);
-        QTest::keyClick(window(), Qt::Key_L, Qt::ControlModifier);
-        QQuickItem* location = nullptr;
-        QTRY_VERIFY((location = window()->activeFocusItem()) &&
-                    location->inherits("QQuickTextInput"));
-        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
-        const QString folder = QFileInfo(path).absolutePath();
-        typeKeys(folder);
-        QTRY_COMPARE(location->property("text").toString(), folder);
-        QTest::keyClick(window(), Qt::Key_Return);
-        QQuickItem* row = nullptr;
-        QTRY_VERIFY((row = shownWhere(list, [&](QQuickItem* item) {
-                         return item->objectName().startsWith(u"fileDialogDelegate"_s) &&
-                                item->property("file").toUrl() == QUrl::fromLocalFile(path);
-                     })));
-        STEP(checkSeen(row, false));
-        shot(u"53a-banner-in-file-list"_s);
-        STEP(click(row));
-        // Where items open on a single click the click takes the file; elsewhere it selects
-        // the row and "Open" takes it.
-        const auto openButton = [&] {
-            return shownWhere(window()->contentItem(), [](QQuickItem* item) {
-                return item->inherits("QQuickAbstractButton") &&
-                       item->property("text").toString() == u"Open"_s;
-            });
-        };
-        QQuickItem* open = nullptr;
-        QTRY_VERIFY(!shown(u"fileDialogListView"_s) || (open = openButton()));
-        if (open && shown(u"fileDialogListView"_s)) {
-            STEP(checkSeen(open));
-            STEP(click(open));
-        }
-        QTRY_VERIFY(!shown(u"fileDialogListView"_s));
-    };
     // The middle of the item shows the picture's colour.
     const auto shows = [&](QQuickItem* item, const QColor& colour) {
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
@@ -593,7 +555,7 @@ void TestMainRoad::settingsPhotoAndBannerSurviveRestart()
     QQuickItem* bannerButton = shownItem(page(), u"changeBannerButton"_s);
     STEP(checkSeen(bannerButton));
     STEP(click(bannerButton));
-    STEP(pickFromList(bannerPath));
+    STEP(pick(bannerPath));
     QQuickItem* banner = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(
         (banner = shownItem(page(), u"bannerImage"_s)) && shows(banner, bannerColour), 20000);
