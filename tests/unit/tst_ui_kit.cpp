@@ -35,6 +35,36 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { m_app.reset(); }
 
+    // Raised in a pane with a bar along its foot (the home pages over the bottom bar), the snack
+    // bar shows above the bar; in any other pane, at its foot.
+    void snackBarClearsThePanesBar_data()
+    {
+        QTest::addColumn<QString>("pane");
+        QTest::addColumn<qreal>("bottom");
+        QTest::newRow("over the bottom bar") << u"narrowLayout"_s << qreal(800 - 100);
+        QTest::newRow("a tab") << u"tabScreenHost"_s << qreal(800);
+    }
+    void snackBarClearsThePanesBar()
+    {
+        QFETCH(QString, pane);
+        QFETCH(qreal, bottom);
+        const QByteArray foot = pane == u"narrowLayout"_s ? "property real footHeight: 100; " : "";
+        test::QmlScene scene("Item { Item { objectName: \"" + pane.toUtf8() + "\"; " + foot +
+                                 "width: 400; height: 800; SnackBar { objectName: \"snack\" } "
+                                 "} }",
+                             {400, 800});
+        QObject* snack = scene.find(u"snack"_s);
+        QVERIFY(snack);
+        QMetaObject::invokeMethod(snack, "show", Q_ARG(QString, u"Saved"_s),
+                                  Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant()),
+                                  Q_ARG(QVariant, 5000));
+        QTRY_VERIFY(snack->property("opened").toBool());
+        auto* panel = snack->property("contentItem").value<QQuickItem*>()->parentItem();
+        const qreal shownBottom = panel->mapToScene(QPointF(0, panel->height())).y();
+        QVERIFY2(shownBottom <= bottom && shownBottom > bottom - 80,
+                 qPrintable(QString::number(shownBottom)));
+    }
+
     // The plain form times out with no buttons; an action keeps it up, answers with its value
     // and closes it; the error form adds its mark.
     void snackBarForms()
