@@ -1,6 +1,8 @@
 #include "data/community_repository.h"
 
 #include "data/community_tables.h"
+#include "data/member_repository.h"
+#include "data/message_repository.h"
 #include "utils/logging.h"
 
 #include <QJsonArray>
@@ -377,9 +379,32 @@ CommunityRepository::communitiesOwnedBy(QString ownerId) const
         });
 }
 
-supabase::PostgresChangesFilter CommunityRepository::rowUpdates()
+supabase::PostgresChangesFilter CommunityRepository::rowUpdates(const QString& communityId)
 {
-    return {u"UPDATE"_s, u"public"_s, tables::Communities, {}};
+    return {u"UPDATE"_s, u"public"_s, tables::Communities,
+            communityId.isEmpty() ? QString() : u"id=eq."_s + communityId};
+}
+
+QString CommunityRepository::homeChannelName(const QString& profileId)
+{
+    return u"home_community_messages_"_s + (profileId.isEmpty() ? u"guest"_s : profileId);
+}
+
+LiveChannel CommunityRepository::openHomeChannel(const QString& profileId,
+                                                 HomeChannelHandlers handlers) const
+{
+    LiveChannel channel = openChannel(homeChannelName(profileId));
+    if (!channel)
+        return channel;
+    channel->onPostgresChanges(MessageRepository::messageInserts(),
+                               std::move(handlers.messageInserted));
+    channel->onPostgresChanges(MessageRepository::messageUpdates(),
+                               std::move(handlers.messageUpdated));
+    channel->onPostgresChanges(rowUpdates(), std::move(handlers.communityUpdated));
+    if (!profileId.isEmpty())
+        channel->onPostgresChanges(MemberRepository::membershipsOf(profileId),
+                                   std::move(handlers.membershipChanged));
+    return channel;
 }
 
 } // namespace korvantis

@@ -56,8 +56,21 @@ public:
 
     using Repository::Repository;
 
-    // Realtime: every update of a community's row the subscriber may read.
-    static supabase::PostgresChangesFilter rowUpdates();
+    // Realtime: every update of this community's row, or without an id of every community's
+    // row the subscriber may read.
+    static supabase::PostgresChangesFilter rowUpdates(const QString& communityId = {});
+    // What the communities page hears: every new and changed message and community row it may
+    // read, and the profile's own member rows (none for a guest).
+    struct HomeChannelHandlers
+    {
+        supabase::RealtimeChannel::ChangeCallback messageInserted;
+        supabase::RealtimeChannel::ChangeCallback messageUpdated;
+        supabase::RealtimeChannel::ChangeCallback communityUpdated;
+        supabase::RealtimeChannel::ChangeCallback membershipChanged;
+    };
+    // One channel per profile, a guest's apart.
+    static QString homeChannelName(const QString& profileId);
+    LiveChannel openHomeChannel(const QString& profileId, HomeChannelHandlers handlers) const;
 
     // --- Lists and searches ------------------------------------------------------------------
     // Up to 50 communities of the profile (get_launcher_communities); when that call fails, the

@@ -257,21 +257,29 @@ MemberRepository::setMemeAutoplay(QString communityId, QString userId, bool enab
     });
 }
 
-QList<supabase::PostgresChangesFilter>
-MemberRepository::membershipChanges(const QString& communityId)
+supabase::PostgresChangesFilter MemberRepository::memberChanges(const QString& communityId)
 {
-    return {{u"*"_s, u"public"_s, tables::Members, u"community_id=eq."_s + communityId},
-            {u"UPDATE"_s, u"public"_s, tables::Communities, u"id=eq."_s + communityId}};
-}
-
-bool MemberRepository::isMemberRowChange(const supabase::ChangeEvent& event)
-{
-    return event.table == tables::Members;
+    return {u"*"_s, u"public"_s, tables::Members, u"community_id=eq."_s + communityId};
 }
 
 supabase::PostgresChangesFilter MemberRepository::membershipsOf(const QString& userId)
 {
     return {u"*"_s, u"public"_s, tables::Members, u"user_id=eq."_s + userId};
+}
+
+QString MemberRepository::previewChannelName(const QString& communityId, const QString& userId)
+{
+    return u"community_preview_"_s + communityId + u'_' + userId;
+}
+
+LiveChannel MemberRepository::openPreviewChannel(
+    const QString& communityId, const QString& userId,
+    supabase::RealtimeChannel::ChangeCallback membershipChanged) const
+{
+    LiveChannel channel = openChannel(previewChannelName(communityId, userId));
+    if (channel)
+        channel->onPostgresChanges(membershipsOf(userId), std::move(membershipChanged));
+    return channel;
 }
 
 } // namespace korvantis

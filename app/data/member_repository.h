@@ -88,13 +88,16 @@ public:
                                                         bool enabled) const;
 
     // --- Live --------------------------------------------------------------------------------
-    // Every change of the community's member rows (roles, mutes, removals, new members), then
-    // the updates of its own row (rules, name, picture).
-    static QList<supabase::PostgresChangesFilter> membershipChanges(const QString& communityId);
+    // Every change of the community's member rows (roles, mutes, removals, new members).
+    static supabase::PostgresChangesFilter memberChanges(const QString& communityId);
     // Every change of the user's own member rows (added, approved, removed, left).
     static supabase::PostgresChangesFilter membershipsOf(const QString& userId);
-    // Whether a change of membershipChanges() is of a member row (else of the community's row).
-    static bool isMemberRowChange(const supabase::ChangeEvent& event);
+    // A community preview's channel: the changes of the user's member rows, one channel per
+    // community and user.
+    static QString previewChannelName(const QString& communityId, const QString& userId);
+    LiveChannel
+    openPreviewChannel(const QString& communityId, const QString& userId,
+                       supabase::RealtimeChannel::ChangeCallback membershipChanged) const;
 };
 
 } // namespace korvantis

@@ -1,6 +1,9 @@
 #include "data/message_repository.h"
 
+#include "data/community_repository.h"
+#include "data/member_repository.h"
 #include "data/message_tables.h"
+#include "data/reaction_repository.h"
 #include "features/chat/message_action_rules.h"
 
 #include <QJsonArray>
@@ -235,12 +238,47 @@ QCoro::Task<supabase::Result<void>> MessageRepository::invokePush(QJsonObject bo
     });
 }
 
-QList<supabase::PostgresChangesFilter> MessageRepository::messageChanges(const QString& communityId)
+QString MessageRepository::chatChannelName(const QString& communityId)
 {
-    QList<supabase::PostgresChangesFilter> out;
+    return u"community_messages_"_s + communityId;
+}
+
+LiveChannel MessageRepository::openChatChannel(const QString& communityId,
+                                               ChatChannelHandlers handlers) const
+{
+    LiveChannel channel = openChannel(chatChannelName(communityId));
+    if (!channel)
+        return channel;
+    const QString ofCommunity = u"community_id=eq."_s + communityId;
     for (const QString& event : {u"INSERT"_s, u"DELETE"_s, u"UPDATE"_s})
-        out.append({event, u"public"_s, tables::Messages, u"community_id=eq."_s + communityId});
-    return out;
+        channel->onPostgresChanges({event, u"public"_s, tables::Messages, ofCommunity},
+                                   handlers.messageChanged);
+    channel->onPostgresChanges(ReactionRepository::reactionChanges(handlers.reactionMessageIds),
+                               std::move(handlers.reactionChanged));
+    channel->onPostgresChanges(MemberRepository::memberChanges(communityId),
+                               std::move(handlers.memberChanged));
+    channel->onPostgresChanges(CommunityRepository::rowUpdates(communityId),
+                               std::move(handlers.communityChanged));
+    return channel;
+}
+
+void MessageRepository::watchReactions(const LiveChannel& channel, const QStringList& messageIds)
+{
+    // The reaction binding follows the three message bindings.
+    constexpr qsizetype ReactionBinding = 3;
+    if (channel)
+        channel->setChangesFilter(ReactionBinding,
+                                  ReactionRepository::reactionChanges(messageIds).filter);
+}
+
+QString MessageRepository::typingChannelName(const QString& communityId)
+{
+    return u"typing:community_"_s + communityId;
+}
+
+LiveChannel MessageRepository::openTypingChannel(const QString& communityId) const
+{
+    return openChannel(typingChannelName(communityId));
 }
 
 supabase::PostgresChangesFilter MessageRepository::messageInserts()

@@ -81,8 +81,25 @@ public:
     QCoro::Task<supabase::Result<void>> restoreSavedMessage(QJsonObject row);
 
     // --- Live channels -----------------------------------------------------------------------
-    // Inserts, deletes and updates of the community's message rows, in that order.
-    static QList<supabase::PostgresChangesFilter> messageChanges(const QString& communityId);
+    using ChangeCallback = supabase::RealtimeChannel::ChangeCallback;
+    // What an open chat hears of the rows: its community's messages (inserted, deleted,
+    // updated), the reactions of the messages named, its member rows and its own row.
+    struct ChatChannelHandlers
+    {
+        ChangeCallback messageChanged;
+        QStringList reactionMessageIds;
+        ChangeCallback reactionChanged;
+        ChangeCallback memberChanged;
+        ChangeCallback communityChanged;
+    };
+    static QString chatChannelName(const QString& communityId);
+    LiveChannel openChatChannel(const QString& communityId, ChatChannelHandlers handlers) const;
+    // Points the reaction binding of an open chat channel at these messages.
+    static void watchReactions(const LiveChannel& channel, const QStringList& messageIds);
+    // The chat's typing flags: broadcasts between the open chats, no rows.
+    static QString typingChannelName(const QString& communityId);
+    LiveChannel openTypingChannel(const QString& communityId) const;
+
     // Every new and every changed message of any community.
     static supabase::PostgresChangesFilter messageInserts();
     static supabase::PostgresChangesFilter messageUpdates();

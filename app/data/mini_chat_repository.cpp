@@ -19,6 +19,7 @@ namespace korvantis {
 namespace {
 
 const QString ChatsTable = u"mini_chats"_s;
+const QString MessagesTable = u"mini_chat_messages"_s;
 const QString ReadStatesTable = u"mini_chat_read_states"_s;
 const QString ReadStateColumns = u"chat_id,last_read_at"_s;
 
@@ -30,24 +31,21 @@ const QString MiniChatRepository::ChatColumns =
 const QString MiniChatRepository::ParticipantColumns = u"id,participant_low,participant_high"_s;
 const QString MiniChatRepository::MessageColumns = u"*"_s;
 
-const QString MiniChatRepository::MessagesTable = u"mini_chat_messages"_s;
-
 QString MiniChatRepository::channelName(const QString& chatId)
 {
     return u"mini_chat_"_s + chatId;
 }
 
-QList<supabase::PostgresChangesFilter> MiniChatRepository::messageBindings(const QString& chatId)
+LiveChannel MiniChatRepository::openChatChannel(const QString& chatId,
+                                                ChangeCallback messageChanged) const
 {
-    QList<supabase::PostgresChangesFilter> bindings;
-    for (const QString& event : {u"INSERT"_s, u"UPDATE"_s, u"DELETE"_s}) {
-        supabase::PostgresChangesFilter filter;
-        filter.event = event;
-        filter.table = MessagesTable;
-        filter.filter = u"chat_id=eq."_s + chatId;
-        bindings.append(filter);
-    }
-    return bindings;
+    LiveChannel channel = openChannel(channelName(chatId));
+    if (!channel)
+        return channel;
+    for (const QString& event : {u"INSERT"_s, u"UPDATE"_s, u"DELETE"_s})
+        channel->onPostgresChanges({event, u"public"_s, MessagesTable, u"chat_id=eq."_s + chatId},
+                                   messageChanged);
+    return channel;
 }
 
 QList<supabase::PostgresChangesFilter> MiniChatRepository::listBindings(const QString& profileId)
@@ -68,6 +66,24 @@ QList<supabase::PostgresChangesFilter> MiniChatRepository::listBindings(const QS
     for (const QString& column : {u"sender_id"_s, u"receiver_id"_s})
         bindings.append({u"INSERT"_s, u"public"_s, MessagesTable, column + eq});
     return bindings;
+}
+
+QString MiniChatRepository::homeChannelName(const QString& profileId)
+{
+    return u"home_mini_chats_"_s + (profileId.isEmpty() ? u"guest"_s : profileId);
+}
+
+LiveChannel MiniChatRepository::openHomeChannel(const QString& profileId,
+                                                ChangeCallback messageInserted,
+                                                ChangeCallback chatChanged) const
+{
+    LiveChannel channel = openChannel(homeChannelName(profileId));
+    if (!channel)
+        return channel;
+    for (const supabase::PostgresChangesFilter& filter : listBindings(profileId))
+        channel->onPostgresChanges(filter,
+                                   filter.table == MessagesTable ? messageInserted : chatChanged);
+    return channel;
 }
 
 QCoro::Task<supabase::Result<QVariantList>> MiniChatRepository::chatsOf(QString profileId)

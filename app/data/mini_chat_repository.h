@@ -9,12 +9,14 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 #include <supabase/error.h>
 
 namespace supabase {
+struct ChangeEvent;
 struct PostgresChangesFilter;
-}
+} // namespace supabase
 
 namespace korvantis {
 
@@ -26,17 +28,22 @@ class MiniChatRepository : public Repository
 public:
     static constexpr qint64 MessageLimit = 80;
     static constexpr int ListLimit = 12;
-    static const QString MessagesTable;
     static const QString ChatColumns;
     static const QString ParticipantColumns;
     static const QString MessageColumns;
 
-    // The realtime channel of a chat and its three row-change registrations.
+    using ChangeCallback = std::function<void(const supabase::ChangeEvent&)>;
+    // A chat's channel: every insert, update and delete of its messages.
     static QString channelName(const QString& chatId);
-    static QList<supabase::PostgresChangesFilter> messageBindings(const QString& chatId);
+    LiveChannel openChatChannel(const QString& chatId, ChangeCallback messageChanged) const;
     // The registrations of a profile's chat list: its chats' inserts and updates, every chat's
     // deletes and the messages it sends or receives (none without a profile).
     static QList<supabase::PostgresChangesFilter> listBindings(const QString& profileId);
+    // The communities page's channel of the chat list, one per profile (a guest's apart, with
+    // no registrations): a message sent or received, a chat row changed.
+    static QString homeChannelName(const QString& profileId);
+    LiveChannel openHomeChannel(const QString& profileId, ChangeCallback messageInserted,
+                                ChangeCallback chatChanged) const;
 
     using Repository::Repository;
 

@@ -36,12 +36,19 @@ QString NotificationRepository::channelName(const QString& userId)
     return u"inbox_realtime_"_s + userId;
 }
 
-QList<supabase::PostgresChangesFilter> NotificationRepository::bindings(const QString& userId)
+LiveChannel NotificationRepository::openInboxChannel(
+    const QString& userId, supabase::RealtimeChannel::ChangeCallback rowInserted) const
 {
-    return {
+    LiveChannel channel = openChannel(channelName(userId));
+    if (!channel)
+        return channel;
+    channel->onPostgresChanges(
         {u"INSERT"_s, u"public"_s, inbox::NotifierSource, u"creator_id=eq."_s + userId},
+        rowInserted);
+    channel->onPostgresChanges(
         {u"INSERT"_s, u"public"_s, inbox::NotificationsSource, u"receiver_id=eq."_s + userId},
-    };
+        std::move(rowInserted));
+    return channel;
 }
 
 QCoro::Task<supabase::Result<std::optional<QString>>>

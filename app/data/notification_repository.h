@@ -9,10 +9,6 @@
 #include <optional>
 #include <supabase/error.h>
 
-namespace supabase {
-struct PostgresChangesFilter;
-}
-
 namespace korvantis {
 
 // The notifications: both notification tables and pending follow requests. Every answer is a
@@ -22,9 +18,10 @@ class NotificationRepository : public Repository
 public:
     static constexpr qint64 NotificationLimit = 100;
 
-    // The realtime channel of the user's inbox and its two insert bindings.
+    // The user's inbox channel: the rows inserted into either table for the user.
     static QString channelName(const QString& userId);
-    static QList<supabase::PostgresChangesFilter> bindings(const QString& userId);
+    LiveChannel openInboxChannel(const QString& userId,
+                                 supabase::RealtimeChannel::ChangeCallback rowInserted) const;
 
     using Repository::Repository;
 

@@ -27,4 +27,12 @@ QCoro::Task<supabase::Result<void>> Repository::callProcedure(QString name,
     });
 }
 
+LiveChannel Repository::openChannel(const QString& name) const
+{
+    supabase::Client* client = backend();
+    if (!client)
+        return {};
+    return LiveChannel(client->realtime(), name);
+}
+
 } // namespace korvantis

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/backend_results.h"
+#include "data/live_channel.h"
 #include "services_context.h"
 
 #include <QCoro/QCoroTask>
@@ -51,6 +52,8 @@ protected:
     singleRowWhere(QString table, QString columns, QString column, QString value) const;
     // Calls a procedure whose answer carries nothing the caller reads.
     QCoro::Task<supabase::Result<void>> callProcedure(QString name, QJsonObject arguments) const;
+    // The realtime channel `name`, not joined yet; empty without a client.
+    LiveChannel openChannel(const QString& name) const;
 
 private:
     ServicesContext m_services;

@@ -32,7 +32,11 @@ void InProcessVideoPlayer::install(std::unique_ptr<QMediaPlayer> player)
     m_player->setPlaybackRate(m_speed);
     m_player->setLoops(QMediaPlayer::Once);
     applyVideoOutput();
-    connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, this, [this] { sendState(); });
+    m_startWhenLoaded = false;
+    connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, this, [this] {
+        startIfLoaded();
+        sendState();
+    });
     connect(m_player.get(), &QMediaPlayer::playbackStateChanged, this, [this] { sendState(); });
     connect(m_player.get(), &QMediaPlayer::positionChanged, this, [this] { sendPosition(); });
     connect(m_player.get(), &QMediaPlayer::durationChanged, this, [this] { sendPosition(); });
@@ -50,7 +54,34 @@ void InProcessVideoPlayer::playFresh(const QUrl& source)
 {
     install(std::make_unique<QMediaPlayer>());
     m_player->setSource(source);
-    m_player->play();
+    start();
+}
+
+// While the media loads, GStreamer's streaming threads are still adding the decoder's streams to
+// the pipeline, and a play() then flushes the pipeline from this thread: the two can wait on
+// each other for good (seen under load, with a player loaded ahead). So a player plays once its
+// media has loaded; until then it shows as buffering.
+void InProcessVideoPlayer::start()
+{
+    m_startWhenLoaded = true;
+    startIfLoaded();
+}
+
+void InProcessVideoPlayer::startIfLoaded()
+{
+    if (!m_startWhenLoaded)
+        return;
+    switch (m_player->mediaStatus()) {
+    case QMediaPlayer::NoMedia:
+    case QMediaPlayer::LoadingMedia:
+        return;
+    case QMediaPlayer::InvalidMedia:
+        m_startWhenLoaded = false;
+        return;
+    default:
+        m_startWhenLoaded = false;
+        m_player->play();
+    }
 }
 
 void InProcessVideoPlayer::adoptPrepared(std::unique_ptr<QMediaPlayer> prepared)
@@ -77,11 +108,12 @@ NativeChannels::CallResult InProcessVideoPlayer::call(const QString& method,
         if (url.isEmpty()) {
             if (m_player)
                 m_player->setSource({});
+            m_startWhenLoaded = false;
             return done;
         }
         if (prepared && prepared->source() == QUrl(url)) {
             install(std::move(prepared)); // never played: it stands at the start
-            m_player->play();
+            start();
         } else {
             playFresh(QUrl(url));
         }
@@ -104,6 +136,7 @@ NativeChannels::CallResult InProcessVideoPlayer::call(const QString& method,
         return others.contains(method) ? done : CallResult{};
     if (method == u"pause"_s) {
         m_lastState.clear(); // the next play reports "ready" again
+        m_startWhenLoaded = false;
         m_player->pause();
         return done;
     }
@@ -113,10 +146,11 @@ NativeChannels::CallResult InProcessVideoPlayer::call(const QString& method,
             m_player->error() != QMediaPlayer::NoError)
             playFresh(m_player->source());
         else
-            m_player->play();
+            start();
         return done;
     }
     if (method == u"stop"_s) {
+        m_startWhenLoaded = false;
         m_player->stop();
         return done;
     }

@@ -23,6 +23,8 @@ Popup {
     readonly property real _margin: docked ? 0 : 10
 
     parent: Overlay.overlay
+    // A sheet of a pane of the wide shell opens over that pane, as its snack bars do.
+    onAboutToShow: parent = LayoutMetrics.paneOf(frame) ?? Overlay.overlay
     modal: true
     // Keys go to the newest sheet, so Escape closes the one on top.
     focus: true
@@ -33,6 +35,15 @@ Popup {
     height: Math.min(_windowHeight * heightFactor, bodyHeight + 26)
     y: _windowHeight - height - _margin
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // What a screen reader calls it; its heading when not given.
+    property string accessibleName
+    function _nameForReaders() {
+        // The popup's own item is what readers see; its background sits in it.
+        if (visible && background)
+            background.parent.Accessible.name = accessibleName || AccessibleNames.headingOf(contentItem);
+    }
+    onVisibleChanged: _nameForReaders()
+    onAccessibleNameChanged: _nameForReaders()
 
     background: Rectangle {
         PressStop {}

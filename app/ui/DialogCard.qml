@@ -12,10 +12,12 @@ Popup {
     property real radius: 20
     property color fill: Theme.panelBackground
     property color outline: "transparent"
-    // What a screen reader says of the card (a Popup cannot carry Accessible itself).
+    // What a screen reader calls the card; its heading when not given.
     property string accessibleName
 
     parent: Overlay.overlay
+    // A dialog of a pane of the wide shell is centred in that pane, as its snack bars are.
+    onAboutToShow: parent = LayoutMetrics.paneOf(card) ?? Overlay.overlay
     // Whole pixels: a card centred on a half pixel blurs its text.
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: parent ? Math.round((parent.height - height) / 2) : 0
@@ -25,6 +27,13 @@ Popup {
     focus: true
     padding: 20
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    function _nameForReaders() {
+        // The popup's own item is what readers see; its background sits in it.
+        if (visible && background)
+            background.parent.Accessible.name = accessibleName || AccessibleNames.headingOf(contentItem);
+    }
+    onVisibleChanged: _nameForReaders()
+    onAccessibleNameChanged: _nameForReaders()
 
     background: Rectangle {
         PressStop {}
@@ -32,7 +41,5 @@ Popup {
         color: card.fill
         border.width: card.outline.a > 0 ? 1 : 0
         border.color: card.outline
-        Accessible.role: Accessible.Dialog
-        Accessible.name: card.accessibleName
     }
 }

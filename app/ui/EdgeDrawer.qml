@@ -4,7 +4,8 @@ import Korvantis
 
 // The kit's drawer: slides in from the window's bottom edge (or `edge`), the whole window's
 // width, rounded on the side that faces the window, modal. Its height is the content's up to
-// `heightFactor` of the window.
+// `heightFactor` of the window. A drawer of a pane of the wide shell opens over that pane
+// instead, as its snack bars do.
 Drawer {
     id: drawer
 
@@ -14,16 +15,36 @@ Drawer {
     property real radius: 24
     property color fill: Theme.sheetBackground
 
-    readonly property real _windowWidth: parent ? parent.Window.width : 0
-    readonly property real _windowHeight: parent ? parent.Window.height : 0
+    // The pane it opens over, found as it opens; null: the window. The size of that area.
+    property Item _pane: null
+    readonly property real areaWidth: _pane ? _pane.width : parent ? parent.Window.width : 0
+    readonly property real areaHeight: _pane ? _pane.height : parent ? parent.Window.height : 0
+
+    // Over a pane it is drawn on the window's overlay at the pane's place: a drawer parented to
+    // the pane itself slides in from the pane's offset, past the window's bottom edge.
+    x: _pane && parent ? _pane.mapToItem(parent, 0, 0).x : 0
+    onAboutToShow: {
+        _pane = LayoutMetrics.paneOf(drawer);
+        if (_pane)
+            parent = Overlay.overlay;
+    }
 
     edge: Qt.BottomEdge
     modal: true
     focus: true
     padding: 0
-    width: edge === Qt.BottomEdge || edge === Qt.TopEdge ? _windowWidth : implicitWidth
+    // What a screen reader calls it; its heading when not given.
+    property string accessibleName
+    function _nameForReaders() {
+        // The popup's own item is what readers see; its background sits in it.
+        if (visible && background)
+            background.parent.Accessible.name = accessibleName || AccessibleNames.headingOf(contentItem);
+    }
+    onVisibleChanged: _nameForReaders()
+    onAccessibleNameChanged: _nameForReaders()
+    width: edge === Qt.BottomEdge || edge === Qt.TopEdge ? areaWidth : implicitWidth
     height: edge === Qt.BottomEdge || edge === Qt.TopEdge
-            ? Math.min(Math.round(_windowHeight * heightFactor), bodyHeight) : _windowHeight
+            ? Math.min(Math.round(areaHeight * heightFactor), bodyHeight) : areaHeight
 
     background: Rectangle {
         PressStop {}

@@ -19,6 +19,15 @@ Popup {
     focus: true
     padding: 0
     closePolicy: Popup.CloseOnEscape
+    // What a screen reader calls it; its heading when not given.
+    property string accessibleName
+    function _nameForReaders() {
+        // The popup's own item is what readers see; its background sits in it.
+        if (visible && background)
+            background.parent.Accessible.name = accessibleName || AccessibleNames.headingOf(contentItem);
+    }
+    onVisibleChanged: _nameForReaders()
+    onAccessibleNameChanged: _nameForReaders()
 
     background: Rectangle {
         PressStop {}

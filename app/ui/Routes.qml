@@ -39,9 +39,9 @@ QtObject {
         return page;
     }
 
-    // Opens the mini chat sheet over the window that shows `context` (any item of it), on the
-    // opener's `services`; values as MiniChatDrawer takes them. The sheet, or null when `context`
-    // is in no window.
+    // Opens the mini chat sheet over the pane of the wide shell that holds `context` (any item of
+    // it), else over its window, on the opener's `services`; values as MiniChatDrawer takes them.
+    // The sheet, or null when `context` is in no window.
     function openMiniChat(context, services, values) {
         const window = context ? context.Window.window : null;
         if (!window)
@@ -51,7 +51,9 @@ QtObject {
             console.warn("mini chat sheet:", component.errorString());
             return null;
         }
-        const drawer = component.createObject(window.contentItem, {
+        // Owned by the opener, whose pane it opens over (EdgeDrawer), drawn on the window.
+        const drawer = component.createObject(context, {
+            parent: window.contentItem,
             services: services,
             values: values ?? {}
         });

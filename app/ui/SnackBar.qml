@@ -37,8 +37,10 @@ Popup {
     // Room kept free at the bottom of its area: a page's action row stays usable while it shows.
     property real bottomRoom: 0
     property real bottomGap: Ui.h(24)
+    // A pane with a bar along its foot (footHeight) keeps that bar in sight too.
+    readonly property real _paneFoot: _pane ? (_pane.footHeight ?? 0) : 0
     x: _area.x + (_area.width - width) / 2
-    y: _area.y + _area.height - bottomRoom - height - bottomGap
+    y: _area.y + _area.height - Math.max(bottomRoom, _paneFoot) - height - bottomGap
     width: statusMark ? Math.min(_area.width - 28, 520) : Math.min(_area.width - Ui.w(32), 560)
     padding: Ui.w(14)
     leftPadding: statusMark ? 12 : padding
@@ -68,6 +70,7 @@ Popup {
 
     function _present(message: string, actionLabel: string, actionValue: string, durationMs: int) {
         label.text = message;
+        background.parent.Accessible.name = message;
         _pane = LayoutMetrics.paneOf(snackBar);
         _actionLabel = actionLabel;
         _actionValue = actionValue;
@@ -83,9 +86,6 @@ Popup {
     background: Rectangle {
         radius: snackBar.statusMark ? 18 : 4
         color: snackBar.statusMark ? Theme.chatSnack : Theme.snackBackground
-        // Read out by screen readers when it appears (a text item cannot take this role).
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: label.text
         border.width: snackBar.isError && !snackBar.statusMark ? 1 : 0
         border.color: Theme.alert
     }
@@ -151,6 +151,10 @@ Popup {
             onClicked: snackBar.close()
         }
     }
+
+    // Readers see the popup's own item, which the background sits in, and read an alert out
+    // when it appears.
+    onAboutToShow: background.parent.Accessible.role = Accessible.AlertMessage
 
     Timer {
         id: timer

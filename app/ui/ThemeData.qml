@@ -1,78 +1,59 @@
 import QtQuick
 
-// One of the two themes: brightness, the colour scheme and the font family.
+// One of the two themes: its brightness, the colour of each role and the font family. Theme
+// shows the roles of the theme in force and defines the feature aliases.
 QtObject {
     required property bool isDark
+    // Pages and surfaces.
     required property color screenBackground
-    required property color primary
-    required property color textOnPrimary
-    required property color secondary
-    required property color textOnSecondary
-    required property color error
-    required property color textOnError
-    required property color surface
-    required property color textOnSurface
     required property color background
-    required property color textOnBackground
+    required property color pageBackground
     required property color sheetBackground
     required property color sheetBorder
     required property color sheetHandle
-    required property color snackBackground
-    required property color snackText
-    required property color snackAction
-    required property color alert
-    required property color alertSoft
-    required property color ink
-    required property color inkMuted
-    required property color accent
     required property color panelBackground
-    required property color panelText
     required property color panelField
     required property color searchField
-    required property color pageBackground
-    required property color divider
+    required property color card
+    required property color panelSurface
+    required property color paper
+    required property color nightPage
+    required property color shade
+    required property color snackBackground
+    // Text and ink.
+    required property color text
+    required property color textInverse
     required property color textSecondary
-    required property color communityAccent
-    required property color accentLabel
-    required property color publicMark
-    required property color privateMark
-    required property color editorSheet
-    required property color editorPill
-    required property color editorInk
-    required property color editorLink
-    required property color editorStory
-    required property color editorError
-    required property color editorDialog
-    required property color mediaSheet
-    required property color mediaTab
-    required property color mediaGif
-    required property color fileAccent
-    required property color creationBackground
-    required property color creationSurface
-    required property color creationSurfaceHigh
-    required property color creationBorder
-    required property color creationText
-    required property color creationTextMuted
-    required property color creationAccent
-    required property color creationAccentLight
-    required property color savedPage
-    required property color savedCard
-    required property color savedImage
-    required property color savedVideo
-    required property color savedVoice
-    required property color savedGif
-    required property color savedText
-    required property color savedInk
-    required property color savedInkMuted
-    required property color sharedTab
-    required property color viewerBackground
-    required property color viewerInk
-    required property color mediaBadge
-    required property color profileRing
-    required property color profileSurface
-    required property color skeletonBase
-    required property color skeletonHighlight
-    required property color helpAccent
-    required property color helpField
+    required property color ink
+    required property color inkMuted
+    required property color inkStrong
+    required property color panelText
+    required property color inkOnDark
+    required property color inkOnLight
+    // Lines.
+    required property color divider
+    required property color separator
+    required property color outlineFaint
+    // Accents.
+    required property color accent
+    required property color secondary
+    required property color snackAction
+    required property color link
+    required property color chosen
+    required property color systemBlue
+    required property color pickerBlue
+    required property color brandCoral
+    required property color brandIndigo
+    // States.
+    required property color error
+    required property color alert
+    required property color alertSoft
+    required property color danger
+    required property color markRed
+    required property color badgeRed
+    required property color warning
+    // Scrims.
+    required property color scrimSoft
+    required property color scrimMedium
     readonly property string fontFamily: "Poppins"
 }

@@ -72,17 +72,17 @@ QString getAccountAvatar(const QVariantMap& account)
     return {};
 }
 
-QString HomeImages::safeImageProvider(const QVariant& reference) const
+QString SafeImages::safeImageProvider(const QVariant& reference) const
 {
     return korvantis::safeImageProvider(reference).toString();
 }
 
-QString HomeImages::getAccountAvatar(const QVariant& account) const
+QString SafeImages::getAccountAvatar(const QVariant& account) const
 {
     return korvantis::getAccountAvatar(account.toMap());
 }
 
-QString HomeImages::assetImage(const QVariant& path) const
+QString SafeImages::assetImage(const QVariant& path) const
 {
     const QString text = trimmedText(path);
     if (text.isEmpty() || !QFileInfo(u":/korvantis/"_s + text).isFile())

@@ -22,7 +22,7 @@ QUrl ownLocalImage(const QString& path);
 QString getAccountAvatar(const QVariantMap& account);
 
 // The two picture helpers for QML: answers are URL texts, "" for nothing.
-class HomeImages : public QObject
+class SafeImages : public QObject
 {
     Q_OBJECT
     QML_ELEMENT

@@ -4,12 +4,12 @@
 // --seconds (percent of one core, from /proc/<pid>/stat) and its resident memory at the end.
 //  - floor:            korvantis-idle-floor
 //  - login:            the real program as main() starts it; it rests on the sign-in screen
-//  - login_wide, home, home_wide, chat, moment, inbox, minichat: this executable with
+//  - login_wide, home, home_wide, chat, moment, inbox, minichat, profile: this executable with
 //                      --screen NAME: the program, the screen replacing the route stack once the
 //                      splash has handed over, in a narrow (390 x 844) or wide (1400 x 900)
 //                      window; the chat, inbox and mini chat of the ids in --community and
 //                      --profile and the demo drop's picture (the local backend's demo rows
-//                      when it runs)
+//                      when it runs); the profile is the demo's second person's
 //  - chat_narrow, chat_history, moment_locked, earnings_narrow, settlement_narrow,
 //    sheet_field:      the same, then steps taken on the screen as someone would: the chat in a
 //                      narrow window with its drop cards; the wide chat scrolled up to its oldest
@@ -134,6 +134,11 @@ std::optional<Screen> screenNamed(const QString& name, const QString& community,
     if (name == u"moment"_s) {
         return Screen{u"features/moments/MomentWatchScreen.qml"_s,
                       u"{ mediaUrl: \"%1\", senderName: \"ava\" }"_s.arg(demoPicture())};
+    }
+    if (name == u"profile"_s) {
+        return Screen{
+            u"features/profiles/OtherUsersProfileScreen.qml"_s,
+            u"{ userId: \"%1\", currentProfileId: \"%2\" }"_s.arg(QLatin1String(Peer), profile)};
     }
     if (name == u"inbox"_s)
         return Screen{u"features/inbox/InboxScreen.qml"_s, homeProperties};
@@ -384,7 +389,7 @@ int main(int argc, char* argv[])
         for (const QString& screen :
              {u"login_wide"_s, u"home"_s, u"home_wide"_s, u"chat"_s, u"chat_narrow"_s,
               u"chat_history"_s, u"moment"_s, u"moment_locked"_s, u"inbox"_s, u"minichat"_s,
-              u"earnings_narrow"_s, u"settlement_narrow"_s, u"sheet_field"_s})
+              u"profile"_s, u"earnings_narrow"_s, u"settlement_narrow"_s, u"sheet_field"_s})
             run(screen, self, QStringList{u"--screen"_s, screen} + ids);
         run(u"login_minimised"_s, self, {u"--screen"_s, u"login"_s, u"--minimised"_s});
         run(u"home_minimised"_s, self,

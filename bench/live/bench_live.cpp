@@ -14,7 +14,7 @@
 #include "features/minichat/mini_chat_screen.h"
 #include "live_backend.h"
 #include "live_chat.h"
-#include "utils/community_list_model.h"
+#include "utils/keyed_row_model.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

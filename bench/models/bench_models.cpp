@@ -1,6 +1,6 @@
 // Measures KeyedRowModel::setRows on a long list: 10,000 rows re-sent with one row moved (the
 // update a timeline sees when one conversation jumps to the top), and re-sent unchanged.
-#include "utils/community_list_model.h"
+#include "utils/keyed_row_model.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,3 +1,4 @@
+#include "data/message_repository.h"
 #include "features/chat/chat_realtime.h"
 #include "features/chat/chat_timeline.h"
 #include "features/chat/community_messages_screen.h"
@@ -191,7 +192,7 @@ private Q_SLOTS:
         QTRY_VERIFY(reader.screen->realtime()->isJoined());
         QTRY_VERIFY(!reader.screen->timeline()->loading());
         QSignalSpy statuses(reader.screen->realtime(), &ChatRealtime::statusChanged);
-        const QString topic = u"realtime:"_s + ChatRealtime::channelName(m_community);
+        const QString topic = u"realtime:"_s + MessageRepository::chatChannelName(m_community);
         const auto dropped =
             m_backend->hook("POST", u"realtime/drop_sockets"_s, QJsonObject{{u"topic"_s, topic}});
         QVERIFY2(dropped.ok(), qPrintable(dropped.error().toString()));

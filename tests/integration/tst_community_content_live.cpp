@@ -322,7 +322,12 @@ private Q_SLOTS:
         QTRY_VERIFY(std::all_of(m_client->realtime().channels().cbegin(),
                                 m_client->realtime().channels().cend(),
                                 [](supabase::RealtimeChannel* c) { return c->isJoined(); }));
-        QCOMPARE(m_client->realtime().channels().size(), 2);
+        QStringList channels;
+        for (const supabase::RealtimeChannel* channel : m_client->realtime().channels())
+            channels.append(channel->name());
+        channels.sort();
+        QCOMPARE(channels,
+                 (QStringList{u"home_community_messages_"_s + me, u"home_mini_chats_"_s + me}));
         QCOMPARE(state->communities()->keys(), (QStringList{lounge, quiet}));
         // The refresh that the subscribed status starts would swallow the one of the message
         // below (one refresh at a time, requests during it dropped) and answer older rows.

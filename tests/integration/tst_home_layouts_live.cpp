@@ -8,7 +8,7 @@
 #include "live_backend.h"
 #include "live_chat.h"
 #include "qml_scene.h"
-#include "utils/community_list_model.h"
+#include "utils/keyed_row_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -329,6 +329,119 @@ private Q_SLOTS:
         QCOMPARE(pages->property("depth").toInt(), 1);
         QVERIFY(!title->isVisible());
         scene.shoot(u"WideChatSettings"_s);
+    }
+
+    // Wide, the sheets and dialogs of a pane open over that pane: those of the chat tab and its
+    // settings page over the tab, not over the home list beside it; the mini chat asked for by
+    // the home list over the home list.
+    void paneSheetsStayInTheirPane()
+    {
+        QmlScene scene(shellScene(), {1400, 900});
+        HomeShellState* shell = shellState(scene);
+        QVERIFY(shell);
+        QTRY_VERIFY_WITH_TIMEOUT(!shell->activeProfileId().isEmpty(), 10000);
+        shell->openCommunity(communityRow());
+        QQuickItem* tabPane = scene.item(u"tabScreenHost"_s);
+        QQuickItem* chat = shownChat(scene, tabPane);
+        QVERIFY(chat);
+        QObject* root = scene.root();
+        // The panel of the open `popup` lies within `pane`.
+        const auto checkShown = [&](QObject* popup, QQuickItem* pane) {
+            auto* panel = popup->property("contentItem").value<QQuickItem*>()->parentItem();
+            const QRectF shown = sceneRect(panel);
+            const QRectF area = sceneRect(pane);
+            QVERIFY2(
+                area.adjusted(-1, -1, 1, 1).contains(shown),
+                qPrintable(u"%1 at %2,%3 %4x%5 leaves its pane at %6..%7"_s.arg(popup->objectName())
+                               .arg(shown.x())
+                               .arg(shown.y())
+                               .arg(shown.width())
+                               .arg(shown.height())
+                               .arg(area.left())
+                               .arg(area.right())));
+        };
+        const auto checkInside = [&](QObject* popup, QQuickItem* pane) {
+            QVERIFY(popup);
+            QVERIFY(QMetaObject::invokeMethod(popup, "open"));
+            QTRY_VERIFY2(popup->property("opened").toBool(), qPrintable(popup->objectName()));
+            checkShown(popup, pane);
+            QVERIFY(QMetaObject::invokeMethod(popup, "close"));
+            QTRY_VERIFY(!popup->property("visible").toBool());
+        };
+        // A popup made on request and gone once closed.
+        const auto checkMade = [&](const QString& name, QQuickItem* pane) {
+            QPointer<QObject> popup;
+            QTRY_VERIFY((popup = root->findChild<QObject*>(name)) &&
+                        popup->property("opened").toBool());
+            checkShown(popup, pane);
+            QVERIFY(QMetaObject::invokeMethod(popup, "close"));
+            QTRY_VERIFY(!popup);
+        };
+
+        checkInside(root->findChild<QObject*>(u"dropOnboardingDialog"_s), tabPane);
+        QObject* flows = ofQmlType(chat, u"ChatFlows"_s);
+        QVERIFY(flows);
+        QMetaObject::invokeMethod(flows, "open", Q_ARG(QVariant, u"more"_s));
+        checkMade(u"librarySheetDrawer"_s, tabPane);
+
+        QQuickItem* title = visibleBelow(chat, u"chatTitle"_s);
+        QVERIFY(title);
+        scene.click(title);
+        QQuickItem* settings = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((settings = visibleBelow(chat, u"communitySettingsScreen"_s)),
+                                 10000);
+        for (const QString& name :
+             {u"channelControlsSheet"_s, u"allMembersSheet"_s, u"communitySearchSheet"_s,
+              u"memberSheet"_s, u"addMembersSheet"_s, u"communityInviteSheet"_s,
+              u"communityQrSheet"_s})
+            checkInside(settings->findChild<QObject*>(name), tabPane);
+
+        const QVariantMap miniChatValues{
+            {u"profileId"_s, m_userId}, {u"otherUserId"_s, m_userId}, {u"username"_s, u"me"_s}};
+        QMetaObject::invokeMethod(scene.item(u"homeShell"_s), "_openMiniChat",
+                                  Q_ARG(QVariant, miniChatValues));
+        checkMade(u"miniChatDrawer"_s, scene.item(u"narrowLayout"_s));
+    }
+
+    // On another user's profile a community row shows its name and description on one line
+    // each, whatever lines they were written on: nothing of a row reaches into the next.
+    void profileCommunityRowsKeepToOneLine()
+    {
+        const QString owner = m_backend->createProfileOrWarn();
+        for (const QString& name : {u"Rows first"_s, u"Rows second"_s}) {
+            const QString id = createCommunity(*m_backend, owner, {}, name);
+            m_backend->sqlOrWarn(
+                u"UPDATE public.communities SET description = E'Line one\\nLine two\\nLine "
+                "three' WHERE id = '%1'; SELECT 'ok'"_s.arg(id));
+        }
+        QmlScene scene(shellScene(), {1400, 900});
+        HomeShellState* shell = shellState(scene);
+        QVERIFY(shell);
+        QTRY_VERIFY_WITH_TIMEOUT(!shell->activeProfileId().isEmpty(), 10000);
+        shell->openUserProfileTab(owner, u"rows"_s, QVariant());
+        QList<QQuickItem*> rows;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                rows.clear();
+                for (QQuickItem* item : scene.items(u"communityRow"_s))
+                    if (item->isVisible())
+                        rows.append(item);
+                return rows.size() == 2;
+            }(),
+            15000);
+        scene.shoot(u"ProfileCommunityRows"_s);
+        for (QQuickItem* row : std::as_const(rows)) {
+            for (const QString& part : {u"communityRowName"_s, u"communityRowDescription"_s}) {
+                QQuickItem* text = row->findChild<QQuickItem*>(part);
+                QVERIFY(text);
+                QCOMPARE(text->property("lineCount").toInt(), 1);
+                QVERIFY2(sceneRect(row)
+                             .adjusted(0, -1, 0, 1)
+                             .contains(text->mapRectToScene(QRectF(
+                                 0, 0, text->width(), text->property("contentHeight").toReal()))),
+                         qPrintable(text->property("text").toString()));
+            }
+        }
     }
 
     // Crossing the wide breakpoint and back keeps what was open: a page opened inside a wide tab

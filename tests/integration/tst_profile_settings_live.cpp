@@ -161,8 +161,8 @@ private Q_SLOTS:
         QVERIFY(awaitResult(links._save(firstId, u"Shop"_s, u"http://shop.example.com"_s)));
 
         // Photo and banner.
-        QCoro::waitFor(state->_uploadAvatar(imageFile(u"me.jpg"_s, Qt::red)));
-        QCoro::waitFor(state->_uploadBanner(imageFile(u"wide.PNG"_s, Qt::blue)));
+        QCoro::waitFor(state->_uploadPicture(false, imageFile(u"me.jpg"_s, Qt::red)));
+        QCoro::waitFor(state->_uploadPicture(true, imageFile(u"wide.PNG"_s, Qt::blue)));
         QCOMPARE(notices.count(), 0);
         QVERIFY(state->avatarUrl().endsWith(u"avatars/"_s + me + u"/profile.jpg"_s));
         QVERIFY(state->bannerUrl().contains(u"banners/"_s + me + u'_'));
@@ -234,7 +234,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("not a picture");
         file.close();
-        QCoro::waitFor(state->_uploadAvatar(text));
+        QCoro::waitFor(state->_uploadPicture(false, text));
         QCOMPARE(stateNotices.count(), 1);
         QVERIFY(stateNotices.first().first().toString().startsWith(u"Failed to update photo: "_s));
         QVERIFY(!state->uploadingAvatar());

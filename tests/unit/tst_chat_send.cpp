@@ -28,6 +28,7 @@ class FixedRepository : public MessageRepository
 public:
     QHash<QString, QVariantMap> stored;
 
+    using MessageRepository::MessageRepository;
     bool hasBackend() const override { return true; }
     QString sessionUserId() const override { return {}; }
     QCoro::Task<supabase::Result<QVariantList>> latestMessages(QString, int) override
@@ -529,7 +530,11 @@ private Q_SLOTS:
                  u"message_id=in.(m-1,\"a,b\")"_s);
         QCOMPARE(ReactionRepository::reactionChanges({}).filter, u"message_id=in.()"_s);
 
-        auto repository = std::make_shared<FixedRepository>();
+        supabase::ClientOptions options;
+        options.url = QUrl(u"http://127.0.0.1:9"_s);
+        options.anonKey = u"anon"_s;
+        supabase::Client client(options);
+        auto repository = std::make_shared<FixedRepository>(&client);
         ChatTimeline timeline(Lounge,
                               {repository, nullptr, [] { return Ava; }, [] { return Clock; }});
         timeline.appendOrReplace(message(u"m-1"_s, Ben, u"one"_s, u"text"_s, 500));
@@ -537,11 +542,7 @@ private Q_SLOTS:
         ChatRealtime realtime(Lounge, {repository, &timeline, [] { return Ava; },
                                        ChatRealtime::UnconfirmedCopyLifetime,
                                        std::chrono::milliseconds(10)});
-        supabase::ClientOptions options;
-        options.url = QUrl(u"http://127.0.0.1:9"_s);
-        options.anonKey = u"anon"_s;
-        supabase::Client client(options);
-        realtime.subscribe(client.realtime());
+        realtime.subscribe();
         QCOMPARE(realtime.watchedMessageIds(), QStringList{u"m-1"_s});
 
         for (int i = 2; i <= 150; ++i)

@@ -1,7 +1,7 @@
 #include "features/communities/community_content.h"
 #include "features/home/home_rules.h"
 #include "gate.h"
-#include "utils/community_list_model.h"
+#include "utils/keyed_row_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoro/QCoroSignal>
@@ -572,8 +572,7 @@ private Q_SLOTS:
         QCOMPARE(state->allMiniChats(), QVariantList{});
         QCOMPARE(state->filter(), u"unread"_s);
         QVERIFY(state->isCommunityHidden(u"h"_s));
-        QCOMPARE(state->miniChatChannelName(), u"home_mini_chats_p2"_s);
-        QCOMPARE(state->communityChannelName(), u"home_community_messages_p2"_s);
+        QCOMPARE(state->profileId(), u"p2"_s);
     }
 
     // A failed refresh keeps the list shown; a successful empty answer empties it.
@@ -686,8 +685,9 @@ private Q_SLOTS:
     void guest()
     {
         auto state = makeState(QString());
-        QCOMPARE(state->communityChannelName(), u"home_community_messages_guest"_s);
-        QCOMPARE(state->miniChatChannelName(), u"home_mini_chats_guest"_s);
+        QCOMPARE(CommunityRepository::homeChannelName(QString()),
+                 u"home_community_messages_guest"_s);
+        QCOMPARE(MiniChatRepository::homeChannelName(QString()), u"home_mini_chats_guest"_s);
         QCOMPARE(QCoro::waitFor(state->_toggleSave(row(u"a"_s, {{u"is_saved"_s, true}}))), true);
         QCOMPARE(QCoro::waitFor(state->_toggleSave(row(u"a"_s))), false);
         QCOMPARE(QCoro::waitFor(state->_writeImportant(row(u"a"_s))),

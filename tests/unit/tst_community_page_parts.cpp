@@ -188,15 +188,15 @@ private Q_SLOTS:
     {
         test::QmlScene scene(
             "Item {\n"
-            "  readonly property string web: HomeImages.safeImageProvider(' "
+            "  readonly property string web: SafeImages.safeImageProvider(' "
             "https://a.test/x.png ')\n"
-            "  readonly property string none: HomeImages.safeImageProvider(undefined)\n"
-            "  readonly property string nullRef: HomeImages.safeImageProvider(null)\n"
-            "  readonly property string avatar: HomeImages.getAccountAvatar({profile_url: "
+            "  readonly property string none: SafeImages.safeImageProvider(undefined)\n"
+            "  readonly property string nullRef: SafeImages.safeImageProvider(null)\n"
+            "  readonly property string avatar: SafeImages.getAccountAvatar({profile_url: "
             "'', avatar_url: ' u '})\n"
-            "  readonly property string noAccount: HomeImages.getAccountAvatar(null)\n"
-            "  readonly property string asset: HomeImages.assetImage('assets/3.png')\n"
-            "  readonly property string noAsset: HomeImages.assetImage('assets/none.png')\n"
+            "  readonly property string noAccount: SafeImages.getAccountAvatar(null)\n"
+            "  readonly property string asset: SafeImages.assetImage('assets/3.png')\n"
+            "  readonly property string noAsset: SafeImages.assetImage('assets/none.png')\n"
             "}\n",
             PhoneWindow);
         QVERIFY(scene.root());

@@ -1,4 +1,4 @@
-#include "features/earnings/zap_score_screen.h"
+#include "features/earnings/earnings_screen.h"
 #include "features/moments/moment_score_sync_service.h"
 #include "platform/secure_store.h"
 

@@ -1,4 +1,4 @@
-#include "utils/community_list_model.h"
+#include "utils/keyed_row_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>

@@ -197,6 +197,15 @@ private Q_SLOTS:
         QTRY_COMPARE(list->property("count").toInt(), model.count());
 
         QTRY_VERIFY(scene.item(u"pollCard"_s));
+        // At a phone's width the poll card keeps to its row, its shares at the right included.
+        const qreal rowRight =
+            list->mapToScene(QPointF(list->width() - 36, 0)).x(); // a row is the list less 36
+        for (QQuickItem* card : scene.items(u"pollCard"_s)) {
+            const qreal right = card->mapToScene(QPointF(card->width(), 0)).x();
+            QVERIFY2(!card->isVisible() || right <= rowRight + 1,
+                     qPrintable(u"the card ends at "_s + QString::number(right) +
+                                u", its row at "_s + QString::number(rowRight)));
+        }
         QVERIFY(scene.item(u"systemEventLine"_s));
         QVERIFY(scene.item(u"deletedPill"_s));
         QVERIFY(scene.item(u"chatAiBubble"_s));

@@ -245,12 +245,11 @@ private Q_SLOTS:
             if (!c.refusal.isEmpty()) {
                 QTRY_COMPARE(notices.count(), 1);
                 QCOMPARE(notices.at(0).at(0).toString(), c.refusal);
-                QVERIFY(!scene.window().contentItem()->findChild<QObject*>(u"miniChatDrawer"_s));
+                QVERIFY(!scene.root()->findChild<QObject*>(u"miniChatDrawer"_s));
                 continue;
             }
             QObject* drawer = nullptr;
-            QTRY_VERIFY(
-                (drawer = scene.window().contentItem()->findChild<QObject*>(u"miniChatDrawer"_s)));
+            QTRY_VERIFY((drawer = scene.root()->findChild<QObject*>(u"miniChatDrawer"_s)));
             const QVariantMap values = drawer->property("values").toMap();
             QCOMPARE(values.value(u"profileId"_s).toString(), u"p-ava"_s);
             QCOMPARE(values.value(u"otherUserId"_s).toString(), u"p-ben"_s);

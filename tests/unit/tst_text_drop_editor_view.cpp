@@ -642,6 +642,32 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(!second.find<QObject>(u"textDropIntroDialog"_s)->property("visible").toBool());
     }
+    // The gesture hint, shown as the editor opens, lies over none of the editor's buttons in a
+    // narrow window, before drawing (the tool column) or while drawing (the size panel, undo).
+    void gestureHintCoversNoButton()
+    {
+        test::QmlScene scene("TextDropEditorScreen { services: sceneServices; canvasBgColor: 3 }",
+                             {420, 820});
+        passIntro(scene);
+        QQuickItem* hint = scene.item(u"textDropGestureHint"_s);
+        QVERIFY(hint && hint->isVisible());
+        const auto sceneRect = [](const QQuickItem* item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        for (const bool drawing : {false, true}) {
+            if (drawing)
+                scene.click(scene.item(u"textDropBrush"_s));
+            QVERIFY(test::waitForRest(scene.root()));
+            for (const QString& name : {u"textDropBrush"_s, u"textDropEraser"_s, u"textDropUndo"_s,
+                                        u"textDropBrushSize"_s}) {
+                QQuickItem* button = scene.item(name);
+                if (!button || !button->isVisible())
+                    continue;
+                QVERIFY2(!hint->isVisible() || !sceneRect(hint).intersects(sceneRect(button)),
+                         qPrintable(name));
+            }
+        }
+    }
 };
 
 QTEST_MAIN(TestTextDropEditorView)

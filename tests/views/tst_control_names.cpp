@@ -2,20 +2,56 @@
 // screen readers with a control's role and a name that says something. Small scenes with one
 // control each, named well or badly.
 
+#include "application.h"
 #include "control_names.h"
 #include "control_overlaps.h"
+#include "features/signin/privacy_policy.h"
 #include "qml_scene.h"
+#include "test_platform.h"
 
+#include <QAccessible>
+#include <QQuickItem>
+#include <QStandardPaths>
 #include <QTest>
+#include <memory>
 
 using namespace Qt::StringLiterals;
+using namespace korvantis;
 using namespace korvantis::test;
+
+namespace {
+
+// The names of everything the readers' tree holds below the window, parents first.
+QStringList exposedNames(QQuickWindow* window)
+{
+    QStringList names;
+    QList<QAccessibleInterface*> faces{QAccessible::queryAccessibleInterface(window)};
+    for (qsizetype i = 0; i < faces.size(); ++i) {
+        names.append(faces[i]->text(QAccessible::Name));
+        for (int c = 0; c < faces[i]->childCount(); ++c)
+            faces.append(faces[i]->child(c));
+    }
+    return names;
+}
+
+} // namespace
 
 class TestControlNames : public QObject
 {
     Q_OBJECT
 
+    // The kit's pieces need the program's theme.
+    std::unique_ptr<TestApplication> m_app;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Application::prepareUiRuntime();
+        m_app = std::make_unique<TestApplication>();
+    }
+    void cleanupTestCase() { m_app.reset(); }
+
     void controls_data()
     {
         QTest::addColumn<QByteArray>("control");
@@ -146,6 +182,147 @@ private Q_SLOTS:
         QFETCH(int, faults);
         const QStringList found = overlappingControls(&built.window());
         QVERIFY2(found.size() == faults, qPrintable(found.join(u'\n')));
+    }
+
+    // A kit popup opened is announced by a name: the one given, else its heading (the largest
+    // type shown, not a button's text), never nothing.
+    void kitPopupsAreNamed_data()
+    {
+        QTest::addColumn<QByteArray>("popup");
+        QTest::addColumn<QString>("name");
+
+        const QByteArray content = "Column { Button { text: \"Close\"; font.pixelSize: 40 }\n"
+                                   "  Text { text: \"Report message\"; font.pixelSize: 20 }\n"
+                                   "  Text { text: \"Why?\"; font.pixelSize: 14 }\n"
+                                   "  Text { text: \"\\u2715\"; font.pixelSize: 30 } }"_ba;
+        for (const char* kit : {"BottomSheet", "DialogCard", "EdgeDrawer", "OverlayPage"}) {
+            QTest::addRow("%s by its heading", kit)
+                << QByteArray(kit) + " { bodyHeight: 200\n"_ba + content + "}"_ba
+                << u"Report message"_s;
+            QTest::addRow("%s named", kit)
+                << QByteArray(kit) + " { bodyHeight: 200; accessibleName: \"Options\"\n"_ba +
+                       content + "}"_ba
+                << u"Options"_s;
+        }
+        QTest::newRow("heading in markup")
+            << "DialogCard { Text { text: \"<b>Delete</b> chat\"; textFormat: Text.StyledText } }"_ba
+            << u"Delete chat"_s;
+    }
+    void kitPopupsAreNamed()
+    {
+        QFETCH(QByteArray, popup);
+        QFETCH(QString, name);
+        // Only the sheet and the drawer know bodyHeight.
+        if (!popup.startsWith("BottomSheet") && !popup.startsWith("EdgeDrawer"))
+            popup.replace("bodyHeight: 200", "height: 200");
+        QmlScene scene("Item { anchors.fill: parent\n"_ba +
+                       popup.replace("{", "{ objectName: \"popup\";") + "\n}"_ba);
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+        QObject* opened = scene.find(u"popup"_s);
+        QVERIFY(opened);
+        QMetaObject::invokeMethod(opened, "open");
+        QTRY_VERIFY(opened->property("opened").toBool());
+        // Readers see the popup's own item, the one its content sits in.
+        auto* content = opened->property("contentItem").value<QQuickItem*>();
+        QVERIFY(content && content->parentItem());
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(content->parentItem());
+        QVERIFY(face);
+        QCOMPARE(face->text(QAccessible::Name), name);
+    }
+
+    // Reading texts stand in the readers' tree (a plain Text is left out of it unless it says
+    // what it is): each body below is reached from the window.
+    void readingTextsAreExposed_data()
+    {
+        QTest::addColumn<QByteArray>("scene");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("privacy policy")
+            << "PrivacyPolicySections { width: 300 }"_ba
+            << PrivacyPolicy().sections().constFirst().toMap().value(u"body"_s).toString();
+        QTest::newRow("privacy policy sheet's date")
+            << "PrivacyPolicySheet { id: sheet }\n"
+               "Timer { running: true; interval: 0; onTriggered: sheet.open() }"_ba
+            << PrivacyPolicy().lastUpdated();
+    }
+    void readingTextsAreExposed()
+    {
+        QFETCH(QByteArray, scene);
+        QFETCH(QString, body);
+        QmlScene built("Item { anchors.fill: parent\n"_ba + scene + "\n}"_ba);
+        QVERIFY2(built.warnings().isEmpty(), qPrintable(built.warnings().join(u'\n')));
+        QStringList names;
+        const auto reached = [&] {
+            names = exposedNames(&built.window());
+            return names.contains(body);
+        };
+        QTRY_VERIFY2(reached(), qPrintable(names.join(u" | "_s)));
+    }
+
+    // A mark drawn as a sign or emoji (a tick, a plus) is read by a word, or left out when the text
+    // beside it says the same.
+    void signLabelsAreSpoken_data()
+    {
+        QTest::addColumn<QByteArray>("scene");
+        QTest::newRow("account row") << "AccountRow { width: 360; active: true\n"
+                                        "  account: ({ username: 'ava', is_verified: true }) }"_ba;
+        QTest::newRow("partner pill") << "PartnerPill {}"_ba;
+        QTest::newRow("account centre")
+            << "AccountCenter { width: 360; height: 600; accounts: [] }"_ba;
+        QTest::newRow("desktop placeholder") << "DesktopPlaceholder { width: 600; height: 600 }"_ba;
+    }
+    void signLabelsAreSpoken()
+    {
+        QFETCH(QByteArray, scene);
+        QmlScene built("Item { anchors.fill: parent\n"_ba + scene + "\n}"_ba, {800, 800});
+        QVERIFY2(built.warnings().isEmpty(), qPrintable(built.warnings().join(u'\n')));
+        QStringList signs;
+        const QStringList names = exposedNames(&built.window());
+        for (const QString& name : names) {
+            const QList<uint> points = name.toUcs4();
+            if (!name.isEmpty() && std::none_of(points.cbegin(), points.cend(),
+                                                [](uint c) { return QChar::isLetterOrNumber(c); }))
+                signs.append(name);
+        }
+        QVERIFY2(signs.isEmpty(), qPrintable(signs.join(u" | "_s)));
+    }
+
+    // A control tells readers what it is and its state: the chosen one of a set is checked (or,
+    // for a tab, selected), the others are not.
+    void controlsTellTheirState_data()
+    {
+        QTest::addColumn<QByteArray>("scene");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("on"); // checked, or for a tab selected
+
+        const QByteArray help = "HelpCentreScreen { anchors.fill: parent }"_ba;
+        QTest::newRow("chosen help topic") << help << u"helpTopic_Problem"_s
+                                           << int(QAccessible::RadioButton) << u"Problem"_s << true;
+        QTest::newRow("other help topic") << help << u"helpTopic_Account"_s
+                                          << int(QAccessible::RadioButton) << u"Account"_s << false;
+        const QByteArray follow = "FollowListScreen { anchors.fill: parent }"_ba;
+        QTest::newRow("shown follow side") << follow << u"followersTabReader"_s
+                                           << int(QAccessible::PageTab) << u"Followers"_s << true;
+        QTest::newRow("other follow side") << follow << u"followingTabReader"_s
+                                           << int(QAccessible::PageTab) << u"Following"_s << false;
+        QTest::newRow("add another account")
+            << "AccountSwitcher { width: 360 }"_ba << u"addAnotherAccountReader"_s
+            << int(QAccessible::Button) << u"Add another account"_s << false;
+    }
+    void controlsTellTheirState()
+    {
+        QFETCH(QByteArray, scene);
+        QFETCH(QString, control);
+        QmlScene built("Item { anchors.fill: parent\n"_ba + scene + "\n}"_ba);
+        QQuickItem* item = built.item(control);
+        QVERIFY(item);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
+        QVERIFY(face);
+        QTEST(int(face->role()), "role");
+        QTEST(face->text(QAccessible::Name), "name");
+        const QAccessible::State state = face->state();
+        QTEST(bool(face->role() == QAccessible::PageTab ? state.selected : state.checked), "on");
     }
 
     // With a modal popup open only the popup is looked at: what it covers cannot be reached.

@@ -177,6 +177,32 @@ private Q_SLOTS:
         }
     }
 
+    // A clipping item cuts along its box, never its rounded corners: a picture clipped by a
+    // disc still draws square. Round pictures draw their own disc (RoundPicture).
+    void picturesInDiscsDrawRound_data() { loadsWithoutWarnings_data(); }
+    void picturesInDiscsDrawRound()
+    {
+        QFETCH(int, index);
+        test::MessageCollector warnings(QtWarningMsg);
+        auto engine = makeEngine(warnings);
+        std::unique_ptr<QObject> object;
+        std::unique_ptr<QQuickWindow> window;
+        const QList<QQuickItem*> items = builtItems(*engine, index, object, window);
+        for (QQuickItem* item : items) {
+            if (!test::isA(item, "QQuickImage"))
+                continue;
+            QQuickItem* clip = item->parentItem();
+            while (clip && !clip->clip())
+                clip = clip->parentItem();
+            if (!clip || !test::isA(clip, "QQuickRectangle"))
+                continue;
+            const qreal half = qMin(clip->width(), clip->height()) / 2;
+            QVERIFY2(half <= 0 || clip->property("radius").toReal() < half - 1,
+                     qPrintable(u"a picture under the disc "_s + clip->objectName() +
+                                u" draws square"_s));
+        }
+    }
+
     // The colour emoji font is every family's first fallback, so a symbol the text's own font
     // lacks but that font holds (arrows, ticks, clocks) draws as a colour picture and ignores
     // the text colour. Symbols drawn as text come from elsewhere.
@@ -293,7 +319,7 @@ private Q_SLOTS:
                      drawerMidway.lightnessF() < 1.0,
                  qPrintable(drawerMidway.name()));
         QTRY_COMPARE(background(), QColor(u"#f8f8f8"_s).rgba());
-        QCOMPARE(color("textOnSurface"), QColor(Qt::black).rgba());
+        QCOMPARE(color("text"), QColor(Qt::black).rgba());
         QCOMPARE(color("error"), QColor(u"#b00020"_s).rgba());
         QCOMPARE(color("drawerBackground"), QColor(Qt::white).rgba());
 
@@ -313,11 +339,12 @@ private Q_SLOTS:
         QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
     }
 
-    // Every colour of both themes as the program shows it. A property whose name QML reads as a
+    // Every role of both themes as the program shows it, and feature aliases of each kind (a
+    // pair, a plain colour, a role's colour at a strength). A property whose name QML reads as a
     // signal handler (onSurface, ...) would stay #000000 here.
     void themeValues_data()
     {
-        // Each theme colour: its dark value, and its light value where the themes differ.
+        // Each colour: its dark value, and its light value where the themes differ.
         struct Token
         {
             const char* name;
@@ -325,44 +352,60 @@ private Q_SLOTS:
             const char* light = nullptr;
         };
         static const Token tokens[] = {
+            // The roles.
             {"screenBackground", "#0a0a0a", "#f8f8f8"},
-            {"primary", "#ffffff", "#000000"},
-            {"textOnPrimary", "#000000", "#ffffff"},
-            {"secondary", "#03dac6"},
-            {"textOnSecondary", "#000000"},
-            {"error", "#cf6679", "#b00020"},
-            {"textOnError", "#000000", "#ffffff"},
-            {"surface", "#0a0a0a", "#f8f8f8"},
-            {"textOnSurface", "#ffffff", "#000000"},
             {"background", "#121212", "#ffffff"},
-            {"textOnBackground", "#ffffff", "#000000"},
+            {"pageBackground", "#0c0f14", "#f8f8f8"},
             {"sheetBackground", "#12151c", "#ffffff"},
             {"sheetBorder", "#232833", "#e5e7eb"},
             {"sheetHandle", "#3a404c", "#c5cad3"},
-            {"snackBackground", "#323232"},
-            {"snackText", "#ffffff"},
-            {"snackAction", "#64b5f6"},
-            {"alert", "#ff5d73"},
-            {"alertSoft", "#24ff5d73"},
-            {"ink", "#ffffff", "#111318"},
-            {"inkMuted", "#9ca3af", "#6b7280"},
-            {"accent", "#4ca6ff"},
             {"panelBackground", "#1a1d24", "#ffffff"},
-            {"panelText", "#ffffff", "#111111"},
             {"panelField", "#22252d", "#f1f3f4"},
             {"searchField", "#161a21", "#ebebeb"},
-            {"pageBackground", "#0c0f14", "#f8f8f8"},
-            {"divider", "#2a2f3a", "#eef0f3"},
+            {"card", "#15181f", "#ffffff"},
+            {"panelSurface", "#151922", "#ffffff"},
+            {"paper", "#ffffff"},
+            {"nightPage", "#0c0f14"},
+            {"shade", "#000000"},
+            {"snackBackground", "#323232"},
+            {"text", "#ffffff", "#000000"},
+            {"textInverse", "#000000", "#ffffff"},
             {"textSecondary", "#99ffffff", "#8c000000"},
+            {"ink", "#ffffff", "#111318"},
+            {"inkMuted", "#9ca3af", "#6b7280"},
+            {"inkStrong", "#ffffff", "#111827"},
+            {"panelText", "#ffffff", "#111111"},
+            {"inkOnDark", "#ffffff"},
+            {"inkOnLight", "#000000"},
+            {"divider", "#2a2f3a", "#eef0f3"},
+            {"separator", "#1fffffff", "#1f000000"},
+            {"outlineFaint", "#14ffffff", "#0f000000"},
+            {"accent", "#4ca6ff"},
+            {"secondary", "#03dac6"},
+            {"snackAction", "#64b5f6"},
+            {"link", "#3897f0"},
+            {"chosen", "#4e5cff"},
+            {"systemBlue", "#007aff"},
+            {"pickerBlue", "#2196f3"},
+            {"brandCoral", "#f15c6d"},
+            {"brandIndigo", "#4e63f8"},
+            {"error", "#cf6679", "#b00020"},
+            {"alert", "#ff5d73"},
+            {"alertSoft", "#24ff5d73"},
+            {"danger", "#ef4444"},
+            {"markRed", "#e53935"},
+            {"badgeRed", "#ff3b30"},
+            {"warning", "#ff9500"},
+            {"scrimSoft", "#73000000"},
+            {"scrimMedium", "#8c000000"},
+            // Feature aliases: pairs, plain colours, and ones written from a role.
             {"communityAccent", "#339bff"},
-            {"accentLabel", "#ffffff"},
             {"publicMark", "#22c55e", "#16a34a"},
             {"privateMark", "#f59e0b", "#d97706"},
             {"editorSheet", "#11131a"},
             {"editorPill", "#2a2d39"},
-            {"editorInk", "#ffffff"},
             {"editorLink", "#448aff"},
-            {"editorStory", "#ffd166"},
+            {"editorHighlight", "#ffd166"},
             {"editorError", "#ff8a80"},
             {"editorDialog", "#17171c"},
             {"mediaSheet", "#17181e", "#ffffff"},
@@ -380,25 +423,21 @@ private Q_SLOTS:
             {"drawerBackground", "#0c0f14", "#ffffff"},
             {"miniText", "#ffffff", "#10131a"},
             {"momentViewerBackground", "#090b10"},
-            {"savedPage", "#0c0f14"},
             {"savedCard", "#1a1d27"},
             {"savedImage", "#42a5f5"},
             {"savedVideo", "#ef5350"},
             {"savedVoice", "#66bb6a"},
             {"savedGif", "#ab47bc"},
             {"savedText", "#5c6bc0"},
-            {"savedInk", "#ffffff"},
             {"savedInkMuted", "#8b909c"},
-            {"sharedTab", "#4e5cff"},
-            {"viewerBackground", "#000000"},
-            {"viewerInk", "#ffffff"},
-            {"mediaBadge", "#8c000000"},
             {"profileRing", "#8d949f"},
             {"profileSurface", "#1c2029", "#eceff4"},
             {"skeletonBase", "#1a1f28", "#e8ecf2"},
             {"skeletonHighlight", "#262d38", "#ffffff"},
             {"helpAccent", "#8eea7d"},
             {"helpField", "#111216", "#f4f6fb"},
+            {"signinTextMuted", "#b3ffffff", "#b3000000"},
+            {"scrimDark", "#99000000"},
         };
         QVariantMap dark;
         QVariantMap light;
@@ -436,8 +475,8 @@ private Q_SLOTS:
 
         QCOMPARE(theme->property("isDark").toBool(), mode == int(ThemeNotifier::ThemeMode::Dark));
         QCOMPARE(theme->property("fontFamily").toString(), u"Poppins"_s);
-        // Every colour the two theme objects carry is in the table, and each has its value;
-        // of the tokens written as a light and dark pair, a sample shows the pair's order.
+        // Every role the two theme objects carry is in the table, and each has its value; of the
+        // aliases, a sample shows that a pair keeps its order and one written from a role follows it.
         const QStringList themed = theme->property("_colorNames").toStringList();
         QVERIFY(!themed.isEmpty());
         const QMetaObject* meta = theme->metaObject();

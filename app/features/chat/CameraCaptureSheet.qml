@@ -14,6 +14,7 @@ OverlayPage {
 
     objectName: "cameraCaptureSheet"
     fill: Theme.mediaShade
+    accessibleName: "Camera"
 
     contentItem: Loader {
         active: sheet.visible

@@ -17,6 +17,7 @@ OverlayPage {
     // The page draws its own background, over the dimmed window.
     dim: true
     fill: "transparent"
+    accessibleName: page ? page.Accessible.name : ""
 
     // A modal popup stops presses reaching the items beneath it, but not their pointer handlers
     // (a drop card's tap would open the card again under the page): what lies beneath, the

@@ -50,6 +50,8 @@ Rectangle {
             visible: !face._checked
             Layout.fillWidth: true
             text: "Checking whether you can send messages\u2026"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font.pixelSize: 13
             color: Theme.chatTextMuted
         }
@@ -63,6 +65,10 @@ Rectangle {
             visible: face._blocked
             Layout.fillWidth: true
             spacing: 2
+            // Why the composer is gone, in the readers' tree as one notice.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: face._face.title ?? ""
+            Accessible.description: face._face.explanation ?? ""
             Text {
                 objectName: "composerBlockedTitle"
                 Layout.fillWidth: true

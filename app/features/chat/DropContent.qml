@@ -14,6 +14,8 @@ Rectangle {
 
     readonly property var _decor: BubbleRules.dropDecorations(row)
     readonly property bool _decorated: _decor.shown
+    // What the card adds beside its content (its padding when it is drawn).
+    readonly property real sideRoom: _decorated ? 20 : 0
     readonly property color _text: Theme.ink
 
     signal linksRequested(var links)

@@ -85,6 +85,8 @@ DialogCard {
             font.pixelSize: 22
             font.weight: Font.Black
             color: dialog._text
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
         Text {
             objectName: "dropOnboardingBody"
@@ -95,6 +97,8 @@ DialogCard {
             font.pointSize: 13.5 * 0.75
             lineHeight: 1.45
             color: Theme.chatTextMuted
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Button {
             id: changeButton

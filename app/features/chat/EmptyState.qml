@@ -25,9 +25,14 @@ Item {
     signal snackRequested(string text, int durationMs)
 
     readonly property url _avatar: BubbleRules.loadable(String(avatarUrl ?? "").trim(), false)
-    readonly property string _cardArt: HomeImages.assetImage(cardAsset)
+    readonly property string _cardArt: SafeImages.assetImage(cardAsset)
     readonly property color _placeholder: Theme.chatAvatarDisc
     readonly property color _ink: Theme.ink
+    // What the sheets made here hang on: the pane of the wide shell they open in, else the
+    // window's overlay; either outlives this card.
+    function _host(): Item {
+        return LayoutMetrics.paneOf(card) ?? card.Overlay.overlay;
+    }
 
     // Shows the link as a QR code; an empty link gets a note instead.
     function showInviteQr(link) {
@@ -35,7 +40,7 @@ Item {
             card.snackRequested("Invite link is not available yet.", 4000);
             return;
         }
-        qrDialog.createObject(card.Overlay.overlay, { link: link }).open();
+        qrDialog.createObject(card._host(), { link: link }).open();
     }
 
     implicitHeight: column.implicitHeight + 40 + 24
@@ -44,7 +49,7 @@ Item {
         id: inviteLink
         services: card.services
         communityId: card.communityId
-        onLinkReady: (link) => inviteSheet.createObject(card.Overlay.overlay, {
+        onLinkReady: (link) => inviteSheet.createObject(card._host(), {
             link: link, baseColor: card.baseColor }).open()
     }
 
@@ -107,12 +112,11 @@ Item {
             color: card._placeholder
             border.width: 2
             border.color: Theme.emptyStateBorder
-            clip: true
 
             Text {
                 objectName: "communityInitial"
                 anchors.centerIn: parent
-                visible: picture.status === Image.Null || picture.status === Image.Error
+                visible: !picture.ready
                 text: card.communityName.length > 0 ? card.communityName.charAt(0).toUpperCase()
                                                     : "C"
                 font.family: "Oswald"
@@ -120,16 +124,13 @@ Item {
                 font.pixelSize: 30
                 color: card._ink
             }
-            Image {
+            // A clip cuts square: the picture draws its own disc inside the ring.
+            RoundPicture {
                 id: picture
+                objectName: "communityPictureDisc"
                 anchors.fill: parent
                 anchors.margins: 2
                 source: card._avatar
-                fillMode: Image.PreserveAspectCrop
-                asynchronous: true
-                sourceSize.width: 172
-                sourceSize.height: 172
-                visible: status === Image.Ready
             }
         }
 

@@ -93,6 +93,7 @@ DelegateChooser {
             id: pollFrame
             required property string messageText
             DropContent {
+                id: pollContent
                 row: pollFrame.row
                 onLinksRequested: (links) => chooser.linksRequested(links)
                 PollBubble {
@@ -100,6 +101,9 @@ DelegateChooser {
                     row: pollFrame.row
                     messageText: pollFrame.messageText
                     windowWidth: pollFrame.Window.width > 0 ? pollFrame.Window.width : 390
+                    // The row's bubble is narrower than the window (the list's margins, its
+                    // padding): the card takes no more than it leaves.
+                    maximumWidth: pollFrame.width - 8 - pollContent.sideRoom
                     polls: chooser.polls
                 }
             }

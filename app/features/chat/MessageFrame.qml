@@ -123,21 +123,18 @@ Item {
                 height: 20
                 radius: 10
                 color: Theme.chatIconMuted
-                clip: true
                 Text {
                     anchors.centerIn: parent
-                    visible: avatar.status !== Image.Ready
+                    visible: !avatar.ready
                     text: "\u{1f464}"
                     font.pixelSize: 11
                     color: Theme.accentLabel
                 }
-                Image {
+                // A clip cuts square: the picture draws its own disc.
+                RoundPicture {
                     id: avatar
                     anchors.fill: parent
                     source: BubbleRules.loadable(frame.avatarUrl, false)
-                    sourceSize: Qt.size(40, 40)
-                    fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
                 }
             }
             Text {

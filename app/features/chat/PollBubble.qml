@@ -17,13 +17,16 @@ Item {
     required property var row
     required property string messageText
     property real windowWidth: 390
+    // The room the bubble has in its row; the card never takes more.
+    property real maximumWidth: Infinity
     // The chat's ChatPolls; none: the row's own poll only.
     property var polls: null
 
     readonly property var _preview: BubbleRules.pollPreview(row)
     readonly property string _pollId: _preview.poll.id
-    // At most 450 on wide windows, else 85 % of the window.
-    readonly property real _width: windowWidth >= 768 ? 450 : windowWidth * 0.85
+    // At most 450 on wide windows, else 85 % of the window; within the room it has.
+    readonly property real _width: Math.min(windowWidth >= 768 ? 450 : windowWidth * 0.85,
+                                            maximumWidth)
     property var _state: ({ status: "failed" })
     readonly property bool _loading: _pollId !== "" && _state.status === "loading"
     readonly property bool _loaded: _pollId !== "" && _state.status === "loaded"
@@ -35,7 +38,8 @@ Item {
         // Without a poll id, or without the chat's polls, there is nothing to vote on or load.
         if (_pollId === "" || !polls)
             return;
-        sheetComponent.createObject(root.Overlay.overlay, {
+        // Hung on what outlives the bubble (a recycled delegate): its pane, else the overlay.
+        sheetComponent.createObject(LayoutMetrics.paneOf(root) ?? root.Overlay.overlay, {
             pollView: _loaded ? _state.view : _preview,
             failed: !_loaded,
         }).open();
@@ -71,7 +75,8 @@ Item {
         id: loadingBox
         objectName: "pollLoading"
         visible: root._loading
-        width: root.windowWidth >= 768 ? 450 : Math.min(300, root.windowWidth * 0.85)
+        width: Math.min(root.windowWidth >= 768 ? 450 : Math.min(300, root.windowWidth * 0.85),
+                        root.maximumWidth)
         height: 100
         radius: 16
         color: Theme.pollCard

@@ -1,8 +1,6 @@
 #include "features/chat/chat_realtime.h"
 
-#include "data/member_repository.h"
 #include "data/message_repository.h"
-#include "data/reaction_repository.h"
 #include "features/chat/chat_logging.h"
 #include "features/chat/chat_rows.h"
 #include "features/chat/chat_timeline.h"
@@ -36,18 +34,34 @@ ChatRealtime::~ChatRealtime()
     close();
 }
 
-QString ChatRealtime::channelName(const QString& communityId)
+void ChatRealtime::subscribe()
 {
-    return u"community_messages_"_s + communityId;
-}
-
-void ChatRealtime::subscribe(supabase::Realtime& realtime)
-{
-    if (m_channel || m_closed)
+    if (m_channel || m_closed || !m_deps.repository)
         return;
-    m_realtime = &realtime;
     QPointer<ChatRealtime> self(this);
-    supabase::RealtimeChannel* channel = realtime.channel(channelName(m_communityId));
+    MessageRepository::ChatChannelHandlers handlers;
+    handlers.messageChanged = [self](const supabase::ChangeEvent& event) {
+        if (self)
+            self->handleMessageChange(event);
+    };
+    handlers.reactionMessageIds = newestMessageIds();
+    handlers.reactionChanged = [self](const supabase::ChangeEvent& event) {
+        if (self)
+            self->handleReactionChange(event);
+    };
+    handlers.memberChanged = [self](const supabase::ChangeEvent&) {
+        if (self && !self->m_closed)
+            Q_EMIT self->membershipChanged();
+    };
+    handlers.communityChanged = [self](const supabase::ChangeEvent& event) {
+        if (self)
+            self->handleCommunityChange(event);
+    };
+    const QStringList watched = handlers.reactionMessageIds;
+    LiveChannel channel = m_deps.repository->openChatChannel(m_communityId, std::move(handlers));
+    if (!channel)
+        return;
+    m_watchedMessageIds = watched;
     channel->onBroadcast(u"new_message"_s, [self](const QJsonObject& message) {
         if (self)
             self->handleNewMessageBroadcast(message);
@@ -56,33 +70,8 @@ void ChatRealtime::subscribe(supabase::Realtime& realtime)
         if (self)
             self->handleDeleteBroadcast(message);
     });
-    for (const supabase::PostgresChangesFilter& filter :
-         MessageRepository::messageChanges(m_communityId)) {
-        channel->onPostgresChanges(filter, [self](const supabase::ChangeEvent& event) {
-            if (self)
-                self->handleMessageChange(event);
-        });
-    }
-    m_reactionBinding = MessageRepository::messageChanges(m_communityId).size();
-    m_watchedMessageIds = newestMessageIds();
-    channel->onPostgresChanges(ReactionRepository::reactionChanges(m_watchedMessageIds),
-                               [self](const supabase::ChangeEvent& event) {
-                                   if (self)
-                                       self->handleReactionChange(event);
-                               });
-    for (const supabase::PostgresChangesFilter& filter :
-         MemberRepository::membershipChanges(m_communityId)) {
-        channel->onPostgresChanges(filter, [self](const supabase::ChangeEvent& event) {
-            if (!self || self->m_closed)
-                return;
-            if (MemberRepository::isMemberRowChange(event))
-                Q_EMIT self->membershipChanged();
-            else
-                self->handleCommunityChange(event);
-        });
-    }
     // Back after a lost connection: events of the outage were missed.
-    connect(channel, &supabase::RealtimeChannel::rejoined, this, [this] {
+    connect(channel.get(), &supabase::RealtimeChannel::rejoined, this, [this] {
         if (m_closed)
             return;
         if (m_deps.timeline)
@@ -101,7 +90,7 @@ void ChatRealtime::subscribe(supabase::Realtime& realtime)
                 error.startsWith(u"Unauthorized"_s) && !self->m_closed)
                 Q_EMIT self->accessRefused(error);
         });
-    m_channel = channel;
+    m_channel = std::move(channel);
 }
 
 QStringList ChatRealtime::newestMessageIds() const
@@ -132,21 +121,19 @@ void ChatRealtime::updateReactionWatch()
     if (ids == m_watchedMessageIds)
         return;
     m_watchedMessageIds = ids;
-    m_channel->setChangesFilter(m_reactionBinding, ReactionRepository::reactionChanges(ids).filter);
+    MessageRepository::watchReactions(m_channel, ids);
 }
 
 void ChatRealtime::close()
 {
     m_closed = true;
     m_reactionWatchTimer.stop();
-    if (m_channel && m_realtime)
-        m_realtime->removeChannel(m_channel);
-    m_channel = nullptr;
+    m_channel.close();
 }
 
 bool ChatRealtime::isJoined() const
 {
-    return m_channel && m_channel->isJoined();
+    return m_channel.isJoined();
 }
 
 void ChatRealtime::broadcastNewMessage(const QVariantMap& copy)

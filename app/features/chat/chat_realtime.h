@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/live_channel.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
@@ -13,12 +15,6 @@
 Q_MOC_INCLUDE("data/message_repository.h")
 Q_MOC_INCLUDE("features/chat/chat_timeline.h")
 
-namespace supabase {
-class Realtime;
-class RealtimeChannel;
-struct ChangeEvent;
-} // namespace supabase
-
 namespace korvantis {
 class MessageRepository;
 }
@@ -27,12 +23,12 @@ namespace korvantis::chat {
 
 class ChatTimeline;
 
-// The chat's live channel "community_messages_<id>": the pending copies other chats broadcast,
-// the deleted-for-everyone hint, the changes of the community's message rows and of the
-// reactions of its newest messages, each folded into the timeline; changes of the community's
-// member rows and of its own row are announced (membershipChanged). A broadcast copy is a
-// preview that no stored row's place is given to, and it leaves again unless a stored row
-// confirms it in time; after a lost connection one sync catches up.
+// What the chat's live channel brings: the pending copies other chats broadcast, the
+// deleted-for-everyone hint, the changes of the community's message rows and of the reactions
+// of its newest messages, each folded into the timeline; changes of the community's member rows
+// and of its own row are announced (membershipChanged). A broadcast copy is a preview that no
+// stored row's place is given to, and it leaves again unless a stored row confirms it in time;
+// after a lost connection one sync catches up.
 class ChatRealtime : public QObject
 {
     Q_OBJECT
@@ -56,10 +52,8 @@ public:
     ChatRealtime(QString communityId, Dependencies dependencies, QObject* parent = nullptr);
     ~ChatRealtime() override;
 
-    static QString channelName(const QString& communityId);
-
-    // Builds the channel with its six registrations and joins it (once).
-    void subscribe(supabase::Realtime& realtime);
+    // Opens the channel through the repository, adds the broadcasts and joins it (once).
+    void subscribe();
     // Leaves and drops the channel; later events are ignored.
     void close();
     bool isJoined() const;
@@ -111,10 +105,8 @@ private:
 
     QString m_communityId;
     Dependencies m_deps;
-    QPointer<supabase::Realtime> m_realtime;
-    QPointer<supabase::RealtimeChannel> m_channel;
+    LiveChannel m_channel;
     bool m_closed = false;
-    qsizetype m_reactionBinding = 0;
     QStringList m_watchedMessageIds; // as last sent to the channel
     QString m_sendRules;             // of the community row last heard
     QTimer m_reactionWatchTimer;

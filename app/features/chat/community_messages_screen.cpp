@@ -276,10 +276,8 @@ void CommunityMessagesScreenState::start()
     m_senders->loadVerification();
     m_timeline->paintCached();
     m_timeline->loadFirstPage();
-    if (supabase::Client* client = m_services.backend()) {
-        m_realtime->subscribe(client->realtime());
-        m_typing->subscribe(client->realtime());
-    }
+    m_realtime->subscribe();
+    m_typing->subscribe(*m_repository);
     m_timeline->startSync([permission = m_permission] {
         return permission->checked() && !permission->hasLeftCommunity();
     });

@@ -1,5 +1,6 @@
 #include "features/chat/typing_indicator.h"
 
+#include "data/message_repository.h"
 #include "features/chat/chat_rows.h"
 #include "features/chat/message_payloads.h"
 
@@ -66,11 +67,6 @@ TypingIndicator::~TypingIndicator()
     close();
 }
 
-QString TypingIndicator::channelName(const QString& communityId)
-{
-    return u"typing:community_"_s + communityId;
-}
-
 qint64 TypingIndicator::nowMs() const
 {
     return m_deps.nowMs ? m_deps.nowMs() : QDateTime::currentMSecsSinceEpoch();
@@ -99,27 +95,28 @@ QVariantList TypingIndicator::avatars() const
     return out;
 }
 
-void TypingIndicator::subscribe(supabase::Realtime& realtime)
+void TypingIndicator::subscribe(const MessageRepository& repository)
 {
     if (m_channel || m_closed || me().isEmpty())
         return;
-    m_realtime = &realtime;
+    LiveChannel channel = repository.openTypingChannel(m_communityId);
+    if (!channel)
+        return;
     m_sweepTimer.start();
     QPointer<TypingIndicator> self(this);
-    supabase::RealtimeChannel* channel = realtime.channel(channelName(m_communityId));
     channel->onBroadcast(u"typing"_s, [self](const QJsonObject& message) {
         if (self)
             self->handleTyping(message);
     });
     channel->subscribe();
-    m_channel = channel;
+    m_channel = channel.get();
+    m_ownChannel = std::move(channel);
 }
 
 void TypingIndicator::attach(supabase::RealtimeChannel* channel)
 {
     if (m_closed || !channel)
         return;
-    m_attached = true;
     QPointer<TypingIndicator> self(this);
     channel->onBroadcast(u"typing"_s, [self](const QJsonObject& message) {
         if (self)
@@ -139,8 +136,7 @@ void TypingIndicator::close()
     m_sweepTimer.stop();
     m_idleTimer.stop();
     m_expiryTimer.stop();
-    if (m_channel && m_realtime && !m_attached)
-        m_realtime->removeChannel(m_channel);
+    m_ownChannel.close();
     m_channel = nullptr;
 }
 

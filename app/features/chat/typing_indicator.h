@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/live_channel.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
@@ -12,10 +14,9 @@
 #include <functional>
 #include <optional>
 
-namespace supabase {
-class Realtime;
-class RealtimeChannel;
-} // namespace supabase
+namespace korvantis {
+class MessageRepository;
+}
 
 namespace korvantis::chat {
 
@@ -31,7 +32,7 @@ std::optional<TypingSignal> typingSignalFrom(const QJsonObject& message);
 // "7+ people are typing!" for `count` people whose first names come first in `names`.
 QString typingSentence(const QStringList& names, int count);
 
-// Who else is typing in this community (the "typing:community_<id>" channel), dropped when not
+// Who else is typing in this community (the chat's typing channel), dropped when not
 // refreshed within 4 s, and the own typing state sent when it starts, when the field empties and
 // after 2 s without a change. A one-to-one chat uses it on its own channel (attach()) with
 // Options that count only the peer and let an "on" lapse exactly after its expiry.
@@ -83,16 +84,15 @@ public:
                     QObject* parent = nullptr);
     ~TypingIndicator() override;
 
-    static QString channelName(const QString& communityId);
-
     QStringList typingUserIds() const { return m_typingUserIds; }
     QString sentence() const;
     QVariantList avatars() const;
     bool isTyping() const { return m_isTyping; }
     bool isJoined() const;
 
-    // Joins the channel and starts the sweep (nothing without a current user).
-    void subscribe(supabase::Realtime& realtime);
+    // Opens the community's typing channel, joins it and starts the sweep (nothing without a
+    // current user).
+    void subscribe(const MessageRepository& repository);
     // Listens for "typing" on a channel its owner joins and leaves, and sends through it; a
     // later call moves to the new channel. Call before the channel subscribes.
     void attach(supabase::RealtimeChannel* channel);
@@ -126,9 +126,9 @@ private:
     QString m_communityId;
     Dependencies m_deps;
     Options m_options;
-    QPointer<supabase::Realtime> m_realtime;
-    QPointer<supabase::RealtimeChannel> m_channel;
-    QStringList m_order; // people in the order they were first heard
+    LiveChannel m_ownChannel;                      // the community's; none when attached
+    QPointer<supabase::RealtimeChannel> m_channel; // the one listened on and sent through
+    QStringList m_order;                           // people in the order they were first heard
     QHash<QString, bool> m_flags;
     QHash<QString, qint64> m_lastSeenMs;
     QStringList m_typingUserIds;
@@ -137,7 +137,6 @@ private:
     QTimer m_sweepTimer;
     QTimer m_idleTimer;
     QTimer m_expiryTimer;
-    bool m_attached = false;
     bool m_closed = false;
 };
 

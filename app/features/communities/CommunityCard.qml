@@ -44,7 +44,7 @@ Item {
             ? "start connecting and recieving premium drops" : String(message);
     }
     readonly property string _activity: card._activityText(card._row.last_activity_at)
-    readonly property string _cardArt: HomeImages.assetImage(card._row.card_asset)
+    readonly property string _cardArt: SafeImages.assetImage(card._row.card_asset)
     readonly property color _mainColor: Theme.textOnBackground
     // Narrow windows push the preview page themselves; wide ones hand it to the shell's tabs.
     readonly property bool _wide: card.Window.width >= LayoutMetrics.wideMinWidth

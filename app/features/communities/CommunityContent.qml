@@ -433,7 +433,7 @@ Item {
         id: chip
 
         readonly property string _picture:
-            HomeImages.safeImageProvider(HomeImages.getAccountAvatar(page.account))
+            SafeImages.safeImageProvider(SafeImages.getAccountAvatar(page.account))
 
         implicitWidth: chipRow.implicitWidth + 16
         implicitHeight: 44

@@ -38,8 +38,8 @@ Page {
 
     readonly property alias previewState: state
     readonly property color _accent: Theme.communityAccent
-    readonly property string _avatarSource: HomeImages.safeImageProvider(screen.avatarUrl)
-    readonly property string _cardArt: HomeImages.assetImage(screen.cardAsset)
+    readonly property string _avatarSource: SafeImages.safeImageProvider(screen.avatarUrl)
+    readonly property string _cardArt: SafeImages.assetImage(screen.cardAsset)
     // The software renderer draws no masks: the card keeps its square corners there.
     readonly property bool _effects: GraphicsInfo.api !== GraphicsInfo.Software
 

@@ -89,7 +89,9 @@ EdgeDrawer {
         }
 
         FilledButton {
+            id: removeButton
             objectName: "removeButton"
+            text: "Remove from home"
             Layout.fillWidth: true
             leftPadding: 8
             rightPadding: 8
@@ -115,7 +117,7 @@ EdgeDrawer {
                     }
                 }
                 Label {
-                    text: "Remove from home"
+                    text: removeButton.text
                     color: sheet._main
                     font.pixelSize: 14
                     anchors.verticalCenter: parent.verticalCenter

@@ -12,6 +12,7 @@ Page {
     id: screen
 
     objectName: "searchCommunitiesScreen"
+    Accessible.name: "Search communities"
 
     // The context of the screen that made this; handed on to its pieces.
     property ServicesContextHolder services
@@ -451,7 +452,7 @@ Page {
                                     size: 44
                                     source: verifiedCard.modelData.avatar_url !== undefined
                                             && verifiedCard.modelData.avatar_url !== null
-                                            ? HomeImages.safeImageProvider(
+                                            ? SafeImages.safeImageProvider(
                                                   String(verifiedCard.modelData.avatar_url))
                                             : ""
                                     iconPath: Icons.groups

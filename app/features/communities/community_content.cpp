@@ -90,8 +90,8 @@ CommunityContentState::CommunityContentState(QObject* parent)
 CommunityContentState::~CommunityContentState()
 {
     m_miniChatRefreshTimer.stop();
-    unsubscribe(m_miniChatChannel);
-    unsubscribe(m_communityChannel);
+    m_miniChatChannel.close();
+    m_communityChannel.close();
 }
 
 void CommunityContentState::setServices(ServicesContext services)
@@ -158,16 +158,6 @@ QVariantMap CommunityContentState::newDots() const
     for (const QString& key : ChipKeys)
         dots.insert(key, hasNewFor(key, m_myCommunities, m_miniChats));
     return dots;
-}
-
-QString CommunityContentState::communityChannelName() const
-{
-    return u"home_community_messages_"_s + (m_profileId.isEmpty() ? u"guest"_s : m_profileId);
-}
-
-QString CommunityContentState::miniChatChannelName() const
-{
-    return u"home_mini_chats_"_s + (m_profileId.isEmpty() ? u"guest"_s : m_profileId);
 }
 
 // --- Rules ---------------------------------------------------------------------------------------
@@ -438,86 +428,66 @@ QCoro::Task<void> CommunityContentState::_refreshMiniChats()
 
 // --- Channels ------------------------------------------------------------------------------------
 
-void CommunityContentState::unsubscribe(QPointer<supabase::RealtimeChannel>& channel)
-{
-    if (channel && m_channelClient)
-        m_channelClient->realtime().removeChannel(channel);
-    channel = nullptr;
-}
-
 void CommunityContentState::_subscribeToCommunityMessages()
 {
-    unsubscribe(m_communityChannel);
-    supabase::Client* client = backend();
-    if (!client)
-        return;
-    m_channelClient = client;
+    m_communityChannel.close();
     QPointer<CommunityContentState> self(this);
-    supabase::RealtimeChannel* channel = client->realtime().channel(communityChannelName());
-    channel->onPostgresChanges(
-        MessageRepository::messageInserts(), [self](const supabase::ChangeEvent& event) {
-            if (self)
-                self->_applyIncomingCommunityMessage(event.newRecord.toVariantMap());
-        });
-    channel->onPostgresChanges(
-        MessageRepository::messageUpdates(), [self](const supabase::ChangeEvent& event) {
-            if (self)
-                self->_applyCommunityMessageChange(event.newRecord.toVariantMap());
-        });
+    CommunityRepository::HomeChannelHandlers handlers;
+    handlers.messageInserted = [self](const supabase::ChangeEvent& event) {
+        if (self)
+            self->_applyIncomingCommunityMessage(event.newRecord.toVariantMap());
+    };
+    handlers.messageUpdated = [self](const supabase::ChangeEvent& event) {
+        if (self)
+            self->_applyCommunityMessageChange(event.newRecord.toVariantMap());
+    };
     // A listed community's new name or picture shows at once.
-    channel->onPostgresChanges(
-        CommunityRepository::rowUpdates(), [self](const supabase::ChangeEvent& event) {
-            if (self)
-                self->applyCommunityRowChange(event.newRecord.toVariantMap());
-        });
+    handlers.communityUpdated = [self](const supabase::ChangeEvent& event) {
+        if (self)
+            self->applyCommunityRowChange(event.newRecord.toVariantMap());
+    };
     // A community this profile was added to, approved for or removed from.
-    if (!m_profileId.isEmpty())
-        channel->onPostgresChanges(MemberRepository::membershipsOf(m_profileId),
-                                   [self](const supabase::ChangeEvent&) {
-                                       if (self)
-                                           self->_loadCommunities(false);
-                                   });
+    handlers.membershipChanged = [self](const supabase::ChangeEvent&) {
+        if (self)
+            self->_loadCommunities(false);
+    };
+    LiveChannel channel = m_repository->openHomeChannel(m_profileId, std::move(handlers));
+    if (!channel)
+        return;
     // Back after a lost connection: rows may have changed meanwhile, and a load made during the
     // outage failed.
-    connect(channel, &supabase::RealtimeChannel::rejoined, this,
+    connect(channel.get(), &supabase::RealtimeChannel::rejoined, this,
             [this] { _loadCommunities(false); });
     channel->subscribe([](supabase::ChannelStatus status, const QString& error) {
         logStatus(u"community realtime status="_s, status, error);
     });
-    m_communityChannel = channel;
+    m_communityChannel = std::move(channel);
 }
 
 void CommunityContentState::_subscribeToMiniChats()
 {
-    unsubscribe(m_miniChatChannel);
-    supabase::Client* client = backend();
-    if (!client)
-        return;
-    m_channelClient = client;
+    m_miniChatChannel.close();
     QPointer<CommunityContentState> self(this);
-    supabase::RealtimeChannel* channel = client->realtime().channel(miniChatChannelName());
-    for (const supabase::PostgresChangesFilter& filter :
-         MiniChatRepository::listBindings(m_profileId)) {
-        if (filter.table == MiniChatRepository::MessagesTable) {
-            channel->onPostgresChanges(filter, [self](const supabase::ChangeEvent& event) {
-                if (self)
-                    self->_applyIncomingMiniChatMessage(event.newRecord.toVariantMap());
-            });
-            continue;
-        }
-        channel->onPostgresChanges(filter, [self](const supabase::ChangeEvent& event) {
+    LiveChannel channel = m_miniChatRepository->openHomeChannel(
+        m_profileId,
+        [self](const supabase::ChangeEvent& event) {
+            if (self)
+                self->_applyIncomingMiniChatMessage(event.newRecord.toVariantMap());
+        },
+        [self](const supabase::ChangeEvent& event) {
             if (self)
                 self->_applyMiniChatChange(event.newRecord.isEmpty()
                                                ? event.oldRecord.toVariantMap()
                                                : event.newRecord.toVariantMap());
         });
-    }
+    if (!channel)
+        return;
     channel->subscribe([self](supabase::ChannelStatus status, const QString& error) {
         logStatus(u"mini-chat realtime status="_s, status, error);
         if (self && status == supabase::ChannelStatus::Subscribed)
             self->_refreshMiniChats();
     });
-    m_miniChatChannel = channel;
+    m_miniChatChannel = std::move(channel);
 }
 
 // --- Live updates --------------------------------------------------------------------------------

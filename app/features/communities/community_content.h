@@ -4,7 +4,7 @@
 #include "data/mini_chat_repository.h"
 #include "services_context.h"
 #include "services_user.h"
-#include "utils/community_list_model.h"
+#include "utils/keyed_row_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -22,8 +22,7 @@
 
 namespace supabase {
 class Client;
-class RealtimeChannel;
-} // namespace supabase
+}
 
 namespace korvantis {
 
@@ -105,8 +104,6 @@ public:
     QVariantList myCommunities() const { return m_myCommunities; }
     QVariantList publicCommunities() const { return m_publicCommunities; }
     QVariantList allMiniChats() const { return m_miniChats; }
-    QString communityChannelName() const;
-    QString miniChatChannelName() const;
 
     // The page's start: the full load, both channels and the refresh timer (once).
     Q_INVOKABLE void start();
@@ -187,7 +184,6 @@ private:
     void rebuildVisible();
     void applyCommunityRowChange(const QVariantMap& row);
     QVariantMap miniChatFields(const QVariantMap& row) const;
-    void unsubscribe(QPointer<supabase::RealtimeChannel>& channel);
     QCoro::Task<void> answerSave(QVariantMap community);
     QCoro::Task<void> reportImportant(QVariantMap community);
 
@@ -219,9 +215,8 @@ private:
     KeyedRowModel m_visibleCommunities;
     KeyedRowModel m_visibleMiniChats;
 
-    QPointer<supabase::Client> m_channelClient;
-    QPointer<supabase::RealtimeChannel> m_communityChannel;
-    QPointer<supabase::RealtimeChannel> m_miniChatChannel;
+    LiveChannel m_communityChannel;
+    LiveChannel m_miniChatChannel;
     QTimer m_miniChatRefreshTimer;
 };
 

@@ -101,33 +101,29 @@ void CommunityPreviewScreenState::listenForMembership(const QString& me)
     if (me == m_listeningAs)
         return;
     stopListening();
-    supabase::Client* client = m_services.backend();
-    if (!client)
-        return;
-    m_channelClient = client;
-    m_listeningAs = me;
     QPointer<CommunityPreviewScreenState> self(this);
-    supabase::RealtimeChannel* channel =
-        client->realtime().channel(u"community_preview_"_s + m_communityId + u'_' + me);
-    channel->onPostgresChanges(
-        MemberRepository::membershipsOf(me), [self](const supabase::ChangeEvent& event) {
-            if (!self)
-                return;
-            // A removal carries only the row's id: check then too.
-            const QJsonObject row = event.newRecord.isEmpty() ? event.oldRecord : event.newRecord;
-            const QString community = row.value(u"community_id"_s).toString();
-            if (community.isEmpty() || community == self->m_communityId)
-                self->_checkMembershipStatus(true);
-        });
+    LiveChannel channel =
+        MemberRepository(m_services)
+            .openPreviewChannel(m_communityId, me, [self](const supabase::ChangeEvent& event) {
+                if (!self)
+                    return;
+                // A removal carries only the row's id: check then too.
+                const QJsonObject row =
+                    event.newRecord.isEmpty() ? event.oldRecord : event.newRecord;
+                const QString community = row.value(u"community_id"_s).toString();
+                if (community.isEmpty() || community == self->m_communityId)
+                    self->_checkMembershipStatus(true);
+            });
+    if (!channel)
+        return;
+    m_listeningAs = me;
     channel->subscribe([](supabase::ChannelStatus, const QString&) {});
-    m_membershipChannel = channel;
+    m_membershipChannel = std::move(channel);
 }
 
 void CommunityPreviewScreenState::stopListening()
 {
-    if (m_membershipChannel && m_channelClient)
-        m_channelClient->realtime().removeChannel(m_membershipChannel);
-    m_membershipChannel = nullptr;
+    m_membershipChannel.close();
     m_listeningAs.clear();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/live_channel.h"
 #include "services_context.h"
 #include "services_user.h"
 
@@ -12,11 +13,6 @@
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
-
-namespace supabase {
-class Client;
-class RealtimeChannel;
-} // namespace supabase
 
 namespace korvantis {
 
@@ -136,8 +132,7 @@ private:
     std::optional<QDateTime> m_rejoinAfter;
     QString m_pageState;
     QTimer m_cooldownTimer;
-    QPointer<supabase::Client> m_channelClient;
-    QPointer<supabase::RealtimeChannel> m_membershipChannel;
+    LiveChannel m_membershipChannel;
     QString m_listeningAs;
 };
 

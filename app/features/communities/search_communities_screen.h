@@ -4,7 +4,7 @@
 #include "data/profile_repository.h"
 #include "services_context.h"
 #include "services_user.h"
-#include "utils/community_list_model.h"
+#include "utils/keyed_row_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

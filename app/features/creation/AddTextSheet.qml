@@ -26,12 +26,6 @@ BottomSheet {
     signal added(var answer)
 
     readonly property int maxLength: 50000
-    readonly property var colorChoices: [
-        { name: "White", value: "#ffffff" }, { name: "Black", value: "#000000" },
-        { name: "Red", value: "#f44336" }, { name: "Yellow", value: "#ffeb3b" },
-        { name: "Green", value: "#4caf50" }, { name: "Blue", value: "#2196f3" },
-        { name: "Purple", value: "#9c27b0" }, { name: "Orange", value: "#ff9800" },
-        { name: "Pink", value: "#e91e63" }, { name: "Teal", value: "#009688" }]
 
     // The working state of one opening.
     property string textFont: selectedFont
@@ -294,7 +288,7 @@ BottomSheet {
                         id: colorRow
                         spacing: 12
                         Repeater {
-                            model: sheet.colorChoices
+                            model: EditorPalette.textColors
                             delegate: AbstractButton {
                                 id: swatch
                                 required property var modelData

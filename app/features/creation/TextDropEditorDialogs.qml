@@ -13,9 +13,6 @@ Item {
     property var fontFamilies: []
     property string selectedFont
     property color selectedColor
-    // The text colours, in their order.
-    readonly property var textColors: ["#FFFFFF", "#000000", "#F44336", "#FFEB3B", "#4CAF50",
-        "#2196F3", "#9C27B0"]
 
     signal fontChosen(string family)
     signal colorChosen(color colour)
@@ -89,7 +86,7 @@ Item {
             width: Math.min(7 * 44, (colorDialog.parent ? colorDialog.parent.width : 360) - 80)
             spacing: 8
             Repeater {
-                model: dialogs.textColors
+                model: EditorPalette.dialogColors
                 delegate: AbstractButton {
                     id: swatch
                     required property string modelData

@@ -237,6 +237,7 @@ Item {
                     }
 
                     TextDropToolColumn {
+                        id: toolColumn
                         anchors.top: parent.top
                         anchors.right: parent.right
                         anchors.margins: 12
@@ -284,13 +285,15 @@ Item {
                         }
                     }
 
-                    // How to handle layers; closed for this opening only.
+                    // How to handle layers; closed for this opening only. It tells nothing while
+                    // drawing and would lie over the size panel there; it stops short of the
+                    // tool column, whose buttons reach below its top.
                     Rectangle {
                         objectName: "textDropGestureHint"
-                        visible: editor.showGestureHint
+                        visible: editor.showGestureHint && !canvasState.drawMode
                         x: 20
                         y: 80
-                        width: parent.width - 40
+                        width: toolColumn.x - 8 - x
                         height: hintRow.implicitHeight + 20
                         radius: 16
                         color: Theme.editorControl

@@ -10,9 +10,6 @@ ColumnLayout {
     id: column
 
     required property TextDropEditorState editorState
-    // The brush colours, in their order.
-    readonly property var brushColors: ["#FFFFFF", "#FF4D67", "#FF8A00", "#FFD166", "#6BFFB1",
-        "#5BC0FF", "#B28CFF"]
 
     spacing: 8
 
@@ -77,7 +74,7 @@ ColumnLayout {
                 onClicked: column.editorState.undo()
             }
             Repeater {
-                model: column.brushColors
+                model: EditorPalette.brushColors
                 delegate: AbstractButton {
                     id: dot
                     required property string modelData

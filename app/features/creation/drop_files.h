@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/community_list_model.h"
+#include "utils/keyed_row_model.h"
 
 #include <QObject>
 #include <QVariantList>

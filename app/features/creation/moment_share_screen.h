@@ -2,7 +2,7 @@
 
 #include "features/creation/drop_files.h"
 #include "services_context.h"
-#include "utils/community_list_model.h"
+#include "utils/keyed_row_model.h"
 
 #include <QObject>
 #include <QPointer>

@@ -33,7 +33,8 @@ Page {
         property string title
         property string subtitle
         width: parent ? parent.width : 0
-        height: Ui.w(72)
+        // A narrow window wraps the subtitle: the card grows with it.
+        height: Math.max(Ui.w(72), implicitContentHeight + topPadding + bottomPadding)
         Accessible.name: title
         background: Rectangle {
             radius: Ui.w(16)
@@ -53,7 +54,7 @@ Page {
                 width: card.availableWidth - Ui.w(40) - Ui.w(22) - 2 * parent.spacing
                 anchors.verticalCenter: parent.verticalCenter
                 Label { text: card.title; color: Theme.earnText; font.bold: true; font.pixelSize: Ui.w(14); width: parent.width; elide: Text.ElideRight }
-                Label { text: card.subtitle; color: Theme.earnTextMuted; font.pixelSize: Ui.w(12); width: parent.width; elide: Text.ElideRight }
+                Label { text: card.subtitle; color: Theme.earnTextMuted; font.pixelSize: Ui.w(12); width: parent.width; wrapMode: Text.Wrap }
             }
             EarnIcon {
                 anchors.verticalCenter: parent.verticalCenter

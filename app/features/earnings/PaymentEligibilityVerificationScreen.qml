@@ -81,7 +81,16 @@ Page {
         property bool selected: false
         width: parent ? parent.width : 0
         height: Ui.w(52)
-        Accessible.name: text
+        // A delegate is read as a list item whatever its role says: a radio button in its
+        // place tells which answer is chosen.
+        Accessible.ignored: true
+        TapTarget {
+            Accessible.role: Accessible.RadioButton
+            Accessible.name: choice.text
+            Accessible.checkable: true
+            Accessible.checked: choice.selected
+            onActivated: choice.clicked()
+        }
         contentItem: Row {
             spacing: Ui.w(10)
             Rectangle {
@@ -97,7 +106,12 @@ Page {
                     color: Theme.earnBlue
                 }
             }
-            Label { anchors.verticalCenter: parent.verticalCenter; text: choice.text; color: Theme.earnText }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: choice.text
+                color: Theme.earnText
+                Accessible.ignored: true // the radio button says it
+            }
         }
         background: Rectangle {
             radius: Ui.w(12)

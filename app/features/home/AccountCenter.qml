@@ -72,6 +72,8 @@ Item {
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 text: "+"
+                // The label below says it.
+                Accessible.ignored: true
                 font.pixelSize: 26
                 color: center._textColor
             }

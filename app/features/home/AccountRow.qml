@@ -35,21 +35,18 @@ Item {
                 anchors.fill: parent
                 radius: 22
                 color: Theme.homeAvatarPlaceholder
-                clip: true
 
-                Image {
+                // A clip cuts square: the picture draws its own disc.
+                RoundPicture {
+                    objectName: "accountRowPicture"
                     anchors.fill: parent
-                    visible: row._picture.toString().length > 0
                     source: row._picture
-                    sourceSize.width: 44
-                    sourceSize.height: 44
-                    fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
                 }
                 Label {
                     anchors.centerIn: parent
                     visible: row._picture.toString().length === 0
                     text: "\u{1F464}"
+                    Accessible.name: "No profile picture"
                     font.pixelSize: 20
                     color: row._textColor
                 }
@@ -69,6 +66,7 @@ Item {
                 Label {
                     anchors.centerIn: parent
                     text: row._google ? "G" : "\u21ba"
+                    Accessible.name: HomeLayout.signInLabel(row.account)
                     font.pixelSize: 10
                     font.bold: true
                     color: row._google ? Theme.googleBlue : Theme.textGreyDark
@@ -98,6 +96,7 @@ Item {
                 Label {
                     visible: row.account.is_verified === true
                     text: "\u2713"
+                    Accessible.name: "Verified"
                     font.pixelSize: 12
                     color: Theme.linkBlue
                 }
@@ -135,6 +134,7 @@ Item {
             objectName: "activeCheck"
             visible: row.active
             text: "\u2713"
+            Accessible.name: "Active"
             font.pixelSize: 14
             color: Theme.accentLabel
             horizontalAlignment: Text.AlignHCenter

@@ -22,6 +22,7 @@ Item {
             Label {
                 anchors.centerIn: parent
                 text: "\u{1F4AC}"
+                Accessible.name: "Chats"
                 font.pixelSize: 30
                 color: Theme.systemBlue
             }

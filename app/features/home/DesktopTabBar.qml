@@ -120,22 +120,19 @@ Item {
                     width: 20
                     height: 20
                     radius: 10
-                    clip: true
                     color: Theme.homeTabIconPlaceholder
 
-                    Image {
+                    // A clip cuts square: the picture draws its own disc.
+                    RoundPicture {
                         anchors.fill: parent
                         source: HomeLayout.safeImageProvider(entry.avatarUrl)
-                        sourceSize.width: 20
-                        sourceSize.height: 20
-                        fillMode: Image.PreserveAspectCrop
-                        asynchronous: true
                     }
                 }
                 Label {
                     visible: entry.avatarUrl.length === 0 && entry.kind === "creator_dashboard"
                     anchors.verticalCenter: parent.verticalCenter
                     text: "\u25a6"
+                    Accessible.name: "Dashboard"
                     font.pixelSize: 16
                     color: strip._textColor
                 }

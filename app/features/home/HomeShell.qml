@@ -164,7 +164,8 @@ Page {
     }
 
     function _openMiniChat(values) {
-        Routes.openMiniChat(shell, shell.services, values);
+        // Asked for from the communities page: the sheet opens over its pane.
+        Routes.openMiniChat(narrow, shell.services, values);
     }
 
     function _showBanner(payload) {

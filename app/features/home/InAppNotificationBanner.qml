@@ -87,14 +87,12 @@ Item {
                 width: 40
                 height: 40
                 radius: 20
-                clip: true
                 color: Theme.homeBannerAvatarPlaceholder
 
-                Image {
+                // A clip cuts square: the picture draws its own disc.
+                RoundPicture {
                     anchors.fill: parent
                     source: banner.content.imageSource
-                    fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
                 }
                 Label {
                     anchors.centerIn: parent

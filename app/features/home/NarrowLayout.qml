@@ -39,6 +39,8 @@ Item {
         const t = 1 - Math.pow(1 - sheetValue, 3);
         return 100 + (0.75 * windowHeight - 100) * t;
     }
+    // The bar along the foot: snack bars of the pages rise above it.
+    readonly property real footHeight: bottomInset + barHeight
 
     function openSheet() { _animateSheet(1); }
     function closeSheet() { _animateSheet(0); }

@@ -33,6 +33,7 @@ Rectangle {
             width: 20
             height: 20
             text: "\u2713"
+            Accessible.name: "Verified"
             color: Theme.accentLabel
             font.pixelSize: 11
             horizontalAlignment: Text.AlignHCenter

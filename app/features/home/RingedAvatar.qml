@@ -13,7 +13,7 @@ Item {
 
     readonly property bool _hasReference: avatar.source !== undefined && avatar.source !== null
         && String(avatar.source) !== ""
-    readonly property string _picture: avatar._hasReference ? HomeImages.safeImageProvider(avatar.source) : ""
+    readonly property string _picture: avatar._hasReference ? SafeImages.safeImageProvider(avatar.source) : ""
 
     width: 60
     height: 60

@@ -408,25 +408,21 @@ QCoro::Task<bool> InboxScreenState::_resolveFollowRequest(QString id, bool accep
 void InboxScreenState::_subscribeRealtime()
 {
     unsubscribe();
-    supabase::Client* client = m_services.backend();
-    if (!client || m_currentUserId.isEmpty())
+    if (m_currentUserId.isEmpty())
         return;
-    m_channelClient = client;
     QPointer<InboxScreenState> self(this);
-    supabase::RealtimeChannel* channel =
-        client->realtime().channel(NotificationRepository::channelName(m_currentUserId));
-    for (const supabase::PostgresChangesFilter& filter :
-         NotificationRepository::bindings(m_currentUserId)) {
-        channel->onPostgresChanges(filter, [self](const supabase::ChangeEvent& event) {
+    LiveChannel channel =
+        m_repository->openInboxChannel(m_currentUserId, [self](const supabase::ChangeEvent& event) {
             if (self)
                 self->_receiveRealtimeRow(event.table, event.newRecord.toVariantMap());
         });
-    }
+    if (!channel)
+        return;
     channel->subscribe([](supabase::ChannelStatus status, const QString& error) {
         qCDebug(lcInbox).noquote()
             << "[InboxScreen] realtime status=" << supabase::statusName(status) << error;
     });
-    m_channel = channel;
+    m_channel = std::move(channel);
 }
 
 void InboxScreenState::_receiveRealtimeRow(const QString& table, const QVariantMap& row)
@@ -468,9 +464,7 @@ QCoro::Task<void> InboxScreenState::_insertRealtimeNotification(QVariantMap row)
 
 void InboxScreenState::unsubscribe()
 {
-    if (m_channel && m_channelClient)
-        m_channelClient->realtime().removeChannel(m_channel);
-    m_channel = nullptr;
+    m_channel.close();
 }
 
 // --- Lists --------------------------------------------------------------------------------------

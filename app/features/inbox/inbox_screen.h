@@ -3,7 +3,7 @@
 #include "data/notification_repository.h"
 #include "services_context.h"
 #include "services_user.h"
-#include "utils/community_list_model.h"
+#include "utils/keyed_row_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -71,7 +71,7 @@ public:
     QVariantList followRequests() const { return m_followRequests; }
     QString currentUserId() const { return m_currentUserId; }
     // The inbox channel while subscribed (null otherwise).
-    supabase::RealtimeChannel* realtimeChannel() const { return m_channel; }
+    supabase::RealtimeChannel* realtimeChannel() const { return m_channel.get(); }
 
     // Starts the page once: resolves the user, loads, subscribes.
     Q_INVOKABLE void start();
@@ -136,8 +136,7 @@ private:
     QSet<QString> m_deleting;
     KeyedRowModel m_notificationModel;
     KeyedRowModel m_requestModel;
-    QPointer<supabase::Client> m_channelClient;
-    QPointer<supabase::RealtimeChannel> m_channel;
+    LiveChannel m_channel;
     // Ages and groups move on with the clock.
     QTimer m_ageTimer;
 };

@@ -11,6 +11,7 @@ Page {
     id: page
 
     objectName: "gamePlayerPage"
+    Accessible.name: page.game.title ?? "Game"
 
     // A game map of GamesCatalogSectionState (title, emoji, accentColor, isPortrait,
     // thumbnailUrl, playUrl, ...).

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Korvantis
 
-// The "Add to message" sheet as a modal bottom sheet of 68 % of the window's height: a drag
+// The "Add to message" sheet as a modal bottom sheet of 68 % of its area's height: a drag
 // down or a tap outside closes it; it destroys itself once closed. LibrarySheetExt makes it.
 EdgeDrawer {
     id: drawer
@@ -17,7 +17,7 @@ EdgeDrawer {
     property alias handlesMusic: body.handlesMusic
 
     objectName: "librarySheetDrawer"
-    height: Math.round((parent ? parent.Window.height : 0) * 0.68)
+    height: Math.round(areaHeight * 0.68)
     // The sheet draws its own body.
     fill: "transparent"
     onClosed: destroy()

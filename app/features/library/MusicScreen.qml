@@ -10,6 +10,7 @@ Page {
     id: screen
 
     objectName: "musicScreen"
+    Accessible.name: "Music"
 
     // The context of the screen that made this; handed on to its pieces.
     property ServicesContextHolder services

@@ -118,8 +118,7 @@ void LibrarySheetExt::showLibrarySheet(QQuickItem* caller, GiphyFeed* giphy,
     const QJSValue meme = callbacks.property(u"memeSelected"_s);
     const QJSValue sticker = callbacks.property(u"stickerSelected"_s);
     const QJSValue music = callbacks.property(u"musicSelected"_s);
-    // The sheet spans the window whatever pane the caller sits in; a sheet parented to a pane
-    // on the right would start there and run off the window's edge.
+    // The sheet hangs on the window; as it opens it moves over the caller's pane, if any.
     QQuickItem* sheetParent = caller->window() ? caller->window()->contentItem() : caller;
     QQmlComponent component(
         engine, QUrl(u"qrc:/qt/qml/Korvantis/features/library/LibrarySheetDrawer.qml"_s));

@@ -3,8 +3,8 @@
 #include "features/library/song_search.h"
 #include "services_context.h"
 #include "services_user.h"
-#include "utils/community_list_model.h"
 #include "utils/itunes_service.h"
+#include "utils/keyed_row_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -85,7 +85,7 @@ BottomSheet {
                 Image {
                     anchors.fill: parent
                     anchors.margins: 4
-                    source: HomeImages.assetImage(cell.modelData)
+                    source: SafeImages.assetImage(cell.modelData)
                     fillMode: Image.PreserveAspectFit
                     asynchronous: true
                 }

@@ -64,8 +64,12 @@ BottomSheet {
                     Layout.fillWidth: true
                     Layout.minimumHeight: Ui.w(44)
                     spacing: Ui.w(8)
+                    // A long title wraps beside its switch; the switch keeps its size, so the
+                    // switches of all rows line up at the right.
                     Text {
+                        objectName: "controlTitle_" + row.key
                         Layout.fillWidth: true
+                        Layout.preferredWidth: 0
                         text: row.modelData.title
                         color: row.editable ? Theme.ink : Theme.inkMuted
                         font.pixelSize: Ui.sp(15)
@@ -75,6 +79,8 @@ BottomSheet {
                     Switch {
                         id: toggle
                         objectName: "controlSwitch_" + row.key
+                        Layout.minimumWidth: implicitWidth
+                        Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                         Accessible.name: row.modelData.title
                         enabled: row.editable
                         checked: sheet.controls.values[row.key] ?? false

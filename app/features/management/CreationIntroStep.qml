@@ -42,7 +42,7 @@ Flickable {
                 required property string modelData
                 width: 180
                 height: 180
-                source: HomeImages.assetImage(modelData)
+                source: SafeImages.assetImage(modelData)
                 fillMode: Image.PreserveAspectFit
                 asynchronous: true
                 Accessible.role: Accessible.Graphic

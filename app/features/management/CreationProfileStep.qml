@@ -117,7 +117,7 @@ Flickable {
                 anchors.fill: parent
                 anchors.margins: 6
                 visible: step.creation.selectedCardAsset.length > 0
-                source: HomeImages.assetImage(step.creation.selectedCardAsset)
+                source: SafeImages.assetImage(step.creation.selectedCardAsset)
                 fillMode: Image.PreserveAspectFit
                 asynchronous: true
             }

@@ -2,7 +2,7 @@
 
 #include "services_context.h"
 #include "services_user.h"
-#include "utils/community_list_model.h"
+#include "utils/keyed_row_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -3,7 +3,7 @@
 #include "platform/image_picker.h"
 #include "services_context.h"
 #include "services_user.h"
-#include "utils/community_list_model.h"
+#include "utils/keyed_row_model.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

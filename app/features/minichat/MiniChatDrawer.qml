@@ -13,10 +13,8 @@ EdgeDrawer {
     property ServicesContextHolder services
 
     property var values: ({})
-    readonly property Item _host: parent
-
-    width: _host ? _host.width : 0
-    height: _host ? _host.height * 0.9 : 0
+    width: areaWidth
+    height: areaHeight * 0.9
     radius: 30
     fill: Theme.drawerBackground
     Overlay.modal: Rectangle { color: Theme.scrimLight }

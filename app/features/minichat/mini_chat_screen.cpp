@@ -188,9 +188,7 @@ void MiniChatScreenState::close()
         return;
     m_closed = true;
     sendPresence(false);
-    if (m_channel && m_channelClient)
-        m_channelClient->realtime().removeChannel(m_channel);
-    m_channel = nullptr;
+    m_channel.close();
     m_reloadTimer.stop();
     m_typing.close();
     m_presenceTimer.stop();
@@ -423,25 +421,20 @@ QCoro::Task<bool> MiniChatScreenState::_sendMessage(QString text, QString type, 
 
 void MiniChatScreenState::subscribe()
 {
-    supabase::Client* client = m_services.backend();
-    if (m_chatId.isEmpty() || !client)
+    if (m_chatId.isEmpty() || !m_repository.hasBackend())
         return;
-    if (m_channel && m_channelClient)
-        m_channelClient->realtime().removeChannel(m_channel);
+    m_channel.close();
     m_presenceTimer.stop();
-    m_channelClient = client;
     QPointer<MiniChatScreenState> self(this);
-    supabase::RealtimeChannel* channel =
-        client->realtime().channel(MiniChatRepository::channelName(m_chatId));
-    for (const supabase::PostgresChangesFilter& filter :
-         MiniChatRepository::messageBindings(m_chatId)) {
-        channel->onPostgresChanges(filter, [self](const supabase::ChangeEvent& event) {
+    LiveChannel channel =
+        m_repository.openChatChannel(m_chatId, [self](const supabase::ChangeEvent& event) {
             if (self)
                 self->_handleChange(event.eventType, event.newRecord.toVariantMap(),
                                     event.oldRecord.toVariantMap());
         });
-    }
-    m_typing.attach(channel);
+    if (!channel)
+        return;
+    m_typing.attach(channel.get());
     channel->onBroadcast(u"presence"_s, [self](const QJsonObject& message) {
         if (self)
             self->_handleRealtimePresence(message.toVariantMap());
@@ -457,7 +450,7 @@ void MiniChatScreenState::subscribe()
         self->sendPresence(true);
         self->m_presenceTimer.start();
     });
-    m_channel = channel;
+    m_channel = std::move(channel);
 }
 
 void MiniChatScreenState::_handleChange(const QString& event, const QVariantMap& newRow,

@@ -7,7 +7,7 @@
 #include "features/library/gif_search.h"
 #include "services_context.h"
 #include "services_user.h"
-#include "utils/community_list_model.h"
+#include "utils/keyed_row_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -87,7 +87,7 @@ public:
     QString statusText() const;
     GifSearch* gifs() { return &m_gifs; }
     bool isClosed() const { return m_closed; }
-    supabase::RealtimeChannel* channel() const { return m_channel; }
+    supabase::RealtimeChannel* channel() const { return m_channel.get(); }
 
     // The view is shown: opens the chat (does not wait).
     static bool cameraAvailable();
@@ -162,8 +162,7 @@ private:
     QString m_otherUserId;
     QVariant m_initialChatId;
     QString m_chatId;
-    QPointer<supabase::RealtimeChannel> m_channel;
-    QPointer<supabase::Client> m_channelClient;
+    LiveChannel m_channel;
     QTimer m_reloadTimer;
     QTimer m_presenceTimer;
     QTimer m_otherActiveTimer;

@@ -83,11 +83,18 @@ Page {
                     fontSize: Math.round(screen.dp(tab.chosen ? 20 : 16))
                     fontWeight: tab.chosen ? Font.Bold : Font.Normal
                     alignment: Text.AlignLeft
-                    Accessible.name: modelData.label
-                    Accessible.role: Accessible.PageTab
-                    checkable: true
-                    checked: chosen
+                    // A button is read as a push button whatever its role says: a page tab in
+                    // its place tells which side shows.
+                    Accessible.ignored: true
                     onClicked: lists.showFollowing = modelData.following
+                    TapTarget {
+                        objectName: tab.objectName + "Reader"
+                        Accessible.role: Accessible.PageTab
+                        Accessible.name: tab.modelData.label
+                        Accessible.selectable: true
+                        Accessible.selected: tab.chosen
+                        onActivated: tab.clicked()
+                    }
                 }
             }
         }

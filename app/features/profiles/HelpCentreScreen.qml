@@ -121,6 +121,8 @@ Page {
                     font.family: "Poppins"
                     font.weight: Font.Black
                     font.pixelSize: screen.dp(24)
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                 }
                 Text {
                     Layout.fillWidth: true
@@ -129,6 +131,8 @@ Page {
                     color: screen.mutedColor
                     font.family: "Poppins"
                     font.pixelSize: screen.dp(13)
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
             }
 
@@ -148,16 +152,23 @@ Page {
                         implicitHeight: implicitContentHeight + topPadding + bottomPadding
                         leftPadding: 8
                         rightPadding: 8
-                        checkable: true
-                        checked: chosen
                         fill: chip.chosen ? Theme.helpAccent : screen.cardColor
                         ink: chip.chosen ? Theme.helpAccentInk : screen.mutedColor
                         outline: chip.chosen ? "transparent" : Theme.divider
                         fontSize: Math.round(screen.dp(13))
                         fontWeight: chip.chosen ? Font.Bold : Font.Normal
-                        Accessible.name: modelData
-                        Accessible.role: Accessible.RadioButton
+                        // A button is read as a push button whatever its role says: a radio
+                        // button in its place tells which topic is chosen.
+                        Accessible.ignored: true
                         onClicked: screen.selectedCategory = modelData
+                        TapTarget {
+                            objectName: "helpTopic_" + chip.modelData
+                            Accessible.role: Accessible.RadioButton
+                            Accessible.name: chip.modelData
+                            Accessible.checkable: true
+                            Accessible.checked: chip.chosen
+                            onActivated: chip.clicked()
+                        }
                     }
                 }
             }
@@ -195,7 +206,17 @@ Page {
                     focusOutlineWidth: 1.2
                 }
                 ScrollView {
+                    id: problemScroll
                     Layout.fillWidth: true
+                    // The field scrolls only a problem longer than it; until then the wheel over
+                    // it scrolls the page, down to "Send request".
+                    readonly property bool overflows: problemField.implicitHeight > height + 1
+                    wheelEnabled: overflows
+                    Binding {
+                        target: problemScroll.contentItem
+                        property: "interactive"
+                        value: problemScroll.overflows
+                    }
                     Layout.preferredHeight: Math.min(Math.max(problemField.implicitHeight, fontMetrics.lineSpacing * 7 + screen.dp(24)),
                                                      fontMetrics.lineSpacing * 11 + screen.dp(24))
                     InputArea {

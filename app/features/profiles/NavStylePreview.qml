@@ -62,23 +62,20 @@ Rectangle {
                             : ((preview.kind === "straight" ? 44 : 50) - preview.iconSize) / 2
         spacing: preview.width / 3
 
-        Image {
+        // The bar's own icons: the picture fitted and the animation scaled into the box (the
+        // player paints at the file's size whatever the item's).
+        NavIcon {
+            objectName: "previewHomeIcon"
             width: preview.iconSize
             height: preview.iconSize
-            source: Theme.isDark ? "qrc:/korvantis/assets/white_home.png" : "qrc:/korvantis/assets/black_home.png"
-            fillMode: Image.PreserveAspectFit
-            sourceSize.width: 64
-            sourceSize.height: 64
+            imageAsset: Theme.isDark ? "qrc:/korvantis/assets/white_home.png" : "qrc:/korvantis/assets/black_home.png"
         }
 
-        LoopingAnimation {
+        NavIcon {
+            objectName: "previewMoneyIcon"
             width: preview.iconSize
             height: preview.iconSize
-            source: "qrc:/korvantis/assets/animations/Money.json"
-            // Plays only while it can be seen and the program is in use.
-            shown: preview.visible && !UserActivity.resting
-                   && Window.visibility !== Window.Hidden
-                   && Window.visibility !== Window.Minimized
+            lottieAsset: "qrc:/korvantis/assets/animations/Money.json"
         }
     }
 }

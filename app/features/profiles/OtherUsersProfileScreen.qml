@@ -573,9 +573,13 @@ Page {
                                 anchors.leftMargin: screen.dp(12)
                                 anchors.right: chevron.left
                                 anchors.verticalCenter: parent.verticalCenter
+                                // One line each: a name or description written over several
+                                // lines would run into the next row.
                                 Text {
+                                    objectName: "communityRowName"
                                     width: parent.width
                                     text: communityRow.name
+                                    maximumLineCount: 1
                                     elide: Text.ElideRight
                                     color: screen.textColor
                                     font.bold: true
@@ -583,8 +587,10 @@ Page {
                                 }
                                 Text {
                                     width: parent.width
+                                    objectName: "communityRowDescription"
                                     visible: communityRow.description !== ""
                                     text: communityRow.description
+                                    maximumLineCount: 1
                                     elide: Text.ElideRight
                                     color: screen.mutedColor
                                     font.pixelSize: screen.dp(12)

@@ -12,6 +12,7 @@ OverlayPage {
     // The page behind shows dimmed through the scrim.
     dim: true
     fill: Theme.imageViewerScrim
+    accessibleName: "Profile photo"
 
     BusyIndicator {
         anchors.centerIn: parent

@@ -94,14 +94,18 @@ Page {
             wrapMode: Text.WordWrap
         }
         Rectangle {
+            objectName: "noLinksCard"
             visible: links.linkCount === 0
             Layout.fillWidth: true
             Layout.margins: 16
-            Layout.preferredHeight: 150
+            // A narrow window wraps the hint: the card grows with it.
+            Layout.preferredHeight: Math.max(150, emptyNote.implicitHeight + 32)
             radius: 18
             color: Theme.settingsPanel
             ColumnLayout {
+                id: emptyNote
                 anchors.centerIn: parent
+                width: parent.width - 32
                 spacing: 6
                 ProfileGlyph {
                     Layout.alignment: Qt.AlignHCenter
@@ -110,13 +114,17 @@ Page {
                     color: Theme.settingsSubtext
                 }
                 Label {
-                    Layout.alignment: Qt.AlignHCenter
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
                     text: "No links yet"
                     color: Theme.settingsText
                     font.weight: Font.Bold
                 }
                 Label {
-                    Layout.alignment: Qt.AlignHCenter
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
                     text: "Add a website, store, or anything you want to share."
                     color: Theme.settingsSubtext
                 }
@@ -176,7 +184,7 @@ Page {
                 }
                 IconButton {
                     objectName: "linkMenu_" + linkRow.url
-                    Accessible.name: "Link options"
+                    Accessible.name: "Options for " + (linkRow.title || linkRow.url)
                     padding: 6
                     size: 32
                     contentItem: ProfileGlyph { name: "more"; size: 20; color: Theme.settingsSubtext }

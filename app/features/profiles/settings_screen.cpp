@@ -241,10 +241,7 @@ QCoro::Task<void> SettingsScreenState::_pickImage(bool banner)
     }
     if (pick.path.isEmpty())
         co_return;
-    if (banner)
-        co_await _uploadBanner(pick.path);
-    else
-        co_await _uploadAvatar(pick.path);
+    co_await _uploadPicture(banner, pick.path);
 }
 
 namespace {
@@ -278,84 +275,52 @@ PickedImage readPickedImage(const QString& path, const PictureLimit& limit)
 
 } // namespace
 
-QCoro::Task<void> SettingsScreenState::_uploadAvatar(QString path)
+QCoro::Task<void> SettingsScreenState::_uploadPicture(bool banner, QString path)
 {
     QPointer<SettingsScreenState> self(this);
-    m_uploadingAvatar = true;
-    Q_EMIT uploadingChanged();
+    bool& uploading = banner ? m_uploadingBanner : m_uploadingAvatar;
     const QString id = profileId();
-    if (!id.isEmpty()) {
-        const PickedImage picked = readPickedImage(path, PhotoLimit);
-        QString failure = picked.error;
-        if (failure.isEmpty()) {
-            const auto url =
-                co_await StorageRepository(m_services)
-                    .uploadPublicImage(settings_rules::photoPath(id, picked.upload.extension),
-                                       picked.bytes, picked.upload.contentType);
-            if (!self)
-                co_return;
-            if (url.ok()) {
-                supabase::Result<void> saved = noBackendError();
-                if (QPointer<AccountSession> session = AccountSession::of(m_services.backend()))
-                    saved = co_await session->setPhoto(id, url.value());
-                if (!self)
-                    co_return;
-                if (saved.ok()) {
-                    // The shell's account rows follow; a failure there leaves the profile changed.
-                    co_await AuthRepository(m_services).setAccountPhoto(id, url.value());
-                    if (!self)
-                        co_return;
-                    m_avatarUrl = url.value();
-                    Q_EMIT profileChanged();
-                    Q_EMIT accountValueChanged(u"avatar_url"_s, url.value());
-                    Q_EMIT accountValueChanged(u"profile_url"_s, url.value());
-                } else {
-                    failure = saved.error().message;
-                }
-            } else {
-                failure = url.error().message;
-            }
-        }
-        if (!failure.isEmpty())
-            Q_EMIT notice(u"Failed to update photo: "_s + failure);
-    }
-    m_uploadingAvatar = false;
-    Q_EMIT uploadingChanged();
-}
-
-QCoro::Task<void> SettingsScreenState::_uploadBanner(QString path)
-{
-    QPointer<SettingsScreenState> self(this);
-    const QString id = profileId();
-    if (id.isEmpty() || m_uploadingBanner)
+    if (id.isEmpty() || uploading)
         co_return;
-    m_uploadingBanner = true;
+    uploading = true;
     Q_EMIT uploadingChanged();
-    const PickedImage picked = readPickedImage(path, BannerLimit);
+    const PickedImage picked = readPickedImage(path, banner ? BannerLimit : PhotoLimit);
     QString failure = picked.error;
     if (failure.isEmpty()) {
+        // A banner's path carries the time so that each new banner is a new address.
         const QDateTime now = m_services.now().toUTC();
-        const auto url =
-            co_await StorageRepository(m_services)
-                .uploadPublicImage(settings_rules::bannerPath(id, now.toMSecsSinceEpoch(),
-                                                              picked.upload.extension),
-                                   picked.bytes, picked.upload.contentType);
+        const QString stored = banner ? settings_rules::bannerPath(id, now.toMSecsSinceEpoch(),
+                                                                   picked.upload.extension)
+                                      : settings_rules::photoPath(id, picked.upload.extension);
+        const auto url = co_await StorageRepository(m_services)
+                             .uploadPublicImage(stored, picked.bytes, picked.upload.contentType);
         if (!self)
             co_return;
         if (url.ok()) {
             supabase::Result<void> saved = noBackendError();
             if (QPointer<AccountSession> session = AccountSession::of(m_services.backend()))
-                saved =
-                    co_await session->setBanner(id, url.value(), now.toString(Qt::ISODateWithMs));
+                saved = banner ? co_await session->setBanner(id, url.value(),
+                                                             now.toString(Qt::ISODateWithMs))
+                               : co_await session->setPhoto(id, url.value());
             if (!self)
                 co_return;
             if (saved.ok()) {
-                co_await AuthRepository(m_services).setAccountBanner(id, url.value());
+                // The shell's account rows follow; a failure there leaves the profile changed.
+                AuthRepository accounts(m_services);
+                if (banner)
+                    co_await accounts.setAccountBanner(id, url.value());
+                else
+                    co_await accounts.setAccountPhoto(id, url.value());
                 if (!self)
                     co_return;
-                m_bannerUrl = url.value();
+                (banner ? m_bannerUrl : m_avatarUrl) = url.value();
                 Q_EMIT profileChanged();
-                Q_EMIT accountValueChanged(u"banner_url"_s, url.value());
+                if (banner) {
+                    Q_EMIT accountValueChanged(u"banner_url"_s, url.value());
+                } else {
+                    Q_EMIT accountValueChanged(u"avatar_url"_s, url.value());
+                    Q_EMIT accountValueChanged(u"profile_url"_s, url.value());
+                }
             } else {
                 failure = saved.error().message;
             }
@@ -364,8 +329,9 @@ QCoro::Task<void> SettingsScreenState::_uploadBanner(QString path)
         }
     }
     if (!failure.isEmpty())
-        Q_EMIT notice(u"Failed to update banner: "_s + failure);
-    m_uploadingBanner = false;
+        Q_EMIT notice((banner ? u"Failed to update banner: "_s : u"Failed to update photo: "_s) +
+                      failure);
+    uploading = false;
     Q_EMIT uploadingChanged();
 }
 

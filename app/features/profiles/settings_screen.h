@@ -103,8 +103,8 @@ public:
     QCoro::Task<void> _loadCounts();
     QCoro::Task<void> _togglePrivacy(bool value);
     QCoro::Task<void> _rename(QString name);
-    QCoro::Task<void> _uploadAvatar(QString path);
-    QCoro::Task<void> _uploadBanner(QString path);
+    // The photo or the banner: stored, then set on the profile and the account rows.
+    QCoro::Task<void> _uploadPicture(bool banner, QString path);
     QCoro::Task<void> _saveSong(QVariantMap song);
     QCoro::Task<void> _signOut();
 

@@ -44,8 +44,15 @@ ColumnLayout {
     ItemDelegate {
         objectName: "addAnotherAccount"
         text: "Add another account"
+        // A delegate is read as a list item: a button in its place says what it does.
+        Accessible.ignored: true
         Layout.fillWidth: true
         onClicked: switcher.addAnotherAccount()
+        TapTarget {
+            objectName: "addAnotherAccountReader"
+            Accessible.name: parent.text
+            onActivated: parent.clicked()
+        }
         contentItem: RowLayout {
             spacing: Ui.r(10)
             LoginIcon {
@@ -56,6 +63,7 @@ ColumnLayout {
             Label {
                 Layout.fillWidth: true
                 text: "Add another account"
+                Accessible.ignored: true // the button says it
                 font.pixelSize: Ui.r(15)
                 font.weight: Font.DemiBold
                 color: Theme.textOnBackground

@@ -39,16 +39,14 @@ Rectangle {
             Layout.preferredWidth: Ui.r(46)
             Layout.preferredHeight: Ui.r(46)
             radius: width / 2
-            clip: true
             color: Theme.signinTileAvatar
 
-            Image {
+            // A clip cuts square: the picture draws its own disc.
+            RoundPicture {
                 id: avatar
+                objectName: "accountTilePicture"
                 anchors.fill: parent
                 source: tile._picture
-                fillMode: Image.PreserveAspectCrop
-                asynchronous: true
-                visible: status === Image.Ready
             }
             LoginIcon {
                 anchors.centerIn: parent

@@ -28,6 +28,8 @@ Column {
                 wrapMode: Text.WordWrap
                 font.pixelSize: 16
                 font.bold: true
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
 
             Text {
@@ -37,6 +39,8 @@ Column {
                 wrapMode: Text.WordWrap
                 font.pixelSize: 14
                 lineHeight: 1.35
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
     }

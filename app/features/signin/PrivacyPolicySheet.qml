@@ -91,12 +91,16 @@ BottomSheet {
                     color: Theme.textOnBackground
                     font.pixelSize: 22
                     font.bold: true
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                 }
 
                 Text {
                     text: PrivacyPolicy.lastUpdated
                     color: Theme.signinTextFaint
                     font.pixelSize: 13
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
             }
 

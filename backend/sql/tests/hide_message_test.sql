@@ -4,13 +4,7 @@
 --   psql -X -q -v ON_ERROR_STOP=1 -f backend/sql/tests/hide_message_test.sql
 -- Everything happens in one transaction that is rolled back, with fresh ids.
 
-\set QUIET on
-\o /dev/null
-SET client_min_messages = warning;
-BEGIN;
-
-CREATE FUNCTION pg_temp.v(p_name text) RETURNS text
-LANGUAGE sql STABLE AS $$ SELECT current_setting('t.' || p_name) $$;
+\ir fixture.sql
 
 -- Calls the procedure as p_caller; its answer, or the SQLSTATE it failed with.
 CREATE FUNCTION pg_temp.hide(p_caller text, p_message text, p_user text) RETURNS text
@@ -32,51 +26,38 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION pg_temp.expect(p_what text, p_got text, p_want text) RETURNS void
-LANGUAGE plpgsql AS $$
-BEGIN
-  IF p_got IS DISTINCT FROM p_want THEN
-    RAISE EXCEPTION '%: got %, expected %', p_what, p_got, p_want;
-  END IF;
-END
-$$;
-
 CREATE FUNCTION pg_temp.hidden(p_message text) RETURNS text
 LANGUAGE sql AS $$
   SELECT deleted_for_user_ids::text FROM public.community_messages WHERE id = p_message
 $$;
 
-SELECT set_config('t.' || n, gen_random_uuid()::text, true)
-FROM unnest(ARRAY['ava', 'ben', 'pub', 'priv', 'msg', 'bare', 'broken', 'closed']) AS n;
-
-INSERT INTO public.profiles (id) VALUES (pg_temp.v('ava')), (pg_temp.v('ben'));
+SELECT pg_temp.ids(ARRAY['priv', 'msg', 'bare', 'broken', 'closed']);
 INSERT INTO public.communities (id, owner_id, name, slug, is_public)
-VALUES (pg_temp.v('pub'), pg_temp.v('ben'), 'Pub', pg_temp.v('pub'), true),
-       (pg_temp.v('priv'), pg_temp.v('ben'), 'Priv', pg_temp.v('priv'), false);
+VALUES (pg_temp.v('priv'), pg_temp.v('owner'), 'Priv', pg_temp.v('priv'), false);
 INSERT INTO public.community_messages (id, community_id, sender_id, message_text,
                                        deleted_for_user_ids)
-VALUES (pg_temp.v('msg'), pg_temp.v('pub'), pg_temp.v('ben'), 'hello', '[]'),
-       (pg_temp.v('bare'), pg_temp.v('pub'), pg_temp.v('ben'), 'bare', NULL),
-       (pg_temp.v('broken'), pg_temp.v('pub'), pg_temp.v('ben'), 'broken', '{"x": 1}'),
-       (pg_temp.v('closed'), pg_temp.v('priv'), pg_temp.v('ben'), 'closed', '[]');
+VALUES (pg_temp.v('msg'), pg_temp.v('com'), pg_temp.v('owner'), 'hello', '[]'),
+       (pg_temp.v('bare'), pg_temp.v('com'), pg_temp.v('owner'), 'bare', NULL),
+       (pg_temp.v('broken'), pg_temp.v('com'), pg_temp.v('owner'), 'broken', '{"x": 1}'),
+       (pg_temp.v('closed'), pg_temp.v('priv'), pg_temp.v('owner'), 'closed', '[]');
 
 SET LOCAL app.trust_client_ids = 'off';
 
-SELECT pg_temp.expect('ava hides', pg_temp.hide(pg_temp.v('ava'), pg_temp.v('msg'), pg_temp.v('ava')), 'true');
-SELECT pg_temp.expect('ava hides again', pg_temp.hide(pg_temp.v('ava'), pg_temp.v('msg'), pg_temp.v('ava')), 'true');
-SELECT pg_temp.expect('ben hides', pg_temp.hide(pg_temp.v('ben'), pg_temp.v('msg'), pg_temp.v('ben')), 'true');
+SELECT pg_temp.expect('stranger hides', pg_temp.hide(pg_temp.v('stranger'), pg_temp.v('msg'), pg_temp.v('stranger')), 'true');
+SELECT pg_temp.expect('stranger hides again', pg_temp.hide(pg_temp.v('stranger'), pg_temp.v('msg'), pg_temp.v('stranger')), 'true');
+SELECT pg_temp.expect('owner hides', pg_temp.hide(pg_temp.v('owner'), pg_temp.v('msg'), pg_temp.v('owner')), 'true');
 SELECT pg_temp.expect('both once', pg_temp.hidden(pg_temp.v('msg')),
-                      jsonb_build_array(pg_temp.v('ava'), pg_temp.v('ben'))::text);
-SELECT pg_temp.expect('for someone else', pg_temp.hide(pg_temp.v('ava'), pg_temp.v('bare'), pg_temp.v('ben')), '42501');
-SELECT pg_temp.expect('null list', pg_temp.hide(pg_temp.v('ava'), pg_temp.v('bare'), pg_temp.v('ava')), 'true');
-SELECT pg_temp.expect('null list holds ava', pg_temp.hidden(pg_temp.v('bare')),
-                      jsonb_build_array(pg_temp.v('ava'))::text);
-SELECT pg_temp.expect('broken list', pg_temp.hide(pg_temp.v('ava'), pg_temp.v('broken'), pg_temp.v('ava')), 'true');
-SELECT pg_temp.expect('broken list holds ava', pg_temp.hidden(pg_temp.v('broken')),
-                      jsonb_build_array(pg_temp.v('ava'))::text);
-SELECT pg_temp.expect('unreadable community', pg_temp.hide(pg_temp.v('ava'), pg_temp.v('closed'), pg_temp.v('ava')), 'false');
+                      jsonb_build_array(pg_temp.v('stranger'), pg_temp.v('owner'))::text);
+SELECT pg_temp.expect('for someone else', pg_temp.hide(pg_temp.v('stranger'), pg_temp.v('bare'), pg_temp.v('owner')), '42501');
+SELECT pg_temp.expect('null list', pg_temp.hide(pg_temp.v('stranger'), pg_temp.v('bare'), pg_temp.v('stranger')), 'true');
+SELECT pg_temp.expect('null list holds the stranger', pg_temp.hidden(pg_temp.v('bare')),
+                      jsonb_build_array(pg_temp.v('stranger'))::text);
+SELECT pg_temp.expect('broken list', pg_temp.hide(pg_temp.v('stranger'), pg_temp.v('broken'), pg_temp.v('stranger')), 'true');
+SELECT pg_temp.expect('broken list holds the stranger', pg_temp.hidden(pg_temp.v('broken')),
+                      jsonb_build_array(pg_temp.v('stranger'))::text);
+SELECT pg_temp.expect('unreadable community', pg_temp.hide(pg_temp.v('stranger'), pg_temp.v('closed'), pg_temp.v('stranger')), 'false');
 SELECT pg_temp.expect('unreadable stays', pg_temp.hidden(pg_temp.v('closed')), '[]');
-SELECT pg_temp.expect('no such message', pg_temp.hide(pg_temp.v('ava'), 'missing', pg_temp.v('ava')), 'false');
-SELECT pg_temp.expect('blank id', pg_temp.hide(pg_temp.v('ava'), ' ', pg_temp.v('ava')), '22023');
+SELECT pg_temp.expect('no such message', pg_temp.hide(pg_temp.v('stranger'), 'missing', pg_temp.v('stranger')), 'false');
+SELECT pg_temp.expect('blank id', pg_temp.hide(pg_temp.v('stranger'), ' ', pg_temp.v('stranger')), '22023');
 
 ROLLBACK;

@@ -1,4 +1,4 @@
-#include "features/earnings/zap_score_screen.h"
+#include "features/earnings/earnings_screen.h"
 
 #include "data/account_session.h"
 #include "data/auth_service.h"

@@ -1,4 +1,4 @@
-#include "community_list_model.h"
+#include "keyed_row_model.h"
 
 #include "features/home/home_rules.h"
 
