@@ -162,4 +162,14 @@ Popup {
         id: timer
         onTriggered: snackBar.close()
     }
+
+    // The status form only tells: a press on it reaches what lies under it (the chat's composer),
+    // since a popup would otherwise take every press on its area.
+    Binding {
+        target: snackBar.background ? snackBar.background.parent : null
+        property: "containmentMask"
+        value: snackBar._noHit
+        when: snackBar.statusMark
+    }
+    readonly property Item _noHit: Item {}
 }

@@ -106,12 +106,13 @@ private Q_SLOTS:
     }
 
     // The status form always times out, errors included: no duration means its own timeout, and
-    // a new message replaces the shown one together with its time.
+    // a new message replaces the shown one together with its time. It takes no presses.
     void snackBarStatusForm()
     {
         test::QmlScene scene(
-            "Item { width: 400; height: 300; SnackBar { objectName: \"snack\"; statusMark: true; "
-            "timeout: 60 } }");
+            "Item { width: 400; height: 300; property int pressesUnder: 0\n"
+            "  MouseArea { anchors.fill: parent; onPressed: pressesUnder++ }\n"
+            "  SnackBar { objectName: \"snack\"; statusMark: true; timeout: 60 } }");
         QObject* snack = scene.find(u"snack"_s);
         QVERIFY(snack);
         const auto showStatus = [&](const QString& text, bool error, const QVariant& durationMs) {
@@ -134,6 +135,13 @@ private Q_SLOTS:
         QCOMPARE(snack->property("text").toString(), u"Short"_s);
         QCOMPARE(snack->property("isError").toBool(), false);
         QTRY_VERIFY(!snack->property("visible").toBool());
+
+        // It only tells: a press on it reaches what lies under it.
+        showStatus(u"Copied"_s, false, 60000);
+        QTRY_VERIFY(snack->property("opened").toBool());
+        auto* bar = snack->property("background").value<QQuickItem*>();
+        scene.click(bar);
+        QCOMPARE(scene.root()->property("pressesUnder").toInt(), 1);
         QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
     }
 
