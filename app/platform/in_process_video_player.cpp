@@ -32,11 +32,7 @@ void InProcessVideoPlayer::install(std::unique_ptr<QMediaPlayer> player)
     m_player->setPlaybackRate(m_speed);
     m_player->setLoops(QMediaPlayer::Once);
     applyVideoOutput();
-    m_startWhenLoaded = false;
-    connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, this, [this] {
-        startIfLoaded();
-        sendState();
-    });
+    connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, this, [this] { sendState(); });
     connect(m_player.get(), &QMediaPlayer::playbackStateChanged, this, [this] { sendState(); });
     connect(m_player.get(), &QMediaPlayer::positionChanged, this, [this] { sendPosition(); });
     connect(m_player.get(), &QMediaPlayer::durationChanged, this, [this] { sendPosition(); });
@@ -54,34 +50,7 @@ void InProcessVideoPlayer::playFresh(const QUrl& source)
 {
     install(std::make_unique<QMediaPlayer>());
     m_player->setSource(source);
-    start();
-}
-
-// While the media loads, GStreamer's streaming threads are still adding the decoder's streams to
-// the pipeline, and a play() then flushes the pipeline from this thread: the two can wait on
-// each other for good (seen under load, with a player loaded ahead). So a player plays once its
-// media has loaded; until then it shows as buffering.
-void InProcessVideoPlayer::start()
-{
-    m_startWhenLoaded = true;
-    startIfLoaded();
-}
-
-void InProcessVideoPlayer::startIfLoaded()
-{
-    if (!m_startWhenLoaded)
-        return;
-    switch (m_player->mediaStatus()) {
-    case QMediaPlayer::NoMedia:
-    case QMediaPlayer::LoadingMedia:
-        return;
-    case QMediaPlayer::InvalidMedia:
-        m_startWhenLoaded = false;
-        return;
-    default:
-        m_startWhenLoaded = false;
-        m_player->play();
-    }
+    m_player->play();
 }
 
 void InProcessVideoPlayer::adoptPrepared(std::unique_ptr<QMediaPlayer> prepared)
@@ -108,12 +77,11 @@ NativeChannels::CallResult InProcessVideoPlayer::call(const QString& method,
         if (url.isEmpty()) {
             if (m_player)
                 m_player->setSource({});
-            m_startWhenLoaded = false;
             return done;
         }
         if (prepared && prepared->source() == QUrl(url)) {
             install(std::move(prepared)); // never played: it stands at the start
-            start();
+            m_player->play();
         } else {
             playFresh(QUrl(url));
         }
@@ -136,7 +104,6 @@ NativeChannels::CallResult InProcessVideoPlayer::call(const QString& method,
         return others.contains(method) ? done : CallResult{};
     if (method == u"pause"_s) {
         m_lastState.clear(); // the next play reports "ready" again
-        m_startWhenLoaded = false;
         m_player->pause();
         return done;
     }
@@ -146,11 +113,10 @@ NativeChannels::CallResult InProcessVideoPlayer::call(const QString& method,
             m_player->error() != QMediaPlayer::NoError)
             playFresh(m_player->source());
         else
-            start();
+            m_player->play();
         return done;
     }
     if (method == u"stop"_s) {
-        m_startWhenLoaded = false;
         m_player->stop();
         return done;
     }

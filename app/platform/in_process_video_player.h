@@ -45,9 +45,6 @@ public:
 private:
     // Plays the address from its start on a fresh player.
     void playFresh(const QUrl& source);
-    // Plays the player once its media has loaded.
-    void start();
-    void startIfLoaded();
     void install(std::unique_ptr<QMediaPlayer> player);
     void applyVideoOutput();
     CallResult call(const QString& method, const QVariantMap& arguments);
@@ -62,7 +59,6 @@ private:
     double m_speed = 1.0;
     double m_volume = 1.0;
     bool m_listening = false;
-    bool m_startWhenLoaded = false;
     QString m_lastState;
 };
 

@@ -37,8 +37,10 @@ Popup {
     // Room kept free at the bottom of its area: a page's action row stays usable while it shows.
     property real bottomRoom: 0
     property real bottomGap: Ui.h(24)
-    // A pane with a bar along its foot (footHeight) keeps that bar in sight too.
-    readonly property real _paneFoot: _pane ? (_pane.footHeight ?? 0) : 0
+    // A pane with a bar along its foot (footHeight) keeps that bar in sight too; read untyped,
+    // as only some panes have one.
+    readonly property var _footed: _pane
+    readonly property real _paneFoot: _footed ? (_footed.footHeight ?? 0) : 0
     x: _area.x + (_area.width - width) / 2
     y: _area.y + _area.height - Math.max(bottomRoom, _paneFoot) - height - bottomGap
     width: statusMark ? Math.min(_area.width - 28, 520) : Math.min(_area.width - Ui.w(32), 560)
@@ -160,4 +162,14 @@ Popup {
         id: timer
         onTriggered: snackBar.close()
     }
+
+    // The status form only tells: a press on it reaches what lies under it (the chat's composer),
+    // since a popup would otherwise take every press on its area.
+    Binding {
+        target: snackBar.background ? snackBar.background.parent : null
+        property: "containmentMask"
+        value: snackBar._noHit
+        when: snackBar.statusMark
+    }
+    readonly property Item _noHit: Item {}
 }

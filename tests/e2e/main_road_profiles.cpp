@@ -165,7 +165,8 @@ void TestMainRoad::earningsDashboardWithdrawalListed()
 }
 
 // From the narrow home's menu a person opens settings, writes a new bio in the bio editor and
-// saves it; the header shows it, and after a restart the settings page shows it again.
+// saves it; the header shows it, and after a restart the settings page shows it again. The bio
+// is past the header's three lines: the header shows its start, and "View more" the whole of it.
 void TestMainRoad::settingsBioSurvivesRestart()
 {
     QVERIFY(!m_username.isEmpty());
@@ -177,7 +178,11 @@ void TestMainRoad::settingsBioSurvivesRestart()
         STEP(click(menu));
         STEP(waitForPage(u"settingsScreen"_s));
     };
-    const QString bio = u"Road bio #e2e "_s + test::uniqueSuffix();
+    const QString tail = u"and home along the river as the city wakes."_s;
+    const QString bio = u"Road bio #e2e "_s + test::uniqueSuffix() +
+                        u" Out on the harbour path before sunrise, coffee at the pier, past the "
+                        "old mills and the lock gates, "_s +
+                        tail;
     STEP(openSettings());
     QQuickItem* tile = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((tile = shownItem(page(), u"addBioTile"_s)), 10000);
@@ -212,6 +217,21 @@ void TestMainRoad::settingsBioSurvivesRestart()
                              10000);
     STEP(checkSeen(shownBio, false));
     shot(u"42-settings-after-restart"_s);
+    QQuickItem* folded = shownItem(shownBio, u"bioText"_s);
+    QVERIFY(folded);
+    QTRY_VERIFY(folded->property("text").toString().contains(u"\u2026"_s));
+    QVERIFY(!folded->property("text").toString().contains(tail));
+    QQuickItem* more = shownItem(shownBio, u"bioViewMore"_s);
+    STEP(checkSeen(more));
+    STEP(click(more));
+    QQuickItem* whole = nullptr;
+    QTRY_VERIFY((whole = shown(u"wholeBioText"_s)));
+    QTRY_VERIFY(whole->property("text").toString().contains(tail));
+    STEP(waitStill(whole));
+    STEP(checkSeen(whole, false));
+    shot(u"42b-whole-bio"_s);
+    QTest::keyClick(window(), Qt::Key_Escape);
+    QTRY_VERIFY(!shown(u"wholeBioText"_s));
     STEP(click(shownItem(page(), u"settingsBackButton"_s)));
     STEP(waitForPage(u"homeShell"_s));
 }

@@ -35,6 +35,36 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { m_app.reset(); }
 
+    // Raised in a pane with a bar along its foot (the home pages over the bottom bar), the snack
+    // bar shows above the bar; in any other pane, at its foot.
+    void snackBarClearsThePanesBar_data()
+    {
+        QTest::addColumn<QString>("pane");
+        QTest::addColumn<qreal>("bottom");
+        QTest::newRow("over the bottom bar") << u"narrowLayout"_s << qreal(800 - 100);
+        QTest::newRow("a tab") << u"tabScreenHost"_s << qreal(800);
+    }
+    void snackBarClearsThePanesBar()
+    {
+        QFETCH(QString, pane);
+        QFETCH(qreal, bottom);
+        const QByteArray foot = pane == u"narrowLayout"_s ? "property real footHeight: 100; " : "";
+        test::QmlScene scene("Item { Item { objectName: \"" + pane.toUtf8() + "\"; " + foot +
+                                 "width: 400; height: 800; SnackBar { objectName: \"snack\" } "
+                                 "} }",
+                             {400, 800});
+        QObject* snack = scene.find(u"snack"_s);
+        QVERIFY(snack);
+        QMetaObject::invokeMethod(snack, "show", Q_ARG(QString, u"Saved"_s),
+                                  Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant()),
+                                  Q_ARG(QVariant, 5000));
+        QTRY_VERIFY(snack->property("opened").toBool());
+        auto* panel = snack->property("contentItem").value<QQuickItem*>()->parentItem();
+        const qreal shownBottom = panel->mapToScene(QPointF(0, panel->height())).y();
+        QVERIFY2(shownBottom <= bottom && shownBottom > bottom - 80,
+                 qPrintable(QString::number(shownBottom)));
+    }
+
     // The plain form times out with no buttons; an action keeps it up, answers with its value
     // and closes it; the error form adds its mark.
     void snackBarForms()
@@ -76,12 +106,13 @@ private Q_SLOTS:
     }
 
     // The status form always times out, errors included: no duration means its own timeout, and
-    // a new message replaces the shown one together with its time.
+    // a new message replaces the shown one together with its time. It takes no presses.
     void snackBarStatusForm()
     {
         test::QmlScene scene(
-            "Item { width: 400; height: 300; SnackBar { objectName: \"snack\"; statusMark: true; "
-            "timeout: 60 } }");
+            "Item { width: 400; height: 300; property int pressesUnder: 0\n"
+            "  MouseArea { anchors.fill: parent; onPressed: pressesUnder++ }\n"
+            "  SnackBar { objectName: \"snack\"; statusMark: true; timeout: 60 } }");
         QObject* snack = scene.find(u"snack"_s);
         QVERIFY(snack);
         const auto showStatus = [&](const QString& text, bool error, const QVariant& durationMs) {
@@ -104,6 +135,13 @@ private Q_SLOTS:
         QCOMPARE(snack->property("text").toString(), u"Short"_s);
         QCOMPARE(snack->property("isError").toBool(), false);
         QTRY_VERIFY(!snack->property("visible").toBool());
+
+        // It only tells: a press on it reaches what lies under it.
+        showStatus(u"Copied"_s, false, 60000);
+        QTRY_VERIFY(snack->property("opened").toBool());
+        auto* bar = snack->property("background").value<QQuickItem*>();
+        scene.click(bar);
+        QCOMPARE(scene.root()->property("pressesUnder").toInt(), 1);
         QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
     }
 

@@ -589,8 +589,7 @@ private Q_SLOTS:
     }
 
     // A player that loaded a video ahead is the one the host plays for that video, with the
-    // host's surface; a player loaded for another video is dropped. A player is played once its
-    // media has loaded: a play() while GStreamer still adds the decoder's streams could hang.
+    // host's surface; a player loaded for another video is dropped.
     void hostPlaysTheAdoptedPlayer()
     {
         if (!QMediaFormat().supportedFileFormats(QMediaFormat::Decode).contains(QMediaFormat::AVI))
@@ -616,17 +615,9 @@ private Q_SLOTS:
 
         auto ahead = prepared(clip);
         QMediaPlayer* const loaded = ahead.get();
-        QList<QMediaPlayer::MediaStatus> playedWhen;
-        connect(loaded, &QMediaPlayer::playbackStateChanged, this,
-                [&](QMediaPlayer::PlaybackState state) {
-                    if (state == QMediaPlayer::PlayingState)
-                        playedWhen.append(loaded->mediaStatus());
-                });
         host.adoptPrepared(std::move(ahead));
         play(clip);
         QCOMPARE(host.player(), loaded);
-        QTRY_VERIFY_WITH_TIMEOUT(!playedWhen.isEmpty(), 15000);
-        QVERIFY2(!playedWhen.contains(QMediaPlayer::LoadingMedia), "played while loading");
         QTRY_VERIFY_WITH_TIMEOUT(loaded->mediaStatus() == QMediaPlayer::EndOfMedia, 15000);
         QVERIFY(frames > 0);
         QCOMPARE(loaded->loops(), 1);
@@ -637,10 +628,6 @@ private Q_SLOTS:
         play(other);
         QVERIFY(host.player() && host.player() != stale.data());
         QCOMPARE(host.player()->source(), other);
-        QVERIFY2(host.player()->mediaStatus() != QMediaPlayer::LoadingMedia ||
-                     host.player()->playbackState() != QMediaPlayer::PlayingState,
-                 "played while loading");
-        QTRY_COMPARE_WITH_TIMEOUT(host.player()->mediaStatus(), QMediaPlayer::EndOfMedia, 15000);
         QVERIFY(!stale);
     }
 

@@ -30,7 +30,7 @@ Item {
     readonly property color _ink: Theme.ink
     // What the sheets made here hang on: the pane of the wide shell they open in, else the
     // window's overlay; either outlives this card.
-    function _host(): Item {
+    function _host() {
         return LayoutMetrics.paneOf(card) ?? card.Overlay.overlay;
     }
 

@@ -163,6 +163,7 @@ Column {
             clip: true
             Label {
                 id: wholeText
+                objectName: "wholeBioText"
                 width: parent.width
                 text: bio._html
                 textFormat: Text.RichText

@@ -298,10 +298,14 @@ QCoro::Task<void> SettingsScreenState::_uploadPicture(bool banner, QString path)
             co_return;
         if (url.ok()) {
             supabase::Result<void> saved = noBackendError();
-            if (QPointer<AccountSession> session = AccountSession::of(m_services.backend()))
-                saved = banner ? co_await session->setBanner(id, url.value(),
-                                                             now.toString(Qt::ISODateWithMs))
-                               : co_await session->setPhoto(id, url.value());
+            // Statements, not a conditional: GCC 12 may run both awaits of a ?: operator.
+            if (QPointer<AccountSession> session = AccountSession::of(m_services.backend())) {
+                if (banner)
+                    saved = co_await session->setBanner(id, url.value(),
+                                                        now.toString(Qt::ISODateWithMs));
+                else
+                    saved = co_await session->setPhoto(id, url.value());
+            }
             if (!self)
                 co_return;
             if (saved.ok()) {
