@@ -24,7 +24,10 @@ Popup {
 
     parent: Overlay.overlay
     // A sheet of a pane of the wide shell opens over that pane, as its snack bars do.
-    onAboutToShow: parent = LayoutMetrics.paneOf(frame) ?? Overlay.overlay
+    // One given another parent by its owner (a chat, a viewer) stays where it was put.
+    property bool _placedByOwner: false
+    Component.onCompleted: _placedByOwner = parent !== Overlay.overlay
+    onAboutToShow: if (!_placedByOwner) parent = LayoutMetrics.paneOf(frame) ?? Overlay.overlay
     modal: true
     // Keys go to the newest sheet, so Escape closes the one on top.
     focus: true

@@ -17,7 +17,10 @@ Popup {
 
     parent: Overlay.overlay
     // A dialog of a pane of the wide shell is centred in that pane, as its snack bars are.
-    onAboutToShow: parent = LayoutMetrics.paneOf(card) ?? Overlay.overlay
+    // One given another parent by its owner (a chat, a viewer) stays where it was put.
+    property bool _placedByOwner: false
+    Component.onCompleted: _placedByOwner = parent !== Overlay.overlay
+    onAboutToShow: if (!_placedByOwner) parent = LayoutMetrics.paneOf(card) ?? Overlay.overlay
     // Whole pixels: a card centred on a half pixel blurs its text.
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: parent ? Math.round((parent.height - height) / 2) : 0

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QTest>
+#include <QUuid>
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
@@ -508,6 +509,54 @@ private Q_SLOTS:
         QVERIFY(editor->isVisible());
         QCOMPARE(stack->property("depth").toInt(), 3);
         scene.shoot(u"DropEditorNarrowAgain"_s);
+    }
+
+    // A tab scrolled partly out on the left shows no close button beside the arrow; the tabs
+    // wholly in sight keep theirs.
+    void tabCutOffOnTheLeftHasNoClose()
+    {
+        QmlScene scene(shellScene(), {900, 700});
+        HomeShellState* shell = shellState(scene);
+        QVERIFY(shell);
+        QTRY_VERIFY_WITH_TIMEOUT(!shell->activeProfileId().isEmpty(), 10000);
+        shell->tabs()->openSettings();
+        shell->tabs()->openCreatorDashboard();
+        shell->tabs()->openSearch();
+        for (int i = 0; i < 4; ++i)
+            shell->tabs()->openUserProfile(QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                           u"someone_with_a_long_name_%1"_s.arg(i), QString());
+        QQuickItem* list = scene.item(u"tabList"_s);
+        QVERIFY(list);
+        QTRY_VERIFY(list->property("contentWidth").toReal() > list->width() + 300);
+        auto* row = list->property("contentItem").value<QQuickItem*>();
+        QVERIFY(row);
+        const auto closes = [&] {
+            QList<QQuickItem*> found;
+            for (QQuickItem* item : row->childItems()) {
+                if (!item->objectName().startsWith(u"tab_"_s) || !item->isVisible())
+                    continue;
+                if (auto* close = item->findChild<QQuickItem*>(u"closeTab"_s))
+                    found << close;
+            }
+            std::sort(found.begin(), found.end(), [](QQuickItem* a, QQuickItem* b) {
+                return a->parentItem()->parentItem()->x() < b->parentItem()->parentItem()->x();
+            });
+            return found;
+        };
+        QList<QQuickItem*> before = closes();
+        QVERIFY(!before.isEmpty());
+        QVERIFY(before.first()->isEnabled());
+        QCOMPARE(before.first()->opacity(), 1.0);
+
+        // Half of the first tab out of sight.
+        QQuickItem* first = before.first()->parentItem()->parentItem();
+        list->setProperty("contentX", list->property("originX").toReal() + first->width() / 2);
+        QTRY_COMPARE(before.first()->opacity(), 0.0);
+        QVERIFY(!before.first()->isEnabled());
+        QList<QQuickItem*> after = closes();
+        QVERIFY(after.size() >= 2);
+        QVERIFY(after.at(1)->isEnabled());
+        QCOMPARE(after.at(1)->opacity(), 1.0);
     }
 
     // The pulled-up Account Center is drawn over the notification handle: where the handle

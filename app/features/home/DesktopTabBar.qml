@@ -146,10 +146,16 @@ Item {
                     color: strip._textColor
                 }
                 GlyphButton {
+                    // A tab cut off on the left keeps its place but not its close button: what
+                    // shows beside the arrow would close a tab whose name is out of sight.
+                    readonly property bool _startShown: entry.x >= list.contentX - 0.5
                     objectName: "closeTab"
                     anchors.verticalCenter: parent.verticalCenter
                     implicitWidth: 24
                     implicitHeight: 24
+                    opacity: _startShown ? 1 : 0
+                    enabled: _startShown
+                    Accessible.ignored: !_startShown
                     text: "\u2715"
                     Accessible.name: "Close the tab " + entry.title
                     font.pixelSize: 11
