@@ -331,7 +331,7 @@ HttpResponse StorageService::handle(const HttpRequest& request)
 
     const QString kind = p[1];
     if (kind == u"list"_s && method == "POST")
-        return list(request, p[2]);
+        return list(request, p[2], writer);
     if (kind == u"sign"_s && method == "POST") {
         if (p.size() == 3)
             return signMany(request, p[2]);
@@ -625,7 +625,8 @@ HttpResponse StorageService::removeMany(const HttpRequest& request, const QStrin
     return HttpResponse::json(200, removed);
 }
 
-HttpResponse StorageService::list(const HttpRequest& request, const QString& bucket)
+HttpResponse StorageService::list(const HttpRequest& request, const QString& bucket,
+                                  const Writer& lister)
 {
     const QJsonObject body = QJsonDocument::fromJson(request.body).object();
     QString prefix = body.value(u"prefix"_s).toString().split(u'/', Qt::SkipEmptyParts).join(u'/');
@@ -646,10 +647,13 @@ HttpResponse StorageService::list(const HttpRequest& request, const QString& buc
     auto lease = openBucket(bucket, false, &refusal);
     if (!lease)
         return refusal;
-    const db::Result rows = lease->exec(QByteArray("SELECT name, ") + kObjectJson +
-                                            "::text FROM local_backend.storage_objects WHERE "
-                                            "bucket_id = $1 AND starts_with(name, $2)",
-                                        {bucket.toUtf8(), prefix.toUtf8()});
+    // Only objects the caller may list, so neither they nor the folders they sit in show.
+    const db::Result rows =
+        lease->exec(QByteArray("SELECT name, ") + kObjectJson +
+                        "::text FROM local_backend.storage_objects WHERE bucket_id = $1 AND "
+                        "starts_with(name, $2) AND ($3::boolean OR owner = $4)",
+                    {bucket.toUtf8(), prefix.toUtf8(), lister.service ? "true" : "false",
+                     lister.userId.isEmpty() ? db::Param() : lister.userId.toUtf8()});
     if (!rows.ok())
         return databaseError();
 

@@ -17,7 +17,9 @@ public:
     HttpResponse handle(const HttpRequest& request); // request.path starts after /storage/v1
 
     // Who writes: the service role may change anything, a signed-in user only objects they
-    // own, and a caller without a session only create new objects.
+    // own, and a caller without a session only create new objects. The same rights bound a
+    // list: the service role lists every object, a signed-in user its own, and a caller without
+    // a session none (what it uploads has no owner, so nothing is known to be its own).
     struct Writer
     {
         bool service = false;
@@ -43,7 +45,7 @@ private:
                             const Writer& writer);
     HttpResponse removeOne(const HttpRequest& request, const QString& bucket, const QString& name,
                            const Writer& writer);
-    HttpResponse list(const HttpRequest& request, const QString& bucket);
+    HttpResponse list(const HttpRequest& request, const QString& bucket, const Writer& lister);
 
     // A connection for work in the bucket; nullopt, with the answer in *refusal, when the
     // database fails or the bucket is missing (or not public, if asked).

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QTest>
 #include <QUrl>
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 using gwtest::Backend;
@@ -18,6 +19,10 @@ private Q_SLOTS:
     {
         m_backend = Backend::load();
         m_dir = gwtest::uniqueName(u"dir"_s);
+        Backend strict = m_backend;
+        strict.pgConnInfo += " options='-c app.trust_client_ids=off'";
+        m_strict = std::make_unique<gwtest::OwnGateway>(strict, QStringList{});
+        QVERIFY(m_strict->started());
     }
     void uploadDownloadAndUpsert();
     void multipartUpload();
@@ -25,6 +30,8 @@ private Q_SLOTS:
     void signedUrls();
     void listAndRemove();
     void ownership();
+    void listShowsOnlyOwnObjects_data();
+    void listShowsOnlyOwnObjects();
     void listWithHugeLimit();
     void badRequests_data();
     void badRequests();
@@ -43,7 +50,22 @@ private:
                 : m_backend.token({{u"role"_s, u"authenticated"_s}, {u"sub"_s, userId}});
         return {"Authorization", "Bearer " + token};
     }
+    // Names one list call answers, or a failure text when it fails.
+    QStringList listNames(const Backend& to, const QByteArray& bucket, const QString& prefix,
+                          const QPair<QByteArray, QByteArray>& authorization) const
+    {
+        const auto reply =
+            to.send("POST", "/storage/v1/object/list/" + bucket,
+                    QJsonDocument(QJsonObject{{u"prefix"_s, prefix}}).toJson(), {authorization});
+        if (reply.status != 200)
+            return {u"status %1"_s.arg(reply.status)};
+        QStringList names;
+        for (const auto& entry : reply.json().toArray())
+            names.append(entry[u"name"_s].toString());
+        return names;
+    }
     Backend m_backend;
+    std::unique_ptr<gwtest::OwnGateway> m_strict; // over connections with trust off
     QString m_dir;
 };
 
@@ -203,10 +225,11 @@ void TestStorage::signedUrls()
 
 void TestStorage::listAndRemove()
 {
+    const auto user = as(gwtest::uniqueName(u"u"_s));
     for (const QString& name : {u"list/b.txt"_s, u"list/a.txt"_s, u"list/sub/c.txt"_s}) {
         QCOMPARE(m_backend
                      .send("POST", "/storage/v1/object/korvantis_public/" + objectPath(name), "x",
-                           {{"Content-Type", "text/plain"}})
+                           {{"Content-Type", "text/plain"}, user})
                      .status,
                  200);
     }
@@ -217,7 +240,8 @@ void TestStorage::listAndRemove()
                                   {u"offset"_s, 0},
                                   {u"sortBy"_s,
                                    QJsonObject{{u"column"_s, u"name"_s}, {u"order"_s, u"asc"_s}}}})
-            .toJson());
+            .toJson(),
+        {user});
     QCOMPARE(reply.status, 200);
     QStringList names;
     for (const auto& entry : reply.json().toArray())
@@ -230,7 +254,7 @@ void TestStorage::listAndRemove()
         QJsonDocument(QJsonObject{{u"prefixes"_s, QJsonArray{QString(m_dir + u"/list/a.txt"_s),
                                                              QString(m_dir + u"/list/zz.txt"_s)}}})
             .toJson(),
-        {as({})}); // objects uploaded without a session: only the service role removes them
+        {user});
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.json().toArray().size(), 1);
     QCOMPARE(
@@ -310,20 +334,86 @@ void TestStorage::ownership()
     QCOMPARE(m_backend.send("DELETE", anonPath, {}, {as({})}).status, 200);
 }
 
+void TestStorage::listShowsOnlyOwnObjects_data()
+{
+    QTest::addColumn<bool>("strict");
+    QTest::newRow("trust mode") << false;
+    QTest::newRow("strict mode") << true;
+}
+
+// Voice notes of a private community, as its chat stores them (<community>/<sender>/<time>):
+// a victim's with a session, one of an account without a session, and an attacker's own. A
+// list shows a signed-in user only what it uploaded, and the anon key nothing; an object is
+// still read by its exact public address, which the community's rows hold.
+void TestStorage::listShowsOnlyOwnObjects()
+{
+    QFETCH(bool, strict);
+    const Backend& to = strict ? m_strict->backend : m_backend;
+    const QString club = gwtest::uniqueName(u"club"_s);
+    const QString victimId = gwtest::uniqueName(u"victim"_s);
+    const QString attackerId = gwtest::uniqueName(u"attacker"_s);
+    const QString approvedId = gwtest::uniqueName(u"approved"_s); // no session
+    const auto victim = as(victimId);
+    const auto attacker = as(attackerId);
+    const QPair<QByteArray, QByteArray> anon{"Authorization", "Bearer " + to.anonKey};
+    const QList<QPair<QString, QPair<QByteArray, QByteArray>>> uploads{
+        {victimId + u"/1.m4a"_s, victim},
+        {victimId + u"/2.m4a"_s, victim},
+        {approvedId + u"/3.m4a"_s, anon},
+        {attackerId + u"/4.m4a"_s, attacker}};
+    for (const auto& [name, who] : uploads) {
+        const QByteArray path = QUrl::toPercentEncoding(club) + '/' + name.toUtf8();
+        QCOMPARE(to.send("POST", "/storage/v1/object/voice-messages/" + path, "audio",
+                         {{"Content-Type", "audio/mp4"}, who})
+                     .status,
+                 200);
+    }
+
+    struct Case
+    {
+        const char* what;
+        QPair<QByteArray, QByteArray> who;
+        QString prefix;
+        QStringList names;
+    };
+    const QList<Case> cases{
+        {"attacker, whole bucket", attacker, {}, {club}},
+        {"attacker, community", attacker, club, {attackerId}},
+        {"attacker, victim's folder", attacker, club + u'/' + victimId, {}},
+        {"anon key, whole bucket", anon, {}, {}},
+        {"anon key, community", anon, club, {}},
+        {"anon key, victim's folder", anon, club + u'/' + victimId, {}},
+        {"victim, community", victim, club, {victimId}},
+        {"victim, own folder", victim, club + u'/' + victimId, {u"1.m4a"_s, u"2.m4a"_s}},
+        {"service role, community", as({}), club, {approvedId, attackerId, victimId}},
+    };
+    for (const Case& c : cases) {
+        const QStringList names = listNames(to, "voice-messages", c.prefix, c.who);
+        QVERIFY2(names == c.names,
+                 qPrintable(QString::fromUtf8(c.what) + u": "_s + names.join(u", "_s)));
+    }
+
+    const QByteArray victimNote = "/storage/v1/object/public/voice-messages/" +
+                                  QUrl::toPercentEncoding(club) + '/' + victimId.toUtf8() +
+                                  "/1.m4a";
+    QCOMPARE(to.send("GET", victimNote, {}, {{"apikey", {}}, {"Authorization", {}}}).body, "audio");
+}
+
 void TestStorage::listWithHugeLimit()
 {
+    const auto user = as(gwtest::uniqueName(u"u"_s));
     QCOMPARE(m_backend
                  .send("POST", "/storage/v1/object/korvantis_public/" + objectPath(u"h/1.txt"_s),
-                       "x", {{"Content-Type", "text/plain"}})
+                       "x", {{"Content-Type", "text/plain"}, user})
                  .status,
              200);
     for (const QByteArray& body :
          {QByteArray(R"({"prefix":"PREFIX","limit":9223372036854775807,"offset":0})"),
           QByteArray(R"({"prefix":"PREFIX","limit":9223372036854775807,"offset":1})"),
           QByteArray(R"({"prefix":"PREFIX","limit":1e300,"offset":9e18})")}) {
-        const auto reply =
-            m_backend.send("POST", "/storage/v1/object/list/korvantis_public",
-                           QByteArray(body).replace("PREFIX", QString(m_dir + u"/h"_s).toUtf8()));
+        const auto reply = m_backend.send(
+            "POST", "/storage/v1/object/list/korvantis_public",
+            QByteArray(body).replace("PREFIX", QString(m_dir + u"/h"_s).toUtf8()), {user});
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.json().toArray().size(), body.contains("\"offset\":0") ? 1 : 0);
     }
