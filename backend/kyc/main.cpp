@@ -7,8 +7,8 @@
 //
 // Every call carries the caller's session (Authorization: Bearer, a gateway access token) and
 // acts only for the ids the backend counts as that session's user's (app_private.ids_of_auth_user:
-// itself and the profiles a sign-in bound to it): 401 without a session, 403 for another creator,
-// 404 for a creator with no profile.
+// itself and the profiles a sign-in bound to it): 401 without a session or with one that was
+// signed out, 403 for another creator, 404 for a creator with no profile.
 //
 // POST /api/kyc/create-session   {creator_id, installation_id, country_code, currency_code,
 //                                 country, is_adult} -> {session_token} or {error, detail, ...}
@@ -18,9 +18,10 @@
 //                                 "VERIFIED" unless the creator's row plans a refusal
 //                                 (planned_outcome 'refuse', set by tests).
 
+#include "auth.h"
+#include "config.h"
 #include "db.h"
 #include "http.h"
-#include "jwt.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -108,18 +109,24 @@ public:
     }
 
 private:
-    // Runs body with a database lease and the session's user, or answers why it cannot.
+    // Runs body with a database lease and the session's user, or answers why it cannot. A
+    // token outlives its session until it expires: one whose session was signed out or
+    // revoked is refused, as the gateway's services refuse it.
     template <typename Body> HttpResponse withCaller(const HttpRequest& request, Body body)
     {
-        const QByteArray token = request.bearerOrApiKey();
-        const auto claims = jwt::verifyHs256(token, m_secret);
-        const QString user = claims ? claims->value(u"sub"_s).toString() : QString();
+        QString error;
+        const auto caller = authenticate(request, m_secret, &error);
+        const QString user = caller ? caller->claims.value(u"sub"_s).toString() : QString();
         if (user.isEmpty())
             return failure(u"unauthorized"_s, u"Sign in to verify your identity"_s, 401);
-        QString error;
         auto lease = m_pool.acquire(&error);
         if (!lease)
             return unavailable(error);
+        const auto active = sessionIsActive(*lease, *caller);
+        if (!active)
+            return unavailable(u"the session could not be checked"_s);
+        if (!*active)
+            return failure(u"unauthorized"_s, u"The session has ended: sign in again"_s, 401);
         return body(*lease, user);
     }
 

@@ -114,8 +114,7 @@ HttpResponse authError(const HttpRequest& request, int status, const QString& co
 
 AuthService::AuthService(const Config& config, db::Pool& pool) : m_config(config), m_pool(pool) {}
 
-bool AuthService::overLimit(QHash<QString, QList<qint64>>& log, const QString& key, int limit,
-                            bool count)
+bool AuthService::overLimit(QHash<QString, QList<qint64>>& log, const QString& key, int limit)
 {
     const QMutexLocker locker(&m_limitsLock);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
@@ -124,15 +123,8 @@ bool AuthService::overLimit(QHash<QString, QList<qint64>>& log, const QString& k
         times.removeFirst();
     if (times.size() >= limit)
         return true;
-    if (count)
-        times.append(now);
+    times.append(now);
     return false;
-}
-
-void AuthService::countFailure(const QString& userId)
-{
-    const QMutexLocker locker(&m_limitsLock);
-    m_failures[userId].append(QDateTime::currentSecsSinceEpoch());
 }
 
 HttpResponse AuthService::handle(const HttpRequest& request)
@@ -235,34 +227,25 @@ HttpResponse AuthService::verify(const HttpRequest& request)
     const auto address = storedAddress(*lease, email);
     if (!address)
         return databaseError(request);
-    const auto rateLimited = [&request] {
-        return authError(request, 429, u"over_request_rate_limit"_s,
-                         u"Request rate limit reached"_s);
-    };
-    if (overLimit(m_verifies, *address, m_config.otpVerifyLimit))
-        return rateLimited();
-    // Failures also count against the account, whatever spelling of its address was used.
-    const db::Result account =
-        lease->exec("SELECT id FROM auth.users WHERE lower(email) = $1", {address->toUtf8()});
-    if (!account.ok())
-        return databaseError(request);
-    const QString userId = account.rows() == 1 ? account.text(0, 0) : QString();
-    if (!userId.isEmpty() &&
-        overLimit(m_failures, userId, m_config.otpVerifyLimit, /*count=*/false))
-        return rateLimited();
     lease->exec("BEGIN");
-    // Only the newest unused, unexpired code of the address counts; using it spends it.
-    const db::Result used =
-        lease->exec("UPDATE auth.one_time_codes SET used_at = now() WHERE id = ("
-                    "  SELECT id FROM auth.one_time_codes WHERE lower(email) = $1"
-                    "  ORDER BY id DESC LIMIT 1)"
-                    " AND code = $2 AND used_at IS NULL AND expires_at > now() RETURNING id",
-                    {address->toUtf8(), code.toUtf8()});
-    if (!used.ok())
+    // Only the newest unused, unexpired code of the address counts, and only until it has had
+    // otpVerifyLimit wrong tries. The right code spends it; a wrong one counts against it in
+    // every spelling of the address, whoever sends it. So the guesses at one code stay bounded
+    // without locking the address: after a stranger's wrong tries its owner asks for a new code.
+    const db::Result tried = lease->exec(
+        "UPDATE auth.one_time_codes SET used_at = CASE WHEN code = $2 THEN now() END, "
+        "  failed_attempts = failed_attempts + (code <> $2)::int "
+        "WHERE id = (SELECT id FROM auth.one_time_codes WHERE lower(email) = $1"
+        "            ORDER BY id DESC LIMIT 1)"
+        "  AND used_at IS NULL AND expires_at > now() AND failed_attempts < $3 "
+        "RETURNING used_at IS NOT NULL",
+        {address->toUtf8(), code.toUtf8(), QByteArray::number(m_config.otpVerifyLimit)});
+    if (!tried.ok())
         return databaseError(request);
-    if (used.rows() != 1) {
-        if (!userId.isEmpty())
-            countFailure(userId);
+    if (tried.rows() != 1 || tried.value(0, 0) != "t") {
+        // The wrong try stays counted.
+        if (!lease->exec("COMMIT").ok())
+            return databaseError(request);
         return authError(request, 403, u"otp_expired"_s, u"Token has expired or is invalid"_s);
     }
     HttpResponse response = signIn(request, *lease, *address, u"email"_s);

@@ -39,16 +39,12 @@ private:
     HttpResponse sessionResponse(const HttpRequest& request, db::Lease& lease,
                                  const QString& userId, const QString& sessionId);
     // Counts an attempt under key unless the key already had `limit` within the window.
-    bool overLimit(QHash<QString, QList<qint64>>& log, const QString& key, int limit,
-                   bool count = true);
-    void countFailure(const QString& userId);
+    bool overLimit(QHash<QString, QList<qint64>>& log, const QString& key, int limit);
 
     const Config& m_config;
     db::Pool& m_pool;
-    QMutex m_limitsLock; // guards the three logs below; requests are served on several threads
-    QHash<QString, QList<qint64>> m_sends;    // by stored address
-    QHash<QString, QList<qint64>> m_verifies; // by stored address
-    QHash<QString, QList<qint64>> m_failures; // failed verifications by user id
+    QMutex m_limitsLock;                   // guards m_sends; requests are served on several threads
+    QHash<QString, QList<qint64>> m_sends; // codes sent, by stored address
 };
 
 // An auth error in the shape the caller asked for (X-Supabase-Api-Version selects the newer).

@@ -30,8 +30,8 @@ struct Config
     int storyQuotaWindowSecs = 600;
     QString publicUrl; // where clients reach the gateway; set from the port once listening
     int functionCallsKept = 1000; // recorded function calls; the oldest go first
-    int otpSendLimit = 5;         // per address within rateWindowSecs
-    int otpVerifyLimit = 10;      // per address within rateWindowSecs
+    int otpSendLimit = 5;         // codes per address within rateWindowSecs
+    int otpVerifyLimit = 5;       // wrong tries that end an e-mail code
     int rateWindowSecs = 600;
     int otpTtlSecs = 3600;
     int realtimeIdleTimeoutMs = 60000;

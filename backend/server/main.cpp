@@ -63,8 +63,8 @@ int main(int argc, char* argv[])
                                       QString::number(40 * 1024 * 1024));
     const QCommandLineOption sendLimit(u"otp-send-limit"_s, u"Codes per address per window"_s,
                                        u"n"_s, u"5"_s);
-    const QCommandLineOption verifyLimit(
-        u"otp-verify-limit"_s, u"Verify attempts per address per window"_s, u"n"_s, u"10"_s);
+    const QCommandLineOption verifyLimit(u"otp-verify-limit"_s,
+                                         u"Wrong tries that end an e-mail code"_s, u"n"_s, u"5"_s);
     const QCommandLineOption window(u"rate-window"_s, u"Rate limit window in seconds"_s, u"s"_s,
                                     u"600"_s);
     const QCommandLineOption idle(u"realtime-idle-timeout-ms"_s,

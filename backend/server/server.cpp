@@ -39,7 +39,7 @@ bool isRealtimeHook(const HttpRequest& request)
 Gateway::Gateway(Config config, QObject* parent)
     : QObject(parent), m_config(std::move(config)), m_pool(m_config.pgConnInfo, kWorkers),
       m_rest(m_config, m_pool), m_auth(m_config, m_pool), m_storage(m_config, m_pool),
-      m_functions(m_config, m_pool, m_auth), m_stories(m_config),
+      m_functions(m_config, m_pool, m_auth), m_stories(m_config, m_pool),
       m_websockets(u"korvantis-localbackend"_s, QWebSocketServer::NonSecureMode),
       m_bodyBudget(m_config.maxBufferedBodyBytes)
 {

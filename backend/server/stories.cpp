@@ -1,5 +1,7 @@
 #include "stories.h"
 
+#include "auth.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
@@ -137,7 +139,7 @@ std::optional<QList<MultipartPart>> parseMultipart(const QByteArray& contentType
     }
 }
 
-StoryWorker::StoryWorker(const Config& config) : m_config(config) {}
+StoryWorker::StoryWorker(const Config& config, db::Pool& pool) : m_config(config), m_pool(pool) {}
 
 bool StoryWorker::prepare(QString* error)
 {
@@ -166,13 +168,20 @@ HttpResponse StoryWorker::handle(const HttpRequest& request)
 
 HttpResponse StoryWorker::upload(const HttpRequest& request)
 {
-    // A token, when sent, must be ours; an upload without one is the anonymous road.
+    // A token, when sent, must be ours and its session live; an upload without one is the
+    // anonymous road.
     QString uploader;
     if (!request.header("authorization").isEmpty()) {
         QString problem;
         const auto caller = authenticate(request, m_config.jwtSecret, &problem);
         if (!caller)
             return failure(401, problem);
+        auto lease = m_pool.acquire(&problem);
+        const auto active = lease ? sessionIsActive(*lease, *caller) : std::nullopt;
+        if (!active)
+            return failure(503, u"The upload service is not available: try again later."_s);
+        if (!*active)
+            return failure(401, u"The session has ended"_s);
         uploader = caller->claims.value(u"sub"_s).toString();
     }
     const auto parts = parseMultipart(request.header("content-type"), request.body);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config.h"
+#include "db.h"
 #include "http.h"
 
 #include <QDeadlineTimer>
@@ -12,11 +13,12 @@
 // The local story-upload worker: POST /stories/upload takes one multipart file (with the text
 // fields user_id, media_kind and variant), keeps it under DATA/stories and answers where it
 // lies; GET /stories/files/<id>/<name> serves it back. A file over the configured cap is
-// refused with an error the client can show as it stands.
+// refused with an error the client can show as it stands. A token, when sent, must be ours and
+// its session not signed out.
 class StoryWorker
 {
 public:
-    explicit StoryWorker(const Config& config);
+    StoryWorker(const Config& config, db::Pool& pool);
 
     bool prepare(QString* error);                    // creates the file directory
     HttpResponse handle(const HttpRequest& request); // request.path starts with "stories"
@@ -38,6 +40,7 @@ private:
     };
 
     const Config& m_config;
+    db::Pool& m_pool;
     QString m_dir;
     QMutex m_quotaLock; // uploads run on the gateway's worker threads
     QHash<QString, QList<Upload>> m_recent;

@@ -2,13 +2,83 @@
 #include "jwt.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 using gwtest::Backend;
+
+namespace {
+
+// An identity stand-in of the test's own over `database`'s connection, so that options given
+// there (app.trust_client_ids) hold; stopped when this goes.
+class OwnStandin
+{
+public:
+    explicit OwnStandin(const Backend& database)
+    {
+        QFile secret(m_dir.filePath(u"jwt_secret"_s));
+        if (!secret.open(QIODevice::WriteOnly) || secret.write(database.jwtSecret) < 0)
+            return;
+        secret.close();
+        const QString portFile = m_dir.filePath(u"port"_s);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start(QStringLiteral(KORVANTIS_KYC_STANDIN_BIN),
+                        {u"--pg"_s, QString::fromUtf8(database.pgConnInfo), u"--jwt-secret-file"_s,
+                         secret.fileName(), u"--port"_s, u"0"_s, u"--port-file"_s, portFile});
+        for (int i = 0; i < 300 && !QFile::exists(portFile); ++i)
+            QTest::qWait(100);
+        QFile port(portFile);
+        if (!port.open(QIODevice::ReadOnly))
+            return;
+        backend = database;
+        backend.url = QUrl(u"http://127.0.0.1:%1"_s.arg(port.readAll().trimmed().toInt()));
+    }
+    ~OwnStandin()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+    }
+    OwnStandin(const OwnStandin&) = delete;
+    OwnStandin& operator=(const OwnStandin&) = delete;
+
+    bool started() const
+    {
+        return backend.url.port() > 0 && m_process.state() == QProcess::Running;
+    }
+
+    Backend backend;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};
+
+QByteArray jsonBody(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// One story file sent to the upload worker, as the client sends it.
+gwtest::Reply uploadStory(const Backend& to, const QByteArray& authorization)
+{
+    const QByteArray body = "--b\r\nContent-Disposition: form-data; name=\"user_id\"\r\n\r\nu1\r\n"
+                            "--b\r\nContent-Disposition: form-data; name=\"file\"; "
+                            "filename=\"s.png\"\r\nContent-Type: image/png\r\n\r\npng\r\n--b--\r\n";
+    return to.send(
+        "POST", "/stories/upload", body,
+        {{"Authorization", authorization}, {"Content-Type", "multipart/form-data; boundary=b"}});
+}
+
+} // namespace
 
 class TestAuthFunctions : public QObject
 {
@@ -20,7 +90,10 @@ private Q_SLOTS:
     void verifyRejects_data();
     void verifyRejects();
     void otpEndpointAndRateLimits();
-    void addressSpellingsShareLimits();
+    void wrongCodesEndTheirCode_data();
+    void wrongCodesEndTheirCode();
+    void signedOutSessionActsNowhere_data();
+    void signedOutSessionActsNowhere();
     void addressesWithControlCharacters_data();
     void addressesWithControlCharacters();
     void idTokenSignIn();
@@ -33,6 +106,9 @@ private:
     QString lastCode(const QString& address) const;
     gwtest::Reply verify(const QString& address, const QString& code,
                          const QString& type = u"magiclink"_s) const;
+    int sendCode(const QString& address) const;
+    // Signs the address in with a fresh code: the session's answer.
+    QJsonObject signIn(const QString& address) const;
     Backend m_backend;
     const QList<QPair<QByteArray, QByteArray>> m_newErrors{
         {"X-Supabase-Api-Version", "2024-01-01"}};
@@ -54,6 +130,19 @@ gwtest::Reply TestAuthFunctions::verify(const QString& address, const QString& c
         QJsonDocument(QJsonObject{{u"email"_s, address}, {u"token"_s, code}, {u"type"_s, type}})
             .toJson(),
         m_newErrors);
+}
+
+int TestAuthFunctions::sendCode(const QString& address) const
+{
+    return m_backend.send("POST", "/auth/v1/otp", jsonBody({{u"email"_s, address}}), m_newErrors)
+        .status;
+}
+
+QJsonObject TestAuthFunctions::signIn(const QString& address) const
+{
+    if (sendCode(address) != 200)
+        return {};
+    return verify(address, lastCode(address)).json().toObject();
 }
 
 void TestAuthFunctions::desktopOtpSignInRefreshLogout()
@@ -199,33 +288,123 @@ void TestAuthFunctions::otpEndpointAndRateLimits()
     // the edge function shares the address's budget
     QCOMPARE(m_backend.send("POST", "/functions/v1/send-desktop-otp", body).status, 429);
 
-    reply = verify(address, u"000000"_s);
-    for (int i = 0; i < 30 && reply.status != 429; ++i)
-        reply = verify(address, u"000000"_s);
-    reply = verify(address, lastCode(address));
-    QCOMPARE(reply.status, 429);
-    QCOMPARE(reply.json()[u"code"_s].toString(), u"over_request_rate_limit"_s);
+    // whoever spent the address's sends, its owner signs in with the newest code they were sent
+    QCOMPARE(verify(address, lastCode(address)).status, 200);
 }
 
-// Spellings the database folds to one stored address (case, dotted capital I) must not buy
-// fresh guesses: they share the address's verify budget and the account's failure cap.
-void TestAuthFunctions::addressSpellingsShareLimits()
+void TestAuthFunctions::wrongCodesEndTheirCode_data()
 {
+    QTest::addColumn<int>("wrongTries");
+    QTest::addColumn<int>("rightCode"); // the status of the right code after them
+    QTest::newRow("four") << 4 << 200;
+    QTest::newRow("five end the code") << 5 << 403;
+    QTest::newRow("a stranger's ten") << 10 << 403;
+}
+
+// Wrong tries count against the code they were meant for, in whatever spelling of its address:
+// five end it, so one code's guesses stay bounded whoever makes them. They never lock the
+// address: its owner asks for a new code and signs in with it.
+void TestAuthFunctions::wrongCodesEndTheirCode()
+{
+    QFETCH(int, wrongTries);
+    QFETCH(int, rightCode);
     const QString address = gwtest::uniqueName(u"vi"_s) + u"@example.com"_s;
-    QCOMPARE(m_backend
-                 .send("POST", "/auth/v1/otp",
-                       QJsonDocument(QJsonObject{{u"email"_s, address}}).toJson())
-                 .status,
-             200);
-    const QString code = lastCode(address);
     const QStringList spellings{address, address.toUpper(),
                                 QString(address).replace(0, 2, u"v\u0130"_s)};
-    gwtest::Reply reply;
-    for (int i = 0; i < 40 && reply.status != 429; ++i)
-        reply = verify(spellings[i % spellings.size()], u"000000"_s);
-    QCOMPARE(reply.status, 429);
-    for (const QString& spelling : spellings)
-        QCOMPARE(verify(spelling, code).status, 429);
+    QCOMPARE(sendCode(address), 200);
+    const QString code = lastCode(address);
+    const QString wrong = code == u"000000"_s ? u"000001"_s : u"000000"_s;
+    for (int i = 0; i < wrongTries; ++i) {
+        const auto reply = verify(spellings[i % spellings.size()], wrong);
+        QCOMPARE(reply.status, 403);
+        QCOMPARE(reply.json()[u"code"_s].toString(), u"otp_expired"_s);
+    }
+    QCOMPARE(verify(address, code).status, rightCode);
+    QCOMPARE(sendCode(address), 200);
+    QCOMPARE(verify(address, lastCode(address)).status, 200);
+}
+
+void TestAuthFunctions::signedOutSessionActsNowhere_data()
+{
+    QTest::addColumn<bool>("strict");
+    QTest::newRow("trust mode") << false;
+    QTest::newRow("strict mode") << true;
+}
+
+// A token outlives its session until it expires. One user signs in twice and signs the first
+// session out: every service refuses the first and serves the second, and the identity stand-in
+// verifies nobody for the first. Strict mode runs a gateway and a stand-in of the test's own.
+void TestAuthFunctions::signedOutSessionActsNowhere()
+{
+    QFETCH(bool, strict);
+    Backend gateway = m_backend;
+    Backend kyc = m_backend.identityStandin();
+    std::unique_ptr<gwtest::OwnGateway> ownGateway;
+    std::unique_ptr<OwnStandin> ownKyc;
+    if (strict) {
+        Backend database = m_backend;
+        database.pgConnInfo += " options='-c app.trust_client_ids=off'";
+        ownGateway = std::make_unique<gwtest::OwnGateway>(database, QStringList{});
+        ownKyc = std::make_unique<OwnStandin>(database);
+        QVERIFY(ownGateway->started());
+        QVERIFY(ownKyc->started());
+        gateway = ownGateway->backend;
+        kyc = ownKyc->backend;
+    }
+
+    const QString address = email();
+    const QJsonObject first = signIn(address);
+    const QJsonObject second = signIn(address);
+    const QString user = second[u"user"_s][u"id"_s].toString();
+    QVERIFY(!user.isEmpty());
+    QCOMPARE(first[u"user"_s][u"id"_s].toString(), user);
+    // The profile of an e-mail sign-up carries its user's id.
+    QCOMPARE(m_backend.sql(
+                 u"INSERT INTO public.profiles (id, username) VALUES ('%1', '%1')"_s.arg(user)),
+             QString());
+    const auto bearer = [](const QJsonObject& session) -> QByteArray {
+        return "Bearer " + session[u"access_token"_s].toString().toUtf8();
+    };
+    QCOMPARE(
+        gateway.send("POST", "/auth/v1/logout?scope=local", {}, {{"Authorization", bearer(first)}})
+            .status,
+        204);
+
+    const auto statuses = [&](const QJsonObject& session) {
+        const QList<QPair<QByteArray, QByteArray>> auth{{"Authorization", bearer(session)}};
+        return QList<int>{
+            gateway.send("GET", "/rest/v1/communities?select=id&limit=1", {}, auth).status,
+            gateway.send("GET", "/storage/v1/bucket", {}, auth).status,
+            gateway.send("POST", "/functions/v1/push-notification", "{}", auth).status,
+            gateway.send("GET", "/auth/v1/user", {}, auth).status,
+            uploadStory(gateway, bearer(session)).status,
+            kyc.send("GET", "/api/kyc/status", {},
+                     auth + QList{qMakePair(QByteArray("x-creator-id"), user.toUtf8())})
+                .status,
+        };
+    };
+    QCOMPARE(statuses(first), (QList<int>{401, 400, 401, 403, 401, 401}));
+    QCOMPARE(statuses(second), (QList<int>{200, 200, 200, 200, 200, 200}));
+
+    const auto kycCall = [&](const QByteArray& path, const QJsonObject& body,
+                             const QJsonObject& session) {
+        return kyc.send("POST", path, jsonBody(body), {{"Authorization", bearer(session)}});
+    };
+    const QJsonObject start{{u"creator_id"_s, user}, {u"is_adult"_s, true}};
+    QCOMPARE(kycCall("/api/kyc/create-session", start, first).status, 401);
+    const auto started = kycCall("/api/kyc/create-session", start, second);
+    QCOMPARE(started.status, 200);
+    const QJsonObject check{{u"session_token"_s, started.json()[u"session_token"_s]}};
+    QCOMPARE(kycCall("/sdk/v1/verify", check, first).status, 401);
+    const auto verifiedFlag = [&] {
+        return m_backend.sqlValue(
+            u"SELECT is_verified::text FROM public.profiles WHERE id = '%1'"_s.arg(user));
+    };
+    QCOMPARE(verifiedFlag(), u"false"_s);
+    const auto done = kycCall("/sdk/v1/verify", check, second);
+    QCOMPARE(done.status, 200);
+    QCOMPARE(done.json()[u"status"_s].toString(), u"VERIFIED"_s);
+    QCOMPARE(verifiedFlag(), u"true"_s);
 }
 
 void TestAuthFunctions::addressesWithControlCharacters_data()

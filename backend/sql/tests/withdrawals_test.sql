@@ -1,6 +1,7 @@
--- Payouts: a request lowers the wallet once and is listed; a replay of its key lowers nothing;
--- amounts, names, keys and accounts are checked; nobody withdraws from another creator's wallet,
--- with or without a session. Run as the database owner against a migrated database:
+-- Payouts: a request lowers the wallet once and is listed; a replay of its key lowers nothing,
+-- and the key is its creator's own; amounts, names, keys and accounts are checked; nobody
+-- withdraws from another creator's wallet, with or without a session. Run as the database owner
+-- against a migrated database:
 --   psql -X -q -v ON_ERROR_STOP=1 -f backend/sql/tests/withdrawals_test.sql
 -- Everything happens in one transaction that is rolled back, with fresh ids.
 
@@ -14,7 +15,7 @@ LANGUAGE sql STABLE AS $$ SELECT current_setting('t.' || p_name) $$;
 
 -- Runs the procedure as the caller (authenticated with p_sub, anon when null) for p_user with
 -- the amount, key, holder name and account; the answer's reason ('ok' when recorded), or the
--- SQLSTATE of a refusal.
+-- SQLSTATE of a refusal. The whole answer is kept in t.answer.
 CREATE FUNCTION pg_temp.withdraw(p_sub text, p_user text, p_amount float8, p_key text,
                                  p_holder text DEFAULT 'Ann Lee', p_account text DEFAULT NULL)
 RETURNS text
@@ -32,6 +33,7 @@ BEGIN
       jsonb_build_object('account_holder_name', p_holder, 'bank_name', 'Harbor'),
       coalesce(p_account, pg_temp.v('acct')), p_key, 'device', 'Unknown Device');
     PERFORM set_config('role', 'none', true);
+    PERFORM set_config('t.answer', v_answer::text, true);
     RETURN CASE WHEN (v_answer ->> 'ok')::boolean THEN 'ok' ELSE v_answer ->> 'reason' END;
   EXCEPTION WHEN OTHERS THEN
     PERFORM set_config('role', 'none', true);
@@ -60,13 +62,15 @@ LANGUAGE sql AS $$
 $$;
 
 SELECT set_config('t.' || n, gen_random_uuid()::text, true)
-FROM unnest(ARRAY['ann', 'bob', 'acct', 'bobacct', 'k1', 'k2', 'k3', 'k4']) AS n;
-INSERT INTO public.profiles (id, username) VALUES (pg_temp.v('ann'), 'ann'), (pg_temp.v('bob'), 'bob');
+FROM unnest(ARRAY['ann', 'bob', 'cat', 'acct', 'bobacct', 'catacct', 'k1', 'k2', 'k3', 'k4']) AS n;
+INSERT INTO public.profiles (id, username)
+VALUES (pg_temp.v('ann'), 'ann'), (pg_temp.v('bob'), 'bob'), (pg_temp.v('cat'), 'cat');
 INSERT INTO public.creator_wallets (creator_id, wallet_balance_usd)
-VALUES (pg_temp.v('ann'), 20), (pg_temp.v('bob'), 50);
+VALUES (pg_temp.v('ann'), 20), (pg_temp.v('bob'), 50), (pg_temp.v('cat'), 30);
 INSERT INTO public.saved_bank_accounts (id, user_id, bank_name, account_number_or_iban, bank_identifier)
 VALUES (pg_temp.v('acct'), pg_temp.v('ann'), 'Harbor', '12344821', 'HARB'),
-       (pg_temp.v('bobacct'), pg_temp.v('bob'), 'Harbor', '99990000', 'HARB');
+       (pg_temp.v('bobacct'), pg_temp.v('bob'), 'Harbor', '99990000', 'HARB'),
+       (pg_temp.v('catacct'), pg_temp.v('cat'), 'Harbor', '55550000', 'HARB');
 
 -- Strict mode: only the session's own ids.
 SET LOCAL app.trust_client_ids = 'off';
@@ -76,6 +80,15 @@ SELECT pg_temp.expect('replay', pg_temp.withdraw(pg_temp.v('ann'), pg_temp.v('an
 SELECT pg_temp.expect('replay lowers nothing', pg_temp.balance('ann'), '12.5');
 SELECT pg_temp.expect('key with another amount', pg_temp.withdraw(pg_temp.v('ann'), pg_temp.v('ann'), 2, pg_temp.v('k1')), 'idempotency_key_reused');
 SELECT pg_temp.expect('one request listed', pg_temp.requests('ann'), '1');
+
+-- A key is its creator's own: cat sending ann's key gets a withdrawal of her own, and then her
+-- replay, never ann's request or a hint that ann's key exists.
+SELECT pg_temp.expect('ann''s key for cat', pg_temp.withdraw(pg_temp.v('cat'), pg_temp.v('cat'), 7.5, pg_temp.v('k1'), 'Cat Ray', pg_temp.v('catacct')), 'ok');
+SELECT pg_temp.expect('cat''s replay of it', pg_temp.withdraw(pg_temp.v('cat'), pg_temp.v('cat'), 7.5, pg_temp.v('k1'), 'Cat Ray', pg_temp.v('catacct')), 'idempotent_replay');
+SELECT pg_temp.expect('the replay names cat''s request', current_setting('t.answer')::jsonb ->> 'withdrawal_id',
+  (SELECT id FROM public.withdrawal_requests WHERE user_id = pg_temp.v('cat')));
+SELECT pg_temp.expect('cat paid once', pg_temp.balance('cat') || ',' || pg_temp.requests('cat'), '22.5,1');
+SELECT pg_temp.expect('ann untouched', pg_temp.balance('ann') || ',' || pg_temp.requests('ann'), '12.5,1');
 
 -- Refusals: the wallet and the list stay as they are.
 SELECT pg_temp.expect(c[1], pg_temp.withdraw(pg_temp.v('ann'), pg_temp.v('ann'), c[2]::float8, pg_temp.v('k2'), c[3], nullif(c[4], '')), c[5])
