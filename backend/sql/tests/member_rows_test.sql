@@ -114,16 +114,23 @@ SELECT pg_temp.expect('member''s own mute kept apart',
   (SELECT muted || ',' || notification_level FROM public.community_members
    WHERE community_id = pg_temp.v('priv') AND user_id = pg_temp.v('member')), 'false,none');
 
--- Leaving, and rejoining an open community, stay the member's own, in both modes.
+-- Leaving, and rejoining an open community, stay the member's own, in both modes; a private
+-- community takes back who left only through a join or an admin.
 INSERT INTO public.community_members (community_id, user_id, role, status)
-VALUES (pg_temp.v('pub'), pg_temp.v('member'), 'member', 'active');
+VALUES (pg_temp.v('pub'), pg_temp.v('member'), 'member', 'active'),
+       (pg_temp.v('priv'), pg_temp.v('pal'), 'member', 'active');
 SELECT pg_temp.cases(ARRAY[
   ['member', 'UPDATE public.community_members SET status = ''left'' WHERE community_id = :pub AND user_id = :member', 'ok 1'],
-  ['member', 'UPDATE public.community_members SET status = ''active'' WHERE community_id = :pub AND user_id = :member', 'ok 1']
+  ['member', 'UPDATE public.community_members SET status = ''active'' WHERE community_id = :pub AND user_id = :member', 'ok 1'],
+  ['pal', 'UPDATE public.community_members SET status = ''left'' WHERE community_id = :priv AND user_id = :pal', 'ok 1'],
+  ['pal', 'UPDATE public.community_members SET status = ''active'' WHERE community_id = :priv AND user_id = :pal', '42501']
 ], ARRAY['on', 'off']);
 SELECT pg_temp.expect('a member of the open community again',
   (SELECT status FROM public.community_members
    WHERE community_id = pg_temp.v('pub') AND user_id = pg_temp.v('member')), 'active');
+SELECT pg_temp.expect('still out of the private community',
+  (SELECT status FROM public.community_members
+   WHERE community_id = pg_temp.v('priv') AND user_id = pg_temp.v('pal')), 'left');
 
 -- A private community's lock is told to its members only; its row stays readable by everyone.
 SELECT pg_temp.expect('owner locks',

@@ -536,8 +536,11 @@ BEGIN
   VALUES (pg_temp.v('chat'), lo, hi, pg_temp.v('ava'));
   INSERT INTO public.mini_chat_messages (chat_id, sender_id, receiver_id, message_text, message_type)
   VALUES (pg_temp.v('chat'), pg_temp.v('ben'), pg_temp.v('ava'), 'hello', 'text');
+  -- A client's message is stored at the server's time: an older one comes from the backend.
+  RESET ROLE;
   INSERT INTO public.mini_chat_messages (chat_id, sender_id, receiver_id, message_text, message_type, created_at)
   VALUES (pg_temp.v('chat'), pg_temp.v('ava'), pg_temp.v('ben'), 'stale', 'text', now() - interval '1 day');
+  SET LOCAL ROLE anon;
   SELECT * INTO m FROM public.mini_chats WHERE id = pg_temp.v('chat');
   ASSERT m.last_message = 'hello' AND m.last_message_type = 'text'
          AND m.last_sender_id = pg_temp.v('ben') AND m.last_message_at = now(),
