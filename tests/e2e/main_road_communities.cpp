@@ -3,7 +3,8 @@
 #include "main_road.h"
 
 // A restart lists the bound account; "Add another account", an e-mail code (read as
-// scripts/localbackend otp reads it), a username and no photo end in the new user's home.
+// scripts/localbackend otp reads it; a wrong one first), a username and no photo end in the new
+// user's home.
 void TestMainRoad::emailSignUpLandsInOwnHome()
 {
     quit();
@@ -36,6 +37,16 @@ void TestMainRoad::emailSignUpLandsInOwnHome()
     QCOMPARE(code.size(), 6);
     QQuickItem* codeField = shownItem(page(), u"codeField"_s);
     QVERIFY(codeField);
+    QTRY_VERIFY(codeField->hasActiveFocus());
+    // A wrong code is refused with the backend's reason and costs the right one nothing: the
+    // field empties and takes the keys again.
+    QString wrong = code;
+    wrong[5] = QChar(u'0' + (code.at(5).digitValue() + 1) % 10);
+    typeKeys(wrong);
+    QTRY_VERIFY_WITH_TIMEOUT(shownNamedText(window()->contentItem(), u"snackBarText"_s,
+                                            u"Token has expired or is invalid"_s),
+                             10000);
+    QTRY_VERIFY(codeField->property("text").toString().isEmpty());
     QTRY_VERIFY(codeField->hasActiveFocus());
     typeKeys(code);
 
