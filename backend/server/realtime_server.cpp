@@ -265,6 +265,12 @@ void RealtimeServer::setDatabaseDelay(int ms)
     d->pg.setQueryDelay(ms);
 }
 
+void RealtimeServer::setChangeDelay(int ms)
+{
+    if (d->feed)
+        d->feed->setNotificationDelay(ms);
+}
+
 void RealtimeServer::injectSystemError(const QString& topic, const QString& message)
 {
     for (Channel* channel : d->channels.members(wireTopic(topic)))

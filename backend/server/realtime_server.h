@@ -47,6 +47,8 @@ public:
     void injectSystemError(const QString& topic, const QString& message);
     // Every database query of the server is sent this much later, as if the database were slow.
     void setDatabaseDelay(int ms);
+    // Changes are read this much after their notification, as if the server were behind.
+    void setChangeDelay(int ms);
 
 private:
     struct Private;

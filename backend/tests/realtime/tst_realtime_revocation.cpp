@@ -2,8 +2,9 @@
 // sign-out), in trust and strict mode: once the write that ends it is answered, nothing sent on
 // the topic afterwards reaches them and nothing they send reaches the others, who still hear the
 // topic; also while they, or someone else, flood the realtime server with access token pushes.
-// Each mode has a gateway process of its own whose realtime server is slowed through a test hook,
-// so that without the access fence the answer would surely come before the change is handled.
+// Each mode has a gateway process of its own whose realtime server is slowed through test hooks:
+// its changes are read late, so that without the access fence the answer would surely come first,
+// or each of its queries is sent late, so that a flood's backlog surely outlasts the fence.
 #include "realtime_test_support.h"
 
 #include <QEventLoop>
@@ -25,9 +26,17 @@ using namespace realtime_test;
 
 namespace {
 
-// How much later the realtime server sends each of its queries: far longer than an answer takes
-// to reach the test and a frame to reach the server.
-constexpr int kDatabaseDelayMs = 150;
+// How the realtime server is slowed (__test/realtime/<hook>): far longer than an answer takes to
+// reach the test and a frame to reach the server.
+struct Slowness
+{
+    QString hook;
+    int ms;
+};
+const Slowness kLateChanges{u"change_delay"_s, 150};
+const Slowness kSlowDatabase{u"database_delay"_s, 150};
+// Past the 2 s the server waits for a change before it checks everyone again instead.
+const Slowness kChangesFarBehind{u"change_delay"_s, 3000};
 
 QString fresh()
 {
@@ -123,7 +132,7 @@ private:
     }
     int call(bool strict, const QByteArray& method, const QString& path, const QString& token,
              const QJsonObject& body = {});
-    bool setDatabaseDelay(bool strict, int ms);
+    bool slowDown(bool strict, const Slowness& slowness);
     // A socket joined to the community's message topic with the person's session, hearing the
     // community's message rows too.
     std::unique_ptr<PhoenixSocket> subscribe(bool strict, const QString& community,
@@ -131,7 +140,8 @@ private:
     // After `endAccess` is answered, the owner's broadcast and a new message row reach the keeper
     // and not the one losing access, whose channel closes with `reason` and whose own broadcast
     // reaches nobody.
-    void checkNothingReachesAfterTheAnswer(bool strict, const std::function<int()>& endAccess,
+    void checkNothingReachesAfterTheAnswer(bool strict, const Slowness& slowness,
+                                           const std::function<int()>& endAccess,
                                            const QString& reason, Flood flood = Flood::None);
     int removeMember(bool strict);
 
@@ -156,6 +166,8 @@ private Q_SLOTS:
     void tokenFloodKeepsNoChannel();
     void bystandersFloodDoesNotHoldOffAKick_data();
     void bystandersFloodDoesNotHoldOffAKick();
+    void kickHandledLateReachesNothingAfterTheAnswer_data();
+    void kickHandledLateReachesNothingAfterTheAnswer();
 };
 
 RealtimeRevocationTest::Person RealtimeRevocationTest::person()
@@ -209,8 +221,10 @@ void RealtimeRevocationTest::init()
 
 void RealtimeRevocationTest::cleanup()
 {
-    for (const bool strict : {false, true})
-        QVERIFY(setDatabaseDelay(strict, 0));
+    for (const bool strict : {false, true}) {
+        for (const Slowness& slowness : {kLateChanges, kSlowDatabase})
+            QVERIFY(slowDown(strict, {slowness.hook, 0}));
+    }
     m_db.exec(u"DELETE FROM public.communities WHERE id IN ($1, $2)"_s, {m_community, m_open});
     for (const Person* who : {&m_owner, &m_member, &m_keeper, &m_bystander}) {
         m_db.exec(u"DELETE FROM public.profiles WHERE id = $1"_s, {who->id});
@@ -237,10 +251,10 @@ int RealtimeRevocationTest::call(bool strict, const QByteArray& method, const QS
     return code;
 }
 
-bool RealtimeRevocationTest::setDatabaseDelay(bool strict, int ms)
+bool RealtimeRevocationTest::slowDown(bool strict, const Slowness& slowness)
 {
-    return call(strict, "POST", u"/__test/realtime/database_delay"_s, m_backend.serviceKey,
-                QJsonObject{{u"ms"_s, ms}}) == 200;
+    return call(strict, "POST", u"/__test/realtime/"_s + slowness.hook, m_backend.serviceKey,
+                QJsonObject{{u"ms"_s, slowness.ms}}) == 200;
 }
 
 std::unique_ptr<PhoenixSocket>
@@ -266,7 +280,8 @@ RealtimeRevocationTest::subscribe(bool strict, const QString& community, const P
 }
 
 void RealtimeRevocationTest::checkNothingReachesAfterTheAnswer(
-    bool strict, const std::function<int()>& endAccess, const QString& reason, Flood flood)
+    bool strict, const Slowness& slowness, const std::function<int()>& endAccess,
+    const QString& reason, Flood flood)
 {
     const QString topic = u"realtime:community_messages_"_s + m_community;
     auto owner = subscribe(strict, m_community, m_owner);
@@ -283,7 +298,7 @@ void RealtimeRevocationTest::checkNothingReachesAfterTheAnswer(
         flooding = std::make_unique<TokenFlood>(
             bystander.get(), u"realtime:community_messages_"_s + m_open, m_bystander.token);
     }
-    QVERIFY(setDatabaseDelay(strict, kDatabaseDelayMs));
+    QVERIFY(slowDown(strict, slowness));
     // The flood is under way before the write.
     QTest::qWait(100);
 
@@ -310,8 +325,10 @@ void RealtimeRevocationTest::checkNothingReachesAfterTheAnswer(
                    payload[u"data"_s][u"record"_s][u"id"_s] == id;
         };
     };
-    QVERIFY(keeping->take(carries(marker)));
-    QVERIFY(keeping->take(carries(marker)));
+    // The message row's change comes late too.
+    const int timeoutMs = 5000 + slowness.ms;
+    QVERIFY(keeping->take(carries(marker), timeoutMs));
+    QVERIFY(keeping->take(carries(marker), timeoutMs));
     const auto system = losing->takeEvent(topic, u"system"_s);
     QVERIFY(system);
     QVERIFY2((*system)[u"payload"_s][u"message"_s].toString().startsWith(reason),
@@ -340,7 +357,7 @@ void RealtimeRevocationTest::kickReachesNothingAfterTheAnswer()
 {
     QFETCH(bool, strict);
     checkNothingReachesAfterTheAnswer(
-        strict, [&] { return removeMember(strict); }, u"Unauthorized"_s);
+        strict, kLateChanges, [&] { return removeMember(strict); }, u"Unauthorized"_s);
 }
 
 void RealtimeRevocationTest::signOutEndsJoinedChannels_data()
@@ -352,7 +369,8 @@ void RealtimeRevocationTest::signOutEndsJoinedChannels()
 {
     QFETCH(bool, strict);
     checkNothingReachesAfterTheAnswer(
-        strict, [&] { return call(strict, "POST", u"/auth/v1/logout"_s, m_member.token); },
+        strict, kLateChanges,
+        [&] { return call(strict, "POST", u"/auth/v1/logout"_s, m_member.token); },
         u"Invalid token: the session has ended"_s);
 }
 
@@ -395,7 +413,8 @@ void RealtimeRevocationTest::tokenFloodKeepsNoChannel()
         return call(strict, "PATCH", u"/rest/v1/communities?id=eq.%1"_s.arg(m_community),
                     m_owner.token, QJsonObject{{u"is_public"_s, false}});
     };
-    checkNothingReachesAfterTheAnswer(strict, endAccess, u"Unauthorized"_s, Flood::Losing);
+    checkNothingReachesAfterTheAnswer(strict, kSlowDatabase, endAccess, u"Unauthorized"_s,
+                                      Flood::Losing);
 }
 
 void RealtimeRevocationTest::bystandersFloodDoesNotHoldOffAKick_data()
@@ -409,7 +428,23 @@ void RealtimeRevocationTest::bystandersFloodDoesNotHoldOffAKick()
 {
     QFETCH(bool, strict);
     checkNothingReachesAfterTheAnswer(
-        strict, [&] { return removeMember(strict); }, u"Unauthorized"_s, Flood::Bystander);
+        strict, kSlowDatabase, [&] { return removeMember(strict); }, u"Unauthorized"_s,
+        Flood::Bystander);
+}
+
+void RealtimeRevocationTest::kickHandledLateReachesNothingAfterTheAnswer_data()
+{
+    kickReachesNothingAfterTheAnswer_data();
+}
+
+// The realtime server does not get to the change in time: the answer goes out once every
+// subscriber of a community's or mini chat's topic is being checked again, what they would be
+// sent waiting for it.
+void RealtimeRevocationTest::kickHandledLateReachesNothingAfterTheAnswer()
+{
+    QFETCH(bool, strict);
+    checkNothingReachesAfterTheAnswer(
+        strict, kChangesFarBehind, [&] { return removeMember(strict); }, u"Unauthorized"_s);
 }
 
 QTEST_GUILESS_MAIN(RealtimeRevocationTest)
