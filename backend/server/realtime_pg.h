@@ -34,7 +34,6 @@ public:
     static constexpr quint64 kServerLane = 0;
 
     bool open(QString* error);
-    bool isConnected() const { return m_conn != nullptr; }
     // Runs after the queries queued before it in its lane; the lanes with queries waiting take
     // turns. done is not called once the listener is gone.
     void query(QString sql, QStringList params, Callback done, quint64 lane = kServerLane);
