@@ -8,7 +8,8 @@
 // A write that may end someone's realtime access (a kick, a sign-out; see
 // 1250_realtime_access_fence.sql) is answered only after the realtime server has acted on it:
 // the service marks its answer with the change's outbox id before committing, and the gateway
-// holds the answer until the realtime server has handled that change.
+// holds the answer until the realtime server has acted on that change
+// (RealtimeServer::afterChange).
 namespace access_fence {
 
 // Marks the answer with the open transaction's fence, when it has one; call before COMMIT.

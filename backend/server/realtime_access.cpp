@@ -73,6 +73,15 @@ QStringList topicsLosingAccess(const Change& change)
     return {};
 }
 
+bool mayLoseAccess(const QString& topic)
+{
+    if (!topic.startsWith(kTopicPrefix))
+        return false;
+    const QStringView name = QStringView(topic).sliced(kTopicPrefix.size());
+    return name.startsWith(u"community_messages_") || name.startsWith(u"typing:community_") ||
+           name.startsWith(u"mini_chat_");
+}
+
 QStringList sessionsEnded(const Change& change)
 {
     if (change.schema != "auth"_L1 || change.table != "sessions"_L1 || change.type == "INSERT"_L1)

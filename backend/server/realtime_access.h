@@ -33,6 +33,10 @@ std::optional<Token> verifyToken(const QString& token, const QByteArray& secret,
 // that goes or changes hands. Nothing else takes access away.
 QStringList topicsLosingAccess(const Change& change);
 
+// Whether a change can take the topic (with its prefix) from a subscriber: the topics
+// topicsLosingAccess names.
+bool mayLoseAccess(const QString& topic);
+
 // The auth sessions a change revokes or deletes; the outbox carries no other session changes.
 QStringList sessionsEnded(const Change& change);
 

@@ -196,6 +196,14 @@ void ChangeFeed::start()
 
 void ChangeFeed::onNotified(const QStringList& payloads)
 {
+    if (m_notificationDelayMs > 0)
+        QTimer::singleShot(m_notificationDelayMs, this, [this, payloads] { take(payloads); });
+    else
+        take(payloads);
+}
+
+void ChangeFeed::take(const QStringList& payloads)
+{
     QList<qint64> ids;
     for (const QString& payload : payloads) {
         bool ok = false;

@@ -75,9 +75,13 @@ public:
     // Calls done once the change of that outbox id has been delivered; at once when it already
     // has been or counts as seen.
     void whenHandled(qint64 outboxId, std::function<void()> done);
+    // Test hook: changes are read this much after their notification, as if the server were
+    // behind.
+    void setNotificationDelay(int ms) { m_notificationDelayMs = ms; }
 
 private:
     void onNotified(const QStringList& payloads);
+    void take(const QStringList& payloads);
     void fetch(const QList<qint64>& candidates);
     void checkAndDeliver(const QString& outboxId, Change change);
     void flush();
@@ -103,6 +107,7 @@ private:
     std::deque<Pending> m_pending; // read, in order; the front ones are delivered once ready
     quint64 m_nextPendingSerial = 0;
     QTimer m_pruneTimer;
+    int m_notificationDelayMs = 0;
     std::multimap<qint64, std::function<void()>> m_waiters; // by outbox id
 };
 

@@ -7,23 +7,28 @@ namespace realtime {
 
 namespace {
 
-// How fast one socket may join: a bucket of kJoinBurst joins refilled at kJoinsPerSecond.
+// How fast one socket may join and push access tokens. A client pushes its new token to each
+// of its channels at once (at most 100, Joins), and then not again for minutes.
 constexpr double kJoinBurst = 50;
 constexpr double kJoinsPerSecond = 25;
+constexpr double kTokenPushBurst = 100;
+constexpr double kTokenPushesPerSecond = 25;
 
 } // namespace
 
-Connection::Connection() : joinAllowance(kJoinBurst) {}
+Connection::Connection()
+    : joins{kJoinBurst, kJoinsPerSecond}, tokenPushes{kTokenPushBurst, kTokenPushesPerSecond}
+{
+}
 
-bool Connection::takeJoin()
+bool RateBucket::take()
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    joinAllowance = std::min(kJoinBurst, joinAllowance + double(now - joinAllowanceAt) *
-                                                             kJoinsPerSecond / 1000.0);
-    joinAllowanceAt = now;
-    if (joinAllowance < 1)
+    allowance = std::min(burst, allowance + double(now - toppedUpAt) * perSecond / 1000.0);
+    toppedUpAt = now;
+    if (allowance < 1)
         return false;
-    joinAllowance -= 1;
+    allowance -= 1;
     return true;
 }
 

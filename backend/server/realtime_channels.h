@@ -1,5 +1,6 @@
 #pragma once
 
+#include "realtime_access.h"
 #include "realtime_changes.h"
 #include "realtime_protocol.h"
 
@@ -28,9 +29,8 @@ struct Channel
     QString topic;
     QJsonValue joinRef;
     QString role;
-    QString identity;        // role and claims, as sent to local_realtime.row_visibility
-    QJsonObject claims;      // of its token, for checking the topic again
-    quint64 tokenPushes = 0; // access_token pushes so far; only the latest one takes effect
+    QString identity;   // role and claims, as sent to local_realtime.row_visibility
+    QJsonObject claims; // of its token, for checking the topic again
     bool broadcastSelf = false;
     bool broadcastAck = false;
     QString presenceKey;
@@ -38,16 +38,41 @@ struct Channel
     std::optional<QJsonObject> presenceMeta; // the tracked meta, with its phx_ref
     QList<Binding> bindings;
     QTimer expiryTimer;
-    // Checks of its access in flight, after a change that may have ended it. Meanwhile what
-    // the topic sends waits in `held`: who is refused must not hear what came after the change.
-    int accessChecks = 0;
+
+    // Checks of its access (Joins): at most one is in flight. A token pushed meanwhile waits
+    // for its own check (a newer push replaces it), and a change meanwhile asks for one more.
+    bool checking = false;
+    std::optional<Token> pushedToken;
+    bool recheckWanted = false;
+    // From a change that may have ended its access until a check begun after the change passes,
+    // what the topic sends the channel waits in `held` and what the channel sends waits in
+    // `heldPushes`: who is refused must not hear, nor be heard, after the change.
+    bool holding = false;
     struct HeldFrame
     {
         QString text;
         QByteArray binary; // when text is null
     };
     QList<HeldFrame> held;
-    qint64 heldBytes = 0;
+    struct HeldPush
+    {
+        Frame frame;                         // a broadcast or presence push
+        std::optional<UserBroadcast> binary; // or a binary broadcast
+    };
+    QList<HeldPush> heldPushes;
+    qint64 heldBytes = 0; // of both
+};
+
+// How fast one socket may do something: a bucket of `burst` refilled at `perSecond`.
+struct RateBucket
+{
+    double burst;
+    double perSecond;
+    double allowance = burst;
+    qint64 toppedUpAt = 0; // ms since the epoch
+
+    // Takes one; false when the socket goes too fast.
+    bool take();
 };
 
 // One accepted socket and what it acts as. Owned by Sockets.
@@ -61,12 +86,11 @@ struct Connection
     QTimer idleTimer;
     std::map<QString, std::unique_ptr<Channel>> channels; // by topic
     bool overflowed = false; // its send buffer passed the limit; closing
-    double joinAllowance = 0;
-    qint64 joinAllowanceAt = 0; // ms since the epoch the allowance was last topped up
+    quint64 lane = 0;        // of its database queries (PgListener)
+    RateBucket joins;
+    RateBucket tokenPushes;
 
     Connection();
-    // Takes one join from the bucket; false when the socket joins too fast.
-    bool takeJoin();
 };
 
 // Every joined channel, by serial and by topic. The channels belong to their connections; this

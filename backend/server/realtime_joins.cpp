@@ -39,7 +39,7 @@ SELECT c.oid IS NOT NULL,
 Joins::Joins(Parts parts)
     : m_owner(parts.owner), m_jwtSecret(std::move(parts.jwtSecret)), m_pg(parts.pg),
       m_sockets(parts.sockets), m_channels(parts.channels), m_presence(parts.presence),
-      m_remove(std::move(parts.remove))
+      m_remove(std::move(parts.remove)), m_release(std::move(parts.release))
 {
 }
 
@@ -49,7 +49,7 @@ void Joins::join(Connection* connection, const Frame& frame)
         m_sockets.replyError(connection, frame, u"unmatched topic"_s);
         return;
     }
-    if (!connection->takeJoin()) {
+    if (!connection->joins.take()) {
         m_sockets.replyError(connection, frame, u"too many joins per second"_s);
         return;
     }
@@ -70,81 +70,65 @@ void Joins::join(Connection* connection, const Frame& frame)
         token = *verified;
     }
     const QPointer<QWebSocket> socket = connection->socket;
-    authorize(token, frame.topic, [this, socket, frame, token](const QString& error) {
-        Connection* connection = socket ? m_sockets.find(socket.data()) : nullptr;
-        if (!connection)
-            return;
-        if (!error.isEmpty())
-            m_sockets.replyError(connection, frame, error);
-        else
-            openChannel(connection, frame, token);
-    });
-}
-
-// The session check, then whether the subscriber may read what the topic carries
-// (local_realtime.may_join_topic).
-void Joins::authorize(const Token& token, const QString& topic,
-                      const std::function<void(const QString&)>& done)
-{
-    checkSession(token, [this, token, topic, done](const QString& error) {
-        if (!error.isEmpty()) {
-            done(error);
-            return;
-        }
-        const QString name = topic.mid(kTopicPrefix.size());
-        const QString claims =
-            QString::fromUtf8(QJsonDocument(token.claims).toJson(QJsonDocument::Compact));
-        m_pg.query(u"SELECT local_realtime.may_join_topic($1, $2, $3::jsonb)"_s,
-                   {name, token.role, claims},
-                   [done, name](const PgListener::Rows& rows, const QString& error) {
-                       if (!error.isEmpty())
-                           done(u"Unable to check the topic's access"_s);
-                       else if (rows.isEmpty() || rows.at(0).at(0) != "t"_L1)
-                           done(u"Unauthorized: You do not have permissions to read from "
-                                "this Channel topic: "_s +
-                                name);
-                       else
-                           done({});
-                   });
-    });
+    const quint64 round = m_recheckAllRounds;
+    authorize(token, frame.topic, connection->lane,
+              [this, socket, frame, token, round](const QString& error) {
+                  Connection* connection = socket ? m_sockets.find(socket.data()) : nullptr;
+                  if (!connection)
+                      return;
+                  if (!error.isEmpty()) {
+                      m_sockets.replyError(connection, frame, error);
+                      return;
+                  }
+                  Channel* channel = openChannel(connection, frame, token);
+                  if (channel && round != m_recheckAllRounds && mayLoseAccess(channel->topic))
+                      recheck(channel);
+              });
 }
 
 // The token's session (when it names one) must not have been revoked: a token outlives its
-// session until it expires, and a signed-out or revoked session must not keep joining.
-void Joins::checkSession(const Token& token, const std::function<void(const QString&)>& done)
+// session until it expires. Then whether the subscriber may read what the topic carries
+// (local_realtime.may_join_topic). One query, in the lane of the subscriber's socket.
+void Joins::authorize(const Token& token, const QString& topic, quint64 lane,
+                      const std::function<void(const QString&)>& done)
 {
-    const QString sessionId = token.claims.value("session_id"_L1).toString();
-    if (sessionId.isEmpty()) {
-        done({});
-        return;
-    }
+    const QString name = topic.mid(kTopicPrefix.size());
+    const QString claims =
+        QString::fromUtf8(QJsonDocument(token.claims).toJson(QJsonDocument::Compact));
     m_pg.query(
-        u"SELECT EXISTS (SELECT 1 FROM auth.sessions WHERE id = $1 AND revoked_at IS NULL)"_s,
-        {sessionId}, [done](const PgListener::Rows& rows, const QString& error) {
-            if (!error.isEmpty())
-                done(u"Unable to check the session"_s);
-            else if (rows.isEmpty() || rows.at(0).at(0) != "t"_L1)
+        u"SELECT coalesce($1, '') = '' OR EXISTS (SELECT 1 FROM auth.sessions "
+        "WHERE id = $1 AND revoked_at IS NULL), local_realtime.may_join_topic($2, $3, $4::jsonb)"_s,
+        {token.claims.value("session_id"_L1).toString(), name, token.role, claims},
+        [done, name](const PgListener::Rows& rows, const QString& error) {
+            if (!error.isEmpty() || rows.isEmpty())
+                done(u"Unable to check the topic's access"_s);
+            else if (rows.at(0).at(0) != "t"_L1)
                 done(u"Invalid token: the session has ended"_s);
+            else if (rows.at(0).at(1) != "t"_L1)
+                done(u"Unauthorized: You do not have permissions to read from "
+                     "this Channel topic: "_s +
+                     name);
             else
                 done({});
-        });
+        },
+        lane);
 }
 
-void Joins::openChannel(Connection* connection, const Frame& frame, const Token& token)
+Channel* Joins::openChannel(Connection* connection, const Frame& frame, const Token& token)
 {
     QString error;
     const QJsonObject config = frame.payload.value("config"_L1).toObject();
     QList<Binding> bindings;
     if (!parseBindings(config.value("postgres_changes"_L1), &bindings, &error)) {
         m_sockets.replyError(connection, frame, error);
-        return;
+        return nullptr;
     }
     const QJsonObject presenceConfig = config.value("presence"_L1).toObject();
     if (presenceConfig.value("key"_L1).toString().size() > kMaxPresenceKeyChars) {
         m_sockets.replyError(
             connection, frame,
             u"presence key is longer than %1 characters"_s.arg(kMaxPresenceKeyChars));
-        return;
+        return nullptr;
     }
     // A second join on a topic replaces the first, as after a rejoin.
     if (const auto it = connection->channels.find(frame.topic); it != connection->channels.end())
@@ -191,6 +175,7 @@ void Joins::openChannel(Connection* connection, const Frame& frame, const Token&
     if (!channel->bindings.isEmpty())
         validateBindings(channel);
     armTokenExpiry(channel, token.expiresAt);
+    return channel;
 }
 
 void Joins::armTokenExpiry(Channel* channel, qint64 expiresAt)
@@ -218,6 +203,7 @@ void Joins::validateBindings(Channel* channel)
     }
     const quint64 serial = channel->serial;
     const QString json = QString::fromUtf8(QJsonDocument(tables).toJson(QJsonDocument::Compact));
+    const quint64 lane = channel->connection->lane;
     m_pg.query(
         kDescribeTablesSql, {json},
         [this, serial, concrete](const PgListener::Rows& rows, const QString& error) {
@@ -247,7 +233,8 @@ void Joins::validateBindings(Channel* channel)
                 m_sockets.pushSystem(channel, u"postgres_changes"_s, u"error"_s,
                                      u"Unable to subscribe to changes with given parameters: "_s +
                                          problems.join(u"; "_s));
-        });
+        },
+        lane);
 }
 
 void Joins::shutDown(Channel* channel, const QString& message)
@@ -258,8 +245,14 @@ void Joins::shutDown(Channel* channel, const QString& message)
     m_remove(channel);
 }
 
+// A pushed token waits for the channel's check in flight, if any; a newer push replaces it.
 void Joins::accessToken(Channel* channel, const Frame& frame)
 {
+    if (!channel->connection->tokenPushes.take()) {
+        m_sockets.replyError(channel->connection, frame,
+                             u"too many access token pushes per second"_s);
+        return;
+    }
     const QString accessToken = frame.payload.value("access_token"_L1).toString();
     // No token means signed out: back to the apikey's role.
     Token token{channel->connection->role, channel->connection->expiresAt,
@@ -273,52 +266,77 @@ void Joins::accessToken(Channel* channel, const Frame& frame)
         }
         token = *verified;
     }
-    const quint64 serial = channel->serial;
-    const quint64 push = ++channel->tokenPushes;
-    authorize(token, channel->topic, [this, serial, push, token](const QString& error) {
-        Channel* channel = m_channels.find(serial);
-        // A later push (checked sooner, as it named no session) has already decided.
-        if (!channel || channel->tokenPushes != push)
-            return;
-        if (!error.isEmpty()) {
-            shutDown(channel, error);
-            return;
-        }
-        channel->role = token.role;
-        channel->identity = token.identity();
-        channel->claims = token.claims;
-        armTokenExpiry(channel, token.expiresAt);
-    });
+    channel->pushedToken = token;
+    if (!channel->checking)
+        startCheck(channel);
 }
 
 void Joins::recheckAccess(const Change& change)
 {
     for (const QString& topic : topicsLosingAccess(change)) {
-        for (Channel* channel : m_channels.members(topic)) {
-            ++channel->accessChecks;
-            const quint64 serial = channel->serial;
-            const quint64 push = channel->tokenPushes;
-            authorize(Token{channel->role, 0, channel->claims}, topic,
-                      [this, serial, push](const QString& error) {
-                          Channel* channel = m_channels.find(serial);
-                          if (!channel)
-                              return;
-                          --channel->accessChecks;
-                          // A failed lookup is no answer: the channel stays. A newer token is
-                          // being checked; its answer decides.
-                          const bool refused = !error.isEmpty() && channel->tokenPushes == push &&
-                                               !error.startsWith(u"Unable to check"_s);
-                          if (refused) {
-                              shutDown(channel, error);
-                              return;
-                          }
-                          if (error.startsWith(u"Unable to check"_s))
-                              qWarning().noquote() << "[Realtime]" << error;
-                          if (channel->accessChecks == 0)
-                              m_sockets.releaseHeld(channel);
-                      });
-        }
+        for (Channel* channel : m_channels.members(topic))
+            recheck(channel);
     }
+}
+
+void Joins::recheckAll()
+{
+    ++m_recheckAllRounds;
+    for (Channel* channel : m_channels.all()) {
+        if (mayLoseAccess(channel->topic))
+            recheck(channel);
+    }
+}
+
+// Holds the channel's frames until a check begun from now on passes.
+void Joins::recheck(Channel* channel)
+{
+    channel->holding = true;
+    if (channel->checking)
+        channel->recheckWanted = true;
+    else
+        startCheck(channel);
+}
+
+// Checks the newest pushed token, or else the channel's own.
+void Joins::startCheck(Channel* channel)
+{
+    const bool pushed = channel->pushedToken.has_value();
+    const Token token = pushed ? *std::exchange(channel->pushedToken, std::nullopt)
+                               : Token{channel->role, 0, channel->claims};
+    channel->checking = true;
+    channel->recheckWanted = false;
+    const quint64 serial = channel->serial;
+    authorize(token, channel->topic, channel->connection->lane,
+              [this, serial, token, pushed](const QString& error) {
+                  Channel* channel = m_channels.find(serial);
+                  if (!channel)
+                      return;
+                  channel->checking = false;
+                  // A refusal is final, whatever was pushed meanwhile, and a check that could not
+                  // be made passes nothing: the channel closes and what it held is dropped.
+                  if (!error.isEmpty()) {
+                      if (error.startsWith(u"Unable to check"_s))
+                          qWarning().noquote() << "[Realtime]" << error;
+                      shutDown(channel, error);
+                      return;
+                  }
+                  if (pushed) {
+                      channel->role = token.role;
+                      channel->identity = token.identity();
+                      channel->claims = token.claims;
+                      armTokenExpiry(channel, token.expiresAt);
+                  }
+                  // This check began after every change so far: the subscriber may read the topic.
+                  if (channel->holding && !channel->recheckWanted) {
+                      channel->holding = false;
+                      m_release(channel);
+                      if (!m_channels.find(serial))
+                          return;
+                  }
+                  if (channel->pushedToken || channel->recheckWanted)
+                      startCheck(channel);
+              });
 }
 
 void Joins::closeEndedSessions(const Change& change)

@@ -20,7 +20,9 @@ class Sockets;
 // Who may hold which channel: a join is checked against the socket's limits, its token's
 // session and the topic's read access before the channel opens; a channel closes when its token
 // expires, when a new token is refused, when its session ends and when a change takes the
-// topic's access away.
+// topic's access away. A refusal is final for the channel: a later token does not undo it, its
+// subscriber may only join again. Each channel has at most one check in flight, so that however
+// fast tokens are pushed, a channel costs the database one query at a time.
 class Joins
 {
 public:
@@ -34,6 +36,8 @@ public:
         Presence& presence;
         // Takes a channel away (and its presence with it).
         std::function<void(Channel*)> remove;
+        // A held channel passed its check: what waited goes out (Sockets::releaseHeld).
+        std::function<void(Channel*)> release;
     };
 
     explicit Joins(Parts parts);
@@ -43,16 +47,20 @@ public:
     void accessToken(Channel* channel, const Frame& frame);
     // The subscribers of the topics a change may have taken from them are checked again; those
     // refused are told so and their channel closes, as when a new token is refused.
-    // Until the check answers, what the topic sends them waits (Channel::accessChecks).
+    // Until a check begun after the change passes, their frames wait (Channel::holding).
     void recheckAccess(const Change& change);
+    // The same for every channel on a topic whose access can end, and for the joins being
+    // checked now: for a change whose topics are not known.
+    void recheckAll();
     // The channels of the sessions a change ended close at once.
     void closeEndedSessions(const Change& change);
 
 private:
-    void authorize(const Token& token, const QString& topic,
+    void authorize(const Token& token, const QString& topic, quint64 lane,
                    const std::function<void(const QString&)>& done);
-    void checkSession(const Token& token, const std::function<void(const QString&)>& done);
-    void openChannel(Connection* connection, const Frame& frame, const Token& token);
+    Channel* openChannel(Connection* connection, const Frame& frame, const Token& token);
+    void recheck(Channel* channel);
+    void startCheck(Channel* channel);
     void armTokenExpiry(Channel* channel, qint64 expiresAt);
     void validateBindings(Channel* channel);
     void shutDown(Channel* channel, const QString& message);
@@ -64,6 +72,8 @@ private:
     ChannelIndex& m_channels;
     Presence& m_presence;
     std::function<void(Channel*)> m_remove;
+    std::function<void(Channel*)> m_release;
+    quint64 m_recheckAllRounds = 0; // a join checked before the latest round is checked again
 };
 
 } // namespace realtime

@@ -1,8 +1,10 @@
 #include "realtime_pg.h"
 
 #include <QDebug>
+#include <iterator>
 #include <libpq-fe.h>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -13,6 +15,11 @@ PgListener::PgListener(QString connInfo, QString channel, QObject* parent)
 {
     m_reconnectTimer.setInterval(1000);
     m_reconnectTimer.setSingleShot(true);
+    m_delayTimer.setSingleShot(true);
+    connect(&m_delayTimer, &QTimer::timeout, this, [this] {
+        m_delayed = true;
+        sendNext();
+    });
     connect(&m_reconnectTimer, &QTimer::timeout, this, [this] {
         QString error;
         if (connectNow(&error)) {
@@ -66,29 +73,49 @@ bool PgListener::connectNow(QString* error)
     return true;
 }
 
-void PgListener::query(QString sql, QStringList params, Callback done)
+void PgListener::query(QString sql, QStringList params, Callback done, quint64 lane)
 {
     Pending pending{sql.toUtf8(), {}, std::move(done)};
     for (const QString& param : params)
         pending.params.append(param.isNull() ? QByteArray() : param.toUtf8());
-    m_queue.push_back(std::move(pending));
+    std::deque<Pending>& queue = m_lanes[lane];
+    if (queue.empty())
+        m_turns.push_back(lane);
+    queue.push_back(std::move(pending));
     sendNext();
+}
+
+// The first query of the lane whose turn it is; that lane goes to the back of the turns.
+PgListener::Pending PgListener::takeNext()
+{
+    const quint64 lane = m_turns.front();
+    m_turns.pop_front();
+    const auto it = m_lanes.find(lane);
+    Pending next = std::move(it->second.front());
+    it->second.pop_front();
+    if (it->second.empty())
+        m_lanes.erase(it);
+    else
+        m_turns.push_back(lane);
+    return next;
 }
 
 void PgListener::sendNext()
 {
-    if (m_busy || !m_conn || m_queue.empty())
+    if (m_inFlight || !m_conn || m_turns.empty() || m_delayTimer.isActive())
         return;
-    const Pending& next = m_queue.front();
-    std::vector<const char*> values;
-    for (const QByteArray& param : next.params)
-        values.push_back(param.isNull() ? nullptr : param.constData());
-    if (!PQsendQueryParams(m_conn, next.sql.constData(), int(values.size()), nullptr, values.data(),
-                           nullptr, nullptr, 0)) {
-        connectionLost(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+    if (m_queryDelayMs > 0 && !m_delayed) {
+        m_delayTimer.start(m_queryDelayMs);
         return;
     }
-    m_busy = true;
+    m_delayed = false;
+    m_inFlight = takeNext();
+    std::vector<const char*> values;
+    for (const QByteArray& param : m_inFlight->params)
+        values.push_back(param.isNull() ? nullptr : param.constData());
+    if (!PQsendQueryParams(m_conn, m_inFlight->sql.constData(), int(values.size()), nullptr,
+                           values.data(), nullptr, nullptr, 0))
+        connectionLost(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
 }
 
 void PgListener::onReadable()
@@ -115,12 +142,11 @@ void PgListener::onReadable()
 // Takes the results that are complete without blocking; the query is done at the null result.
 void PgListener::readResults()
 {
-    while (m_busy && !PQisBusy(m_conn)) {
+    while (m_inFlight && !PQisBusy(m_conn)) {
         PGresult* result = PQgetResult(m_conn);
         if (!result) {
-            m_busy = false;
-            Pending done = std::move(m_queue.front());
-            m_queue.pop_front();
+            Pending done = std::move(*m_inFlight);
+            m_inFlight.reset();
             const Rows rows = std::exchange(m_rows, {});
             const QString error = std::exchange(m_error, {});
             done.done(rows, error);
@@ -150,11 +176,16 @@ void PgListener::connectionLost(const QString& reason)
     m_notifier.reset();
     PQfinish(m_conn);
     m_conn = nullptr;
-    m_busy = false;
     m_rows.clear();
     m_error.clear();
-    std::deque<Pending> failed;
-    failed.swap(m_queue);
+    std::vector<Pending> failed;
+    if (m_inFlight)
+        failed.push_back(std::move(*m_inFlight));
+    m_inFlight.reset();
+    for (auto& [lane, queue] : m_lanes)
+        std::move(queue.begin(), queue.end(), std::back_inserter(failed));
+    m_lanes.clear();
+    m_turns.clear();
     for (Pending& pending : failed)
         pending.done({}, u"database connection lost"_s);
     m_reconnectTimer.start();

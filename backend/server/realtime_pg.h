@@ -6,15 +6,18 @@
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 
 struct pg_conn;
 
 namespace realtime {
 
 // One libpq connection that LISTENs on a channel and runs queued queries one at a time, all
-// driven by the event loop through a socket notifier. When the connection breaks, pending
-// queries fail and it reconnects every second.
+// driven by the event loop through a socket notifier. Queries wait in lanes (the server's own
+// work, and one lane per socket) that take turns, so that one socket's queries cannot hold up
+// the others'. When the connection breaks, pending queries fail and it reconnects every second.
 class PgListener : public QObject
 {
     Q_OBJECT
@@ -27,9 +30,15 @@ public:
     PgListener(QString connInfo, QString channel, QObject* parent = nullptr);
     ~PgListener() override;
 
+    // The lane of the server's own work (the change feed).
+    static constexpr quint64 kServerLane = 0;
+
     bool open(QString* error);
-    // Runs after the queries queued before it; done is not called once the listener is gone.
-    void query(QString sql, QStringList params, Callback done);
+    // Runs after the queries queued before it in its lane; the lanes with queries waiting take
+    // turns. done is not called once the listener is gone.
+    void query(QString sql, QStringList params, Callback done, quint64 lane = kServerLane);
+    // Test hook: every query is sent this much later, as if the database were slow.
+    void setQueryDelay(int ms) { m_queryDelayMs = ms; }
 
 Q_SIGNALS:
     // The payloads of the notifications that arrived together, in arrival order.
@@ -49,6 +58,7 @@ private:
     bool connectNow(QString* error);
     void onReadable();
     void sendNext();
+    Pending takeNext();
     void readResults();
     void connectionLost(const QString& reason);
 
@@ -56,10 +66,14 @@ private:
     QString m_channel;
     pg_conn* m_conn = nullptr;
     std::unique_ptr<QSocketNotifier> m_notifier;
-    std::deque<Pending> m_queue;
-    bool m_busy = false;
-    Rows m_rows;     // of the query in flight
-    QString m_error; // of the query in flight
+    std::map<quint64, std::deque<Pending>> m_lanes; // by lane; only lanes with queries
+    std::deque<quint64> m_turns;                    // the lanes with queries, next one first
+    std::optional<Pending> m_inFlight;
+    int m_queryDelayMs = 0;
+    QTimer m_delayTimer;    // while it runs, the next query waits
+    bool m_delayed = false; // the next query has waited
+    Rows m_rows;            // of the query in flight
+    QString m_error;        // of the query in flight
     QTimer m_reconnectTimer;
 };
 

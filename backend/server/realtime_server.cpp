@@ -12,8 +12,11 @@
 
 #include <QJsonObject>
 #include <QSet>
+#include <QTimer>
 #include <QWebSocket>
+#include <memory>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using realtime::Change;
@@ -26,6 +29,9 @@ using realtime::Serializer;
 namespace {
 
 constexpr auto kNotifyChannel = "local_realtime_outbox"_L1;
+// How long a write that may end someone's access waits for its change to be handled before
+// every subscriber who might have lost access is checked again instead (afterChange).
+constexpr int kActWithinMs = 2000;
 
 QString wireTopic(const QString& topic)
 {
@@ -53,7 +59,8 @@ struct RealtimeServer::Private
                }}),
           presence(sockets, channels), broadcast(sockets, channels), delivery(sockets, channels),
           joins({q, options.jwtSecret, pg, sockets, channels, presence,
-                 [this](Channel* channel) { removeChannel(channel); }})
+                 [this](Channel* channel) { removeChannel(channel); },
+                 [this](Channel* channel) { release(channel); }})
     {
     }
 
@@ -88,6 +95,29 @@ struct RealtimeServer::Private
             presence.left(topic, key, *meta);
     }
 
+    // What a held channel was sent goes out, then what it sent is handled, in order.
+    void release(Channel* channel)
+    {
+        const quint64 serial = channel->serial;
+        for (const Channel::HeldPush& push : sockets.releaseHeld(channel)) {
+            Channel* current = channels.find(serial);
+            if (!current)
+                return;
+            if (push.binary)
+                broadcast.relayBinary(current->connection, *push.binary);
+            else
+                handlePush(current, push.frame);
+        }
+    }
+
+    void handlePush(Channel* channel, const Frame& frame)
+    {
+        if (frame.event == "broadcast"_L1)
+            broadcast.relayText(channel, frame);
+        else
+            presence.handle(channel, frame);
+    }
+
     void onText(Connection* connection, const QString& text)
     {
         connection->idleTimer.start();
@@ -118,10 +148,11 @@ struct RealtimeServer::Private
             return;
         }
         Channel* channel = it->second.get();
-        if (frame.event == "broadcast"_L1) {
-            broadcast.relayText(channel, frame);
-        } else if (frame.event == "presence"_L1) {
-            presence.handle(channel, frame);
+        if (frame.event == "broadcast"_L1 || frame.event == "presence"_L1) {
+            if (channel->holding)
+                sockets.holdPush(channel, {frame, std::nullopt}, text.size() * 2);
+            else
+                handlePush(channel, frame);
         } else if (frame.event == "access_token"_L1) {
             joins.accessToken(channel, frame);
         } else if (frame.event == "phx_leave"_L1) {
@@ -144,7 +175,11 @@ struct RealtimeServer::Private
                           error.isEmpty() ? u"binary frames are not supported"_s : error);
             return;
         }
-        broadcast.relayBinary(connection, message);
+        const auto it = connection->channels.find(message.topic);
+        if (it != connection->channels.end() && it->second->holding)
+            sockets.holdPush(it->second.get(), {Frame{}, message}, data.size());
+        else
+            broadcast.relayBinary(connection, message);
     }
 };
 
@@ -176,10 +211,28 @@ bool RealtimeServer::start(QString* error)
 
 void RealtimeServer::afterChange(qint64 outboxId, std::function<void()> done)
 {
-    if (d->feed)
-        d->feed->whenHandled(outboxId, std::move(done));
-    else
+    if (!d->feed) {
         done();
+        return;
+    }
+    auto pending = std::make_shared<std::function<void()>>(std::move(done));
+    const auto once = [pending] {
+        if (*pending)
+            std::exchange(*pending, nullptr)();
+    };
+    d->feed->whenHandled(outboxId, once);
+    if (!*pending)
+        return;
+    // The database connection is lost, or the server is far behind: whoever might have lost
+    // access is checked again before anything more reaches them.
+    QTimer::singleShot(kActWithinMs, this, [this, pending, once] {
+        if (!*pending)
+            return;
+        qWarning("[Realtime] a change was not handled in time; checking every subscriber of a "
+                 "community or mini chat again");
+        d->joins.recheckAll();
+        once();
+    });
 }
 
 void RealtimeServer::acceptSocket(QWebSocket* socket)
@@ -205,6 +258,17 @@ void RealtimeServer::setHeartbeatPaused(bool paused, const QString& topic)
         d->heartbeatPausedTopics.insert(wireTopic(topic));
     else
         d->heartbeatPausedTopics.remove(wireTopic(topic));
+}
+
+void RealtimeServer::setDatabaseDelay(int ms)
+{
+    d->pg.setQueryDelay(ms);
+}
+
+void RealtimeServer::setChangeDelay(int ms)
+{
+    if (d->feed)
+        d->feed->setNotificationDelay(ms);
 }
 
 void RealtimeServer::injectSystemError(const QString& topic, const QString& message)

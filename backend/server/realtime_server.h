@@ -14,9 +14,9 @@ class QWebSocket;
 // security, the row, a deleted one as it was (checked per subscriber with its own claims,
 // 1210_realtime_delete_checks.sql). A change that may end someone's access to a topic (a
 // membership, a community's privacy or owner, a mini chat) has the topic's subscribers checked
-// again (what the topic sends waits meanwhile); those refused are closed, as are the channels of
-// a session that is revoked. After the database connection is lost and comes back,
-// changes committed meanwhile are read from the outbox, so none is missed.
+// again (what the topic sends them and what they send wait meanwhile); those refused are closed,
+// as are the channels of a session that is revoked. After the database connection is lost and comes
+// back, changes committed meanwhile are read from the outbox, so none is missed.
 class RealtimeServer : public QObject
 {
     Q_OBJECT
@@ -33,8 +33,10 @@ public:
 
     bool start(QString* error);            // opens its LISTEN connection
     void acceptSocket(QWebSocket* socket); // takes ownership; path already checked
-    // Calls done once the change of that outbox id has been handed to the subscribers (at once
-    // when it already has been): its access checks have begun and hold the topics' frames.
+    // Calls done once the server has acted on the change of that outbox id: it has been handed to
+    // the subscribers (at once when it already has been), so that its access checks have begun
+    // and hold the topics' frames; or, when that takes too long (the database connection is
+    // lost), every subscriber of a topic whose access can end is checked again, held meanwhile.
     void afterChange(qint64 outboxId, std::function<void()> done);
 
     // test hooks
@@ -43,6 +45,10 @@ public:
     void dropSockets(const QString& topic = {});
     void setHeartbeatPaused(bool paused, const QString& topic = {});
     void injectSystemError(const QString& topic, const QString& message);
+    // Every database query of the server is sent this much later, as if the database were slow.
+    void setDatabaseDelay(int ms);
+    // Changes are read this much after their notification, as if the server were behind.
+    void setChangeDelay(int ms);
 
 private:
     struct Private;

@@ -78,6 +78,7 @@ void Sockets::accept(QWebSocket* socket)
     connection->role = key->role;
     connection->claims = key->claims;
     connection->expiresAt = key->expiresAt;
+    connection->lane = m_nextLane++;
     connection->idleTimer.setSingleShot(true);
     connection->idleTimer.setInterval(m_idleTimeoutMs);
     // Closing from inside the timer's own signal would destroy the timer there; queue it.
@@ -221,7 +222,7 @@ void Sockets::pushJson(Channel* channel, const QString& event, const QByteArray&
     const QString text = encodeFrame(
         channel->connection->serializer,
         Frame{channel->joinRef, QJsonValue::Null, channel->topic, event, {}}, payloadJson);
-    if (channel->accessChecks > 0)
+    if (channel->holding)
         hold(channel, {text, {}});
     else
         sendText(channel->connection, text);
@@ -229,7 +230,7 @@ void Sockets::pushJson(Channel* channel, const QString& event, const QByteArray&
 
 void Sockets::pushBinary(Channel* channel, const QByteArray& data)
 {
-    if (channel->accessChecks > 0)
+    if (channel->holding)
         hold(channel, {{}, data});
     else
         sendBinary(channel->connection, data);
@@ -240,13 +241,27 @@ void Sockets::hold(Channel* channel, Channel::HeldFrame frame)
 {
     if (channel->connection->overflowed)
         return;
-    channel->heldBytes += frame.text.isNull() ? frame.binary.size() : frame.text.size() * 2;
+    const qint64 bytes = frame.text.isNull() ? frame.binary.size() : frame.text.size() * 2;
     channel->held.append(std::move(frame));
+    countHeld(channel, bytes);
+}
+
+void Sockets::holdPush(Channel* channel, Channel::HeldPush push, qint64 bytes)
+{
+    if (channel->connection->overflowed)
+        return;
+    channel->heldPushes.append(std::move(push));
+    countHeld(channel, bytes);
+}
+
+void Sockets::countHeld(Channel* channel, qint64 bytes)
+{
+    channel->heldBytes += bytes;
     if (channel->heldBytes > kMaxPendingBytes)
         closeUnread(channel->connection);
 }
 
-void Sockets::releaseHeld(Channel* channel)
+QList<Channel::HeldPush> Sockets::releaseHeld(Channel* channel)
 {
     const QList<Channel::HeldFrame> held = std::exchange(channel->held, {});
     channel->heldBytes = 0;
@@ -256,6 +271,7 @@ void Sockets::releaseHeld(Channel* channel)
         else
             sendText(channel->connection, frame.text);
     }
+    return std::exchange(channel->heldPushes, {});
 }
 
 void Sockets::pushSystem(Channel* channel, const QString& extension, const QString& status,

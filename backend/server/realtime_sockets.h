@@ -53,11 +53,13 @@ public:
     void replyError(Connection* connection, const Frame& request, const QString& reason);
     void push(Channel* channel, const QString& event, const QJsonObject& payload);
     // A push whose payload is already serialised, for fan-out to many members. It waits while
-    // the channel's access is being checked (Channel::accessChecks), as does pushBinary.
+    // the channel is held for an access check (Channel::holding), as does pushBinary.
     void pushJson(Channel* channel, const QString& event, const QByteArray& payloadJson);
     void pushBinary(Channel* channel, const QByteArray& data);
-    // Sends what waited for the channel's access checks.
-    void releaseHeld(Channel* channel);
+    // Keeps what a held channel sent (`bytes` long on the wire) until its check passes.
+    void holdPush(Channel* channel, Channel::HeldPush push, qint64 bytes);
+    // Sends what waited for the channel's access check; returns what the channel sent meanwhile.
+    QList<Channel::HeldPush> releaseHeld(Channel* channel);
     void pushSystem(Channel* channel, const QString& extension, const QString& status,
                     const QString& message);
 
@@ -65,6 +67,7 @@ private:
     void reject(QWebSocket* socket, const QString& reason);
     void checkBacklog(Connection* connection);
     void hold(Channel* channel, Channel::HeldFrame frame);
+    void countHeld(Channel* channel, qint64 bytes);
     void closeUnread(Connection* connection);
 
     QObject* m_owner;
@@ -72,6 +75,7 @@ private:
     int m_idleTimeoutMs;
     Handlers m_handlers;
     std::map<QWebSocket*, std::unique_ptr<Connection>> m_connections;
+    quint64 m_nextLane = 1; // 0 is the server's own (PgListener::kServerLane)
     QTimer m_trimTimer;
 };
 

@@ -9,7 +9,6 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
-#include <memory>
 #include <optional>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -20,7 +19,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr int kWorkers = 8;
-constexpr int kFenceWaitMs = 2000;
 const QByteArray kWebSocketPath = "/realtime/v1/websocket";
 
 HttpResponse notFound()
@@ -165,9 +163,8 @@ void Gateway::serve(HttpConnection* connection, const HttpRequest& request)
     });
 }
 
-// An answer that ended someone's realtime access goes out once the realtime server has acted on
-// it, so that nothing its caller sends next reaches them; or after kFenceWaitMs, should the
-// realtime server have lost the database.
+// An answer that may have ended someone's realtime access goes out once the realtime server has
+// acted on it (RealtimeServer::afterChange), so that nothing its caller sends next reaches them.
 void Gateway::respond(const QPointer<HttpConnection>& connection, HttpResponse response)
 {
     const std::optional<qint64> fence = access_fence::take(response);
@@ -176,23 +173,10 @@ void Gateway::respond(const QPointer<HttpConnection>& connection, HttpResponse r
             connection->respond(response);
         return;
     }
-    auto waiting = std::make_shared<std::optional<HttpResponse>>(std::move(response));
-    const auto answer = [connection, waiting] {
-        if (!*waiting)
-            return;
-        const HttpResponse out = std::move(**waiting);
-        waiting->reset();
+    m_realtime->afterChange(*fence, [connection, response = std::move(response)] {
         if (connection)
-            connection->respond(out);
-    };
-    m_realtime->afterChange(*fence, answer);
-    if (*waiting) {
-        QTimer::singleShot(kFenceWaitMs, this, [answer, waiting] {
-            if (*waiting)
-                qWarning("[realtime] answering before the realtime server acted on the change");
-            answer();
-        });
-    }
+            connection->respond(response);
+    });
 }
 
 HttpResponse Gateway::dispatch(HttpRequest request)
@@ -265,6 +249,10 @@ HttpResponse Gateway::realtimeHook(const HttpRequest& request)
     } else if (hook == u"realtime/pause_heartbeat"_s) {
         m_realtime->setHeartbeatPaused(body.value(u"paused"_s).toBool(),
                                        body.value(u"topic"_s).toString());
+    } else if (hook == u"realtime/database_delay"_s) {
+        m_realtime->setDatabaseDelay(body.value(u"ms"_s).toInt());
+    } else if (hook == u"realtime/change_delay"_s) {
+        m_realtime->setChangeDelay(body.value(u"ms"_s).toInt());
     } else if (hook == u"realtime/system_error"_s) {
         m_realtime->injectSystemError(body.value(u"topic"_s).toString(),
                                       body.value(u"message"_s).toString());

@@ -1,7 +1,8 @@
 // Measures the realtime server under floods: the gateway's resident memory through presence
-// records on many channels and through sockets that never read (and after they close), and
-// the delay from an insert to its change event with 1,000 signed-in subscribers.
-// Usage: bench_realtime_floods <client.env> <gateway pid>
+// records on many channels and through sockets that never read (and after they close), the
+// delay from an insert to its change event with 1,000 signed-in subscribers, and what one
+// signed-in peer pushing access tokens as fast as it can does to other people's joins and kicks.
+// Usage: bench_realtime_floods <client.env> <gateway pid> [tokens]   (tokens: only that flood)
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -11,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageAuthenticationCode>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUuid>
@@ -72,12 +75,14 @@ template <typename Done> bool pumpUntil(Done done, int timeoutMs)
     return done();
 }
 
-QString token(const QString& role, const QString& sub)
+QString token(const QString& role, const QString& sub, const QString& session = {})
 {
     constexpr auto base64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
     const QJsonObject header{{u"alg"_s, u"HS256"_s}, {u"typ"_s, u"JWT"_s}};
-    const QJsonObject claims{
+    QJsonObject claims{
         {u"role"_s, role}, {u"sub"_s, sub}, {u"exp"_s, QDateTime::currentSecsSinceEpoch() + 3600}};
+    if (!session.isEmpty())
+        claims.insert(u"session_id"_s, session);
     const QByteArray input = QJsonDocument(header).toJson(QJsonDocument::Compact).toBase64(base64) +
                              '.' +
                              QJsonDocument(claims).toJson(QJsonDocument::Compact).toBase64(base64);
@@ -315,13 +320,236 @@ void manySubscribers(PGconn* db)
     PQclear(PQexec(db, cleanup.constData()));
 }
 
+// A socket that keeps the text frames it receives, to wait for an answer or an event.
+struct Peer
+{
+    QWebSocket socket;
+    QStringList inbox;
+    int nextRef = 1;
+
+    bool open()
+    {
+        QObject::connect(&socket, &QWebSocket::textMessageReceived,
+                         [this](const QString& text) { inbox.append(text); });
+        socket.open(socketUrl());
+        return pumpUntil([this] { return socket.state() == QAbstractSocket::ConnectedState; },
+                         10000);
+    }
+    bool heard(const QString& needle) const
+    {
+        return std::any_of(inbox.begin(), inbox.end(),
+                           [&needle](const QString& text) { return text.contains(needle); });
+    }
+    // Joins with the token; the milliseconds until it was accepted, or -1.
+    qint64 join(const QString& topic, const QString& accessToken)
+    {
+        const int ref = nextRef++;
+        socket.sendTextMessage(
+            frame(topic, u"phx_join"_s,
+                  {{u"config"_s, QJsonObject{}}, {u"access_token"_s, accessToken}}, ref));
+        const QString ofJoin = u"\"ref\":\"%1\""_s.arg(ref);
+        QElapsedTimer timer;
+        timer.start();
+        const auto answer = [&] {
+            return std::find_if(inbox.begin(), inbox.end(), [&ofJoin](const QString& text) {
+                return text.contains(u"phx_reply"_s) && text.contains(ofJoin);
+            });
+        };
+        if (!pumpUntil([&] { return answer() != inbox.end(); }, 20000))
+            return -1;
+        return answer()->contains(u"\"status\":\"ok\""_s) ? timer.elapsed() : -1;
+    }
+};
+
+QString uuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+void exec(PGconn* db, const QString& sql)
+{
+    PQclear(PQexec(db, sql.toUtf8().constData()));
+}
+
+// A user with a profile of the same id and a live session; returns its token.
+QString signedInUser(PGconn* db, const QString& id)
+{
+    exec(db, u"INSERT INTO auth.users (id, email) VALUES ('%1', 'bench-%1@example.com'); "
+             "INSERT INTO public.profiles (id) VALUES ('%1')"_s.arg(id));
+    const QString session = uuid();
+    exec(db, u"INSERT INTO auth.sessions (id, user_id) VALUES ('%1', '%2')"_s.arg(session, id));
+    return token(u"authenticated"_s, id, session);
+}
+
+QString median(std::vector<qint64> values)
+{
+    if (values.empty())
+        return u"-"_s;
+    std::sort(values.begin(), values.end());
+    return u"median %1 ms, max %2 ms"_s.arg(values[values.size() / 2]).arg(values.back());
+}
+
+// Signed-in peers push their tokens for 8 s, `pushesPerTick` frames each every 10 ms spread over
+// their `channels` channels (the first on an open community's topic). Meanwhile others join a
+// private community's topic, and an owner removes a member of another private community three
+// times: how long the answer takes, whether the member still hears a copy the owner sends right
+// after it, and when the member's channel closes.
+void tokenFlood(PGconn* db, const char* name, int sockets, int channels, int pushesPerTick)
+{
+    const QString owner = uuid(), member = uuid(), joiner = uuid(), flooder = uuid();
+    const QString ownerToken = signedInUser(db, owner);
+    const QString memberToken = signedInUser(db, member);
+    const QString joinerToken = signedInUser(db, joiner);
+    const QString flooderToken = signedInUser(db, flooder);
+    const QString open = uuid(), kick = uuid(), join = uuid();
+    exec(db, u"INSERT INTO public.communities (id, owner_id, name, slug, is_public) VALUES "
+             "('%1', '%4', 'Open', '%1', true), ('%2', '%4', 'Kick', '%2', false), "
+             "('%3', '%4', 'Join', '%3', false); "
+             "INSERT INTO public.community_members (community_id, user_id, role, status) "
+             "VALUES ('%3', '%5', 'member', 'active')"_s.arg(open, kick, join, owner, joiner));
+    const auto topic = [](const QString& community) -> QString {
+        return u"realtime:community_messages_"_s + community;
+    };
+    QStringList floodTopics{topic(open)};
+    for (int i = 1; i < channels; ++i)
+        floodTopics.append(u"realtime:bench_flood_%1"_s.arg(i));
+    QNetworkAccessManager http;
+    Peer ownerPeer;
+    std::vector<std::unique_ptr<Peer>> flooders;
+    bool ready = ownerPeer.open() && ownerPeer.join(topic(kick), ownerToken) >= 0;
+    for (int i = 0; ready && i < sockets; ++i) {
+        flooders.push_back(std::make_unique<Peer>());
+        Peer& flooder = *flooders.back();
+        ready = flooder.open();
+        for (const QString& floodTopic : std::as_const(floodTopics))
+            flooder.socket.sendTextMessage(
+                frame(floodTopic, u"phx_join"_s,
+                      {{u"config"_s, QJsonObject{}}, {u"access_token"_s, flooderToken}}, 0));
+    }
+    ready = ready && pumpUntil(
+                         [&] {
+                             return std::all_of(flooders.begin(), flooders.end(), [&](auto& f) {
+                                 return f->inbox.size() >= channels;
+                             });
+                         },
+                         60000);
+    if (!ready) {
+        std::printf("%s: could not set up\n", name);
+        return;
+    }
+
+    std::vector<qint64> joins, answers, closes;
+    int joinsRefused = 0, heard = 0, rounds = 0;
+    const auto measureJoins = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            Peer peer;
+            const qint64 ms = peer.open() ? peer.join(topic(join), joinerToken) : -1;
+            if (ms < 0)
+                ++joinsRefused;
+            else
+                joins.push_back(ms);
+            pump(100);
+        }
+    };
+    const auto kickRound = [&] {
+        exec(db, u"DELETE FROM public.community_members WHERE community_id = '%1'; "
+                 "INSERT INTO public.community_members (community_id, user_id, role, status) "
+                 "VALUES ('%1', '%2', 'member', 'active')"_s.arg(kick, member));
+        Peer memberPeer;
+        if (!memberPeer.open() || memberPeer.join(topic(kick), memberToken) < 0)
+            return;
+        QNetworkRequest request(
+            QUrl(g_env.value(u"SUPABASE_URL"_s) + u"/rest/v1/rpc/community_remove_member"_s));
+        request.setRawHeader("apikey", g_env.value(u"SUPABASE_ANON_KEY"_s).toUtf8());
+        request.setRawHeader("Authorization", "Bearer " + ownerToken.toUtf8());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<QNetworkReply> reply(http.post(
+            request,
+            QJsonDocument(QJsonObject{{u"p_community_id"_s, kick}, {u"p_user_id"_s, member}})
+                .toJson(QJsonDocument::Compact)));
+        pumpUntil([&] { return reply->isFinished(); }, 30000);
+        answers.push_back(timer.elapsed());
+        timer.restart();
+        const QString marker = uuid();
+        ownerPeer.socket.sendTextMessage(frame(topic(kick), u"broadcast"_s,
+                                               {{u"type"_s, u"broadcast"_s},
+                                                {u"event"_s, u"new_message"_s},
+                                                {u"payload"_s, QJsonObject{{u"id"_s, marker}}}},
+                                               0));
+        if (pumpUntil([&] { return memberPeer.heard(u"phx_close"_s); }, 20000))
+            closes.push_back(timer.elapsed());
+        pump(300);
+        heard += memberPeer.heard(marker) ? 1 : 0;
+        ++rounds;
+    };
+    const auto report = [&](const char* phase) {
+        std::printf("%s, %s: joins %s (%d refused or unanswered); kick answered %s, channel "
+                    "closed %s after it, copy after the answer heard in %d of %d\n",
+                    name, phase, qPrintable(median(joins)), joinsRefused,
+                    qPrintable(median(answers)), qPrintable(median(closes)), heard, rounds);
+        joins.clear();
+        answers.clear();
+        closes.clear();
+        joinsRefused = heard = rounds = 0;
+    };
+
+    measureJoins(5);
+    kickRound();
+    report("at rest");
+
+    const qint64 before = rssKb();
+    g_peakKb = before;
+    int pushes = 0;
+    QElapsedTimer flooding;
+    QTimer flood;
+    flood.setInterval(10);
+    QObject::connect(&flood, &QTimer::timeout, [&] {
+        if (flooding.elapsed() >= 8000) {
+            flood.stop();
+            return;
+        }
+        for (const auto& flooder : flooders) {
+            for (int i = 0; i < pushesPerTick; ++i) {
+                const QString& floodTopic = floodTopics.at(pushes++ % channels);
+                flooder->socket.sendTextMessage(
+                    frame(floodTopic, u"access_token"_s, {{u"access_token"_s, flooderToken}}, 1));
+            }
+        }
+        g_peakKb = std::max(g_peakKb, rssKb());
+    });
+    flooding.start();
+    flood.start();
+    for (int round = 0; round < 3 && flood.isActive(); ++round) {
+        measureJoins(5);
+        kickRound();
+    }
+    while (flood.isActive())
+        measureJoins(1);
+    std::printf("%s: %d pushes in 8 s, gateway memory %lld -> peak %lld MB\n", name, pushes,
+                before / 1024, g_peakKb / 1024);
+    report("while flooding (and after, for what waited on it)");
+    measureJoins(5);
+    report("right after");
+    flooders.clear();
+    sampleWhile(3000);
+    std::printf("%s: gateway memory 3 s after %lld MB\n", name, rssKb() / 1024);
+
+    exec(db,
+         u"DELETE FROM public.communities WHERE id IN ('%1', '%2', '%3')"_s.arg(open, kick, join));
+    for (const QString& id : {owner, member, joiner, flooder})
+        exec(db, u"DELETE FROM public.profiles WHERE id = '%1'; "
+                 "DELETE FROM auth.users WHERE id = '%1'"_s.arg(id));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_realtime_floods <client.env> <gateway pid>\n");
+        std::fprintf(stderr, "usage: bench_realtime_floods <client.env> <gateway pid> [tokens]\n");
         return 2;
     }
     g_env = readEnv(QString::fromLocal8Bit(argv[1]));
@@ -336,9 +564,15 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("gateway at start: %lld MB\n", rssKb() / 1024);
-    presenceFlood();
-    slowReaderFlood();
-    manySubscribers(db);
+    if (argc < 4) {
+        presenceFlood();
+        slowReaderFlood();
+        manySubscribers(db);
+    }
+    tokenFlood(db, "token flood, 1 socket", 1, 1, 45);
+    // Each socket's pushes past its rate are refused: many sockets with many channels each
+    // keep the most checks waiting.
+    tokenFlood(db, "token flood, 50 sockets x 40 channels", 50, 40, 1);
     PQfinish(db);
     return 0;
 }

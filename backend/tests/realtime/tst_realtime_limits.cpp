@@ -1,5 +1,6 @@
-// What one socket may make the realtime server hold: presence records and keys are capped, and
-// a socket that stops reading is closed instead of having its frames buffered without end.
+// What one socket may make the realtime server hold: presence records and keys are capped, access
+// token pushes are rate limited, and a socket that stops reading is closed instead of having its
+// frames buffered without end.
 // Runs on a private server instance over the backend's database.
 #include "realtime_server.h"
 #include "realtime_test_support.h"
@@ -116,6 +117,7 @@ private Q_SLOTS:
     void presenceRecordsAreCapped_data();
     void presenceRecordsAreCapped();
     void longPresenceKeyIsRefused();
+    void tokenPushesAreRateLimited();
     void socketThatStopsReadingIsClosed();
 };
 
@@ -191,6 +193,35 @@ void RealtimeLimitsTest::longPresenceKeyIsRefused()
     };
     QCOMPARE(status(socket->join(uniqueTopic(), config(300))), u"error"_s);
     QCOMPARE(status(socket->join(uniqueTopic(), config(200))), u"ok"_s);
+}
+
+// Past a burst (one push to each of the socket's channels), pushes are refused; the channel goes on
+// as it was.
+void RealtimeLimitsTest::tokenPushesAreRateLimited()
+{
+    const QString topic = uniqueTopic();
+    auto pusher = connectSocket();
+    auto sender = connectSocket();
+    QVERIFY(pusher && sender);
+    QCOMPARE(status(pusher->join(topic, {})), u"ok"_s);
+    QCOMPARE(status(sender->join(topic, {})), u"ok"_s);
+    const QString token = m_backend.token(u"authenticated"_s, 3600);
+    QStringList refs;
+    for (int i = 0; i < 200; ++i)
+        refs.append(pusher->push(topic, u"access_token"_s, {{u"access_token"_s, token}}));
+    const auto refused = pusher->take([&refs](const QJsonObject& frame) {
+        return frame[u"event"_s] == u"phx_reply"_s && refs.contains(frame[u"ref"_s].toString());
+    });
+    QVERIFY(refused);
+    QCOMPARE(status(*refused), u"error"_s);
+    QCOMPARE((*refused)[u"payload"_s][u"response"_s][u"reason"_s].toString(),
+             u"too many access token pushes per second"_s);
+    sender->push(topic, u"broadcast"_s,
+                 QJsonObject{{u"type"_s, u"broadcast"_s},
+                             {u"event"_s, u"after"_s},
+                             {u"payload"_s, QJsonObject{}}});
+    QVERIFY(pusher->takeEvent(topic, u"broadcast"_s));
+    QVERIFY(!pusher->isClosed());
 }
 
 // A member that stops reading while a topic floods is closed; the sender keeps its socket.

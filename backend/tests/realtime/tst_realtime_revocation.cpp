@@ -1,6 +1,10 @@
-// Ending someone's access over the gateway (a kick, a sign-out), in trust mode (the fixture's
-// gateway) and strict mode (a gateway process of its own): once the write that ends it is
-// answered, nothing sent on the topic afterwards reaches them, while the others still hear it.
+// Ending someone's access over the gateway (a kick, a ban, a community turning private, a
+// sign-out), in trust and strict mode: once the write that ends it is answered, nothing sent on
+// the topic afterwards reaches them and nothing they send reaches the others, who still hear the
+// topic; also while they, or someone else, flood the realtime server with access token pushes.
+// Each mode has a gateway process of its own whose realtime server is slowed through test hooks:
+// its changes are read late, so that without the access fence the answer would surely come first,
+// or each of its queries is sent late, so that a flood's backlog surely outlasts the fence.
 #include "realtime_test_support.h"
 
 #include <QEventLoop>
@@ -22,6 +26,18 @@ using namespace realtime_test;
 
 namespace {
 
+// How the realtime server is slowed (__test/realtime/<hook>): far longer than an answer takes to
+// reach the test and a frame to reach the server.
+struct Slowness
+{
+    QString hook;
+    int ms;
+};
+const Slowness kLateChanges{u"change_delay"_s, 150};
+const Slowness kSlowDatabase{u"database_delay"_s, 150};
+// Past the 2 s the server waits for a change before it checks everyone again instead.
+const Slowness kChangesFarBehind{u"change_delay"_s, 3000};
+
 QString fresh()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -32,24 +48,24 @@ QString status(const QJsonObject& reply)
     return reply[u"payload"_s][u"status"_s].toString();
 }
 
-// One gateway process over the fixture's database in strict mode, stopped when this goes.
-class StrictGateway
+// One gateway process with test hooks over the fixture's database, stopped when this goes.
+class OwnGateway
 {
 public:
-    explicit StrictGateway(const Backend& fixture)
+    OwnGateway(const Backend& fixture, bool strict)
     {
         QFile secret(m_dir.filePath(u"jwt_secret"_s));
         if (!secret.open(QIODevice::WriteOnly) || secret.write(fixture.jwtSecret) < 0)
             return;
         secret.close();
         const QString portFile = m_dir.filePath(u"port"_s);
+        const QString options = strict ? u" options='-c app.trust_client_ids=off'"_s : QString();
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.start(QStringLiteral(KORVANTIS_LOCALBACKEND_BIN),
-                        {u"--pg"_s,
-                         fixture.pgConnInfo + u" options='-c app.trust_client_ids=off'"_s,
-                         u"--jwt-secret-file"_s, secret.fileName(), u"--data-dir"_s, m_dir.path(),
-                         u"--port"_s, u"0"_s, u"--port-file"_s, portFile});
+                        {u"--pg"_s, fixture.pgConnInfo + options, u"--jwt-secret-file"_s,
+                         secret.fileName(), u"--data-dir"_s, m_dir.path(), u"--port"_s, u"0"_s,
+                         u"--port-file"_s, portFile, u"--test-hooks"_s});
         for (int i = 0; i < 300 && !QFile::exists(portFile); ++i)
             QTest::qWait(100);
         QFile port(portFile);
@@ -58,7 +74,7 @@ public:
         backend = fixture;
         backend.url.setPort(port.readAll().trimmed().toInt());
     }
-    ~StrictGateway()
+    ~OwnGateway()
     {
         m_process.terminate();
         if (!m_process.waitForFinished(10000))
@@ -76,6 +92,24 @@ private:
     QProcess m_process;
 };
 
+// Pushes a token on a channel 20 times every 10 ms (2,000 a second) while the event loop turns.
+class TokenFlood
+{
+public:
+    TokenFlood(PhoenixSocket* socket, const QString& topic, const QString& token)
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [socket, topic, token] {
+            for (int i = 0; i < 20; ++i)
+                socket->push(topic, u"access_token"_s, {{u"access_token"_s, token}});
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
+
 } // namespace
 
 class RealtimeRevocationTest : public QObject
@@ -88,26 +122,36 @@ private:
         QString id; // the auth user's and the profile's
         QString token;
     };
+    // How the member loses access, and who floods the server meanwhile.
+    enum class Flood { None, Losing, Bystander };
     // A user with a profile of the same id and a live session.
     Person person();
-    const Backend& gateway(bool strict) const { return strict ? m_strict->backend : m_backend; }
+    const Backend& gateway(bool strict) const
+    {
+        return strict ? m_strict->backend : m_trust->backend;
+    }
     int call(bool strict, const QByteArray& method, const QString& path, const QString& token,
              const QJsonObject& body = {});
+    bool slowDown(bool strict, const Slowness& slowness);
     // A socket joined to the community's message topic with the person's session, hearing the
     // community's message rows too.
     std::unique_ptr<PhoenixSocket> subscribe(bool strict, const QString& community,
                                              const Person& who);
     // After `endAccess` is answered, the owner's broadcast and a new message row reach the keeper
-    // and not the one losing access, whose channel closes with `reason`.
-    void checkNothingReachesAfterTheAnswer(bool strict, const std::function<int()>& endAccess,
-                                           const QString& reason);
+    // and not the one losing access, whose channel closes with `reason` and whose own broadcast
+    // reaches nobody.
+    void checkNothingReachesAfterTheAnswer(bool strict, const Slowness& slowness,
+                                           const std::function<int()>& endAccess,
+                                           const QString& reason, Flood flood = Flood::None);
+    int removeMember(bool strict);
 
     Backend m_backend;
     Database m_db;
-    std::unique_ptr<StrictGateway> m_strict;
+    std::unique_ptr<OwnGateway> m_trust;
+    std::unique_ptr<OwnGateway> m_strict;
     QNetworkAccessManager m_http;
-    Person m_owner, m_member, m_keeper;
-    QString m_community;
+    Person m_owner, m_member, m_keeper, m_bystander;
+    QString m_community, m_open;
 
 private Q_SLOTS:
     void initTestCase();
@@ -118,6 +162,12 @@ private Q_SLOTS:
     void kickReachesNothingAfterTheAnswer();
     void signOutEndsJoinedChannels_data();
     void signOutEndsJoinedChannels();
+    void tokenFloodKeepsNoChannel_data();
+    void tokenFloodKeepsNoChannel();
+    void bystandersFloodDoesNotHoldOffAKick_data();
+    void bystandersFloodDoesNotHoldOffAKick();
+    void kickHandledLateReachesNothingAfterTheAnswer_data();
+    void kickHandledLateReachesNothingAfterTheAnswer();
 };
 
 RealtimeRevocationTest::Person RealtimeRevocationTest::person()
@@ -141,22 +191,26 @@ void RealtimeRevocationTest::initTestCase()
     QVERIFY2(backend, qPrintable(error));
     m_backend = *backend;
     QVERIFY2(m_db.open(m_backend.pgConnInfo, &error), qPrintable(error));
-    m_strict = std::make_unique<StrictGateway>(m_backend);
-    QVERIFY(m_strict->started());
+    m_trust = std::make_unique<OwnGateway>(m_backend, false);
+    m_strict = std::make_unique<OwnGateway>(m_backend, true);
+    QVERIFY(m_trust->started() && m_strict->started());
 }
 
-// Every case gets fresh people (a sign-out ends a user's sessions) and a fresh private community
-// of the owner with the member and the keeper in it.
+// Every case gets fresh people (a sign-out ends a user's sessions), a fresh private community
+// of the owner with the member and the keeper in it, and an open one of the owner's.
 void RealtimeRevocationTest::init()
 {
     m_owner = person();
     m_member = person();
     m_keeper = person();
-    QVERIFY(!m_owner.id.isEmpty() && !m_member.id.isEmpty() && !m_keeper.id.isEmpty());
+    m_bystander = person();
+    QVERIFY(!m_owner.id.isEmpty() && !m_member.id.isEmpty() && !m_keeper.id.isEmpty() &&
+            !m_bystander.id.isEmpty());
     m_community = fresh();
+    m_open = fresh();
     QCOMPARE(m_db.exec(u"INSERT INTO public.communities (id, owner_id, name, slug, is_public) "
-                       "VALUES ($1, $2, 'Revocation', $1, false)"_s,
-                       {m_community, m_owner.id}),
+                       "VALUES ($1, $3, 'Revocation', $1, false), ($2, $3, 'Open', $2, true)"_s,
+                       {m_community, m_open, m_owner.id}),
              QString());
     QCOMPARE(m_db.exec(u"INSERT INTO public.community_members (community_id, user_id, role, "
                        "status) VALUES ($1, $2, 'member', 'active'), ($1, $3, 'member', "
@@ -167,8 +221,12 @@ void RealtimeRevocationTest::init()
 
 void RealtimeRevocationTest::cleanup()
 {
-    m_db.exec(u"DELETE FROM public.communities WHERE id = $1"_s, {m_community});
-    for (const Person* who : {&m_owner, &m_member, &m_keeper}) {
+    for (const bool strict : {false, true}) {
+        for (const Slowness& slowness : {kLateChanges, kSlowDatabase})
+            QVERIFY(slowDown(strict, {slowness.hook, 0}));
+    }
+    m_db.exec(u"DELETE FROM public.communities WHERE id IN ($1, $2)"_s, {m_community, m_open});
+    for (const Person* who : {&m_owner, &m_member, &m_keeper, &m_bystander}) {
         m_db.exec(u"DELETE FROM public.profiles WHERE id = $1"_s, {who->id});
         m_db.exec(u"DELETE FROM auth.users WHERE id = $1"_s, {who->id});
     }
@@ -191,6 +249,12 @@ int RealtimeRevocationTest::call(bool strict, const QByteArray& method, const QS
     const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     delete reply;
     return code;
+}
+
+bool RealtimeRevocationTest::slowDown(bool strict, const Slowness& slowness)
+{
+    return call(strict, "POST", u"/__test/realtime/"_s + slowness.hook, m_backend.serviceKey,
+                QJsonObject{{u"ms"_s, slowness.ms}}) == 200;
 }
 
 std::unique_ptr<PhoenixSocket>
@@ -216,39 +280,70 @@ RealtimeRevocationTest::subscribe(bool strict, const QString& community, const P
 }
 
 void RealtimeRevocationTest::checkNothingReachesAfterTheAnswer(
-    bool strict, const std::function<int()>& endAccess, const QString& reason)
+    bool strict, const Slowness& slowness, const std::function<int()>& endAccess,
+    const QString& reason, Flood flood)
 {
     const QString topic = u"realtime:community_messages_"_s + m_community;
     auto owner = subscribe(strict, m_community, m_owner);
     auto losing = subscribe(strict, m_community, m_member);
     auto keeping = subscribe(strict, m_community, m_keeper);
     QVERIFY(owner && losing && keeping);
+    std::unique_ptr<PhoenixSocket> bystander;
+    std::unique_ptr<TokenFlood> flooding;
+    if (flood == Flood::Losing) {
+        flooding = std::make_unique<TokenFlood>(losing.get(), topic, m_member.token);
+    } else if (flood == Flood::Bystander) {
+        bystander = subscribe(strict, m_open, m_bystander);
+        QVERIFY(bystander);
+        flooding = std::make_unique<TokenFlood>(
+            bystander.get(), u"realtime:community_messages_"_s + m_open, m_bystander.token);
+    }
+    QVERIFY(slowDown(strict, slowness));
+    // The flood is under way before the write.
+    QTest::qWait(100);
 
     const int answer = endAccess();
     QVERIFY2(answer == 200 || answer == 204, qPrintable(QString::number(answer)));
     const QString marker = fresh();
-    owner->push(topic, u"broadcast"_s,
-                QJsonObject{{u"type"_s, u"broadcast"_s},
-                            {u"event"_s, u"new_message"_s},
-                            {u"payload"_s, QJsonObject{{u"id"_s, marker}}}});
+    const auto copy = [](const QString& id) {
+        return QJsonObject{{u"type"_s, u"broadcast"_s},
+                           {u"event"_s, u"new_message"_s},
+                           {u"payload"_s, QJsonObject{{u"id"_s, id}}}};
+    };
+    const QString ownCopy = fresh();
+    losing->push(topic, u"broadcast"_s, copy(ownCopy));
+    owner->push(topic, u"broadcast"_s, copy(marker));
     QCOMPARE(m_db.exec(u"INSERT INTO public.community_messages (id, community_id, sender_id, "
                        "message_text) VALUES ($1, $2, $3, 'after')"_s,
                        {marker, m_community, m_owner.id}),
              QString());
 
-    const auto carriesMarker = [&](const QJsonObject& frame) {
-        const QJsonObject payload = frame[u"payload"_s].toObject();
-        return payload[u"payload"_s][u"id"_s] == marker ||
-               payload[u"data"_s][u"record"_s][u"id"_s] == marker;
+    const auto carries = [](const QString& id) {
+        return [id](const QJsonObject& frame) {
+            const QJsonObject payload = frame[u"payload"_s].toObject();
+            return payload[u"payload"_s][u"id"_s] == id ||
+                   payload[u"data"_s][u"record"_s][u"id"_s] == id;
+        };
     };
-    QVERIFY(keeping->take(carriesMarker));
-    QVERIFY(keeping->take(carriesMarker));
+    // The message row's change comes late too.
+    const int timeoutMs = 5000 + slowness.ms;
+    QVERIFY(keeping->take(carries(marker), timeoutMs));
+    QVERIFY(keeping->take(carries(marker), timeoutMs));
     const auto system = losing->takeEvent(topic, u"system"_s);
     QVERIFY(system);
     QVERIFY2((*system)[u"payload"_s][u"message"_s].toString().startsWith(reason),
              qPrintable((*system)[u"payload"_s][u"message"_s].toString()));
     QVERIFY(losing->takeEvent(topic, u"phx_close"_s));
-    QVERIFY(losing->staysQuiet(carriesMarker, 300));
+    QVERIFY(losing->staysQuiet(carries(marker), 300));
+    // Sent before the owner's copy: had it been relayed, the keeper would have it by now.
+    QVERIFY(keeping->staysQuiet(carries(ownCopy), 300));
+    QVERIFY(owner->staysQuiet(carries(ownCopy), 0));
+}
+
+int RealtimeRevocationTest::removeMember(bool strict)
+{
+    return call(strict, "POST", u"/rest/v1/rpc/community_remove_member"_s, m_owner.token,
+                QJsonObject{{u"p_community_id"_s, m_community}, {u"p_user_id"_s, m_member.id}});
 }
 
 void RealtimeRevocationTest::kickReachesNothingAfterTheAnswer_data()
@@ -258,26 +353,11 @@ void RealtimeRevocationTest::kickReachesNothingAfterTheAnswer_data()
     QTest::newRow("strict") << true;
 }
 
-// The copy comes within a few milliseconds of the answer: a few rounds, as one may be lucky.
 void RealtimeRevocationTest::kickReachesNothingAfterTheAnswer()
 {
     QFETCH(bool, strict);
-    for (int round = 0; round < 5; ++round) {
-        if (round > 0) {
-            cleanup();
-            init();
-        }
-        checkNothingReachesAfterTheAnswer(
-            strict,
-            [&] {
-                return call(
-                    strict, "POST", u"/rest/v1/rpc/community_remove_member"_s, m_owner.token,
-                    QJsonObject{{u"p_community_id"_s, m_community}, {u"p_user_id"_s, m_member.id}});
-            },
-            u"Unauthorized"_s);
-        if (QTest::currentTestFailed())
-            return;
-    }
+    checkNothingReachesAfterTheAnswer(
+        strict, kLateChanges, [&] { return removeMember(strict); }, u"Unauthorized"_s);
 }
 
 void RealtimeRevocationTest::signOutEndsJoinedChannels_data()
@@ -289,8 +369,82 @@ void RealtimeRevocationTest::signOutEndsJoinedChannels()
 {
     QFETCH(bool, strict);
     checkNothingReachesAfterTheAnswer(
-        strict, [&] { return call(strict, "POST", u"/auth/v1/logout"_s, m_member.token); },
+        strict, kLateChanges,
+        [&] { return call(strict, "POST", u"/auth/v1/logout"_s, m_member.token); },
         u"Invalid token: the session has ended"_s);
+}
+
+void RealtimeRevocationTest::tokenFloodKeepsNoChannel_data()
+{
+    QTest::addColumn<bool>("strict");
+    QTest::addColumn<QString>("how");
+    for (const bool strict : {false, true}) {
+        for (const QString& how : {u"removed"_s, u"banned"_s, u"made private"_s})
+            QTest::addRow("%s, %s", strict ? "strict" : "trust", qPrintable(how)) << strict << how;
+    }
+}
+
+// The member losing access pushes its own valid token as fast as it can, before and after the
+// write: its refusal stands, whatever token comes after it.
+void RealtimeRevocationTest::tokenFloodKeepsNoChannel()
+{
+    QFETCH(bool, strict);
+    QFETCH(QString, how);
+    if (how == u"made private"_s) {
+        // The member is a stranger on the open community's topic.
+        QCOMPARE(m_db.exec(u"UPDATE public.communities SET is_public = true WHERE id = $1"_s,
+                           {m_community}),
+                 QString());
+        QCOMPARE(
+            m_db.exec(u"DELETE FROM public.community_members WHERE user_id = $1"_s, {m_member.id}),
+            QString());
+    }
+    const auto endAccess = [&] {
+        if (how == u"removed"_s)
+            return removeMember(strict);
+        // A session writes other members' rows only through the procedures: the ban comes from
+        // an admin without one in trust mode, and from the service role in strict mode.
+        if (how == u"banned"_s)
+            return call(strict, "PATCH",
+                        u"/rest/v1/community_members?community_id=eq.%1&user_id=eq.%2"_s.arg(
+                            m_community, m_member.id),
+                        strict ? m_backend.serviceKey : m_backend.anonKey,
+                        QJsonObject{{u"status"_s, u"banned"_s}});
+        return call(strict, "PATCH", u"/rest/v1/communities?id=eq.%1"_s.arg(m_community),
+                    m_owner.token, QJsonObject{{u"is_public"_s, false}});
+    };
+    checkNothingReachesAfterTheAnswer(strict, kSlowDatabase, endAccess, u"Unauthorized"_s,
+                                      Flood::Losing);
+}
+
+void RealtimeRevocationTest::bystandersFloodDoesNotHoldOffAKick_data()
+{
+    kickReachesNothingAfterTheAnswer_data();
+}
+
+// Someone else, on an open community's topic, floods token pushes meanwhile: the kick still
+// takes effect before it is answered.
+void RealtimeRevocationTest::bystandersFloodDoesNotHoldOffAKick()
+{
+    QFETCH(bool, strict);
+    checkNothingReachesAfterTheAnswer(
+        strict, kSlowDatabase, [&] { return removeMember(strict); }, u"Unauthorized"_s,
+        Flood::Bystander);
+}
+
+void RealtimeRevocationTest::kickHandledLateReachesNothingAfterTheAnswer_data()
+{
+    kickReachesNothingAfterTheAnswer_data();
+}
+
+// The realtime server does not get to the change in time: the answer goes out once every
+// subscriber of a community's or mini chat's topic is being checked again, what they would be
+// sent waiting for it.
+void RealtimeRevocationTest::kickHandledLateReachesNothingAfterTheAnswer()
+{
+    QFETCH(bool, strict);
+    checkNothingReachesAfterTheAnswer(
+        strict, kChangesFarBehind, [&] { return removeMember(strict); }, u"Unauthorized"_s);
 }
 
 QTEST_GUILESS_MAIN(RealtimeRevocationTest)
