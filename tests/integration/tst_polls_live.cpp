@@ -223,7 +223,8 @@ private Q_SLOTS:
     }
 
     // The poll migrations apply again over themselves (a backend that already has them), in
-    // order, in one transaction.
+    // order, in one transaction. It is rolled back: later migrations replace what these define,
+    // and the suites after this one need the newest.
     void migrationRunsTwice()
     {
         QString script = u"BEGIN;\n"_s;
@@ -232,7 +233,7 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::ReadOnly));
             script += QString::fromUtf8(file.readAll()) + u'\n';
         }
-        const auto applied = m_backend->sql(script + u"COMMIT;"_s);
+        const auto applied = m_backend->sql(script + u"ROLLBACK;"_s);
         QVERIFY2(applied.ok(), qPrintable(applied.error().toString()));
     }
 
