@@ -456,6 +456,8 @@ void TestMainRoad::noControlCoversAnother()
         QQuickItem* video = waitShown(u"momentVideo"_s);
         // The video's own controls show after a tap on the picture.
         QVERIFY(waitShown(u"momentReplyPill"_s));
+        // A tap on a page still sliding in can miss the picture.
+        STEP(waitStill(video));
         STEP(click(video));
         QQuickItem* controls = waitShown(u"videoControls"_s);
         QVERIFY(controls);
