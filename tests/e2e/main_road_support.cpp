@@ -395,13 +395,15 @@ void TestMainRoad::scrollTo(QQuickItem* item, qreal across)
     while (view && !view->inherits("QQuickFlickable"))
         view = view->parentItem();
     QVERIFY(view);
-    const auto inView = [&] {
-        const QRectF box = item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
-        return box.top() >= 0 && box.bottom() <= view->height();
+    const auto box = [&] {
+        return item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
     };
+    const auto inView = [&] { return box().top() >= 0 && box().bottom() <= view->height(); };
     for (int turn = 0; turn < 60 && !inView(); ++turn) {
         const QPointF at = view->mapToScene(QPointF(view->width() * across, view->height() / 2));
-        QWheelEvent wheel(at, window()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+        // Towards the item: a list still settling can leave it above the view as well as below.
+        const int delta = box().top() < 0 ? 120 : -120;
+        QWheelEvent wheel(at, window()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         // Turns sent with one time stamp count as one: the view moves for the first only.
         wheel.setTimestamp(++m_wheelTime * 1000);
