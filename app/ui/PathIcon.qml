@@ -16,19 +16,21 @@ Item {
     implicitWidth: size
     implicitHeight: size
 
-    Shape {
-        width: 24
-        height: 24
-        scale: icon.size / 24
-        transformOrigin: Item.TopLeft
-        antialiasing: true
+    ShapeHost {
+        sourceComponent: Shape {
+            width: 24
+            height: 24
+            scale: icon.size / 24
+            transformOrigin: Item.TopLeft
+            antialiasing: true
 
-        ShapePath {
-            strokeWidth: -1
-            fillColor: icon.color
-            fillRule: icon.fillRule
-            PathSvg {
-                path: icon.path
+            ShapePath {
+                strokeWidth: -1
+                fillColor: icon.color
+                fillRule: icon.fillRule
+                PathSvg {
+                    path: icon.path
+                }
             }
         }
     }

@@ -9,6 +9,15 @@
 #include <QTest>
 #include <memory>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Freed memory is handed out again at once, as the release build's allocator does: a scene-graph
+// node freed and made anew then lands at its old address.
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+}
+#endif
+
 using namespace Qt::StringLiterals;
 using namespace korvantis;
 
@@ -197,7 +206,32 @@ private Q_SLOTS:
         QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
     }
 
-    // The current page's dot is the stretched one, and it follows the page.
+    // A vector icon in a popup that is closed, recoloured and opened again, over and over, is
+    // drawn in its new colour each time. The popup's content leaves the window while closed,
+    // which frees the icon's scene-graph node; the new node often takes the freed one's address.
+    void iconInReopenedPopupShowsItsColour()
+    {
+        test::QmlScene scene(R"(Item {
+            Popup { objectName: "popup"; x: 0; y: 0; width: 100; height: 100; padding: 0
+                background: null; enter: null; exit: null
+                PathIcon { objectName: "icon"; size: 48; path: "M0 0H24V24H0z"; color: "red" } } })");
+        auto* popup = scene.find<QObject>(u"popup"_s);
+        QVERIFY(popup);
+        for (int round = 0; round < 20; ++round) {
+            const QColor colour = round % 2 ? Qt::blue : Qt::red;
+            QMetaObject::invokeMethod(popup, "open");
+            QTRY_VERIFY(popup->property("opened").toBool());
+            QTRY_COMPARE(scene.window().grabWindow().pixelColor(24, 24), colour);
+            QMetaObject::invokeMethod(popup, "close");
+            QTRY_VERIFY(!popup->property("visible").toBool());
+            QVERIFY(QTest::qWaitForWindowExposed(&scene.window()));
+            scene.window().grabWindow();
+            QQuickItem* icon = inPopup(popup, u"icon"_s);
+            QVERIFY(icon);
+            icon->setProperty("color", round % 2 ? QColor(Qt::red) : QColor(Qt::blue));
+        }
+    }
+
     // Two sheets open, the lower one holding the text focus: Escape closes the one on top, then
     // the one under it.
     void escapeClosesTheTopSheet()
@@ -302,6 +336,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!viewer->property("visible").toBool());
     }
 
+    // The current page's dot is the stretched one, and it follows the page.
     void pageDotsFollowThePage()
     {
         test::QmlScene scene(

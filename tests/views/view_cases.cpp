@@ -198,6 +198,7 @@ QList<ViewCase> viewCases()
         {u"ui/Theme.qml"_s, {}, true},
         {u"ui/Ui.qml"_s, {}, true},
         {u"ui/PathIcon.qml"_s, {{u"path"_s, u"M8 5v14l11-7z"_s}}},
+        {u"ui/ShapeHost.qml"_s, {}},
         {u"ui/LoopingAnimation.qml"_s,
          {{u"source"_s, u"qrc:/korvantis/assets/animations/typing.json"_s}}},
         {u"ui/BottomSheet.qml"_s, {}},

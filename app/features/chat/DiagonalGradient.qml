@@ -4,7 +4,7 @@ import Korvantis
 
 // A rounded box filled with a gradient from its top left to its bottom right corner, through
 // `middle` halfway (the mix of the two ends unless set).
-Shape {
+Item {
     id: box
 
     property real radius: 0
@@ -15,23 +15,32 @@ Shape {
 
     readonly property real _r: Math.min(radius, width / 2, height / 2)
 
-    ShapePath {
-        strokeWidth: -1
-        fillGradient: LinearGradient {
-            x1: 0; y1: 0
-            x2: box.width; y2: box.height
-            GradientStop { position: 0; color: box.start }
-            GradientStop { position: 0.5; color: box.middle }
-            GradientStop { position: 1; color: box.end }
+    ShapeHost {
+        anchors.fill: parent
+        sourceComponent: Shape {
+            id: fill
+
+            readonly property real r: box._r
+
+            ShapePath {
+                strokeWidth: -1
+                fillGradient: LinearGradient {
+                    x1: 0; y1: 0
+                    x2: fill.width; y2: fill.height
+                    GradientStop { position: 0; color: box.start }
+                    GradientStop { position: 0.5; color: box.middle }
+                    GradientStop { position: 1; color: box.end }
+                }
+                startX: fill.r; startY: 0
+                PathLine { x: fill.width - fill.r; y: 0 }
+                PathArc { x: fill.width; y: fill.r; radiusX: fill.r; radiusY: fill.r }
+                PathLine { x: fill.width; y: fill.height - fill.r }
+                PathArc { x: fill.width - fill.r; y: fill.height; radiusX: fill.r; radiusY: fill.r }
+                PathLine { x: fill.r; y: fill.height }
+                PathArc { x: 0; y: fill.height - fill.r; radiusX: fill.r; radiusY: fill.r }
+                PathLine { x: 0; y: fill.r }
+                PathArc { x: fill.r; y: 0; radiusX: fill.r; radiusY: fill.r }
+            }
         }
-        startX: box._r; startY: 0
-        PathLine { x: box.width - box._r; y: 0 }
-        PathArc { x: box.width; y: box._r; radiusX: box._r; radiusY: box._r }
-        PathLine { x: box.width; y: box.height - box._r }
-        PathArc { x: box.width - box._r; y: box.height; radiusX: box._r; radiusY: box._r }
-        PathLine { x: box._r; y: box.height }
-        PathArc { x: 0; y: box.height - box._r; radiusX: box._r; radiusY: box._r }
-        PathLine { x: 0; y: box._r }
-        PathArc { x: box._r; y: 0; radiusX: box._r; radiusY: box._r }
     }
 }

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtQuick.Shapes
 import Korvantis
 
 // The home communities page, the first page of the shell's pager: header, search bar, thoughts,
@@ -823,11 +822,9 @@ Item {
     }
 
     // Small single-colour icons of the page, drawn on a 24 x 24 grid.
-    component PageIcon: Item {
+    component PageIcon: PathIcon {
         id: icon
         property string name
-        property color color: Theme.text
-        property real size: 24
         // This set's names that the catalogue (Icons) spells otherwise.
         readonly property var _variants: ({
             "person": "person_community",
@@ -835,20 +832,7 @@ Item {
             "chat": "chat_community",
             "search": "search_media"
         })
-        implicitWidth: size
-        implicitHeight: size
-
-        Shape {
-            width: 24
-            height: 24
-            scale: icon.size / 24
-            transformOrigin: Item.TopLeft
-            antialiasing: true
-            ShapePath {
-                fillColor: icon.color
-                strokeColor: "transparent"
-                PathSvg { path: Icons[icon._variants[icon.name] ?? icon.name] ?? "" }
-            }
-        }
+        color: Theme.text
+        path: Icons[icon._variants[icon.name] ?? icon.name] ?? ""
     }
 }

@@ -37,19 +37,21 @@ EdgeDrawer {
         spacing: 12
 
         // The star: outlined while the community is important, filled otherwise.
-        Shape {
-            objectName: "importantStar"
+        ShapeHost {
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 40
             Layout.preferredHeight: 40
-            ShapePath {
-                scale: Qt.size(40 / 24, 40 / 24)
-                fillColor: sheet._important ? "transparent" : Theme.communityImportantStar
-                strokeColor: Theme.communityImportantStar
-                strokeWidth: sheet._important ? 1.6 : 0
-                joinStyle: ShapePath.RoundJoin
-                PathSvg {
-                    path: "M12 17.27L18.18 21l-1.64-4.73L22 9.24l-7.19-.61L12 2 9.19 8.63 2 9.24l5.46 4.73L5.82 21z"
+            sourceComponent: Shape {
+                objectName: "importantStar"
+                ShapePath {
+                    scale: Qt.size(40 / 24, 40 / 24)
+                    fillColor: sheet._important ? "transparent" : Theme.communityImportantStar
+                    strokeColor: Theme.communityImportantStar
+                    strokeWidth: sheet._important ? 1.6 : 0
+                    joinStyle: ShapePath.RoundJoin
+                    PathSvg {
+                        path: "M12 17.27L18.18 21l-1.64-4.73L22 9.24l-7.19-.61L12 2 9.19 8.63 2 9.24l5.46 4.73L5.82 21z"
+                    }
                 }
             }
         }

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtQuick.Shapes
 import Korvantis
 
 // What to do with a community on the home page: mark it Important or remove it from home.
@@ -103,18 +102,11 @@ EdgeDrawer {
                 anchors.centerIn: parent
 
                 // Delete (bin) icon.
-                Shape {
-                    width: 18
-                    height: 18
+                PathIcon {
+                    size: 18
                     anchors.verticalCenter: parent.verticalCenter
-                    ShapePath {
-                        scale: Qt.size(0.75, 0.75)
-                        fillColor: sheet._main
-                        strokeColor: "transparent"
-                        PathSvg {
-                            path: "M6 19c0 1.1.9 2 2 2h8c1.1 0 2-.9 2-2V7H6v12zM19 4h-3.5l-1-1h-5l-1 1H5v2h14V4z"
-                        }
-                    }
+                    color: sheet._main
+                    path: "M6 19c0 1.1.9 2 2 2h8c1.1 0 2-.9 2-2V7H6v12zM19 4h-3.5l-1-1h-5l-1 1H5v2h14V4z"
                 }
                 Label {
                     text: removeButton.text

@@ -1,14 +1,11 @@
 import QtQuick
-import QtQuick.Shapes
 import Korvantis
 
 // A single-colour 24 x 24 icon of the inbox and forward screens, scaled to `size`.
-Item {
+PathIcon {
     id: glyph
 
     property string name
-    property color color: Theme.inkOnDark
-    property real size: 24
 
     // This set's names that the catalogue (Icons) spells otherwise.
     readonly property var _variants: ({
@@ -24,20 +21,5 @@ Item {
         "send": "send_inbox"
     })
 
-    implicitWidth: size
-    implicitHeight: size
-
-    Shape {
-        width: 24
-        height: 24
-        scale: glyph.size / 24
-        transformOrigin: Item.TopLeft
-        antialiasing: true
-
-        ShapePath {
-            strokeWidth: -1
-            fillColor: glyph.color
-            PathSvg { path: Icons[glyph._variants[glyph.name] ?? glyph.name] ?? "" }
-        }
-    }
+    path: Icons[glyph._variants[glyph.name] ?? glyph.name] ?? ""
 }
