@@ -51,34 +51,36 @@ DialogCard {
 
             // The pulsing glow: orange at 0.35 g fading out over a blur of 32 g beyond a
             // spread of 4 g.
-            Shape {
-                readonly property real reach: 42 + 4 * overlay._glow + 32 * overlay._glow
+            ShapeHost {
                 anchors.centerIn: parent
-                width: 2 * reach
-                height: 2 * reach
-                ShapePath {
-                    strokeWidth: -1
-                    fillGradient: RadialGradient {
-                        centerX: glowShape.reach
-                        centerY: glowShape.reach
-                        focalX: centerX
-                        focalY: centerY
-                        centerRadius: glowShape.reach
-                        focalRadius: 0
-                        GradientStop { position: 0; color: Theme.withAlpha(Theme.warning, 0.35 * overlay._glow) }
-                        GradientStop { position: (42 + 4 * overlay._glow) / glowShape.reach; color: Theme.withAlpha(Theme.warning, 0.35 * overlay._glow) }
-                        GradientStop { position: 1; color: Theme.maintenanceOrangeClear }
-                    }
-                    PathAngleArc {
-                        centerX: glowShape.reach
-                        centerY: glowShape.reach
-                        radiusX: glowShape.reach
-                        radiusY: glowShape.reach
-                        startAngle: 0
-                        sweepAngle: 360
+                sourceComponent: Shape {
+                    id: glowShape
+                    readonly property real reach: 42 + 4 * overlay._glow + 32 * overlay._glow
+                    width: 2 * reach
+                    height: 2 * reach
+                    ShapePath {
+                        strokeWidth: -1
+                        fillGradient: RadialGradient {
+                            centerX: glowShape.reach
+                            centerY: glowShape.reach
+                            focalX: centerX
+                            focalY: centerY
+                            centerRadius: glowShape.reach
+                            focalRadius: 0
+                            GradientStop { position: 0; color: Theme.withAlpha(Theme.warning, 0.35 * overlay._glow) }
+                            GradientStop { position: (42 + 4 * overlay._glow) / glowShape.reach; color: Theme.withAlpha(Theme.warning, 0.35 * overlay._glow) }
+                            GradientStop { position: 1; color: Theme.maintenanceOrangeClear }
+                        }
+                        PathAngleArc {
+                            centerX: glowShape.reach
+                            centerY: glowShape.reach
+                            radiusX: glowShape.reach
+                            radiusY: glowShape.reach
+                            startAngle: 0
+                            sweepAngle: 360
+                        }
                     }
                 }
-                id: glowShape
             }
 
             Rectangle {
