@@ -10,7 +10,7 @@ class ServicesContext;
 
 namespace korvantis::chat {
 
-// What a composer held when its chat closed: the text and the reply target.
+// A composer's unsent work: the text and the reply target.
 struct ComposerDraft
 {
     QString text;
@@ -21,7 +21,7 @@ struct ComposerDraft
 };
 
 // Where a draft belongs: the account that wrote it and the conversation it was written in (a
-// community id; a thread or other composer of that conversation adds its own part).
+// community chat's community id).
 struct DraftKey
 {
     QString account;
