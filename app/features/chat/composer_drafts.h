@@ -20,12 +20,13 @@ struct ComposerDraft
     bool isEmpty() const { return text.trimmed().isEmpty() && replyingTo.isEmpty(); }
 };
 
-// Where a draft belongs: the account that wrote it and the conversation it was written in (a
-// community chat's community id).
+// Where a draft belongs: the account that wrote it, the conversation it was written in (a
+// community chat's community id) and, for a thread's composer, the thread's parent message.
 struct DraftKey
 {
     QString account;
     QString conversation;
+    QString thread = {}; // "" for the conversation's own composer
 
     bool isValid() const { return !account.isEmpty() && !conversation.isEmpty(); }
     friend bool operator==(const DraftKey&, const DraftKey&) = default;
@@ -33,7 +34,7 @@ struct DraftKey
 
 inline size_t qHash(const DraftKey& key, size_t seed = 0)
 {
-    return qHashMulti(seed, key.account, key.conversation);
+    return qHashMulti(seed, key.account, key.conversation, key.thread);
 }
 
 // The unsent drafts of the process, so that closing a chat or switching accounts loses nothing
