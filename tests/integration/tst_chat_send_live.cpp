@@ -158,6 +158,77 @@ private Q_SLOTS:
                  replyTarget.value(u"id"_s));
     }
 
+    // What is typed outlives the chat: the same account opening it again finds the text and the
+    // reply target, another account never does (neither in a chat of its own nor when it is
+    // taken up in the open one), and a send or an emptied composer leaves nothing behind.
+    void draftOutlivesTheChat()
+    {
+        OpenChat first = open(m_owner);
+        const auto reopen = [&](const QString& profileId) {
+            auto screen = std::make_unique<CommunityMessagesScreenState>();
+            screen->setProperty("communityId", m_community);
+            screen->setProperty("profileId", profileId);
+            screen->setServices(first.services);
+            screen->start();
+            return screen;
+        };
+        const QString question = m_backend->sqlOrWarn(
+            u"INSERT INTO public.community_messages (community_id, sender_id, message_text, "
+            "message_type) VALUES ('%1', '%2', 'the question', 'text') RETURNING id"_s.arg(
+                m_community, m_member));
+        QVERIFY(!question.isEmpty());
+        const QVariantMap replyTarget{{u"id"_s, question}, {u"message_text"_s, u"the question"_s}};
+        const QString text = u"half a thought "_s + test::uniqueSuffix();
+        first.screen->composer()->setReplyingTo(replyTarget);
+        first.screen->composer()->edit(text, 4);
+        first.screen.reset();
+
+        auto again = reopen(m_owner);
+        QCOMPARE(again->composer()->text(), text);
+        QCOMPARE(again->composer()->replyingTo(), replyTarget);
+        {
+            auto other = reopen(m_member);
+            QVERIFY(other->composer()->text().isEmpty());
+            QVERIFY(other->composer()->replyingTo().isEmpty());
+            other->composer()->edit(u"the member's own"_s, -1);
+        }
+        again->setProperty("profileId", m_member);
+        QCOMPARE(again->composer()->text(), u"the member's own"_s);
+        QVERIFY(again->composer()->replyingTo().isEmpty());
+        again->setProperty("profileId", m_owner);
+        QCOMPARE(again->composer()->text(), text);
+        QCOMPARE(again->composer()->replyingTo(), replyTarget);
+
+        // A send takes the draft; the stored reply is the draft's.
+        QTRY_VERIFY(again->permission()->canSendMessages());
+        again->sendMessage();
+        QTRY_COMPARE(MessageSender::of(first.services)->inFlight(), 0);
+        QCOMPARE(m_backend->sqlOrWarn(
+                     u"SELECT count(*) FROM public.community_messages WHERE "
+                     "message_text = '%1' AND reply_to_message_id = '%2'"_s.arg(text, question)),
+                 u"1"_s);
+        again.reset();
+        again = reopen(m_owner);
+        QVERIFY(again->composer()->text().isEmpty());
+        QVERIFY(again->composer()->replyingTo().isEmpty());
+
+        // A failed send of an account the chat has left since goes back to that account's draft.
+        const QString refused = u"reject-"_s + m_suffix + u" while switching"_s;
+        again->composer()->edit(refused, -1);
+        QTRY_VERIFY(again->permission()->canSendMessages());
+        again->sendMessage();
+        again->setProperty("profileId", m_member);
+        QTRY_COMPARE(MessageSender::of(first.services)->inFlight(), 0);
+        QCOMPARE(again->composer()->text(), u"the member's own"_s);
+        // Emptied, the member's composer keeps nothing.
+        again->composer()->edit({}, 0);
+        again->setProperty("profileId", m_owner);
+        QTRY_COMPARE(again->composer()->text(), refused);
+        again.reset();
+        QVERIFY(reopen(m_member)->composer()->text().isEmpty());
+        QCOMPARE(reopen(m_owner)->composer()->text(), refused);
+    }
+
     // Closing the chat right after sending still stores the row and tells the members who want
     // it: not the muted one, not the one reading this chat, but the one last seen 61 s ago.
     void sendFinishesAfterTheChatCloses()

@@ -120,6 +120,46 @@ private Q_SLOTS:
             u"f"_s);
     }
 
+    // What is typed in a thread outlives its drawer: the same account opening it again finds
+    // the text and the reply target, another account or another thread finds none, and a
+    // posted comment leaves nothing behind.
+    void draftStaysWithItsThread()
+    {
+        const QString message = newMessage();
+        const ServicesContext services(m_client.get());
+        const auto opened = [&](const QString& me, const QString& id) {
+            auto thread = std::make_unique<ChatThread>();
+            thread->setServices(services);
+            thread->setProperty("communityId", m_community);
+            thread->setProperty("me", me);
+            thread->open({{u"id"_s, id}});
+            return thread;
+        };
+        const QVariantMap target{{u"profiles"_s, QVariantMap{{u"username"_s, u"ben"_s}}}};
+        {
+            auto first = opened(m_member, message);
+            QVERIFY(first->draftText().isEmpty());
+            first->setReplyTarget(target);
+            first->keepText(u"half a reply"_s);
+        }
+        auto again = opened(m_member, message);
+        QCOMPARE(again->draftText(), u"half a reply"_s);
+        QCOMPARE(again->replyTarget(), target);
+        for (const auto& other : {opened(m_owner, message), opened(m_member, newMessage())}) {
+            QVERIFY(other->draftText().isEmpty());
+            QVERIFY(other->replyTarget().isEmpty());
+        }
+
+        // Posted as the drawer posts (the field empties at once).
+        QVERIFY(again->postText(again->draftText()));
+        again->keepText({});
+        QTRY_VERIFY(again->replyTarget().isEmpty());
+        QCOMPARE(count(u"message_threads WHERE message_id = '%1'"_s.arg(message)), u"1"_s);
+        auto after = opened(m_member, message);
+        QVERIFY(after->draftText().isEmpty());
+        QVERIFY(after->replyTarget().isEmpty());
+    }
+
     // A comment naming another community than its message's is refused.
     void commentStaysWithItsMessage()
     {

@@ -511,6 +511,45 @@ private Q_SLOTS:
         scene.shoot(u"DropEditorNarrowAgain"_s);
     }
 
+    // What is typed in a chat's tab is in its field again when the closed tab is opened again.
+    void typedTextComesBackWithTheTab()
+    {
+        QmlScene scene(shellScene(), {1280, 900});
+        HomeShellState* shell = shellState(scene);
+        QVERIFY(shell);
+        QTRY_VERIFY_WITH_TIMEOUT(!shell->activeProfileId().isEmpty(), 10000);
+        QQuickItem* host = scene.item(u"tabScreenHost"_s);
+        shell->openCommunity(communityRow());
+        QQuickItem* chat = shownChat(scene, host);
+        QVERIFY(chat);
+        QQuickItem* field = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((field = visibleBelow(chat, u"composerField"_s)), 10000);
+        scene.click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (const char key : QByteArrayLiteral("kept for later"))
+            QTest::keyClick(&scene.window(), key);
+        QTRY_COMPARE(field->property("text").toString(), u"kept for later"_s);
+
+        shell->tabs()->closeTab(m_communityId);
+        QTRY_VERIFY(!visibleBelow(host, u"communityMessagesScreen"_s));
+        shell->openCommunity(communityRow());
+        chat = shownChat(scene, host);
+        QVERIFY(chat);
+        QTRY_VERIFY_WITH_TIMEOUT((field = visibleBelow(chat, u"composerField"_s)), 10000);
+        QCOMPARE(field->property("text").toString(), u"kept for later"_s);
+        QCOMPARE(field->property("cursorPosition").toInt(), 14);
+        // Emptied, the field leaves nothing for the next opening.
+        field->setProperty("text", QString());
+        shell->tabs()->closeTab(m_communityId);
+        QTRY_VERIFY(!visibleBelow(host, u"communityMessagesScreen"_s));
+        shell->openCommunity(communityRow());
+        chat = shownChat(scene, host);
+        QVERIFY(chat);
+        QTRY_VERIFY_WITH_TIMEOUT((field = visibleBelow(chat, u"composerField"_s)), 10000);
+        QCOMPARE(field->property("text").toString(), QString());
+        shell->tabs()->closeTab(m_communityId);
+    }
+
     // A tab scrolled partly out on the left shows no close button beside the arrow; the tabs
     // wholly in sight keep theirs.
     void tabCutOffOnTheLeftHasNoClose()

@@ -132,6 +132,31 @@ private Q_SLOTS:
         QCOMPARE(field->property("text").toString(), u"   "_s);
     }
 
+    // The field shows what was typed in a thread whenever that thread opens again, and nothing
+    // of it in another thread or in another drawer's other thread.
+    void fieldTakesItsThreadsDraft()
+    {
+        test::QmlScene scene(sheetsScene(u"member"_s, u"u1"_s));
+        auto* drawer = scene.find(u"drawer"_s);
+        const auto openThread = [&](const QString& id) {
+            QMetaObject::invokeMethod(drawer, "openFor",
+                                      Q_ARG(QVariant, QVariantMap({{u"id"_s, id}})));
+            return inWindow(scene, u"threadField"_s)->property("text").toString();
+        };
+        QCOMPARE(openThread(u"draft-1"_s), QString());
+        inWindow(scene, u"threadField"_s)->setProperty("text", u"to be finished"_s);
+        QCOMPARE(openThread(u"draft-2"_s), QString());
+        QCOMPARE(openThread(u"draft-1"_s), u"to be finished"_s);
+        test::QmlScene other(sheetsScene(u"member"_s, u"u2"_s));
+        QMetaObject::invokeMethod(other.find(u"drawer"_s), "openFor",
+                                  Q_ARG(QVariant, QVariantMap({{u"id"_s, u"draft-1"_s}})));
+        QCOMPARE(test::findItem(other.window().contentItem(), u"threadField"_s)
+                     ->property("text")
+                     .toString(),
+                 QString());
+        QVERIFY(scene.warnings().isEmpty());
+    }
+
     // A report that cannot be sent says so in the sheet, which stays open with its reason.
     void reportNotSentKeepsTheSheet()
     {

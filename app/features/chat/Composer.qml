@@ -60,6 +60,17 @@ ColumnLayout {
 
     function focusField() { field.forceActiveFocus(); }
 
+    // A composer may come with text (a draft kept from an earlier opening): the field shows it,
+    // cursor at its end, without taking the focus.
+    function _showComposerText() {
+        if (!root.composer || field.text === root.composer.text)
+            return;
+        field.text = root.composer.text;
+        field.cursorPosition = field.length;
+    }
+    onComposerChanged: _showComposerText()
+    Component.onCompleted: _showComposerText()
+
     Connections {
         target: root.composer
         function onTextReplaced(text, cursor) {

@@ -25,7 +25,7 @@ EdgeDrawer {
     function openFor(row) {
         if (!threadState.open(row))
             return;
-        field.text = "";
+        field.text = threadState.draftText;
         open();
     }
     function _isWeb(url) {
@@ -366,6 +366,7 @@ EdgeDrawer {
                 boxHeight: 36
                 radius: 18
                 fill: drawer._card
+                onTextChanged: threadState.keepText(text)
             }
             IconButton {
                 id: sendButton

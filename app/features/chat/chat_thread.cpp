@@ -120,7 +120,11 @@ bool ChatThread::open(const QVariantMap& row)
     m_adminOnly = threadAdminOnly(row);
     m_headerPicture = threadHeaderPicture(row);
     m_headerTitle = threadHeaderTitle(row);
-    m_replyTarget.clear();
+    m_draftKey = {m_me, m_communityId, id};
+    const ComposerDrafts* drafts = ComposerDrafts::of(m_services);
+    const ComposerDraft draft = drafts ? drafts->draft(m_draftKey) : ComposerDraft{};
+    m_draftText = draft.text;
+    m_replyTarget = draft.replyingTo;
     m_comments.setRows({});
     Q_EMIT opened();
     Q_EMIT contextChanged();
@@ -137,6 +141,7 @@ void ChatThread::reload()
 void ChatThread::setReplyTarget(const QVariantMap& comment)
 {
     m_replyTarget = comment;
+    keepDraft();
     Q_EMIT replyTargetChanged();
     reload();
 }
@@ -146,8 +151,21 @@ void ChatThread::clearReplyTarget()
     if (m_replyTarget.isEmpty())
         return;
     m_replyTarget.clear();
+    keepDraft();
     Q_EMIT replyTargetChanged();
     reload();
+}
+
+void ChatThread::keepText(const QString& text)
+{
+    m_draftText = text;
+    keepDraft();
+}
+
+void ChatThread::keepDraft()
+{
+    if (ComposerDrafts* drafts = ComposerDrafts::of(m_services))
+        drafts->keep(m_draftKey, {m_draftText, m_replyTarget});
 }
 
 bool ChatThread::postText(const QString& text)
@@ -226,6 +244,7 @@ QCoro::Task<bool> ChatThread::post(QString commentText, QString typedText)
     if (!self || messageId != m_messageId)
         co_return true;
     m_replyTarget.clear();
+    keepDraft();
     Q_EMIT replyTargetChanged();
     reload();
     co_return true;

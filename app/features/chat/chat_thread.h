@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/chat/composer_drafts.h"
 #include "services_context.h"
 #include "services_user.h"
 #include "utils/keyed_row_model.h"
@@ -62,6 +63,8 @@ class ChatThread : public korvantis::ServicesUser
     Q_PROPERTY(QVariantMap replyTarget READ replyTarget NOTIFY replyTargetChanged)
     // "Replying to @name" while a reply target is set.
     Q_PROPERTY(QString replyBanner READ replyBanner NOTIFY replyTargetChanged)
+    // The text this account left unsent in the thread, for the field when it opens.
+    Q_PROPERTY(QString draftText READ draftText NOTIFY opened)
 
 public:
     explicit ChatThread(QObject* parent = nullptr);
@@ -78,10 +81,13 @@ public:
     bool loading() const { return m_loading; }
     QVariantMap replyTarget() const { return m_replyTarget; }
     QString replyBanner() const;
+    QString draftText() const { return m_draftText; }
 
-    // Takes the parent message row and reads its comments; false (nothing changes) when the row
-    // has no id.
+    // Takes the parent message row, the reply target this account left unsent in its thread,
+    // and reads its comments; false (nothing changes) when the row has no id.
     Q_INVOKABLE bool open(const QVariantMap& row);
+    // The field's text changed: it is kept, with the reply target, as the thread's draft.
+    Q_INVOKABLE void keepText(const QString& text);
     Q_INVOKABLE void reload();
     Q_INVOKABLE void setReplyTarget(const QVariantMap& comment);
     Q_INVOKABLE void clearReplyTarget();
@@ -104,6 +110,7 @@ Q_SIGNALS:
 
 private:
     QJsonObject commentRow(const QString& commentText) const;
+    void keepDraft();
 
     ServicesContext m_services;
     QString m_communityId;
@@ -117,6 +124,8 @@ private:
     bool m_loading = false;
     quint64 m_readGeneration = 0;
     QVariantMap m_replyTarget;
+    DraftKey m_draftKey; // the open thread's, as the account that opened it
+    QString m_draftText;
 };
 
 } // namespace korvantis::chat

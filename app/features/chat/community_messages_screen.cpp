@@ -118,6 +118,17 @@ void CommunityMessagesScreenState::start()
                                           AccountSession::of(m_services.backend()), this);
     m_permission = new chat::SendPermissionLoader(m_communityId, {m_lookups, meOf}, this);
     m_composer = new chat::ComposerState(m_communityId, m_lookups, this);
+    m_drafts = chat::ComposerDrafts::of(m_services);
+    showDraft();
+    connect(m_composer, &chat::ComposerState::textChanged, this,
+            &CommunityMessagesScreenState::keepDraft);
+    connect(m_composer, &chat::ComposerState::replyChanged, this,
+            &CommunityMessagesScreenState::keepDraft);
+    // Another account taken up in the open chat: its own draft, if any, replaces the text.
+    connect(this, &CommunityMessagesScreenState::openerChanged, this, [this] {
+        if (draftKey() != m_draftKey)
+            showDraft();
+    });
     m_realtime = new chat::ChatRealtime(m_communityId, {m_repository, m_timeline, meOf}, this);
     m_typing = new chat::TypingIndicator(
         m_communityId,
@@ -336,7 +347,7 @@ void CommunityMessagesScreenState::sendMessage()
         chat::MessageSender::of(m_services)->nextLocalMicros(now.toMSecsSinceEpoch() * 1000);
     const QVariantMap copy = chat::pendingTextCopy(send, micros, now.toString(Qt::ISODateWithMs));
     const QString localId = chat::textOf(copy.value(u"id"_s));
-    m_pendingSends.insert(localId, {m_composer->text(), m_composer->replyingTo()});
+    m_pendingSends.insert(localId, {m_composer->text(), m_composer->replyingTo(), m_draftKey});
     m_composer->clear();
     m_timeline->appendOrReplace(copy);
     Q_EMIT m_timeline->newestRowsAdded();
@@ -362,8 +373,33 @@ void CommunityMessagesScreenState::onTextFailed(const QString& communityId, cons
         return;
     const PendingSend pending = m_pendingSends.take(localId);
     m_timeline->removeMessage(localId);
-    m_composer->restore(pending.text, pending.replyingTo);
+    if (pending.draft == m_draftKey) {
+        m_composer->restore(pending.text, pending.replyingTo);
+    } else if (m_drafts && m_drafts->draft(pending.draft).isEmpty()) {
+        // Sent as the account the chat has left since: the text waits in that account's draft.
+        m_drafts->keep(pending.draft, {pending.text, pending.replyingTo});
+    }
     Q_EMIT snackRequested(u"Message could not be sent"_s, true, 4000);
+}
+
+void CommunityMessagesScreenState::showDraft()
+{
+    const chat::DraftKey key = draftKey();
+    const chat::ComposerDraft draft = m_drafts ? m_drafts->draft(key) : chat::ComposerDraft{};
+    // What the composer held stays with the draft it was kept under.
+    m_draftKey = {};
+    if (!m_composer->text().isEmpty() || !m_composer->replyingTo().isEmpty())
+        m_composer->clear();
+    if (!draft.isEmpty())
+        m_composer->restore(draft.text, draft.replyingTo);
+    m_draftKey = key;
+}
+
+void CommunityMessagesScreenState::keepDraft()
+{
+    if (m_closed || !m_drafts || !m_draftKey.isValid())
+        return;
+    m_drafts->keep(m_draftKey, {m_composer->text(), m_composer->replyingTo()});
 }
 
 void CommunityMessagesScreenState::connectReactionsAndPins()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/chat/composer_drafts.h"
 #include "features/chat/notification_visibility_tracker.h"
 #include "services_context.h"
 #include "services_user.h"
@@ -182,12 +183,19 @@ private:
     // The pieces' snack bars (text and error flag) shown for the default time.
     void relaySnack(const QString& text, bool isError);
     void onPermissionChecked();
+    // The composer's draft is this chat's as the current account: (re)shown when the account
+    // changes, kept on every change of the text or reply target.
+    chat::DraftKey draftKey() const { return {me(), m_communityId}; }
+    void showDraft();
+    void keepDraft();
 
-    // A send on its way: what goes back into the composer when its insert fails.
+    // A send on its way: what goes back into the composer when its insert fails, and whose
+    // draft it was.
     struct PendingSend
     {
         QString text;
         QVariantMap replyingTo;
+        chat::DraftKey draft;
     };
 
     ServicesContext m_services;
@@ -219,6 +227,8 @@ private:
     chat::ChatSoundPlayers* m_players = nullptr;
     chat::RichSends* m_sends = nullptr;
     chat::DropOnboarding* m_dropOnboarding = nullptr;
+    chat::ComposerDrafts* m_drafts = nullptr;
+    chat::DraftKey m_draftKey; // the draft the composer shows; none while it changes hands
     QHash<QString, PendingSend> m_pendingSends; // by local id
     QTimer m_permissionRecheck;
     QTimer m_membershipRefresh;
