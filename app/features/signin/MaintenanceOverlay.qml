@@ -52,6 +52,7 @@ DialogCard {
             // The pulsing glow: orange at 0.35 g fading out over a blur of 32 g beyond a
             // spread of 4 g.
             ShapeHost {
+                id: glowHost
                 anchors.centerIn: parent
                 sourceComponent: Shape {
                     id: glowShape
@@ -189,7 +190,7 @@ DialogCard {
     }
 
     SequentialAnimation on _glow {
-        running: glowShape.visible && glowShape.Window.visibility !== Window.Hidden && glowShape.Window.visibility !== Window.Minimized
+        running: glowHost.visible && glowHost.Window.visibility !== Window.Hidden && glowHost.Window.visibility !== Window.Minimized
                  && !UserActivity.resting
         loops: Animation.Infinite
         NumberAnimation { from: 0.6; to: 1.0; duration: 1800; easing.type: Easing.BezierSpline; easing.bezierCurve: overlay._easeInOut }
@@ -199,7 +200,7 @@ DialogCard {
     Timer {
         interval: 600
         repeat: true
-        running: glowShape.visible && glowShape.Window.visibility !== Window.Hidden && glowShape.Window.visibility !== Window.Minimized
+        running: glowHost.visible && glowHost.Window.visibility !== Window.Hidden && glowHost.Window.visibility !== Window.Minimized
                  && !UserActivity.resting
         onTriggered: overlay._dots = overlay._dots % 3 + 1
     }
