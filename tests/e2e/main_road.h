@@ -295,6 +295,7 @@ private Q_SLOTS:
     void openCommunity();
     void chatReactions();
     void chatMessageActions();
+    void chatFailedSendRetried();
     void chatEditThroughTextViewer();
     void chatAttachment();
     void chatForwardFile();

@@ -1,7 +1,10 @@
 // The main road in a community's chat: reactions, message actions, attachments, forwarding
 // and the drops' viewer.
 
+#include "live_chat.h"
 #include "main_road.h"
+
+#include <QDateTime>
 
 // In the chat: a long press on the greeting opens the actions sheet; a quick reaction from
 // its row puts a pill under the message and a row in the reactions table. A pill opens who
@@ -117,6 +120,60 @@ void TestMainRoad::chatMessageActions()
                  "id = '%1'"_s.arg(answerId)),
              u"t"_s);
     shot(u"19-deleted"_s);
+}
+
+// A send the backend refuses stays in the chat marked not sent, with its text, while the
+// composer is free for the next; Retry stores it once when the backend takes it again, and Delete
+// forgets another.
+void TestMainRoad::chatFailedSendRetried()
+{
+    QCOMPARE(pageName(), u"communityMessagesScreen"_s);
+    const QString refusal = u"road_refuse_"_s + QString::number(QDateTime::currentMSecsSinceEpoch());
+    QVERIFY(test::refuseRows(*m_backend, refusal, u"community_messages"_s, u"INSERT"_s,
+                             u"NEW.message_text LIKE 'Road unsent%%' OR (NEW.message_text = "
+                             "'Road retried' AND to_regclass('public.%1') IS NOT NULL)"_s
+                                 .arg(refusal)));
+    QVERIFY(!sql(u"CREATE TABLE public.%1 (on_ boolean); SELECT 'ok'"_s.arg(refusal)).isEmpty());
+    const auto stored = [&](const QString& text) {
+        return sql(u"SELECT count(*) FROM public.community_messages WHERE community_id = '%1' "
+                   "AND message_text = '%2'"_s.arg(m_communityId, text));
+    };
+    // The strip under the bubble of `text`, when it shows.
+    const auto stripOf = [&](const QString& text) -> QQuickItem* {
+        QQuickItem* frame = holderOf(inList(text), "isPending");
+        return frame ? shownItem(frame, u"sendFailedStrip"_s) : nullptr;
+    };
+
+    QQuickItem* field = shownItem(page(), u"composerField"_s);
+    QVERIFY(field);
+    STEP(typeInto(field, u"Road retried"_s));
+    QTest::keyClick(window(), Qt::Key_Return);
+    QQuickItem* strip = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((strip = stripOf(u"Road retried"_s)), 10000);
+    STEP(checkSeen(strip));
+    STEP(checkControlsNamed(u"not sent strip"_s));
+    shot(u"19a-not-sent"_s);
+    STEP(typeInto(field, u"Road unsent"_s));
+    QTest::keyClick(window(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(stripOf(u"Road unsent"_s), 10000);
+    QCOMPARE(stored(u"Road retried"_s), u"0"_s);
+
+    QVERIFY(!sql(u"DROP TABLE public.%1; SELECT 'ok'"_s.arg(refusal)).isEmpty());
+    STEP(click(shownItem(stripOf(u"Road retried"_s), u"sendFailedRetry"_s)));
+    QTRY_COMPARE_WITH_TIMEOUT(stored(u"Road retried"_s), u"1"_s, 10000);
+    QTRY_VERIFY(!stripOf(u"Road retried"_s));
+    const auto retriedStored = [&] {
+        const QQuickItem* frame = holderOf(inList(u"Road retried"_s), "isPending");
+        return frame && !frame->property("isPending").toBool();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(retriedStored(), 10000);
+
+    STEP(click(shownItem(stripOf(u"Road unsent"_s), u"sendFailedDelete"_s)));
+    QTRY_VERIFY(!inList(u"Road unsent"_s));
+    QCOMPARE(stored(u"Road unsent"_s), u"0"_s);
+    QCOMPARE(stored(u"Road retried"_s), u"1"_s);
+    shot(u"19b-retried"_s);
+    test::dropRefusal(*m_backend, refusal, u"community_messages"_s);
 }
 
 // One's own long message offers its whole text in the full-text viewer; "Edit Text" there

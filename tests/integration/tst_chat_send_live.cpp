@@ -32,6 +32,17 @@ int rowsWithText(const ChatTimeline& timeline, const QString& text, bool storedO
     return count;
 }
 
+// The id of the timeline's copy of `text` marked not sent; "" for none.
+QString failedCopyId(const ChatTimeline& timeline, const QString& text)
+{
+    for (const TimelineEntry& entry : timeline.rows().entries()) {
+        if (entry.row.value(u"message_text"_s).toString() == text &&
+            entry.row.value(u"__send_failed"_s).toBool())
+            return entry.id;
+    }
+    return {};
+}
+
 } // namespace
 
 class TstChatSendLive : public QObject
@@ -56,10 +67,12 @@ private Q_SLOTS:
                                  "community_id = '%1' AND user_id = '%2'; SELECT 'ok'"_s.arg(
                                      m_community, m_muted))
                      .isEmpty());
-        // Inserts of texts starting with "reject-<suffix>" fail in the database.
-        QVERIFY(test::refuseRows(*m_backend, u"reject_"_s + m_suffix, u"community_messages"_s,
-                                 u"INSERT"_s,
-                                 u"NEW.message_text LIKE 'reject-%1%%'"_s.arg(m_suffix)));
+        // Inserts of texts starting with "reject-<suffix>" fail in the database, those starting
+        // with "flaky-<suffix>" while the flag table exists.
+        QVERIFY(test::refuseRows(
+            *m_backend, u"reject_"_s + m_suffix, u"community_messages"_s, u"INSERT"_s,
+            u"NEW.message_text LIKE 'reject-%1%%' OR (NEW.message_text LIKE 'flaky-%1%%' AND "
+            "to_regclass('public.flaky_%1') IS NOT NULL)"_s.arg(m_suffix)));
     }
 
     void cleanupTestCase()
@@ -133,29 +146,59 @@ private Q_SLOTS:
         QTRY_COMPARE(sender.screen->typing()->typingUserIds(), QStringList{m_member});
     }
 
-    // A failed insert takes the pending copy away and gives the text and reply target back.
-    void failedInsertRestoresTheComposer()
+    // A failed send stays in the timeline marked not sent, with its text, whatever the composer
+    // holds by then; it shows again when its account opens the chat (never for another account).
+    // Retry stores it once; Delete forgets it.
+    void failedSendStaysUntilRetriedOrDeleted()
     {
         OpenChat sender = open(m_owner);
         QTRY_VERIFY(sender.screen->permission()->canSendMessages());
         QTRY_VERIFY(!sender.screen->timeline()->loading());
         QSignalSpy snacks(sender.screen.get(), &CommunityMessagesScreenState::snackRequested);
+        QVERIFY(setFlakyRefused(true));
 
-        const QString text = u"reject-"_s + m_suffix + u" never stored"_s;
-        const QVariantMap replyTarget{{u"id"_s, u"00000000-0000-4000-8000-000000000042"_s},
-                                      {u"message_text"_s, u"the question"_s}};
-        sender.screen->composer()->setReplyingTo(replyTarget);
+        const QString text = u"flaky-"_s + m_suffix + u" first try fails"_s;
         sender.screen->composer()->edit(text, -1);
         sender.screen->sendMessage();
-        QCOMPARE(rowsWithText(*sender.screen->timeline(), text), 1);
-        QVERIFY(sender.screen->composer()->replyingTo().isEmpty());
-
+        sender.screen->composer()->edit(u"typed meanwhile"_s, -1);
         QTRY_COMPARE(snacks.size(), 1);
         QCOMPARE(snacks.at(0).at(0).toString(), u"Message could not be sent"_s);
-        QCOMPARE(rowsWithText(*sender.screen->timeline(), text), 0);
-        QCOMPARE(sender.screen->composer()->text(), text);
-        QCOMPARE(sender.screen->composer()->replyingTo().value(u"id"_s),
-                 replyTarget.value(u"id"_s));
+        QCOMPARE(sender.screen->composer()->text(), u"typed meanwhile"_s);
+        const QString localId = failedCopyId(*sender.screen->timeline(), text);
+        QVERIFY(!localId.isEmpty());
+
+        sender.screen.reset();
+        {
+            auto other = reopen(m_member, sender.services);
+            QTRY_VERIFY(!other->timeline()->loading());
+            QCOMPARE(rowsWithText(*other->timeline(), text), 0);
+        }
+        auto again = reopen(m_owner, sender.services);
+        QTRY_VERIFY(!again->timeline()->loading());
+        QCOMPARE(failedCopyId(*again->timeline(), text), localId);
+
+        QVERIFY(setFlakyRefused(false));
+        QTRY_VERIFY(again->permission()->canSendMessages());
+        again->retryUnsent(localId);
+        QCOMPARE(failedCopyId(*again->timeline(), text), QString());
+        QTRY_COMPARE(MessageSender::of(sender.services)->inFlight(), 0);
+        QTRY_COMPARE(rowsWithText(*again->timeline(), text, true), 1);
+        QCOMPARE(rowsWithText(*again->timeline(), text), 1);
+        QCOMPARE(storedRows(text), u"1"_s);
+        again->retryUnsent(localId); // already stored: nothing goes out
+        QCOMPARE(MessageSender::of(sender.services)->inFlight(), 0);
+
+        const QString refused = u"reject-"_s + m_suffix + u" deleted unsent"_s;
+        again->composer()->edit(refused, -1);
+        again->sendMessage();
+        QTRY_VERIFY(!failedCopyId(*again->timeline(), refused).isEmpty());
+        again->deleteUnsent(failedCopyId(*again->timeline(), refused));
+        QCOMPARE(rowsWithText(*again->timeline(), refused), 0);
+        again.reset();
+        auto last = reopen(m_owner, sender.services);
+        QTRY_VERIFY(!last->timeline()->loading());
+        QCOMPARE(rowsWithText(*last->timeline(), refused), 0);
+        QCOMPARE(storedRows(refused), u"0"_s);
     }
 
     // What is typed outlives the chat: the same account opening it again finds the text and the
@@ -212,7 +255,9 @@ private Q_SLOTS:
         QVERIFY(again->composer()->text().isEmpty());
         QVERIFY(again->composer()->replyingTo().isEmpty());
 
-        // A failed send of an account the chat has left since goes back to that account's draft.
+        // A send that fails once the chat has passed to another account stays its author's:
+        // marked not sent when the chat is theirs again, never in the other's timeline or
+        // composer.
         const QString refused = u"reject-"_s + m_suffix + u" while switching"_s;
         again->composer()->edit(refused, -1);
         QTRY_VERIFY(again->permission()->canSendMessages());
@@ -220,13 +265,14 @@ private Q_SLOTS:
         again->setProperty("profileId", m_member);
         QTRY_COMPARE(MessageSender::of(first.services)->inFlight(), 0);
         QCOMPARE(again->composer()->text(), u"the member's own"_s);
+        QTRY_COMPARE(rowsWithText(*again->timeline(), refused), 0);
         // Emptied, the member's composer keeps nothing.
         again->composer()->edit({}, 0);
         again->setProperty("profileId", m_owner);
-        QTRY_COMPARE(again->composer()->text(), refused);
+        QVERIFY(again->composer()->text().isEmpty());
+        QVERIFY(!failedCopyId(*again->timeline(), refused).isEmpty());
         again.reset();
         QVERIFY(reopen(m_member)->composer()->text().isEmpty());
-        QCOMPARE(reopen(m_owner)->composer()->text(), refused);
     }
 
     // Closing the chat right after sending still stores the row and tells the members who want
@@ -284,6 +330,37 @@ private:
     OpenChat open(const QString& profileId) const
     {
         return test::openCommunityChat(*m_backend, m_community, profileId);
+    }
+
+    // The chat opened again as `profileId` in the context of an earlier one (its sends and
+    // drafts).
+    std::unique_ptr<CommunityMessagesScreenState> reopen(const QString& profileId,
+                                                         const ServicesContext& services) const
+    {
+        auto screen = std::make_unique<CommunityMessagesScreenState>();
+        screen->setProperty("communityId", m_community);
+        screen->setProperty("profileId", profileId);
+        screen->setServices(services);
+        screen->start();
+        return screen;
+    }
+
+    // Makes inserts of "flaky-" texts fail, or succeed again.
+    bool setFlakyRefused(bool refused) const
+    {
+        return !m_backend
+                    ->sqlOrWarn((refused ? u"CREATE TABLE public.flaky_%1 (on_ boolean)"_s
+                                         : u"DROP TABLE public.flaky_%1"_s)
+                                    .arg(m_suffix) +
+                                u"; SELECT 'ok'"_s)
+                    .isEmpty();
+    }
+
+    QString storedRows(const QString& text) const
+    {
+        return m_backend->sqlOrWarn(
+            u"SELECT count(*) FROM public.community_messages WHERE message_text = '%1'"_s.arg(
+                text));
     }
 
     std::unique_ptr<test::LiveBackend> m_backend;

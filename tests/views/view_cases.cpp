@@ -502,7 +502,7 @@ QList<ViewCase> viewCases()
         {u"features/chat/AttachmentFlows.qml"_s, {{u"chat"_s, QVariant::fromValue(chatState())}}},
         {u"features/chat/VoiceNoteSheet.qml"_s, {}},
         {u"features/chat/CameraCaptureSheet.qml"_s, {}},
-        {u"features/chat/SendFailedStrip.qml"_s, {{u"localId"_s, u"voice_1"_s}}},
+        {u"features/chat/SendFailedStrip.qml"_s, {}},
         // A drop without a locator: the viewer with its loading page (a video here would reach
         // for the sound server).
         {u"features/moments/MomentWatchScreen.qml"_s,

@@ -191,8 +191,8 @@ DelegateChooser {
                 }
                 SendFailedStrip {
                     visible: mediaFrame.row.__send_failed === true
-                    sender: chooser.chat ? chooser.chat.attachments : null
-                    localId: mediaFrame.messageId
+                    onRetryRequested: if (chooser.chat) chooser.chat.attachments.retryVoiceNote(mediaFrame.messageId)
+                    onDeleteRequested: if (chooser.chat) chooser.chat.attachments.deleteVoiceNote(mediaFrame.messageId)
                 }
             }
         }
@@ -202,23 +202,31 @@ DelegateChooser {
         Frame {
             id: textFrame
             required property string messageText
-            TextBubble {
-                services: chooser.services
-                text: textFrame.messageText
-                mine: textFrame.isMine
-                fontFamily: String(textFrame.row.text_font_family || "").trim()
-                maximumWidth: textFrame.contentWidth
-                onViewAllRequested: (fullText) => {
-                    const overlay = textFrame.openOverlay("TextViewer.qml", {
-                        fullText: fullText,
-                        fontFamily: String(textFrame.row.text_font_family || "").trim(),
-                        canEdit: textFrame.isMine
-                    });
-                    const row = textFrame.row;
-                    overlay.page.editRequested.connect(() => chooser.editRequested(row));
-                    chooser.viewAllRequested(row, fullText);
+            Column {
+                spacing: 4
+                TextBubble {
+                    services: chooser.services
+                    text: textFrame.messageText
+                    mine: textFrame.isMine
+                    fontFamily: String(textFrame.row.text_font_family || "").trim()
+                    maximumWidth: textFrame.contentWidth
+                    onViewAllRequested: (fullText) => {
+                        const overlay = textFrame.openOverlay("TextViewer.qml", {
+                            fullText: fullText,
+                            fontFamily: String(textFrame.row.text_font_family || "").trim(),
+                            canEdit: textFrame.isMine
+                        });
+                        const row = textFrame.row;
+                        overlay.page.editRequested.connect(() => chooser.editRequested(row));
+                        chooser.viewAllRequested(row, fullText);
+                    }
+                    onMentionTapped: (mention) => chooser.mentionTapped(mention)
                 }
-                onMentionTapped: (mention) => chooser.mentionTapped(mention)
+                SendFailedStrip {
+                    visible: textFrame.row.__send_failed === true
+                    onRetryRequested: if (chooser.chat) chooser.chat.retryUnsent(textFrame.messageId)
+                    onDeleteRequested: if (chooser.chat) chooser.chat.deleteUnsent(textFrame.messageId)
+                }
             }
         }
     }

@@ -3,13 +3,12 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvantis
 
-// Under one's own voice note whose insert failed: "Not sent" with Retry and Delete.
+// Under one's own message whose send failed: "Not sent" with Retry and Delete.
 RowLayout {
     id: strip
 
-    // The chat's AttachmentSender and the copy's local id.
-    property var sender: null
-    property string localId: ""
+    signal retryRequested()
+    signal deleteRequested()
 
     objectName: "sendFailedStrip"
     spacing: 8
@@ -19,13 +18,13 @@ RowLayout {
         flat: true
         text: "Retry"
         Accessible.name: "Retry sending"
-        onClicked: if (strip.sender) strip.sender.retryVoiceNote(strip.localId)
+        onClicked: strip.retryRequested()
     }
     Button {
         objectName: "sendFailedDelete"
         flat: true
         text: "Delete"
         Accessible.name: "Delete unsent message"
-        onClicked: if (strip.sender) strip.sender.deleteVoiceNote(strip.localId)
+        onClicked: strip.deleteRequested()
     }
 }

@@ -15,6 +15,7 @@
 #include "features/chat/drop_onboarding.h"
 #include "features/chat/message_actions.h"
 #include "features/chat/message_sender.h"
+#include "features/chat/unsent_messages.h"
 #include "features/chat/pinned_messages.h"
 #include "features/chat/reaction_store.h"
 #include "features/chat/recent_files.h"
@@ -128,6 +129,8 @@ void CommunityMessagesScreenState::start()
     connect(this, &CommunityMessagesScreenState::openerChanged, this, [this] {
         if (draftKey() != m_draftKey)
             showDraft();
+        if (m_unsentAccount != me())
+            showUnsent();
     });
     m_realtime = new chat::ChatRealtime(m_communityId, {m_repository, m_timeline, meOf}, this);
     m_typing = new chat::TypingIndicator(
@@ -186,10 +189,11 @@ void CommunityMessagesScreenState::start()
             &chat::TypingIndicator::refreshNames, Qt::QueuedConnection);
     connect(chat::MessageSender::of(m_services), &chat::MessageSender::textStored, this,
             &CommunityMessagesScreenState::onTextStored);
-    connect(chat::MessageSender::of(m_services), &chat::MessageSender::textFailed, this,
-            [this](const QString& communityId, const QString& localId) {
-                onTextFailed(communityId, localId);
-            });
+    m_unsent = chat::UnsentMessages::of(m_services);
+    connect(m_unsent, &chat::UnsentMessages::failed, this,
+            &CommunityMessagesScreenState::onSendFailed);
+    connect(m_timeline, &chat::ChatTimeline::firstPageFinished, this,
+            &CommunityMessagesScreenState::showUnsent);
     connect(m_timeline, &chat::ChatTimeline::rowsShown, m_senders,
             [senders = m_senders](const QList<QVariantMap>& rows) { senders->hydrate(rows); });
     connect(m_senders, &chat::SenderDirectory::factsChanged, this,
@@ -273,6 +277,7 @@ void CommunityMessagesScreenState::start()
         // Running without a backend (it was never configured): what the cache holds, no more.
         qCInfo(lcChat) << "no backend client: the chat shows its cached rows only";
         m_timeline->paintCached();
+        showUnsent();
         return;
     }
     m_presenceSet = true;
@@ -286,6 +291,7 @@ void CommunityMessagesScreenState::start()
     m_senders->loadMemberCount(m_memberCount);
     m_senders->loadVerification();
     m_timeline->paintCached();
+    showUnsent();
     m_timeline->loadFirstPage();
     m_realtime->subscribe();
     m_typing->subscribe(*m_repository);
@@ -347,38 +353,79 @@ void CommunityMessagesScreenState::sendMessage()
         chat::MessageSender::of(m_services)->nextLocalMicros(now.toMSecsSinceEpoch() * 1000);
     const QVariantMap copy = chat::pendingTextCopy(send, micros, now.toString(Qt::ISODateWithMs));
     const QString localId = chat::textOf(copy.value(u"id"_s));
-    m_pendingSends.insert(localId, {m_composer->text(), m_composer->replyingTo(), m_draftKey});
     m_composer->clear();
     m_timeline->appendOrReplace(copy);
     Q_EMIT m_timeline->newestRowsAdded();
     m_realtime->broadcastNewMessage(copy);
+    m_unsent->track(send.senderId, localId, send, copy);
+    insertText(send, localId);
+}
+
+void CommunityMessagesScreenState::insertText(const chat::TextSend& send, const QString& localId)
+{
+    m_ownSends.insert(localId);
     chat::MessageSender::of(m_services)
         ->insertText({m_repository, m_lookups}, send, localId,
                      m_services.now().toUTC().toString(Qt::ISODateWithMs),
                      {m_communityId, m_communityName, textValue(m_avatarUrl), send.senderId});
 }
 
+void CommunityMessagesScreenState::retryUnsent(const QString& localId)
+{
+    if (!m_started || m_closed)
+        return;
+    const auto unsent = m_unsent->retry(me(), localId);
+    if (!unsent)
+        return;
+    m_timeline->appendOrReplace(unsent->copy);
+    insertText(unsent->send, localId);
+}
+
+void CommunityMessagesScreenState::deleteUnsent(const QString& localId)
+{
+    if (!m_started || m_closed || !m_unsent->remove(me(), localId))
+        return;
+    m_timeline->removeMessage(localId);
+}
+
+void CommunityMessagesScreenState::showUnsent()
+{
+    if (m_closed || !m_timeline)
+        return;
+    // Another account's failed copies leave with it.
+    if (!m_unsentAccount.isEmpty() && m_unsentAccount != me()) {
+        for (const QVariantMap& copy : m_unsent->failedCopies(m_unsentAccount, m_communityId))
+            m_timeline->removeMessage(chat::textOf(copy.value(u"id"_s)));
+    }
+    m_unsentAccount = me();
+    for (const QVariantMap& copy : m_unsent->failedCopies(m_unsentAccount, m_communityId))
+        m_timeline->appendOrReplace(copy);
+}
+
 void CommunityMessagesScreenState::onTextStored(const QString& communityId, const QString& localId,
                                                 const QVariantMap& row)
 {
-    if (communityId != m_communityId || !m_pendingSends.remove(localId) || m_closed)
+    if (communityId != m_communityId || !m_ownSends.remove(localId) || m_closed)
         return;
     m_timeline->appendOrReplace(row, localId);
     Q_EMIT m_timeline->newestRowsAdded();
 }
 
-void CommunityMessagesScreenState::onTextFailed(const QString& communityId, const QString& localId)
+void CommunityMessagesScreenState::onSendFailed(const QString& accountId,
+                                                const QString& communityId,
+                                                const QVariantMap& copy)
 {
-    if (communityId != m_communityId || !m_pendingSends.contains(localId) || m_closed)
+    const QString localId = chat::textOf(copy.value(u"id"_s));
+    m_ownSends.remove(localId);
+    if (communityId != m_communityId || m_closed || !m_timeline)
         return;
-    const PendingSend pending = m_pendingSends.take(localId);
-    m_timeline->removeMessage(localId);
-    if (pending.draft == m_draftKey) {
-        m_composer->restore(pending.text, pending.replyingTo);
-    } else if (m_drafts && m_drafts->draft(pending.draft).isEmpty()) {
-        // Sent as the account the chat has left since: the text waits in that account's draft.
-        m_drafts->keep(pending.draft, {pending.text, pending.replyingTo});
+    if (accountId != me()) {
+        // Sent before the chat passed to another account: it shows when the author is back.
+        m_timeline->removeMessage(localId);
+        return;
     }
+    // The copy stays, marked not sent, with its text: the composer may hold other text by now.
+    m_timeline->appendOrReplace(copy);
     Q_EMIT snackRequested(u"Message could not be sent"_s, true, 4000);
 }
 

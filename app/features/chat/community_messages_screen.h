@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
+#include <QSet>
 #include <QTimer>
 #include <QVariant>
 #include <QVariantMap>
@@ -55,6 +56,8 @@ class MessageActions;
 class SenderDirectory;
 class SendPermissionLoader;
 class TypingIndicator;
+class UnsentMessages;
+struct TextSend;
 class ReactionStore;
 class PinnedMessages;
 } // namespace chat
@@ -154,6 +157,10 @@ public:
     // Sends the composer's text: the pending copy at once, its broadcast, then the insert in the
     // background (it finishes when the chat closes meanwhile).
     Q_INVOKABLE void sendMessage();
+    // A failed send of the current account, shown marked not sent: sent again under the row id
+    // it first went out with, or forgotten.
+    Q_INVOKABLE void retryUnsent(const QString& localId);
+    Q_INVOKABLE void deleteUnsent(const QString& localId);
 
     QString subtitle() const;
     bool selectionMode() const;
@@ -179,7 +186,11 @@ Q_SIGNALS:
 private:
     void connectReactionsAndPins();
     void onTextStored(const QString& communityId, const QString& localId, const QVariantMap& row);
-    void onTextFailed(const QString& communityId, const QString& localId);
+    void onSendFailed(const QString& accountId, const QString& communityId,
+                      const QVariantMap& copy);
+    void insertText(const chat::TextSend& send, const QString& localId);
+    // The current account's failed copies in the timeline (another account's taken out).
+    void showUnsent();
     // The pieces' snack bars (text and error flag) shown for the default time.
     void relaySnack(const QString& text, bool isError);
     void onPermissionChecked();
@@ -188,15 +199,6 @@ private:
     chat::DraftKey draftKey() const { return {me(), m_communityId}; }
     void showDraft();
     void keepDraft();
-
-    // A send on its way: what goes back into the composer when its insert fails, and whose
-    // draft it was.
-    struct PendingSend
-    {
-        QString text;
-        QVariantMap replyingTo;
-        chat::DraftKey draft;
-    };
 
     ServicesContext m_services;
     std::shared_ptr<MessageRepository> m_repository;
@@ -229,7 +231,9 @@ private:
     chat::DropOnboarding* m_dropOnboarding = nullptr;
     chat::ComposerDrafts* m_drafts = nullptr;
     chat::DraftKey m_draftKey; // the draft the composer shows; none while it changes hands
-    QHash<QString, PendingSend> m_pendingSends; // by local id
+    QSet<QString> m_ownSends; // local ids of the sends this chat is waiting for
+    chat::UnsentMessages* m_unsent = nullptr; // the process's, shared by the chats
+    QString m_unsentAccount; // whose failed copies the timeline shows
     QTimer m_permissionRecheck;
     QTimer m_membershipRefresh;
     bool m_wasMember = false;     // a check found this account's member row

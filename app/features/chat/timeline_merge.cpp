@@ -63,7 +63,9 @@ int TimelineRows::firstLocalCopy(const QString& senderId, const QString& text) c
     int first = -1;
     for (const QString& id : m_localIdsByContent.value(contentKey(senderId, text))) {
         const int index = indexOfId(id);
-        if (index >= 0 && (first < 0 || index < first))
+        // A copy whose send failed waits for Retry or Delete: no stored row stands for it.
+        if (index >= 0 && (first < 0 || index < first) &&
+            !isTrueFlag(at(index).row.value(u"__send_failed"_s)))
             first = index;
     }
     return first;

@@ -567,6 +567,33 @@ Page {
         }
     }
 
+    // While signing out waits for the chats' last sends.
+    DialogCard {
+        id: finishingSends
+        objectName: "finishingSendsDialog"
+        width: Math.min(parent ? parent.width - 40 : 320, 420)
+        accessibleName: "Sending your last messages"
+        closePolicy: Popup.NoAutoClose
+        visible: settings.sendsToFinish > 0
+
+        contentItem: RowLayout {
+            spacing: 12
+            BusyIndicator {
+                Layout.preferredWidth: 28
+                Layout.preferredHeight: 28
+                running: finishingSends.visible
+            }
+            Label {
+                Layout.fillWidth: true
+                color: Theme.ink
+                wrapMode: Text.Wrap
+                text: settings.sendsToFinish === 1
+                      ? "Sending your last message before logging out…"
+                      : "Sending your last %1 messages before logging out…".arg(settings.sendsToFinish)
+            }
+        }
+    }
+
     BottomSheet {
         id: avatarOptions
         bodyHeight: optionsColumn.implicitHeight + 16

@@ -7,6 +7,7 @@
 #include "data/member_repository.h"
 #include "data/profile_music_repository.h"
 #include "data/storage_repository.h"
+#include "features/chat/message_sender.h"
 #include "features/profiles/settings_rules.h"
 #include "platform/app_config.h"
 #include "platform/clipboard.h"
@@ -14,6 +15,7 @@
 #include "utils/picked_picture.h"
 #include "utils/row_values.h"
 
+#include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -376,10 +378,31 @@ void SettingsScreenState::inviteFriend()
 
 QCoro::Task<void> SettingsScreenState::_signOut()
 {
+    if (m_signingOut)
+        co_return;
+    m_signingOut = true;
     QPointer<SettingsScreenState> self(this);
+    const auto setWaiting = [this](int count) {
+        if (m_sendsToFinish == count)
+            return;
+        m_sendsToFinish = count;
+        Q_EMIT sendsToFinishChanged();
+    };
+    // A send answered after the sign-out would be refused and lost; one that is still out when
+    // the wait ends fails and stays in its chat as not sent.
+    const chat::MessageSender* sender = chat::MessageSender::of(m_services);
+    const auto deadline = std::chrono::steady_clock::now() + SendsWait;
+    while (sender && sender->inFlight() > 0 && std::chrono::steady_clock::now() < deadline) {
+        setWaiting(sender->inFlight());
+        co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+        if (!self)
+            co_return;
+    }
+    setWaiting(0);
     const auto done = co_await AuthService::signOutLauncher(m_services);
     if (!self)
         co_return;
+    m_signingOut = false;
     if (!done.ok()) {
         qCWarning(lcProfileSettings).noquote() << "Sign-out failed:" << done.error().message;
         co_return;

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 #include <memory>
 
 namespace korvantis {
@@ -46,6 +47,8 @@ class SettingsScreenState : public korvantis::ServicesUser, public QQmlParserSta
     Q_PROPERTY(QString songPreviewUrl READ songPreviewUrl NOTIFY profileChanged)
     Q_PROPERTY(bool uploadingAvatar READ uploadingAvatar NOTIFY uploadingChanged)
     Q_PROPERTY(bool uploadingBanner READ uploadingBanner NOTIFY uploadingChanged)
+    // Chat sends still waiting for their answer while a sign-out waits for them (0 otherwise).
+    Q_PROPERTY(int sendsToFinish READ sendsToFinish NOTIFY sendsToFinishChanged)
     Q_PROPERTY(bool showPartnerBadge READ showPartnerBadge NOTIFY showPartnerBadgeChanged)
     Q_PROPERTY(int followersCount READ followersCount NOTIFY countsChanged)
     Q_PROPERTY(int followingCount READ followingCount NOTIFY countsChanged)
@@ -78,6 +81,7 @@ public:
     QString songPreviewUrl() const;
     bool uploadingAvatar() const { return m_uploadingAvatar; }
     bool uploadingBanner() const { return m_uploadingBanner; }
+    int sendsToFinish() const { return m_sendsToFinish; }
     bool showPartnerBadge() const { return m_showPartnerBadge; }
     int followersCount() const { return m_followersCount; }
     int followingCount() const { return m_followingCount; }
@@ -106,7 +110,10 @@ public:
     // The photo or the banner: stored, then set on the profile and the account rows.
     QCoro::Task<void> _uploadPicture(bool banner, QString path);
     QCoro::Task<void> _saveSong(QVariantMap song);
+    // Waits up to SendsWait for the chats' sends in flight (their requests carry the session that
+    // the sign-out ends), then signs out.
     QCoro::Task<void> _signOut();
+    static constexpr std::chrono::seconds SendsWait{10};
 
 Q_SIGNALS:
     void accountChanged();
@@ -119,6 +126,7 @@ Q_SIGNALS:
     // A picture column the shell's account map should now hold.
     void accountValueChanged(const QString& key, const QString& value);
     void signedOut();
+    void sendsToFinishChanged();
     // A short text for the page's snack bar.
     void notice(const QString& text);
 
@@ -140,6 +148,8 @@ private:
     QVariantMap m_activeSong;
     bool m_uploadingAvatar = false;
     bool m_uploadingBanner = false;
+    int m_sendsToFinish = 0;
+    bool m_signingOut = false;
     bool m_showPartnerBadge = false;
     int m_followersCount = 0;
     int m_followingCount = 0;
