@@ -302,13 +302,21 @@ private Q_SLOTS:
             u"1"_s);
     }
 
-    // A dropped socket: the channel joins again and the row inserted meanwhile shows once.
+    // A dropped socket: the channel joins again, the row inserted meanwhile shows once, and the
+    // chat says the connection is back.
     void droppedSocketCatchesUp()
     {
         OpenChat reader = open(m_member);
         QTRY_VERIFY(reader.screen->realtime()->isJoined());
         QTRY_VERIFY(!reader.screen->timeline()->loading());
         QSignalSpy statuses(reader.screen->realtime(), &ChatRealtime::statusChanged);
+        // A send refused before the outage: once the channel is back the chat says so and
+        // points at Retry.
+        QSignalSpy snacks(reader.screen.get(), &CommunityMessagesScreenState::snackRequested);
+        QTRY_VERIFY(reader.screen->permission()->canSendMessages());
+        reader.screen->composer()->edit(u"reject-"_s + m_suffix + u" before the outage"_s, -1);
+        reader.screen->sendMessage();
+        QTRY_COMPARE(snacks.size(), 1);
         const QString topic = u"realtime:"_s + MessageRepository::chatChannelName(m_community);
         const auto dropped =
             m_backend->hook("POST", u"realtime/drop_sockets"_s, QJsonObject{{u"topic"_s, topic}});
@@ -324,6 +332,9 @@ private Q_SLOTS:
         QTRY_COMPARE(rowsWithText(*reader.screen->timeline(), text), 1);
         QCoro::waitFor(reader.screen->timeline()->syncLatest());
         QCOMPARE(rowsWithText(*reader.screen->timeline(), text), 1);
+        QTRY_COMPARE(snacks.size(), 2);
+        QCOMPARE(snacks.at(1).at(0).toString(),
+                 u"Connection is back. Tap Retry under a message that was not sent."_s);
     }
 
 private:

@@ -77,6 +77,7 @@ void ChatRealtime::subscribe()
         if (m_deps.timeline)
             m_deps.timeline->syncLatest();
         Q_EMIT membershipChanged();
+        Q_EMIT reconnected();
     });
     channel->subscribe(
         [self](supabase::ChannelStatus status, const QString& error) {

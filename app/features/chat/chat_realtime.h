@@ -94,6 +94,8 @@ Q_SIGNALS:
     // The backend refused the channel to this account (it may no longer read the community);
     // the channel keeps trying until closed.
     void accessRefused(const QString& reason);
+    // The channel is back after a lost connection (the timeline's sync has been asked for).
+    void reconnected();
 
 private:
     QVariantMap shownForm(const QVariantMap& row) const;

@@ -194,6 +194,16 @@ void CommunityMessagesScreenState::start()
             &CommunityMessagesScreenState::onSendFailed);
     connect(m_timeline, &chat::ChatTimeline::firstPageFinished, this,
             &CommunityMessagesScreenState::showUnsent);
+    // After an outage the sends that failed in it can go again: say that the way is open.
+    connect(m_realtime, &chat::ChatRealtime::reconnected, this, [this] {
+        if (m_closed)
+            return;
+        const bool unsent = !m_unsent->failedCopies(me(), m_communityId).isEmpty();
+        Q_EMIT snackRequested(unsent ? u"Connection is back. Tap Retry under a message that was "
+                                       "not sent."_s
+                                     : u"Connection is back."_s,
+                              false, 4000);
+    });
     connect(m_timeline, &chat::ChatTimeline::rowsShown, m_senders,
             [senders = m_senders](const QList<QVariantMap>& rows) { senders->hydrate(rows); });
     connect(m_senders, &chat::SenderDirectory::factsChanged, this,
