@@ -107,8 +107,9 @@ private Q_SLOTS:
         QCOMPARE(rowsWith(*sender.screen->timeline(), u"message_text"_s, u"live-"_s + m_suffix), 1);
     }
 
-    // A failed insert takes the copy away and names the kind in the error snack bar.
-    void failedGifIsRemoved()
+    // A failed insert keeps the copy, marked not sent, and names the kind in the error snack bar;
+    // Retry sends it again (refused again, it stays), Delete takes it away.
+    void failedGifStaysUntilDeleted()
     {
         OpenChat sender = open(m_owner);
         QTRY_VERIFY(sender.screen->permission()->canSendMessages());
@@ -119,7 +120,26 @@ private Q_SLOTS:
         QCOMPARE(rowsWith(*sender.screen->timeline(), u"media_url"_s, url), 1);
         QTRY_COMPARE(snacks.size(), 1);
         QCOMPARE(snacks.at(0).at(0).toString(), u"gif could not be sent"_s);
+        const auto failedCopy = [&]() -> QString {
+            for (const TimelineEntry& entry : sender.screen->timeline()->rows().entries()) {
+                if (entry.row.value(u"media_url"_s).toString() == url &&
+                    entry.row.value(u"__send_failed"_s).toBool())
+                    return entry.id;
+            }
+            return {};
+        };
+        const QString localId = failedCopy();
+        QVERIFY(!localId.isEmpty());
+
+        sender.screen->retryUnsent(localId);
+        QCOMPARE(failedCopy(), QString());
+        QTRY_COMPARE(snacks.size(), 2);
+        QCOMPARE(failedCopy(), localId);
+        sender.screen->deleteUnsent(localId);
         QCOMPARE(rowsWith(*sender.screen->timeline(), u"media_url"_s, url), 0);
+        QCOMPARE(m_backend->sqlOrWarn(u"SELECT count(*) FROM public.community_messages WHERE "
+                                      "media_url = '%1'"_s.arg(url)),
+                 u"0"_s);
     }
 
     // A poll and an event each store one message row, which reaches both chats by its insert

@@ -190,9 +190,25 @@ DelegateChooser {
                                                                               index)
                 }
                 SendFailedStrip {
+                    // Voice notes go up again with their recording; the others are rows only.
+                    readonly property bool voice: mediaFrame.messageType === "voice_note"
                     visible: mediaFrame.row.__send_failed === true
-                    onRetryRequested: if (chooser.chat) chooser.chat.attachments.retryVoiceNote(mediaFrame.messageId)
-                    onDeleteRequested: if (chooser.chat) chooser.chat.attachments.deleteVoiceNote(mediaFrame.messageId)
+                    onRetryRequested: {
+                        if (!chooser.chat)
+                            return;
+                        if (voice)
+                            chooser.chat.attachments.retryVoiceNote(mediaFrame.messageId);
+                        else
+                            chooser.chat.retryUnsent(mediaFrame.messageId);
+                    }
+                    onDeleteRequested: {
+                        if (!chooser.chat)
+                            return;
+                        if (voice)
+                            chooser.chat.attachments.deleteVoiceNote(mediaFrame.messageId);
+                        else
+                            chooser.chat.deleteUnsent(mediaFrame.messageId);
+                    }
                 }
             }
         }

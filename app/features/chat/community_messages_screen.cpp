@@ -270,7 +270,8 @@ void CommunityMessagesScreenState::start()
          },
          memeAutoplay,
          [services] { return services.now(); },
-         chat::MessageSender::of(m_services)},
+         chat::MessageSender::of(m_services),
+         chat::UnsentMessages::of(m_services)},
         this);
     connect(m_sends, &chat::RichSends::snackRequested, this,
             &CommunityMessagesScreenState::snackRequested);
@@ -388,7 +389,10 @@ void CommunityMessagesScreenState::retryUnsent(const QString& localId)
     if (!unsent)
         return;
     m_timeline->appendOrReplace(unsent->copy);
-    insertText(unsent->send, localId);
+    if (const auto* text = std::get_if<chat::TextSend>(&unsent->send))
+        insertText(*text, localId);
+    else
+        m_sends->retry(std::get<chat::AttachmentSend>(unsent->send), localId);
 }
 
 void CommunityMessagesScreenState::deleteUnsent(const QString& localId)
@@ -434,9 +438,11 @@ void CommunityMessagesScreenState::onSendFailed(const QString& accountId,
         m_timeline->removeMessage(localId);
         return;
     }
-    // The copy stays, marked not sent, with its text: the composer may hold other text by now.
+    // The copy stays, marked not sent, with what it holds: the composer may hold other text by
+    // now. An attachment's own flow says it failed.
     m_timeline->appendOrReplace(copy);
-    Q_EMIT snackRequested(u"Message could not be sent"_s, true, 4000);
+    if (chat::textOf(copy.value(u"message_type"_s)) == u"text"_s)
+        Q_EMIT snackRequested(u"Message could not be sent"_s, true, 4000);
 }
 
 void CommunityMessagesScreenState::showDraft()

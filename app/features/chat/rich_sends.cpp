@@ -5,6 +5,7 @@
 #include "features/chat/chat_timeline.h"
 #include "features/chat/composer_state.h"
 #include "features/chat/message_sender.h"
+#include "features/chat/unsent_messages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -105,10 +106,22 @@ void RichSends::sendAttachment(const AttachmentSend& pick)
     const qint64 micros = m_dependencies.sender->nextLocalMicros(now.toMSecsSinceEpoch() * 1000);
     const QVariantMap copy = pendingAttachmentCopy(send, micros, now.toString(Qt::ISODateWithMs));
     const QString localId = textOf(copy.value(u"id"_s));
-    m_pending.insert(localId, send.type == u"meme" ? send.mediaUrl : QString());
     m_dependencies.composer->clearReply();
     m_dependencies.timeline->appendOrReplace(copy);
     Q_EMIT m_dependencies.timeline->newestRowsAdded();
+    m_dependencies.unsent->track(send.senderId, localId, send, copy);
+    insertAttachment(send, localId);
+}
+
+void RichSends::retry(const AttachmentSend& send, const QString& localId)
+{
+    if (!m_closed)
+        insertAttachment(send, localId);
+}
+
+void RichSends::insertAttachment(const AttachmentSend& send, const QString& localId)
+{
+    m_pending.insert(localId, send.type == u"meme" ? send.mediaUrl : QString());
     m_dependencies.sender->insertAttachment(m_dependencies.repositories, send, localId,
                                             m_dependencies.push());
 }
@@ -128,7 +141,7 @@ void RichSends::onAttachmentFailed(const QString& communityId, const QString& lo
 {
     if (communityId != m_communityId || !m_pending.contains(localId) || m_closed)
         return;
-    m_dependencies.timeline->removeMessage(localId);
+    // The copy stays, marked not sent by the chat, until Retry or Delete.
     Q_EMIT snackRequested(type + u" could not be sent"_s, true);
     attachmentDone(localId);
 }

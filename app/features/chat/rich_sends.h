@@ -24,6 +24,7 @@ namespace korvantis::chat {
 class ChatSoundPlayers;
 class ChatTimeline;
 class ComposerState;
+class UnsentMessages;
 
 // The chat's sends of the "Add to messages" flows: library picks (GIF, sticker, meme, music)
 // with a pending copy replaced by the stored row, and polls, events, locations and links, which
@@ -46,6 +47,8 @@ public:
         std::function<QDateTime()> now;
         // The context's sends (never null).
         MessageSender* sender = nullptr;
+        // Where a failed send waits for Retry or Delete (never null).
+        UnsentMessages* unsent = nullptr;
     };
 
     RichSends(QString communityId, Dependencies dependencies, QObject* parent = nullptr);
@@ -55,6 +58,8 @@ public:
     Q_INVOKABLE void sendMeme(const QString& assetPath);
     Q_INVOKABLE void sendMusic(const QString& name, const QString& previewUrl,
                                const QString& artist);
+    // Sends a failed attachment again under its copy's local id (and its row id).
+    void retry(const AttachmentSend& send, const QString& localId);
 
     // The maps the creation sheets hand back.
     Q_INVOKABLE void sendPoll(const QVariantMap& poll);
@@ -76,6 +81,7 @@ Q_SIGNALS:
     void linkFailed(const QString& error);
 
 private:
+    void insertAttachment(const AttachmentSend& send, const QString& localId);
     void sendAttachment(const AttachmentSend& send);
     void sendStructured(int kind, const QVariantMap& row, const QVariantMap& eventRow);
     void onAttachmentStored(const QString& communityId, const QString& localId,

@@ -19,22 +19,36 @@ UnsentMessages* UnsentMessages::of(const ServicesContext& services)
 UnsentMessages::UnsentMessages(MessageSender* sender)
 {
     connect(sender, &MessageSender::textStored, this,
-            [this](const QString&, const QString& localId) { m_entries.remove(localId); });
+            [this](const QString&, const QString& localId) { onStored(localId); });
+    connect(sender, &MessageSender::attachmentStored, this,
+            [this](const QString&, const QString& localId) { onStored(localId); });
     connect(sender, &MessageSender::textFailed, this,
-            [this](const QString& communityId, const QString& localId) {
-                const auto it = m_entries.find(localId);
-                if (it == m_entries.end() || it->failed)
-                    return;
-                it->failed = true;
-                it->copy = markedFailed(it->copy, true);
-                Q_EMIT failed(it->accountId, communityId, it->copy);
-            });
+            [this](const QString&, const QString& localId) { onFailed(localId); });
+    connect(sender, &MessageSender::attachmentFailed, this,
+            [this](const QString&, const QString& localId) { onFailed(localId); });
 }
 
-void UnsentMessages::track(const QString& accountId, const QString& localId, const TextSend& send,
+void UnsentMessages::onStored(const QString& localId)
+{
+    m_entries.remove(localId);
+}
+
+void UnsentMessages::onFailed(const QString& localId)
+{
+    const auto it = m_entries.find(localId);
+    if (it == m_entries.end() || it->failed)
+        return;
+    it->failed = true;
+    it->copy = markedFailed(it->copy, true);
+    Q_EMIT failed(it->accountId, it->communityId, it->copy);
+}
+
+void UnsentMessages::track(const QString& accountId, const QString& localId, const Send& send,
                            const QVariantMap& copy)
 {
-    m_entries.insert(localId, {accountId, send, markedFailed(copy, false), false});
+    const QString communityId =
+        std::visit([](const auto& kind) { return kind.communityId; }, send);
+    m_entries.insert(localId, {accountId, communityId, send, markedFailed(copy, false), false});
 }
 
 QList<QVariantMap> UnsentMessages::failedCopies(const QString& accountId,
@@ -42,7 +56,7 @@ QList<QVariantMap> UnsentMessages::failedCopies(const QString& accountId,
 {
     QList<QVariantMap> copies;
     for (const Entry& entry : m_entries) {
-        if (entry.failed && entry.accountId == accountId && entry.send.communityId == communityId)
+        if (entry.failed && entry.accountId == accountId && entry.communityId == communityId)
             copies.append(entry.copy);
     }
     return copies;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <optional>
+#include <variant>
 
 namespace korvantis {
 class ServicesContext;
@@ -16,7 +17,8 @@ namespace korvantis::chat {
 
 class MessageSender;
 
-// One's own text sends of the community chats, from the send until the row is stored; one that
+// One's own message sends of the community chats (texts and the attachments that need no
+// upload), from the send until the row is stored; one that
 // fails stays here, marked not sent, until its author retries or deletes it. Process-wide and
 // per account, so a failed message outlives its chat's tab and shows again when the chat opens;
 // it is never dropped for being failed, nor put back into a composer that holds other text.
@@ -29,15 +31,17 @@ public:
     static UnsentMessages* of(const ServicesContext& services);
     explicit UnsentMessages(MessageSender* sender);
 
+    using Send = std::variant<TextSend, AttachmentSend>;
+
     // `copy` (the pending copy shown under `localId`) went out for `accountId`.
-    void track(const QString& accountId, const QString& localId, const TextSend& send,
+    void track(const QString& accountId, const QString& localId, const Send& send,
                const QVariantMap& copy);
     // The failed copies of `accountId` in `communityId`, each marked `__send_failed`.
     QList<QVariantMap> failedCopies(const QString& accountId, const QString& communityId) const;
     // A send and its copy (marked not sent while it is a failed one).
     struct Unsent
     {
-        TextSend send;
+        Send send;
         QVariantMap copy;
     };
     // The failed send `localId` of `accountId`, tracked again as on its way, with its copy
@@ -58,10 +62,13 @@ private:
     struct Entry
     {
         QString accountId;
-        TextSend send;
+        QString communityId;
+        Send send;
         QVariantMap copy;
         bool failed = false;
     };
+    void onStored(const QString& localId);
+    void onFailed(const QString& localId);
     QHash<QString, Entry> m_entries; // by local id, unique in the process
 };
 
