@@ -48,9 +48,12 @@ public:
     virtual QCoro::Task<supabase::Result<std::optional<QVariantMap>>> message(QString id);
 
     // --- Sending -----------------------------------------------------------------------------
-    // Inserts one message row and answers the stored row.
+    // Inserts one message row under its id (made here when the row has none; see
+    // insertUnderId) and answers the stored row. The same row sent again answers the stored
+    // row: a retry sends the map it sent before.
     QCoro::Task<supabase::Result<QVariantMap>> insertMessage(QVariantMap row);
-    // Inserts one message row without asking it back (the row arrives by its insert event).
+    // Inserts one message row under its id without asking it back (the row arrives by its
+    // insert event).
     QCoro::Task<supabase::Result<void>> insertMessageRow(QVariantMap row);
     // Inserts one community_events row.
     QCoro::Task<supabase::Result<void>> insertCommunityEvent(QVariantMap row);

@@ -1,4 +1,5 @@
 #include "data/chat_lookup_repository.h"
+#include "data/keyed_insert.h"
 #include "data/message_repository.h"
 #include "fault_proxy.h"
 #include "features/chat/message_payloads.h"
@@ -10,7 +11,6 @@
 #include <QDateTime>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUuid>
 #include <supabase/client.h>
 
 using namespace Qt::StringLiterals;
@@ -115,17 +115,17 @@ private Q_SLOTS:
 
         QVariantMap storedRow;
         if (kind == u"text") {
-            sender.insertText(repositories, TextSend{m_community, m_owner, marker, {}},
+            sender.insertText(repositories, TextSend{m_community, m_owner, marker, {}, newRowId()},
                               u"local_1"_s, nowUtc(), PushContext{});
             QTRY_COMPARE_WITH_TIMEOUT(textStored.size() + textFailed.size(), 1, 20000);
             QCOMPARE(textFailed.size(), 0);
             QCOMPARE(textStored.first().at(1).toString(), u"local_1"_s);
             storedRow = textStored.first().at(2).toMap();
         } else if (kind == u"gif") {
-            sender.insertAttachment(repositories,
-                                    gifAttachment(m_community, m_owner, {},
-                                                  u"https://media.example.test/"_s + marker),
-                                    u"gif_1"_s, PushContext{});
+            AttachmentSend gif = gifAttachment(m_community, m_owner, {},
+                                               u"https://media.example.test/"_s + marker);
+            gif.rowId = newRowId();
+            sender.insertAttachment(repositories, gif, u"gif_1"_s, PushContext{});
             QTRY_COMPARE_WITH_TIMEOUT(attachmentStored.size() + attachmentFailed.size(), 1, 20000);
             QCOMPARE(attachmentFailed.size(), 0);
             storedRow = attachmentStored.first().at(2).toMap();
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QSignalSpy failed(&sender, &MessageSender::textFailed);
         sender.insertText({std::make_shared<MessageRepository>(m_client.get()),
                            std::make_shared<ChatLookupRepository>(m_client.get())},
-                          TextSend{m_community, m_owner, marker, {}}, u"local_2"_s, nowUtc(),
+                          TextSend{m_community, m_owner, marker, {}, newRowId()}, u"local_2"_s, nowUtc(),
                           PushContext{});
         QTRY_COMPARE_WITH_TIMEOUT(stored.size() + failed.size(), 1, 20000);
         QCOMPARE(failed.size(), 1);
@@ -179,8 +179,8 @@ private Q_SLOTS:
     {
         const QString marker = u"again-"_s + uniqueSuffix();
         MessageRepository messages(m_client.get());
-        QVariantMap row = textInsertRow(TextSend{m_community, m_owner, marker, {}}, nowUtc());
-        row.insert(u"id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces));
+        const QVariantMap row =
+            textInsertRow(TextSend{m_community, m_owner, marker, {}, newRowId()}, nowUtc());
         const auto first = awaitResult(messages.insertMessage(row));
         QVERIFY2(first.ok(), qPrintable(first.error().toString()));
         const auto second = awaitResult(messages.insertMessage(row));

@@ -110,7 +110,7 @@ private Q_SLOTS:
     void pendingCopyAndInsertRow()
     {
         QFETCH(QString, replyTo);
-        const TextSend send{Lounge, Ava, u"hello"_s, replyTo};
+        const TextSend send{Lounge, Ava, u"hello"_s, replyTo, {}};
         const QVariantMap copy = pendingTextCopy(send, 1700000000123456, u"2026-03-14T12:00:00Z"_s);
         QCOMPARE(copy.value(u"id"_s), QVariant(u"local_1700000000123456"_s));
         QCOMPARE(copy.value(u"__pending"_s), QVariant(true));
