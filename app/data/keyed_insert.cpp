@@ -34,9 +34,8 @@ bool mayHaveStored(const supabase::Error& error)
     }
 }
 
-QCoro::Task<supabase::Result<QVariantMap>> insertUnderId(QPointer<supabase::Client> client,
-                                                         QString table, QVariantMap row,
-                                                         QString columns)
+QCoro::Task<supabase::Result<QVariantMap>>
+insertUnderId(QPointer<supabase::Client> client, QString table, QVariantMap row, QString columns)
 {
     if (!client)
         co_return noBackendError();
@@ -58,11 +57,12 @@ QCoro::Task<supabase::Result<QVariantMap>> insertUnderId(QPointer<supabase::Clie
         // A garbled answer can still read as a row: only the row under this id counts.
         if (stored.ok() && stored.value() && stored.value()->value(IdColumn).toString() == id)
             co_return *stored.value();
-        failure = !stored.ok() ? stored.error()
-                  : supabase::Error::make(supabase::ErrorKind::Server,
-                                          stored.value() ? u"the insert answered another row"_s
-                                                         : u"the insert returned no row"_s,
-                                          answer.value().status);
+        failure = !stored.ok()
+                      ? stored.error()
+                      : supabase::Error::make(supabase::ErrorKind::Server,
+                                              stored.value() ? u"the insert answered another row"_s
+                                                             : u"the insert returned no row"_s,
+                                              answer.value().status);
     } else {
         failure = answer.error();
     }

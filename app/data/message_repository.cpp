@@ -92,11 +92,8 @@ QCoro::Task<supabase::Result<void>> MessageRepository::insertMessageRow(QVariant
 
 QCoro::Task<supabase::Result<void>> MessageRepository::insertCommunityEvent(QVariantMap row)
 {
-    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
-        co_return doneFrom(co_await client->from(u"community_events"_s)
-                               .insert(QJsonObject::fromVariantMap(row))
-                               .execute());
-    });
+    co_return doneFrom(
+        co_await insertUnderId(backend(), u"community_events"_s, std::move(row), {}));
 }
 
 QCoro::Task<supabase::Result<void>> MessageRepository::postReply(QString communityId,

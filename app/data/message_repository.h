@@ -55,7 +55,7 @@ public:
     // Inserts one message row under its id without asking it back (the row arrives by its
     // insert event).
     QCoro::Task<supabase::Result<void>> insertMessageRow(QVariantMap row);
-    // Inserts one community_events row.
+    // Inserts one community_events row under its id (made here when the row has none).
     QCoro::Task<supabase::Result<void>> insertCommunityEvent(QVariantMap row);
     // A text message from a notification's inline reply.
     QCoro::Task<supabase::Result<void>> postReply(QString communityId, QString senderId,

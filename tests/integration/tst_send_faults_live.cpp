@@ -102,8 +102,8 @@ private Q_SLOTS:
         m_proxy->addRule({"POST", CommunityInserts, fault, times});
         const QString marker = u"fault-"_s + uniqueSuffix();
         auto messages = std::make_shared<MessageRepository>(m_client.get());
-        const SendRepositories repositories{
-            messages, std::make_shared<ChatLookupRepository>(m_client.get())};
+        const SendRepositories repositories{messages,
+                                            std::make_shared<ChatLookupRepository>(m_client.get())};
         MessageSender sender;
         QSignalSpy textStored(&sender, &MessageSender::textStored);
         QSignalSpy textFailed(&sender, &MessageSender::textFailed);
@@ -122,8 +122,8 @@ private Q_SLOTS:
             QCOMPARE(textStored.first().at(1).toString(), u"local_1"_s);
             storedRow = textStored.first().at(2).toMap();
         } else if (kind == u"gif") {
-            AttachmentSend gif = gifAttachment(m_community, m_owner, {},
-                                               u"https://media.example.test/"_s + marker);
+            AttachmentSend gif =
+                gifAttachment(m_community, m_owner, {}, u"https://media.example.test/"_s + marker);
             gif.rowId = newRowId();
             sender.insertAttachment(repositories, gif, u"gif_1"_s, PushContext{});
             QTRY_COMPARE_WITH_TIMEOUT(attachmentStored.size() + attachmentFailed.size(), 1, 20000);
@@ -131,22 +131,22 @@ private Q_SLOTS:
             storedRow = attachmentStored.first().at(2).toMap();
         } else if (kind == u"link") {
             const quint64 ticket = sender.nextTicket();
-            sender.insertLink(messages,
-                              linkInsertRow(m_community, m_owner, u"https://example.test/"_s,
-                                            marker, nowUtc()),
-                              ticket);
+            sender.insertLink(
+                messages,
+                linkInsertRow(m_community, m_owner, u"https://example.test/"_s, marker, nowUtc()),
+                ticket);
             QTRY_COMPARE_WITH_TIMEOUT(linkStored.size() + linkFailed.size(), 1, 20000);
             QCOMPARE(linkFailed.size(), 0);
             QCOMPARE(linkStored.first().at(0).toULongLong(), ticket);
             storedRow = linkStored.first().at(1).toMap();
         } else {
             const quint64 ticket = sender.nextTicket();
-            sender.insertStructured(messages, MessageSender::Structured::Location,
-                                    locationInsertRow(m_community, m_owner,
-                                                      {{u"placeName"_s, marker},
-                                                       {u"latitude"_s, 1.5},
-                                                       {u"longitude"_s, 2.5}}),
-                                    {}, ticket);
+            sender.insertStructured(
+                messages, MessageSender::Structured::Location,
+                locationInsertRow(
+                    m_community, m_owner,
+                    {{u"placeName"_s, marker}, {u"latitude"_s, 1.5}, {u"longitude"_s, 2.5}}),
+                {}, ticket);
             QTRY_COMPARE_WITH_TIMEOUT(structured.size(), 1, 20000);
             QCOMPARE(structured.first().at(1).toString(), QString());
         }
@@ -167,8 +167,8 @@ private Q_SLOTS:
         QSignalSpy failed(&sender, &MessageSender::textFailed);
         sender.insertText({std::make_shared<MessageRepository>(m_client.get()),
                            std::make_shared<ChatLookupRepository>(m_client.get())},
-                          TextSend{m_community, m_owner, marker, {}, newRowId()}, u"local_2"_s, nowUtc(),
-                          PushContext{});
+                          TextSend{m_community, m_owner, marker, {}, newRowId()}, u"local_2"_s,
+                          nowUtc(), PushContext{});
         QTRY_COMPARE_WITH_TIMEOUT(stored.size() + failed.size(), 1, 20000);
         QCOMPARE(failed.size(), 1);
         QCOMPARE(rowsWith(marker), u"0"_s);
@@ -214,9 +214,9 @@ private Q_SLOTS:
         QVERIFY(state.sendText(text));
         QTRY_VERIFY_WITH_TIMEOUT(!state.sending(), 20000);
         QCOMPARE(restored.size(), 0);
-        QCOMPARE(m_backend->sqlOrWarn(u"SELECT count(*) FROM public.mini_chat_messages WHERE "
-                                      "chat_id = '%1' AND message_text = '%2'"_s.arg(
-                                          state.chatId(), text)),
+        QCOMPARE(m_backend->sqlOrWarn(
+                     u"SELECT count(*) FROM public.mini_chat_messages WHERE "
+                     "chat_id = '%1' AND message_text = '%2'"_s.arg(state.chatId(), text)),
                  u"1"_s);
         QTRY_COMPARE(state.rows().size(), 1);
         QCOMPARE(state.rows().first().toMap().value(u"message_text"_s).toString(), text);

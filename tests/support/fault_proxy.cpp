@@ -242,8 +242,7 @@ int FaultProxy::requestsSeen(const QByteArray& method, const QString& pathContai
     return count;
 }
 
-std::optional<FaultProxy::Rule> FaultProxy::takeFault(const QByteArray& method,
-                                                      const QString& path)
+std::optional<FaultProxy::Rule> FaultProxy::takeFault(const QByteArray& method, const QString& path)
 {
     for (Rule& rule : m_rules) {
         if (rule.times == 0 || (!rule.method.isEmpty() && rule.method != method) ||

@@ -149,7 +149,7 @@ AttachmentSend musicAttachment(const QString& communityId, const QString& sender
 {
     const QString text = name.contains(u" by "_s) ? name : name + u" by "_s + artist;
     return {communityId, senderId, previewUrl.trimmed(), u"music"_s, text, {{u"artist"_s, artist}},
-            replyToId, {}};
+            replyToId,   {}};
 }
 
 QVariantMap pendingAttachmentCopy(const AttachmentSend& send, qint64 micros,
