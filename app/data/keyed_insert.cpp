@@ -1,6 +1,7 @@
 #include "data/keyed_insert.h"
 
 #include "data/backend_results.h"
+#include "utils/logging.h"
 
 #include <QJsonObject>
 #include <QUuid>
@@ -75,6 +76,8 @@ insertUnderId(QPointer<supabase::Client> client, QString table, QVariantMap row,
                                          .execute());
     if (!found.ok() || !found.value())
         co_return failure;
+    qCInfo(lcBackend).noquote() << u"[Insert] %1 row %2 is stored despite: %3"_s.arg(
+        table, id, failure.toString());
     co_return askBack ? *found.value() : QVariantMap{{IdColumn, id}};
 }
 
