@@ -2,8 +2,13 @@
 #include "data/keyed_insert.h"
 #include "data/message_repository.h"
 #include "fault_proxy.h"
+#include "features/chat/attachment_sender.h"
+#include "features/chat/chat_audio.h"
+#include "features/chat/chat_timeline.h"
+#include "features/chat/community_messages_screen.h"
 #include "features/chat/message_payloads.h"
 #include "features/chat/message_sender.h"
+#include "features/chat/send_permission_loader.h"
 #include "features/minichat/mini_chat_screen.h"
 #include "live_backend.h"
 #include "live_chat.h"
@@ -187,6 +192,48 @@ private Q_SLOTS:
         QVERIFY2(second.ok(), qPrintable(second.error().toString()));
         QCOMPARE(second.value().value(u"id"_s), first.value().value(u"id"_s));
         QCOMPARE(rowsWith(marker), u"1"_s);
+    }
+
+    // A voice note whose answer and read-back were both lost is shown failed though stored;
+    // Retry sends its row id again and the note stays one row.
+    void voiceNoteRetryAfterALostAnswerStoresOnce()
+    {
+        // No live channel, so that only the send's own answers reach the copy.
+        m_proxy->addRule({{}, u"/realtime/"_s, Fault::HoldThenFail, -1});
+        OpenChat chat = openCommunityChat(*m_backend, m_community, m_owner,
+                                          {.fakeMicrophone = true, .url = m_proxy->url()});
+        QTRY_VERIFY(chat.screen->permission()->canSendMessages());
+        QTRY_VERIFY(!chat.timeline().loading());
+        const auto voiceNotes = [&] {
+            return m_backend->sqlOrWarn(
+                u"SELECT count(*) FROM public.community_messages WHERE "
+                "community_id = '%1' AND message_type = 'voice_note'"_s.arg(m_community));
+        };
+        const auto failedCopies = [&] {
+            QStringList ids;
+            for (const TimelineEntry& entry : chat.timeline().rows().entries()) {
+                if (entry.row.value(u"__send_failed"_s).toBool())
+                    ids.append(entry.id);
+            }
+            return ids;
+        };
+        const int before = voiceNotes().toInt();
+        m_proxy->addRule({"POST", CommunityInserts, Fault::DropReply, -1});
+        m_proxy->addRule({"GET", CommunityInserts, Fault::HoldThenFail, -1});
+        VoiceNoteRecorder* voice = chat.screen->voice();
+        voice->startRecording();
+        voice->stopRecordingAndSend();
+        QTRY_VERIFY(voice->confirming());
+        voice->answer(true);
+        QTRY_COMPARE_WITH_TIMEOUT(failedCopies().size(), 1, 20000);
+        QCOMPARE(voiceNotes(), QString::number(before + 1));
+
+        m_proxy->clearRules();
+        const QString localId = failedCopies().first();
+        chat.screen->attachments()->retryVoiceNote(localId);
+        QTRY_VERIFY_WITH_TIMEOUT(chat.timeline().rows().indexOfId(localId) < 0, 20000);
+        QCOMPARE(failedCopies().size(), 0);
+        QCOMPARE(voiceNotes(), QString::number(before + 1));
     }
 
     void miniChatSendIsStoredOnce_data()

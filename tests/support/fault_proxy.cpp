@@ -84,8 +84,14 @@ private:
         const QString path = QString::fromUtf8(parts.value(1));
         if (!head->header("upgrade").isEmpty() ||
             head->header("transfer-encoding").toLower().contains("chunked")) {
-            // Not framed here: relayed as it comes from now on.
+            // Not framed here: refused by a rule, or relayed as it comes from now on.
             m_proxy->record(method, path);
+            m_fault = m_proxy->takeFault(method, path);
+            if (m_fault) {
+                m_closing = true;
+                QTimer::singleShot(m_fault->hold, this, [this] { closeClient(); });
+                return;
+            }
             m_tunnel = true;
             m_upstream->write(m_fromClient);
             m_fromClient.clear();

@@ -10,7 +10,8 @@
 //   options.url = proxy.url();
 //
 // Requests are relayed one at a time per connection, each on the client's own upstream
-// connection; a WebSocket upgrade turns the connection into a plain tunnel.
+// connection. A WebSocket upgrade (or a chunked request) turns the connection into a plain
+// tunnel; a rule matching it closes the connection after Rule::hold, whatever its fault.
 
 #include <QByteArray>
 #include <QHostAddress>
