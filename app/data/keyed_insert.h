@@ -26,7 +26,7 @@ bool mayHaveStored(const supabase::Error& error);
 
 // Inserts `row` into `table` under its "id" (a new one when the row has none) and answers the
 // stored row's `columns`; empty columns: the row is not asked back and the answer holds only
-// its id. Sending the same row again answers the stored row, so a retry keeps the row's map.
+// its id. Sending the row again under the same id answers the stored row: a retry keeps the id.
 QCoro::Task<supabase::Result<QVariantMap>>
 insertUnderId(QPointer<supabase::Client> client, QString table, QVariantMap row, QString columns);
 

@@ -49,8 +49,8 @@ public:
 
     // --- Sending -----------------------------------------------------------------------------
     // Inserts one message row under its id (made here when the row has none; see
-    // insertUnderId) and answers the stored row. The same row sent again answers the stored
-    // row: a retry sends the map it sent before.
+    // insertUnderId) and answers the stored row. A retry sends the row again with the id it
+    // went out with (TextSend::rowId and the like) and answers the row stored by either try.
     QCoro::Task<supabase::Result<QVariantMap>> insertMessage(QVariantMap row);
     // Inserts one message row under its id without asking it back (the row arrives by its
     // insert event).
