@@ -69,11 +69,9 @@ insertUnderId(QPointer<supabase::Client> client, QString table, QVariantMap row,
     }
     if (!mayHaveStored(failure) || !client)
         co_return failure;
-    const auto found = singleRowFrom(co_await client->from(table)
-                                         .select(askBack ? columns : IdColumn)
-                                         .eq(IdColumn, id)
-                                         .maybeSingle()
-                                         .execute());
+    const QString readColumns = askBack ? columns : IdColumn;
+    const auto found = singleRowFrom(
+        co_await client->from(table).select(readColumns).eq(IdColumn, id).maybeSingle().execute());
     if (!found.ok() || !found.value())
         co_return failure;
     qCInfo(lcBackend).noquote() << u"[Insert] %1 row %2 is stored despite: %3"_s.arg(

@@ -87,13 +87,14 @@ QCoro::Task<supabase::Result<std::optional<QVariantMap>>> MessageRepository::mes
 
 QCoro::Task<supabase::Result<void>> MessageRepository::insertMessageRow(QVariantMap row)
 {
-    co_return doneFrom(co_await insertUnderId(backend(), tables::Messages, std::move(row), {}));
+    co_return doneFrom(
+        co_await insertUnderId(backend(), tables::Messages, std::move(row), QString()));
 }
 
 QCoro::Task<supabase::Result<void>> MessageRepository::insertCommunityEvent(QVariantMap row)
 {
     co_return doneFrom(
-        co_await insertUnderId(backend(), u"community_events"_s, std::move(row), {}));
+        co_await insertUnderId(backend(), u"community_events"_s, std::move(row), QString()));
 }
 
 QCoro::Task<supabase::Result<void>> MessageRepository::postReply(QString communityId,
@@ -107,7 +108,7 @@ QCoro::Task<supabase::Result<void>> MessageRepository::postReply(QString communi
         {u"message_type"_s, u"text"_s},
         {u"created_at"_s, createdAt.toUTC().toString(Qt::ISODateWithMs)},
     };
-    co_return doneFrom(co_await insertUnderId(backend(), tables::Messages, row, {}));
+    co_return doneFrom(co_await insertUnderId(backend(), tables::Messages, row, QString()));
 }
 
 QCoro::Task<supabase::Result<bool>> MessageRepository::updateMessage(QString messageId,
