@@ -1,6 +1,7 @@
 #include "data/message_repository.h"
 
 #include "data/community_repository.h"
+#include "data/keyed_insert.h"
 #include "data/member_repository.h"
 #include "data/message_tables.h"
 #include "data/reaction_repository.h"
@@ -76,19 +77,7 @@ MessageRepository::olderMessages(QString communityId, QString before, int limit)
 
 QCoro::Task<supabase::Result<QVariantMap>> MessageRepository::insertMessage(QVariantMap row)
 {
-    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<QVariantMap>> {
-        const auto stored = singleRowFrom(co_await client->from(tables::Messages)
-                                              .insert(QJsonObject::fromVariantMap(row))
-                                              .select(MessageColumns)
-                                              .single()
-                                              .execute());
-        if (!stored.ok())
-            co_return stored.error();
-        if (!stored.value())
-            co_return supabase::Error::make(supabase::ErrorKind::Server,
-                                            u"the insert returned no row"_s);
-        co_return *stored.value();
-    });
+    co_return co_await insertUnderId(backend(), tables::Messages, std::move(row), MessageColumns);
 }
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>> MessageRepository::message(QString id)
@@ -98,36 +87,28 @@ QCoro::Task<supabase::Result<std::optional<QVariantMap>>> MessageRepository::mes
 
 QCoro::Task<supabase::Result<void>> MessageRepository::insertMessageRow(QVariantMap row)
 {
-    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
-        co_return doneFrom(co_await client->from(tables::Messages)
-                               .insert(QJsonObject::fromVariantMap(row))
-                               .execute());
-    });
+    co_return doneFrom(
+        co_await insertUnderId(backend(), tables::Messages, std::move(row), QString()));
 }
 
 QCoro::Task<supabase::Result<void>> MessageRepository::insertCommunityEvent(QVariantMap row)
 {
-    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
-        co_return doneFrom(co_await client->from(u"community_events"_s)
-                               .insert(QJsonObject::fromVariantMap(row))
-                               .execute());
-    });
+    co_return doneFrom(
+        co_await insertUnderId(backend(), u"community_events"_s, std::move(row), QString()));
 }
 
 QCoro::Task<supabase::Result<void>> MessageRepository::postReply(QString communityId,
                                                                  QString senderId, QString text,
                                                                  QDateTime createdAt)
 {
-    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
-        const QJsonObject row{
-            {u"community_id"_s, communityId},
-            {u"sender_id"_s, senderId},
-            {u"message_text"_s, text},
-            {u"message_type"_s, u"text"_s},
-            {u"created_at"_s, createdAt.toUTC().toString(Qt::ISODateWithMs)},
-        };
-        co_return doneFrom(co_await client->from(tables::Messages).insert(row).execute());
-    });
+    const QVariantMap row{
+        {u"community_id"_s, communityId},
+        {u"sender_id"_s, senderId},
+        {u"message_text"_s, text},
+        {u"message_type"_s, u"text"_s},
+        {u"created_at"_s, createdAt.toUTC().toString(Qt::ISODateWithMs)},
+    };
+    co_return doneFrom(co_await insertUnderId(backend(), tables::Messages, row, QString()));
 }
 
 QCoro::Task<supabase::Result<bool>> MessageRepository::updateMessage(QString messageId,

@@ -48,11 +48,14 @@ public:
     virtual QCoro::Task<supabase::Result<std::optional<QVariantMap>>> message(QString id);
 
     // --- Sending -----------------------------------------------------------------------------
-    // Inserts one message row and answers the stored row.
+    // Inserts one message row under its id (made here when the row has none; see
+    // insertUnderId) and answers the stored row. A retry sends the row again with the id it
+    // went out with (TextSend::rowId and the like) and answers the row stored by either try.
     QCoro::Task<supabase::Result<QVariantMap>> insertMessage(QVariantMap row);
-    // Inserts one message row without asking it back (the row arrives by its insert event).
+    // Inserts one message row under its id without asking it back (the row arrives by its
+    // insert event).
     QCoro::Task<supabase::Result<void>> insertMessageRow(QVariantMap row);
-    // Inserts one community_events row.
+    // Inserts one community_events row under its id (made here when the row has none).
     QCoro::Task<supabase::Result<void>> insertCommunityEvent(QVariantMap row);
     // A text message from a notification's inline reply.
     QCoro::Task<supabase::Result<void>> postReply(QString communityId, QString senderId,

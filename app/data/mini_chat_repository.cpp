@@ -1,6 +1,7 @@
 #include "data/mini_chat_repository.h"
 
 #include "data/account_session.h"
+#include "data/keyed_insert.h"
 #include "features/home/home_rules.h"
 #include "features/minichat/mini_chat_rules.h"
 #include "utils/row_values.h"
@@ -269,19 +270,8 @@ QCoro::Task<supabase::Result<void>> MiniChatRepository::markRead(QString chatId,
 
 QCoro::Task<supabase::Result<QVariantMap>> MiniChatRepository::insertMessage(QJsonObject fields)
 {
-    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<QVariantMap>> {
-        const auto row = singleRowFrom(co_await client->from(MessagesTable)
-                                           .insert(fields)
-                                           .select(MessageColumns)
-                                           .single()
-                                           .execute());
-        if (!row.ok())
-            co_return row.error();
-        if (!row.value())
-            co_return supabase::Error::make(supabase::ErrorKind::Server,
-                                            u"The inserted message came back empty"_s);
-        co_return *row.value();
-    });
+    co_return co_await insertUnderId(backend(), MessagesTable, fields.toVariantMap(),
+                                     MessageColumns);
 }
 
 QCoro::Task<supabase::Result<QJsonValue>> MiniChatRepository::notify(QJsonObject body)

@@ -63,7 +63,8 @@ public:
     // The reader's read mark of the chat, set to now.
     QCoro::Task<supabase::Result<void>> markRead(QString chatId, QString userId);
     // Inserts one message row (chat_id, sender_id, receiver_id, message_text, message_type,
-    // media_url, metadata); the inserted row.
+    // media_url, metadata, and its id, made here when missing; see insertUnderId); the stored
+    // row. Fields sent again with the same id answer the row stored by either try.
     QCoro::Task<supabase::Result<QVariantMap>> insertMessage(QJsonObject fields);
     // Calls send-mini-chat-notification with the body; the function's answer.
     QCoro::Task<supabase::Result<QJsonValue>> notify(QJsonObject body);

@@ -166,6 +166,7 @@ int main(int argc, char** argv)
             const TextSend send{u"c0000000-0000-4000-8000-000000000001"_s,
                                 u"d0000000-0000-4000-8000-000000000001"_s,
                                 text,
+                                {},
                                 {}};
             QVariantMap copy;
             echo += timeline.apply([&](TimelineRows r) {

@@ -50,7 +50,10 @@ OpenChat openCommunityChat(const LiveBackend& backend, const QString& communityI
                            const QString& profileId, const OpenChatOptions& options)
 {
     OpenChat chat;
-    chat.client = backend.makeClient();
+    supabase::ClientOptions clientOptions = backend.options();
+    if (!options.url.isEmpty())
+        clientOptions.url = options.url;
+    chat.client = std::make_unique<supabase::Client>(clientOptions);
     chat.services = ServicesContext(chat.client.get());
     chat.tracker = std::make_unique<NotificationVisibilityTracker>(
         NotificationVisibilityTracker::Dependencies{ServicesContext(chat.client.get()), {}, {}});

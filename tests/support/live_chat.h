@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantMap>
 #include <memory>
 #include <optional>
@@ -58,6 +59,7 @@ struct OpenChatOptions
 {
     QString communityName = {};  // the screen's `communityName`; left unset when empty
     bool fakeMicrophone = false; // records through OpenChat::microphone
+    QUrl url = {};               // where the client sends (a FaultProxy); empty: the backend
 };
 
 // The community's chat screen as `profileId` opens it, started on a new anon client.

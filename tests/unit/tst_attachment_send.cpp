@@ -142,7 +142,7 @@ private Q_SLOTS:
         QCOMPARE(voiceNoteObjectPath(u"c1"_s, u"u1"_s, 1718000000123456),
                  u"c1/u1/1718000000123456.m4a"_s);
         QCOMPARE(voiceRecordingPath(u"/tmp"_s, 1718000000123), u"/tmp/com_1718000000123.m4a"_s);
-        VoiceSend send{u"c1"_s, u"u1"_s, u"https://v"_s, 12, 3456, {}};
+        VoiceSend send{u"c1"_s, u"u1"_s, u"https://v"_s, 12, 3456, {}, {}};
         const QVariantMap copy = pendingVoiceCopy(send, 42, u"2024-01-01T00:00:00.000Z"_s);
         QCOMPARE(copy.value(u"id"_s), u"voice_42"_s);
         QCOMPARE(copy.value(u"message_type"_s), u"voice_note"_s);
@@ -160,6 +160,10 @@ private Q_SLOTS:
                                           u"media_duration"_s, u"media_size"_s, u"media_url"_s,
                                           u"message_text"_s, u"message_type"_s,
                                           u"reply_to_message_id"_s, u"sender_id"_s}));
+        QVERIFY(!row.contains(u"id"_s));
+        send.rowId = u"5f0c3d1e-0000-4000-8000-000000000002"_s;
+        QCOMPARE(voiceInsertRow(send, u"t"_s).value(u"id"_s), send.rowId);
+        QCOMPARE(pendingVoiceCopy(send, 42, {}).value(u"id"_s), u"voice_42"_s);
     }
 
     // The bucket chain: the first that takes the note wins; a failed signing takes the public

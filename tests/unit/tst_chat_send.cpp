@@ -104,13 +104,16 @@ private Q_SLOTS:
     void pendingCopyAndInsertRow_data()
     {
         QTest::addColumn<QString>("replyTo");
-        QTest::newRow("no reply") << QString();
-        QTest::newRow("reply") << u"m-42"_s;
+        QTest::addColumn<QString>("rowId");
+        QTest::newRow("no reply") << QString() << QString();
+        QTest::newRow("reply, row id") << u"m-42"_s << u"5f0c3d1e-0000-4000-8000-000000000001"_s;
     }
+    // The pending copy keeps its local id; the row inserted takes the send's row id.
     void pendingCopyAndInsertRow()
     {
         QFETCH(QString, replyTo);
-        const TextSend send{Lounge, Ava, u"hello"_s, replyTo};
+        QFETCH(QString, rowId);
+        const TextSend send{Lounge, Ava, u"hello"_s, replyTo, rowId};
         const QVariantMap copy = pendingTextCopy(send, 1700000000123456, u"2026-03-14T12:00:00Z"_s);
         QCOMPARE(copy.value(u"id"_s), QVariant(u"local_1700000000123456"_s));
         QCOMPARE(copy.value(u"__pending"_s), QVariant(true));
@@ -123,8 +126,10 @@ private Q_SLOTS:
         const QVariantMap row = textInsertRow(send, u"2026-03-14T12:00:01Z"_s);
         QCOMPARE(row.value(u"created_at"_s), QVariant(u"2026-03-14T12:00:01Z"_s));
         QCOMPARE(row.contains(u"reply_to_message_id"_s), !replyTo.isEmpty());
-        QVERIFY(!row.contains(u"id"_s) && !row.contains(u"__pending"_s));
-        QCOMPARE(QStringList(row.keys()).size(), replyTo.isEmpty() ? 5 : 6);
+        QVERIFY(!row.contains(u"__pending"_s));
+        QCOMPARE(row.contains(u"id"_s), !rowId.isEmpty());
+        QCOMPARE(row.value(u"id"_s).toString(), rowId);
+        QCOMPARE(QStringList(row.keys()).size(), 5 + !replyTo.isEmpty() + !rowId.isEmpty());
     }
 
     void broadcastPayload()

@@ -72,6 +72,8 @@ QVariantMap voiceInsertRow(const VoiceSend& send, const QString& createdAtUtc)
     };
     if (!send.replyToId.isEmpty())
         row.insert(u"reply_to_message_id"_s, send.replyToId);
+    if (!send.rowId.isEmpty())
+        row.insert(u"id"_s, send.rowId);
     return row;
 }
 

@@ -25,6 +25,7 @@ struct VoiceSend
     int durationSeconds = 0;
     qint64 sizeBytes = 0;
     QString replyToId; // "" for none
+    QString rowId;     // the stored row's id, kept across retries ("": made at the insert)
 };
 
 // "<community>/<sender>/<epoch µs>.m4a".
@@ -35,6 +36,7 @@ int voiceNoteDuration(qint64 elapsedMs);
 QString voiceRecordingPath(const QString& folder, qint64 millis);
 // The copy shown and broadcast at once: "voice_" + `micros`, `__pending` true.
 QVariantMap pendingVoiceCopy(const VoiceSend& send, qint64 micros, const QString& createdAtUtc);
+// The row to insert; reply_to_message_id only when replying, id only when the send has one.
 QVariantMap voiceInsertRow(const VoiceSend& send, const QString& createdAtUtc);
 
 // --- Single files ----------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "data/chat_lookup_repository.h"
 #include "data/chat_media_service.h"
+#include "data/keyed_insert.h"
 #include "data/message_repository.h"
 #include "data/storage_repository.h"
 #include "features/chat/chat_logging.h"
@@ -319,7 +320,9 @@ QCoro::Task<void> AttachmentSender::uploadAndSendRecording(QString path, QString
             Q_EMIT self->snackRequested(u"Failed to send voice: "_s + error, true);
         co_return;
     }
-    const VoiceSend send{communityId, me, upload.url, durationSeconds, sizeBytes, replyToId};
+    // One row id for every try, so that a retry after a lost answer stores no second note.
+    const VoiceSend send{communityId, me,        upload.url, durationSeconds,
+                         sizeBytes,   replyToId, newRowId()};
     const QDateTime now = context.services.now();
     const QVariantMap copy = pendingVoiceCopy(
         send,

@@ -2,6 +2,7 @@
 
 #include "data/account_session.h"
 #include "data/chat_lookup_repository.h"
+#include "data/keyed_insert.h"
 #include "data/message_repository.h"
 #include "data/reaction_repository.h"
 #include "features/chat/attachment_sender.h"
@@ -353,7 +354,7 @@ void CommunityMessagesScreenState::sendMessage()
         return;
     }
     const chat::TextSend send{m_communityId, me(), text,
-                              chat::textOf(m_composer->replyingTo().value(u"id"_s))};
+                              chat::textOf(m_composer->replyingTo().value(u"id"_s)), newRowId()};
     qCDebug(lcChat).noquote() << u"[CommunityMessages] sendMessage: community=%1 sender=%2 "
                                  "text=\"%3\" replyTo=%4"_s.arg(send.communityId, send.senderId,
                                                                 send.text, send.replyToId);

@@ -35,6 +35,8 @@ QVariantMap textInsertRow(const TextSend& send, const QString& createdAtUtc)
     };
     if (!send.replyToId.isEmpty())
         row.insert(u"reply_to_message_id"_s, send.replyToId);
+    if (!send.rowId.isEmpty())
+        row.insert(u"id"_s, send.rowId);
     return row;
 }
 
@@ -124,13 +126,13 @@ QJsonObject pushBody(const PushContext& context, const QString& toUserId,
 AttachmentSend gifAttachment(const QString& communityId, const QString& senderId,
                              const QString& replyToId, const QString& url)
 {
-    return {communityId, senderId, url, u"gif"_s, u"GIF"_s, {}, replyToId};
+    return {communityId, senderId, url, u"gif"_s, u"GIF"_s, {}, replyToId, {}};
 }
 
 AttachmentSend stickerAttachment(const QString& communityId, const QString& senderId,
                                  const QString& replyToId, const QString& url)
 {
-    return {communityId, senderId, url, u"sticker"_s, u"Sticker"_s, {}, replyToId};
+    return {communityId, senderId, url, u"sticker"_s, u"Sticker"_s, {}, replyToId, {}};
 }
 
 AttachmentSend memeAttachment(const QString& communityId, const QString& senderId,
@@ -138,7 +140,7 @@ AttachmentSend memeAttachment(const QString& communityId, const QString& senderI
 {
     QString name = assetPath.split(u'/').constLast();
     name.remove(u".mp3"_s, Qt::CaseSensitive);
-    return {communityId, senderId, assetPath, u"meme"_s, name, {}, replyToId};
+    return {communityId, senderId, assetPath, u"meme"_s, name, {}, replyToId, {}};
 }
 
 AttachmentSend musicAttachment(const QString& communityId, const QString& senderId,
@@ -147,7 +149,7 @@ AttachmentSend musicAttachment(const QString& communityId, const QString& sender
 {
     const QString text = name.contains(u" by "_s) ? name : name + u" by "_s + artist;
     return {communityId, senderId, previewUrl.trimmed(), u"music"_s, text, {{u"artist"_s, artist}},
-            replyToId};
+            replyToId,   {}};
 }
 
 QVariantMap pendingAttachmentCopy(const AttachmentSend& send, qint64 micros,
@@ -179,6 +181,8 @@ QVariantMap attachmentInsertRow(const AttachmentSend& send)
     };
     if (!send.replyToId.isEmpty())
         row.insert(u"reply_to_message_id"_s, send.replyToId);
+    if (!send.rowId.isEmpty())
+        row.insert(u"id"_s, send.rowId);
     return row;
 }
 

@@ -17,11 +17,13 @@ struct TextSend
     QString senderId;
     QString text;      // trimmed
     QString replyToId; // "" for none
+    QString rowId;     // the stored row's id, made before the first try ("": made at the insert)
 };
 
 // The copy shown and broadcast while the insert runs: "local_" + `micros`, `__pending` true.
 QVariantMap pendingTextCopy(const TextSend& send, qint64 micros, const QString& createdAtUtc);
-// The row to insert; reply_to_message_id only when the send answers a message.
+// The row to insert; reply_to_message_id only when the send answers a message, id only when
+// the send has one.
 QVariantMap textInsertRow(const TextSend& send, const QString& createdAtUtc);
 
 // A broadcast's row: its "payload" when that is present, else the message itself; no map: none.
@@ -62,6 +64,7 @@ struct AttachmentSend
     QString text;
     QVariantMap metadata;
     QString replyToId; // "" for none
+    QString rowId;     // as TextSend::rowId
 };
 
 AttachmentSend gifAttachment(const QString& communityId, const QString& senderId,
@@ -80,7 +83,8 @@ AttachmentSend musicAttachment(const QString& communityId, const QString& sender
 // The copy shown while the insert runs: id "<type>_<micros>", `__pending` true.
 QVariantMap pendingAttachmentCopy(const AttachmentSend& send, qint64 micros,
                                   const QString& createdAtUtc);
-// The row to insert (the backend stamps created_at); reply_to_message_id only when replying.
+// The row to insert (the backend stamps created_at); reply_to_message_id only when replying,
+// id only when the send has one.
 QVariantMap attachmentInsertRow(const AttachmentSend& send);
 
 // --- Polls, events, locations and links ------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "features/chat/rich_sends.h"
 
+#include "data/keyed_insert.h"
 #include "features/chat/chat_rows.h"
 #include "features/chat/chat_sound_players.h"
 #include "features/chat/chat_timeline.h"
@@ -102,6 +103,7 @@ void RichSends::sendAttachment(const AttachmentSend& pick)
         return;
     AttachmentSend send = pick;
     send.replyToId = textOf(m_dependencies.composer->replyingTo().value(u"id"_s));
+    send.rowId = newRowId();
     const QDateTime now = m_dependencies.now().toUTC();
     const qint64 micros = m_dependencies.sender->nextLocalMicros(now.toMSecsSinceEpoch() * 1000);
     const QVariantMap copy = pendingAttachmentCopy(send, micros, now.toString(Qt::ISODateWithMs));
