@@ -7,8 +7,11 @@
 #include "features/chat/notification_visibility_tracker.h"
 #include "features/chat/send_permission_loader.h"
 #include "features/chat/typing_indicator.h"
+#include "features/profiles/settings_screen.h"
+#include "fault_proxy.h"
 #include "live_backend.h"
 #include "live_chat.h"
+#include "live_seed.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -300,6 +303,44 @@ private Q_SLOTS:
                 u"SELECT count(*) FROM public.community_messages WHERE message_text = '%1'"_s.arg(
                     text)),
             u"1"_s);
+    }
+
+    // Signing out while a send is on a slow way waits for its answer: the row is stored (the
+    // session still stood when it arrived), then the session ends.
+    void signOutWaitsForTheSend()
+    {
+        test::FaultProxy proxy(m_backend->url());
+        QVERIFY(proxy.listen());
+        supabase::ClientOptions options = m_backend->options();
+        options.url = proxy.url();
+        supabase::Client client(options);
+        const QString userId = m_backend->signInNewUser(client);
+        QVERIFY(!userId.isEmpty());
+        const QString profileId = m_backend->sqlOrWarn(
+            u"INSERT INTO public.profiles (id) VALUES ('%1') RETURNING id"_s.arg(userId));
+        QVERIFY(!profileId.isEmpty());
+        QVERIFY(test::addMembers(*m_backend, m_community, {{profileId}}));
+        const ServicesContext services(&client);
+        auto chat = reopen(profileId, services);
+        QTRY_VERIFY(chat->permission()->canSendMessages());
+
+        proxy.addRule({"POST", u"/community_messages"_s,
+                       test::FaultProxy::Fault::HoldThenForward, 1,
+                       std::chrono::milliseconds(1500)});
+        const QString text = u"sent before signing out "_s + test::uniqueSuffix();
+        chat->composer()->edit(text, -1);
+        chat->sendMessage();
+        QCOMPARE(MessageSender::of(services)->inFlight(), 1);
+        SettingsScreenState settings;
+        settings.setServices(services);
+        QSignalSpy waiting(&settings, &SettingsScreenState::sendsToFinishChanged);
+        QCoro::waitFor(settings._signOut());
+        QTRY_COMPARE(MessageSender::of(services)->inFlight(), 0);
+        QCOMPARE(storedRows(text), u"1"_s);
+        QCOMPARE(waiting.size(), 2); // 1 while waiting, 0 when done
+        QCOMPARE(settings.sendsToFinish(), 0);
+        QCOMPARE(proxy.requestsSeen("POST", u"/community_messages"_s), 1);
+        QVERIFY(!client.auth().currentSession());
     }
 
     // A dropped socket: the channel joins again, the row inserted meanwhile shows once, and the

@@ -111,6 +111,13 @@ private:
             return;
         }
         m_answering = true;
+        if (m_fault && m_fault->fault == FaultProxy::Fault::HoldThenForward) {
+            QTimer::singleShot(m_fault->hold, this, [this, request] {
+                if (!m_closing && !m_finished)
+                    m_upstream->write(request);
+            });
+            return;
+        }
         m_upstream->write(request);
     }
 
@@ -159,6 +166,8 @@ private:
         case FaultProxy::Fault::HoldThenFail:
             m_closing = true;
             return {};
+        case FaultProxy::Fault::HoldThenForward:
+            return answer;
         case FaultProxy::Fault::CutBody:
             m_closing = true;
             return answer.left(headLength + bodyLength / 2);
