@@ -83,6 +83,9 @@ public:
 
     // Inserts still waiting for their answer.
     int inFlight() const { return m_inFlight; }
+    // A send that goes out elsewhere (the mini chat's), counted in inFlight() until it ends.
+    void beginSend() { ++m_inFlight; }
+    void endSend() { --m_inFlight; }
     // Fan-outs not yet finished (their pushes included).
     int fanOutsRunning() const { return m_fanOuts; }
 

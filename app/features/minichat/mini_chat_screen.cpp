@@ -1,6 +1,7 @@
 #include "features/minichat/mini_chat_screen.h"
 
 #include "data/chat_media_service.h"
+#include "features/chat/message_sender.h"
 #include "features/minichat/mini_chat_rules.h"
 #include "platform/app_config.h"
 #include "utils/giphy_service.h"
@@ -390,7 +391,13 @@ QCoro::Task<bool> MiniChatScreenState::_sendMessage(QString text, QString type, 
     fields.insert(u"metadata"_s, QJsonObject::fromVariantMap(metadata));
     // A copy: the notification call goes on after the sheet, and this state, went away.
     MiniChatRepository repository = m_repository;
+    // Counted with the chats' sends, which a sign-out waits for.
+    chat::MessageSender* sends = chat::MessageSender::of(m_services);
+    if (sends)
+        sends->beginSend();
     const auto inserted = co_await repository.insertMessage(fields);
+    if (sends)
+        sends->endSend();
     const bool shown = self && !m_closed;
     if (!inserted.ok()) {
         qCWarning(lcBackend).noquote() << "[MiniChat] send failed:" << inserted.error().toString();
