@@ -343,6 +343,37 @@ private Q_SLOTS:
         QVERIFY(!client.auth().currentSession());
     }
 
+    // A chat opened while the backend cannot be reached reads its messages, and says the
+    // connection is back, once its channel joins.
+    void chatOpenedOfflineCatchesUp()
+    {
+        test::FaultProxy proxy(m_backend->url());
+        QVERIFY(proxy.listen());
+        proxy.addRule({"GET", u"/realtime/"_s, test::FaultProxy::Fault::HoldThenFail, -1,
+                       std::chrono::milliseconds(50)});
+        proxy.addRule({"GET", u"/community_messages"_s, test::FaultProxy::Fault::HoldThenFail, -1,
+                       std::chrono::milliseconds(50)});
+        test::OpenChatOptions options;
+        options.url = proxy.url();
+        OpenChat reader = test::openCommunityChat(*m_backend, m_community, m_member, options);
+        QSignalSpy snacks(reader.screen.get(), &CommunityMessagesScreenState::snackRequested);
+        QTRY_VERIFY(reader.screen->timeline()->firstPageFailed());
+        QVERIFY(!reader.screen->realtime()->isJoined());
+        const QString text = u"while offline "_s + test::uniqueSuffix();
+        QVERIFY(!m_backend
+                     ->sqlOrWarn(u"INSERT INTO public.community_messages (community_id, "
+                                 "sender_id, message_text, message_type) VALUES ('%1', '%2', "
+                                 "'%3', 'text') RETURNING id"_s.arg(m_community, m_owner, text))
+                     .isEmpty());
+
+        proxy.clearRules();
+        QTRY_VERIFY_WITH_TIMEOUT(reader.screen->realtime()->isJoined(), 20000);
+        QTRY_COMPARE(rowsWithText(*reader.screen->timeline(), text), 1);
+        QVERIFY(!reader.screen->timeline()->firstPageFailed());
+        QTRY_COMPARE(snacks.size(), 1);
+        QCOMPARE(snacks.at(0).at(0).toString(), u"Connection is back."_s);
+    }
+
     // A dropped socket: the channel joins again, the row inserted meanwhile shows once, and the
     // chat says the connection is back.
     void droppedSocketCatchesUp()

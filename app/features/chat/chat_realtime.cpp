@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 #include <supabase/realtime.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -72,12 +73,11 @@ void ChatRealtime::subscribe()
     });
     // Back after a lost connection: events of the outage were missed.
     connect(channel.get(), &supabase::RealtimeChannel::rejoined, this, [this] {
-        if (m_closed)
+        if (m_closed || std::exchange(m_caughtUp, false))
             return;
         if (m_deps.timeline)
             m_deps.timeline->syncLatest();
         Q_EMIT membershipChanged();
-        Q_EMIT reconnected();
     });
     channel->subscribe(
         [self](supabase::ChannelStatus status, const QString& error) {
@@ -87,11 +87,37 @@ void ChatRealtime::subscribe()
             if (!self)
                 return;
             Q_EMIT self->statusChanged(supabase::statusName(status));
+            self->noteStatus(status);
             if (status == supabase::ChannelStatus::ChannelError &&
                 error.startsWith(u"Unauthorized"_s) && !self->m_closed)
                 Q_EMIT self->accessRefused(error);
         });
     m_channel = std::move(channel);
+}
+
+void ChatRealtime::noteStatus(supabase::ChannelStatus status)
+{
+    if (m_closed)
+        return;
+    if (status == supabase::ChannelStatus::ChannelError ||
+        status == supabase::ChannelStatus::TimedOut) {
+        m_lost = true;
+        return;
+    }
+    // Joined after an outage, or the chat opened during one: what it missed is read now.
+    if (status != supabase::ChannelStatus::Subscribed)
+        return;
+    const bool rejoin = std::exchange(m_joined, true);
+    const bool unread = m_deps.timeline && m_deps.timeline->firstPageFailed();
+    if (!(std::exchange(m_lost, false) || unread))
+        return;
+    m_caughtUp = rejoin; // the channel's rejoined() follows and has nothing left to do
+    if (unread)
+        m_deps.timeline->loadFirstPage();
+    else if (m_deps.timeline)
+        m_deps.timeline->syncLatest();
+    Q_EMIT membershipChanged();
+    Q_EMIT reconnected();
 }
 
 QStringList ChatRealtime::newestMessageIds() const

@@ -105,6 +105,7 @@ QCoro::Task<void> ChatTimeline::loadFirstPage()
     if (!answer.ok()) {
         qCWarning(lcChat).noquote()
             << "[CommunityMessages] Load failed:" << answer.error().toString();
+        m_firstPageFailed = true;
         setLoading(false);
         Q_EMIT firstPageFinished();
         co_return;
@@ -112,6 +113,7 @@ QCoro::Task<void> ChatTimeline::loadFirstPage()
     const ChatClock now = clock();
     const QList<QVariantMap> visible = visibleTimelineRows(rowMaps(answer.value()), me(), now);
     apply(replaceTimeline(std::move(m_rows), visible, now));
+    m_firstPageFailed = false;
     setLoading(false);
     const bool full = answer.value().size() >= MessageRepository::FirstPageSize;
     setPaging(m_loadingOlder, full,

@@ -49,6 +49,8 @@ public:
     ChatTimeline(QString communityId, Dependencies dependencies, QObject* parent = nullptr);
 
     bool loading() const { return m_loading; }
+    // The last first-page read failed (the chat shows its cache, if any, until one succeeds).
+    bool firstPageFailed() const { return m_firstPageFailed; }
     bool loadingOlder() const { return m_loadingOlder; }
     bool hasMoreOlder() const { return m_hasMoreOlder; }
     // The created_at text bounding the next older page ("" for none).
@@ -102,6 +104,7 @@ private:
     TimelineRows m_rows;
     ChatTimelineModel m_model;
     bool m_loading = true;
+    bool m_firstPageFailed = false;
     bool m_loadingOlder = false;
     bool m_hasMoreOlder = true;
     QString m_olderCursor;
