@@ -128,11 +128,12 @@ void TestMainRoad::chatMessageActions()
 void TestMainRoad::chatFailedSendRetried()
 {
     QCOMPARE(pageName(), u"communityMessagesScreen"_s);
-    const QString refusal = u"road_refuse_"_s + QString::number(QDateTime::currentMSecsSinceEpoch());
-    QVERIFY(test::refuseRows(*m_backend, refusal, u"community_messages"_s, u"INSERT"_s,
-                             u"NEW.message_text LIKE 'Road unsent%%' OR (NEW.message_text = "
-                             "'Road retried' AND to_regclass('public.%1') IS NOT NULL)"_s
-                                 .arg(refusal)));
+    const QString refusal =
+        u"road_refuse_"_s + QString::number(QDateTime::currentMSecsSinceEpoch());
+    QVERIFY(test::refuseRows(
+        *m_backend, refusal, u"community_messages"_s, u"INSERT"_s,
+        u"NEW.message_text LIKE 'Road unsent%%' OR (NEW.message_text = "
+        "'Road retried' AND to_regclass('public.%1') IS NOT NULL)"_s.arg(refusal)));
     QVERIFY(!sql(u"CREATE TABLE public.%1 (on_ boolean); SELECT 'ok'"_s.arg(refusal)).isEmpty());
     const auto stored = [&](const QString& text) {
         return sql(u"SELECT count(*) FROM public.community_messages WHERE community_id = '%1' "

@@ -1,4 +1,5 @@
 #include "data/message_repository.h"
+#include "fault_proxy.h"
 #include "features/chat/chat_realtime.h"
 #include "features/chat/chat_timeline.h"
 #include "features/chat/community_messages_screen.h"
@@ -8,7 +9,6 @@
 #include "features/chat/send_permission_loader.h"
 #include "features/chat/typing_indicator.h"
 #include "features/profiles/settings_screen.h"
-#include "fault_proxy.h"
 #include "live_backend.h"
 #include "live_chat.h"
 #include "live_seed.h"
@@ -324,9 +324,8 @@ private Q_SLOTS:
         auto chat = reopen(profileId, services);
         QTRY_VERIFY(chat->permission()->canSendMessages());
 
-        proxy.addRule({"POST", u"/community_messages"_s,
-                       test::FaultProxy::Fault::HoldThenForward, 1,
-                       std::chrono::milliseconds(1500)});
+        proxy.addRule({"POST", u"/community_messages"_s, test::FaultProxy::Fault::HoldThenForward,
+                       1, std::chrono::milliseconds(1500)});
         const QString text = u"sent before signing out "_s + test::uniqueSuffix();
         chat->composer()->edit(text, -1);
         chat->sendMessage();

@@ -111,9 +111,9 @@ private:
     Dependencies m_deps;
     LiveChannel m_channel;
     bool m_closed = false;
-    bool m_joined = false;   // the channel has been joined once
-    bool m_lost = false;     // the channel failed since it was last joined
-    bool m_caughtUp = false; // a catch-up ran for the rejoin being reported
+    bool m_joined = false;           // the channel has been joined once
+    bool m_lost = false;             // the channel failed since it was last joined
+    bool m_caughtUp = false;         // a catch-up ran for the rejoin being reported
     QStringList m_watchedMessageIds; // as last sent to the channel
     QString m_sendRules;             // of the community row last heard
     QTimer m_reactionWatchTimer;

@@ -16,7 +16,6 @@
 #include "features/chat/drop_onboarding.h"
 #include "features/chat/message_actions.h"
 #include "features/chat/message_sender.h"
-#include "features/chat/unsent_messages.h"
 #include "features/chat/pinned_messages.h"
 #include "features/chat/reaction_store.h"
 #include "features/chat/recent_files.h"
@@ -24,6 +23,7 @@
 #include "features/chat/send_permission_loader.h"
 #include "features/chat/sender_directory.h"
 #include "features/chat/typing_indicator.h"
+#include "features/chat/unsent_messages.h"
 #include "utils/itunes_service.h"
 #include "utils/row_values.h"
 
@@ -427,8 +427,7 @@ void CommunityMessagesScreenState::onTextStored(const QString& communityId, cons
 }
 
 void CommunityMessagesScreenState::onSendFailed(const QString& accountId,
-                                                const QString& communityId,
-                                                const QVariantMap& copy)
+                                                const QString& communityId, const QVariantMap& copy)
 {
     const QString localId = chat::textOf(copy.value(u"id"_s));
     m_ownSends.remove(localId);

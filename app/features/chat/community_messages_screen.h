@@ -231,9 +231,9 @@ private:
     chat::DropOnboarding* m_dropOnboarding = nullptr;
     chat::ComposerDrafts* m_drafts = nullptr;
     chat::DraftKey m_draftKey; // the draft the composer shows; none while it changes hands
-    QSet<QString> m_ownSends; // local ids of the sends this chat is waiting for
+    QSet<QString> m_ownSends;  // local ids of the sends this chat is waiting for
     chat::UnsentMessages* m_unsent = nullptr; // the process's, shared by the chats
-    QString m_unsentAccount; // whose failed copies the timeline shows
+    QString m_unsentAccount;                  // whose failed copies the timeline shows
     QTimer m_permissionRecheck;
     QTimer m_membershipRefresh;
     bool m_wasMember = false;     // a check found this account's member row

@@ -46,8 +46,7 @@ void UnsentMessages::onFailed(const QString& localId)
 void UnsentMessages::track(const QString& accountId, const QString& localId, const Send& send,
                            const QVariantMap& copy)
 {
-    const QString communityId =
-        std::visit([](const auto& kind) { return kind.communityId; }, send);
+    const QString communityId = std::visit([](const auto& kind) { return kind.communityId; }, send);
     m_entries.insert(localId, {accountId, communityId, send, markedFailed(copy, false), false});
 }
 
@@ -62,7 +61,8 @@ QList<QVariantMap> UnsentMessages::failedCopies(const QString& accountId,
     return copies;
 }
 
-std::optional<UnsentMessages::Unsent> UnsentMessages::retry(const QString& accountId, const QString& localId)
+std::optional<UnsentMessages::Unsent> UnsentMessages::retry(const QString& accountId,
+                                                            const QString& localId)
 {
     const auto it = m_entries.find(localId);
     if (it == m_entries.end() || !it->failed || it->accountId != accountId)
