@@ -226,6 +226,7 @@ QList<ViewCase> viewCases()
         {u"features/signin/UsernameContent.qml"_s, {}},
         {u"features/signin/AnimatedDecorIcon.qml"_s, {{u"icon"_s, u"add"_s}}},
         {u"features/signin/AuthorizingDialog.qml"_s, {}},
+        {u"features/signin/ProgressRing.qml"_s, {}},
         {u"features/signin/LoginIcon.qml"_s, {{u"name"_s, u"lock"_s}}},
         {u"features/signin/MaintenanceOverlay.qml"_s, {{u"title"_s, u"Under Maintenance"_s}}},
         {u"features/signin/MorphSlider.qml"_s, {}},

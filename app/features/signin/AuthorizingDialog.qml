@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Shapes
 import Korvantis
 
 // The modal card shown while the mobile app is asked to authorise this installation: a pulsing
@@ -185,35 +184,11 @@ DialogCard {
                         }
 
                         // A small white progress ring.
-                        ShapeHost {
-                            id: ring
+                        ProgressRing {
                             visible: row.current
                             anchors.centerIn: parent
                             width: 12
                             height: 12
-                            sourceComponent: Shape {
-                                RotationAnimation on rotation {
-                                    running: ring.visible && ring.Window.visibility !== Window.Hidden && ring.Window.visibility !== Window.Minimized
-                                    from: 0
-                                    to: 360
-                                    duration: 900
-                                    loops: Animation.Infinite
-                                }
-                                ShapePath {
-                                    strokeColor: Theme.inkOnDark
-                                    strokeWidth: 1.8
-                                    fillColor: "transparent"
-                                    capStyle: ShapePath.RoundCap
-                                    PathAngleArc {
-                                        centerX: 6
-                                        centerY: 6
-                                        radiusX: 5
-                                        radiusY: 5
-                                        startAngle: -90
-                                        sweepAngle: 270
-                                    }
-                                }
-                            }
                         }
                     }
 
