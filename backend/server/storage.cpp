@@ -1,6 +1,7 @@
 #include "storage.h"
 
 #include "auth.h"
+#include "byte_range.h"
 #include "jwt.h"
 
 #include <QDateTime>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -456,16 +458,34 @@ HttpResponse StorageService::download(const HttpRequest& request, const QString&
     struct stat info = {};
     if (::fstat(fd, &info) != 0)
         return objectNotFound();
+    const QByteArray etag = '"' + row.value(0, 0) + '"';
+    // A media player reads a file in parts: after the header it asks for the data from where
+    // it lies. An If-Range naming another version gets the whole object.
+    const QByteArray ifRange = request.header("if-range");
+    const ByteRange range = ifRange.isEmpty() || ifRange == etag
+                                ? requestedRange(request.header("range"), info.st_size)
+                                : ByteRange{};
+    if (range.kind == ByteRange::Kind::Unsatisfiable)
+        return storageError(416, u"InvalidRange"_s, u"The range starts past the object's end"_s)
+            .withHeader("Content-Range", range.contentRange(info.st_size));
     file->size = info.st_size;
     HttpResponse response;
     response.status = 200;
+    if (range.kind == ByteRange::Kind::Part) {
+        if (::lseek(fd, range.first, SEEK_SET) != range.first)
+            return storageError(500, u"internal"_s, u"Cannot read the object"_s);
+        file->size = range.length;
+        response.status = 206;
+        response.withHeader("Content-Range", range.contentRange(info.st_size));
+    }
     if (request.method != "HEAD")
         response.file = std::move(file);
     response.withHeader("Content-Type", row.value(0, 1))
         .withHeader("Cache-Control",
                     storedCacheControl(row.value(0, 2)).value_or(kDefaultCacheControl))
-        .withHeader("ETag", '"' + row.value(0, 0) + '"')
-        .withHeader("Last-Modified", row.value(0, 4));
+        .withHeader("ETag", etag)
+        .withHeader("Last-Modified", row.value(0, 4))
+        .withHeader("Accept-Ranges", "bytes");
     if (request.hasQuery(u"download"_s)) {
         QString fileName = request.queryValue(u"download"_s);
         if (fileName.isEmpty())

@@ -25,6 +25,7 @@ private Q_SLOTS:
         QVERIFY(m_strict->started());
     }
     void uploadDownloadAndUpsert();
+    void downloadInParts();
     void multipartUpload();
     void headerInjection();
     void signedUrls();
@@ -116,6 +117,38 @@ void TestStorage::uploadDownloadAndUpsert()
     reply = m_backend.send("HEAD", "/storage/v1/object/korvantis_public/" + objectPath(u"p.png"_s));
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.headers.value("content-type"), "image/png");
+}
+
+// A player reads a video in parts: one range of bytes is served as asked.
+void TestStorage::downloadInParts()
+{
+    const QByteArray path = "/storage/v1/object/public/attachments/" + objectPath(u"clip.mp4"_s);
+    auto reply = m_backend.send(
+        "POST", "/storage/v1/object/attachments/" + objectPath(u"clip.mp4"_s), "0123456789",
+        {{"Content-Type", "video/mp4"}, as(gwtest::uniqueName(u"u"_s))});
+    QCOMPARE(reply.status, 200);
+
+    reply = m_backend.send("GET", path);
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.headers.value("accept-ranges"), "bytes");
+    const QByteArray etag = reply.headers.value("etag");
+
+    reply = m_backend.send("GET", path, {}, {{"Range", "bytes=3-"}});
+    QCOMPARE(reply.status, 206);
+    QCOMPARE(reply.body, "3456789");
+    QCOMPARE(reply.headers.value("content-range"), "bytes 3-9/10");
+    QCOMPARE(reply.headers.value("content-type"), "video/mp4");
+    reply = m_backend.send("GET", path, {}, {{"Range", "bytes=-2"}, {"If-Range", etag}});
+    QCOMPARE(reply.status, 206);
+    QCOMPARE(reply.body, "89");
+
+    reply = m_backend.send("GET", path, {}, {{"Range", "bytes=10-"}});
+    QCOMPARE(reply.status, 416);
+    QCOMPARE(reply.headers.value("content-range"), "bytes */10");
+    // Another version than the one the client holds parts of: the whole object.
+    reply = m_backend.send("GET", path, {}, {{"Range", "bytes=3-"}, {"If-Range", "\"old\""}});
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.body, "0123456789");
 }
 
 void TestStorage::multipartUpload()

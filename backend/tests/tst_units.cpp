@@ -1,3 +1,4 @@
+#include "byte_range.h"
 #include "http.h"
 #include "jwt.h"
 #include "storage.h"
@@ -25,6 +26,8 @@ private Q_SLOTS:
     void wireSizes_data();
     void wireSizes();
     void unsafeResponseHeadersLeftOut();
+    void byteRanges_data();
+    void byteRanges();
 };
 
 void TestUnits::jwtRoundTrip()
@@ -172,6 +175,44 @@ void TestUnits::unsafeResponseHeadersLeftOut()
     QVERIFY(!wire.contains("Bad Name"));
     QVERIFY(wire.contains("\r\nETag: \"abc\"\r\n"));
     QCOMPARE(wire.count("\r\n\r\n"), 1);
+}
+
+void TestUnits::byteRanges_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QByteArray>("answer"); // "whole", or the Content-Range of a part or refusal
+    // Of a 100-byte object.
+    QTest::newRow("none") << QByteArray() << QByteArray("whole");
+    QTest::newRow("from to") << QByteArray("bytes=10-19") << QByteArray("bytes 10-19/100");
+    QTest::newRow("from on") << QByteArray("bytes=40-") << QByteArray("bytes 40-99/100");
+    QTest::newRow("last bytes") << QByteArray("bytes=-5") << QByteArray("bytes 95-99/100");
+    QTest::newRow("more last bytes than there are")
+        << QByteArray("bytes=-500") << QByteArray("bytes 0-99/100");
+    QTest::newRow("end past the object")
+        << QByteArray("bytes=90-500") << QByteArray("bytes 90-99/100");
+    QTest::newRow("one byte") << QByteArray("bytes=0-0") << QByteArray("bytes 0-0/100");
+    QTest::newRow("unit in capitals") << QByteArray("Bytes=1-2") << QByteArray("bytes 1-2/100");
+    QTest::newRow("start at the end") << QByteArray("bytes=100-") << QByteArray("bytes */100");
+    QTest::newRow("no last bytes") << QByteArray("bytes=-0") << QByteArray("bytes */100");
+    QTest::newRow("several ranges") << QByteArray("bytes=0-1,5-6") << QByteArray("whole");
+    QTest::newRow("end before start") << QByteArray("bytes=20-10") << QByteArray("whole");
+    QTest::newRow("other unit") << QByteArray("items=0-1") << QByteArray("whole");
+    QTest::newRow("no dash") << QByteArray("bytes=10") << QByteArray("whole");
+    QTest::newRow("only a dash") << QByteArray("bytes=-") << QByteArray("whole");
+    QTest::newRow("signed") << QByteArray("bytes=+1-2") << QByteArray("whole");
+    QTest::newRow("not a number") << QByteArray("bytes=a-2") << QByteArray("whole");
+    QTest::newRow("huge") << QByteArray("bytes=99999999999999999999-") << QByteArray("whole");
+}
+
+void TestUnits::byteRanges()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(QByteArray, answer);
+    const ByteRange range = requestedRange(header, 100);
+    QCOMPARE(range.kind == ByteRange::Kind::Whole ? QByteArray("whole") : range.contentRange(100),
+             answer);
+    if (range.kind == ByteRange::Kind::Part)
+        QVERIFY(range.first >= 0 && range.length > 0 && range.first + range.length <= 100);
 }
 
 QTEST_GUILESS_MAIN(TestUnits)

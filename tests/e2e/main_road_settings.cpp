@@ -458,6 +458,12 @@ void TestMainRoad::noControlCoversAnother()
         QVERIFY(waitShown(u"momentReplyPill"_s));
         // A tap on a page still sliding in can miss the picture.
         STEP(waitStill(video));
+        // A failed video shows Retry in the middle of the picture, where the tap lands, and one
+        // still loading may yet fail: the tap waits for the video to run.
+        QObject* player = video->property("playerState").value<QObject*>();
+        QVERIFY(player);
+        QTRY_VERIFY2(!player->property("buffering").toBool() && !player->property("error").toBool(),
+                     qPrintable(player->property("errorText").toString()));
         STEP(click(video));
         QQuickItem* controls = waitShown(u"videoControls"_s);
         QVERIFY(controls);
