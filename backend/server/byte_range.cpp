@@ -27,11 +27,11 @@ QByteArray ByteRange::contentRange(qint64 size) const
 
 ByteRange requestedRange(const QByteArray& header, qint64 size)
 {
-    const QByteArray spec = header.trimmed();
+    const QByteArray value = header.trimmed();
     constexpr QByteArrayView unit = "bytes=";
-    if (!spec.toLower().startsWith(unit) || spec.contains(','))
+    if (!value.toLower().startsWith(unit) || value.contains(','))
         return {};
-    const QByteArrayView range = QByteArrayView(spec).sliced(unit.size()).trimmed();
+    const QByteArrayView range = QByteArrayView(value).sliced(unit.size()).trimmed();
     const qsizetype dash = range.indexOf('-');
     if (dash < 0)
         return {};

@@ -359,11 +359,7 @@ private Q_SLOTS:
         QTRY_VERIFY(reader.screen->timeline()->firstPageFailed());
         QVERIFY(!reader.screen->realtime()->isJoined());
         const QString text = u"while offline "_s + test::uniqueSuffix();
-        QVERIFY(!m_backend
-                     ->sqlOrWarn(u"INSERT INTO public.community_messages (community_id, "
-                                 "sender_id, message_text, message_type) VALUES ('%1', '%2', "
-                                 "'%3', 'text') RETURNING id"_s.arg(m_community, m_owner, text))
-                     .isEmpty());
+        QVERIFY(storeOwnersText(text));
 
         proxy.clearRules();
         QTRY_VERIFY_WITH_TIMEOUT(reader.screen->realtime()->isJoined(), 20000);
@@ -393,11 +389,7 @@ private Q_SLOTS:
             m_backend->hook("POST", u"realtime/drop_sockets"_s, QJsonObject{{u"topic"_s, topic}});
         QVERIFY2(dropped.ok(), qPrintable(dropped.error().toString()));
         const QString text = u"while away "_s + test::uniqueSuffix();
-        QVERIFY(!m_backend
-                     ->sqlOrWarn(u"INSERT INTO public.community_messages (community_id, "
-                                 "sender_id, message_text, message_type) VALUES ('%1', '%2', "
-                                 "'%3', 'text') RETURNING id"_s.arg(m_community, m_owner, text))
-                     .isEmpty());
+        QVERIFY(storeOwnersText(text));
         QTRY_VERIFY(statuses.size() >= 1);
         QTRY_VERIFY(reader.screen->realtime()->isJoined());
         QTRY_COMPARE(rowsWithText(*reader.screen->timeline(), text), 1);
@@ -435,6 +427,16 @@ private:
                                          : u"DROP TABLE public.flaky_%1"_s)
                                     .arg(m_suffix) +
                                 u"; SELECT 'ok'"_s)
+                    .isEmpty();
+    }
+
+    // A text row of the owner's written straight into the database, past any client.
+    bool storeOwnersText(const QString& text) const
+    {
+        return !m_backend
+                    ->sqlOrWarn(u"INSERT INTO public.community_messages (community_id, "
+                                "sender_id, message_text, message_type) VALUES ('%1', '%2', "
+                                "'%3', 'text') RETURNING id"_s.arg(m_community, m_owner, text))
                     .isEmpty();
     }
 
