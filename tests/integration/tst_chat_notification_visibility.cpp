@@ -186,6 +186,26 @@ private Q_SLOTS:
         QVERIFY(row().startsWith("f|<null>|"_L1));
     }
 
+    // Two screens of one chat overlap (a tab made anew, a page turned into a tab): the one
+    // that went first ending later leaves the chat set by the other.
+    void theLatestScreenOfAChatHoldsIt()
+    {
+        TestApplication app;
+        NotificationVisibilityTracker tracker({
+            .services = ServicesContext(nullptr, nullptr, nullptr, nullptr, &app.nativeChannels()),
+            .savedAccountId = []() -> QCoro::Task<QString> { co_return QString(); },
+        });
+        const int first = 0;
+        const int second = 0;
+        tracker.setActiveCommunityChat(u"c"_s, &first);
+        tracker.setActiveCommunityChat(u"c"_s, &second);
+        tracker.clearActiveCommunityChat(u"c"_s, &first);
+        QCOMPARE(tracker.activeCommunityId(), std::optional(u"c"_s));
+        QVERIFY(tracker.heartbeatRunning());
+        tracker.clearActiveCommunityChat(u"c"_s, &second);
+        QCOMPARE(tracker.activeCommunityId(), std::nullopt);
+    }
+
     void presenceWithoutUserIdWritesNothing()
     {
         TestApplication app;

@@ -272,6 +272,64 @@ private Q_SLOTS:
         scene.shoot(u"WidenedChat"_s);
     }
 
+    // Presence follows the chat on screen, and a tab is one chat: the first tab opened wide
+    // makes one chat screen, which stays present; a tab kept while the window is narrow is not
+    // present, and is again once wide, even after a chat page came and went meanwhile.
+    void presenceFollowsTheShownChat()
+    {
+        QmlScene scene(shellScene(), {1280, 800});
+        HomeShellState* shell = shellState(scene);
+        QVERIFY(shell);
+        QTRY_VERIFY_WITH_TIMEOUT(!shell->activeProfileId().isEmpty(), 10000);
+        QQuickItem* home = scene.item(u"homeShell"_s);
+        QQuickItem* stack = scene.item(u"stack"_s);
+        QVERIFY(home && stack);
+        // The row a second session reads.
+        const auto presence = [&] {
+            return m_backend->sqlOrWarn(
+                u"SELECT online, coalesce(current_chat_id, '-') FROM public.user_presence "
+                "WHERE user_id = '%1'"_s.arg(m_userId));
+        };
+        const QString present = u"t|"_s + m_communityId;
+        const QString away = u"f|-"_s;
+        const auto chatsStarted = [&] {
+            return int(std::count_if(
+                m_app->nativeChannels().calls().cbegin(), m_app->nativeChannels().calls().cend(),
+                [](const auto& call) { return call.method == u"setActiveChatId"_s; }));
+        };
+        const int startedBefore = chatsStarted();
+
+        shell->openCommunity(communityRow());
+        QVERIFY(shownChat(scene, scene.item(u"tabScreenHost"_s)));
+        QTest::qWait(1000); // a second copy's start, or the first copy's late end
+        QCOMPARE(chatsStarted() - startedBefore, 1);
+        QTRY_COMPARE(presence(), present);
+
+        scene.window().resize(390, 844);
+        QTRY_VERIFY(!home->property("wide").toBool());
+        QTRY_COMPARE(presence(), away);
+
+        // A chat page opened and closed while narrow leaves the kept tab to show it again.
+        shell->openCommunity(communityRow());
+        QTRY_COMPARE(stack->property("depth").toInt(), 3);
+        QQuickItem* page = shownChat(scene, stack);
+        QVERIFY(page);
+        QTRY_COMPARE(presence(), present);
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        scene.click(visibleBelow(page, u"chatBackButton"_s));
+        QTRY_COMPARE(stack->property("depth").toInt(), 2);
+        QTRY_COMPARE(presence(), away);
+
+        scene.window().resize(1280, 800);
+        QTRY_VERIFY(home->property("wide").toBool());
+        QVERIFY(shownChat(scene, scene.item(u"tabScreenHost"_s)));
+        QTRY_COMPARE(presence(), present);
+        QTest::qWait(500);
+        QCOMPARE(presence(), present);
+        shell->tabs()->closeTab(m_communityId);
+        QTRY_COMPARE(presence(), away);
+    }
+
     // A community's new picture and name reach the home list and the community's open tab as
     // the row changes, without a restart.
     void newCommunityPictureReachesTheHomeAndTheTab()

@@ -24,6 +24,9 @@ Page {
     property var cardAsset: null
     // The viewer's profile id; null: the backend session's user.
     property var profileId: null
+    // Whether the chat is on screen; a tab's host says so (a tab kept while the window is
+    // narrow is not), a pushed page is while it lives.
+    property bool shown: true
 
     readonly property color baseColor: Theme.pageBackground
     readonly property var _permission: chat.permission
@@ -128,6 +131,7 @@ Page {
         avatarUrl: screen.avatarUrl
         cardAsset: screen.cardAsset
         profileId: screen.profileId
+        shown: screen.shown
         onSnackRequested: (text, isError, durationMs) => snackBar.showStatus(text, isError,
                                                                              durationMs)
         onCommunityClosed: message => screen._closeRemoved(message)

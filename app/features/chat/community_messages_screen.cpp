@@ -67,6 +67,27 @@ QString CommunityMessagesScreenState::me() const
     return m_repository ? m_repository->sessionUserId() : QString();
 }
 
+void CommunityMessagesScreenState::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    Q_EMIT shownChanged();
+    followPresence();
+}
+
+void CommunityMessagesScreenState::followPresence()
+{
+    const bool wanted = m_started && !m_closed && m_shown && m_repository->hasBackend();
+    if (!m_tracker || wanted == m_presenceSet)
+        return;
+    m_presenceSet = wanted;
+    if (wanted)
+        m_tracker->setActiveCommunityChat(m_communityId, this);
+    else
+        m_tracker->clearActiveCommunityChat(m_communityId, this);
+}
+
 chat::ChatTimelineModel* CommunityMessagesScreenState::messages() const
 {
     return m_timeline ? m_timeline->model() : nullptr;
@@ -292,10 +313,8 @@ void CommunityMessagesScreenState::start()
         showUnsent();
         return;
     }
-    m_presenceSet = true;
     // The order matters: presence first, then the reads, then the timeline and its sync.
-    if (m_tracker)
-        m_tracker->setActiveCommunityChat(m_communityId);
+    followPresence();
     m_senders->preloadMembers();
     m_permission->check();
     m_permissionRecheck.start();
@@ -319,8 +338,7 @@ void CommunityMessagesScreenState::close()
     m_closed = true;
     if (!m_started)
         return;
-    if (m_tracker && m_presenceSet)
-        m_tracker->clearActiveCommunityChat(m_communityId);
+    followPresence();
     m_actions->close();
     m_voice->close();
     m_attachments->close();

@@ -82,6 +82,9 @@ class CommunityMessagesScreenState : public korvantis::ServicesUser, public QQml
 
     // The chat's current user ("" for none).
     Q_PROPERTY(QString me READ me NOTIFY openerChanged)
+    // Whether the chat is on screen (a tab kept while the window is narrow is not): presence
+    // names this chat only while it is.
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
 
     // The pieces, made by start().
     Q_PROPERTY(korvantis::chat::ChatTimeline* timeline READ timeline NOTIFY startedChanged)
@@ -136,6 +139,8 @@ public:
     // The chat's current user: the opener's profile id, trimmed, else the session's user id.
     QString me() const;
     QString communityId() const { return m_communityId; }
+    bool shown() const { return m_shown; }
+    void setShown(bool shown);
 
     chat::ChatTimeline* timeline() const { return m_timeline; }
     chat::ChatTimelineModel* messages() const;
@@ -174,6 +179,7 @@ public:
 
 Q_SIGNALS:
     void openerChanged();
+    void shownChanged();
     void startedChanged();
     void subtitleChanged();
     void selectionChanged();
@@ -194,6 +200,8 @@ private:
     // The pieces' snack bars (text and error flag) shown for the default time.
     void relaySnack(const QString& text, bool isError);
     void onPermissionChecked();
+    // Presence names this chat while it is started, not closed and shown.
+    void followPresence();
     // The composer's draft is this chat's as the current account: (re)shown when the account
     // changes, kept on every change of the text or reply target.
     chat::DraftKey draftKey() const { return {me(), m_communityId}; }
@@ -239,6 +247,7 @@ private:
     bool m_wasMember = false;     // a check found this account's member row
     bool m_accessRefused = false; // the backend refused the community's channel
     bool m_started = false;
+    bool m_shown = true;
     bool m_presenceSet = false;
     bool m_closed = false;
 };

@@ -78,19 +78,23 @@ NotificationVisibilityTracker::lifecycleStateFor(Qt::ApplicationState state)
     return LifecycleState::Inactive;
 }
 
-void NotificationVisibilityTracker::setActiveCommunityChat(const QString& communityId)
+void NotificationVisibilityTracker::setActiveCommunityChat(const QString& communityId,
+                                                           const void* holder)
 {
     m_activeCommunityId = communityId;
+    m_holder = holder;
     notifyNative(communityId);
     upsertPresence(communityId, true);
     startHeartbeat();
 }
 
-void NotificationVisibilityTracker::clearActiveCommunityChat(const QString& communityId)
+void NotificationVisibilityTracker::clearActiveCommunityChat(const QString& communityId,
+                                                             const void* holder)
 {
-    if (m_activeCommunityId != communityId)
+    if (m_activeCommunityId != communityId || (holder && m_holder && holder != m_holder))
         return;
     m_activeCommunityId.reset();
+    m_holder = nullptr;
     m_heartbeat.stop();
     notifyNative(std::nullopt);
     upsertPresence(std::nullopt, false);

@@ -23,6 +23,8 @@ class NativeChannels;
 
 // Which community chat is open here: told to the host (active chat id) and written to the
 // user's `user_presence` row, refreshed by a heartbeat while the chat is open in the foreground.
+// Two screens of one community may overlap (a tab made anew, a page turned into a tab): the
+// screen that set the chat last is the one whose clear counts.
 class NotificationVisibilityTracker : public QObject
 {
     Q_OBJECT
@@ -44,8 +46,9 @@ public:
     // Follows the running program's lifecycle (the application's tracker does).
     void followApplicationState();
 
-    void setActiveCommunityChat(const QString& communityId);
-    void clearActiveCommunityChat(const QString& communityId);
+    // `holder`: the screen that shows the chat, compared only; none stands for any screen.
+    void setActiveCommunityChat(const QString& communityId, const void* holder = nullptr);
+    void clearActiveCommunityChat(const QString& communityId, const void* holder = nullptr);
     void didChangeAppLifecycleState(LifecycleState state);
 
     std::optional<QString> activeCommunityId() const { return m_activeCommunityId; }
@@ -75,6 +78,7 @@ private:
 
     Dependencies m_deps;
     std::optional<QString> m_activeCommunityId;
+    const void* m_holder = nullptr;
     QString m_cachedUserId;
     QTimer m_heartbeat;
     std::optional<PresenceRequest> m_pendingPresence;

@@ -4,7 +4,8 @@ import Korvantis
 
 // The screen of the active tab. Only that screen exists: it is made afresh whenever another tab
 // becomes active (also of the same kind) and released with its tab, while rebuilds of the shell
-// hand it new arguments without making it again.
+// hand it new arguments without making it again. One screen per tab: the host's own creation
+// announces the active tab as well, which makes nothing again.
 Item {
     id: host
 
@@ -16,6 +17,8 @@ Item {
     readonly property string activeTabId: shellState.tabs.activeTabId
     // The data of the tab the screen was made for; taken only when the screen is made.
     property var _tabData: ({})
+    // The tab whose screen is loaded.
+    property string _loadedTabId
     readonly property var _profileId: shellState.activeProfileId.length > 0
                                       ? shellState.activeProfileId : null
 
@@ -23,6 +26,9 @@ Item {
     Component.onCompleted: _reload()
 
     function _reload() {
+        if (activeTabId === _loadedTabId)
+            return;
+        _loadedTabId = activeTabId;
         loader.sourceComponent = undefined;
         _tabData = shellState.tabs.activeData;
         switch (shellState.tabs.activeKind) {
@@ -81,6 +87,7 @@ Item {
             avatarUrl: host._text(host._tabData.avatar_url)
             cardAsset: host._text(host._tabData.card_asset)
             profileId: host._profileId
+            shown: host.visible
         }
     }
 
