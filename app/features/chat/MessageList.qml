@@ -57,6 +57,7 @@ Item {
         });
     }
     function _glideToEnd() {
+        list._endLanding();
         jumpAnimation.stop();
         endAnimation.stop();
         const from = view.contentY;
@@ -97,6 +98,7 @@ Item {
         if (index < 0)
             return;
         list._stickToEnd = false;
+        list._endLanding();
         jumpAnimation.stop();
         endAnimation.stop();
         jumpAnimation.messageId = messageId;
@@ -118,9 +120,54 @@ Item {
         // Rows made on the way may differ from the list's estimate: settle on the message.
         onFinished: {
             const index = list.chat.messages.indexOfId(messageId);
-            if (index >= 0)
-                view.contentY = list._jumpTarget(index);
+            if (index < 0)
+                return;
+            view.contentY = list._jumpTarget(index);
+            list._landingId = messageId;
+            list._relandings = 0;
+            landingHold.restart();
         }
+    }
+
+    // The message a jump landed on, held where the jump put it while the rows above take their
+    // heights (what rows just loaded learn later, their reactions or a poll's card, comes after
+    // the landing): until the reader scrolls, another jump or the newest end takes over, the
+    // rows have been still for a second, or it has been put back 20 times.
+    property string _landingId: ""
+    property int _relandings: 0
+    readonly property int _maxRelandings: 20
+    function _endLanding() {
+        _landingId = "";
+        landingHold.stop();
+    }
+    // Later than the change that asks for it (the chat may have closed by then).
+    function _holdInPlace() {
+        if (!view)
+            return;
+        if (_stickToEnd)
+            view.positionViewAtEnd();
+        else if (_landingId !== "" && !jumpAnimation.running)
+            _reland();
+    }
+    function _reland() {
+        const index = list.chat.messages.indexOfId(_landingId);
+        const item = index >= 0 ? view.itemAtIndex(index) : null;
+        if (item === null || ++_relandings > _maxRelandings) {
+            _endLanding();
+            return;
+        }
+        const to = BubbleRules.jumpContentY(item.y, item.height, view.height,
+                                            view.originY - view.topMargin,
+                                            view.originY + view.contentHeight + view.bottomMargin
+                                            - view.height);
+        if (Math.abs(to - view.contentY) >= 0.5)
+            view.contentY = to;
+        landingHold.restart();
+    }
+    Timer {
+        id: landingHold
+        interval: 1000
+        onTriggered: list._landingId = ""
     }
 
     NumberAnimation {
@@ -160,6 +207,7 @@ Item {
         target: list._timeline
         function onPositionAtNewestEnd() {
             list._stickToEnd = true;
+            list._endLanding();
             // Later: the chat may have closed by then.
             Qt.callLater(() => {
                 if (!view)
@@ -192,13 +240,15 @@ Item {
             if (list.initialPositioned)
                 scrollIdle.restart();
         }
+        // Rows changed height: the newest end or a jump's message is held where it was put.
         onContentHeightChanged: {
-            if (list._stickToEnd)
-                Qt.callLater(() => { if (view) view.positionViewAtEnd(); });
+            if (list._stickToEnd || list._landingId !== "")
+                Qt.callLater(list._holdInPlace);
             list._onMoved();
         }
         onMovementStarted: {
             list._stickToEnd = false;
+            list._endLanding();
             endAnimation.stop();
         }
         // A list made shorter from below (the typing strip, a taller composer) keeps its newest

@@ -50,7 +50,8 @@ Item {
         id: loader
         objectName: "tabScreen"
         anchors.fill: parent
-        // A screen that plays animations is told it is shown while the tab area is.
+        // A screen that plays animations or names its chat as the one read is told it is shown
+        // while the tab area is.
         onLoaded: {
             if ("shown" in item)
                 item.shown = Qt.binding(() => host.visible);
@@ -87,7 +88,6 @@ Item {
             avatarUrl: host._text(host._tabData.avatar_url)
             cardAsset: host._text(host._tabData.card_asset)
             profileId: host._profileId
-            shown: host.visible
         }
     }
 
