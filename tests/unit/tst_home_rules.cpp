@@ -258,9 +258,10 @@ private Q_SLOTS:
                 const home::ArcDestination d = home::arcDestination(width, index, position, 0);
                 const home::ArcDestination other =
                     home::arcDestination(width, 1 - index, position, 0);
-                const QString where =
-                    u"%1 at %2: %3,%4"_s.arg(index).arg(position).arg(d.centre.x()).arg(
-                        d.centre.y());
+                const QString where = u"%1 at %2: %3,%4"_s.arg(index)
+                                          .arg(position)
+                                          .arg(d.centre.x())
+                                          .arg(d.centre.y());
                 QVERIFY2(d.centre.x() - d.edge / 2 > 0 && d.centre.x() + d.edge / 2 < width,
                          qPrintable(where));
                 QVERIFY2(d.centre.y() >= 60 && d.centre.y() + d.edge / 2 <= 100 + 1e-9,
