@@ -1,0 +1,79 @@
+// Details a person meets on the screens: what a face says while it waits, titles in line with
+// their switches, boxes that wrap their hints, and nothing floating over a control.
+
+#include "application.h"
+#include "qml_scene.h"
+#include "test_platform.h"
+
+#include <QStandardPaths>
+#include <QTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace korvantis;
+
+namespace {
+
+// Every visible item below `item` (itself included) that `accepts` takes.
+void collect(QQuickItem* item, const std::function<bool(QQuickItem*)>& accepts,
+             QList<QQuickItem*>& found)
+{
+    if (!item->isVisible() || item->opacity() <= 0.01)
+        return;
+    if (accepts(item))
+        found.append(item);
+    for (QQuickItem* child : item->childItems())
+        collect(child, accepts, found);
+}
+
+QList<QQuickItem*> shownTexts(QQuickItem* root)
+{
+    QList<QQuickItem*> found;
+    collect(
+        root, [](QQuickItem* item) { return item->inherits("QQuickText"); }, found);
+    return found;
+}
+
+} // namespace
+
+class TestScreenDetails : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::TestApplication> m_app;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Application::prepareUiRuntime(); // the program's fonts: the texts take their own room
+        m_app = std::make_unique<test::TestApplication>();
+    }
+    void cleanupTestCase() { m_app.reset(); }
+
+    // While the chat checks whether the user may write, the composer is the bar itself, locked:
+    // the hint "Write a message..." beside a lock-and-clock icon, 52 high, and no spinner.
+    void composerWaitsAsTheLockedBar()
+    {
+        test::QmlScene scene("Item { ComposerFace { objectName: 'face'; width: 420;"
+                             " permission: ({ checked: false, blockedFace: {} }) } }",
+                             {420, 200});
+        QQuickItem* waiting = scene.item(u"composerWaiting"_s);
+        QVERIFY(waiting && waiting->isVisible());
+        QCOMPARE(waiting->height(), 52.0);
+        QStringList texts;
+        for (QQuickItem* text : shownTexts(scene.item(u"face"_s)))
+            texts.append(text->property("text").toString());
+        QCOMPARE(texts, QStringList{u"Write a message..."_s});
+        QList<QQuickItem*> spinners;
+        collect(
+            scene.root(),
+            [](QQuickItem* item) { return item->inherits("QQuickBusyIndicator"); }, spinners);
+        QVERIFY(spinners.isEmpty());
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+    }
+};
+
+QTEST_MAIN(TestScreenDetails)
+#include "tst_screen_details.moc"
