@@ -20,6 +20,8 @@ Item {
     signal snackRequested(string text, bool isError, int durationMs)
     // A page to push over the chat.
     signal pageRequested(url page, var properties)
+    // The community's editor of its "name" or "photo", from the card at the history's start.
+    signal communityEditRequested(string part)
 
     readonly property var _timeline: chat.timeline
     readonly property bool _monetized: chat.permission !== null
@@ -244,6 +246,10 @@ Item {
                 avatarUrl: list.chat.avatarUrl
                 cardAsset: list.chat.cardAsset
                 communityId: list.chat.communityId
+                canEdit: list.chat.permission !== null
+                         && (list.chat.permission.myRole === "owner"
+                             || list.chat.permission.myRole === "admin")
+                onEditRequested: part => list.communityEditRequested(part)
                 onSnackRequested: (text, durationMs) => list.snackRequested(text, false, durationMs)
             }
         }
