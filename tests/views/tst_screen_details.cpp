@@ -68,10 +68,42 @@ private Q_SLOTS:
         QCOMPARE(texts, QStringList{u"Write a message..."_s});
         QList<QQuickItem*> spinners;
         collect(
-            scene.root(),
-            [](QQuickItem* item) { return item->inherits("QQuickBusyIndicator"); }, spinners);
+            scene.root(), [](QQuickItem* item) { return item->inherits("QQuickBusyIndicator"); },
+            spinners);
         QVERIFY(spinners.isEmpty());
         QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+    }
+
+    // Back from the bio editor with typed text asks before it drops it: "Cancel" keeps the page
+    // and the text, "Yes, discard" leaves. Untouched, back leaves at once.
+    void bioEditorAsksBeforeDroppingText()
+    {
+        test::QmlScene scene(
+            test::routeScene(u"features/profiles/BioEditorScreen.qml"_s, u"{ profileId: 'p1' }"_s),
+            {420, 800});
+        QQuickItem* field = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((field = scene.item(u"bioField"_s)) && field->isVisible(), 10000);
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (const char key : QByteArray("Hello there"))
+            QTest::keyClick(&scene.window(), key);
+        QTRY_COMPARE(field->property("text").toString(), u"Hello there"_s);
+
+        QQuickItem* top = scene.window().contentItem();
+        scene.click(scene.item(u"bioEditorBack"_s));
+        QQuickItem* cancel = nullptr;
+        QTRY_VERIFY((cancel = test::findItem(top, u"bioDiscardCancel"_s)) && cancel->isVisible());
+        QVERIFY(test::waitForRest(cancel));
+        scene.click(cancel);
+        QTRY_VERIFY(!cancel->isVisible());
+        QVERIFY(scene.item(u"bioEditorScreen"_s));
+        QCOMPARE(field->property("text").toString(), u"Hello there"_s);
+
+        scene.click(scene.item(u"bioEditorBack"_s));
+        QQuickItem* discard = nullptr;
+        QTRY_VERIFY((discard = test::findItem(top, u"bioDiscardYes"_s)) && discard->isVisible());
+        QVERIFY(test::waitForRest(discard));
+        scene.click(discard);
+        QTRY_VERIFY(!scene.item(u"bioEditorScreen"_s));
     }
 };
 
