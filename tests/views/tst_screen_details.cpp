@@ -105,6 +105,25 @@ private Q_SLOTS:
         scene.click(discard);
         QTRY_VERIFY(!scene.item(u"bioEditorScreen"_s));
     }
+
+    // A count stands with its noun in the singular for exactly one.
+    void countsNameTheirNoun_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << 0 << u"0 members"_s;
+        QTest::newRow("1") << 1 << u"1 member"_s;
+        QTest::newRow("2") << 2 << u"2 members"_s;
+        QTest::newRow("21") << 21 << u"21 members"_s;
+    }
+    void countsNameTheirNoun()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        test::QmlScene scene("Item { property int count: " + QByteArray::number(count) +
+                             "; property string text: Ui.counted(count, 'member', 'members') }");
+        QCOMPARE(scene.root()->property("text").toString(), text);
+    }
 };
 
 QTEST_MAIN(TestScreenDetails)

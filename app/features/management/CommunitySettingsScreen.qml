@@ -465,7 +465,7 @@ Page {
                 title: "Join requests"
                 Text {
                     objectName: "memberCountLabel"
-                    text: page.memberCount + " members"
+                    text: Ui.counted(page.memberCount, "member", "members")
                     color: Theme.inkMuted
                     font.pixelSize: Ui.sp(13)
                 }
