@@ -124,6 +124,32 @@ private Q_SLOTS:
                              "; property string text: Ui.counted(count, 'member', 'members') }");
         QCOMPARE(scene.root()->property("text").toString(), text);
     }
+
+    // A multi-line box (as the sheets hold) wraps a long hint onto lines of its own height
+    // instead of cutting it with "...".
+    void multiLineBoxWrapsItsHint()
+    {
+        test::QmlScene scene("Item { InputArea { objectName: 'box'; width: 220;"
+                             " placeholderText: 'Tell us what happened, who was involved and"
+                             " when it started' } }",
+                             {420, 300});
+        QQuickItem* box = scene.item(u"box"_s);
+        QVERIFY(box);
+        QList<QQuickItem*> hints;
+        collect(
+            box,
+            [](QQuickItem* item) {
+                return item->inherits("QQuickText") &&
+                       item->property("text").toString().startsWith(u"Tell us"_s);
+            },
+            hints);
+        QCOMPARE(hints.size(), 1);
+        QQuickItem* hint = hints.first();
+        QVERIFY(!hint->property("truncated").toBool());
+        QVERIFY(hint->property("lineCount").toInt() > 1);
+        QVERIFY(box->height() >= hint->property("contentHeight").toReal());
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+    }
 };
 
 QTEST_MAIN(TestScreenDetails)
