@@ -14,6 +14,11 @@ using namespace korvantis;
 
 namespace {
 
+QRectF sceneRect(const QQuickItem* item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
 // Every visible item below `item` (itself included) that `accepts` takes.
 void collect(QQuickItem* item, const std::function<bool(QQuickItem*)>& accepts,
              QList<QQuickItem*>& found)
@@ -149,6 +154,52 @@ private Q_SLOTS:
         QVERIFY(hint->property("lineCount").toInt() > 1);
         QVERIFY(box->height() >= hint->property("contentHeight").toReal());
         QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+    }
+
+    void controlTitlesSitBesideTheirSwitches_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("420") << QSize(420, 900);
+        QTest::newRow("1400") << QSize(1400, 900);
+    }
+    // Every channel-control title is centred on its switch, one line or two.
+    void controlTitlesSitBesideTheirSwitches()
+    {
+        QFETCH(QSize, size);
+        test::QmlScene scene("Item { ChannelControlsState { id: controls }\n"
+                             "  ChannelControlsSheet { objectName: 'sheet'; controls: controls }\n"
+                             "  Component.onCompleted: { Ui.windowWidth = width;"
+                             " Ui.windowHeight = height } }",
+                             size);
+        QObject* sheet = scene.find(u"sheet"_s);
+        QVERIFY2(sheet, qPrintable(scene.warnings().join(u'\n')));
+        QMetaObject::invokeMethod(sheet, "open");
+        QQuickItem* top = scene.window().contentItem();
+        QTRY_VERIFY(test::findItem(top, u"controlSwitch_is_public"_s));
+        QVERIFY(test::waitForRest(top));
+        const QVariantList switches =
+            scene.root()->findChild<QObject*>()->property("switches").toList();
+        QCOMPARE(switches.size(), 8);
+        QStringList off;
+        for (const QVariant& entry : switches) {
+            QString key = entry.toMap().value(u"key"_s).toString();
+            if (key.isEmpty())
+                key = u"is_public"_s;
+            QQuickItem* title = test::findItem(top, u"controlTitle_"_s + key);
+            QQuickItem* toggle = test::findItem(top, u"controlSwitch_"_s + key);
+            QVERIFY(title && toggle);
+            // Where the lines are drawn inside the title's box.
+            const qreal lines = title->property("contentHeight").toReal();
+            const int align = title->property("verticalAlignment").toInt();
+            const qreal top = align == Qt::AlignVCenter  ? (title->height() - lines) / 2
+                              : align == Qt::AlignBottom ? title->height() - lines
+                                                         : 0;
+            const QRectF drawn = title->mapRectToScene(QRectF(0, top, title->width(), lines));
+            const qreal gap = qAbs(drawn.center().y() - sceneRect(toggle).center().y());
+            if (gap > 1.5)
+                off.append(key + u": "_s + QString::number(gap));
+        }
+        QVERIFY2(off.isEmpty(), qPrintable(off.join(u'\n')));
     }
 };
 
