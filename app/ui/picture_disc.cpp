@@ -136,9 +136,8 @@ void PictureDisc::updatePolish()
     // and scaling keep a palette PNG's 1-bit format (or lose its colours), and a 1-bit image
     // makes the brush a stipple pattern in the brush's colour instead of a texture.
     const QImage whole = reader.read().convertedTo(QImage::Format_ARGB32_Premultiplied);
-    m_picture =
-        whole.copy(QRect((full.width() - side) / 2, (full.height() - side) / 2, side, side))
-            .scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_picture = whole.copy(QRect((full.width() - side) / 2, (full.height() - side) / 2, side, side))
+                    .scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     update();
 }
 
