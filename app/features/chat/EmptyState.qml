@@ -15,15 +15,20 @@ Item {
     // The context of the screen that made this; handed on to its pieces.
     property ServicesContextHolder services
 
-    property string communityName
-    property var avatarUrl: null
-    property var cardAsset: null
-    property string communityId
+    // The chat it starts: the community's name, pictures and id and the caller's role, where
+    // they are not given one by one.
+    property var chat: null
+    property string communityName: chat ? chat.communityName : ""
+    property var avatarUrl: chat ? chat.avatarUrl : null
+    property var cardAsset: chat ? chat.cardAsset : null
+    property string communityId: chat ? chat.communityId : ""
     // The chat's base background colour (the invite sheet's).
     property color baseColor: Theme.pageBackground
 
     // The caller may edit the community's name and picture (its owner and admins).
-    property bool canEdit: false
+    property bool canEdit: chat !== null && chat.permission !== null
+                           && (chat.permission.myRole === "owner"
+                               || chat.permission.myRole === "admin")
 
     // A text for the chat's snack bar, shown for durationMs (0: the bar's own time).
     signal snackRequested(string text, int durationMs)

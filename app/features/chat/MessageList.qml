@@ -242,13 +242,7 @@ Item {
                 objectName: "historyStart"
                 width: parent.width
                 visible: list._timeline !== null && !list._timeline.hasMoreOlder
-                communityName: list.chat.communityName
-                avatarUrl: list.chat.avatarUrl
-                cardAsset: list.chat.cardAsset
-                communityId: list.chat.communityId
-                canEdit: list.chat.permission !== null
-                         && (list.chat.permission.myRole === "owner"
-                             || list.chat.permission.myRole === "admin")
+                chat: list.chat
                 onEditRequested: part => list.communityEditRequested(part)
                 onSnackRequested: (text, durationMs) => list.snackRequested(text, false, durationMs)
             }
