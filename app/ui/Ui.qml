@@ -16,6 +16,14 @@ QtObject {
     readonly property real scaleHeight: Math.max(windowHeight, 700) / designHeight
     readonly property real scaleText: Math.min(scaleWidth, scaleHeight)
 
+    // The noun a count stands with: `one` for exactly 1, else `many` ("1 member", "2 members").
+    function noun(count: real, one: string, many: string): string {
+        return count === 1 ? one : many;
+    }
+    function counted(count: real, one: string, many: string): string {
+        return count + " " + noun(count, one, many);
+    }
+
     function w(x: real): real { return x * scaleText; }
     function h(x: real): real { return x * scaleHeight; }
     function r(x: real): real { return x * scaleText; }

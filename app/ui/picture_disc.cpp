@@ -132,12 +132,12 @@ void PictureDisc::updatePolish()
     const QSize wanted = target.boundedTo(QSize(side, side));
     if (m_picture.size() == wanted)
         return;
-    // Only the centred square is decoded, and no larger than it is shown.
-    reader.setClipRect(QRect((full.width() - side) / 2, (full.height() - side) / 2, side, side));
-    reader.setScaledSize(wanted);
-    // A 1-bit image would make the brush a stipple pattern in the brush's colour instead of a
-    // texture (palette PNGs decode to one); every other format is drawn as it is.
-    m_picture = reader.read().convertedTo(QImage::Format_ARGB32_Premultiplied);
+    // The image is read whole and converted before it is cut and scaled: the reader's own clip
+    // and scaling keep a palette PNG's 1-bit format (or lose its colours), and a 1-bit image
+    // makes the brush a stipple pattern in the brush's colour instead of a texture.
+    const QImage whole = reader.read().convertedTo(QImage::Format_ARGB32_Premultiplied);
+    m_picture = whole.copy(QRect((full.width() - side) / 2, (full.height() - side) / 2, side, side))
+                    .scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     update();
 }
 

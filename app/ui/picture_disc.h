@@ -45,7 +45,7 @@ private:
     QHash<QString, QNetworkReply*> m_pending;
 };
 
-// A picture cropped to the disc it fills, centred, decoded at the size it is shown (a 256-pixel
+// A picture cropped to the disc it fills, centred, kept at the size it is shown (a 256-pixel
 // avatar in a 44-pixel disc keeps 44 x 44 pixels, not 256 x 256). `ready` once the picture has
 // arrived and decodes.
 class PictureDisc : public QQuickPaintedItem

@@ -181,9 +181,7 @@ private Q_SLOTS:
                  u"0"_s);
         auto left = checked(community, me);
         QCOMPARE(left->pageState(), u"cooldown"_s);
-        QVERIFY2(QRegularExpression(u"^(9m [0-5]?[0-9]s|10m 0s)$"_s)
-                     .match(left->cooldownText())
-                     .hasMatch(),
+        QVERIFY2(QRegularExpression(u"^(9|10)m$"_s).match(left->cooldownText()).hasMatch(),
                  qPrintable(left->cooldownText()));
         QSignalSpy errors(left.get(), &CommunityPreviewScreenState::errorRaised);
         QCoro::waitFor(left->_handleJoin());

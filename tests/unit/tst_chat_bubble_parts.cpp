@@ -305,19 +305,21 @@ Composer {
     }
 
     // The card: the initial for a community without a picture, no room for a missing card
-    // picture, two shortcuts without an action, and the invite flow to the clipboard and the QR
-    // code (no backend here: the community's own link).
+    // picture, the editors' shortcuts only for who may edit, and the invite flow to the
+    // clipboard and the QR code (no backend here: the community's own link).
     void welcomeCard()
     {
         test::QmlScene scene(R"(
 Item {
     property var snacks: []
+    property var edits: []
     EmptyState { services: sceneServices;
         objectName: "card"
         width: parent.width
         communityName: ""
         communityId: "c-own"
         onSnackRequested: (text) => parent.snacks = parent.snacks.concat([text])
+        onEditRequested: (part) => parent.edits = parent.edits.concat([part])
     }
 })",
                              {420, 800});
@@ -334,9 +336,16 @@ Item {
         QCOMPARE(scene.item(u"communityInitial"_s)->property("text").toString(), u"L"_s);
 
         QQuickItem* top = scene.window().contentItem();
+        // A member who may not edit the community is offered no editor.
+        QVERIFY(!scene.item(u"softButton_Change Name"_s)->isVisible());
+        QVERIFY(!scene.item(u"softButton_Change Photo"_s)->isVisible());
+        card->setProperty("canEdit", true);
+        QTRY_VERIFY(scene.item(u"softButton_Change Name"_s)->isVisible());
+        QVERIFY(test::waitForRest(card));
         scene.click(scene.item(u"softButton_Change Name"_s));
         scene.click(scene.item(u"softButton_Change Photo"_s));
-        QTest::qWait(50); // nothing is awaited: nothing may open
+        QCOMPARE(scene.root()->property("edits").toStringList(),
+                 (QStringList{u"name"_s, u"photo"_s}));
         QVERIFY(!test::findItem(top, u"inviteSheet"_s));
 
         scene.click(scene.item(u"softButton_Invite Link"_s));

@@ -229,16 +229,28 @@ private Q_SLOTS:
         QCOMPARE(scene.item(u"ring"_s)->property("dashCount").toInt(), dashes);
     }
 
+    void roundPicturePaintsServedPicture_data()
+    {
+        QTest::addColumn<QImage>("picture");
+        QImage truecolour(40, 40, QImage::Format_RGB32);
+        truecolour.fill(Qt::red);
+        QTest::newRow("true colour") << truecolour;
+        // Saved as a 1-bit palette PNG, larger than the disc so that it is scaled down.
+        QImage palette(200, 200, QImage::Format_Mono);
+        palette.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 255)});
+        palette.fill(0);
+        QTest::newRow("1-bit palette") << palette;
+    }
+
     // A picture served over HTTP (as every avatar is) is painted inside the disc, and nothing
     // outside it; an unreachable one leaves the disc invisible so the owner's fallback shows.
     void roundPicturePaintsServedPicture()
     {
-        QImage red(40, 40, QImage::Format_RGB32);
-        red.fill(Qt::red);
+        QFETCH(QImage, picture);
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        red.save(&buffer, "PNG");
+        QVERIFY(picture.save(&buffer, "PNG"));
         test::FakeHttpServer server([&](const test::FakeHttpServer::Request& request) {
             if (request.url.path() != u"/avatar.png"_s)
                 return test::FakeHttpServer::Reply{404, "{}"};
@@ -260,6 +272,10 @@ private Q_SLOTS:
         QVERIFY(served->isVisible());
         QTRY_COMPARE(scene.window().grabWindow().pixelColor(30, 30), QColor(Qt::red));
         const QImage frame = scene.window().grabWindow();
+        for (int y = 20; y < 40; ++y) { // every pixel, not a pattern of them
+            for (int x = 20; x < 40; ++x)
+                QCOMPARE(frame.pixelColor(x, y), QColor(Qt::red));
+        }
         QCOMPARE(frame.pixelColor(1, 1), QColor(Qt::black)); // the corner lies outside the disc
         QTRY_COMPARE(server.requests().size(), 2);
         QVERIFY(!scene.item(u"missing"_s)->isVisible());

@@ -76,39 +76,54 @@ private Q_SLOTS:
     void cooldown_data()
     {
         QTest::addColumn<QVariantMap>("row");
-        QTest::addColumn<QString>("left"); // minutesSeconds of the time left; "" for none
+        QTest::addColumn<QString>("left");    // minutesSeconds of the time left; "" for none
+        QTest::addColumn<QString>("label");   // the button's count, held to the delay's ten
+        QTest::addColumn<QString>("pressed"); // the dialog on a press during the delay
         const auto at = [](const char* text) { return QVariant(QString::fromLatin1(text)); };
         QTest::newRow("rejoin_after 25 min 30 s ahead")
-            << QVariantMap{{u"rejoin_after"_s, at("2026-03-01T12:25:30Z")}} << u"25m 30s"_s;
+            << QVariantMap{{u"rejoin_after"_s, at("2026-03-01T12:25:30Z")}} << u"25m 30s"_s
+            << u"10m"_s << u"10m 30s"_s;
+        QTest::newRow("5 min 59 s ahead: whole minutes")
+            << QVariantMap{{u"rejoin_after"_s, at("2026-03-01T12:05:59Z")}} << u"5m 59s"_s
+            << u"5m"_s << u"5m 59s"_s;
         QTest::newRow("rejoin_after with offset")
-            << QVariantMap{{u"rejoin_after"_s, at("2026-03-01T14:05:00+02:00")}} << u"5m 0s"_s;
+            << QVariantMap{{u"rejoin_after"_s, at("2026-03-01T14:05:00+02:00")}} << u"5m 0s"_s
+            << u"5m"_s << u"5m 0s"_s;
         QTest::newRow("rejoin_after wins over left_at")
             << QVariantMap{{u"rejoin_after"_s, at("2026-03-01T12:01:00Z")},
                            {u"left_at"_s, at("2026-03-01T11:59:00Z")}}
-            << u"1m 0s"_s;
+            << u"1m 0s"_s << u"1m"_s << u"1m 0s"_s;
         QTest::newRow("left_at 4 min ago, microseconds")
-            << QVariantMap{{u"left_at"_s, at("2026-03-01T11:56:00.123456+00:00")}} << u"6m 1s"_s;
+            << QVariantMap{{u"left_at"_s, at("2026-03-01T11:56:00.123456+00:00")}} << u"6m 1s"_s
+            << u"6m"_s << u"6m 1s"_s;
         QTest::newRow("empty rejoin_after falls back to left_at")
             << QVariantMap{{u"rejoin_after"_s, at("")}, {u"left_at"_s, at("2026-03-01T11:55:00Z")}}
-            << u"5m 0s"_s;
+            << u"5m 0s"_s << u"5m"_s << u"5m 0s"_s;
         QTest::newRow("null left_at falls back to updated_at")
             << QVariantMap{{u"left_at"_s, QVariant::fromValue(nullptr)},
                            {u"updated_at"_s, at("2026-03-01T11:52:00Z")}}
-            << u"2m 0s"_s;
+            << u"2m 0s"_s << u"2m"_s << u"2m 0s"_s;
         QTest::newRow("past") << QVariantMap{{u"rejoin_after"_s, at("2026-03-01T11:00:00Z")}}
-                              << u"0m 0s"_s;
-        QTest::newRow("unreadable") << QVariantMap{{u"left_at"_s, at("yesterday")}} << QString();
-        QTest::newRow("nothing") << QVariantMap{} << QString();
+                              << u"0m 0s"_s << u"0m"_s << u"0m 0s"_s;
+        QTest::newRow("unreadable")
+            << QVariantMap{{u"left_at"_s, at("yesterday")}} << QString() << QString() << QString();
+        QTest::newRow("nothing") << QVariantMap{} << QString() << QString() << QString();
     }
     void cooldown()
     {
         QFETCH(QVariantMap, row);
         QFETCH(QString, left);
+        QFETCH(QString, label);
+        QFETCH(QString, pressed);
         const QDateTime now(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
         const std::optional<QDateTime> end = rejoinAfterOf(row);
         QCOMPARE(end.has_value(), !left.isEmpty());
-        if (end)
-            QCOMPARE(minutesSeconds(secondsUntil(*end, now)), left);
+        if (!end)
+            return;
+        QCOMPARE(minutesSeconds(secondsUntil(*end, now)), left);
+        QCOMPARE(cooldownLabel(*end, now), label);
+        QCOMPARE(cooldownMessage(secondsUntil(*end, now)),
+                 u"You can rejoin this community after "_s + pressed + u"."_s);
     }
 
     // A time without an offset is local time.

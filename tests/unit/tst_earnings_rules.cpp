@@ -267,6 +267,27 @@ private Q_SLOTS:
         QCOMPARE(earnings::payoutError(form).value_or(QString()), error);
     }
 
+    // The balance in the message names the payout's currency, as the balance shown above it does.
+    void payoutCheckNamesTheCurrency_data()
+    {
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("balance");
+        QTest::newRow("USD") << u"USD"_s << u"$1,020.00"_s;
+        QTest::newRow("INR") << u"INR"_s << u"₹1,020.00"_s;
+        QTest::newRow("EUR") << u"EUR"_s << u"€1,020.00"_s;
+    }
+    void payoutCheckNamesTheCurrency()
+    {
+        QFETCH(QString, currency);
+        QFETCH(QString, balance);
+        earnings::PayoutForm form{1500,          1020,      u"Ann"_s,   u"Harbor"_s,
+                                  u"12345678"_s, u"HARB"_s, u"1 Road"_s};
+        form.currencyCode = currency;
+        QCOMPARE(earnings::amountIn(currency, 1020), balance);
+        QCOMPARE(earnings::payoutError(form).value_or(QString()),
+                 u"Amount requested cannot exceed available balance ("_s + balance + u")."_s);
+    }
+
     void accountNumbers_data()
     {
         QTest::addColumn<QString>("number");

@@ -213,22 +213,22 @@ private Q_SLOTS:
         QCOMPARE(house.iconEdge, 48.0);
         QCOMPARE(house.opacity, 1.0);
 
+        // The money square rests on the bar's lower edge, where the arc 30 lower meets it.
         const home::ArcDestination money = home::arcDestination(390, 1, 0, 0);
-        QVERIFY2(qAbs(money.centre.x() - 338.94) < 0.01,
+        const double r = home::arcRadius(390);
+        QVERIFY2(qAbs(money.centre.x() - (195 + std::sqrt(20 * r - 100))) < 1e-9,
                  qPrintable(QString::number(money.centre.x())));
-        QVERIFY2(qAbs(money.centre.y() - 95.89) < 0.01,
-                 qPrintable(QString::number(money.centre.y())));
+        QVERIFY2(qAbs(money.centre.y() - 70) < 1e-9, qPrintable(QString::number(money.centre.y())));
         QCOMPARE(money.edge, 60.0);
         QCOMPARE(money.opacity, 0.5);
 
-        // Halfway: both 14 degrees off the top, at 87.5 % size and 75 % opacity.
+        // Halfway: both half a step off the top, at 87.5 % size and 75 % opacity.
         for (int index : {0, 1}) {
             const home::ArcDestination d = home::arcDestination(390, index, 0.5, 0);
             QCOMPARE(d.edge, 70.0);
             QCOMPARE(d.opacity, 0.75);
             const double side = index == 0 ? -1 : 1;
-            const double r = home::arcRadius(390);
-            QVERIFY(qAbs(d.centre.x() - (195 + side * r * std::sin(qDegreesToRadians(14.0)))) <
+            QVERIFY(qAbs(d.centre.x() - (195 + side * r * std::sin(home::arcStep(390) / 2))) <
                     1e-9);
         }
 
@@ -236,7 +236,6 @@ private Q_SLOTS:
         QCOMPARE(home::arcDestination(390, 0, 0, 0.5).opacity, 0.5);
 
         // The dome's ends are the bottom corners of a 100-high box.
-        const double r = home::arcRadius(390);
         const double alpha = home::arcHalfAngle(390);
         QVERIFY(qAbs(30 + r - r * std::cos(alpha) - 100) < 1e-9);
     }
@@ -249,18 +248,27 @@ private Q_SLOTS:
     }
 
     // Whatever the width of the pane the bar is in, the destination off the top sits on the dome
-    // inside the 100-high bar, where the mouse reaches it, and the two never meet.
+    // wholly inside the 100-high bar, where the mouse reaches all of it (below the bar lies the
+    // window's edge), at every pager position, and the two icons never meet.
     void arcDestinationsStayOnTheBar()
     {
         QFETCH(double, width);
-        for (const auto& [index, position] : {std::pair{1, 0.0}, std::pair{0, 1.0}}) {
-            const home::ArcDestination off = home::arcDestination(width, index, position, 0);
-            const home::ArcDestination top = home::arcDestination(width, 1 - index, position, 0);
-            const QString where = u"%1,%2"_s.arg(off.centre.x()).arg(off.centre.y());
-            QVERIFY2(off.centre.x() > 0 && off.centre.x() < width, qPrintable(where));
-            QVERIFY2(off.centre.y() > 60 && off.centre.y() <= 100, qPrintable(where));
-            QVERIFY2(qAbs(off.centre.x() - top.centre.x()) >= (off.edge + top.edge) / 2,
-                     qPrintable(where));
+        for (const double position : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+            for (const int index : {0, 1}) {
+                const home::ArcDestination d = home::arcDestination(width, index, position, 0);
+                const home::ArcDestination other =
+                    home::arcDestination(width, 1 - index, position, 0);
+                const QString where = u"%1 at %2: %3,%4"_s.arg(index)
+                                          .arg(position)
+                                          .arg(d.centre.x())
+                                          .arg(d.centre.y());
+                QVERIFY2(d.centre.x() - d.edge / 2 > 0 && d.centre.x() + d.edge / 2 < width,
+                         qPrintable(where));
+                QVERIFY2(d.centre.y() >= 60 && d.centre.y() + d.edge / 2 <= 100 + 1e-9,
+                         qPrintable(where));
+                QVERIFY2(qAbs(d.centre.x() - other.centre.x()) >= (d.iconEdge + other.iconEdge) / 2,
+                         qPrintable(where));
+            }
         }
     }
 

@@ -145,6 +145,19 @@ private Q_SLOTS:
         }
     }
 
+    // Only pictures are decoded in the media grid: a video message (an .avi too) or a video's
+    // file ending is not one.
+    void mediaKnowsPicturesFromVideos()
+    {
+        const shared_content::Lists lists = shared_content::classify(
+            {message(u"image"_s, u"https://x/a.jpg"_s), message(u"video"_s, u"https://x/b.avi"_s),
+             message(u"file"_s, u"https://x/c.MOV"_s), message(u"file"_s, u"https://x/d.webp"_s)});
+        QList<bool> pictures;
+        for (const QVariant& item : lists.media)
+            pictures.append(item.toMap().value(u"isPicture"_s).toBool());
+        QCOMPARE(pictures, (QList<bool>{true, false, false, true}));
+    }
+
     void linkRows_data()
     {
         QTest::addColumn<QString>("link");

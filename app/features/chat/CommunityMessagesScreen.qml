@@ -147,25 +147,7 @@ Page {
         visible: !screen._covered
         canGoBack: screen.StackView.view !== null
         onBack: Routes.back(screen.StackView.view)
-        onOpenSettings: {
-            // One settings page per chat.
-            if (screen._settingsPage)
-                return;
-            const settingsPage = screen.openPage(Qt.resolvedUrl("../management/CommunitySettingsScreen.qml"), {
-                services: screen.services,
-                communityId: screen.communityId,
-                communityName: screen.communityName,
-                avatarUrl: screen.avatarUrl,
-                communitySlug: screen.communitySlug,
-                profileId: chat.me !== "" ? chat.me : null
-            });
-            // A renamed community shows its new name here too.
-            screen._settingsPage = settingsPage;
-            if (settingsPage) {
-                settingsPage.communityRenamed.connect(name => screen.communityName = name);
-                settingsPage.communityLeft.connect(message => screen.communityLeft(message));
-            }
-        }
+        onOpenSettings: screen.openSettings("")
         onOpenSaved: screen.openPage(Qt.resolvedUrl("../management/SavedCommunityResourcesScreen.qml"),
                                      { services: screen.services, profileId: chat.me })
         onOpenPins: pinnedDrawer.show()
@@ -179,6 +161,28 @@ Page {
     readonly property bool _covered: localPages.depth > 0 && !localPages.busy
     // The settings page this chat opened, while it lives.
     property Item _settingsPage: null
+
+    // The community's settings page; `editing` ("name", "photo" or "") is the editor it starts in.
+    function openSettings(editing) {
+        // One settings page per chat.
+        if (screen._settingsPage)
+            return;
+        const settingsPage = screen.openPage(Qt.resolvedUrl("../management/CommunitySettingsScreen.qml"), {
+            services: screen.services,
+            communityId: screen.communityId,
+            communityName: screen.communityName,
+            avatarUrl: screen.avatarUrl,
+            communitySlug: screen.communitySlug,
+            profileId: chat.me !== "" ? chat.me : null,
+            editing: editing
+        });
+        // A renamed community shows its new name here too.
+        screen._settingsPage = settingsPage;
+        if (settingsPage) {
+            settingsPage.communityRenamed.connect(name => screen.communityName = name);
+            settingsPage.communityLeft.connect(message => screen.communityLeft(message));
+        }
+    }
     // Work open over the chat (a page of its own, the drop editor's draft) that a rebuild of the
     // chat would throw away.
     readonly property bool holdsOpenWork: localPages.depth > 0 || dropEntry.editorOpen
@@ -232,6 +236,7 @@ Page {
                                                                                      isError,
                                                                                      durationMs)
                 onPageRequested: (page, properties) => screen.openPage(page, properties)
+                onCommunityEditRequested: part => screen.openSettings(part)
             }
         }
 

@@ -39,21 +39,38 @@ Rectangle {
         anchors.margins: 12
         spacing: 12
 
-        BusyIndicator {
-            visible: !face._checked
-            running: visible
-            implicitWidth: 24
-            implicitHeight: 24
-        }
-        Text {
+        // Until the permission is known: the bar in its place, locked, that takes nothing.
+        Rectangle {
             objectName: "composerWaiting"
             visible: !face._checked
             Layout.fillWidth: true
-            text: "Checking whether you can send messages\u2026"
+            implicitHeight: 52
+            radius: height / 2
+            color: Theme.composerField
+            opacity: 0.6
             Accessible.role: Accessible.StaticText
-            Accessible.name: text
-            font.pixelSize: 13
-            color: Theme.chatTextMuted
+            Accessible.name: waitingHint.text
+            Accessible.description: "Checking whether you can send messages"
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                spacing: 10
+                PathIcon {
+                    path: Icons.lock_clock
+                    size: 22
+                    color: Theme.chatTextMuted
+                }
+                Text {
+                    id: waitingHint
+                    Layout.fillWidth: true
+                    text: "Write a message..."
+                    elide: Text.ElideRight
+                    font.pixelSize: 15
+                    color: Theme.chatTextMuted
+                }
+            }
         }
 
         Text {

@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Korvantis
 
 // The community's welcome card at the start of its history: its picture, name and card
-// picture, a welcome line and three shortcuts. "Invite Link" fetches the community's invite
-// link and offers to copy it or show it as a QR code; the other two carry no action yet.
+// picture, a welcome line and its shortcuts. "Invite Link" fetches the community's invite link
+// and offers to copy it or show it as a QR code; "Change Name" and "Change Photo" open the
+// community's editors and are shown only to those who may edit it.
 Item {
     id: card
 
@@ -14,15 +15,25 @@ Item {
     // The context of the screen that made this; handed on to its pieces.
     property ServicesContextHolder services
 
-    property string communityName
-    property var avatarUrl: null
-    property var cardAsset: null
-    property string communityId
+    // The chat it starts: the community's name, pictures and id and the caller's role, where
+    // they are not given one by one.
+    property var chat: null
+    property string communityName: chat ? chat.communityName : ""
+    property var avatarUrl: chat ? chat.avatarUrl : null
+    property var cardAsset: chat ? chat.cardAsset : null
+    property string communityId: chat ? chat.communityId : ""
     // The chat's base background colour (the invite sheet's).
     property color baseColor: Theme.pageBackground
 
+    // The caller may edit the community's name and picture (its owner and admins).
+    property bool canEdit: chat !== null && chat.permission !== null
+                           && (chat.permission.myRole === "owner"
+                               || chat.permission.myRole === "admin")
+
     // A text for the chat's snack bar, shown for durationMs (0: the bar's own time).
     signal snackRequested(string text, int durationMs)
+    // The community's editor of its "name" or its "photo" is wanted.
+    signal editRequested(string part)
 
     readonly property url _avatar: BubbleRules.loadable(String(avatarUrl ?? "").trim(), false)
     readonly property string _cardArt: SafeImages.assetImage(cardAsset)
@@ -179,13 +190,14 @@ Item {
             color: Theme.chatTextMuted
         }
 
-        // The three shortcuts on one centred line when they fit, else "Invite Link" centred on
-        // a line of its own.
+        // The shortcuts on one centred line when they fit, else "Invite Link" centred on a line
+        // of its own.
         Column {
             id: shortcuts
-            readonly property bool oneLine: changeName.implicitWidth + changePhoto.implicitWidth
-                                            + inviteInline.implicitWidth + 2 * spacing
-                                            <= column.width
+            readonly property bool oneLine: (card.canEdit ? changeName.implicitWidth
+                                                            + changePhoto.implicitWidth
+                                                            + 2 * spacing : 0)
+                                            + inviteInline.implicitWidth <= column.width
             Layout.topMargin: 14
             Layout.alignment: Qt.AlignHCenter
             spacing: 9
@@ -194,15 +206,19 @@ Item {
                 spacing: 9
                 SoftButton {
                     id: changeName
+                    visible: card.canEdit
                     text: "Change Name"
                     accent: Theme.emptyStateNameAccent
                     glyph: "\u25cf"
+                    onClicked: card.editRequested("name")
                 }
                 SoftButton {
                     id: changePhoto
+                    visible: card.canEdit
                     text: "Change Photo"
                     accent: Theme.emptyStatePhotoAccent
                     glyph: "\u25a2"
+                    onClicked: card.editRequested("photo")
                 }
                 SoftButton {
                     id: inviteInline

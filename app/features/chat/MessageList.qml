@@ -20,6 +20,8 @@ Item {
     signal snackRequested(string text, bool isError, int durationMs)
     // A page to push over the chat.
     signal pageRequested(url page, var properties)
+    // The community's editor of its "name" or "photo", from the card at the history's start.
+    signal communityEditRequested(string part)
 
     readonly property var _timeline: chat.timeline
     readonly property bool _monetized: chat.permission !== null
@@ -290,10 +292,8 @@ Item {
                 objectName: "historyStart"
                 width: parent.width
                 visible: list._timeline !== null && !list._timeline.hasMoreOlder
-                communityName: list.chat.communityName
-                avatarUrl: list.chat.avatarUrl
-                cardAsset: list.chat.cardAsset
-                communityId: list.chat.communityId
+                chat: list.chat
+                onEditRequested: part => list.communityEditRequested(part)
                 onSnackRequested: (text, durationMs) => list.snackRequested(text, false, durationMs)
             }
         }

@@ -467,7 +467,8 @@ Page {
                                         verified: true
                                     }
                                     Label {
-                                        text: search.memberCount(verifiedCard.modelData) + " members"
+                                        text: Ui.counted(search.memberCount(verifiedCard.modelData),
+                                                         "member", "members")
                                         font.pixelSize: Ui.inPane(12, screen.width)
                                         color: screen._dimText
                                     }

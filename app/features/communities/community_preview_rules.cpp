@@ -69,6 +69,12 @@ QString minutesSeconds(qint64 seconds)
     return u"%1m %2s"_s.arg(seconds / 60).arg(seconds % 60);
 }
 
+QString cooldownLabel(const QDateTime& end, const QDateTime& now)
+{
+    const qint64 minutes = std::clamp<qint64>(now.msecsTo(end) / 60000, 0, RejoinDelaySeconds / 60);
+    return QString::number(minutes) + u'm';
+}
+
 QString compactMembers(qint64 count)
 {
     if (count < 1000)
@@ -106,12 +112,16 @@ QString cooldownMessage(const JoinAnswer& answer)
 {
     if (!answer.secondsRemaining)
         return u"You can rejoin this community after the cooldown ends."_s;
-    return cooldownMessage(*answer.secondsRemaining);
+    // The backend's own count, its minutes as they are.
+    return u"You can rejoin this community after "_s + minutesSeconds(*answer.secondsRemaining) +
+           u"."_s;
 }
 
 QString cooldownMessage(qint64 seconds)
 {
-    return u"You can rejoin this community after "_s + minutesSeconds(seconds) + u"."_s;
+    seconds = std::max<qint64>(seconds, 0);
+    const qint64 minutes = std::min<qint64>(seconds / 60, RejoinDelaySeconds / 60);
+    return u"You can rejoin this community after %1m %2s."_s.arg(minutes).arg(seconds % 60);
 }
 
 QString unexpectedMessage(const JoinAnswer& answer)

@@ -33,6 +33,10 @@ qint64 secondsUntil(const QDateTime& end, const QDateTime& now);
 // "25m 30s": whole minutes, then the seconds left over.
 QString minutesSeconds(qint64 seconds);
 
+// The join button's count during the delay: "6m", the whole minutes left held to the delay's
+// ten (a backend's longer delay still reads 10m).
+QString cooldownLabel(const QDateTime& end, const QDateTime& now);
+
 // The member count as the page shows it: 999, 1.5k, 2.3m. A count that rounds to 1000.0k reads
 // as the million form.
 QString compactMembers(qint64 count);
@@ -53,7 +57,8 @@ JoinAnswer readJoinAnswer(const QJsonValue& answer);
 
 // The error dialog's text for a "rejoin_cooldown" answer.
 QString cooldownMessage(const JoinAnswer& answer);
-// The error dialog's text when the join button is pressed with `seconds` of the delay left.
+// The error dialog's text when the join button is pressed with `seconds` of the delay left: the
+// minutes held to the delay's ten, as the button shows them, and the seconds beyond whole minutes.
 QString cooldownMessage(qint64 seconds);
 // The error dialog's text for an answer with another status.
 QString unexpectedMessage(const JoinAnswer& answer);

@@ -65,7 +65,7 @@ QString CommunityPreviewScreenState::cooldownText() const
 {
     if (!inCooldown())
         return QString();
-    return preview::minutesSeconds(preview::secondsUntil(*m_rejoinAfter, m_services.now()));
+    return preview::cooldownLabel(*m_rejoinAfter, m_services.now());
 }
 
 QString CommunityPreviewScreenState::pageState() const

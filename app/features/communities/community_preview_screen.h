@@ -45,7 +45,8 @@ class CommunityPreviewScreenState : public korvantis::ServicesUser, public QQmlP
     Q_PROPERTY(bool isVerified READ isVerified NOTIFY changed)
     // The rejoin delay runs; the main button is disabled and reads "Rejoin in " + cooldownText.
     Q_PROPERTY(bool inCooldown READ inCooldown NOTIFY cooldownChanged)
-    // "25m 30s" while the delay runs, counting down each second.
+    // "6m" while the delay runs: the whole minutes left. It is checked each second so that the
+    // button comes back by itself when the delay ends.
     Q_PROPERTY(QString cooldownText READ cooldownText NOTIFY cooldownChanged)
     // "loading", "member", "pending", "cooldown" or "open".
     Q_PROPERTY(QString pageState READ pageState NOTIFY pageStateChanged)

@@ -56,6 +56,11 @@ QString currencySymbol(const QString& currencyCode)
     return u"$"_s;
 }
 
+QString amountIn(const QString& currencyCode, double amount)
+{
+    return currencySymbol(currencyCode) + plainAmount(amount);
+}
+
 QString resolveCreatorId(const std::optional<QString>& openerId, const QString& sessionUserId,
                          const QString& firstSavedAccountId)
 {
@@ -159,8 +164,8 @@ std::optional<QString> payoutError(const PayoutForm& form)
     if (!(form.availableBalance > 0))
         return u"No available balance to withdraw."_s;
     if (form.amount > form.availableBalance)
-        return u"Amount requested cannot exceed available balance ($"_s +
-               plainAmount(form.availableBalance) + u")."_s;
+        return u"Amount requested cannot exceed available balance ("_s +
+               amountIn(form.currencyCode, form.availableBalance) + u")."_s;
     // Names must hold text: a blank holder or bank name would reach the bank as nobody.
     if (form.holderName.trimmed().isEmpty() || form.bankName.trimmed().isEmpty() ||
         form.accountNumber.trimmed().isEmpty() || form.bankIdentifier.trimmed().isEmpty() ||

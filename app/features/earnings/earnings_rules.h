@@ -20,6 +20,8 @@ QString money(const QVariant& value);
 QString plainAmount(double amount);
 // The symbol of a currency code ("$" for any code not listed).
 QString currencySymbol(const QString& currencyCode);
+// "₹1,234.50": an amount in a currency, by its symbol and two decimals.
+QString amountIn(const QString& currencyCode, double amount);
 
 // The creator a page shows: the opener's id trimmed when it gave one (even a blank one), else
 // the session's user, and when that leaves nothing, the first saved account.
@@ -61,6 +63,7 @@ struct PayoutForm
     QString accountNumber;
     QString bankIdentifier;
     QString bankAddress;
+    QString currencyCode = QStringLiteral("USD"); // of the payout, which every amount names
 };
 std::optional<QString> payoutError(const PayoutForm& form);
 // Every digit followed by four more digits becomes "*".

@@ -38,7 +38,7 @@ void WithdrawFlowScreenState::setProfileId(const QVariant& profileId)
 
 QString WithdrawFlowScreenState::balanceText() const
 {
-    return earnings::currencySymbol(currencyCode()) + earnings::plainAmount(m_availableBalance);
+    return earnings::amountIn(currencyCode(), m_availableBalance);
 }
 
 void WithdrawFlowScreenState::setErrorText(const QString& text)
@@ -150,7 +150,7 @@ void WithdrawFlowScreenState::submitRequest(const QString& amount, const QString
     if (m_step != 1)
         return;
     _submitRequest({earnings::parseAmount(amount), m_availableBalance, holderName, bankName,
-                    accountNumber, bankIdentifier, bankAddress});
+                    accountNumber, bankIdentifier, bankAddress, currencyCode()});
 }
 
 QCoro::Task<bool> WithdrawFlowScreenState::_submitRequest(earnings::PayoutForm form)
@@ -292,9 +292,9 @@ QCoro::Task<bool> WithdrawFlowScreenState::_submitRequest(earnings::PayoutForm f
         if (reason.isEmpty())
             reason = u"unknown_error"_s;
         if (reason == u"insufficient_balance") {
-            fail(u"Exception: Insufficient balance. Available: $"_s +
-                 earnings::plainAmount(
-                     earnings::number(result.value(u"current_balance"_s).toVariant())));
+            fail(u"Exception: Insufficient balance. Available: "_s +
+                 earnings::amountIn(
+                     currency, earnings::number(result.value(u"current_balance"_s).toVariant())));
             co_return false;
         }
         if (reason != u"idempotent_replay") {
@@ -304,7 +304,7 @@ QCoro::Task<bool> WithdrawFlowScreenState::_submitRequest(earnings::PayoutForm f
         qCInfo(lcBackend) << "[WithdrawFlow] Idempotent replay, withdrawal already exists.";
     }
     setSubmitting(false);
-    Q_EMIT submitted(earnings::currencySymbol(currency) + earnings::plainAmount(form.amount));
+    Q_EMIT submitted(earnings::amountIn(currency, form.amount));
     co_return true;
 }
 

@@ -121,11 +121,11 @@ double arcHalfAngle(double width)
 
 double arcStep(double width)
 {
-    // 28 degrees on a phone-wide bar. A wider bar's dome is flatter: 28 degrees along it lies past
-    // the dome's end and below the bar, so there the step keeps the phone's share of the dome.
-    const double phoneStep = qDegreesToRadians(28.0);
-    static const double phoneShare = phoneStep / arcHalfAngle(390);
-    return std::min(phoneStep, phoneShare * arcHalfAngle(width));
+    // The destination off the top, a 60 square 30 below the arc, rests at most on the bar's lower
+    // edge: the spot 28 degrees along lies lower on every bar wider than a small phone's, and on
+    // a desktop nothing lies below the bar, so the window cut it off there.
+    const double fitting = std::acos(1 - 10 / arcRadius(width));
+    return std::min(qDegreesToRadians(28.0), fitting);
 }
 
 ArcDestination arcDestination(double width, int index, double pagePosition, double sheetValue)

@@ -65,11 +65,15 @@ BottomSheet {
                     Layout.minimumHeight: Ui.w(44)
                     spacing: Ui.w(8)
                     // A long title wraps beside its switch; the switch keeps its size, so the
-                    // switches of all rows line up at the right.
+                    // switches of all rows line up at the right. The title fills the row's
+                    // height and centres its lines there, where the switch is centred, whatever
+                    // height its wrapping asked for before its width was known.
                     Text {
                         objectName: "controlTitle_" + row.key
                         Layout.fillWidth: true
+                        Layout.fillHeight: true
                         Layout.preferredWidth: 0
+                        verticalAlignment: Text.AlignVCenter
                         text: row.modelData.title
                         color: row.editable ? Theme.ink : Theme.inkMuted
                         font.pixelSize: Ui.sp(15)

@@ -21,6 +21,9 @@ Page {
     property var avatarUrl: null
     property var communitySlug: null
     property var profileId: null
+    // The editor the page starts in once the caller's role allows it: "name" (the name field
+    // takes the focus), "photo" (the picture is chosen) or "" for none.
+    property string editing: ""
 
     // The profile was stored: the chat shows the new name.
     signal communityRenamed(string name)
@@ -53,6 +56,22 @@ Page {
             if (stored)
                 page.communityRenamed(settings.shownName);
         }
+    }
+
+    function _startEditing() {
+        if (page.editing === "" || settings.isLoading || !settings.isAdmin)
+            return;
+        const part = page.editing;
+        page.editing = "";
+        if (part === "name")
+            nameField.forceActiveFocus();
+        else if (part === "photo")
+            settings.pickAvatar();
+    }
+    Connections {
+        target: settings
+        function onRoleChanged() { page._startEditing(); }
+        function onIsLoadingChanged() { page._startEditing(); }
     }
 
     // The community-wide controls; the options drawer opens their sheets through these.
@@ -310,6 +329,7 @@ Page {
             }
 
             EditField {
+                id: nameField
                 objectName: "communityNameField"
                 iconName: "edit"
                 placeholderText: "Community name"
@@ -445,7 +465,7 @@ Page {
                 title: "Join requests"
                 Text {
                     objectName: "memberCountLabel"
-                    text: page.memberCount + " members"
+                    text: Ui.counted(page.memberCount, "member", "members")
                     color: Theme.inkMuted
                     font.pixelSize: Ui.sp(13)
                 }

@@ -110,6 +110,7 @@ ColumnLayout {
             delegate: AbstractButton {
                 id: mediaCell
                 required property string url
+                required property bool isPicture
                 objectName: "sharedMediaCell"
                 width: mediaGrid.cell
                 height: mediaGrid.cell
@@ -119,7 +120,8 @@ ColumnLayout {
                 Image {
                     id: picture
                     anchors.fill: parent
-                    source: mediaGrid.cell > 0 ? mediaCell.url : ""
+                    // A video has no picture to decode: it shows the broken-picture icon.
+                    source: mediaGrid.cell > 0 && mediaCell.isPicture ? mediaCell.url : ""
                     sourceSize.width: mediaGrid.cell
                     sourceSize.height: mediaGrid.cell
                     fillMode: Image.PreserveAspectCrop
@@ -128,7 +130,7 @@ ColumnLayout {
                 }
                 SharedContentIcon {
                     anchors.centerIn: parent
-                    visible: picture.status === Image.Error
+                    visible: !mediaCell.isPicture || picture.status === Image.Error
                     name: "broken"
                     size: Ui.w(28)
                     color: Theme.inkMuted

@@ -19,16 +19,24 @@ bool isDrop(const QString& kind, const QString& attachmentKind)
     return kind == u"moment"_s || attachmentKind.contains(u"moment"_s);
 }
 
-bool hasMediaEnding(const QString& address)
+bool endsWithOneOf(const QString& address, const QStringList& endings)
 {
-    static const QStringList endings{u".jpg"_s, u".jpeg"_s, u".png"_s, u".webp"_s,
-                                     u".mp4"_s, u".mov"_s,  u".m4v"_s};
     const QString lower = address.toLower();
     for (const QString& ending : endings) {
         if (lower.endsWith(ending))
             return true;
     }
     return false;
+}
+
+bool hasPictureEnding(const QString& address)
+{
+    return endsWithOneOf(address, {u".jpg"_s, u".jpeg"_s, u".png"_s, u".webp"_s});
+}
+
+bool hasVideoEnding(const QString& address)
+{
+    return endsWithOneOf(address, {u".mp4"_s, u".mov"_s, u".m4v"_s});
 }
 
 // media_url when the row has one (even empty), else file_url.
@@ -76,12 +84,14 @@ Lists classify(const QVariantList& rows)
         const QString address = addressOf(row);
         if (!isDrop(kind, attachmentKind) && !address.isEmpty()) {
             if (kind == u"image"_s || kind == u"video"_s) {
-                addOnce(lists.media, mediaSeen, address + u"|image/video"_s, {{u"url"_s, address}});
+                addOnce(lists.media, mediaSeen, address + u"|image/video"_s,
+                        {{u"url"_s, address}, {u"isPicture"_s, kind == u"image"_s}});
             } else if (kind == u"gif"_s || kind == u"sticker"_s) {
                 addOnce(lists.gifs, gifSeen, address + u'|' + kind,
                         {{u"url"_s, address}, {u"type"_s, kind}});
-            } else if (hasMediaEnding(address)) {
-                addOnce(lists.media, mediaSeen, address + u"|media"_s, {{u"url"_s, address}});
+            } else if (hasPictureEnding(address) || hasVideoEnding(address)) {
+                addOnce(lists.media, mediaSeen, address + u"|media"_s,
+                        {{u"url"_s, address}, {u"isPicture"_s, hasPictureEnding(address)}});
             }
         }
         for (const QString& link : linksIn(textOf(row, u"message_text"_s)))

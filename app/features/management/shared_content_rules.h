@@ -7,7 +7,8 @@
 // links, each list once per item, newest message first.
 namespace korvantis::shared_content {
 
-// Each item is a map with "id" (its de-duplication key) and "url"; a GIFs item also has "type"
+// Each item is a map with "id" (its de-duplication key) and "url"; a Media item also has
+// "isPicture" (false for a video, which is never decoded as a picture), a GIFs item "type"
 // ("gif" or "sticker").
 struct Lists
 {

@@ -24,7 +24,10 @@ KeyedRowModel::Field urlField()
 } // namespace
 
 SharedContentState::SharedContentState(QObject* parent)
-    : ServicesUser(parent), m_media({urlField()}),
+    : ServicesUser(parent),
+      m_media({urlField(),
+               {"isPicture",
+                [](const QVariantMap& row) { return row.value(u"isPicture"_s).toBool(); }}}),
       m_links({
           urlField(),
           {"host",

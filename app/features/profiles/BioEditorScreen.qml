@@ -6,7 +6,7 @@ import Korvantis
 
 // The bio editor: the stored bio in a field of at most 180 characters, accounts proposed while
 // an "@" word is typed, a live preview and the links found in the text. Save writes the trimmed
-// text and closes the page; back writes nothing.
+// text and closes the page; back writes nothing, and asks first when the text was changed.
 Page {
     id: screen
 
@@ -25,6 +25,14 @@ Page {
         screen.finished();
         if (screen.StackView.view)
             Routes.back(screen.StackView.view);
+    }
+
+    // Back: typed text is not dropped without asking.
+    function leave() {
+        if (!editor.loading && field.text !== editor.storedBio)
+            discardDialog.open();
+        else
+            screen._close();
     }
 
     BioEditorState {
@@ -53,7 +61,7 @@ Page {
                 padding: 6
                 size: 34
                 contentItem: ProfileGlyph { name: "back"; size: 22; color: Theme.inkStrong }
-                onClicked: screen._close()
+                onClicked: screen.leave()
             }
             Label {
                 Layout.fillWidth: true
@@ -302,5 +310,43 @@ Page {
 
     SnackBar {
         id: snackBar
+    }
+
+    Dialog {
+        id: discardDialog
+        objectName: "bioDiscardDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(360, (parent ? parent.width : 360) - 40)
+        modal: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        title: "Discard your changes?"
+        Column {
+            width: discardDialog.availableWidth
+            spacing: 16
+            Label {
+                width: parent.width
+                wrapMode: Text.Wrap
+                text: "The bio you typed will not be saved if you leave now."
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: 8
+                Button {
+                    objectName: "bioDiscardCancel"
+                    text: "Cancel"
+                    Accessible.name: text
+                    flat: true
+                    onClicked: discardDialog.reject()
+                }
+                Button {
+                    objectName: "bioDiscardYes"
+                    text: "Yes, discard"
+                    Accessible.name: text
+                    onClicked: discardDialog.accept()
+                }
+            }
+        }
+        onAccepted: screen._close()
     }
 }

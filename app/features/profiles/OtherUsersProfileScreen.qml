@@ -335,13 +335,14 @@ Page {
                                 id: communitiesStat
                                 objectName: "communitiesStat"
                                 value: String(profile.ownedCommunities.count)
-                                label: "communities"
+                                label: Ui.noun(profile.ownedCommunities.count, "community",
+                                               "communities")
                             }
                             Stat {
                                 id: followersStat
                                 objectName: "followersStat"
                                 value: String(profile.followersCount)
-                                label: "followers"
+                                label: Ui.noun(profile.followersCount, "follower", "followers")
                                 tappable: !profile.isPrivate
                                 onTapped: screen._openFollowList(false)
                             }

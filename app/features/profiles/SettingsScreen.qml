@@ -226,15 +226,19 @@ Page {
                     spacing: 28
                     Repeater {
                         model: [
-                            { key: "followers", value: settings.followersCount },
-                            { key: "following", value: settings.followingCount },
-                            { key: "communities", value: settings.communitiesCount }
+                            { key: "followers", value: settings.followersCount,
+                              label: Ui.noun(settings.followersCount, "follower", "followers") },
+                            { key: "following", value: settings.followingCount,
+                              label: "following" },
+                            { key: "communities", value: settings.communitiesCount,
+                              label: Ui.noun(settings.communitiesCount, "community",
+                                             "communities") }
                         ]
                         AbstractButton {
                             id: stat
                             required property var modelData
                             objectName: "count_" + modelData.key
-                            Accessible.name: modelData.value + " " + modelData.key
+                            Accessible.name: modelData.value + " " + modelData.label
                             padding: 6
                             contentItem: Column {
                                 spacing: 2
@@ -248,7 +252,7 @@ Page {
                                 }
                                 Label {
                                     anchors.horizontalCenter: parent.horizontalCenter
-                                    text: stat.modelData.key
+                                    text: stat.modelData.label
                                     color: Theme.textSecondary
                                     font.family: "Poppins"
                                     font.pixelSize: 12
