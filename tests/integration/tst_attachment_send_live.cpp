@@ -207,7 +207,7 @@ private Q_SLOTS:
                      ->sqlOrWarn(u"DELETE FROM public.reject_voice_%1; SELECT 'ok'"_s.arg(m_suffix))
                      .isEmpty());
         const QString localId = failedCopies().first().value(u"id"_s).toString();
-        sender.screen->attachments()->retryVoiceNote(localId);
+        sender.screen->retryUnsent(localId);
         QTRY_VERIFY(sender.screen->timeline()->rows().indexOfId(localId) < 0);
         QTRY_VERIFY(!QFile::exists(recording));
         QCOMPARE(failedCopies().size(), 0);

@@ -241,6 +241,17 @@ Item {
                     implicitHeight: childrenRect.height
                 }
 
+                // One's own message whose send failed, of any kind: Retry and Delete.
+                Loader {
+                    active: frame.row.__send_failed === true
+                    visible: active
+                    Layout.alignment: frame.showAsMine ? Qt.AlignRight : Qt.AlignLeft
+                    sourceComponent: SendFailedStrip {
+                        onRetryRequested: if (frame.chat) frame.chat.retryUnsent(frame.messageId)
+                        onDeleteRequested: if (frame.chat) frame.chat.deleteUnsent(frame.messageId)
+                    }
+                }
+
                 Row {
                     objectName: "threadRow"
                     visible: frame.showThreadRow
