@@ -215,8 +215,8 @@ private Q_SLOTS:
                  QString::number(before.toInt() + 1));
     }
 
-    // Twelve pictures make two bundle rows (ten and two); a failed single-file insert takes its
-    // copy away and says so.
+    // Twelve pictures make two bundle rows (ten and two); a failed single-file insert says so
+    // and keeps its copy, marked not sent.
     void bundlesAndFailures()
     {
         OpenChat sender = open(m_owner);
@@ -259,7 +259,10 @@ private Q_SLOTS:
         QTRY_COMPARE(snacks.size(), 1);
         QCOMPARE(snacks.at(0).at(0), u"File could not be sent"_s);
         QCOMPARE(snacks.at(0).at(2).toInt(), 4000);
-        QCOMPARE(rowsWhere(*sender.screen->timeline(), u"message_text"_s, name).size(), 0);
+        const QList<QVariantMap> kept =
+            rowsWhere(*sender.screen->timeline(), u"message_text"_s, name);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().value(u"__send_failed"_s), true);
     }
 
 private:
