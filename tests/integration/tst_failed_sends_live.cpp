@@ -126,7 +126,9 @@ private Q_SLOTS:
         const QString localId = failedCopies(chat.timeline()).first();
         auto again = reopen(chat);
         QCOMPARE(failedCopies(*again->timeline()), QStringList{localId});
-        QCOMPARE(again->timeline()->rows().at(again->timeline()->rows().indexOfId(localId))
+        QCOMPARE(again->timeline()
+                     ->rows()
+                     .at(again->timeline()->rows().indexOfId(localId))
                      .row.value(u"message_text"_s)
                      .toString(),
                  u"caption "_s + name);
@@ -149,8 +151,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY_WITH_TIMEOUT(again->timeline()->rows().indexOfId(localId) < 0, 30000);
         QCOMPARE(failedCopies(*again->timeline()), QStringList());
-        QCOMPARE(stored(where, u"count(*) || ' ' || min(message_text)"_s),
-                 u"1 caption "_s + name);
+        QCOMPARE(stored(where, u"count(*) || ' ' || min(message_text)"_s), u"1 caption "_s + name);
         // What went up before is only inserted; a failed upload goes up again.
         QCOMPARE(m_proxy->requestsSeen("POST", Uploads) - uploads, failing == Uploads ? 1 : 0);
     }
@@ -201,8 +202,8 @@ private Q_SLOTS:
                 copy.value(u"message_text"_s).toString() == marker);
 
         m_proxy->clearRules();
-        const QString where = u"(message_text = '%1' OR attachment_metadata->>'question' = '%1')"_s
-                                  .arg(marker);
+        const QString where =
+            u"(message_text = '%1' OR attachment_metadata->>'question' = '%1')"_s.arg(marker);
         again->retryUnsent(localId);
         QCOMPARE(failedCopies(*again->timeline()), QStringList());
         QTRY_COMPARE_WITH_TIMEOUT(MessageSender::of(chat.services)->inFlight(), 0, 30000);

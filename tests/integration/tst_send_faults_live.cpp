@@ -136,8 +136,8 @@ private Q_SLOTS:
         } else {
             StructuredSend send{m_community, m_owner, {}, {}};
             if (kind == u"link"_s)
-                send.row =
-                    linkInsertRow(m_community, m_owner, u"https://example.test/"_s, marker, nowUtc());
+                send.row = linkInsertRow(m_community, m_owner, u"https://example.test/"_s, marker,
+                                         nowUtc());
             else
                 send.row = locationInsertRow(
                     m_community, m_owner,

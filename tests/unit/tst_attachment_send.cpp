@@ -233,8 +233,9 @@ private Q_SLOTS:
         QFETCH(QString, caption);
         QFETCH(QString, text);
         QFETCH(bool, hasCaption);
-        FileSend send{u"c"_s, u"u"_s,  u"/x/"_s + name, name, attachmentKindForFile(name),
-                      10,     caption, {},             {},   {}};
+        FileSend send{
+            u"c"_s, u"u"_s, u"/x/"_s + name, name, attachmentKindForFile(name), 10, caption, {},
+            {},     {}};
         const QVariantMap copy = pendingFileCopy(send, u"image_1_2"_s, u"t"_s);
         QCOMPARE(copy.value(u"message_text"_s), text);
         QCOMPARE(copy.value(u"media_url"_s), QString(u"/x/"_s + name));

@@ -333,10 +333,9 @@ private Q_SLOTS:
                     {u"attachment_metadata"_s, QVariantMap{{u"title"_s, u"Meetup"_s}}}}),
             failed(u"location_1"_s, u"location"_s,
                    {{u"attachment_type"_s, u"location"_s},
-                    {u"attachment_metadata"_s,
-                     QVariantMap{{u"placeName"_s, u"Hall"_s},
-                                 {u"latitude"_s, 1.5},
-                                 {u"longitude"_s, 2.5}}}}),
+                    {u"attachment_metadata"_s, QVariantMap{{u"placeName"_s, u"Hall"_s},
+                                                           {u"latitude"_s, 1.5},
+                                                           {u"longitude"_s, 2.5}}}}),
             failed(u"voice_1"_s, u"voice_note"_s, {{u"media_url"_s, u"/tmp/none.m4a"_s}}),
         };
         ChatTimelineModel model;
@@ -344,11 +343,15 @@ private Q_SLOTS:
         test::QmlScene scene(ListScene, {420, 3000});
         scene.root()->setProperty("model", QVariant::fromValue(&model));
         QTRY_COMPARE(scene.item(u"list"_s)->property("count").toInt(), rows.size());
-        QTRY_COMPARE(scene.items(u"sendFailedStrip"_s).size(), rows.size() - 1);
-        const QList<QQuickItem*> retries = scene.items(u"sendFailedRetry"_s);
-        for (QQuickItem* retry : retries)
+        const auto shown = [&](const QString& name) {
+            QList<QQuickItem*> items = scene.items(name);
+            items.removeIf([](const QQuickItem* item) { return !item->isVisible(); });
+            return items;
+        };
+        QTRY_COMPARE(shown(u"sendFailedStrip"_s).size(), rows.size() - 1);
+        for (QQuickItem* retry : shown(u"sendFailedRetry"_s))
             scene.click(retry);
-        scene.click(scene.items(u"sendFailedDelete"_s).constFirst());
+        scene.click(shown(u"sendFailedDelete"_s).constFirst());
         QStringList requests = scene.root()->property("requests").toStringList();
         QCOMPARE(requests.size(), rows.size());
         QVERIFY(requests.constLast().startsWith(u"delete "_s));

@@ -242,14 +242,11 @@ Item {
                 }
 
                 // One's own message whose send failed, of any kind: Retry and Delete.
-                Loader {
-                    active: frame.row.__send_failed === true
-                    visible: active
+                SendFailedStrip {
+                    visible: frame.row.__send_failed === true
                     Layout.alignment: frame.showAsMine ? Qt.AlignRight : Qt.AlignLeft
-                    sourceComponent: SendFailedStrip {
-                        onRetryRequested: if (frame.chat) frame.chat.retryUnsent(frame.messageId)
-                        onDeleteRequested: if (frame.chat) frame.chat.deleteUnsent(frame.messageId)
-                    }
+                    onRetryRequested: if (frame.chat) frame.chat.retryUnsent(frame.messageId)
+                    onDeleteRequested: if (frame.chat) frame.chat.deleteUnsent(frame.messageId)
                 }
 
                 Row {

@@ -189,8 +189,7 @@ QCoro::Task<void> AttachmentSender::sendFile(QPointer<AttachmentSender> self, Se
 }
 
 QCoro::Task<void> AttachmentSender::deliverFile(QPointer<AttachmentSender> self,
-                                                SendContext context, FileSend send,
-                                                QString localId)
+                                                SendContext context, FileSend send, QString localId)
 {
     if (self)
         self->setRunning(+1);
@@ -199,7 +198,8 @@ QCoro::Task<void> AttachmentSender::deliverFile(QPointer<AttachmentSender> self,
     std::optional<QVariantMap> stored;
     if (send.uploaded.isEmpty() && !QFileInfo(send.localPath).isFile()) {
         error = u"no file at "_s + send.localPath;
-        notice = u"%1 is no longer on this device: it cannot be sent again"_s.arg(send.fileName);
+        notice = u"%1 is no longer on this device, so it cannot be sent again. Delete it or pick "
+                 "the file anew."_s.arg(send.fileName);
     } else if (send.uploaded.isEmpty()) {
         ChatMediaService media(context.services);
         const auto uploaded = co_await media.sendMedia(send.localPath);
@@ -240,8 +240,8 @@ QCoro::Task<void> AttachmentSender::sendBundle(QPointer<AttachmentSender> self, 
 {
     if (context.me.isEmpty() || paths.isEmpty())
         co_return;
-    const BundleSend send{context.communityId, context.me, paths, caption.trimmed(), newRowId(),
-                          {}};
+    const BundleSend send{context.communityId, context.me, paths,
+                          caption.trimmed(),   newRowId(), {}};
     const QDateTime now = context.services.now();
     const QString localId = localLibraryMessageId(
         u"bundle"_s,
@@ -329,9 +329,11 @@ QCoro::Task<void> AttachmentSender::uploadAndSendRecording(QString path, QString
         co_return;
     }
     // One row id for every try, so that a retry after a lost answer stores no second note.
-    const VoiceSend send{m_communityId, me, {}, durationSeconds, sizeBytes, replyToId, newRowId(),
-                         path};
-    co_await deliverVoice(this, sendContext(), send, {});
+    const VoiceSend send{m_communityId, me,        {},         durationSeconds,
+                         sizeBytes,     replyToId, newRowId(), path};
+    const QPointer<AttachmentSender> self(this);
+    const SendContext context = sendContext();
+    co_await deliverVoice(self, context, send, QString());
 }
 
 QCoro::Task<void> AttachmentSender::deliverVoice(QPointer<AttachmentSender> self,

@@ -170,8 +170,8 @@ QCoro::Task<void> MessageSender::insertStructured(std::shared_ptr<MessageReposit
     --m_inFlight;
     if (!stored.ok()) {
         const QString error = stored.error().toString();
-        qCWarning(lcChat).noquote() << "[CommunityMessages] Error sending"
-                                    << structuredType(send) << "message:" << error;
+        qCWarning(lcChat).noquote()
+            << "[CommunityMessages] Error sending" << structuredType(send) << "message:" << error;
         Q_EMIT structuredFailed(send.communityId, localId, error);
         co_return;
     }

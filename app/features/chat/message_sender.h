@@ -91,8 +91,7 @@ Q_SIGNALS:
                           const QString& error);
     void structuredStored(const QString& communityId, const QString& localId,
                           const QVariantMap& row);
-    void structuredFailed(const QString& communityId, const QString& localId,
-                          const QString& error);
+    void structuredFailed(const QString& communityId, const QString& localId, const QString& error);
 
 private:
     int m_inFlight = 0;

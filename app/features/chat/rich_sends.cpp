@@ -169,9 +169,9 @@ void RichSends::sendStructured(const QVariantMap& row, const QVariantMap& eventR
         m_dependencies.sender->nextLocalMicros(now.toMSecsSinceEpoch() * 1000));
     // No copy shows while it goes out (the stored row comes with its insert event, a link's
     // with the answer); a failed one shows as not sent.
-    m_dependencies.unsent->track(send.senderId, localId, send,
-                                 pendingStructuredCopy(send, localId,
-                                                       now.toString(Qt::ISODateWithMs)));
+    m_dependencies.unsent->track(
+        send.senderId, localId, send,
+        pendingStructuredCopy(send, localId, now.toString(Qt::ISODateWithMs)));
     insertStructured(send, localId);
 }
 

@@ -33,8 +33,8 @@ public:
     static UnsentMessages* of(const ServicesContext& services);
     explicit UnsentMessages(MessageSender* sender);
 
-    using Send = std::variant<TextSend, AttachmentSend, FileSend, BundleSend, VoiceSend,
-                              StructuredSend>;
+    using Send =
+        std::variant<TextSend, AttachmentSend, FileSend, BundleSend, VoiceSend, StructuredSend>;
 
     // `copy` (the pending copy shown under `localId`) went out for `accountId`.
     void track(const QString& accountId, const QString& localId, const Send& send,
