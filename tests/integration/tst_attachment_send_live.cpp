@@ -207,7 +207,7 @@ private Q_SLOTS:
                      ->sqlOrWarn(u"DELETE FROM public.reject_voice_%1; SELECT 'ok'"_s.arg(m_suffix))
                      .isEmpty());
         const QString localId = failedCopies().first().value(u"id"_s).toString();
-        sender.screen->attachments()->retryVoiceNote(localId);
+        sender.screen->retryUnsent(localId);
         QTRY_VERIFY(sender.screen->timeline()->rows().indexOfId(localId) < 0);
         QTRY_VERIFY(!QFile::exists(recording));
         QCOMPARE(failedCopies().size(), 0);
@@ -215,8 +215,8 @@ private Q_SLOTS:
                  QString::number(before.toInt() + 1));
     }
 
-    // Twelve pictures make two bundle rows (ten and two); a failed single-file insert takes its
-    // copy away and says so.
+    // Twelve pictures make two bundle rows (ten and two); a failed single-file insert says so
+    // and keeps its copy, marked not sent.
     void bundlesAndFailures()
     {
         OpenChat sender = open(m_owner);
@@ -259,7 +259,10 @@ private Q_SLOTS:
         QTRY_COMPARE(snacks.size(), 1);
         QCOMPARE(snacks.at(0).at(0), u"File could not be sent"_s);
         QCOMPARE(snacks.at(0).at(2).toInt(), 4000);
-        QCOMPARE(rowsWhere(*sender.screen->timeline(), u"message_text"_s, name).size(), 0);
+        const QList<QVariantMap> kept =
+            rowsWhere(*sender.screen->timeline(), u"message_text"_s, name);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().value(u"__send_failed"_s), true);
     }
 
 private:

@@ -114,9 +114,8 @@ private Q_SLOTS:
         QSignalSpy textFailed(&sender, &MessageSender::textFailed);
         QSignalSpy attachmentStored(&sender, &MessageSender::attachmentStored);
         QSignalSpy attachmentFailed(&sender, &MessageSender::attachmentFailed);
-        QSignalSpy linkStored(&sender, &MessageSender::linkStored);
-        QSignalSpy linkFailed(&sender, &MessageSender::linkFailed);
-        QSignalSpy structured(&sender, &MessageSender::structuredFinished);
+        QSignalSpy structuredStored(&sender, &MessageSender::structuredStored);
+        QSignalSpy structuredFailed(&sender, &MessageSender::structuredFailed);
 
         QVariantMap storedRow;
         if (kind == u"text") {
@@ -134,26 +133,21 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(attachmentStored.size() + attachmentFailed.size(), 1, 20000);
             QCOMPARE(attachmentFailed.size(), 0);
             storedRow = attachmentStored.first().at(2).toMap();
-        } else if (kind == u"link") {
-            const quint64 ticket = sender.nextTicket();
-            sender.insertLink(
-                messages,
-                linkInsertRow(m_community, m_owner, u"https://example.test/"_s, marker, nowUtc()),
-                ticket);
-            QTRY_COMPARE_WITH_TIMEOUT(linkStored.size() + linkFailed.size(), 1, 20000);
-            QCOMPARE(linkFailed.size(), 0);
-            QCOMPARE(linkStored.first().at(0).toULongLong(), ticket);
-            storedRow = linkStored.first().at(1).toMap();
         } else {
-            const quint64 ticket = sender.nextTicket();
-            sender.insertStructured(
-                messages, MessageSender::Structured::Location,
-                locationInsertRow(
+            StructuredSend send{m_community, m_owner, {}, {}};
+            if (kind == u"link"_s)
+                send.row = linkInsertRow(m_community, m_owner, u"https://example.test/"_s, marker,
+                                         nowUtc());
+            else
+                send.row = locationInsertRow(
                     m_community, m_owner,
-                    {{u"placeName"_s, marker}, {u"latitude"_s, 1.5}, {u"longitude"_s, 2.5}}),
-                {}, ticket);
-            QTRY_COMPARE_WITH_TIMEOUT(structured.size(), 1, 20000);
-            QCOMPARE(structured.first().at(1).toString(), QString());
+                    {{u"placeName"_s, marker}, {u"latitude"_s, 1.5}, {u"longitude"_s, 2.5}});
+            send.row.insert(u"id"_s, newRowId());
+            sender.insertStructured(messages, send, kind + u"_1"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(structuredStored.size() + structuredFailed.size(), 1, 20000);
+            QCOMPARE(structuredFailed.size(), 0);
+            QCOMPARE(structuredStored.first().at(1).toString(), QString(kind + u"_1"_s));
+            storedRow = structuredStored.first().at(2).toMap();
         }
         QVERIFY(m_proxy->requestsSeen("POST", CommunityInserts) >= 1);
         QCOMPARE(rowsWith(marker), u"1"_s);
@@ -230,7 +224,7 @@ private Q_SLOTS:
 
         m_proxy->clearRules();
         const QString localId = failedCopies().first();
-        chat.screen->attachments()->retryVoiceNote(localId);
+        chat.screen->retryUnsent(localId);
         QTRY_VERIFY_WITH_TIMEOUT(chat.timeline().rows().indexOfId(localId) < 0, 20000);
         QCOMPARE(failedCopies().size(), 0);
         QCOMPARE(voiceNotes(), QString::number(before + 1));

@@ -142,7 +142,7 @@ private Q_SLOTS:
         QCOMPARE(voiceNoteObjectPath(u"c1"_s, u"u1"_s, 1718000000123456),
                  u"c1/u1/1718000000123456.m4a"_s);
         QCOMPARE(voiceRecordingPath(u"/tmp"_s, 1718000000123), u"/tmp/com_1718000000123.m4a"_s);
-        VoiceSend send{u"c1"_s, u"u1"_s, u"https://v"_s, 12, 3456, {}, {}};
+        VoiceSend send{u"c1"_s, u"u1"_s, u"https://v"_s, 12, 3456, {}, {}, u"/tmp/com_1.m4a"_s};
         const QVariantMap copy = pendingVoiceCopy(send, 42, u"2024-01-01T00:00:00.000Z"_s);
         QCOMPARE(copy.value(u"id"_s), u"voice_42"_s);
         QCOMPARE(copy.value(u"message_type"_s), u"voice_note"_s);
@@ -164,6 +164,11 @@ private Q_SLOTS:
         send.rowId = u"5f0c3d1e-0000-4000-8000-000000000002"_s;
         QCOMPARE(voiceInsertRow(send, u"t"_s).value(u"id"_s), send.rowId);
         QCOMPARE(pendingVoiceCopy(send, 42, {}).value(u"id"_s), u"voice_42"_s);
+        // Before the upload (it failed) the copy plays the recording.
+        send.url.clear();
+        const QVariantMap local = pendingVoiceCopy(send, 43, {});
+        QCOMPARE(local.value(u"media_url"_s), u"/tmp/com_1.m4a"_s);
+        QVERIFY(local.value(u"file_url"_s).isNull());
     }
 
     // The bucket chain: the first that takes the note wins; a failed signing takes the public
@@ -228,8 +233,9 @@ private Q_SLOTS:
         QFETCH(QString, caption);
         QFETCH(QString, text);
         QFETCH(bool, hasCaption);
-        const FileSend send{u"c"_s,  u"u"_s, u"/x/"_s + name, name, attachmentKindForFile(name), 10,
-                            caption, {}};
+        FileSend send{
+            u"c"_s, u"u"_s, u"/x/"_s + name, name, attachmentKindForFile(name), 10, caption, {},
+            {},     {}};
         const QVariantMap copy = pendingFileCopy(send, u"image_1_2"_s, u"t"_s);
         QCOMPARE(copy.value(u"message_text"_s), text);
         QCOMPARE(copy.value(u"media_url"_s), QString(u"/x/"_s + name));
@@ -238,14 +244,18 @@ private Q_SLOTS:
         QCOMPARE(meta.contains(u"caption"_s), hasCaption);
         QCOMPARE(meta.value(u"filename"_s), name);
 
-        QVariantMap row =
-            fileInsertRow(send, {{u"file_url"_s, u"https://f"_s}, {u"key"_s, u"k"_s}});
+        send.uploaded = {{u"file_url"_s, u"https://f"_s}, {u"key"_s, u"k"_s}};
+        QVariantMap row = fileInsertRow(send);
         QCOMPARE(row.value(u"media_url"_s), u"https://f"_s);
         QCOMPARE(row.value(u"file_url"_s), u"https://f"_s);
         QVERIFY(!row.contains(u"reply_to_message_id"_s));
         QVERIFY(!row.contains(u"created_at"_s));
         // No URL in the answer: the key stands in the media column and file_url is null.
-        row = fileInsertRow(send, {{u"r2Key"_s, u"k2"_s}});
+        QVERIFY(!row.contains(u"id"_s));
+        send.uploaded = {{u"r2Key"_s, u"k2"_s}};
+        send.rowId = u"5f0c3d1e-0000-4000-8000-000000000003"_s;
+        row = fileInsertRow(send);
+        QCOMPARE(row.value(u"id"_s), send.rowId);
         QCOMPARE(row.value(u"media_url"_s), u"k2"_s);
         QVERIFY(row.value(u"file_url"_s).isNull());
     }
@@ -255,12 +265,17 @@ private Q_SLOTS:
         const QVariantList items{bundleItem(u"https://1"_s, u"clip.MP4"_s),
                                  bundleItem(u"https://2"_s, u"doc.pdf"_s)};
         QCOMPARE(items.at(1).toMap().value(u"moment_type"_s), u"image"_s);
-        QVariantMap row = bundleInsertRow(u"c"_s, u"u"_s, items, {});
+        BundleSend send{u"c"_s, u"u"_s, {u"/x/clip.MP4"_s, u"/x/doc.pdf"_s}, {}, {}, items};
+        QVariantMap row = bundleInsertRow(send);
         QCOMPARE(row.value(u"message_text"_s), u"2 photos and videos"_s);
         QCOMPARE(row.value(u"message_type"_s), u"video"_s);
         QCOMPARE(row.value(u"media_url"_s), u"https://1"_s);
         QVERIFY(!row.value(u"attachment_metadata"_s).toMap().contains(u"caption"_s));
-        row = bundleInsertRow(u"c"_s, u"u"_s, items, u"trip"_s);
+        QVERIFY(!row.contains(u"id"_s));
+        send.caption = u"trip"_s;
+        send.rowId = u"5f0c3d1e-0000-4000-8000-000000000004"_s;
+        row = bundleInsertRow(send);
+        QCOMPARE(row.value(u"id"_s), send.rowId);
         QCOMPARE(row.value(u"message_text"_s), u"trip"_s);
         const QVariantMap meta = row.value(u"attachment_metadata"_s).toMap();
         QCOMPARE(meta.value(u"items"_s), QVariant(items));

@@ -33,6 +33,8 @@ Rectangle {
         property string me: "d0000000-0000-4000-8000-000000000001"
         property var senders: null
         property bool selectionMode: false
+        function retryUnsent(id) { root.requests = root.requests.concat(["retry " + id]); }
+        function deleteUnsent(id) { root.requests = root.requests.concat(["delete " + id]); }
     }
     ListView {
         objectName: "list"
@@ -304,6 +306,62 @@ private Q_SLOTS:
         QTRY_VERIFY(
             scene.root()->property("requests").toStringList().constLast().startsWith(u"media "_s));
         QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+    }
+
+    // One's own copy that failed to send offers Retry and Delete whatever its kind, and each
+    // asks the chat about that copy; a stored row offers neither.
+    void failedCopyOfEveryKindOffersRetry()
+    {
+        const auto failed = [](const QString& id, const QString& type, QVariantMap extra) {
+            extra.insert(u"__send_failed"_s, true);
+            extra.insert(u"__pending"_s, true);
+            return message(id, Ava, u"copy "_s + type, type, 60, extra);
+        };
+        const QList<QVariantMap> rows{
+            message(demoId(1), Ava, u"stored"_s, u"text"_s, 120),
+            failed(u"text_1"_s, u"text"_s, {}),
+            failed(u"image_1_2"_s, u"image"_s, {{u"media_url"_s, u"/tmp/none.png"_s}}),
+            failed(u"file_1_3"_s, u"file"_s, {{u"media_url"_s, u"/tmp/none.pdf"_s}}),
+            failed(u"poll_1"_s, u"poll"_s,
+                   {{u"attachment_type"_s, u"poll"_s},
+                    {u"attachment_metadata"_s,
+                     QVariantMap{{u"poll_id"_s, u"p1"_s},
+                                 {u"question"_s, u"When?"_s},
+                                 {u"options"_s, QVariantList{u"now"_s, u"later"_s}}}}}),
+            failed(u"event_1"_s, u"event"_s,
+                   {{u"attachment_type"_s, u"event"_s},
+                    {u"attachment_metadata"_s, QVariantMap{{u"title"_s, u"Meetup"_s}}}}),
+            failed(u"location_1"_s, u"location"_s,
+                   {{u"attachment_type"_s, u"location"_s},
+                    {u"attachment_metadata"_s, QVariantMap{{u"placeName"_s, u"Hall"_s},
+                                                           {u"latitude"_s, 1.5},
+                                                           {u"longitude"_s, 2.5}}}}),
+            failed(u"voice_1"_s, u"voice_note"_s, {{u"media_url"_s, u"/tmp/none.m4a"_s}}),
+        };
+        ChatTimelineModel model;
+        model.applyEdits(replaceTimeline({}, rows, Clock).edits);
+        test::QmlScene scene(ListScene, {420, 3000});
+        scene.root()->setProperty("model", QVariant::fromValue(&model));
+        QTRY_COMPARE(scene.item(u"list"_s)->property("count").toInt(), rows.size());
+        const auto shown = [&](const QString& name) {
+            QList<QQuickItem*> items = scene.items(name);
+            items.removeIf([](const QQuickItem* item) { return !item->isVisible(); });
+            return items;
+        };
+        QTRY_COMPARE(shown(u"sendFailedStrip"_s).size(), rows.size() - 1);
+        for (QQuickItem* retry : shown(u"sendFailedRetry"_s))
+            scene.click(retry);
+        scene.click(shown(u"sendFailedDelete"_s).constFirst());
+        QStringList requests = scene.root()->property("requests").toStringList();
+        QCOMPARE(requests.size(), rows.size());
+        QVERIFY(requests.constLast().startsWith(u"delete "_s));
+        requests.removeLast();
+        requests.sort();
+        QStringList expected;
+        for (const QVariantMap& row : rows.mid(1))
+            expected.append(u"retry "_s + row.value(u"id"_s).toString());
+        expected.sort();
+        QCOMPARE(requests, expected);
     }
 
     // A card taken for another row (the list reuses its delegates) changes look without a

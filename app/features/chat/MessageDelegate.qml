@@ -171,45 +171,20 @@ DelegateChooser {
             required property string mediaUrl
             required property string messageText
             required property string look
-            // A column, so that the strip takes room only when shown.
-            Column {
-                spacing: 4
-                MediaBubble {
-                    id: mediaBubble
-                    services: chooser.services
-                    row: mediaFrame.row
-                    mediaUrl: mediaFrame.mediaUrl
-                    messageText: mediaFrame.messageText
-                    messageType: mediaFrame.messageType
-                    look: mediaFrame.look
-                    showAsMine: mediaFrame.showAsMine
-                    ownPendingCopy: mediaFrame.isPending && mediaFrame.isMine
-                    maximumWidth: mediaFrame.contentWidth
-                    players: chooser.chat ? chooser.chat.players : null
-                    onMediaRequested: (urls, index) => chooser.mediaRequested(mediaFrame.row, urls,
-                                                                              index)
-                }
-                SendFailedStrip {
-                    // Voice notes go up again with their recording; the others are rows only.
-                    readonly property bool voice: mediaFrame.messageType === "voice_note"
-                    visible: mediaFrame.row.__send_failed === true
-                    onRetryRequested: {
-                        if (!chooser.chat)
-                            return;
-                        if (voice)
-                            chooser.chat.attachments.retryVoiceNote(mediaFrame.messageId);
-                        else
-                            chooser.chat.retryUnsent(mediaFrame.messageId);
-                    }
-                    onDeleteRequested: {
-                        if (!chooser.chat)
-                            return;
-                        if (voice)
-                            chooser.chat.attachments.deleteVoiceNote(mediaFrame.messageId);
-                        else
-                            chooser.chat.deleteUnsent(mediaFrame.messageId);
-                    }
-                }
+            MediaBubble {
+                id: mediaBubble
+                services: chooser.services
+                row: mediaFrame.row
+                mediaUrl: mediaFrame.mediaUrl
+                messageText: mediaFrame.messageText
+                messageType: mediaFrame.messageType
+                look: mediaFrame.look
+                showAsMine: mediaFrame.showAsMine
+                ownPendingCopy: mediaFrame.isPending && mediaFrame.isMine
+                maximumWidth: mediaFrame.contentWidth
+                players: chooser.chat ? chooser.chat.players : null
+                onMediaRequested: (urls, index) => chooser.mediaRequested(mediaFrame.row, urls,
+                                                                          index)
             }
         }
     }
@@ -218,31 +193,23 @@ DelegateChooser {
         Frame {
             id: textFrame
             required property string messageText
-            Column {
-                spacing: 4
-                TextBubble {
-                    services: chooser.services
-                    text: textFrame.messageText
-                    mine: textFrame.isMine
-                    fontFamily: String(textFrame.row.text_font_family || "").trim()
-                    maximumWidth: textFrame.contentWidth
-                    onViewAllRequested: (fullText) => {
-                        const overlay = textFrame.openOverlay("TextViewer.qml", {
-                            fullText: fullText,
-                            fontFamily: String(textFrame.row.text_font_family || "").trim(),
-                            canEdit: textFrame.isMine
-                        });
-                        const row = textFrame.row;
-                        overlay.page.editRequested.connect(() => chooser.editRequested(row));
-                        chooser.viewAllRequested(row, fullText);
-                    }
-                    onMentionTapped: (mention) => chooser.mentionTapped(mention)
+            TextBubble {
+                services: chooser.services
+                text: textFrame.messageText
+                mine: textFrame.isMine
+                fontFamily: String(textFrame.row.text_font_family || "").trim()
+                maximumWidth: textFrame.contentWidth
+                onViewAllRequested: (fullText) => {
+                    const overlay = textFrame.openOverlay("TextViewer.qml", {
+                        fullText: fullText,
+                        fontFamily: String(textFrame.row.text_font_family || "").trim(),
+                        canEdit: textFrame.isMine
+                    });
+                    const row = textFrame.row;
+                    overlay.page.editRequested.connect(() => chooser.editRequested(row));
+                    chooser.viewAllRequested(row, fullText);
                 }
-                SendFailedStrip {
-                    visible: textFrame.row.__send_failed === true
-                    onRetryRequested: if (chooser.chat) chooser.chat.retryUnsent(textFrame.messageId)
-                    onDeleteRequested: if (chooser.chat) chooser.chat.deleteUnsent(textFrame.messageId)
-                }
+                onMentionTapped: (mention) => chooser.mentionTapped(mention)
             }
         }
     }

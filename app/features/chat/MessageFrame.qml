@@ -241,6 +241,14 @@ Item {
                     implicitHeight: childrenRect.height
                 }
 
+                // One's own message whose send failed, of any kind: Retry and Delete.
+                SendFailedStrip {
+                    visible: frame.row.__send_failed === true
+                    Layout.alignment: frame.showAsMine ? Qt.AlignRight : Qt.AlignLeft
+                    onRetryRequested: if (frame.chat) frame.chat.retryUnsent(frame.messageId)
+                    onDeleteRequested: if (frame.chat) frame.chat.deleteUnsent(frame.messageId)
+                }
+
                 Row {
                     objectName: "threadRow"
                     visible: frame.showThreadRow

@@ -5,6 +5,7 @@
 #include "features/chat/recent_files.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -46,8 +47,8 @@ QVariantMap pendingVoiceCopy(const VoiceSend& send, qint64 micros, const QString
         {u"sender_id"_s, send.senderId},
         {u"message_text"_s, u"Voice message"_s},
         {u"message_type"_s, u"voice_note"_s},
-        {u"media_url"_s, send.url},
-        {u"file_url"_s, send.url},
+        {u"media_url"_s, send.url.isEmpty() ? send.localPath : send.url},
+        {u"file_url"_s, send.url.isEmpty() ? QVariant() : QVariant(send.url)},
         {u"media_duration"_s, send.durationSeconds},
         {u"media_size"_s, send.sizeBytes},
         {u"reply_to_message_id"_s, idOrNull(send.replyToId)},
@@ -127,21 +128,23 @@ QString uploadedKey(const UploadAnswer& answer)
     return uploadedUrl(answer);
 }
 
-QVariantMap fileInsertRow(const FileSend& send, const UploadAnswer& answer)
+QVariantMap fileInsertRow(const FileSend& send)
 {
-    const QString url = uploadedUrl(answer);
+    const QString url = uploadedUrl(send.uploaded);
     QVariantMap row{
         {u"community_id"_s, send.communityId},
         {u"sender_id"_s, send.senderId},
         {u"message_text"_s, fileMessageText(send)},
         {u"message_type"_s, send.messageType},
-        {u"media_url"_s, url.isEmpty() ? uploadedKey(answer) : url},
+        {u"media_url"_s, url.isEmpty() ? uploadedKey(send.uploaded) : url},
         {u"file_url"_s, url.isEmpty() ? QVariant() : QVariant(url)},
         {u"media_size"_s, send.sizeBytes},
         {u"attachment_metadata"_s, fileMetadata(send)},
     };
     if (!send.replyToId.isEmpty())
         row.insert(u"reply_to_message_id"_s, send.replyToId);
+    if (!send.rowId.isEmpty())
+        row.insert(u"id"_s, send.rowId);
     return row;
 }
 
@@ -153,22 +156,41 @@ QVariantMap bundleItem(const QString& url, const QString& fileName)
         {u"moment_type"_s, attachmentKindForFile(fileName) == u"video" ? u"video"_s : u"image"_s}};
 }
 
-QVariantMap bundleInsertRow(const QString& communityId, const QString& senderId,
-                            const QVariantList& items, const QString& caption)
+QVariantMap bundleInsertRow(const BundleSend& send)
 {
-    const QVariantMap first = items.value(0).toMap();
-    QVariantMap metadata{{u"items"_s, items}, {u"media_bundle"_s, items}};
-    if (!caption.isEmpty())
-        metadata.insert(u"caption"_s, caption);
-    return {
-        {u"community_id"_s, communityId},
-        {u"sender_id"_s, senderId},
-        {u"message_text"_s,
-         caption.isEmpty() ? QString::number(items.size()) + u" photos and videos"_s : caption},
+    const QVariantMap first = send.items.value(0).toMap();
+    QVariantMap metadata{{u"items"_s, send.items}, {u"media_bundle"_s, send.items}};
+    if (!send.caption.isEmpty())
+        metadata.insert(u"caption"_s, send.caption);
+    QVariantMap row{
+        {u"community_id"_s, send.communityId},
+        {u"sender_id"_s, send.senderId},
+        {u"message_text"_s, send.caption.isEmpty()
+                                ? QString::number(send.items.size()) + u" photos and videos"_s
+                                : send.caption},
         {u"message_type"_s, first.value(u"moment_type"_s)},
         {u"media_url"_s, first.value(u"url"_s)},
         {u"attachment_metadata"_s, metadata},
     };
+    if (!send.rowId.isEmpty())
+        row.insert(u"id"_s, send.rowId);
+    return row;
+}
+
+QVariantMap pendingBundleCopy(const BundleSend& send, const QString& localId,
+                              const QString& createdAtUtc)
+{
+    BundleSend local = send;
+    local.rowId.clear();
+    local.items.clear();
+    for (const QString& path : send.localPaths)
+        local.items.append(bundleItem(path, QFileInfo(path).fileName()));
+    QVariantMap copy = bundleInsertRow(local);
+    copy.insert(u"id"_s, localId);
+    copy.insert(u"reply_to_message_id"_s, QVariant());
+    copy.insert(u"created_at"_s, createdAtUtc);
+    copy.insert(u"__pending"_s, true);
+    return copy;
 }
 
 SendPlan planSends(const QStringList& paths)

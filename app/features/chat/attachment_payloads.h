@@ -26,6 +26,7 @@ struct VoiceSend
     qint64 sizeBytes = 0;
     QString replyToId; // "" for none
     QString rowId;     // the stored row's id, kept across retries ("": made at the insert)
+    QString localPath; // the recording: ours, deleted once the note is stored or forgotten
 };
 
 // "<community>/<sender>/<epoch µs>.m4a".
@@ -34,12 +35,16 @@ QString voiceNoteObjectPath(const QString& communityId, const QString& senderId,
 int voiceNoteDuration(qint64 elapsedMs);
 // "com_<epoch ms>.m4a" in `folder`.
 QString voiceRecordingPath(const QString& folder, qint64 millis);
-// The copy shown and broadcast at once: "voice_" + `micros`, `__pending` true.
+// The copy shown and broadcast at once: "voice_" + `micros`, `__pending` true; before the
+// upload its media is the recording.
 QVariantMap pendingVoiceCopy(const VoiceSend& send, qint64 micros, const QString& createdAtUtc);
 // The row to insert; reply_to_message_id only when replying, id only when the send has one.
 QVariantMap voiceInsertRow(const VoiceSend& send, const QString& createdAtUtc);
 
 // --- Single files ----------------------------------------------------------------------------
+
+// What the upload answered: file_url else url; the key r2_key, else r2Key, else key, else the URL.
+using UploadAnswer = QMap<QString, QString>;
 
 struct FileSend
 {
@@ -51,6 +56,8 @@ struct FileSend
     qint64 sizeBytes = 0;
     QString caption; // trimmed
     QString replyToId;
+    QString rowId;         // as VoiceSend::rowId
+    UploadAnswer uploaded; // empty until the upload went through; a retry then only inserts
 };
 
 // The caption; without one the base name for a plain file, else "".
@@ -60,11 +67,10 @@ QVariantMap fileMetadata(const FileSend& send);
 QVariantMap pendingFileCopy(const FileSend& send, const QString& localId,
                             const QString& createdAtUtc);
 
-// What the upload answered: file_url else url; the key r2_key, else r2Key, else key, else the URL.
-using UploadAnswer = QMap<QString, QString>;
 QString uploadedUrl(const UploadAnswer& answer);
 QString uploadedKey(const UploadAnswer& answer);
-QVariantMap fileInsertRow(const FileSend& send, const UploadAnswer& answer);
+// The row to insert for `send.uploaded`; id only when the send has one.
+QVariantMap fileInsertRow(const FileSend& send);
 
 // --- Media bundles ---------------------------------------------------------------------------
 
@@ -72,10 +78,25 @@ constexpr int MaxBundleItems = 10;
 
 // {url, filename, moment_type}: "video" for a video file, else "image".
 QVariantMap bundleItem(const QString& url, const QString& fileName);
+
+struct BundleSend
+{
+    QString communityId;
+    QString senderId;
+    QStringList localPaths;
+    QString caption; // trimmed
+    QString rowId;   // as VoiceSend::rowId
+    // The uploaded items (bundleItem); empty until an upload went through, a retry then only
+    // inserts.
+    QVariantList items;
+};
+
 // message_text is the caption, else "<n> photos and videos"; type and media_url from the first
-// item.
-QVariantMap bundleInsertRow(const QString& communityId, const QString& senderId,
-                            const QVariantList& items, const QString& caption);
+// item; id only when the send has one.
+QVariantMap bundleInsertRow(const BundleSend& send);
+// The copy shown while the bundle goes out, its items the local files: `__pending` true.
+QVariantMap pendingBundleCopy(const BundleSend& send, const QString& localId,
+                              const QString& createdAtUtc);
 
 // How one pick goes out: pictures and videos in bundles of at most MaxBundleItems (a lone one
 // as a single file), every other file as a single file; nothing is dropped.

@@ -12,6 +12,7 @@
 #include "features/chat/composer_state.h"
 #include "features/chat/message_sender.h"
 #include "features/chat/recent_files.h"
+#include "features/chat/unsent_messages.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -81,12 +82,7 @@ AttachmentSender::~AttachmentSender()
 
 void AttachmentSender::close()
 {
-    if (m_closed)
-        return;
     m_closed = true;
-    for (const FailedVoice& failed : std::as_const(m_failedVoice))
-        removeFile(failed.path);
-    m_failedVoice.clear();
 }
 
 void AttachmentSender::setRunning(int delta)
@@ -108,21 +104,6 @@ void AttachmentSender::showCopy(const QVariantMap& copy)
     // Named as its own replacement: a local copy is shown also beside a stored row of the
     // same sender and text (an earlier note or picture).
     showRow(copy, textOf(copy.value(u"id"_s)));
-}
-
-void AttachmentSender::markVoiceCopy(const QString& localId, bool failed)
-{
-    if (m_closed || !m_deps.timeline)
-        return;
-    const int index = m_deps.timeline->rows().indexOfId(localId);
-    if (index < 0)
-        return;
-    QVariantMap row = m_deps.timeline->rows().at(index).row;
-    if (failed)
-        row.insert(u"__send_failed"_s, true);
-    else
-        row.remove(u"__send_failed"_s);
-    showCopy(row);
 }
 
 QString AttachmentSender::replyToId() const
@@ -185,51 +166,73 @@ QCoro::Task<void> AttachmentSender::sendFile(QPointer<AttachmentSender> self, Se
     }
     // The reply target goes with the first file that finds it; the chat forgets it then.
     const bool shown = self && self->shown();
-    FileSend send{context.communityId,
-                  context.me,
-                  path,
-                  file.fileName(),
-                  attachmentKindForFile(path),
-                  file.size(),
-                  caption.trimmed(),
-                  shown ? self->replyToId() : QString()};
+    const FileSend send{context.communityId,
+                        context.me,
+                        path,
+                        file.fileName(),
+                        attachmentKindForFile(path),
+                        file.size(),
+                        caption.trimmed(),
+                        shown ? self->replyToId() : QString(),
+                        newRowId(),
+                        {}};
     const QDateTime now = context.services.now();
     const QString localId = localFileMessageId(send.messageType, now.toMSecsSinceEpoch(),
                                                int(QRandomGenerator::global()->bounded(9999)));
+    const QVariantMap copy = pendingFileCopy(send, localId, isoUtc(now));
+    UnsentMessages::of(context.services)->track(send.senderId, localId, send, copy);
     if (shown) {
         self->clearReply();
-        self->showCopy(pendingFileCopy(send, localId, isoUtc(now)));
-        self->setRunning(+1);
+        self->showCopy(copy);
     }
-    ChatMediaService media(context.services);
+    co_await deliverFile(self, context, send, localId);
+}
+
+QCoro::Task<void> AttachmentSender::deliverFile(QPointer<AttachmentSender> self,
+                                                SendContext context, FileSend send, QString localId)
+{
+    if (self)
+        self->setRunning(+1);
     QString error;
+    QString notice = u"File could not be sent"_s;
     std::optional<QVariantMap> stored;
-    const auto uploaded = co_await media.sendMedia(path);
-    if (!uploaded) {
-        error = u"Upload failed"_s;
-    } else {
-        const auto inserted =
-            co_await chat::MessageSender::of(context.services)
-                ->insertRow(context.repositories.messages, fileInsertRow(send, *uploaded));
+    if (send.uploaded.isEmpty() && !QFileInfo(send.localPath).isFile()) {
+        error = u"no file at "_s + send.localPath;
+        notice = u"%1 is no longer on this device, so it cannot be sent again. Delete it or pick "
+                 "the file anew."_s.arg(send.fileName);
+    } else if (send.uploaded.isEmpty()) {
+        ChatMediaService media(context.services);
+        const auto uploaded = co_await media.sendMedia(send.localPath);
+        if (uploaded)
+            send.uploaded = *uploaded;
+        else
+            error = u"Upload failed"_s;
+    }
+    if (!send.uploaded.isEmpty()) {
+        const QVariantMap row = fileInsertRow(send);
+        const auto inserted = co_await MessageSender::of(context.services)
+                                  ->insertRow(context.repositories.messages, row);
         if (inserted.ok())
             stored = inserted.value();
         else
             error = inserted.error().toString();
     }
-    if (shown && self)
+    if (self)
         self->setRunning(-1);
+    UnsentMessages* unsent = UnsentMessages::of(context.services);
     if (!stored) {
+        // The copy stays, marked not sent, with the file (or what went up) kept for a retry.
         qCWarning(lcChat).noquote() << "[CommunityMessages] send file failed:" << error;
-        if (self && self->shown() && self->m_deps.timeline) {
-            self->m_deps.timeline->removeMessage(localId);
-            Q_EMIT self->snackRequested(u"File could not be sent"_s, true, 4000);
-        }
+        unsent->markFailed(localId, send);
+        if (self && self->shown())
+            Q_EMIT self->snackRequested(notice, true, 4000);
         co_return;
     }
+    unsent->markStored(localId);
     if (!self || !self->shown())
         co_return;
     self->showRow(*stored, localId);
-    chat::MessageSender::of(context.services)->fanOut(context.repositories, context.push, *stored);
+    MessageSender::of(context.services)->fanOut(context.repositories, context.push, *stored);
 }
 
 QCoro::Task<void> AttachmentSender::sendBundle(QPointer<AttachmentSender> self, SendContext context,
@@ -237,49 +240,78 @@ QCoro::Task<void> AttachmentSender::sendBundle(QPointer<AttachmentSender> self, 
 {
     if (context.me.isEmpty() || paths.isEmpty())
         co_return;
-    ChatMediaService media(context.services);
+    const BundleSend send{context.communityId, context.me, paths,
+                          caption.trimmed(),   newRowId(), {}};
+    const QDateTime now = context.services.now();
+    const QString localId = localLibraryMessageId(
+        u"bundle"_s,
+        MessageSender::of(context.services)->nextLocalMicros(now.toMSecsSinceEpoch() * 1000));
+    const QVariantMap copy = pendingBundleCopy(send, localId, isoUtc(now));
+    UnsentMessages::of(context.services)->track(send.senderId, localId, send, copy);
+    if (self && self->shown())
+        self->showCopy(copy);
+    co_await deliverBundle(self, context, send, localId);
+}
+
+QCoro::Task<void> AttachmentSender::deliverBundle(QPointer<AttachmentSender> self,
+                                                  SendContext context, BundleSend send,
+                                                  QString localId)
+{
     if (self)
         self->setRunning(+1);
     // planSends keeps bundles within MaxBundleItems; a longer list still sends all it holds.
-    QVariantList items;
     int skipped = 0;
-    for (const QString& path : std::as_const(paths)) {
-        const auto uploaded = co_await media.sendMedia(path);
-        QString url = uploaded ? uploadedUrl(*uploaded) : QString();
-        if (url.isEmpty() && uploaded)
-            url = uploaded->value(u"r2_key"_s);
-        if (url.isEmpty()) {
-            ++skipped;
-            continue;
-        }
-        items.append(bundleItem(url, QFileInfo(path).fileName()));
-    }
+    int missing = 0;
     QString error;
-    if (items.isEmpty()) {
-        error = u"Exception: No media files could be uploaded"_s;
-    } else {
-        const auto inserted = co_await chat::MessageSender::of(context.services)
-                                  ->insertRow(context.repositories.messages,
-                                              bundleInsertRow(context.communityId, context.me,
-                                                              items, caption.trimmed()));
-        if (inserted.ok()) {
-            if (self)
-                self->showRow(inserted.value());
-        } else {
-            error = inserted.error().toString();
+    if (send.items.isEmpty()) {
+        ChatMediaService media(context.services);
+        for (const QString& path : std::as_const(send.localPaths)) {
+            if (!QFileInfo(path).isFile())
+                ++missing;
+            const auto uploaded = co_await media.sendMedia(path);
+            QString url = uploaded ? uploadedUrl(*uploaded) : QString();
+            if (url.isEmpty() && uploaded)
+                url = uploaded->value(u"r2_key"_s);
+            if (url.isEmpty()) {
+                ++skipped;
+                continue;
+            }
+            send.items.append(bundleItem(url, QFileInfo(path).fileName()));
         }
+        if (send.items.isEmpty())
+            error = missing == send.localPaths.size()
+                        ? u"the files are no longer on this device"_s
+                        : u"Exception: No media files could be uploaded"_s;
     }
-    if (!self)
+    std::optional<QVariantMap> stored;
+    if (!send.items.isEmpty()) {
+        const QVariantMap row = bundleInsertRow(send);
+        const auto inserted = co_await MessageSender::of(context.services)
+                                  ->insertRow(context.repositories.messages, row);
+        if (inserted.ok())
+            stored = inserted.value();
+        else
+            error = inserted.error().toString();
+    }
+    if (self)
+        self->setRunning(-1);
+    UnsentMessages* unsent = UnsentMessages::of(context.services);
+    if (!stored) {
+        qCWarning(lcChat).noquote() << "[CommunityMessages] send media bundle failed:" << error;
+        unsent->markFailed(localId, send);
+        if (self && self->shown())
+            Q_EMIT self->snackRequested(u"Could not send media bundle: "_s + error, true, 4000);
         co_return;
-    self->setRunning(-1);
-    if (!self->shown())
+    }
+    unsent->markStored(localId);
+    if (!self || !self->shown())
         co_return;
-    if (!error.isEmpty())
-        Q_EMIT self->snackRequested(u"Could not send media bundle: "_s + error, true);
-    else if (skipped > 0)
+    self->showRow(*stored, localId);
+    if (skipped > 0)
         // Files left out of a bundle are never dropped silently.
         Q_EMIT self->snackRequested(
-            u"%1 of %2 files could not be uploaded"_s.arg(skipped).arg(paths.size()), true);
+            u"%1 of %2 files could not be uploaded"_s.arg(skipped).arg(send.localPaths.size()),
+            true);
 }
 
 AttachmentSender::SendContext AttachmentSender::sendContext() const
@@ -296,95 +328,95 @@ QCoro::Task<void> AttachmentSender::uploadAndSendRecording(QString path, QString
         qCWarning(lcChat) << "[VoiceNote] Cannot send voice message: user ID is null";
         co_return;
     }
-    // Everything the send needs after the upload: the chat may close meanwhile, and the note is
-    // still stored and announced then.
-    QPointer<AttachmentSender> self(this);
+    // One row id for every try, so that a retry after a lost answer stores no second note.
+    const VoiceSend send{m_communityId, me,        {},         durationSeconds,
+                         sizeBytes,     replyToId, newRowId(), path};
+    const QPointer<AttachmentSender> self(this);
     const SendContext context = sendContext();
-    const auto storage = std::make_shared<StorageRepository>(context.services);
-    const QString communityId = m_communityId;
-    setRunning(+1);
-    const VoiceUpload upload = co_await uploadVoiceNote(
-        storage,
-        voiceNoteObjectPath(
-            communityId, me,
-            chat::MessageSender::of(context.services)
-                ->nextLocalMicros(context.services.now().toMSecsSinceEpoch() * 1000)),
-        path);
-    if (self)
-        self->setRunning(-1);
-    if (upload.url.isEmpty()) {
+    co_await deliverVoice(self, context, send, QString());
+}
+
+QCoro::Task<void> AttachmentSender::deliverVoice(QPointer<AttachmentSender> self,
+                                                 SendContext context, VoiceSend send,
+                                                 QString localId)
+{
+    // Everything the send needs is in `context`: the chat may close meanwhile, and the note is
+    // still stored and announced then.
+    MessageSender* sender = MessageSender::of(context.services);
+    UnsentMessages* unsent = UnsentMessages::of(context.services);
+    if (send.url.isEmpty()) {
+        if (self)
+            self->setRunning(+1);
+        const auto storage = std::make_shared<StorageRepository>(context.services);
+        const QString objectPath = voiceNoteObjectPath(
+            send.communityId, send.senderId,
+            sender->nextLocalMicros(context.services.now().toMSecsSinceEpoch() * 1000));
+        const VoiceUpload upload = co_await uploadVoiceNote(storage, objectPath, send.localPath);
+        if (self)
+            self->setRunning(-1);
+        send.url = upload.url;
+    }
+    if (localId.isEmpty()) {
+        // The first try: its copy shows (and, once uploaded, goes to the others) now.
+        const QDateTime now = context.services.now();
+        const QVariantMap copy = pendingVoiceCopy(
+            send, sender->nextLocalMicros(now.toMSecsSinceEpoch() * 1000), isoUtc(now));
+        localId = textOf(copy.value(u"id"_s));
+        unsent->track(send.senderId, localId, send, copy);
+        if (self && self->shown()) {
+            self->clearReply();
+            self->showCopy(copy);
+            if (!send.url.isEmpty() && self->m_deps.realtime)
+                self->m_deps.realtime->broadcastNewMessage(copy);
+        }
+    }
+    if (send.url.isEmpty()) {
         const QString error = u"Exception: Voice upload failed across all storage buckets"_s;
         qCWarning(lcChat).noquote() << "[VoiceNote] Error sending voice message:" << error;
-        removeFile(path);
+        unsent->markFailed(localId, send);
         if (self && self->shown())
             Q_EMIT self->snackRequested(u"Failed to send voice: "_s + error, true);
         co_return;
     }
-    // One row id for every try, so that a retry after a lost answer stores no second note.
-    const VoiceSend send{communityId, me,        upload.url, durationSeconds,
-                         sizeBytes,   replyToId, newRowId()};
-    const QDateTime now = context.services.now();
-    const QVariantMap copy = pendingVoiceCopy(
-        send,
-        chat::MessageSender::of(context.services)->nextLocalMicros(now.toMSecsSinceEpoch() * 1000),
-        isoUtc(now));
-    const QString localId = textOf(copy.value(u"id"_s));
-    if (self && self->shown()) {
-        self->clearReply();
-        self->showCopy(copy);
-        if (self->m_deps.realtime)
-            self->m_deps.realtime->broadcastNewMessage(copy);
-    }
-    co_await insertVoice(self, context, send, localId, path);
-}
-
-QCoro::Task<void> AttachmentSender::insertVoice(QPointer<AttachmentSender> self,
-                                                SendContext context, VoiceSend send,
-                                                QString localId, QString path)
-{
     if (self)
         self->setRunning(+1);
-    const auto inserted = co_await chat::MessageSender::of(context.services)
-                              ->insertRow(context.repositories.messages,
-                                          voiceInsertRow(send, isoUtc(context.services.now())));
+    const QVariantMap row = voiceInsertRow(send, isoUtc(context.services.now()));
+    const auto inserted = co_await sender->insertRow(context.repositories.messages, row);
     if (self)
         self->setRunning(-1);
-    if (inserted.ok()) {
-        if (self)
-            self->showRow(inserted.value(), localId);
-        // The note is stored: its members hear of it also when the chat has closed.
-        chat::MessageSender::of(context.services)
-            ->fanOut(context.repositories, context.push, inserted.value());
-        removeFile(path);
+    if (!inserted.ok()) {
+        // The copy stays, marked not sent, with the recording kept for a retry.
+        const QString error = inserted.error().toString();
+        qCWarning(lcChat).noquote() << "[VoiceNote] Error sending voice message:" << error;
+        unsent->markFailed(localId, send);
+        if (self && self->shown())
+            Q_EMIT self->snackRequested(u"Failed to send voice: "_s + error, true);
         co_return;
     }
-    const QString error = inserted.error().toString();
-    qCWarning(lcChat).noquote() << "[VoiceNote] Error sending voice message:" << error;
-    if (!self || !self->shown()) {
-        removeFile(path);
-        co_return;
-    }
-    // The copy stays, marked not sent, with the recording kept for a retry.
-    self->m_failedVoice.insert(localId, {send, path});
-    self->markVoiceCopy(localId, true);
-    Q_EMIT self->snackRequested(u"Failed to send voice: "_s + error, true);
+    unsent->markStored(localId);
+    removeFile(send.localPath);
+    if (self)
+        self->showRow(inserted.value(), localId);
+    // The note is stored: its members hear of it also when the chat has closed.
+    sender->fanOut(context.repositories, context.push, inserted.value());
 }
 
-void AttachmentSender::retryVoiceNote(const QString& localId)
+void AttachmentSender::retry(const FileSend& send, const QString& localId)
 {
-    if (m_closed || !m_failedVoice.contains(localId))
-        return;
-    const FailedVoice failed = m_failedVoice.take(localId);
-    markVoiceCopy(localId, false);
-    insertVoice(this, sendContext(), failed.send, localId, failed.path);
+    if (!m_closed)
+        deliverFile(this, sendContext(), send, localId);
 }
 
-void AttachmentSender::deleteVoiceNote(const QString& localId)
+void AttachmentSender::retry(const BundleSend& send, const QString& localId)
 {
-    if (m_closed || !m_failedVoice.contains(localId))
-        return;
-    removeFile(m_failedVoice.take(localId).path);
-    m_deps.timeline->removeMessage(localId);
+    if (!m_closed)
+        deliverBundle(this, sendContext(), send, localId);
+}
+
+void AttachmentSender::retry(const VoiceSend& send, const QString& localId)
+{
+    if (!m_closed)
+        deliverVoice(this, sendContext(), send, localId);
 }
 
 } // namespace korvantis::chat

@@ -6,7 +6,6 @@
 #include "services_context.h"
 
 #include <QCoro/QCoroTask>
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -44,9 +43,10 @@ struct VoiceUpload
 QCoro::Task<VoiceUpload> uploadVoiceNote(std::shared_ptr<StorageRepository> storage,
                                          QString objectPath, QString localFile);
 
-// The chat's sends of picked files, media bundles and voice notes: the upload, the pending copy
-// (single files and voice notes), the insert, the stored row in the copy's place and the push.
-// A send started goes on when the chat closes: its row is stored, but nothing more is shown.
+// The chat's sends of picked files, media bundles and voice notes: the upload, the pending copy,
+// the insert, the stored row in the copy's place and the push. A send started goes on when the
+// chat closes: its row is stored, but nothing more is shown. A failed one waits in
+// UnsentMessages with its local files and what went up already.
 class AttachmentSender : public QObject
 {
     Q_OBJECT
@@ -74,16 +74,19 @@ public:
 
     QCoro::Task<void> sendCommunityFile(QString path, QString caption);
     QCoro::Task<void> sendCommunityMediaBundle(QStringList paths, QString caption);
-    // Uploads a recorded note and sends it; a failed insert keeps its copy "not sent" (and the
-    // recording) until retryVoiceNote or deleteVoiceNote.
+    // Uploads a recorded note and sends it; a failed one keeps its copy "not sent" (and the
+    // recording) until it is retried or deleted.
     QCoro::Task<void> uploadAndSendRecording(QString path, QString replyToId, int durationSeconds,
                                              qint64 sizeBytes);
-    Q_INVOKABLE void retryVoiceNote(const QString& localId);
-    Q_INVOKABLE void deleteVoiceNote(const QString& localId);
+    // Sends a failed one again under its copy's local id and its row id: what went up already is
+    // only inserted, the rest goes up again from the kept local files.
+    void retry(const FileSend& send, const QString& localId);
+    void retry(const BundleSend& send, const QString& localId);
+    void retry(const VoiceSend& send, const QString& localId);
 
     // Sends still running (their uploads and inserts), for tests.
     int running() const { return m_running; }
-    // Nothing more is shown; kept recordings of failed notes are deleted.
+    // Nothing more is shown.
     void close();
 
 Q_SIGNALS:
@@ -91,11 +94,6 @@ Q_SIGNALS:
     void runningChanged();
 
 private:
-    struct FailedVoice
-    {
-        VoiceSend send;
-        QString path;
-    };
     // What a send keeps once it has started, so that it ends also after the chat closed.
     struct SendContext
     {
@@ -110,20 +108,23 @@ private:
                                       QString path, QString caption);
     static QCoro::Task<void> sendBundle(QPointer<AttachmentSender> self, SendContext context,
                                         QStringList paths, QString caption);
-    static QCoro::Task<void> insertVoice(QPointer<AttachmentSender> self, SendContext context,
-                                         VoiceSend send, QString localId, QString path);
+    static QCoro::Task<void> deliverFile(QPointer<AttachmentSender> self, SendContext context,
+                                         FileSend send, QString localId);
+    static QCoro::Task<void> deliverBundle(QPointer<AttachmentSender> self, SendContext context,
+                                           BundleSend send, QString localId);
+    // Uploads the note unless it went up already, then inserts it; an empty `localId` is the
+    // first try, which makes and shows the copy.
+    static QCoro::Task<void> deliverVoice(QPointer<AttachmentSender> self, SendContext context,
+                                          VoiceSend send, QString localId);
     bool shown() const { return !m_closed; }
     void showRow(const QVariantMap& row, const QString& replaceLocalId = {});
     void showCopy(const QVariantMap& copy);
-    // Marks a voice note's copy "not sent" (`__send_failed`), or takes the mark away.
-    void markVoiceCopy(const QString& localId, bool failed);
     QString replyToId() const;
     void clearReply();
     void setRunning(int delta);
 
     QString m_communityId;
     Dependencies m_deps;
-    QHash<QString, FailedVoice> m_failedVoice; // by local id
     int m_running = 0;
     bool m_closed = false;
 };

@@ -408,10 +408,18 @@ void CommunityMessagesScreenState::retryUnsent(const QString& localId)
     if (!unsent)
         return;
     m_timeline->appendOrReplace(unsent->copy);
-    if (const auto* text = std::get_if<chat::TextSend>(&unsent->send))
-        insertText(*text, localId);
-    else
-        m_sends->retry(std::get<chat::AttachmentSend>(unsent->send), localId);
+    std::visit(
+        [&](const auto& send) {
+            using Kind = std::decay_t<decltype(send)>;
+            if constexpr (std::is_same_v<Kind, chat::TextSend>)
+                insertText(send, localId);
+            else if constexpr (std::is_same_v<Kind, chat::AttachmentSend> ||
+                               std::is_same_v<Kind, chat::StructuredSend>)
+                m_sends->retry(send, localId);
+            else
+                m_attachments->retry(send, localId);
+        },
+        unsent->send);
 }
 
 void CommunityMessagesScreenState::deleteUnsent(const QString& localId)

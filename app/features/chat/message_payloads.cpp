@@ -270,4 +270,21 @@ QVariantMap linkInsertRow(const QString& communityId, const QString& senderId, c
     };
 }
 
+QString structuredType(const StructuredSend& send)
+{
+    return textOf(send.row.value(u"message_type"_s));
+}
+
+QVariantMap pendingStructuredCopy(const StructuredSend& send, const QString& localId,
+                                  const QString& createdAtUtc)
+{
+    QVariantMap copy = send.row;
+    copy.insert(u"id"_s, localId);
+    if (!copy.contains(u"created_at"_s))
+        copy.insert(u"created_at"_s, createdAtUtc);
+    copy.insert(u"deleted_for_user_ids"_s, QVariantList());
+    copy.insert(u"__pending"_s, true);
+    return copy;
+}
+
 } // namespace korvantis::chat

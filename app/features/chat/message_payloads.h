@@ -105,4 +105,21 @@ QVariantMap locationInsertRow(const QString& communityId, const QString& senderI
 QVariantMap linkInsertRow(const QString& communityId, const QString& senderId, const QString& url,
                           const QString& title, const QString& createdAtUtc);
 
+// A poll, event, location or link on its way: the row to insert, already under its id, and for
+// an event the calendar row that follows it, under an id of its own.
+struct StructuredSend
+{
+    QString communityId;
+    QString senderId;
+    QVariantMap row;
+    QVariantMap eventRow; // empty for the other kinds
+};
+
+// The message type of the send's row: "poll", "event", "location" or "link".
+QString structuredType(const StructuredSend& send);
+// The copy shown for the send (once it failed, and while it is retried): the row under `localId`
+// with `__pending` true.
+QVariantMap pendingStructuredCopy(const StructuredSend& send, const QString& localId,
+                                  const QString& createdAtUtc);
+
 } // namespace korvantis::chat

@@ -156,38 +156,26 @@ QCoro::Task<void> MessageSender::insertAttachment(SendRepositories repositories,
 }
 
 QCoro::Task<void> MessageSender::insertStructured(std::shared_ptr<MessageRepository> repository,
-                                                  Structured kind, QVariantMap row,
-                                                  QVariantMap eventRow, quint64 ticket)
+                                                  StructuredSend send, QString localId)
 {
     ++m_inFlight;
-    const auto stored = co_await repository->insertMessageRow(row);
-    if (stored.ok() && kind == Structured::Event) {
+    const auto stored = co_await repository->insertMessage(send.row);
+    if (stored.ok() && !send.eventRow.isEmpty()) {
         // The message is what members see; a missing calendar row is only logged.
-        const auto event = co_await repository->insertCommunityEvent(eventRow);
+        const auto event = co_await repository->insertCommunityEvent(send.eventRow);
         if (!event.ok())
             qCWarning(lcChat).noquote() << "[CommunityMessages] community_events insert failed:"
                                         << event.error().toString();
     }
     --m_inFlight;
-    if (!stored.ok())
-        qCWarning(lcChat).noquote()
-            << "[CommunityMessages] Structured send failed:" << stored.error().toString();
-    Q_EMIT structuredFinished(ticket, stored.ok() ? QString() : stored.error().toString());
-}
-
-QCoro::Task<void> MessageSender::insertLink(std::shared_ptr<MessageRepository> repository,
-                                            QVariantMap row, quint64 ticket)
-{
-    ++m_inFlight;
-    const auto stored = co_await repository->insertMessage(row);
-    --m_inFlight;
     if (!stored.ok()) {
         const QString error = stored.error().toString();
-        qCWarning(lcChat).noquote() << "[CommunityMessages] Error sending link message:" << error;
-        Q_EMIT linkFailed(ticket, error);
+        qCWarning(lcChat).noquote()
+            << "[CommunityMessages] Error sending" << structuredType(send) << "message:" << error;
+        Q_EMIT structuredFailed(send.communityId, localId, error);
         co_return;
     }
-    Q_EMIT linkStored(ticket, stored.value());
+    Q_EMIT structuredStored(send.communityId, localId, stored.value());
 }
 
 } // namespace korvantis::chat

@@ -68,18 +68,10 @@ public:
     QCoro::Task<void> insertAttachment(SendRepositories repositories, AttachmentSend send,
                                        QString localId, PushContext push);
 
-    // The kinds of structured send: each inserts its row without asking it back.
-    enum class Structured { Poll, Event, Location };
-    // Inserts `row` (and for an event then `eventRow`, whose failure is only logged) and
-    // announces the outcome under `ticket`.
+    // Inserts the row of `send` (then an event's calendar row, whose failure is only logged)
+    // and announces the stored row, or the failure, under `localId`.
     QCoro::Task<void> insertStructured(std::shared_ptr<MessageRepository> repository,
-                                       Structured kind, QVariantMap row, QVariantMap eventRow,
-                                       quint64 ticket);
-    // Inserts a link row asking back every column and announces it (or the failure).
-    QCoro::Task<void> insertLink(std::shared_ptr<MessageRepository> repository, QVariantMap row,
-                                 quint64 ticket);
-    // A new ticket for insertStructured and insertLink.
-    quint64 nextTicket() { return ++m_lastTicket; }
+                                       StructuredSend send, QString localId);
 
     // Inserts still waiting for their answer.
     int inFlight() const { return m_inFlight; }
@@ -97,16 +89,14 @@ Q_SIGNALS:
                           const QVariantMap& row);
     void attachmentFailed(const QString& communityId, const QString& localId, const QString& type,
                           const QString& error);
-    // error is "" when the row was stored.
-    void structuredFinished(quint64 ticket, const QString& error);
-    void linkStored(quint64 ticket, const QVariantMap& row);
-    void linkFailed(quint64 ticket, const QString& error);
+    void structuredStored(const QString& communityId, const QString& localId,
+                          const QVariantMap& row);
+    void structuredFailed(const QString& communityId, const QString& localId, const QString& error);
 
 private:
     int m_inFlight = 0;
     int m_fanOuts = 0;
     qint64 m_lastMicros = 0;
-    quint64 m_lastTicket = 0;
 };
 
 } // namespace korvantis::chat

@@ -14,24 +14,19 @@ namespace korvantis::chat {
 
 namespace {
 
-using Structured = MessageSender::Structured;
-
 struct StructuredTexts
 {
     QString success;
     QString failurePrefix;
 };
 
-StructuredTexts textsOf(int kind)
+// The snack bars of a poll, event or location send (links say it their own way).
+StructuredTexts textsOf(const QString& type)
 {
-    switch (Structured(kind)) {
-    case Structured::Poll:
+    if (type == u"poll"_s)
         return {u"Poll created and shared!"_s, u"Error creating poll: "_s};
-    case Structured::Event:
+    if (type == u"event"_s)
         return {u"Event created and shared"_s, u"Error creating event: "_s};
-    case Structured::Location:
-        break;
-    }
     return {u"Location shared"_s, u"Error sharing location: "_s};
 }
 
@@ -47,33 +42,8 @@ RichSends::RichSends(QString communityId, Dependencies dependencies, QObject* pa
             [this](const QString& communityId, const QString& localId, const QString& type) {
                 onAttachmentFailed(communityId, localId, type);
             });
-    connect(&sender, &MessageSender::structuredFinished, this,
-            [this](quint64 ticket, const QString& error) {
-                if (!m_structured.contains(ticket))
-                    return;
-                const StructuredTexts texts = textsOf(m_structured.take(ticket));
-                if (m_closed)
-                    return;
-                if (error.isEmpty())
-                    Q_EMIT snackRequested(texts.success, false, 2000);
-                else
-                    Q_EMIT snackRequested(texts.failurePrefix + error, true);
-            });
-    connect(&sender, &MessageSender::linkStored, this,
-            [this](quint64 ticket, const QVariantMap& row) {
-                if (!m_links.remove(ticket) || m_closed)
-                    return;
-                m_dependencies.timeline->appendOrReplace(row);
-                Q_EMIT m_dependencies.timeline->newestRowsAdded();
-                Q_EMIT linkSent();
-            });
-    connect(&sender, &MessageSender::linkFailed, this,
-            [this](quint64 ticket, const QString& error) {
-                if (!m_links.remove(ticket) || m_closed)
-                    return;
-                Q_EMIT snackRequested(u"Link could not be sent"_s, true);
-                Q_EMIT linkFailed(error);
-            });
+    connect(&sender, &MessageSender::structuredStored, this, &RichSends::onStructuredStored);
+    connect(&sender, &MessageSender::structuredFailed, this, &RichSends::onStructuredFailed);
 }
 
 void RichSends::sendGif(const QString& url)
@@ -157,32 +127,19 @@ void RichSends::attachmentDone(const QString& localId)
 
 void RichSends::sendPoll(const QVariantMap& poll)
 {
-    sendStructured(int(Structured::Poll), pollInsertRow(m_communityId, m_dependencies.me(), poll),
-                   {});
+    sendStructured(pollInsertRow(m_communityId, m_dependencies.me(), poll), {});
 }
 
 void RichSends::sendEvent(const QVariantMap& event)
 {
     const QString me = m_dependencies.me();
-    sendStructured(int(Structured::Event), eventInsertRow(m_communityId, me, event),
+    sendStructured(eventInsertRow(m_communityId, me, event),
                    communityEventRow(m_communityId, me, event));
 }
 
 void RichSends::sendLocation(const QVariantMap& place)
 {
-    sendStructured(int(Structured::Location),
-                   locationInsertRow(m_communityId, m_dependencies.me(), place), {});
-}
-
-void RichSends::sendStructured(int kind, const QVariantMap& row, const QVariantMap& eventRow)
-{
-    if (m_closed || textOf(row.value(u"sender_id"_s)).isEmpty())
-        return;
-    MessageSender& sender = *m_dependencies.sender;
-    const quint64 ticket = sender.nextTicket();
-    m_structured.insert(ticket, kind);
-    sender.insertStructured(m_dependencies.repositories.messages, Structured(kind), row, eventRow,
-                            ticket);
+    sendStructured(locationInsertRow(m_communityId, m_dependencies.me(), place), {});
 }
 
 bool RichSends::sendLink(const QString& url, const QString& title)
@@ -191,14 +148,80 @@ bool RichSends::sendLink(const QString& url, const QString& title)
     const QString me = m_dependencies.me();
     if (m_closed || link.isEmpty() || me.isEmpty())
         return false;
-    MessageSender& sender = *m_dependencies.sender;
-    const quint64 ticket = sender.nextTicket();
-    m_links.insert(ticket);
-    sender.insertLink(m_dependencies.repositories.messages,
-                      linkInsertRow(m_communityId, me, link, title.trimmed(),
-                                    m_dependencies.now().toUTC().toString(Qt::ISODateWithMs)),
-                      ticket);
+    sendStructured(linkInsertRow(m_communityId, me, link, title.trimmed(),
+                                 m_dependencies.now().toUTC().toString(Qt::ISODateWithMs)),
+                   {});
     return true;
+}
+
+void RichSends::sendStructured(const QVariantMap& row, const QVariantMap& eventRow)
+{
+    StructuredSend send{m_communityId, textOf(row.value(u"sender_id"_s)), row, eventRow};
+    if (m_closed || send.senderId.isEmpty())
+        return;
+    // Ids made before the first try, so that a retry stores neither row twice.
+    send.row.insert(u"id"_s, newRowId());
+    if (!send.eventRow.isEmpty())
+        send.eventRow.insert(u"id"_s, newRowId());
+    const QDateTime now = m_dependencies.now().toUTC();
+    const QString localId = localLibraryMessageId(
+        structuredType(send),
+        m_dependencies.sender->nextLocalMicros(now.toMSecsSinceEpoch() * 1000));
+    // No copy shows while it goes out (the stored row comes with its insert event, a link's
+    // with the answer); a failed one shows as not sent.
+    m_dependencies.unsent->track(
+        send.senderId, localId, send,
+        pendingStructuredCopy(send, localId, now.toString(Qt::ISODateWithMs)));
+    insertStructured(send, localId);
+}
+
+void RichSends::retry(const StructuredSend& send, const QString& localId)
+{
+    if (!m_closed)
+        insertStructured(send, localId);
+}
+
+void RichSends::insertStructured(const StructuredSend& send, const QString& localId)
+{
+    m_structured.insert(localId, structuredType(send));
+    m_dependencies.sender->insertStructured(m_dependencies.repositories.messages, send, localId);
+}
+
+void RichSends::onStructuredStored(const QString& communityId, const QString& localId,
+                                   const QVariantMap& row)
+{
+    if (communityId != m_communityId || !m_structured.contains(localId))
+        return;
+    const QString type = m_structured.take(localId);
+    if (m_closed)
+        return;
+    ChatTimeline& timeline = *m_dependencies.timeline;
+    // A retried copy gives way to the stored row; a link shows its row at once.
+    if (type == u"link"_s || timeline.rows().indexOfId(localId) >= 0) {
+        timeline.appendOrReplace(row, localId);
+        Q_EMIT timeline.newestRowsAdded();
+    }
+    if (type == u"link"_s)
+        Q_EMIT linkSent();
+    else
+        Q_EMIT snackRequested(textsOf(type).success, false, 2000);
+}
+
+void RichSends::onStructuredFailed(const QString& communityId, const QString& localId,
+                                   const QString& error)
+{
+    if (communityId != m_communityId || !m_structured.contains(localId))
+        return;
+    const QString type = m_structured.take(localId);
+    if (m_closed)
+        return;
+    // The chat shows the copy, marked not sent, until Retry or Delete.
+    if (type == u"link"_s) {
+        Q_EMIT snackRequested(u"Link could not be sent"_s, true);
+        Q_EMIT linkFailed(error);
+    } else {
+        Q_EMIT snackRequested(textsOf(type).failurePrefix + error, true);
+    }
 }
 
 void RichSends::mergeReturnedRows(const QVariantList& rows, bool clearReply)

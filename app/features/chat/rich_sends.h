@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QVariantList>
 #include <QVariantMap>
 #include <functional>
@@ -28,7 +27,7 @@ class UnsentMessages;
 
 // The chat's sends of the "Add to messages" flows: library picks (GIF, sticker, meme, music)
 // with a pending copy replaced by the stored row, and polls, events, locations and links, which
-// show no copy. Also merges the rows the drop screens hand back.
+// show a copy only once they failed. Also merges the rows the drop screens hand back.
 class RichSends : public QObject
 {
     Q_OBJECT
@@ -58,8 +57,9 @@ public:
     Q_INVOKABLE void sendMeme(const QString& assetPath);
     Q_INVOKABLE void sendMusic(const QString& name, const QString& previewUrl,
                                const QString& artist);
-    // Sends a failed attachment again under its copy's local id (and its row id).
+    // Sends a failed one again under its copy's local id (and its row ids).
     void retry(const AttachmentSend& send, const QString& localId);
+    void retry(const StructuredSend& send, const QString& localId);
 
     // The maps the creation sheets hand back.
     Q_INVOKABLE void sendPoll(const QVariantMap& poll);
@@ -83,7 +83,12 @@ Q_SIGNALS:
 private:
     void insertAttachment(const AttachmentSend& send, const QString& localId);
     void sendAttachment(const AttachmentSend& send);
-    void sendStructured(int kind, const QVariantMap& row, const QVariantMap& eventRow);
+    void sendStructured(const QVariantMap& row, const QVariantMap& eventRow);
+    void insertStructured(const StructuredSend& send, const QString& localId);
+    void onStructuredStored(const QString& communityId, const QString& localId,
+                            const QVariantMap& row);
+    void onStructuredFailed(const QString& communityId, const QString& localId,
+                            const QString& error);
     void onAttachmentStored(const QString& communityId, const QString& localId,
                             const QVariantMap& row);
     void onAttachmentFailed(const QString& communityId, const QString& localId,
@@ -94,8 +99,8 @@ private:
     Dependencies m_dependencies;
     // Local ids of the pending copies, with the meme sound to play when each send ends.
     QHash<QString, QString> m_pending;
-    QHash<quint64, int> m_structured; // ticket -> kind
-    QSet<quint64> m_links;
+    // Local ids of the polls, events, locations and links going out, with their type.
+    QHash<QString, QString> m_structured;
     bool m_closed = false;
 };
 

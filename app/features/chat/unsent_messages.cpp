@@ -3,6 +3,8 @@
 #include "features/chat/message_sender.h"
 #include "services_context.h"
 
+#include <QFile>
+
 using namespace Qt::StringLiterals;
 
 namespace korvantis::chat {
@@ -18,26 +20,30 @@ UnsentMessages* UnsentMessages::of(const ServicesContext& services)
 
 UnsentMessages::UnsentMessages(MessageSender* sender)
 {
-    connect(sender, &MessageSender::textStored, this,
-            [this](const QString&, const QString& localId) { onStored(localId); });
-    connect(sender, &MessageSender::attachmentStored, this,
-            [this](const QString&, const QString& localId) { onStored(localId); });
-    connect(sender, &MessageSender::textFailed, this,
-            [this](const QString&, const QString& localId) { onFailed(localId); });
-    connect(sender, &MessageSender::attachmentFailed, this,
-            [this](const QString&, const QString& localId) { onFailed(localId); });
+    const auto stored = [this](const QString&, const QString& localId) { markStored(localId); };
+    const auto failed = [this](const QString&, const QString& localId) {
+        if (const auto it = m_entries.constFind(localId); it != m_entries.cend())
+            markFailed(localId, Send(it->send));
+    };
+    connect(sender, &MessageSender::textStored, this, stored);
+    connect(sender, &MessageSender::attachmentStored, this, stored);
+    connect(sender, &MessageSender::structuredStored, this, stored);
+    connect(sender, &MessageSender::textFailed, this, failed);
+    connect(sender, &MessageSender::attachmentFailed, this, failed);
+    connect(sender, &MessageSender::structuredFailed, this, failed);
 }
 
-void UnsentMessages::onStored(const QString& localId)
+void UnsentMessages::markStored(const QString& localId)
 {
     m_entries.remove(localId);
 }
 
-void UnsentMessages::onFailed(const QString& localId)
+void UnsentMessages::markFailed(const QString& localId, const Send& send)
 {
     const auto it = m_entries.find(localId);
     if (it == m_entries.end() || it->failed)
         return;
+    it->send = send;
     it->failed = true;
     it->copy = markedFailed(it->copy, true);
     Q_EMIT failed(it->accountId, it->communityId, it->copy);
@@ -77,6 +83,9 @@ bool UnsentMessages::remove(const QString& accountId, const QString& localId)
     const auto it = m_entries.constFind(localId);
     if (it == m_entries.cend() || !it->failed || it->accountId != accountId)
         return false;
+    // The recording is ours; picked files are the user's and stay.
+    if (const auto* voice = std::get_if<VoiceSend>(&it->send); voice && !voice->localPath.isEmpty())
+        QFile::remove(voice->localPath);
     m_entries.erase(it);
     return true;
 }

@@ -1,0 +1,269 @@
+#include "fake_audio_recorder.h"
+#include "fault_proxy.h"
+#include "features/chat/attachment_sender.h"
+#include "features/chat/chat_audio.h"
+#include "features/chat/chat_timeline.h"
+#include "features/chat/community_messages_screen.h"
+#include "features/chat/message_sender.h"
+#include "features/chat/rich_sends.h"
+#include "features/chat/send_permission_loader.h"
+#include "live_backend.h"
+#include "live_chat.h"
+
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace korvantis;
+using namespace korvantis::chat;
+using namespace korvantis::test;
+using Fault = FaultProxy::Fault;
+
+namespace {
+
+const QString MessageInserts = u"/rest/v1/community_messages"_s;
+const QString Uploads = u"/storage/v1/object/"_s;
+
+// The ids of the timeline's copies marked not sent.
+QStringList failedCopies(const ChatTimeline& timeline)
+{
+    QStringList ids;
+    for (const TimelineEntry& entry : timeline.rows().entries()) {
+        if (entry.row.value(u"__send_failed"_s).toBool())
+            ids.append(entry.id);
+    }
+    return ids;
+}
+
+} // namespace
+
+// Sends of every kind that fail on a flaky network: each stays in the timeline marked not sent,
+// also after the chat is closed and opened again, and Retry stores it exactly once.
+class TstFailedSendsLive : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LiveBackend> m_backend;
+    std::unique_ptr<FaultProxy> m_proxy;
+    QTemporaryDir m_files;
+    QString m_owner;
+    QString m_community;
+
+    OpenChat open() const
+    {
+        return openCommunityChat(*m_backend, m_community, m_owner,
+                                 {.fakeMicrophone = true, .url = m_proxy->url()});
+    }
+
+    // Closes `chat`'s screen and opens the chat again in its context (its client and its
+    // sends), loaded.
+    std::unique_ptr<CommunityMessagesScreenState> reopen(OpenChat& chat) const
+    {
+        chat.screen.reset();
+        auto screen = std::make_unique<CommunityMessagesScreenState>();
+        screen->setProperty("communityId", m_community);
+        screen->setProperty("profileId", m_owner);
+        screen->setServices(chat.services);
+        screen->start();
+        if (!QTest::qWaitFor([&] { return !screen->timeline()->loading(); }, 20000))
+            qWarning("the reopened chat never loaded");
+        return screen;
+    }
+
+    QString stored(const QString& where, const QString& what = u"count(*)::text"_s) const
+    {
+        return m_backend->sqlOrWarn(u"SELECT %1 FROM public.community_messages WHERE "
+                                    "community_id = '%2' AND %3"_s.arg(what, m_community, where));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        KORVANTIS_LIVE_BACKEND(m_backend);
+        QVERIFY(m_files.isValid());
+        m_proxy = std::make_unique<FaultProxy>(m_backend->url());
+        QVERIFY(m_proxy->listen());
+        m_owner = m_backend->createProfileOrWarn();
+        m_community = createCommunity(*m_backend, m_owner, {}, u"Failed sends"_s);
+        QVERIFY(!m_community.isEmpty());
+    }
+
+    void init() { m_proxy->clearRules(); }
+
+    void failedPictureRetries_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<bool>("fileGone");
+        QTest::newRow("insert fails after the upload") << MessageInserts << false;
+        QTest::newRow("upload fails") << Uploads << false;
+        QTest::newRow("upload fails, then the file is gone") << Uploads << true;
+    }
+
+    // A picture whose send failed stays after the chat is opened again. Retry only inserts what
+    // went up, or uploads the kept file again; a file gone meanwhile is said so and its copy
+    // stays until deleted.
+    void failedPictureRetries()
+    {
+        QFETCH(QString, failing);
+        QFETCH(bool, fileGone);
+        OpenChat chat = open();
+        QTRY_VERIFY_WITH_TIMEOUT(chat.screen->permission()->canSendMessages(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!chat.timeline().loading(), 20000);
+        const QString name = u"pic-%1.png"_s.arg(uniqueSuffix());
+        const QString path = m_files.filePath(name);
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(image.save(path));
+        const QString where = u"attachment_metadata->>'filename' = '%1'"_s.arg(name);
+
+        m_proxy->addRule({"POST", failing, Fault::HoldThenFail, -1});
+        chat.screen->attachments()->sendFiles({path}, u"caption "_s + name);
+        QTRY_COMPARE_WITH_TIMEOUT(failedCopies(chat.timeline()).size(), 1, 30000);
+        const QString localId = failedCopies(chat.timeline()).first();
+        auto again = reopen(chat);
+        QCOMPARE(failedCopies(*again->timeline()), QStringList{localId});
+        QCOMPARE(again->timeline()
+                     ->rows()
+                     .at(again->timeline()->rows().indexOfId(localId))
+                     .row.value(u"message_text"_s)
+                     .toString(),
+                 u"caption "_s + name);
+        QCOMPARE(stored(where), u"0"_s);
+
+        m_proxy->clearRules();
+        if (fileGone)
+            QVERIFY(QFile::remove(path));
+        QSignalSpy snacks(again.get(), &CommunityMessagesScreenState::snackRequested);
+        const int uploads = m_proxy->requestsSeen("POST", Uploads);
+        again->retryUnsent(localId);
+        if (fileGone) {
+            QTRY_COMPARE(failedCopies(*again->timeline()), QStringList{localId});
+            QCOMPARE(snacks.size(), 1);
+            QVERIFY(snacks.first().at(0).toString().contains(u"no longer on this device"_s));
+            again->deleteUnsent(localId);
+            QVERIFY(again->timeline()->rows().indexOfId(localId) < 0);
+            QCOMPARE(stored(where), u"0"_s);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(again->timeline()->rows().indexOfId(localId) < 0, 30000);
+        QCOMPARE(failedCopies(*again->timeline()), QStringList());
+        QCOMPARE(stored(where, u"count(*) || ' ' || min(message_text)"_s), u"1 caption "_s + name);
+        // What went up before is only inserted; a failed upload goes up again.
+        QCOMPARE(m_proxy->requestsSeen("POST", Uploads) - uploads, failing == Uploads ? 1 : 0);
+    }
+
+    void failedStructuredSendRetries_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("poll") << u"poll"_s;
+        QTest::newRow("event") << u"event"_s;
+        QTest::newRow("location") << u"location"_s;
+        QTest::newRow("link") << u"link"_s;
+    }
+
+    // A poll, event, location or link whose insert failed shows as not sent with its content,
+    // also after the chat is opened again; Retry stores it once (an event with its one calendar
+    // row) and the stored row takes the copy's place.
+    void failedStructuredSendRetries()
+    {
+        QFETCH(QString, type);
+        OpenChat chat = open();
+        QTRY_VERIFY_WITH_TIMEOUT(chat.screen->permission()->canSendMessages(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!chat.timeline().loading(), 20000);
+        const QString marker = type + u"-"_s + uniqueSuffix();
+        m_proxy->addRule({"POST", MessageInserts, Fault::HoldThenFail, -1});
+        QSignalSpy snacks(chat.screen.get(), &CommunityMessagesScreenState::snackRequested);
+        RichSends* sends = chat.screen->sends();
+        if (type == u"poll"_s)
+            sends->sendPoll({{u"poll_id"_s, marker},
+                             {u"question"_s, marker},
+                             {u"options"_s, QVariantList{u"yes"_s, u"no"_s}}});
+        else if (type == u"event"_s)
+            sends->sendEvent({{u"title"_s, marker}, {u"start_at"_s, u"2027-02-01T18:00:00Z"_s}});
+        else if (type == u"location"_s)
+            sends->sendLocation(
+                {{u"placeName"_s, marker}, {u"latitude"_s, 1.5}, {u"longitude"_s, 2.5}});
+        else
+            QVERIFY(sends->sendLink(u"https://example.test/"_s + marker, marker));
+        QTRY_COMPARE_WITH_TIMEOUT(failedCopies(chat.timeline()).size(), 1, 30000);
+        QCOMPARE(snacks.size(), 1);
+        QVERIFY(snacks.first().at(1).toBool());
+        const QString localId = failedCopies(chat.timeline()).first();
+        auto again = reopen(chat);
+        QCOMPARE(failedCopies(*again->timeline()), QStringList{localId});
+        const QVariantMap copy =
+            again->timeline()->rows().at(again->timeline()->rows().indexOfId(localId)).row;
+        QCOMPARE(copy.value(u"message_type"_s).toString(), type);
+        QVERIFY(copy.value(u"attachment_metadata"_s).toMap().values().contains(marker) ||
+                copy.value(u"message_text"_s).toString() == marker);
+
+        m_proxy->clearRules();
+        const QString where =
+            u"(message_text = '%1' OR attachment_metadata->>'question' = '%1')"_s.arg(marker);
+        again->retryUnsent(localId);
+        QCOMPARE(failedCopies(*again->timeline()), QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(MessageSender::of(chat.services)->inFlight(), 0, 30000);
+        QCOMPARE(stored(where, u"count(*) || ' ' || min(message_type)"_s), u"1 "_s + type);
+        // The retried copy gave way to the stored row.
+        QTRY_VERIFY(again->timeline()->rows().indexOfId(localId) < 0);
+        QTRY_COMPARE(again->timeline()->rows().indexOfId(stored(where, u"min(id)::text"_s)) >= 0,
+                     true);
+        if (type == u"event"_s)
+            QCOMPARE(m_backend->sqlOrWarn(u"SELECT count(*) FROM public.community_events WHERE "
+                                          "title = '%1'"_s.arg(marker)),
+                     u"1"_s);
+    }
+
+    // Voice notes whose insert failed stay, with their recordings, after the chat is opened
+    // again: Delete takes one away with its recording; Retry stores the other once, and only
+    // then is its recording gone.
+    void failedVoiceNoteOutlivesTheChat()
+    {
+        OpenChat chat = open();
+        QTRY_VERIFY_WITH_TIMEOUT(chat.screen->permission()->canSendMessages(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!chat.timeline().loading(), 20000);
+        const QString voiceNotes = u"message_type = 'voice_note'"_s;
+        const int before = stored(voiceNotes).toInt();
+        const auto record = [&](CommunityMessagesScreenState& screen) {
+            VoiceNoteRecorder* voice = screen.voice();
+            voice->startRecording();
+            voice->stopRecordingAndSend();
+            if (!QTest::qWaitFor([&] { return voice->confirming(); }, 5000))
+                qWarning("the recorder never asked to send");
+            voice->answer(true);
+            return chat.microphone->path;
+        };
+        m_proxy->addRule({"POST", MessageInserts, Fault::HoldThenFail, -1});
+        const QString kept = record(*chat.screen);
+        QTRY_COMPARE_WITH_TIMEOUT(failedCopies(chat.timeline()).size(), 1, 30000);
+        const QString keptId = failedCopies(chat.timeline()).first();
+        const QString deleted = record(*chat.screen);
+        QVERIFY(deleted != kept);
+        QTRY_COMPARE_WITH_TIMEOUT(failedCopies(chat.timeline()).size(), 2, 30000);
+        QStringList ids = failedCopies(chat.timeline());
+        ids.removeOne(keptId);
+        const QString deletedId = ids.first();
+
+        auto again = reopen(chat);
+        QCOMPARE(failedCopies(*again->timeline()).size(), 2);
+        QVERIFY(QFile::exists(kept));
+        QVERIFY(QFile::exists(deleted));
+        again->deleteUnsent(deletedId);
+        QVERIFY(!QFile::exists(deleted));
+        QCOMPARE(failedCopies(*again->timeline()), QStringList{keptId});
+
+        m_proxy->clearRules();
+        again->retryUnsent(keptId);
+        QTRY_VERIFY_WITH_TIMEOUT(again->timeline()->rows().indexOfId(keptId) < 0, 30000);
+        QCOMPARE(failedCopies(*again->timeline()), QStringList());
+        QTRY_VERIFY(!QFile::exists(kept));
+        QCOMPARE(stored(voiceNotes), QString::number(before + 1));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstFailedSendsLive)
+#include "tst_failed_sends_live.moc"
