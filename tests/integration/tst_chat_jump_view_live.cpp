@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
@@ -132,6 +133,68 @@ private Q_SLOTS:
         const qreal wanted = 0.2 * (list->height() - row->height());
         QVERIFY2(std::abs(top - wanted) <= 5,
                  qPrintable(u"top %1, wanted %2"_s.arg(top).arg(wanted)));
+    }
+
+    // The newest end stays in view for the reader there while a tall row arrives (its height
+    // is known only once it is laid out), and one's own send brings the list to it from far up.
+    void newestEndFollowsArrivalsAndOwnSends()
+    {
+        const QString other = m_backend->createProfileOrWarn();
+        const QString community = createCommunity(*m_backend, other, {m_userId}, u"End lab"_s);
+        QVERIFY(!community.isEmpty());
+        m_app->app().preferences().setValue(chat::DropOnboarding::flagKey(community), true);
+        m_backend->sqlOrWarn(
+            u"INSERT INTO public.community_messages (community_id, sender_id, message_text, "
+            "created_at) SELECT '%1', '%2', 'Row ' || n, now() - (100 - n) * interval '1 minute' "
+            "FROM generate_series(0, 59) n; SELECT 'ok'"_s.arg(community, other));
+
+        QmlScene scene(
+            routeScene(u"features/chat/CommunityMessagesScreen.qml"_s,
+                       uR"({ communityId: "%1", profileId: "%2" })"_s.arg(community, m_userId)),
+            {1280, 800});
+        QQuickItem* content = scene.window().contentItem();
+        QQuickItem* list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = visibleBelow(content, u"messageList"_s)), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(rowWithText(list, u"Row 59"_s), 20000);
+        QVERIFY(waitForRest(list));
+        const auto endInView = [&] {
+            return list->property("contentHeight").toReal() + list->property("originY").toReal() -
+                       list->property("contentY").toReal() - list->height() <=
+                   2;
+        };
+        QTRY_VERIFY(endInView());
+
+        QString tall = u"Tall"_s;
+        while (tall.size() < 1200)
+            tall += u" line after line"_s;
+        m_backend->sqlOrWarn(
+            u"INSERT INTO public.community_messages (community_id, sender_id, message_text) "
+            "VALUES ('%1', '%2', '%3'); SELECT 'ok'"_s.arg(community, other, tall));
+        QTRY_VERIFY_WITH_TIMEOUT(rowWithText(list, tall.left(280) + u"..."_s), 10000);
+        QVERIFY(waitForRest(list));
+        QTRY_VERIFY(endInView());
+
+        // Far up, by the wheel, as a reader goes back.
+        const QPoint over =
+            list->mapToScene(QPointF(list->width() / 2, list->height() / 2)).toPoint();
+        for (int turn = 0; turn < 12; ++turn) {
+            QWheelEvent wheel(over, scene.window().mapToGlobal(over), {}, {0, 360}, Qt::NoButton,
+                              {}, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(&scene.window(), &wheel);
+        }
+        QVERIFY(waitForRest(list));
+        QVERIFY(!endInView());
+
+        QQuickItem* field = visibleBelow(content, u"composerField"_s);
+        QVERIFY(field);
+        scene.click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (const char key : QByteArrayLiteral("From far up"))
+            QTest::keyClick(&scene.window(), key);
+        QTest::keyClick(&scene.window(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(rowWithText(list, u"From far up"_s), 10000);
+        QVERIFY(waitForRest(list));
+        QTRY_VERIFY(endInView());
     }
 };
 

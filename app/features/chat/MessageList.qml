@@ -33,6 +33,9 @@ Item {
     // Holds the newest end in view while the rows' heights settle after a positioning, until the
     // reader scrolls.
     property bool _stickToEnd: false
+    // The reader's place is the newest end: set by positionings and by the reader's own
+    // scrolling, never by rows growing, so a tall row arriving at the end is still followed.
+    property bool _followsEnd: true
 
     // The bubbles' requests, for the screen to answer.
     signal actionsRequested(var row)
@@ -53,12 +56,13 @@ Item {
     // 220 ms, unless, without force, the reader is away from it.
     function scrollToBottom(force) {
         Qt.callLater(() => {
-            if (!force && !isNearBottom())
+            if (!force && !_followsEnd && !isNearBottom())
                 return;
             _glideToEnd();
         });
     }
     function _glideToEnd() {
+        list._followsEnd = true;
         list._endLanding();
         jumpAnimation.stop();
         endAnimation.stop();
@@ -100,6 +104,7 @@ Item {
         if (index < 0)
             return;
         list._stickToEnd = false;
+        list._followsEnd = false;
         list._endLanding();
         jumpAnimation.stop();
         endAnimation.stop();
@@ -209,6 +214,7 @@ Item {
         target: list._timeline
         function onPositionAtNewestEnd() {
             list._stickToEnd = true;
+            list._followsEnd = true;
             list._endLanding();
             // Later: the chat may have closed by then.
             Qt.callLater(() => {
@@ -219,6 +225,7 @@ Item {
             });
         }
         function onNewestRowsAdded() { list.scrollToBottom(false) }
+        function onOwnCopyShown() { list.scrollToBottom(true) }
     }
 
     // True from the first scroll movement until 520 ms after the last one.
@@ -236,7 +243,9 @@ Item {
         model: list.chat.messages
         reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            onPressedChanged: if (!pressed) list._followsEnd = list.isNearBottom()
+        }
         onContentYChanged: {
             list._onMoved();
             if (list.initialPositioned)
@@ -253,6 +262,7 @@ Item {
             list._endLanding();
             endAnimation.stop();
         }
+        onMovementEnded: list._followsEnd = list.isNearBottom()
         // A list made shorter from below (the typing strip, a taller composer) keeps its newest
         // end in view when it showed it: the last message's reactions do not slip under.
         property real _lastHeight: height

@@ -103,7 +103,8 @@ void AttachmentSender::showCopy(const QVariantMap& copy)
 {
     // Named as its own replacement: a local copy is shown also beside a stored row of the
     // same sender and text (an earlier note or picture).
-    showRow(copy, textOf(copy.value(u"id"_s)));
+    if (!m_closed && m_deps.timeline)
+        m_deps.timeline->showOwnCopy(copy, textOf(copy.value(u"id"_s)));
 }
 
 QString AttachmentSender::replyToId() const

@@ -219,6 +219,15 @@ void ChatTimeline::appendOrReplace(const QVariantMap& row, const QString& replac
         writeCache();
 }
 
+void ChatTimeline::showOwnCopy(const QVariantMap& copy, const QString& replaceLocalId)
+{
+    if (m_closed)
+        return;
+    appendOrReplace(copy, replaceLocalId);
+    Q_EMIT newestRowsAdded();
+    Q_EMIT ownCopyShown();
+}
+
 bool ChatTimeline::removeMessage(const QString& id)
 {
     if (m_closed || id.isEmpty())

@@ -68,6 +68,9 @@ public:
     QCoro::Task<void> syncLatest();
     // One row from the realtime channel, a send or a drop flow.
     void appendOrReplace(const QVariantMap& row, const QString& replaceLocalId = {});
+    // One's own send just went out: its pending copy (under its own id as `replaceLocalId`
+    // when it must not take a stored row's place) is shown and the list goes to it.
+    void showOwnCopy(const QVariantMap& copy, const QString& replaceLocalId = {});
     // Takes every row with this id out (a failed send's copy, a deleted row); true when one was.
     bool removeMessage(const QString& id);
 
@@ -86,6 +89,8 @@ Q_SIGNALS:
     void positionAtNewestEnd();
     // A sync or a merge added rows at the newest end: follow them when the list is there.
     void newestRowsAdded();
+    // One's own message was added at the newest end: the list goes there wherever it was.
+    void ownCopyShown();
     // A read finished (ok or not); for tests and diagnostics.
     void firstPageFinished();
     void olderPageFinished();

@@ -384,8 +384,7 @@ void CommunityMessagesScreenState::sendMessage()
     const QVariantMap copy = chat::pendingTextCopy(send, micros, now.toString(Qt::ISODateWithMs));
     const QString localId = chat::textOf(copy.value(u"id"_s));
     m_composer->clear();
-    m_timeline->appendOrReplace(copy);
-    Q_EMIT m_timeline->newestRowsAdded();
+    m_timeline->showOwnCopy(copy);
     m_realtime->broadcastNewMessage(copy);
     m_unsent->track(send.senderId, localId, send, copy);
     insertText(send, localId);

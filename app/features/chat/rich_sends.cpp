@@ -79,8 +79,7 @@ void RichSends::sendAttachment(const AttachmentSend& pick)
     const QVariantMap copy = pendingAttachmentCopy(send, micros, now.toString(Qt::ISODateWithMs));
     const QString localId = textOf(copy.value(u"id"_s));
     m_dependencies.composer->clearReply();
-    m_dependencies.timeline->appendOrReplace(copy);
-    Q_EMIT m_dependencies.timeline->newestRowsAdded();
+    m_dependencies.timeline->showOwnCopy(copy);
     m_dependencies.unsent->track(send.senderId, localId, send, copy);
     insertAttachment(send, localId);
 }
