@@ -57,9 +57,8 @@ JoinRequestRepository::pendingJoinRequests(QString communityId, QString reviewer
     arguments.insert(u"p_reviewer_id"_s, reviewer);
     co_return co_await onBackend(
         [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
-            co_return rowsFrom(co_await client
-                                   ->rpc(u"community_pending_join_requests"_s, arguments)
-                                   .execute());
+            co_return rowsFrom(
+                co_await client->rpc(u"community_pending_join_requests"_s, arguments).execute());
         });
 }
 

@@ -40,9 +40,10 @@ ModerationRepository::removeMember(QString communityId, QString userId, QString 
     co_return co_await callProcedure(u"community_remove_member"_s, arguments);
 }
 
-QCoro::Task<supabase::Result<void>>
-ModerationRepository::setMemberNickname(QString communityId, QString userId, QString nickname,
-                                        QString actorId) const
+QCoro::Task<supabase::Result<void>> ModerationRepository::setMemberNickname(QString communityId,
+                                                                            QString userId,
+                                                                            QString nickname,
+                                                                            QString actorId) const
 {
     const QJsonObject arguments{{u"p_community_id"_s, communityId},
                                 {u"p_user_id"_s, userId},

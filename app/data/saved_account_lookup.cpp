@@ -34,6 +34,11 @@ QString sessionUserId(supabase::Client* backend)
     return session ? session->user.id : QString();
 }
 
+bool lacksSession(supabase::Client* backend)
+{
+    return backend && sessionUserId(backend).isEmpty();
+}
+
 QString heldAccountId(supabase::Client* backend)
 {
     const AccountSession* session = AccountSession::of(backend);

@@ -1,6 +1,6 @@
 #include "data/auth_service.h"
-#include "features/chat/notification_visibility_tracker.h"
 #include "fake_http_server.h"
+#include "features/chat/notification_visibility_tracker.h"
 #include "live_backend.h"
 #include "message_collector.h"
 #include "services_context.h"
@@ -389,13 +389,15 @@ private Q_SLOTS:
         QVERIFY(!approvedId.isEmpty());
         const QString emailId = m_backend->signInNewUser(*client);
         QVERIFY(!emailId.isEmpty());
-        m_backend->sqlOrWarn(u"INSERT INTO public.profiles (id, username) VALUES ('%1', '%2')"_s.arg(
-            emailId, test::uniqueUsername()));
-        QVERIFY(test::awaitResult(AuthService::registerGoogleAccount(services, emailId, emailId))
-                    .ok());
+        m_backend->sqlOrWarn(
+            u"INSERT INTO public.profiles (id, username) VALUES ('%1', '%2')"_s.arg(
+                emailId, test::uniqueUsername()));
+        QVERIFY(
+            test::awaitResult(AuthService::registerGoogleAccount(services, emailId, emailId)).ok());
         const QVariantMap approved{{u"profile_id"_s, approvedId}, {u"login_type"_s, QVariant()}};
-        const QVariantMap email{
-            {u"profile_id"_s, emailId}, {u"auth_user_id"_s, emailId}, {u"login_type"_s, u"google"_s}};
+        const QVariantMap email{{u"profile_id"_s, emailId},
+                                {u"auth_user_id"_s, emailId},
+                                {u"login_type"_s, u"google"_s}};
         const auto online = [this](const QString& id) {
             return m_backend->sqlOrWarn(
                 u"SELECT coalesce((SELECT current_chat_id FROM public.user_presence "
@@ -403,9 +405,10 @@ private Q_SLOTS:
         };
 
         test::MessageCollector log;
-        NotificationVisibilityTracker tracker({.services = services,
-                                               .savedAccountId = {},
-                                               .heartbeatInterval = std::chrono::milliseconds(200)});
+        NotificationVisibilityTracker tracker(
+            {.services = services,
+             .savedAccountId = {},
+             .heartbeatInterval = std::chrono::milliseconds(200)});
         QSignalSpy writes(&tracker, &NotificationVisibilityTracker::presenceWritten);
         QCoro::waitFor(AuthService::holdSessionOf(services, approved));
         tracker.setActiveCommunityChat(u"chat-a"_s);

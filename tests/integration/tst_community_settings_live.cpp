@@ -166,8 +166,7 @@ private Q_SLOTS:
     void requestsFollowTheNamedCaller()
     {
         QFETCH(bool, outsider);
-        const auto state =
-            open(m_plainAdmin, outsider ? m_outsiderClient.get() : m_client.get());
+        const auto state = open(m_plainAdmin, outsider ? m_outsiderClient.get() : m_client.get());
         QTRY_VERIFY_WITH_TIMEOUT(!state->isLoading(), 10000);
         QTRY_VERIFY(!state->isLoading());
         QTEST(int(state->joinRequests().size()), "requests");

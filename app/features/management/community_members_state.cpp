@@ -316,7 +316,7 @@ QCoro::Task<bool> CommunityMembersState::_saveNickname(QString userId, QString n
     const ModerationRepository repository(m_services);
     const QString trimmed = nickname.trimmed();
     const auto called = co_await repository.setMemberNickname(m_communityId, userId, trimmed,
-                                                               m_viewer.currentUserId);
+                                                              m_viewer.currentUserId);
     if (!self)
         co_return false;
     if (!called.ok()) {
