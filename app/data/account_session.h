@@ -39,6 +39,13 @@ public:
     // it is told. For an owner that runs without a backend.
     explicit AccountSession(QObject* parent = nullptr);
 
+    // --- The account served -----------------------------------------------------------------
+    // The saved account this client now acts for (its profile id), set whenever that account's
+    // session, or none, is held; empty before one was chosen. A sign-in or sign-out does not
+    // change it: the next hold does. Without a session it is who "the signed-in account" is.
+    QString heldProfileId() const { return m_heldProfileId; }
+    void setHeldProfileId(const QString& profileId) { m_heldProfileId = profileId.trimmed(); }
+
     // --- Kept profiles (ProfileRepository::Columns) ------------------------------------------
     // The profile; none when there is no such row. Answered from memory when kept; a positive
     // `timeout` caps the read otherwise.
@@ -125,6 +132,7 @@ private:
                                                 QCoro::Task<supabase::Result<void>> write);
 
     ProfileRepository m_repository;
+    QString m_heldProfileId;
     QHash<QString, QVariantMap> m_rows;
     QHash<QString, QVariantMap> m_members;
     QHash<QString, bool> m_partners;

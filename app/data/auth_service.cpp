@@ -1,5 +1,6 @@
 #include "auth_service.h"
 
+#include "data/account_session.h"
 #include "data/auth_repository.h"
 #include "data/backend_results.h"
 #include "platform/secure_session_store.h"
@@ -159,7 +160,11 @@ QCoro::Task<void> AuthService::holdSessionOf(ServicesContext services, QVariantM
 {
     supabase::Client* client = services.backend();
     SecureStore* store = services.secureStore();
-    if (!client || !store)
+    if (!client)
+        co_return;
+    if (AccountSession* session = AccountSession::of(client))
+        session->setHeldProfileId(textValue(account.value(u"profile_id"_s)));
+    if (!store)
         co_return;
     QPointer<supabase::Client> guard(client);
     QStringList ids;

@@ -55,6 +55,7 @@ public:
     // the account's own parked one taken up; an account with none (one approved through the
     // mobile app) is then served without a session, so nothing it does runs as another account.
     // Failures are logged; the client is then left without a session rather than another's.
+    // The client's AccountSession names the account as the one held (heldProfileId).
     static QCoro::Task<void> holdSessionOf(ServicesContext services, QVariantMap account);
 
     // Signs out of the backend, forgets the parked sessions, then deletes the installation id,

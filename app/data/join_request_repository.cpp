@@ -49,16 +49,16 @@ QCoro::Task<supabase::Result<void>> JoinRequestRepository::cancelJoinRequest(QSt
 }
 
 QCoro::Task<supabase::Result<QVariantList>>
-JoinRequestRepository::pendingJoinRequests(QString communityId) const
+JoinRequestRepository::pendingJoinRequests(QString communityId, QString reviewerId) const
 {
+    const QJsonValue reviewer = reviewerId.isEmpty() ? QJsonValue() : QJsonValue(reviewerId);
+    QJsonObject arguments;
+    arguments.insert(u"p_community_id"_s, communityId);
+    arguments.insert(u"p_reviewer_id"_s, reviewer);
     co_return co_await onBackend(
         [&](Backend client) -> QCoro::Task<supabase::Result<QVariantList>> {
-            co_return rowsFrom(co_await client->from(tables::JoinRequests)
-                                   .select(u"id, user_id, status, created_at, message"_s)
-                                   .eq(u"community_id"_s, communityId)
-                                   .eq(u"status"_s, u"pending"_s)
-                                   .order(u"created_at"_s, supabase::Order::Descending)
-                                   .execute());
+            co_return rowsFrom(
+                co_await client->rpc(u"community_pending_join_requests"_s, arguments).execute());
         });
 }
 

@@ -26,8 +26,10 @@ public:
     QCoro::Task<supabase::Result<void>> cancelJoinRequest(QString communityId,
                                                           QString userId) const;
     // Pending join requests of the community, newest first: id, user_id, status, created_at,
-    // message.
-    QCoro::Task<supabase::Result<QVariantList>> pendingJoinRequests(QString communityId) const;
+    // message. For its owner and admins only: `reviewerId` names the caller for a backend
+    // without a session, as the review does; anyone else reads none.
+    QCoro::Task<supabase::Result<QVariantList>> pendingJoinRequests(QString communityId,
+                                                                    QString reviewerId) const;
     // Approves ("approved") or declines ("rejected") a request as the reviewer.
     QCoro::Task<supabase::Result<void>> reviewJoinRequest(QString requestId, QString action,
                                                           QString reviewerId) const;

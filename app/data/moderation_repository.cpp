@@ -40,11 +40,15 @@ ModerationRepository::removeMember(QString communityId, QString userId, QString 
     co_return co_await callProcedure(u"community_remove_member"_s, arguments);
 }
 
-QCoro::Task<supabase::Result<void>>
-ModerationRepository::setMemberNickname(QString communityId, QString userId, QString nickname) const
+QCoro::Task<supabase::Result<void>> ModerationRepository::setMemberNickname(QString communityId,
+                                                                            QString userId,
+                                                                            QString nickname,
+                                                                            QString actorId) const
 {
-    const QJsonObject arguments{
-        {u"p_community_id"_s, communityId}, {u"p_user_id"_s, userId}, {u"p_nickname"_s, nickname}};
+    const QJsonObject arguments{{u"p_community_id"_s, communityId},
+                                {u"p_user_id"_s, userId},
+                                {u"p_nickname"_s, nickname},
+                                {u"p_actor_id"_s, actorId}};
     co_return co_await callProcedure(u"community_set_member_nickname"_s, arguments);
 }
 

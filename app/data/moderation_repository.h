@@ -22,10 +22,11 @@ public:
                                                        bool muted, QString actorId) const;
     QCoro::Task<supabase::Result<void>> removeMember(QString communityId, QString userId,
                                                      QString actorId) const;
-    // The nickname procedure, and the direct write the client falls back to; the write gives
-    // the number of rows it changed (none when the id matches no row or the policies refuse).
+    // The nickname procedure (its caller named as above), and the direct write the client falls
+    // back to; the write gives the number of rows it changed (none when the id matches no row or
+    // the policies refuse).
     QCoro::Task<supabase::Result<void>> setMemberNickname(QString communityId, QString userId,
-                                                          QString nickname) const;
+                                                          QString nickname, QString actorId) const;
     QCoro::Task<supabase::Result<int>> writeMemberNickname(QString communityId, QString userId,
                                                            QString nickname) const;
     // One community_reports row; an empty reporter is sent as null.

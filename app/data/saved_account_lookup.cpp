@@ -1,5 +1,6 @@
 #include "saved_account_lookup.h"
 
+#include "data/account_session.h"
 #include "data/auth_repository.h"
 #include "data/auth_service.h"
 #include "utils/row_values.h"
@@ -31,6 +32,17 @@ QString sessionUserId(supabase::Client* backend)
         return QString();
     const std::optional<supabase::Session> session = backend->auth().currentSession();
     return session ? session->user.id : QString();
+}
+
+bool lacksSession(supabase::Client* backend)
+{
+    return backend && sessionUserId(backend).isEmpty();
+}
+
+QString heldAccountId(supabase::Client* backend)
+{
+    const AccountSession* session = AccountSession::of(backend);
+    return session ? session->heldProfileId() : QString();
 }
 
 QCoro::Task<QStringList> ownAccountIds(ServicesContext services, QString profileId,

@@ -61,6 +61,40 @@ QtObject {
         return drawer;
     }
 
+    // Opens the e-mail code sign-in over the window that holds `context`, on `services`: the
+    // way an account approved through the mobile app gets a backend session. Its code screen
+    // goes on the window's route stack, and a verified code replaces that stack with the home
+    // shell of the signed-in profile. The sheet, or null when `context` is in no window.
+    function openEmailSignIn(context, services) {
+        const window = context ? context.Window.window : null;
+        if (!window)
+            return null;
+        const component = Qt.createComponent(Qt.resolvedUrl("../features/signin/EmailSignInSheet.qml"));
+        if (component.status !== Component.Ready) {
+            console.warn("e-mail sign-in sheet:", component.errorString());
+            return null;
+        }
+        // The window's route stack: a child of its content, or of the item that fills it.
+        let stack = null;
+        const children = window.contentItem.children;
+        for (let i = 0; i < children.length && !stack; ++i) {
+            if (children[i].objectName === "routes")
+                stack = children[i];
+            const inner = children[i].children;
+            for (let j = 0; j < inner.length && !stack; ++j) {
+                if (inner[j].objectName === "routes")
+                    stack = inner[j];
+            }
+        }
+        const sheet = component.createObject(context, {
+            parent: window.contentItem,
+            services: services,
+            routeStack: stack
+        });
+        sheet.open();
+        return sheet;
+    }
+
     // Leaves the page on top of `view`. A stack that holds only it (a tab's own pages in the wide
     // layout, which start empty) is cleared: it cannot pop its last page.
     function back(view) {

@@ -30,3 +30,10 @@ ON CONFLICT (creator_id) DO NOTHING;
 INSERT INTO public.creator_zap_scores (creator_id, current_zap_score, lifetime_zap_score, updated_at)
 VALUES ('d0000000-0000-4000-8000-000000000004', 12, 64, now() - interval '2 days')
 ON CONFLICT (creator_id) DO NOTHING;
+
+-- ava's e-mail sign-in: her profile is the one this auth user's e-mail code signs into (its id is
+-- the user's), so an ava approved through the mobile app gets a session with the code sent to
+-- ava@korvantis.test (scripts/localbackend otp DIR ava@korvantis.test).
+INSERT INTO auth.users (id, email, email_confirmed_at)
+VALUES ('d0000000-0000-4000-8000-000000000001', 'ava@korvantis.test', now())
+ON CONFLICT DO NOTHING;

@@ -1,6 +1,8 @@
 #include "data/auth_service.h"
 #include "fake_http_server.h"
+#include "features/chat/notification_visibility_tracker.h"
 #include "live_backend.h"
+#include "message_collector.h"
 #include "services_context.h"
 #include "test_platform.h"
 
@@ -371,6 +373,56 @@ private Q_SLOTS:
         QVERIFY(test::awaitResult(AuthService::signOutLauncher(services)).ok());
         QVERIFY(!client->auth().currentSession());
         QCOMPARE(parkedUsers(), QStringList{});
+    }
+
+    // A window holding a username-approved account (no session, saved first) and an e-mail one:
+    // presence is written under the id of the account held now, so the e-mail account's
+    // session never writes the other account's row (which the backend refuses).
+    void presenceFollowsTheHeldAccount()
+    {
+        auto app = makeApp(m_backend->url());
+        const ServicesContext services(app->app());
+        supabase::Client* client = app->app().backend();
+        QVERIFY(client);
+        QString username;
+        const QString approvedId = bindNewProfile(services, &username);
+        QVERIFY(!approvedId.isEmpty());
+        const QString emailId = m_backend->signInNewUser(*client);
+        QVERIFY(!emailId.isEmpty());
+        m_backend->sqlOrWarn(
+            u"INSERT INTO public.profiles (id, username) VALUES ('%1', '%2')"_s.arg(
+                emailId, test::uniqueUsername()));
+        QVERIFY(
+            test::awaitResult(AuthService::registerGoogleAccount(services, emailId, emailId)).ok());
+        const QVariantMap approved{{u"profile_id"_s, approvedId}, {u"login_type"_s, QVariant()}};
+        const QVariantMap email{{u"profile_id"_s, emailId},
+                                {u"auth_user_id"_s, emailId},
+                                {u"login_type"_s, u"google"_s}};
+        const auto online = [this](const QString& id) {
+            return m_backend->sqlOrWarn(
+                u"SELECT coalesce((SELECT current_chat_id FROM public.user_presence "
+                "WHERE user_id = '%1' AND online), 'none')"_s.arg(id));
+        };
+
+        test::MessageCollector log;
+        NotificationVisibilityTracker tracker(
+            {.services = services,
+             .savedAccountId = {},
+             .heartbeatInterval = std::chrono::milliseconds(200)});
+        QSignalSpy writes(&tracker, &NotificationVisibilityTracker::presenceWritten);
+        QCoro::waitFor(AuthService::holdSessionOf(services, approved));
+        tracker.setActiveCommunityChat(u"chat-a"_s);
+        QTRY_COMPARE(online(approvedId), u"chat-a"_s);
+
+        QCoro::waitFor(AuthService::holdSessionOf(services, email));
+        QCOMPARE(sessionUserId(client), emailId);
+        tracker.setActiveCommunityChat(u"chat-b"_s);
+        QTRY_COMPARE(online(emailId), u"chat-b"_s);
+        const qsizetype written = writes.size();
+        QTRY_VERIFY(writes.size() >= written + 2); // heartbeats under the same session
+        QVERIFY2(!log.joined().contains(u"[Presence] upsert failed"_s), qPrintable(log.joined()));
+        tracker.clearActiveCommunityChat(u"chat-b"_s);
+        QTRY_COMPARE(online(emailId), u"none"_s);
     }
 };
 

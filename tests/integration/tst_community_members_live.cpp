@@ -236,6 +236,38 @@ private Q_SLOTS:
                  u"Bee"_s);
     }
 
+    // An admin approved through the mobile app (no session) renames as it mutes, naming itself;
+    // another person's session naming that admin renames nobody.
+    void renameFollowsTheNamedCaller_data()
+    {
+        QTest::addColumn<bool>("outsider");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("admin without a session") << false << u"Kit"_s;
+        QTest::newRow("outsider's session naming the admin") << true << u""_s;
+    }
+    void renameFollowsTheNamedCaller()
+    {
+        QFETCH(bool, outsider);
+        const Person owner = newPerson(*m_backend), cat = newPerson(*m_backend),
+                     stranger = newPerson(*m_backend);
+        const QString admin = m_backend->createProfileOrWarn();
+        const QString id = community(owner, {&cat});
+        addMembers(*m_backend, id, {{admin, u"admin"_s}});
+        auto sessionless = m_backend->makeClient();
+        ServicesContextHolder noSession{ServicesContext(sessionless.get())};
+        auto state = std::make_unique<CommunityMembersState>();
+        state->setServices(outsider ? stranger.services->context() : noSession.context());
+        state->setCommunityId(id);
+        state->setProfileId(admin);
+        state->setMyRole(u"admin"_s);
+        state->start();
+        QTRY_COMPARE_WITH_TIMEOUT(state->memberCount(), 3, 10000);
+        QCOMPARE(QCoro::waitFor(state->_saveNickname(cat.id, u"Kit"_s)), !outsider);
+        QTEST(sql(u"SELECT coalesce(nickname, '') FROM public.community_members WHERE "
+                  "community_id = '%1' AND user_id = '%2'"_s.arg(id, cat.id)),
+              "stored");
+    }
+
     // A rename the backend refuses (Bob was removed meanwhile: no row takes the nickname)
     // keeps the sheet open with the typed name and says why.
     void refusedRenameSaysWhy()

@@ -48,7 +48,11 @@ private:
     std::unique_ptr<supabase::Client> m_client;
     // The owner's and the admin's sessions: join requests are read and reviewed only with one.
     std::unique_ptr<supabase::Client> m_ownerClient, m_adminClient;
+    // Someone else's session: it may name the admin, but it is held to its own ids.
+    std::unique_ptr<supabase::Client> m_outsiderClient;
     QString m_owner, m_admin, m_member, m_leftAdmin, m_requester, m_requesterName;
+    // An admin approved through the mobile app: no session of its own.
+    QString m_plainAdmin;
     QString m_community, m_request;
 
     QString sql(const QString& statement) { return m_backend->sqlOrWarn(statement); }
@@ -63,11 +67,13 @@ private:
     }
 
     // The page as the profile sees it, through the profile's own session where it has one.
-    std::unique_ptr<CommunitySettingsScreenState> open(const QString& profileId)
+    std::unique_ptr<CommunitySettingsScreenState> open(const QString& profileId,
+                                                       supabase::Client* client = nullptr)
     {
-        supabase::Client* client = profileId == m_owner   ? m_ownerClient.get()
-                                   : profileId == m_admin ? m_adminClient.get()
-                                                          : m_client.get();
+        if (!client)
+            client = profileId == m_owner   ? m_ownerClient.get()
+                     : profileId == m_admin ? m_adminClient.get()
+                                            : m_client.get();
         auto state = std::make_unique<CommunitySettingsScreenState>();
         state->setServices(ServicesContext(client));
         state->setProperty("communityId", m_community);
@@ -85,8 +91,11 @@ private Q_SLOTS:
         m_client = m_backend->makeClient();
         m_ownerClient = m_backend->makeClient();
         m_adminClient = m_backend->makeClient();
+        m_outsiderClient = m_backend->makeClient();
         m_owner = signedInProfile(*m_ownerClient);
         m_admin = signedInProfile(*m_adminClient);
+        signedInProfile(*m_outsiderClient);
+        m_plainAdmin = m_backend->createProfileOrWarn();
         m_member = m_backend->createProfileOrWarn();
         m_leftAdmin = m_backend->createProfileOrWarn();
         m_requester = m_backend->createProfileOrWarn(&m_requesterName);
@@ -101,7 +110,10 @@ private Q_SLOTS:
                 .create(*m_backend);
         // A role as some old rows store it, with a capital and a trailing space.
         addMembers(*m_backend, m_community,
-                   {{m_admin, u"Admin "_s}, {m_member}, {m_leftAdmin, u"admin"_s, u"left"_s}});
+                   {{m_admin, u"Admin "_s},
+                    {m_member},
+                    {m_leftAdmin, u"admin"_s, u"left"_s},
+                    {m_plainAdmin, u"admin"_s}});
         m_request = sql(u"INSERT INTO public.community_join_requests (community_id, user_id, "
                         "message, created_at) VALUES ('%1', '%2', 'Let me in', now() - interval "
                         "'25 hours') RETURNING id"_s.arg(m_community, m_requester));
@@ -140,6 +152,24 @@ private Q_SLOTS:
             QCOMPARE(model->value(0, "username").toString(), m_requesterName);
             QCOMPARE(model->value(0, "age").toString(), u"Yesterday"_s);
         }
+    }
+
+    // An admin without a session (trust mode) reads the requests it may approve, as the admin it
+    // names; another person's session naming that admin reads none.
+    void requestsFollowTheNamedCaller_data()
+    {
+        QTest::addColumn<bool>("outsider");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("admin without a session") << false << 1;
+        QTest::newRow("outsider's session naming the admin") << true << 0;
+    }
+    void requestsFollowTheNamedCaller()
+    {
+        QFETCH(bool, outsider);
+        const auto state = open(m_plainAdmin, outsider ? m_outsiderClient.get() : m_client.get());
+        QTRY_VERIFY_WITH_TIMEOUT(!state->isLoading(), 10000);
+        QTRY_VERIFY(!state->isLoading());
+        QTEST(int(state->joinRequests().size()), "requests");
     }
 
     // The stored share link is rebuilt on the site's host; nothing is asked of the backend.

@@ -84,6 +84,10 @@ BEGIN
                WHERE m.id = NEW.moment_id AND m.external_title = 'fail-asset-%1') THEN
       RAISE EXCEPTION 'refused for the test';
     END IF;
+  ELSIF TG_TABLE_NAME = 'moment_unlock_settings' THEN
+    IF NEW.owner_id = '%2' AND NEW.required_count = 4 THEN
+      RAISE EXCEPTION 'refused for the test';
+    END IF;
   ELSIF NEW.message_text = 'fail-message-%1' THEN
     RAISE EXCEPTION 'refused for the test';
   END IF;
@@ -94,7 +98,9 @@ CREATE TRIGGER fail_%1 BEFORE INSERT OR UPDATE ON public.moments
 CREATE TRIGGER fail_%1 BEFORE INSERT ON public.moment_assets
   FOR EACH ROW EXECUTE FUNCTION test_drop_fail_%1();
 CREATE TRIGGER fail_%1 BEFORE INSERT ON public.community_messages
-  FOR EACH ROW EXECUTE FUNCTION test_drop_fail_%1();)"_s.arg(m_marker);
+  FOR EACH ROW EXECUTE FUNCTION test_drop_fail_%1();
+CREATE TRIGGER fail_%1 BEFORE INSERT OR UPDATE ON public.moment_unlock_settings
+  FOR EACH ROW EXECUTE FUNCTION test_drop_fail_%1();)"_s.arg(m_marker, m_userId);
         const auto made = m_backend->sql(statements);
         QVERIFY2(made.ok(), qPrintable(made.ok() ? QString() : made.error().toString()));
     }
@@ -105,6 +111,7 @@ CREATE TRIGGER fail_%1 BEFORE INSERT ON public.community_messages
             sql(u"DROP TRIGGER IF EXISTS fail_%1 ON public.moments;"
                 "DROP TRIGGER IF EXISTS fail_%1 ON public.moment_assets;"
                 "DROP TRIGGER IF EXISTS fail_%1 ON public.community_messages;"
+                "DROP TRIGGER IF EXISTS fail_%1 ON public.moment_unlock_settings;"
                 "DROP FUNCTION IF EXISTS test_drop_fail_%1();"_s.arg(m_marker));
     }
 
@@ -191,11 +198,11 @@ CREATE TRIGGER fail_%1 BEFORE INSERT ON public.community_messages
         QTest::newRow("file: completion") << false << u"update"_s;
         QTest::newRow("file: assets") << false << u"asset"_s;
         QTest::newRow("file: message") << false << u"message"_s;
-        QTest::newRow("file: lock without session") << false << u"lock"_s;
+        QTest::newRow("file: lock") << false << u"lock"_s;
         QTest::newRow("text: moment") << true << u"moment"_s;
         QTest::newRow("text: asset") << true << u"asset"_s;
         QTest::newRow("text: message") << true << u"message"_s;
-        QTest::newRow("text: lock without session") << true << u"lock"_s;
+        QTest::newRow("text: lock") << true << u"lock"_s;
     }
     void failingStepLeavesNothing()
     {
@@ -208,17 +215,12 @@ CREATE TRIGGER fail_%1 BEFORE INSERT ON public.community_messages
                                   {u"overlays"_s, QVariantList{}},
                                   {u"editor_metadata"_s, QVariantMap{}}};
         droprows::PublishedValues values;
-        values.unlockLimit = 1;
+        // A limit of 4 is refused for this test's user.
+        values.unlockLimit = step == u"lock"_s ? 4 : 1;
         values.externalTitle = u"fail-%1-%2"_s.arg(step, m_marker);
 
-        const auto anonymous = m_backend->makeClient();
-        DropPublisher::Target who = target();
-        supabase::Client* client = m_client.get();
-        if (step == u"lock"_s) {
-            client = anonymous.get(); // no session: the limit cannot be stored
-            who.profileId = m_userId;
-        }
-        DropPublisher publisher(services(client));
+        const DropPublisher::Target who = target();
+        DropPublisher publisher(services(m_client.get()));
         const auto publish = [&] {
             return editor ? QCoro::waitFor(publisher.publishEditorDrop(who, values, payload, {}))
                           : QCoro::waitFor(publisher.publishFiles(
@@ -230,8 +232,7 @@ CREATE TRIGGER fail_%1 BEFORE INSERT ON public.community_messages
                                                         : DropPublisher::PublishFailedMessage);
         QCOMPARE(rowsOfUser(), before);
 
-        if (step == u"lock"_s)
-            return;
+        values.unlockLimit = 1;
         values.externalTitle = u"retried"_s;
         const auto published = publish();
         QVERIFY(published.message);
@@ -239,6 +240,36 @@ CREATE TRIGGER fail_%1 BEFORE INSERT ON public.community_messages
         QCOMPARE(rowsOfUser(), u"%1/%2/%3"_s.arg(counts[0].toInt() + (editor ? 1 : 2))
                                    .arg(counts[1].toInt() + (editor ? 1 : 2))
                                    .arg(counts[2].toInt() + 1));
+    }
+
+    // An account approved through the mobile app has no session: its monetised drop is
+    // published whole, its unlock limit stored for the poster it names (trust mode).
+    void sessionlessDropKeepsItsLock_data()
+    {
+        QTest::addColumn<bool>("editor");
+        QTest::newRow("file") << false;
+        QTest::newRow("text") << true;
+    }
+    void sessionlessDropKeepsItsLock()
+    {
+        QFETCH(bool, editor);
+        const auto anonymous = m_backend->makeClient();
+        DropPublisher::Target who = target();
+        who.profileId = m_userId;
+        droprows::PublishedValues values;
+        values.unlockLimit = 2;
+        DropPublisher publisher(services(anonymous.get()));
+        const auto outcome =
+            editor ? QCoro::waitFor(publisher.publishEditorDrop(
+                         who, values,
+                         {{u"drop_type"_s, u"text"_s}, {u"overlays"_s, QVariantList{}}}, {}))
+                   : QCoro::waitFor(publisher.publishFiles(
+                         who, values, {{file(u"s.png"_s, QByteArray(64, 's')), {}}}, {}, {}, {}));
+        QVERIFY2(outcome.message, qPrintable(outcome.userMessage));
+        const QString momentId = (*outcome.message)[u"moment_id"_s].toString();
+        QCOMPARE(sql(u"SELECT owner_id || '|' || required_count FROM moment_unlock_settings "
+                     "WHERE moment_id = '%1'"_s.arg(momentId)),
+                 m_userId + u"|2"_s);
     }
 
     // A text drop reaches the chat as one message pointing at its inline drop.

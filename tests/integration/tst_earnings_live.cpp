@@ -3,9 +3,14 @@
 #include "features/earnings/payment_verification_screen.h"
 #include "features/earnings/settlement_reports.h"
 #include "features/earnings/withdraw_flow_screen.h"
+#include "features/signin/email_code_request.h"
+#include "features/signin/otp_verification_screen_desktop.h"
+#include "live_app.h"
 #include "live_backend.h"
+#include "message_collector.h"
 #include "platform/app_config.h"
 #include "platform/secure_store.h"
+#include "qml_scene.h"
 
 #include <QCoro/QCoroTask>
 #include <QProcessEnvironment>
@@ -130,6 +135,108 @@ private Q_SLOTS:
 
         QCoro::waitFor(dashboard->_fetchDashboard());
         QVERIFY(dashboard->isKycVerified());
+    }
+
+    // An account approved through the mobile app has no session: each earnings page says so in
+    // place of zeros; the e-mail code sign-in of the same profile gives the client a session,
+    // after which the same account's pages show its money.
+    void sessionlessAccountSignsInForItsMoney()
+    {
+        // A profile made by e-mail sign-up (its id is its auth user's), with a wallet.
+        const QString email = uniqueEmail();
+        auto signup = m_backend->makeClient();
+        QVERIFY(awaitResult(signup->auth().signInWithOtp(email)).ok());
+        const auto made = awaitResult(
+            signup->auth().verifyOtp(email, m_backend->lastOtp(email), supabase::OtpType::Email));
+        QVERIFY(made.ok());
+        const QString creator = made.value().user.id;
+        sql(u"INSERT INTO public.profiles (id, username) VALUES ('%1', 'approved_' || "
+            "substr(md5(random()::text), 1, 10));"
+            "INSERT INTO public.creator_wallets (creator_id, wallet_balance_usd, "
+            "lifetime_earnings) VALUES ('%1', 12, 30)"_s.arg(creator));
+
+        auto client = m_backend->makeClient();
+        const ServicesContext context(client.get(), nullptr, &m_store, nullptr, nullptr,
+                                      m_config.get());
+        const auto load = [&] {
+            auto dashboard = std::make_unique<ZapScoreContentState>();
+            dashboard->setServices(context);
+            dashboard->setProfileId(creator);
+            QCoro::waitFor(dashboard->_fetchDashboard());
+            auto reports = std::make_unique<SettlementReportsState>();
+            reports->setServices(context);
+            QCoro::waitFor(reports->_fetchReports(creator));
+            auto verification = std::make_unique<PaymentVerificationState>();
+            verification->setServices(context);
+            verification->setProperty("profileId", creator);
+            QCoro::waitFor(verification->_startUp());
+            // Whether each page needs a sign-in, and the lifetime earnings the dashboard has.
+            const auto flag = [](bool needed) { return needed ? u"sign-in"_s : u"shown"_s; };
+            return QStringList{flag(dashboard->needsSignIn()), flag(reports->needsSignIn()),
+                               flag(verification->needsSignIn()), dashboard->lifetimeText()}
+                .join(u' ');
+        };
+        QCOMPARE(load(), u"sign-in sign-in sign-in $0.00"_s);
+
+        EmailCodeRequestState request;
+        request.setServices(context);
+        QSignalSpy sent(&request, &EmailCodeRequestState::sent);
+        QCoro::waitFor(request._send(u" "_s + email + u" "_s));
+        QCOMPARE(sent.value(0).value(0).toString(), email);
+        OtpVerificationScreenDesktopState otp(context);
+        QSignalSpy home(&otp, &OtpVerificationScreenDesktopState::homeShellRequested);
+        otp.setEmail(email);
+        otp.setCode(m_backend->lastOtp(email));
+        QTRY_COMPARE(home.value(0).value(0).toString(), creator);
+        QCOMPARE(load(), u"shown shown shown $30.00"_s);
+    }
+
+    // The page of a session-less account shows the sign-in card where the money would be, and
+    // a click on it leads through the address to the code screen on the window's route stack.
+    void sessionlessPageLeadsToTheCode()
+    {
+        const auto app = startLiveApp(*m_backend);
+        const QString email = uniqueEmail();
+        auto client = m_backend->makeClient();
+        ServicesContextHolder holder(
+            ServicesContext(client.get(), nullptr, &m_store, nullptr, nullptr, m_config.get()));
+        MessageCollector warnings;
+        QmlScene scene(uR"(
+Item {
+    id: root
+    Binding { target: Ui; property: "windowWidth"; value: root.width }
+    Binding { target: Ui; property: "windowHeight"; value: root.height }
+    StackView {
+        id: stack
+        objectName: "routes"
+        anchors.fill: parent
+        initialItem: Item {}
+        Component.onCompleted: stack.push("qrc:/qt/qml/Korvantis/features/earnings/ZapScoreContent.qml",
+            { services: sceneServices, profileId: "%1", pageStack: stack, shown: true },
+            StackView.Immediate)
+    }
+}
+)"_s.arg(m_me)
+                           .toUtf8(),
+                       {390, 844}, &warnings, &holder);
+        QQuickItem* content = scene.window().contentItem();
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (card = findItem(content, u"emailSignInCard"_s)) && card->isVisible(), 10000);
+        for (const QString& money : {u"balanceValue"_s, u"lifetimeValue"_s, u"dashboardAction"_s})
+            QVERIFY2(!findItem(content, money)->isVisible(), qPrintable(money));
+        scene.click(findItem(card, u"emailSignInButton"_s));
+        QQuickItem* address = nullptr;
+        QTRY_VERIFY2((address = findItem(content, u"emailSignInAddress"_s)) && address->isVisible(),
+                     qPrintable(warnings.joined()));
+        address->setProperty("text", email);
+        scene.click(findItem(content, u"emailSignInSend"_s));
+        QQuickItem* codeScreen = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((codeScreen = findItem(content, u"otpVerificationScreen"_s)) &&
+                                     codeScreen->isVisible(),
+                                 10000);
+        QCOMPARE(codeScreen->property("email").toString(), email);
+        QVERIFY(!m_backend->lastOtp(email).isEmpty());
     }
 
     // A refused check is said as refused, with the service's reason, and grants nothing.

@@ -121,7 +121,7 @@ private:
     {
         const QString momentId = u"mo-"_s + uniqueSuffix();
         const MomentMonetizationService creator(identityOf(m_creator.get()));
-        if (!QCoro::waitFor(creator.setMomentUnlockLimit(momentId, limit)))
+        if (!QCoro::waitFor(creator.setMomentUnlockLimit(momentId, limit, {})))
             qWarning("setMomentUnlockLimit stored nothing");
         return momentId;
     }

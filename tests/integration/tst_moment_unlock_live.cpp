@@ -76,7 +76,7 @@ private:
     {
         const QString momentId = u"mo-"_s + uniqueSuffix();
         const MomentMonetizationService creator(identityOf(m_creator.get()));
-        if (!QCoro::waitFor(creator.setMomentUnlockLimit(u" "_s + momentId + u" "_s, limit)))
+        if (!QCoro::waitFor(creator.setMomentUnlockLimit(u" "_s + momentId + u" "_s, limit, {})))
             qWarning("setMomentUnlockLimit stored nothing");
         return momentId;
     }
@@ -120,12 +120,12 @@ private Q_SLOTS:
                  m_creatorId + u"|7|5|monetize"_s);
 
         const MomentMonetizationService creator(identityOf(m_creator.get()));
-        QVERIFY(!QCoro::waitFor(creator.setMomentUnlockLimit(u"mo-"_s + uniqueSuffix(), 0)));
-        QVERIFY(!QCoro::waitFor(creator.setMomentUnlockLimit(u"  "_s, 2)));
+        QVERIFY(!QCoro::waitFor(creator.setMomentUnlockLimit(u"mo-"_s + uniqueSuffix(), 0, {})));
+        QVERIFY(!QCoro::waitFor(creator.setMomentUnlockLimit(u"  "_s, 2, {})));
         const auto anonymous = m_backend->makeClient();
         const MomentMonetizationService noSession(identityOf(anonymous.get()));
         const QString unsaved = u"mo-"_s + uniqueSuffix();
-        QVERIFY(!QCoro::waitFor(noSession.setMomentUnlockLimit(unsaved, 2)));
+        QVERIFY(!QCoro::waitFor(noSession.setMomentUnlockLimit(unsaved, 2, {})));
         QCOMPARE(
             sql(u"SELECT count(*) FROM public.moment_unlock_settings WHERE moment_id = '%1'"_s.arg(
                 unsaved)),
@@ -175,7 +175,7 @@ private Q_SLOTS:
         // The creator raises the limit: the viewer who unlocked keeps the unlock through another
         // counted reward that does not reach the new limit.
         const MomentMonetizationService creator(identityOf(m_creator.get()));
-        QVERIFY(QCoro::waitFor(creator.setMomentUnlockLimit(momentId, 5)));
+        QVERIFY(QCoro::waitFor(creator.setMomentUnlockLimit(momentId, 5, {})));
         QVERIFY(rewarded(entry));
         const auto third = awaitResult(viewer.recordMonetize(entry));
         QVERIFY(third.ok());

@@ -1,3 +1,4 @@
+#include "data/account_session.h"
 #include "features/inbox/inbox_screen.h"
 #include "features/profiles/follow_list_screen.h"
 #include "features/profiles/help_centre_screen.h"
@@ -183,6 +184,39 @@ private Q_SLOTS:
         QCOMPARE(sql(u"SELECT count(*) FROM public.followers WHERE following_id = '%1'"_s.arg(
                      other.profileId)),
                  u"1"_s);
+    }
+
+    // An account approved through the mobile app has no session: the page shows the follow of
+    // the account it is seen as (the opener's profile, else the account the client acts for),
+    // and a press says how to get a session instead of doing nothing.
+    void followShownForTheAccountSeenAs_data()
+    {
+        QTest::addColumn<bool>("fromOpener");
+        QTest::newRow("opener's profile") << true;
+        QTest::newRow("account the client acts for") << false;
+    }
+    void followShownForTheAccountSeenAs()
+    {
+        QFETCH(bool, fromOpener);
+        Account viewer = signedIn();
+        Account other = signedIn();
+        sql(u"INSERT INTO public.followers (follower_id, following_id, status) "
+            "VALUES ('%1', '%2', 'accepted')"_s.arg(viewer.profileId, other.profileId));
+        auto sessionless = m_backend->makeClient();
+        auto page = std::make_unique<OtherUsersProfileState>();
+        page->setServices(ServicesContext(sessionless.get()));
+        page->setProperty("userId", other.profileId);
+        if (fromOpener)
+            page->setProperty("currentProfileId", viewer.profileId);
+        else
+            AccountSession::of(sessionless.get())->setHeldProfileId(viewer.profileId);
+        QCoro::waitFor(page->_load());
+        QCOMPARE(page->followLabel(), u"Following"_s);
+
+        QSignalSpy notices(page.get(), &OtherUsersProfileState::notice);
+        QCoro::waitFor(page->_toggleFollow());
+        QCOMPARE(notices.value(0).value(0).toString(), OtherUsersProfileState::SessionNeededText);
+        QCOMPARE(status(viewer.profileId, other.profileId), u"accepted"_s);
     }
 
     // Another user's list: accepted relations only, rows without a profile or name handled,

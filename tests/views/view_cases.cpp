@@ -236,6 +236,8 @@ QList<ViewCase> viewCases()
         {u"ui/TapTarget.qml"_s, {}},
         {u"features/signin/OtpVerificationScreenDesktop.qml"_s,
          {{u"email"_s, u"someone@example.test"_s}}},
+        {u"features/signin/EmailSignInCard.qml"_s, {{u"what"_s, u"Your earnings"_s}}},
+        {u"features/signin/EmailSignInSheet.qml"_s, {}},
         {u"features/signin/AddProfilePhotoScreen.qml"_s, {}},
         {u"features/signin/ChooseUsernameScreen.qml"_s, {}},
         {u"features/signin/SignupIcon.qml"_s, {{u"name"_s, u"edit"_s}}},

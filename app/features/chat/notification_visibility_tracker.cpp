@@ -136,20 +136,25 @@ void NotificationVisibilityTracker::notifyNative(const std::optional<QString>& c
 
 QCoro::Task<QString> NotificationVisibilityTracker::resolveUserId()
 {
+    // Asked at every write: the window's accounts each hold their own session or none, and a
+    // row written under another account's id than the session's is refused.
+    const QString session = sessionUserId(m_deps.services.backend());
+    if (!session.isEmpty())
+        co_return session;
+    const QString held = heldAccountId(m_deps.services.backend());
+    if (!held.isEmpty())
+        co_return held;
     // Copies: GCC 12 moves from a member named in co_return.
-    if (!m_cachedUserId.isEmpty())
-        co_return QString(m_cachedUserId);
+    if (!m_savedAccountId.isEmpty())
+        co_return QString(m_savedAccountId);
     QPointer<NotificationVisibilityTracker> self = this;
-    QString id = sessionUserId(m_deps.services.backend());
-    if (id.isEmpty()) {
-        SavedAccountLookup lookup = m_deps.savedAccountId;
-        id = co_await lookup();
-        if (!self)
-            co_return QString();
-    }
-    if (m_cachedUserId.isEmpty())
-        m_cachedUserId = id;
-    co_return QString(m_cachedUserId);
+    SavedAccountLookup lookup = m_deps.savedAccountId;
+    const QString saved = co_await lookup();
+    if (!self)
+        co_return QString();
+    if (m_savedAccountId.isEmpty())
+        m_savedAccountId = saved;
+    co_return QString(m_savedAccountId);
 }
 
 void NotificationVisibilityTracker::upsertPresence(std::optional<QString> chatId, bool online)

@@ -79,7 +79,8 @@ private:
     Dependencies m_deps;
     std::optional<QString> m_activeCommunityId;
     const void* m_holder = nullptr;
-    QString m_cachedUserId;
+    // The first saved account found, for writes without a session or a held account.
+    QString m_savedAccountId;
     QTimer m_heartbeat;
     std::optional<PresenceRequest> m_pendingPresence;
     bool m_writingPresence = false;

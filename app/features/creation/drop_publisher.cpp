@@ -89,10 +89,11 @@ QCoro::Task<QString> DropPublisher::uploadThumbnail(QString path) const
     co_return QString();
 }
 
-QCoro::Task<bool> DropPublisher::storeUnlockLimit(QString momentId, int limit) const
+QCoro::Task<bool> DropPublisher::storeUnlockLimit(QString momentId, int limit,
+                                                  QString posterId) const
 {
     MomentMonetizationService* service = MomentMonetizationService::of(m_services);
-    co_return service&& co_await service->setMomentUnlockLimit(momentId, limit);
+    co_return service&& co_await service->setMomentUnlockLimit(momentId, limit, posterId);
 }
 
 QCoro::Task<void> DropPublisher::withdraw(QStringList momentIds) const
@@ -168,7 +169,7 @@ DropPublisher::publishFiles(Target target, droprows::PublishedValues values,
     const droprows::UploadedFile& main = uploaded.first();
 
     if (values.unlockLimit > 0) {
-        const bool stored = co_await storeUnlockLimit(main.momentId, values.unlockLimit);
+        const bool stored = co_await storeUnlockLimit(main.momentId, values.unlockLimit, *userId);
         if (!stored) {
             co_await withdraw(written);
             co_return failure(LockNotStoredMessage);
@@ -229,7 +230,7 @@ DropPublisher::publishEditorDrop(Target target, droprows::PublishedValues values
     const QString momentId = inserted.value();
     const QStringList written{momentId};
     if (values.unlockLimit > 0) {
-        const bool stored = co_await storeUnlockLimit(momentId, values.unlockLimit);
+        const bool stored = co_await storeUnlockLimit(momentId, values.unlockLimit, *userId);
         if (!stored) {
             co_await withdraw(written);
             co_return failure(LockNotStoredMessage);

@@ -60,7 +60,7 @@ public:
 private:
     QCoro::Task<QString> uploadThumbnail(QString path) const;
     // False when the limit could not be stored (no session, a refused write).
-    QCoro::Task<bool> storeUnlockLimit(QString momentId, int limit) const;
+    QCoro::Task<bool> storeUnlockLimit(QString momentId, int limit, QString posterId) const;
     // Takes back the rows of a failed publish; logs when that fails too.
     QCoro::Task<void> withdraw(QStringList momentIds) const;
     void announce(const Target& target, const QVariantMap& row) const;

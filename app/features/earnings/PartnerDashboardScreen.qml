@@ -133,6 +133,14 @@ Page {
                 }
             }
 
+            // Requests to the team are read and sent only with a session.
+            EmailSignInCard {
+                visible: hub.needsSignIn
+                width: parent.width
+                services: screen.services
+                what: "Your partner requests"
+            }
+
             Label {
                 text: "CREATOR SUITE"
                 color: Theme.earnTextMuted
@@ -152,6 +160,7 @@ Page {
             }
             OptionCard {
                 objectName: "developerCard"
+                visible: !hub.needsSignIn
                 iconName: "code"; accent: Theme.link
                 title: "Direct Developer Contact"
                 subtitle: "Message core engineering team directly"
@@ -159,6 +168,7 @@ Page {
             }
             OptionCard {
                 objectName: "airdropCard"
+                visible: !hub.needsSignIn
                 iconName: "gift"; accent: Theme.warning
                 title: "Get Special Airdrop (" + hub.airdropCount + "/2 Used)"
                 subtitle: "Custom badge, UI theme, or exclusive item"
@@ -171,6 +181,7 @@ Page {
             }
             OptionCard {
                 objectName: "supportCard"
+                visible: !hub.needsSignIn
                 iconName: "flash"; accent: Theme.earnPink
                 title: "Priority Support"
                 subtitle: "Fast-track report for issues or glitches"

@@ -192,9 +192,17 @@ Page {
             width: Math.min(stepFlick.width - Ui.w(40), Ui.w(520))
             spacing: Ui.w(14)
 
+            // The identity service answers only a session.
+            EmailSignInCard {
+                visible: verification.needsSignIn
+                width: parent.width
+                services: screen.services
+                what: "Identity verification and payouts"
+            }
+
             // 0: status dashboard
             Column {
-                visible: verification.step === 0
+                visible: verification.step === 0 && !verification.needsSignIn
                 width: parent.width
                 spacing: Ui.w(12)
                 readonly property int row: verification.status === "VERIFIED" ? 0
@@ -236,7 +244,7 @@ Page {
 
             // 1: introduction
             Column {
-                visible: verification.step === 1
+                visible: verification.step === 1 && !verification.needsSignIn
                 width: parent.width
                 spacing: Ui.w(12)
                 Rectangle {
@@ -262,7 +270,7 @@ Page {
 
             // 2: country
             Column {
-                visible: verification.step === 2
+                visible: verification.step === 2 && !verification.needsSignIn
                 width: parent.width
                 spacing: Ui.w(12)
                 Label { text: "Where do you live?"; color: Theme.text; font.pixelSize: Ui.w(24); font.bold: true }
@@ -301,7 +309,7 @@ Page {
 
             // 3: age
             Column {
-                visible: verification.step === 3
+                visible: verification.step === 3 && !verification.needsSignIn
                 width: parent.width
                 spacing: Ui.w(12)
                 Label { text: "Tell us your age"; color: Theme.text; font.pixelSize: Ui.w(24); font.bold: true }
@@ -332,7 +340,7 @@ Page {
 
             // 4: review
             Column {
-                visible: verification.step === 4
+                visible: verification.step === 4 && !verification.needsSignIn
                 width: parent.width
                 spacing: Ui.w(12)
                 Label { text: "Review your payout profile"; color: Theme.text; font.pixelSize: Ui.w(24); font.bold: true }
@@ -363,7 +371,7 @@ Page {
 
             // 5: success
             Column {
-                visible: verification.step === 5
+                visible: verification.step === 5 && !verification.needsSignIn
                 width: parent.width
                 spacing: Ui.w(12)
                 Rectangle {

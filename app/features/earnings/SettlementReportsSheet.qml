@@ -86,7 +86,15 @@ BottomSheet {
 
         Rectangle { width: parent.width; height: 1; color: Theme.earnBorder }
 
+        EmailSignInCard {
+            visible: reports.needsSignIn
+            width: parent.width
+            services: sheet.services
+            what: "Your settlement reports"
+        }
+
         Row {
+            visible: !reports.needsSignIn
             spacing: Ui.w(8)
             StatCard {
                 objectName: "lifetimeEarnedCard"
@@ -109,6 +117,7 @@ BottomSheet {
         }
 
         Item {
+            visible: !reports.needsSignIn
             width: parent.width
             height: Ui.w(28)
             Row {
@@ -130,7 +139,7 @@ BottomSheet {
 
         SettlementChart {
             objectName: "settlementChart"
-            visible: reports.chartPoints.length > 0
+            visible: reports.chartPoints.length > 0 && !reports.needsSignIn
             width: parent.width
             height: visible ? Ui.w(110) : 0
             points: reports.chartPoints
@@ -142,6 +151,7 @@ BottomSheet {
         }
 
         Item {
+            visible: !reports.needsSignIn
             width: parent.width
             height: Ui.w(24)
             Label {
@@ -162,6 +172,7 @@ BottomSheet {
         }
 
         Item {
+            visible: !reports.needsSignIn
             width: parent.width
             height: Math.max(0, body.height - y)
 

@@ -194,7 +194,17 @@ Item {
                 }
             }
 
+            // Without a session the backend gives none of what follows: the page says so in its
+            // place, with the way to a session, rather than show zeros as the creator's.
+            EmailSignInCard {
+                visible: dashboard.needsSignIn
+                width: parent.width
+                services: page.services
+                what: "Your earnings, Vez izozu and withdrawals"
+            }
+
             Rectangle {
+                visible: !dashboard.needsSignIn
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: pillLabel.implicitWidth + Ui.w(24)
                 height: Ui.w(28)
@@ -212,6 +222,7 @@ Item {
             }
 
             Label {
+                visible: !dashboard.needsSignIn
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
@@ -223,6 +234,7 @@ Item {
             }
 
             Item {
+                visible: !dashboard.needsSignIn
                 width: parent.width
                 height: Ui.w(24)
                 Label {
@@ -248,7 +260,7 @@ Item {
             }
 
             Rectangle {
-                visible: !dashboard.isPartnerUnlocked
+                visible: !dashboard.isPartnerUnlocked && !dashboard.needsSignIn
                 width: parent.width
                 height: Ui.w(44)
                 radius: Ui.w(12)
@@ -267,6 +279,7 @@ Item {
             }
 
             Column {
+                visible: !dashboard.needsSignIn
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Ui.w(240)
                 spacing: Ui.h(4)
@@ -316,6 +329,7 @@ Item {
             }
 
             Item {
+                visible: !dashboard.needsSignIn
                 width: parent.width
                 height: Ui.w(28)
                 Label {
@@ -337,6 +351,7 @@ Item {
             }
 
             Item {
+                visible: !dashboard.needsSignIn
                 width: parent.width
                 height: Ui.w(36)
                 Label {
@@ -379,6 +394,7 @@ Item {
             }
 
             Rectangle {
+                visible: !dashboard.needsSignIn
                 width: parent.width
                 height: withdrawalsBody.implicitHeight + Ui.w(24)
                 radius: Ui.w(16)
@@ -458,6 +474,7 @@ Item {
 
             FilledButton {
                 objectName: "dashboardAction"
+                visible: !dashboard.needsSignIn
                 width: parent.width
                 height: Math.max(Ui.w(48), 48)
                 enabled: !(dashboard.isKycVerified && !dashboard.isPartnerUnlocked)

@@ -283,6 +283,7 @@ QCoro::Task<void> ZapScoreContentState::_fetchDashboard()
         co_return;
     }
     m_resolvedProfileId = creatorId;
+    m_needsSignIn = lacksSession(m_services.backend());
     watchSession();
     if (m_wallet.isEmpty()) {
         const auto& cached = lastDashboard();

@@ -46,6 +46,9 @@ class ZapScoreContentState : public korvantis::ServicesUser, public QQmlParserSt
     Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY dashboardChanged)
     Q_PROPERTY(int zapsNeeded READ zapsNeeded NOTIFY dashboardChanged)
     Q_PROPERTY(QString countryCode READ countryCode CONSTANT)
+    // The account has no backend session (one approved through the mobile app): the wallet,
+    // score and withdrawals are not the backend's to give, so the page says so in their place.
+    Q_PROPERTY(bool needsSignIn READ needsSignIn NOTIFY dashboardChanged)
     // The page is the one its holder shows now.
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
     // This page offered the monetisation prompt.
@@ -78,6 +81,7 @@ public:
     QString avatarUrl() const;
     int zapsNeeded() const;
     QString countryCode() const { return m_countryCode; }
+    bool needsSignIn() const { return m_needsSignIn; }
     KeyedRowModel* withdrawalModel() { return &m_withdrawals; }
     bool shown() const { return m_shown; }
     void setShown(bool shown);
@@ -129,6 +133,7 @@ private:
     bool m_piggyCheckRunning = false;
     bool m_isLoading = true;
     bool m_isRefreshingWithdrawals = false;
+    bool m_needsSignIn = false;
     int m_score = 0;
     QVariantMap m_wallet;
     QVariantMap m_partner;

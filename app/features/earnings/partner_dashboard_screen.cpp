@@ -67,6 +67,8 @@ void PartnerDashboardScreenState::setLoading(bool loading)
 QCoro::Task<void> PartnerDashboardScreenState::_loadPartnerData()
 {
     setLoading(true);
+    m_needsSignIn = lacksSession(m_services.backend());
+    Q_EMIT requestsChanged();
     const QString id = creatorId();
     if (id.isEmpty()) {
         setLoading(false);

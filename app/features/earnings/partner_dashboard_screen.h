@@ -23,6 +23,8 @@ class PartnerDashboardScreenState : public korvantis::ServicesUser, public QQmlP
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString profileId MEMBER m_profileId NOTIFY profileIdChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    // No backend session: the partner requests are not the backend's to give, nor to take.
+    Q_PROPERTY(bool needsSignIn READ needsSignIn NOTIFY requestsChanged)
     Q_PROPERTY(int airdropCount READ airdropCount NOTIFY requestsChanged)
     // Roles: row, key, label, icon, tone ("developer_contact", "special_airdrop",
     // "priority_support" or "other"), message, statusText, completed.
@@ -38,6 +40,7 @@ public:
     void componentComplete() override { _loadPartnerData(); }
 
     bool isLoading() const { return m_isLoading; }
+    bool needsSignIn() const { return m_needsSignIn; }
     int airdropCount() const { return m_airdropCount; }
     KeyedRowModel* requestModel() { return &m_requests; }
 
@@ -64,6 +67,7 @@ private:
     ServicesContext m_services;
     QString m_profileId;
     bool m_isLoading = true;
+    bool m_needsSignIn = false;
     int m_airdropCount = 0;
     KeyedRowModel m_requests;
 };

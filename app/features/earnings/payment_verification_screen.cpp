@@ -132,6 +132,8 @@ QCoro::Task<bool> PaymentVerificationState::_loadKycStatus()
 QCoro::Task<void> PaymentVerificationState::_startUp()
 {
     QPointer<PaymentVerificationState> self(this);
+    m_needsSignIn = lacksSession(m_services.backend());
+    Q_EMIT changed();
     const bool read = co_await _loadKycStatus();
     if (self && read && m_step == 0 && m_status == u"NOT_STARTED")
         setStep(1);

@@ -37,6 +37,8 @@ class PaymentVerificationState : public korvantis::ServicesUser, public QQmlPars
     // Unset (undefined) until answered.
     Q_PROPERTY(QVariant isAdult READ isAdult WRITE setAdult NOTIFY changed)
     Q_PROPERTY(bool isStarting READ isStarting NOTIFY changed)
+    // No backend session: the identity service answers only a session, so the page says so.
+    Q_PROPERTY(bool needsSignIn READ needsSignIn NOTIFY changed)
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(bool isUnderReview READ isUnderReview NOTIFY changed)
     Q_PROPERTY(QString failureReason READ failureReason NOTIFY changed)
@@ -64,6 +66,7 @@ public:
     QVariant isAdult() const { return m_isAdult; }
     void setAdult(const QVariant& adult);
     bool isStarting() const { return m_isStarting; }
+    bool needsSignIn() const { return m_needsSignIn; }
     QString status() const { return m_status; }
     bool isUnderReview() const { return m_isUnderReview; }
     QString failureReason() const { return m_failureReason; }
@@ -103,6 +106,7 @@ private:
     QVariantMap m_country;
     QVariant m_isAdult;
     bool m_isStarting = false;
+    bool m_needsSignIn = false;
     QString m_status = QStringLiteral("NOT_STARTED");
     bool m_isUnderReview = false;
     QString m_failureReason;

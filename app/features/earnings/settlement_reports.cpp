@@ -88,6 +88,7 @@ QCoro::Task<void> SettlementReportsState::_fetchReports(QString profileId)
     m_currentZapScore = 0;
     m_rows.clear();
     m_reports.setRows({});
+    m_needsSignIn = lacksSession(m_services.backend());
     Q_EMIT changed();
 
     QString creatorId = profileId.trimmed();

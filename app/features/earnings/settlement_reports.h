@@ -20,6 +20,8 @@ class SettlementReportsState : public korvantis::ServicesUser
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+    // No backend session: the reports are not the backend's to give (see ZapScoreContentState).
+    Q_PROPERTY(bool needsSignIn READ needsSignIn NOTIFY changed)
     Q_PROPERTY(int totalZaps READ totalZaps NOTIFY changed)
     Q_PROPERTY(double lifetimeEarned READ lifetimeEarned NOTIFY changed)
     Q_PROPERTY(double walletBalance READ walletBalance NOTIFY changed)
@@ -36,6 +38,7 @@ public:
 
     void setServices(ServicesContext services) override { m_services = std::move(services); }
     bool isLoading() const { return m_isLoading; }
+    bool needsSignIn() const { return m_needsSignIn; }
     int totalZaps() const { return int(m_totalZaps); }
     double lifetimeEarned() const { return m_lifetimeEarned; }
     double walletBalance() const { return m_walletBalance; }
@@ -57,6 +60,7 @@ Q_SIGNALS:
 private:
     ServicesContext m_services;
     bool m_isLoading = true;
+    bool m_needsSignIn = false;
     qint64 m_totalZaps = 0;
     double m_lifetimeEarned = 0;
     double m_walletBalance = 0;

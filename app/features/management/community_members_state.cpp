@@ -315,7 +315,8 @@ QCoro::Task<bool> CommunityMembersState::_saveNickname(QString userId, QString n
     QPointer<CommunityMembersState> self(this);
     const ModerationRepository repository(m_services);
     const QString trimmed = nickname.trimmed();
-    const auto called = co_await repository.setMemberNickname(m_communityId, userId, trimmed);
+    const auto called = co_await repository.setMemberNickname(m_communityId, userId, trimmed,
+                                                              m_viewer.currentUserId);
     if (!self)
         co_return false;
     if (!called.ok()) {

@@ -304,7 +304,7 @@ QCoro::Task<void> CommunitySettingsScreenState::_loadJoinRequests()
     QPointer<CommunitySettingsScreenState> self(this);
     setLoading(true);
     const JoinRequestRepository repository(m_services);
-    const auto rows = co_await repository.pendingJoinRequests(m_communityId);
+    const auto rows = co_await repository.pendingJoinRequests(m_communityId, m_currentUserId);
     if (!self)
         co_return;
     if (!rows.ok()) {

@@ -246,10 +246,13 @@ MomentMonetizationService::recordMonetize(MomentEntryRef entry) const
     co_return co_await fetchState(entry);
 }
 
-QCoro::Task<bool> MomentMonetizationService::setMomentUnlockLimit(QString momentId, int limit) const
+QCoro::Task<bool> MomentMonetizationService::setMomentUnlockLimit(QString momentId, int limit,
+                                                                  QString posterId) const
 {
     const QString trimmed = momentId.trimmed();
-    const QString ownerId = sessionUserId(m_identity.services().backend());
+    QString ownerId = sessionUserId(m_identity.services().backend());
+    if (ownerId.isEmpty())
+        ownerId = posterId.trimmed();
     if (trimmed.isEmpty() || limit < 1 || ownerId.isEmpty())
         co_return false;
     const QJsonObject row{

@@ -64,10 +64,12 @@ public:
     QCoro::Task<supabase::Result<MomentZapState>> recordOpen(MomentEntryRef entry) const;
     // Adds one counted reward; the state after it.
     QCoro::Task<supabase::Result<MomentZapState>> recordMonetize(MomentEntryRef entry) const;
-    // Stores the drop's unlock limit for the session's user. Answers whether it was stored, so
-    // that the publishing flow never believes a drop locked that is not; a blank id, a limit
-    // below 1 and no session store nothing and answer false.
-    QCoro::Task<bool> setMomentUnlockLimit(QString momentId, int limit) const;
+    // Stores the drop's unlock limit for the session's user; without a session for the drop's
+    // poster, which names itself as every other write of the drop does (an account approved
+    // through the mobile app has none; the backend takes the name in trust mode only). Answers
+    // whether it was stored, so that the publishing flow never believes a drop locked that is
+    // not; a blank id, a limit below 1 and no owner store nothing and answer false.
+    QCoro::Task<bool> setMomentUnlockLimit(QString momentId, int limit, QString posterId) const;
 
     // Rules on plain values.
     // The limit the chat put in the media URL: only the whole pair mock_locked=true and limit=N

@@ -8,11 +8,15 @@
 #include "data/profile_links_repository.h"
 #include "data/profile_music_repository.h"
 #include "data/profile_repository.h"
+#include "data/saved_account_lookup.h"
 #include "utils/row_values.h"
 
 using namespace Qt::StringLiterals;
 
 namespace korvantis {
+
+const QString OtherUsersProfileState::SessionNeededText =
+    u"Following needs an e-mail sign-in: sign in with this profile's e-mail code."_s;
 
 namespace {
 
@@ -135,6 +139,7 @@ QCoro::Task<void> OtherUsersProfileState::_load()
 {
     QPointer<OtherUsersProfileState> self(this);
     const QString id = m_userId.trimmed();
+    const QString opener = m_currentProfileId.trimmed();
     const ServicesContext services = m_services;
     const auto finish = [&] {
         if (!self)
@@ -177,7 +182,14 @@ QCoro::Task<void> OtherUsersProfileState::_load()
         badge = co_await session->partnerBadge(id);
     const auto links = co_await ProfileLinksRepository(services).links(id);
     std::optional<QString> status;
-    const QString viewer = co_await follows.viewerId();
+    // The follow is shown for the account this page is seen as: the opener's profile, else the
+    // account the client acts for (one approved through the mobile app has no session), else
+    // the session's profile.
+    QString viewer = opener;
+    if (viewer.isEmpty())
+        viewer = heldAccountId(services.backend());
+    if (viewer.isEmpty())
+        viewer = co_await follows.viewerId();
     if (!viewer.isEmpty()) {
         const auto stored = co_await follows.status(viewer, id);
         if (!stored.ok())
@@ -204,8 +216,14 @@ QCoro::Task<void> OtherUsersProfileState::_toggleFollow()
     const ServicesContext services = m_services;
     const FollowRepository follows(services);
     const QString target = m_userId;
-    if (m_followBusy || target.isEmpty() || follows.sessionUserId().isEmpty())
+    if (m_followBusy || target.isEmpty())
         co_return;
+    // A follow is written under the session's profile: an account approved through the mobile
+    // app has none and is told how to get one.
+    if (follows.sessionUserId().isEmpty()) {
+        Q_EMIT notice(SessionNeededText);
+        co_return;
+    }
     m_followBusy = true;
     Q_EMIT followStateChanged();
     const auto done = [&](std::optional<profiles::FollowState> state) {

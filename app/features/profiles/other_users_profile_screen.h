@@ -59,6 +59,9 @@ class OtherUsersProfileState : public korvantis::ServicesUser, public QQmlParser
     Q_PROPERTY(korvantis::KeyedRowModel* links READ linkModel CONSTANT)
 
 public:
+    // What a follow without a backend session is answered with.
+    static const QString SessionNeededText;
+
     explicit OtherUsersProfileState(QObject* parent = nullptr);
 
     void setServices(ServicesContext services) override { m_services = std::move(services); }

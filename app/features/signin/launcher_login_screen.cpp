@@ -2,6 +2,7 @@
 
 #include "data/account_session.h"
 #include "data/auth_service.h"
+#include "features/signin/email_code_request.h"
 #include "platform/app_config.h"
 #include "platform/url_opener.h"
 #include "platform/uuid.h"
@@ -460,24 +461,14 @@ QCoro::Task<void> LauncherLoginScreenState::_sendDesktopOtp(QString email)
     QPointer<LauncherLoginScreenState> self(this);
     m_isSendingOtp = true;
     Q_EMIT changed();
-
-    QString failure;
-    if (m_services.backend()) {
-        const auto status = co_await m_repository.sendDesktopOtp(address);
-        if (!self)
-            co_return;
-        if (!status.ok())
-            failure = status.error().toString();
-        else if (status.value() != 200)
-            failure = u"Exception: Failed to send OTP: "_s + QString::number(status.value());
-    } else {
-        failure = u"Exception: the backend client is not initialised"_s;
-    }
-
-    if (failure.isEmpty())
-        Q_EMIT otpSent(address);
+    const std::optional<QString> failure =
+        co_await EmailCodeRequestState::request(m_services, address);
+    if (!self)
+        co_return;
+    if (failure)
+        Q_EMIT snackBarRequested(*failure, SnackBarMs);
     else
-        Q_EMIT snackBarRequested(u"Error sending OTP: "_s + failure, SnackBarMs);
+        Q_EMIT otpSent(address);
     m_isSendingOtp = false;
     Q_EMIT changed();
 }
