@@ -37,7 +37,6 @@ Item {
         viewNearEnd: list.nearEnd
         onScrollToEndRequested: Qt.callLater(list.scrollToEnd)
         onSnackRequested: message => snack.show(message)
-        onTextRestored: text => composer.restore(text)
     }
 
     Component.onCompleted: state.start()
@@ -131,6 +130,8 @@ Item {
                     message: row
                     isMine: senderId === chat.profileId
                     senderLabel: isMine ? "You" : chat.otherUsername
+                    onRetryRequested: chat.chatState.retryUnsent(row.id)
+                    onDeleteRequested: chat.chatState.deleteUnsent(row.id)
                 }
             }
         }
@@ -153,7 +154,6 @@ Item {
         MiniComposer {
             id: composer
             Layout.fillWidth: true
-            sending: state.sending
             onTextEdited: text => state.composerChanged(text)
             onSend: {
                 if (state.sendText(composer.text))
