@@ -10,6 +10,7 @@
 #include "qml_scene.h"
 #include "test_platform.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
@@ -499,6 +500,58 @@ private Q_SLOTS:
         QCOMPARE(count(u"SELECT count(*) FROM mini_chat_messages WHERE message_text = '%1'"_s.arg(
                      drop)),
                  u"0"_s);
+    }
+
+    // On the screen a message not sent carries Retry and Delete, named for screen readers and
+    // reached with Tab from the header; Space on Retry sends it.
+    void failedMessageOnScreenByKeyboard()
+    {
+        ServicesContextHolder services{ServicesContext(m_proxied.get())};
+        const QString ava = m_backend->createProfileOrWarn();
+        const QString ben = m_backend->createProfileOrWarn();
+        QmlScene scene(u"MiniChatScreen { anchors.fill: parent; services: sceneServices; "
+                       "profileId: '%1'; otherUserId: '%2'; otherUsername: 'ben' }"_s.arg(ava, ben)
+                           .toUtf8(),
+                       {420, 800}, nullptr, &services);
+        auto* state = scene.root()->property("chatState").value<MiniChatScreenState*>();
+        QVERIFY(state);
+        QTRY_VERIFY(!state->loading() && !state->chatId().isEmpty());
+        // Every try refused: the network layer repeats a request whose connection closed.
+        m_proxy->addRule({"POST", MiniChatInserts, Fault::HoldThenFail, -1,
+                          std::chrono::milliseconds(50)});
+        const QString text = u"by keyboard "_s + uniqueSuffix();
+        QVERIFY(state->sendText(text));
+        QTRY_COMPARE_WITH_TIMEOUT(failedTexts(*state), QStringList{text}, 20000);
+        m_proxy->clearRules();
+        QTRY_VERIFY(scene.item(u"miniSendRetry"_s) && scene.item(u"miniSendRetry"_s)->isVisible());
+
+        scene.item(u"miniChatBack"_s)->forceActiveFocus(Qt::TabFocusReason);
+        QStringList reached;
+        for (int press = 0; press < 20 && !reached.contains(u"miniSendDelete"_s); ++press) {
+            QTest::keyClick(&scene.window(), Qt::Key_Tab);
+            if (QQuickItem* focused = scene.window().activeFocusItem())
+                reached.append(focused->objectName());
+        }
+        const qsizetype retry = reached.indexOf(u"miniSendRetry"_s);
+        QVERIFY2(retry >= 0 && reached.contains(u"miniSendDelete"_s),
+                 qPrintable(reached.join(u',')));
+        for (const auto& [name, label] : {std::pair(u"miniSendRetry"_s, u"Retry sending"_s),
+                                          std::pair(u"miniSendDelete"_s,
+                                                    u"Delete unsent message"_s)}) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(scene.item(name));
+            QVERIFY(face);
+            QCOMPARE(face->role(), QAccessible::Button);
+            QCOMPARE(face->text(QAccessible::Name), label);
+        }
+
+        QTest::keyClick(&scene.window(), Qt::Key_Backtab);
+        QCOMPARE(scene.window().activeFocusItem()->objectName(), u"miniSendRetry"_s);
+        QTest::keyClick(&scene.window(), Qt::Key_Space);
+        QTRY_VERIFY(!state->sending() && failedTexts(*state).isEmpty());
+        QCOMPARE(count(u"SELECT count(*) FROM mini_chat_messages WHERE message_text = '%1'"_s.arg(
+                     text)),
+                 u"1"_s);
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
     }
 
     void signOutWaitsForTheSend_data()

@@ -72,7 +72,7 @@ QString MiniChatSends::start(ServicesContext services, MiniSend send, const QDat
     if (send.id.isEmpty())
         send.id = newRowId();
     const QString id = send.id;
-    const Entry& entry = *m_entries.insert(id, {std::move(send), now, false});
+    const Entry& entry = *m_entries.insert(id, {std::move(send), now, ++m_lastOrder, false});
     Q_EMIT pending(entry.send.accountId, entry.send.chatId, copyOf(entry));
     Q_EMIT runningChanged();
     run(std::move(services), id);
@@ -91,6 +91,7 @@ MiniChatSends::Retry MiniChatSends::retry(ServicesContext services, const QStrin
     it->failed = false;
     // It goes out now: its copy moves to where its row will be.
     it->createdAt = now;
+    it->order = ++m_lastOrder;
     Q_EMIT pending(accountId, it->send.chatId, copyOf(*it));
     Q_EMIT runningChanged();
     run(std::move(services), id);
@@ -113,8 +114,8 @@ QList<QVariantMap> MiniChatSends::copies(const QString& accountId, const QString
         if (entry.send.accountId == accountId && entry.send.chatId == chatId)
             kept.append(&entry);
     }
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const Entry* a, const Entry* b) { return a->createdAt < b->createdAt; });
+    std::sort(kept.begin(), kept.end(),
+                     [](const Entry* a, const Entry* b) { return a->order < b->order; });
     QList<QVariantMap> result;
     result.reserve(kept.size());
     for (const Entry* entry : std::as_const(kept))

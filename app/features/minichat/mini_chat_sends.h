@@ -86,6 +86,7 @@ private:
     {
         MiniSend send;
         QDateTime createdAt;
+        quint64 order = 0; // when it last went out: copies of one millisecond keep their order
         bool failed = false;
     };
     static QVariantMap copyOf(const Entry& entry);
@@ -94,6 +95,7 @@ private:
 
     QPointer<chat::MessageSender> m_counter;
     QHash<QString, Entry> m_entries; // by row id
+    quint64 m_lastOrder = 0;
 };
 
 } // namespace korvantis::minichat
