@@ -434,8 +434,8 @@ private Q_SLOTS:
         const QString photoPath = dir.filePath(u"lake.png"_s);
         const QUrl photo = writeFile(photoPath, smallPng());
 
-        m_proxy->addRule({"POST", MiniChatInserts, Fault::HoldThenFail, -1,
-                          std::chrono::milliseconds(50)});
+        m_proxy->addRule(
+            {"POST", MiniChatInserts, Fault::HoldThenFail, -1, std::chrono::milliseconds(50)});
         m_proxy->addRule({"POST", Uploads, Fault::HoldThenFail, -1, std::chrono::milliseconds(50)});
         const QString keep = u"keep "_s + uniqueSuffix();
         const QString drop = u"drop "_s + uniqueSuffix();
@@ -497,9 +497,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!state->loading());
         QCOMPARE(state->rows().size(), 2);
         QCOMPARE(failedTexts(*state), QStringList());
-        QCOMPARE(count(u"SELECT count(*) FROM mini_chat_messages WHERE message_text = '%1'"_s.arg(
-                     drop)),
-                 u"0"_s);
+        QCOMPARE(
+            count(u"SELECT count(*) FROM mini_chat_messages WHERE message_text = '%1'"_s.arg(drop)),
+            u"0"_s);
     }
 
     // On the screen a message not sent carries Retry and Delete, named for screen readers and
@@ -517,8 +517,8 @@ private Q_SLOTS:
         QVERIFY(state);
         QTRY_VERIFY(!state->loading() && !state->chatId().isEmpty());
         // Every try refused: the network layer repeats a request whose connection closed.
-        m_proxy->addRule({"POST", MiniChatInserts, Fault::HoldThenFail, -1,
-                          std::chrono::milliseconds(50)});
+        m_proxy->addRule(
+            {"POST", MiniChatInserts, Fault::HoldThenFail, -1, std::chrono::milliseconds(50)});
         const QString text = u"by keyboard "_s + uniqueSuffix();
         QVERIFY(state->sendText(text));
         QTRY_COMPARE_WITH_TIMEOUT(failedTexts(*state), QStringList{text}, 20000);
@@ -535,9 +535,9 @@ private Q_SLOTS:
         const qsizetype retry = reached.indexOf(u"miniSendRetry"_s);
         QVERIFY2(retry >= 0 && reached.contains(u"miniSendDelete"_s),
                  qPrintable(reached.join(u',')));
-        for (const auto& [name, label] : {std::pair(u"miniSendRetry"_s, u"Retry sending"_s),
-                                          std::pair(u"miniSendDelete"_s,
-                                                    u"Delete unsent message"_s)}) {
+        for (const auto& [name, label] :
+             {std::pair(u"miniSendRetry"_s, u"Retry sending"_s),
+              std::pair(u"miniSendDelete"_s, u"Delete unsent message"_s)}) {
             QAccessibleInterface* face = QAccessible::queryAccessibleInterface(scene.item(name));
             QVERIFY(face);
             QCOMPARE(face->role(), QAccessible::Button);
@@ -548,9 +548,9 @@ private Q_SLOTS:
         QCOMPARE(scene.window().activeFocusItem()->objectName(), u"miniSendRetry"_s);
         QTest::keyClick(&scene.window(), Qt::Key_Space);
         QTRY_VERIFY(!state->sending() && failedTexts(*state).isEmpty());
-        QCOMPARE(count(u"SELECT count(*) FROM mini_chat_messages WHERE message_text = '%1'"_s.arg(
-                     text)),
-                 u"1"_s);
+        QCOMPARE(
+            count(u"SELECT count(*) FROM mini_chat_messages WHERE message_text = '%1'"_s.arg(text)),
+            u"1"_s);
         QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
     }
 

@@ -123,15 +123,18 @@ Item {
                 }
 
                 delegate: MiniMessageBubble {
-                    services: chat.services
+                    id: bubble
                     required property var row
                     required property string senderId
+                    // Not `state`: in here that names the bubble's own state text.
+                    readonly property MiniChatScreenState screenState: chat.chatState
+                    services: screenState.services
                     width: ListView.view.width
                     message: row
-                    isMine: senderId === chat.profileId
+                    isMine: senderId === screenState.profileId
                     senderLabel: isMine ? "You" : chat.otherUsername
-                    onRetryRequested: chat.chatState.retryUnsent(row.id)
-                    onDeleteRequested: chat.chatState.deleteUnsent(row.id)
+                    onRetryRequested: bubble.screenState.retryUnsent(bubble.row.id)
+                    onDeleteRequested: bubble.screenState.deleteUnsent(bubble.row.id)
                 }
             }
         }

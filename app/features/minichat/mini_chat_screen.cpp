@@ -167,9 +167,9 @@ QCoro::Task<void> MiniChatScreenState::_bootstrap()
         if (!self || m_closed)
             co_return;
         if (rows.ok()) {
-            apply(chat::replaceTimeline(std::move(m_rows), withUnsent(listOf(rows.value())),
-                                        clock()),
-                  true);
+            apply(
+                chat::replaceTimeline(std::move(m_rows), withUnsent(listOf(rows.value())), clock()),
+                true);
             updateSending();
             _markChatRead();
             subscribe();

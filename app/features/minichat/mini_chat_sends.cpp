@@ -115,7 +115,7 @@ QList<QVariantMap> MiniChatSends::copies(const QString& accountId, const QString
             kept.append(&entry);
     }
     std::sort(kept.begin(), kept.end(),
-                     [](const Entry* a, const Entry* b) { return a->order < b->order; });
+              [](const Entry* a, const Entry* b) { return a->order < b->order; });
     QList<QVariantMap> result;
     result.reserve(kept.size());
     for (const Entry* entry : std::as_const(kept))

@@ -21,7 +21,7 @@ namespace korvantis::minichat {
 // One message of one's own in a mini chat, as it goes out and as it is kept while not sent.
 struct MiniSend
 {
-    QString id{}; // the row's id, made before the first try and kept across retries
+    QString id{};        // the row's id, made before the first try and kept across retries
     QString accountId{}; // the sender's profile
     QString chatId{};
     QString receiverId{};
@@ -52,8 +52,8 @@ public:
 
     enum class Retry { Started, NoSuchSend, FileGone };
     // Sends the failed message `id` of `accountId` again under the same id, its copy pending
-    // again at `now`. A file that was never uploaded is read again from its path; when the path is gone
-    // the message stays failed (FileGone).
+    // again at `now`. A file that was never uploaded is read again from its path; when the path
+    // is gone the message stays failed (FileGone).
     Retry retry(ServicesContext services, const QString& accountId, const QString& id,
                 const QDateTime& now);
     // Forgets the failed message `id` of `accountId`; false when there is none.
