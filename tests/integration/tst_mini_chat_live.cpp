@@ -1,12 +1,16 @@
 #include "application.h"
 #include "data/mini_chat_repository.h"
 #include "fake_http_server.h"
+#include "fault_proxy.h"
+#include "features/chat/message_sender.h"
 #include "features/minichat/mini_chat_screen.h"
+#include "features/profiles/settings_screen.h"
 #include "live_backend.h"
 #include "platform/app_config.h"
 #include "qml_scene.h"
 #include "test_platform.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
@@ -21,6 +25,54 @@
 using namespace Qt::StringLiterals;
 using namespace korvantis;
 using namespace korvantis::test;
+using Fault = korvantis::test::FaultProxy::Fault;
+
+namespace {
+
+const QString MiniChatInserts = u"/rest/v1/mini_chat_messages"_s;
+const QString Uploads = u"/storage/v1/object/"_s;
+
+QUrl writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return QUrl::fromLocalFile(path);
+}
+
+QByteArray smallPng()
+{
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png;
+}
+
+// The shown rows marked not sent, by text.
+QStringList failedTexts(const MiniChatScreenState& state)
+{
+    QStringList texts;
+    for (const QVariant& entry : state.rows()) {
+        const QVariantMap row = entry.toMap();
+        if (row.value(u"__send_failed"_s).toBool())
+            texts.append(row.value(u"message_text"_s).toString());
+    }
+    return texts;
+}
+
+QVariantMap rowWithText(const MiniChatScreenState& state, const QString& text)
+{
+    for (const QVariant& entry : state.rows()) {
+        if (entry.toMap().value(u"message_text"_s).toString() == text)
+            return entry.toMap();
+    }
+    return {};
+}
+
+} // namespace
 
 // The mini chat against the local backend with two clients: the pair's row, opening, sending
 // with its notification, and the live channel with typing and presence.
@@ -33,11 +85,21 @@ private:
     std::unique_ptr<supabase::Client> m_first;
     std::unique_ptr<supabase::Client> m_second;
     std::unique_ptr<TestApplication> m_app;
+    std::unique_ptr<FaultProxy> m_proxy;
+    std::unique_ptr<supabase::Client> m_proxied; // through m_proxy
 
     std::unique_ptr<MiniChatScreenState> open(supabase::Client* client, const QString& profile,
                                               const QString& other, const QString& chatId = {})
     {
-        auto state = std::make_unique<MiniChatScreenState>(ServicesContext(client));
+        return open(ServicesContext(client), profile, other, chatId);
+    }
+
+    // Opened in `services`: the chats of one context share their sends, as the app's do.
+    std::unique_ptr<MiniChatScreenState> open(const ServicesContext& services,
+                                              const QString& profile, const QString& other,
+                                              const QString& chatId = {})
+    {
+        auto state = std::make_unique<MiniChatScreenState>(services);
         state->setProfileId(profile);
         state->setOtherUserId(other);
         if (!chatId.isEmpty())
@@ -54,11 +116,18 @@ private Q_SLOTS:
         KORVANTIS_LIVE_BACKEND(m_backend);
         m_first = m_backend->makeClient();
         m_second = m_backend->makeClient();
+        m_proxy = std::make_unique<FaultProxy>(m_backend->url());
+        QVERIFY(m_proxy->listen());
+        supabase::ClientOptions options = m_backend->options();
+        options.url = m_proxy->url();
+        options.timeout = std::chrono::seconds(10);
+        m_proxied = std::make_unique<supabase::Client>(options);
         Application::prepareUiRuntime();
         m_app = std::make_unique<TestApplication>();
     }
 
     void cleanupTestCase() { m_app.reset(); }
+    void cleanup() { m_proxy->clearRules(); }
 
     // Both users open a new pair at once: one row, in code-unit order, found by both.
     void findOrCreateMakesOneRow()
@@ -141,8 +210,8 @@ private Q_SLOTS:
             u"1"_s);
     }
 
-    // A text send writes the row, shows it once and calls the notification function; a send
-    // that fails gives the text back.
+    // A text send shows at once, writes the row under the copy's id, shows it once and calls the
+    // notification function; a send that fails stays in the list, marked not sent.
     void sendingWritesRowAndNotifies()
     {
         const QString ava = m_backend->createProfileOrWarn();
@@ -153,9 +222,13 @@ private Q_SLOTS:
 
         QVERIFY(!state->sendText(u"   "_s));
         QVERIFY(state->sendText(u"  hello ben  "_s));
-        QTRY_COMPARE(state->rows().size(), 1);
+        QCOMPARE(state->rows().size(), 1);
+        const QString copyId = state->rows().first().toMap().value(u"id"_s).toString();
         QTRY_VERIFY(!state->sending());
+        QCOMPARE(state->rows().size(), 1);
         const QVariantMap row = state->rows().first().toMap();
+        QCOMPARE(row.value(u"id"_s).toString(), copyId);
+        QVERIFY(!row.contains(u"__pending"_s));
         QCOMPARE(row.value(u"message_text"_s).toString(), u"hello ben"_s);
         QCOMPARE(count(u"SELECT sender_id || '|' || receiver_id || '|' || message_type || '|' || "
                        "metadata::text FROM mini_chat_messages WHERE id = '%1'"_s.arg(
@@ -172,14 +245,12 @@ private Q_SLOTS:
         QTRY_VERIFY(state->channel() && state->channel()->isJoined());
         QCOMPARE(state->rows().size(), 1);
 
-        // A chat id the backend does not know: the insert fails and the text comes back.
+        // A chat id the backend does not know: the insert fails and the message stays.
         auto broken = open(m_first.get(), ava, ben, u"missing-"_s + uniqueSuffix());
         QTRY_VERIFY(!broken->loading());
-        QSignalSpy restored(broken.get(), &MiniChatScreenState::textRestored);
         QSignalSpy snack(broken.get(), &MiniChatScreenState::snackRequested);
         QVERIFY(broken->sendText(u"lost?"_s));
-        QTRY_COMPARE(restored.size(), 1);
-        QCOMPARE(restored.first().first().toString(), u"lost?"_s);
+        QTRY_COMPARE(failedTexts(*broken), QStringList{u"lost?"_s});
         QCOMPARE(snack.last().first().toString(), u"Could not send that message."_s);
         QVERIFY(!broken->sending());
     }
@@ -194,17 +265,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!state->loading());
         QTemporaryDir dir;
         const auto write = [&](const QString& name, const QByteArray& bytes) {
-            QFile file(dir.filePath(name));
-            file.open(QIODevice::WriteOnly);
-            file.write(bytes);
-            return QUrl::fromLocalFile(file.fileName());
+            return writeFile(dir.filePath(name), bytes);
         };
-        QImage picture(8, 8, QImage::Format_RGB32);
-        picture.fill(Qt::darkCyan);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
+        const QByteArray png = smallPng();
 
         QSignalSpy snacks(state.get(), &MiniChatScreenState::snackRequested);
         state->sendFile(write(u"clip.mp4"_s, "not audio"), u"audio"_s);
@@ -212,17 +275,20 @@ private Q_SLOTS:
         QCOMPARE(snacks.first().first().toString(), u"Mini chat supports audio, not videos."_s);
 
         state->sendFile(write(u"lake.png"_s, png), u"photo"_s);
-        QTRY_COMPARE(state->rows().size(), 1);
+        QCOMPARE(state->rows().size(), 1); // shown at once
+        QTRY_VERIFY(!state->sending());
         state->sendFile(write(u"hello.mp3"_s, QByteArray(64, '\x01')), u"audio"_s);
-        QTRY_COMPARE(state->rows().size(), 2);
+        QCOMPARE(state->rows().size(), 2); // shown at once
+        QTRY_VERIFY(!state->sending());
         state->sendMusic({{u"id"_s, u"42"_s},
                           {u"title"_s, u"Song"_s},
                           {u"artist"_s, u"Band"_s},
                           {u"cover"_s, u"https://example.test/c.jpg"_s},
                           {u"preview_url"_s, u"https://example.test/p.m4a"_s}});
-        QTRY_COMPARE(state->rows().size(), 3);
+        QCOMPARE(state->rows().size(), 3); // shown at once
+        QTRY_VERIFY(!state->sending());
         state->sendGif(u"https://example.test/owl.gif"_s, true);
-        QTRY_COMPARE(state->rows().size(), 4);
+        QCOMPARE(state->rows().size(), 4); // shown at once
         QTRY_VERIFY(!state->sending());
 
         const QStringList stored =
@@ -349,6 +415,189 @@ private Q_SLOTS:
         m_first->realtime().connectSocket();
         QTRY_COMPARE(state->rows().size(), 1);
         QCOMPARE(state->rows().first().toMap().value(u"message_text"_s).toString(), u"missed"_s);
+    }
+
+    // Sends refused on the way (a text, a photo whose upload fails) stay marked not sent through
+    // a reopening, for their author only; Delete forgets one, Retry stores one row under the
+    // copy's id however often it is pressed, and a photo is uploaded again from its file once the
+    // file is back.
+    void refusedSendsStayUntilRetriedOrDeleted()
+    {
+        const QString ava = m_backend->createProfileOrWarn();
+        const QString ben = m_backend->createProfileOrWarn();
+        const ServicesContext services(m_proxied.get());
+        auto state = open(services, ava, ben);
+        QTRY_VERIFY(!state->loading());
+        const QString chatId = state->chatId();
+        QVERIFY(!chatId.isEmpty());
+        QTemporaryDir dir;
+        const QString photoPath = dir.filePath(u"lake.png"_s);
+        const QUrl photo = writeFile(photoPath, smallPng());
+
+        m_proxy->addRule(
+            {"POST", MiniChatInserts, Fault::HoldThenFail, -1, std::chrono::milliseconds(50)});
+        m_proxy->addRule({"POST", Uploads, Fault::HoldThenFail, -1, std::chrono::milliseconds(50)});
+        const QString keep = u"keep "_s + uniqueSuffix();
+        const QString drop = u"drop "_s + uniqueSuffix();
+        QVERIFY(state->sendText(keep));
+        QVERIFY(state->sendText(drop));
+        state->sendFile(photo, u"photo"_s);
+        QCOMPARE(state->rows().size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(failedTexts(*state).size(), 3, 20000);
+        const QString keepId = rowWithText(*state, keep).value(u"id"_s).toString();
+        const QVariantMap photoCopy = rowWithText(*state, u"Photo"_s);
+        QCOMPARE(photoCopy.value(u"media_url"_s).toString(), photo.toString());
+        m_proxy->clearRules();
+
+        // Closed and opened again: still there, with what they hold; ben's view of the pair
+        // (another account) has none of them.
+        state.reset();
+        state = open(services, ava, ben, chatId);
+        QTRY_VERIFY(!state->loading());
+        QCOMPARE(failedTexts(*state), (QStringList{keep, drop, u"Photo"_s}));
+        QCOMPARE(rowWithText(*state, keep).value(u"id"_s).toString(), keepId);
+        auto benView = open(services, ben, ava, chatId);
+        QTRY_VERIFY(!benView->loading());
+        QCOMPARE(benView->rows().size(), 0);
+
+        state->deleteUnsent(rowWithText(*state, drop).value(u"id"_s).toString());
+        QCOMPARE(failedTexts(*state), (QStringList{keep, u"Photo"_s}));
+
+        // Two presses of Retry: one send, one row under the copy's id.
+        state->retryUnsent(keepId);
+        state->retryUnsent(keepId);
+        QTRY_VERIFY(!state->sending());
+        QCOMPARE(failedTexts(*state), QStringList{u"Photo"_s});
+        const QVariantMap kept = rowWithText(*state, keep);
+        QCOMPARE(kept.value(u"id"_s).toString(), keepId);
+        QVERIFY(!kept.contains(u"__pending"_s));
+        QCOMPARE(count(u"SELECT string_agg(id::text, ',') FROM mini_chat_messages WHERE "
+                       "chat_id = '%1' AND message_text = '%2'"_s.arg(chatId, keep)),
+                 keepId);
+
+        // The photo's file is gone: it stays, and the author is told why.
+        const QString photoId = photoCopy.value(u"id"_s).toString();
+        QVERIFY(QFile::remove(photoPath));
+        QSignalSpy snacks(state.get(), &MiniChatScreenState::snackRequested);
+        state->retryUnsent(photoId);
+        QCOMPARE(snacks.size(), 1);
+        QVERIFY(snacks.first().first().toString().contains(u"no longer"_s));
+        QCOMPARE(failedTexts(*state), QStringList{u"Photo"_s});
+        writeFile(photoPath, smallPng());
+        state->retryUnsent(photoId);
+        QTRY_VERIFY(!state->sending());
+        QCOMPARE(failedTexts(*state), QStringList());
+        QTRY_COMPARE(count(u"SELECT count(*) || '|' || bool_and(media_url ~ '^https?://') FROM "
+                           "mini_chat_messages WHERE id = '%1'"_s.arg(photoId)),
+                     u"1|true"_s);
+
+        // Nothing of the deleted one, after another reopening too.
+        state.reset();
+        state = open(services, ava, ben, chatId);
+        QTRY_VERIFY(!state->loading());
+        QCOMPARE(state->rows().size(), 2);
+        QCOMPARE(failedTexts(*state), QStringList());
+        QCOMPARE(
+            count(u"SELECT count(*) FROM mini_chat_messages WHERE message_text = '%1'"_s.arg(drop)),
+            u"0"_s);
+    }
+
+    // On the screen a message not sent carries Retry and Delete, named for screen readers and
+    // reached with Tab from the header; Space on Retry sends it.
+    void failedMessageOnScreenByKeyboard()
+    {
+        ServicesContextHolder services{ServicesContext(m_proxied.get())};
+        const QString ava = m_backend->createProfileOrWarn();
+        const QString ben = m_backend->createProfileOrWarn();
+        QmlScene scene(u"MiniChatScreen { anchors.fill: parent; services: sceneServices; "
+                       "profileId: '%1'; otherUserId: '%2'; otherUsername: 'ben' }"_s.arg(ava, ben)
+                           .toUtf8(),
+                       {420, 800}, nullptr, &services);
+        auto* state = scene.root()->property("chatState").value<MiniChatScreenState*>();
+        QVERIFY(state);
+        QTRY_VERIFY(!state->loading() && !state->chatId().isEmpty());
+        // Every try refused: the network layer repeats a request whose connection closed.
+        m_proxy->addRule(
+            {"POST", MiniChatInserts, Fault::HoldThenFail, -1, std::chrono::milliseconds(50)});
+        const QString text = u"by keyboard "_s + uniqueSuffix();
+        QVERIFY(state->sendText(text));
+        QTRY_COMPARE_WITH_TIMEOUT(failedTexts(*state), QStringList{text}, 20000);
+        m_proxy->clearRules();
+        QTRY_VERIFY(scene.item(u"miniSendRetry"_s) && scene.item(u"miniSendRetry"_s)->isVisible());
+
+        scene.item(u"miniChatBack"_s)->forceActiveFocus(Qt::TabFocusReason);
+        QStringList reached;
+        for (int press = 0; press < 20 && !reached.contains(u"miniSendDelete"_s); ++press) {
+            QTest::keyClick(&scene.window(), Qt::Key_Tab);
+            if (QQuickItem* focused = scene.window().activeFocusItem())
+                reached.append(focused->objectName());
+        }
+        const qsizetype retry = reached.indexOf(u"miniSendRetry"_s);
+        QVERIFY2(retry >= 0 && reached.contains(u"miniSendDelete"_s),
+                 qPrintable(reached.join(u',')));
+        for (const auto& [name, label] :
+             {std::pair(u"miniSendRetry"_s, u"Retry sending"_s),
+              std::pair(u"miniSendDelete"_s, u"Delete unsent message"_s)}) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(scene.item(name));
+            QVERIFY(face);
+            QCOMPARE(face->role(), QAccessible::Button);
+            QCOMPARE(face->text(QAccessible::Name), label);
+        }
+
+        QTest::keyClick(&scene.window(), Qt::Key_Backtab);
+        QCOMPARE(scene.window().activeFocusItem()->objectName(), u"miniSendRetry"_s);
+        QTest::keyClick(&scene.window(), Qt::Key_Space);
+        QTRY_VERIFY(!state->sending() && failedTexts(*state).isEmpty());
+        QCOMPARE(
+            count(u"SELECT count(*) FROM mini_chat_messages WHERE message_text = '%1'"_s.arg(text)),
+            u"1"_s);
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+    }
+
+    void signOutWaitsForTheSend_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::newRow("text insert") << MiniChatInserts;
+        QTest::newRow("photo upload") << Uploads;
+    }
+
+    // Signing out while a mini chat send is on a slow way (its upload or its insert) waits for
+    // it: the row is stored once before the session ends.
+    void signOutWaitsForTheSend()
+    {
+        QFETCH(QString, held);
+        FaultProxy proxy(m_backend->url());
+        QVERIFY(proxy.listen());
+        supabase::ClientOptions options = m_backend->options();
+        options.url = proxy.url();
+        supabase::Client client(options);
+        const QString userId = m_backend->signInNewUser(client);
+        QVERIFY(!userId.isEmpty());
+        const QString ava = m_backend->sqlOrWarn(
+            u"INSERT INTO public.profiles (id) VALUES ('%1') RETURNING id"_s.arg(userId));
+        QVERIFY(!ava.isEmpty());
+        const QString ben = m_backend->createProfileOrWarn();
+        const ServicesContext services(&client);
+        auto state = open(services, ava, ben);
+        QTRY_VERIFY(!state->loading());
+        QTemporaryDir dir;
+
+        proxy.addRule({"POST", held, Fault::HoldThenForward, 1, std::chrono::milliseconds(1500)});
+        if (held == Uploads)
+            state->sendFile(writeFile(dir.filePath(u"lake.png"_s), smallPng()), u"photo"_s);
+        else
+            QVERIFY(state->sendText(u"before signing out"_s));
+        QCOMPARE(chat::MessageSender::of(services)->inFlight(), 1);
+        SettingsScreenState settings;
+        settings.setServices(services);
+        QCoro::waitFor(settings._signOut());
+        QVERIFY(!client.auth().currentSession());
+        QCOMPARE(chat::MessageSender::of(services)->inFlight(), 0);
+        QCOMPARE(count(u"SELECT count(*) FROM mini_chat_messages WHERE chat_id = '%1'"_s.arg(
+                     state->chatId())),
+                 u"1"_s);
+        QCOMPARE(proxy.requestsSeen("POST", held), 1);
+        QCOMPARE(failedTexts(*state), QStringList());
     }
 };
 

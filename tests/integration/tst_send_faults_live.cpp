@@ -237,7 +237,8 @@ private Q_SLOTS:
         QTest::newRow("body corrupt") << Fault::CorruptBody;
     }
 
-    // The mini chat shows the one stored row and gives no text back.
+    // The mini chat shows its copy at once and then the one stored row in its place, under the
+    // copy's id, never a copy marked not sent.
     void miniChatSendIsStoredOnce()
     {
         QFETCH(Fault, fault);
@@ -249,18 +250,22 @@ private Q_SLOTS:
         state.start();
         QTRY_VERIFY(!state.loading());
         QVERIFY(!state.chatId().isEmpty());
-        QSignalSpy restored(&state, &MiniChatScreenState::textRestored);
         m_proxy->addRule({"POST", MiniChatInserts, fault, 1});
         const QString text = u"mini "_s + uniqueSuffix();
         QVERIFY(state.sendText(text));
+        QCOMPARE(state.rows().size(), 1);
+        const QString copyId = state.rows().first().toMap().value(u"id"_s).toString();
         QTRY_VERIFY_WITH_TIMEOUT(!state.sending(), 20000);
-        QCOMPARE(restored.size(), 0);
         QCOMPARE(m_backend->sqlOrWarn(
-                     u"SELECT count(*) FROM public.mini_chat_messages WHERE "
+                     u"SELECT string_agg(id::text, ',') FROM public.mini_chat_messages WHERE "
                      "chat_id = '%1' AND message_text = '%2'"_s.arg(state.chatId(), text)),
-                 u"1"_s);
-        QTRY_COMPARE(state.rows().size(), 1);
-        QCOMPARE(state.rows().first().toMap().value(u"message_text"_s).toString(), text);
+                 copyId);
+        QCOMPARE(state.rows().size(), 1);
+        const QVariantMap shown = state.rows().first().toMap();
+        QCOMPARE(shown.value(u"id"_s).toString(), copyId);
+        QCOMPARE(shown.value(u"message_text"_s).toString(), text);
+        QVERIFY(!shown.contains(u"__send_failed"_s));
+        QVERIFY(!shown.contains(u"__pending"_s));
     }
 };
 

@@ -604,7 +604,7 @@ QList<ViewCase> viewCases()
         {u"features/minichat/MiniChatEmpty.qml"_s, {}},
         {u"features/minichat/MiniTypingIndicator.qml"_s, {{u"username"_s, u"ava"_s}}},
         {u"features/minichat/TypingDots.qml"_s, {}},
-        {u"features/minichat/MiniComposer.qml"_s, {{u"sending"_s, true}}},
+        {u"features/minichat/MiniComposer.qml"_s, {{u"cameraAvailable"_s, true}}},
         {u"features/minichat/MiniMessageBubble.qml"_s,
          {{u"message"_s, QVariantMap{{u"id"_s, u"m1"_s},
                                      {u"message_type"_s, u"music"_s},

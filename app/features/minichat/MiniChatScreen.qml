@@ -37,7 +37,6 @@ Item {
         viewNearEnd: list.nearEnd
         onScrollToEndRequested: Qt.callLater(list.scrollToEnd)
         onSnackRequested: message => snack.show(message)
-        onTextRestored: text => composer.restore(text)
     }
 
     Component.onCompleted: state.start()
@@ -124,13 +123,18 @@ Item {
                 }
 
                 delegate: MiniMessageBubble {
-                    services: chat.services
+                    id: bubble
                     required property var row
                     required property string senderId
+                    // Not `state`: in here that names the bubble's own state text.
+                    readonly property MiniChatScreenState screenState: chat.chatState
+                    services: screenState.services
                     width: ListView.view.width
                     message: row
-                    isMine: senderId === chat.profileId
+                    isMine: senderId === screenState.profileId
                     senderLabel: isMine ? "You" : chat.otherUsername
+                    onRetryRequested: bubble.screenState.retryUnsent(bubble.row.id)
+                    onDeleteRequested: bubble.screenState.deleteUnsent(bubble.row.id)
                 }
             }
         }
@@ -153,7 +157,6 @@ Item {
         MiniComposer {
             id: composer
             Layout.fillWidth: true
-            sending: state.sending
             onTextEdited: text => state.composerChanged(text)
             onSend: {
                 if (state.sendText(composer.text))

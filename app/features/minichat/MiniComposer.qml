@@ -5,12 +5,11 @@ import Korvantis
 
 // The composer bar. Without text it shows the camera button (when the host has a camera), the
 // field, the "Add to message" menu and the microphone; with text, the camera button, the field
-// and Send outside the pill (a spinner while a send is under way). Enter sends, Shift+Enter
-// starts a new line.
+// and Send outside the pill. Enter sends, Shift+Enter starts a new line; each message shows its
+// own progress in the list, so the next one can go at once.
 Item {
     id: composer
 
-    property bool sending: false
     property bool cameraAvailable: false
     readonly property alias text: field.text
     readonly property bool hasContent: field.text.trim() !== ""
@@ -25,12 +24,6 @@ Item {
         field.clear();
     }
 
-    // A text whose send failed comes back in front of whatever was typed since.
-    function restore(text) {
-        field.text = field.text === "" ? text : text + "\n" + field.text;
-        field.cursorPosition = field.length;
-    }
-
     implicitHeight: row.implicitHeight + 16
 
     RowLayout {
@@ -41,7 +34,6 @@ Item {
         anchors.rightMargin: 12
         spacing: 8
 
-        // Works while a send is under way too.
         RoundButton {
             objectName: "miniChatCamera"
             Accessible.name: qsTr("Take a photo")
@@ -120,7 +112,6 @@ Item {
             Accessible.name: qsTr("Send")
             Layout.alignment: Qt.AlignBottom | Qt.AlignVCenter
             visible: composer.hasContent
-            enabled: !composer.sending
             flat: true
             contentItem: Item {
                 implicitWidth: Math.max(sendLabel.implicitWidth, 24)
@@ -128,18 +119,10 @@ Item {
                 Text {
                     id: sendLabel
                     anchors.centerIn: parent
-                    visible: !composer.sending
                     text: qsTr("Send")
                     color: Theme.miniAccent
                     font.bold: true
                     font.pixelSize: 15
-                }
-                BusyIndicator {
-                    anchors.centerIn: parent
-                    width: 22
-                    height: 22
-                    visible: composer.sending
-                    running: visible
                 }
             }
             onClicked: composer.send()

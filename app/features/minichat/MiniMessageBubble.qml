@@ -1,9 +1,11 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Korvantis
 
 // One mini chat message: the sender's label above a bubble whose content follows the kind:
-// a picture (photo, GIF, sticker, meme), the audio card, the song card, or text.
+// a picture (photo, GIF, sticker, meme), the audio card, the song card, or text. One's own message
+// on its way says so under the bubble; one not sent offers Retry and Delete there.
 Item {
     id: bubble
 
@@ -13,6 +15,9 @@ Item {
     property var message: ({})
     property bool isMine: false
     property string senderLabel
+
+    signal retryRequested()
+    signal deleteRequested()
 
     readonly property string kind: (message.message_type ?? "") !== "" ? message.message_type : "text"
     readonly property string messageText: message.message_text ?? ""
@@ -26,8 +31,10 @@ Item {
     readonly property bool isAudio: kind === "audio"
     readonly property real inset: isMusic ? 0 : (["photo", "gif", "meme"].includes(kind) ? 5 : 12)
     readonly property color textColor: isMine ? Theme.inkOnDark : Theme.text
+    readonly property bool pending: message.__pending === true
+    readonly property bool failed: message.__send_failed === true
 
-    implicitHeight: column.implicitHeight + 10
+    implicitHeight: column.implicitHeight + 10 + (status.visible ? status.implicitHeight + 4 : 0)
     // Read as one entry of the conversation: who, then what.
     Accessible.role: Accessible.ListItem
     Accessible.name: {
@@ -36,7 +43,7 @@ Item {
                    : isPicture ? (kind === "photo" ? "Photo" : kind === "gif" ? "GIF"
                                   : kind === "sticker" ? "Sticker" : "Meme")
                    : isMusic ? "Song" : isAudio ? "Voice message" : messageText;
-        return who + ": " + what;
+        return who + ": " + what + (failed ? ", not sent" : pending ? ", sending" : "");
     }
 
     ColumnLayout {
@@ -94,6 +101,37 @@ Item {
                                : bubble.isAudio ? audioContent
                                : bubble.isMusic ? musicContent : textContent
             }
+        }
+    }
+
+    RowLayout {
+        id: status
+        objectName: "miniSendStatus"
+        visible: bubble.pending || bubble.failed
+        y: column.y + column.height + 4
+        x: bubble.isMine ? bubble.width - width - 12 : 12
+        spacing: 8
+
+        Text {
+            text: bubble.failed ? qsTr("! Not sent") : qsTr("Sending\u2026")
+            font.pixelSize: 12
+            color: bubble.failed ? Theme.recordingRed : Theme.miniTextMuted
+        }
+        Button {
+            objectName: "miniSendRetry"
+            visible: bubble.failed
+            flat: true
+            text: qsTr("Retry")
+            Accessible.name: qsTr("Retry sending")
+            onClicked: bubble.retryRequested()
+        }
+        Button {
+            objectName: "miniSendDelete"
+            visible: bubble.failed
+            flat: true
+            text: qsTr("Delete")
+            Accessible.name: qsTr("Delete unsent message")
+            onClicked: bubble.deleteRequested()
         }
     }
 

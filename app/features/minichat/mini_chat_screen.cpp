@@ -1,7 +1,5 @@
 #include "features/minichat/mini_chat_screen.h"
 
-#include "data/chat_media_service.h"
-#include "features/chat/message_sender.h"
 #include "features/minichat/mini_chat_rules.h"
 #include "platform/app_config.h"
 #include "utils/giphy_service.h"
@@ -10,8 +8,8 @@
 
 #include <QCameraDevice>
 #include <QDir>
-#include <QJsonDocument>
 #include <QMediaDevices>
+#include <QSet>
 #include <supabase/client.h>
 #include <supabase/realtime.h>
 
@@ -134,6 +132,7 @@ void MiniChatScreenState::start()
     if (m_started || m_closed)
         return;
     m_started = true;
+    connectSends();
     m_chatId = textValue(m_initialChatId);
     if (!m_chatId.isEmpty())
         Q_EMIT chatIdChanged();
@@ -168,7 +167,10 @@ QCoro::Task<void> MiniChatScreenState::_bootstrap()
         if (!self || m_closed)
             co_return;
         if (rows.ok()) {
-            apply(chat::replaceTimeline(std::move(m_rows), listOf(rows.value()), clock()), true);
+            apply(
+                chat::replaceTimeline(std::move(m_rows), withUnsent(listOf(rows.value())), clock()),
+                true);
+            updateSending();
             _markChatRead();
             subscribe();
             m_reloadTimer.start();
@@ -213,7 +215,23 @@ QCoro::Task<void> MiniChatScreenState::_loadMessages(bool scroll)
         qCWarning(lcBackend).noquote() << "[MiniChat] reload failed:" << rows.error().toString();
         co_return;
     }
-    apply(chat::replaceTimeline(std::move(m_rows), listOf(rows.value()), clock()), scroll);
+    apply(chat::replaceTimeline(std::move(m_rows), withUnsent(listOf(rows.value())), clock()),
+          scroll);
+}
+
+QList<QVariantMap> MiniChatScreenState::withUnsent(QList<QVariantMap> rows)
+{
+    if (!m_sends)
+        return rows;
+    QSet<QString> stored;
+    for (const QVariantMap& row : std::as_const(rows))
+        stored.insert(textOf(row, u"id"_s));
+    m_sends->forgetStored(m_profileId, m_chatId, stored);
+    for (const QVariantMap& copy : m_sends->copies(m_profileId, m_chatId)) {
+        if (!stored.contains(textOf(copy, u"id"_s)))
+            rows.append(copy);
+    }
+    return rows;
 }
 
 QCoro::Task<void> MiniChatScreenState::_markChatRead()
@@ -286,31 +304,25 @@ void MiniChatScreenState::setSending(bool sending)
 bool MiniChatScreenState::sendText(const QString& text)
 {
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || m_sending || m_closed)
+    if (trimmed.isEmpty() || m_closed)
         return false;
     if (m_chatId.isEmpty()) {
         // Keep the text: the user can send it once the chat is open.
         Q_EMIT snackRequested(u"The chat is not ready yet. Please try again."_s);
         return false;
     }
-    _sendTextTask(trimmed);
+    _sendMessage({.text = trimmed, .type = u"text"_s});
     return true;
-}
-
-QCoro::Task<void> MiniChatScreenState::_sendTextTask(QString text)
-{
-    QPointer<MiniChatScreenState> self(this);
-    const bool sent = co_await _sendMessage(text, u"text"_s);
-    if (self && !sent && !m_closed)
-        Q_EMIT textRestored(text);
 }
 
 void MiniChatScreenState::sendGif(const QString& url, bool sticker)
 {
     if (url.isEmpty())
         return;
-    _sendMessage(sticker ? u"Sticker"_s : u"GIF"_s, sticker ? u"sticker"_s : u"gif"_s, url,
-                 {{u"provider"_s, u"giphy"_s}});
+    _sendMessage({.text = sticker ? u"Sticker"_s : u"GIF"_s,
+                  .type = sticker ? u"sticker"_s : u"gif"_s,
+                  .mediaUrl = url,
+                  .metadata = {{u"provider"_s, u"giphy"_s}}});
 }
 
 void MiniChatScreenState::sendFile(const QUrl& file, const QString& kind)
@@ -318,32 +330,15 @@ void MiniChatScreenState::sendFile(const QUrl& file, const QString& kind)
     const QString path = file.isLocalFile() ? file.toLocalFile() : file.toString();
     if (path.isEmpty() || m_closed)
         return;
-    _sendFile(path, kind);
-}
-
-QCoro::Task<void> MiniChatScreenState::_sendFile(QString path, QString kind)
-{
     const bool audio = kind == u"audio"_s;
     if (audio && !minichat::isAudioFile(path)) {
         Q_EMIT snackRequested(u"Mini chat supports audio, not videos."_s);
-        co_return;
+        return;
     }
-    QPointer<MiniChatScreenState> self(this);
-    ChatMediaService media(m_services);
-    const auto uploaded = co_await media.sendMedia(path);
-    if (!self || m_closed)
-        co_return;
-    QString url;
-    if (uploaded)
-        url = uploaded->value(u"url"_s, uploaded->value(u"file_url"_s));
-    if (url.isEmpty()) {
-        Q_EMIT snackRequested(audio ? u"Could not upload that audio."_s
-                                    : u"Could not upload that photo."_s);
-        co_return;
-    }
-    const QString text = audio ? u"Audio"_s : u"Photo"_s;
-    const QString type = audio ? u"audio"_s : u"photo"_s;
-    co_await _sendMessage(text, type, url);
+    // Uploaded by the send, from this path again when a retry finds it not uploaded.
+    _sendMessage({.text = audio ? u"Audio"_s : u"Photo"_s,
+                  .type = audio ? u"audio"_s : u"photo"_s,
+                  .localFile = path});
 }
 
 void MiniChatScreenState::searchGifs(const QString& query, bool stickers)
@@ -367,60 +362,77 @@ void MiniChatScreenState::sendMusic(const QVariantMap& song)
                                {u"cover"_s, textOf(song, u"cover"_s).trimmed()},
                                {u"preview_url"_s, preview},
                                {u"provider"_s, u"itunes"_s}};
-    _sendMessage(artist.isEmpty() ? title : title + u" by "_s + artist, u"music"_s, preview,
-                 metadata);
+    _sendMessage({.text = artist.isEmpty() ? title : title + u" by "_s + artist,
+                  .type = u"music"_s,
+                  .mediaUrl = preview,
+                  .metadata = metadata});
 }
 
-QCoro::Task<bool> MiniChatScreenState::_sendMessage(QString text, QString type, QVariant mediaUrl,
-                                                    QVariantMap metadata)
+QString MiniChatScreenState::_sendMessage(minichat::MiniSend send)
 {
-    if (m_chatId.isEmpty())
-        co_return false;
-    QPointer<MiniChatScreenState> self(this);
-    const QString chatId = m_chatId;
-    const QString senderId = m_profileId;
-    const QString receiverId = m_otherUserId;
-    setSending(true);
-    QJsonObject fields;
-    fields.insert(u"chat_id"_s, chatId);
-    fields.insert(u"sender_id"_s, senderId);
-    fields.insert(u"receiver_id"_s, receiverId);
-    fields.insert(u"message_text"_s, text);
-    fields.insert(u"message_type"_s, type);
-    fields.insert(u"media_url"_s, QJsonValue::fromVariant(mediaUrl));
-    fields.insert(u"metadata"_s, QJsonObject::fromVariantMap(metadata));
-    // A copy: the notification call goes on after the sheet, and this state, went away.
-    MiniChatRepository repository = m_repository;
-    // Counted with the chats' sends, which a sign-out waits for.
-    chat::MessageSender* sends = chat::MessageSender::of(m_services);
-    if (sends)
-        sends->beginSend();
-    const auto inserted = co_await repository.insertMessage(fields);
-    if (sends)
-        sends->endSend();
-    const bool shown = self && !m_closed;
-    if (!inserted.ok()) {
-        qCWarning(lcBackend).noquote() << "[MiniChat] send failed:" << inserted.error().toString();
-        if (shown) {
-            Q_EMIT snackRequested(u"Could not send that message."_s);
-            setSending(false);
-        }
-        co_return false;
-    }
-    if (shown) {
-        _upsertMessage(inserted.value());
-        setSending(false);
-    }
-    const auto delivered = co_await repository.notify(
-        minichat::notificationBody(chatId, inserted.value(), senderId, receiverId));
-    if (delivered.ok())
-        qCInfo(lcBackend).noquote() << "[MiniChat] notification delivery:"
-                                    << QJsonDocument::fromVariant(delivered.value().toVariant())
-                                           .toJson(QJsonDocument::Compact);
-    else
-        qCWarning(lcBackend).noquote()
-            << "[MiniChat] notification delivery failed:" << delivered.error().toString();
-    co_return true;
+    if (m_chatId.isEmpty() || m_closed || !m_sends)
+        return {};
+    send.accountId = m_profileId;
+    send.chatId = m_chatId;
+    send.receiverId = m_otherUserId;
+    // The copy shows through the store's pending signal before anything goes out.
+    return m_sends->start(m_services, std::move(send), m_services.now());
+}
+
+void MiniChatScreenState::retryUnsent(const QString& id)
+{
+    if (m_closed || !m_sends)
+        return;
+    if (m_sends->retry(m_services, m_profileId, id, m_services.now()) ==
+        minichat::MiniChatSends::Retry::FileGone)
+        Q_EMIT snackRequested(u"The file of that message is no longer on this computer. Delete "
+                              "the message and choose the file again."_s);
+}
+
+void MiniChatScreenState::deleteUnsent(const QString& id)
+{
+    if (!m_closed && m_sends && m_sends->remove(m_profileId, id))
+        _removeMessage(id);
+}
+
+void MiniChatScreenState::connectSends()
+{
+    m_sends = minichat::MiniChatSends::of(m_services);
+    if (!m_sends)
+        return;
+    connect(m_sends, &minichat::MiniChatSends::pending, this,
+            [this](const QString& accountId, const QString& chatId, const QVariantMap& copy) {
+                if (isOwn(accountId, chatId))
+                    _upsertMessage(copy);
+            });
+    connect(m_sends, &minichat::MiniChatSends::stored, this,
+            [this](const QString& accountId, const QString& chatId, const QString&,
+                   const QVariantMap& row) {
+                if (isOwn(accountId, chatId))
+                    _upsertMessage(row);
+            });
+    connect(m_sends, &minichat::MiniChatSends::failed, this,
+            [this](const QString& accountId, const QString& chatId, const QVariantMap& copy,
+                   const QString& reason) {
+                if (!isOwn(accountId, chatId))
+                    return;
+                // The copy stays with what it holds, whatever the composer holds by now.
+                _upsertMessage(copy, false);
+                Q_EMIT snackRequested(reason);
+            });
+    connect(m_sends, &minichat::MiniChatSends::runningChanged, this,
+            &MiniChatScreenState::updateSending);
+}
+
+bool MiniChatScreenState::isOwn(const QString& accountId, const QString& chatId) const
+{
+    return !m_closed && !m_chatId.isEmpty() && accountId == m_profileId && chatId == m_chatId;
+}
+
+void MiniChatScreenState::updateSending()
+{
+    setSending(!m_closed && m_sends && !m_chatId.isEmpty() &&
+               m_sends->running(m_profileId, m_chatId) > 0);
 }
 
 // --- Live

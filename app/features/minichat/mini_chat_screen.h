@@ -5,6 +5,7 @@
 #include "features/chat/timeline_merge.h"
 #include "features/chat/typing_indicator.h"
 #include "features/library/gif_search.h"
+#include "features/minichat/mini_chat_sends.h"
 #include "services_context.h"
 #include "services_user.h"
 #include "utils/keyed_row_model.h"
@@ -31,6 +32,11 @@ namespace korvantis {
 // the shown messages (reloaded every 5 s, merged by id, oldest first), the read mark, sending,
 // and the live channel with the peer's typing and presence. Everything ends with close().
 //
+// One's own message shows at once as a pending copy under the row id it is inserted with, and the
+// stored row takes its place by that id. A send that fails stays in the list, marked not sent,
+// with Retry and Delete; the sends and their failures are kept by the process-wide
+// minichat::MiniChatSends, so they show again when the chat is opened again by the same account.
+//
 // The messages go through the community chat's timeline merges into its list model, so a row that
 // arrives is placed by binary search and reaches the view as one insert, update or move; typing
 // both ways is the chat's typing indicator, attached to this chat's channel and counting only the
@@ -50,6 +56,7 @@ class MiniChatScreenState : public korvantis::ServicesUser
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     // Whether the host has a camera: the composer offers its camera button only then.
     Q_PROPERTY(bool cameraAvailable READ cameraAvailable CONSTANT)
+    // Whether one of this chat's sends is on its way.
     Q_PROPERTY(bool sending READ sending NOTIFY sendingChanged)
     Q_PROPERTY(bool otherTyping READ otherTyping NOTIFY peerChanged)
     Q_PROPERTY(bool otherActive READ otherActive NOTIFY peerChanged)
@@ -94,8 +101,8 @@ public:
     Q_INVOKABLE void start();
     // The view goes away: presence off, channel left, timers stopped; nothing lands afterwards.
     Q_INVOKABLE void close();
-    // The Send button or Enter. True when the text was taken (the view clears its field); a
-    // failed send gives it back through textRestored.
+    // The Send button or Enter. True when the text was taken (the view clears its field); from
+    // then on it is in the list, sent or marked not sent.
     Q_INVOKABLE bool sendText(const QString& text);
     // Every change of the composer's text.
     Q_INVOKABLE void composerChanged(const QString& text);
@@ -107,14 +114,16 @@ public:
     Q_INVOKABLE void searchGifs(const QString& query, bool stickers);
     // A song chosen in the music picker (id, title, artist, cover, preview_url).
     Q_INVOKABLE void sendMusic(const QVariantMap& song);
+    // Retry and Delete of one's own message marked not sent (by its row id).
+    Q_INVOKABLE void retryUnsent(const QString& id);
+    Q_INVOKABLE void deleteUnsent(const QString& id);
 
     // Coroutine forms, awaited by tests.
     QCoro::Task<void> _bootstrap();
     QCoro::Task<void> _loadMessages(bool scroll = true);
     QCoro::Task<void> _markChatRead();
-    QCoro::Task<void> _sendFile(QString path, QString kind);
-    QCoro::Task<bool> _sendMessage(QString text, QString type, QVariant mediaUrl = {},
-                                   QVariantMap metadata = {});
+    // Starts one message of this chat's (chat, sender and receiver are filled in); its row id.
+    QString _sendMessage(minichat::MiniSend send);
     void _upsertMessage(const QVariantMap& row, bool scroll = true);
     void _removeMessage(const QString& id);
     void _handleChange(const QString& event, const QVariantMap& newRow, const QVariantMap& oldRow);
@@ -140,7 +149,6 @@ Q_SIGNALS:
     void viewNearEndChanged();
     void scrollToEndRequested();
     void snackRequested(const QString& message);
-    void textRestored(const QString& text);
 
 private:
     chat::ChatClock clock() const;
@@ -149,12 +157,17 @@ private:
     void setSending(bool sending);
     void setOtherActive(bool active);
     void subscribe();
+    void connectSends();
+    void updateSending();
+    bool isOwn(const QString& accountId, const QString& chatId) const;
+    // The fetched rows with this chat's own unsent copies whose rows are not among them.
+    QList<QVariantMap> withUnsent(QList<QVariantMap> rows);
     void sendBroadcast(const QString& event, const QJsonObject& data);
     void sendPresence(bool active);
-    QCoro::Task<void> _sendTextTask(QString text);
 
     ServicesContext m_services;
     MiniChatRepository m_repository;
+    QPointer<minichat::MiniChatSends> m_sends;
     chat::TimelineRows m_rows;
     chat::ChatTimelineModel m_model;
     chat::TypingIndicator m_typing;
