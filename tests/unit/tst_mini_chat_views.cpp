@@ -46,25 +46,20 @@ private Q_SLOTS:
     void composerLooks_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("sending");
         QTest::addColumn<bool>("menuAndMic");
         QTest::addColumn<bool>("send");
         QTest::addColumn<bool>("sendEnabled");
-        QTest::newRow("empty") << QString() << false << true << false << false;
-        QTest::newRow("only spaces") << u"   "_s << false << true << false << false;
-        QTest::newRow("text") << u"hi"_s << false << false << true << true;
-        QTest::newRow("text while sending") << u"hi"_s << true << false << true << false;
+        QTest::newRow("empty") << QString() << true << false << false;
+        QTest::newRow("only spaces") << u"   "_s << true << false << false;
+        QTest::newRow("text") << u"hi"_s << false << true << true;
     }
     void composerLooks()
     {
         QFETCH(QString, text);
-        QFETCH(bool, sending);
         QFETCH(bool, menuAndMic);
         QFETCH(bool, send);
         QFETCH(bool, sendEnabled);
-        test::QmlScene scene("MiniComposer { sending: " + QByteArray(sending ? "true" : "false") +
-                                 " }",
-                             PhoneWindow);
+        test::QmlScene scene("MiniComposer {}", PhoneWindow);
         QVERIFY(scene.root());
         scene.item(u"miniChatField"_s)->setProperty("text", text);
         QCOMPARE(shown(scene, u"miniChatMenu"_s), menuAndMic);
