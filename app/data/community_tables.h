@@ -8,7 +8,6 @@ namespace korvantis::tables {
 
 inline const QString Communities = QStringLiteral("communities");
 inline const QString Members = QStringLiteral("community_members");
-inline const QString JoinRequests = QStringLiteral("community_join_requests");
 inline const QString Reports = QStringLiteral("community_reports");
 
 // Local wall-clock time without an offset; the clock has milliseconds only, so the microsecond

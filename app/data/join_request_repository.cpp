@@ -1,7 +1,5 @@
 #include "data/join_request_repository.h"
 
-#include "data/community_tables.h"
-
 #include <QJsonObject>
 #include <supabase/client.h>
 
@@ -28,16 +26,12 @@ QCoro::Task<supabase::Result<bool>>
 JoinRequestRepository::hasPendingJoinRequest(QString communityId, QString userId) const
 {
     co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<bool>> {
-        const auto rows = rowsFrom(co_await client->from(tables::JoinRequests)
-                                       .select(u"id"_s)
-                                       .eq(u"community_id"_s, communityId)
-                                       .eq(u"user_id"_s, userId)
-                                       .eq(u"status"_s, u"pending"_s)
-                                       .limit(1)
-                                       .execute());
-        if (!rows.ok())
-            co_return rows.error();
-        co_return !rows.value().isEmpty();
+        const QJsonObject arguments{{u"p_community_id"_s, communityId}, {u"p_user_id"_s, userId}};
+        const auto answer =
+            co_await client->rpc(u"community_has_pending_request"_s, arguments).execute();
+        if (!answer)
+            co_return answer.error();
+        co_return answer.value().data.toBool();
     });
 }
 

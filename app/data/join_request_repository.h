@@ -19,7 +19,8 @@ public:
     // Joins, or asks to join; the procedure's answer as it came ({status, ...}).
     QCoro::Task<supabase::Result<QJsonValue>> joinOrRequest(QString communityId,
                                                             QString userId) const;
-    // Whether the user has a join request waiting for review.
+    // Whether the user has a join request waiting for review; without a session `userId` names
+    // the caller, as sending the request does.
     QCoro::Task<supabase::Result<bool>> hasPendingJoinRequest(QString communityId,
                                                               QString userId) const;
     // Withdraws the user's pending join request.

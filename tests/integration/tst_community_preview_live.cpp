@@ -98,15 +98,28 @@ private Q_SLOTS:
     }
 
     // A closed community: the request waits, the next page sees it, "Cancel Request" withdraws
-    // it under the same user, and the user may ask again.
+    // it under the same user, and the user may ask again. The same for a requester with a
+    // session and for one without (approved through the mobile app), who names itself.
+    void requestAndCancel_data()
+    {
+        QTest::addColumn<bool>("session");
+        QTest::newRow("session") << true;
+        QTest::newRow("no session") << false;
+    }
+
     void requestAndCancel()
     {
+        QFETCH(bool, session);
         const QString community = makeCommunity(false);
-        // Join requests are read only with their owner's session.
         const auto client = m_backend->makeClient();
-        const QString me = m_backend->signInNewUser(*client);
+        QString me;
+        if (session) {
+            me = m_backend->signInNewUser(*client);
+            m_backend->sqlOrWarn(u"INSERT INTO public.profiles (id) VALUES ('%1')"_s.arg(me));
+        } else {
+            me = m_backend->createProfileOrWarn();
+        }
         QVERIFY(!me.isEmpty());
-        m_backend->sqlOrWarn(u"INSERT INTO public.profiles (id) VALUES ('%1')"_s.arg(me));
         const auto checked = [&](const QString& communityId, const QString& profileId) {
             return this->checked(communityId, profileId, client.get());
         };

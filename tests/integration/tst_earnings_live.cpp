@@ -239,6 +239,102 @@ Item {
         QVERIFY(!m_backend->lastOtp(email).isEmpty());
     }
 
+    // Every other page of what needs a session, for a session-less account: the sign-in card in
+    // place of the empty state or the action that cannot succeed; with the profile's session the
+    // same page shows the owner's rows (or its form).
+    void sessionlessScreensSayWhyTheyAreEmpty_data()
+    {
+        QTest::addColumn<QString>("page");
+        // The QML properties besides services; %1 is the profile id.
+        QTest::addColumn<QString>("properties");
+        // Clicked first (with a session and without), when not empty.
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("signIn");
+        // What must not show without a session: empty states, zeros and dead actions.
+        QTest::addColumn<QStringList>("hidden");
+        // What shows with a session in place of the card, and its rows (-1: not a list).
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("saved messages")
+            << u"features/management/SavedCommunityResourcesScreen.qml"_s
+            << u"{ profileId: \"%1\" }"_s << QString() << u"emailSignInCard"_s
+            << QStringList{u"savedEmptyLine"_s, u"savedList_all"_s} << u"savedList_all"_s << 1;
+        QTest::newRow("withdraw") << u"features/earnings/WithdrawFlowScreen.qml"_s
+                                  << u"{ profileId: \"%1\", availableBalance: 12 }"_s << QString()
+                                  << u"emailSignInCard"_s
+                                  << QStringList{u"withdrawPrimary"_s, u"lockNewPassword"_s}
+                                  << u"withdrawPrimary"_s << -1;
+        QTest::newRow("thoughts") << u"features/thoughts/ThoughtsManager.qml"_s
+                                  << u"{ profileId: \"%1\" }"_s << QString()
+                                  << u"thoughtsNeedSignIn"_s << QStringList{u"thoughtsRow"_s}
+                                  << u"thoughtsRow"_s << 1;
+        QTest::newRow("post a thought")
+            << u"features/thoughts/ThoughtsManager.qml"_s << u"{ profileId: \"%1\" }"_s
+            << u"createNoteButton"_s << u"emailSignInCard"_s
+            << QStringList{u"shareNoteButton"_s, u"noteTextField"_s} << u"shareNoteButton"_s << -1;
+    }
+
+    void sessionlessScreensSayWhyTheyAreEmpty()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, properties);
+        QFETCH(QString, opener);
+        QFETCH(QString, signIn);
+        QFETCH(QStringList, hidden);
+        QFETCH(QString, shown);
+        QFETCH(int, rows);
+        const auto app = startLiveApp(*m_backend);
+        // A profile of an e-mail sign-up with a saved message and a thought of its own.
+        const QString email = uniqueEmail();
+        auto owner = m_backend->makeClient();
+        QVERIFY(awaitResult(owner->auth().signInWithOtp(email)).ok());
+        const auto made = awaitResult(
+            owner->auth().verifyOtp(email, m_backend->lastOtp(email), supabase::OtpType::Email));
+        QVERIFY(made.ok());
+        const QString creator = made.value().user.id;
+        sql(u"INSERT INTO public.profiles (id, username) VALUES ('%1', 'owner_' || "
+            "substr(md5(random()::text), 1, 10));"
+            "INSERT INTO public.saved_community_resources (user_id, message_id, message_type, "
+            "message_text) VALUES ('%1', gen_random_uuid()::text, 'text', 'kept');"
+            "INSERT INTO public.notes (user_id, content, expires_at) "
+            "VALUES ('%1', 'thinking', now() + interval '1 hour')"_s.arg(creator));
+        auto sessionless = m_backend->makeClient();
+
+        for (supabase::Client* client : {sessionless.get(), owner.get()}) {
+            const bool hasSession = client == owner.get();
+            ServicesContextHolder holder(
+                ServicesContext(client, nullptr, &m_store, nullptr, nullptr, m_config.get()));
+            MessageCollector warnings;
+            QmlScene scene(routeScene(page, properties.arg(creator)), {390, 844}, &warnings,
+                           &holder);
+            QQuickItem* content = scene.window().contentItem();
+            const auto showing = [&](const QString& name) {
+                QQuickItem* item = findItem(content, name);
+                return item && item->isVisible();
+            };
+            // The thoughts strip shows its row when expanded.
+            if (QQuickItem* strip = findItem(content, u"thoughtsManager"_s)) {
+                strip->property("state").value<QObject*>()->setProperty("expanded", true);
+                QVERIFY(waitForRest(strip));
+            }
+            if (!opener.isEmpty()) {
+                QTRY_VERIFY(showing(opener));
+                scene.click(findItem(content, opener));
+            }
+            const QString wanted = hasSession ? shown : signIn;
+            QTRY_VERIFY2_WITH_TIMEOUT(showing(wanted), qPrintable(wanted + warnings.joined()),
+                                      10000);
+            if (hasSession) {
+                QVERIFY(!showing(signIn));
+                if (rows >= 0)
+                    QTRY_COMPARE(findItem(content, shown)->property("count").toInt(), rows);
+            } else {
+                for (const QString& name : hidden)
+                    QVERIFY2(!showing(name), qPrintable(name));
+            }
+        }
+    }
+
     // A refused check is said as refused, with the service's reason, and grants nothing.
     void refusedVerificationSaysSo()
     {

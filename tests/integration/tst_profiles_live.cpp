@@ -310,7 +310,8 @@ private Q_SLOTS:
         QCOMPARE(signIn.first().first().toString(), u"Sign in to send a mini-chat."_s);
     }
 
-    // A request with a session is written for the session's user; without one nothing is.
+    // A request with a session is written for the session's user; without one, for the account
+    // the client holds (one approved through the mobile app), and with neither nothing is.
     void helpRequest()
     {
         Account user = signedIn();
@@ -328,6 +329,20 @@ private Q_SLOTS:
                      "WHERE user_id = '%1'"_s.arg(user.authId)),
                  u"Payments|Payments|my payout is missing|t|open|high|app_settings|"
                  "Velto Help Centre|t"_s);
+
+        auto heldClient = m_backend->makeClient();
+        const QString held = m_backend->createProfileOrWarn();
+        AccountSession::of(heldClient.get())->setHeldProfileId(held);
+        HelpCentreState approved;
+        approved.setServices(ServicesContext(heldClient.get()));
+        QSignalSpy approvedNotices(&approved, &HelpCentreState::notice);
+        QVERIFY(QCoro::waitFor(
+            approved._submit(u"Account"_s, QString(), u"my phone approved me"_s, false)));
+        QCOMPARE(approvedNotices.last().first().toString(),
+                 u"Request sent. We will try our best to help you out."_s);
+        QCOMPARE(sql(u"SELECT problem_text FROM public.velto_help_centre_requests "
+                     "WHERE user_id = '%1'"_s.arg(held)),
+                 u"my phone approved me"_s);
 
         auto anonClient = m_backend->makeClient();
         HelpCentreState anonymous;

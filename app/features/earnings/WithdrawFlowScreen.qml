@@ -87,7 +87,17 @@ Page {
             width: Math.min(stepFlick.width - Ui.w(40), Ui.w(520))
             spacing: Ui.w(12)
 
+            // Without a backend session no payout can be requested: said in place of the
+            // lock and the form.
+            EmailSignInCard {
+                width: parent.width
+                visible: flow.needsSignIn
+                services: screen.services
+                what: "Withdrawals"
+            }
+
             Label {
+                visible: !flow.needsSignIn
                 text: flow.step === 1 ? "Payout details"
                                       : (flow.hasLock ? "Withdraw lock" : "Set withdrawal lock")
                 color: Theme.text
@@ -95,6 +105,7 @@ Page {
                 font.bold: true
             }
             Label {
+                visible: !flow.needsSignIn
                 width: parent.width
                 wrapMode: Text.WordWrap
                 color: Theme.earnTextMuted
@@ -106,7 +117,7 @@ Page {
 
             // Lock step
             Column {
-                visible: flow.step === 0
+                visible: flow.step === 0 && !flow.needsSignIn
                 width: parent.width
                 spacing: Ui.w(10)
                 EarnField {
@@ -134,7 +145,7 @@ Page {
 
             // Details step
             Column {
-                visible: flow.step === 1
+                visible: flow.step === 1 && !flow.needsSignIn
                 width: parent.width
                 spacing: Ui.w(10)
                 Label {
@@ -180,6 +191,7 @@ Page {
 
             FilledButton {
                 objectName: "withdrawPrimary"
+                visible: !flow.needsSignIn
                 width: parent.width
                 height: Ui.w(54)
                 enabled: !(flow.step === 1 && flow.isSubmitting)

@@ -81,6 +81,10 @@ QCoro::Task<QString> WithdrawFlowScreenState::resolveUserId()
 QCoro::Task<void> WithdrawFlowScreenState::_loadLockState()
 {
     QPointer<WithdrawFlowScreenState> self(this);
+    if (lacksSession(m_services.backend()) != m_needsSignIn) {
+        m_needsSignIn = !m_needsSignIn;
+        Q_EMIT stepChanged();
+    }
     const QString userId = co_await resolveUserId();
     if (!self)
         co_return;

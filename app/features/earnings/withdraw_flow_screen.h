@@ -28,6 +28,9 @@ class WithdrawFlowScreenState : public korvantis::ServicesUser, public QQmlParse
     Q_PROPERTY(QString currencyCode READ currencyCode CONSTANT)
     Q_PROPERTY(QString balanceText READ balanceText NOTIFY availableBalanceChanged)
     Q_PROPERTY(int step READ step NOTIFY stepChanged)
+    // No backend session: a payout is requested only with its creator's session, so the page
+    // says so in place of the lock and the form.
+    Q_PROPERTY(bool needsSignIn READ needsSignIn NOTIFY stepChanged)
     Q_PROPERTY(bool hasLock READ hasLock NOTIFY hasLockChanged)
     Q_PROPERTY(bool isSubmitting READ isSubmitting NOTIFY isSubmittingChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
@@ -44,6 +47,7 @@ public:
     QString currencyCode() const { return QStringLiteral("USD"); }
     QString balanceText() const;
     int step() const { return m_step; }
+    bool needsSignIn() const { return m_needsSignIn; }
     bool hasLock() const { return m_hasLock; }
     bool isSubmitting() const { return m_isSubmitting; }
     QString errorText() const { return m_errorText; }
@@ -86,6 +90,7 @@ private:
     QString m_countryCode = QStringLiteral("US");
     int m_step = 0;
     bool m_hasLock = false;
+    bool m_needsSignIn = false;
     bool m_isSubmitting = false;
     bool m_checkingLock = false;
     QString m_errorText;

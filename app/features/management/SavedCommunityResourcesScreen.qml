@@ -103,9 +103,21 @@ Page {
         Accessible.name: "Loading saved messages"
     }
 
+    // Without a backend session the saved rows are not the backend's to give: the page says so
+    // in place of empty tabs.
+    EmailSignInCard {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: Ui.w(16)
+        visible: saved.needsSignIn
+        services: page.services
+        what: "Your saved messages"
+    }
+
     StackLayout {
         anchors.fill: parent
-        visible: !saved.loading
+        visible: !saved.loading && !saved.needsSignIn
         currentIndex: tabs.currentIndex
 
         Repeater {

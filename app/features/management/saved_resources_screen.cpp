@@ -1,6 +1,7 @@
 #include "features/management/saved_resources_screen.h"
 
 #include "data/message_repository.h"
+#include "data/saved_account_lookup.h"
 #include "features/management/saved_resources_rules.h"
 #include "utils/row_values.h"
 
@@ -112,6 +113,12 @@ QCoro::Task<void> SavedResourcesScreenState::_load()
 {
     QPointer<SavedResourcesScreenState> self(this);
     MessageRepository repository(m_services);
+    m_needsSignIn = lacksSession(m_services.backend());
+    if (m_needsSignIn) {
+        m_loading = false;
+        Q_EMIT loadingChanged();
+        co_return;
+    }
     QStringList ids;
     for (const QString& id : {repository.sessionUserId().trimmed(), m_profileId.trimmed()}) {
         if (!id.isEmpty() && !ids.contains(id))

@@ -31,6 +31,9 @@ class SavedResourcesScreenState : public korvantis::ServicesUser, public QQmlPar
     // The chat's user (its profile id, else the session's user); read once when the page starts.
     Q_PROPERTY(QString profileId MEMBER m_profileId NOTIFY profileIdChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    // No backend session (an account approved through the mobile app): saved messages are read
+    // only with their owner's session, so the page says so in place of empty tabs.
+    Q_PROPERTY(bool needsSignIn READ needsSignIn NOTIFY loadingChanged)
     // The tabs' keys and labels, in order.
     Q_PROPERTY(QStringList tabKeys READ tabKeys CONSTANT)
     Q_PROPERTY(QStringList tabLabels READ tabLabels CONSTANT)
@@ -45,6 +48,7 @@ public:
     void componentComplete() override { start(); }
 
     bool loading() const { return m_loading; }
+    bool needsSignIn() const { return m_needsSignIn; }
     QStringList tabKeys() const;
     QStringList tabLabels() const;
     QVariantList items() const { return m_items; }
@@ -79,6 +83,7 @@ private:
     QString m_profileId;
     bool m_started = false;
     bool m_loading = true;
+    bool m_needsSignIn = false;
     QVariantList m_items;
     // Removed rows that Undo may still put back, by id.
     QHash<QString, QVariantMap> m_removed;

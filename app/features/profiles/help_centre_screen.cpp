@@ -1,6 +1,7 @@
 #include "features/profiles/help_centre_screen.h"
 
 #include "data/help_centre_repository.h"
+#include "data/saved_account_lookup.h"
 #include "features/profiles/profile_rules.h"
 
 using namespace Qt::StringLiterals;
@@ -22,7 +23,11 @@ QCoro::Task<bool> HelpCentreState::_submit(QString category, QString subject, QS
     const HelpCentreRepository repository(m_services);
     if (m_submitting)
         co_return false;
-    const QString userId = repository.sessionUserId();
+    // An account approved through the mobile app has no session; it names its held profile,
+    // which trust mode accepts for help-centre requests as for its other rows.
+    QString userId = repository.sessionUserId();
+    if (userId.isEmpty())
+        userId = heldAccountId(m_services.backend());
     const QString refusal = profiles::helpRefusal(problemText, !userId.isEmpty());
     if (!refusal.isEmpty()) {
         Q_EMIT notice(refusal);

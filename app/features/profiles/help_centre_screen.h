@@ -10,7 +10,8 @@
 
 namespace korvantis {
 
-// The state of HelpCentreScreen: checks a request and writes it for the signed-in user.
+// The state of HelpCentreScreen: checks a request and writes it for the signed-in user (the
+// session's, else the account the client holds).
 class HelpCentreState : public korvantis::ServicesUser
 {
     Q_OBJECT

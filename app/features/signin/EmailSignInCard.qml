@@ -40,8 +40,8 @@ Rectangle {
             width: parent.width
             wrapMode: Text.WordWrap
             text: "This account was approved in the Korvantis app, which signs it in without a "
-                  + "backend session, and the backend shows money and identity only to a session. "
-                  + "Sign in with this profile's e-mail code to get one."
+                  + "backend session, and the backend keeps money, identity and private rows for a "
+                  + "session. Sign in with this profile's e-mail code to get one."
             color: Theme.textSecondary
             font.pixelSize: Ui.w(13)
         }

@@ -12,6 +12,7 @@ DialogCard {
     objectName: "noteComposer"
 
     property ThoughtsManagerState state
+    property ServicesContextHolder services
 
     function openComposer() {
         state.resetComposer();
@@ -271,12 +272,25 @@ DialogCard {
             }
         }
 
+        // Without a backend session a thought cannot be stored: said in place of the field and
+        // Share.
+        EmailSignInCard {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 12
+            visible: sheet.state.needsSignIn
+            services: sheet.services
+            what: "Thoughts"
+        }
+
         RowLayout {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: 12
             spacing: 12
+            visible: !sheet.state.needsSignIn
             TextArea {
                 id: field
                 objectName: "noteTextField"

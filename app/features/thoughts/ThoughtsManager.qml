@@ -180,9 +180,31 @@ Item {
                 }
             }
 
+            // Without a backend session no notes are read: the row says so and leads to the
+            // e-mail code sign-in instead of standing empty.
+            AbstractButton {
+                objectName: "thoughtsNeedSignIn"
+                x: createNote.x + createNote.width + 12
+                width: parent.width - x - 16
+                height: 120
+                visible: thoughts.needsSignIn
+                Accessible.name: "Sign in with e-mail code"
+                onClicked: Routes.openEmailSignIn(strip, strip.services)
+                contentItem: Label {
+                    text: "Thoughts need an e-mail sign-in. <b>Sign in with e-mail code</b>"
+                    textFormat: Text.StyledText
+                    wrapMode: Text.WordWrap
+                    verticalAlignment: Text.AlignVCenter
+                    font.family: "Poppins"
+                    font.pixelSize: 13
+                    color: Theme.text
+                }
+            }
+
             ListView {
                 id: notesRow
                 objectName: "thoughtsRow"
+                visible: !thoughts.needsSignIn
                 // "Create Note" stays at the row's start; the notes scroll beside it.
                 x: createNote.x + createNote.width + 12
                 width: parent.width - x
@@ -206,6 +228,7 @@ Item {
     NoteComposerSheet {
         id: composer
         state: thoughts
+        services: strip.services
     }
 
     SnackBar {

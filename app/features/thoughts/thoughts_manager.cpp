@@ -2,6 +2,7 @@
 
 #include "data/account_session.h"
 #include "data/notes_repository.h"
+#include "data/saved_account_lookup.h"
 #include "data/storage_repository.h"
 #include "features/library/music_screen.h"
 #include "features/thoughts/thoughts_rules.h"
@@ -237,6 +238,14 @@ QCoro::Task<void> ThoughtsManagerState::_loadNotes()
     QPointer<ThoughtsManagerState> self(this);
     // Only the latest load is shown: an earlier one may answer for another account.
     const quint64 load = ++m_loads;
+    if (const bool lacks = lacksSession(m_services.backend()); lacks != m_needsSignIn) {
+        m_needsSignIn = lacks;
+        Q_EMIT needsSignInChanged();
+    }
+    if (m_needsSignIn) {
+        setNotes({});
+        co_return;
+    }
     const auto current = [&] { return self && load == m_loads; };
     const QString since = isoUtc(m_services.now().addSecs(-WindowSeconds));
     const auto answer = co_await m_repository->notesSince(since);

@@ -43,6 +43,10 @@ class ThoughtsManagerState : public korvantis::ServicesUser, public QQmlParserSt
     // The strip's bubbles after "Create Note". Roles: row, key, isOwn, label, visual, visualUrl,
     // sticker, thought, emoji, avatar, initial, boxWidth, boxHeight.
     Q_PROPERTY(korvantis::KeyedRowModel* notes READ notesModel CONSTANT)
+    // No backend session (an account approved through the mobile app): notes are read and
+    // written only with one, so the strip and the composer say so in place of an empty row and
+    // a Share that cannot store.
+    Q_PROPERTY(bool needsSignIn READ needsSignIn NOTIFY needsSignInChanged)
     Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
     Q_PROPERTY(bool expanded READ expanded WRITE setExpanded NOTIFY expandedChanged)
 
@@ -97,6 +101,7 @@ public:
     QString myAvatarUrl() const;
     KeyedRowModel* notesModel() { return &m_notesModel; }
     QVariantList notes() const { return m_notes; }
+    bool needsSignIn() const { return m_needsSignIn; }
     bool shown() const { return m_shown; }
     bool expanded() const { return m_expanded; }
     void setExpanded(bool expanded);
@@ -164,6 +169,7 @@ public:
 Q_SIGNALS:
     void profileChanged();
     void shownChanged();
+    void needsSignInChanged();
     void expandedChanged();
     void pendingChanged();
     void busyChanged();
@@ -187,6 +193,7 @@ private:
     bool m_started = false;
     quint64 m_loads = 0; // notes loads started
     bool m_shown = false;
+    bool m_needsSignIn = false;
     bool m_expanded = false;
     QVariantList m_notes;
     KeyedRowModel m_notesModel;
