@@ -271,8 +271,10 @@ private Q_SLOTS:
         QSignalSpy loaded(state.get(), &ThoughtsManagerState::notesLoaded);
         state->setProfileId(u"an-account-without-a-session"_s);
         QVERIFY(state->notes().isEmpty());
-        QVERIFY(loaded.wait(10000));
+        // Without a session nothing is read: the strip says a sign-in is needed instead.
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 10000);
         QVERIFY(!idsOf(state->notes()).contains(m_sharedId));
+        QVERIFY(state->needsSignIn());
     }
 
     void leavesTheStripAfterADay()

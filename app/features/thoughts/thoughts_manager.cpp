@@ -244,6 +244,7 @@ QCoro::Task<void> ThoughtsManagerState::_loadNotes()
     }
     if (m_needsSignIn) {
         setNotes({});
+        Q_EMIT notesLoaded();
         co_return;
     }
     const auto current = [&] { return self && load == m_loads; };
