@@ -300,19 +300,20 @@ private Q_SLOTS:
         QFETCH(int, paneWidth);
         QFETCH(bool, left);
         // The shell's two panes, each with an item that opens the chat as a screen of it would.
-        test::QmlScene scene(u"Item {\n"
-                             "  function openChat(inTab) {\n"
-                             "    return Routes.openMiniChat(inTab ? tabOpener : leftOpener, null,\n"
-                             "        { profileId: 'ava', otherUserId: 'ben', username: 'ben' });\n"
-                             "  }\n"
-                             "  Item { objectName: 'narrowLayout'; width: %1; height: parent.height\n"
-                             "         Item { id: leftOpener; anchors.fill: parent } }\n"
-                             "  Item { objectName: 'tabScreenHost'; x: %1 + 10; height: parent.height\n"
-                             "         width: parent.width - x; visible: %1 < parent.width\n"
-                             "         Item { id: tabOpener; anchors.fill: parent } }\n"
-                             "}"_s.arg(paneWidth)
-                                 .toUtf8(),
-                             {windowWidth, 800});
+        test::QmlScene scene(
+            u"Item {\n"
+            "  function openChat(inTab) {\n"
+            "    return Routes.openMiniChat(inTab ? tabOpener : leftOpener, null,\n"
+            "        { profileId: 'ava', otherUserId: 'ben', username: 'ben' });\n"
+            "  }\n"
+            "  Item { objectName: 'narrowLayout'; width: %1; height: parent.height\n"
+            "         Item { id: leftOpener; anchors.fill: parent } }\n"
+            "  Item { objectName: 'tabScreenHost'; x: %1 + 10; height: parent.height\n"
+            "         width: parent.width - x; visible: %1 < parent.width\n"
+            "         Item { id: tabOpener; anchors.fill: parent } }\n"
+            "}"_s.arg(paneWidth)
+                .toUtf8(),
+            {windowWidth, 800});
         QVariant drawer;
         QVERIFY(QMetaObject::invokeMethod(scene.root(), "openChat", Q_RETURN_ARG(QVariant, drawer),
                                           Q_ARG(QVariant, !left)));
@@ -372,20 +373,19 @@ private Q_SLOTS:
         QVERIFY(filterBox);
         auto* field = filterBox->property("contentItem").value<QQuickItem*>();
         QVERIFY(field);
-        QCOMPARE(field->property("text").toString(),
-                 u"Images (*.png *.jpg *.jpeg *.gif *.webp)"_s);
+        QCOMPARE(field->property("text").toString(), u"Images (*.png *.jpg *.jpeg *.gif *.webp)"_s);
         const qreal room = field->width() - field->property("leftPadding").toReal() -
                            field->property("rightPadding").toReal();
-        QVERIFY2(field->property("contentWidth").toReal() <= room + 0.5,
-                 qPrintable(u"%1 px of text in %2 px"_s.arg(field->property("contentWidth")
-                                                                .toReal())
-                                .arg(room)));
+        QVERIFY2(
+            field->property("contentWidth").toReal() <= room + 0.5,
+            qPrintable(u"%1 px of text in %2 px"_s.arg(field->property("contentWidth").toReal())
+                           .arg(room)));
         const qreal rows = field->height() - field->property("topPadding").toReal() -
                            field->property("bottomPadding").toReal();
-        QVERIFY2(field->property("contentHeight").toReal() <= rows + 0.5,
-                 qPrintable(u"%1 px of lines in %2 px"_s.arg(field->property("contentHeight")
-                                                                 .toReal())
-                                .arg(rows)));
+        QVERIFY2(
+            field->property("contentHeight").toReal() <= rows + 0.5,
+            qPrintable(u"%1 px of lines in %2 px"_s.arg(field->property("contentHeight").toReal())
+                           .arg(rows)));
         QVERIFY(placed.contains(filterBox->mapRectToScene(filterBox->boundingRect())));
         for (const QString& label : {u"Open"_s, u"Cancel"_s}) {
             QQuickItem* text = shownText(box, label);

@@ -103,8 +103,7 @@ class PropertyWatch : public QObject
     Q_OBJECT
 
 public:
-    PropertyWatch(QObject* object, const char* property, std::function<void()> run,
-                  QObject* owner)
+    PropertyWatch(QObject* object, const char* property, std::function<void()> run, QObject* owner)
         : QObject(owner), m_run(std::move(run))
     {
         const QMetaObject* meta = object->metaObject();
@@ -184,9 +183,9 @@ void unfoldFooter(QObject* drawn)
                                item->property("bottomPadding").toReal();
                     };
                     const qreal lines = text->property("contentHeight").toReal();
-                    setLayout(cell, "Layout.preferredHeight",
-                              std::max(cell->implicitHeight(),
-                                       lines + padding(text) + padding(cell)));
+                    setLayout(
+                        cell, "Layout.preferredHeight",
+                        std::max(cell->implicitHeight(), lines + padding(text) + padding(cell)));
                 };
                 new PropertyWatch(text, "contentHeight", grow, text);
                 grow();
