@@ -26,7 +26,8 @@ public:
 
     // The pane of the wide shell (the left pane or the tab page) that holds the item `object`
     // was declared in, whatever visual parent it was given since (a popup moved to the
-    // window's overlay); null outside the two panes (a narrow window, a page over the shell).
+    // window's overlay); for an item shown in a popup, the pane of the popup's owner. Null
+    // outside the two panes (a narrow window, a page over the shell).
     Q_INVOKABLE static QQuickItem* paneOf(QObject* object);
 };
 

@@ -396,6 +396,88 @@ private Q_SLOTS:
         QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
     }
 
+    // With the reader at the newest end, what the other person sends (a song, a text taller than
+    // the screen's margin for "near the end") comes into view; once the reader has scrolled up,
+    // an arrival leaves the place alone, and one's own send brings the list back to its end.
+    void arrivalsAtTheEndComeIntoView()
+    {
+        const QString ava = m_backend->createProfileOrWarn();
+        const QString ben = m_backend->createProfileOrWarn();
+        const QString chat =
+            awaitResult(
+                MiniChatRepository(ServicesContext(m_first.get())).findOrCreateChat(ava, ben))
+                .value();
+        m_backend->sqlOrWarn(
+            u"INSERT INTO mini_chat_messages (chat_id, sender_id, receiver_id, message_text, "
+            "message_type, created_at) SELECT '%1', '%2', '%3', 'earlier ' || n, 'text', "
+            "now() - interval '1 hour' + n * interval '1 minute' "
+            "FROM generate_series(1, 20) n"_s.arg(chat, ben, ava));
+        ServicesContextHolder services{ServicesContext(m_first.get())};
+        QmlScene scene(u"MiniChatScreen { anchors.fill: parent; services: sceneServices; "
+                       "profileId: '%1'; otherUserId: '%2'; otherUsername: 'ben'; "
+                       "initialChatId: '%3' }"_s.arg(ava, ben, chat)
+                           .toUtf8(),
+                       {420, 800}, nullptr, &services);
+        auto* state = scene.root()->property("chatState").value<MiniChatScreenState*>();
+        QVERIFY(state);
+        // Only the live channel brings rows: no reload comes to the rescue.
+        MiniChatScreenState::Timings slow;
+        slow.reload = std::chrono::hours(1);
+        state->setTimings(slow);
+        auto benChat = open(m_second.get(), ben, ava, chat);
+        QTRY_VERIFY(state->channel() && state->channel()->isJoined());
+        QTRY_VERIFY(benChat->channel() && benChat->channel()->isJoined());
+        auto* list = scene.find<QQuickItem>(u"miniChatList"_s);
+        QVERIFY(list);
+        QTRY_COMPARE(list->property("count").toInt(), 20);
+
+        // How far the list's end is below what it shows, once the list is at rest.
+        const auto belowEnd = [&] {
+            if (!waitForRest(list))
+                return -1.0;
+            return list->property("contentHeight").toReal() + list->property("originY").toReal() +
+                   list->property("bottomMargin").toReal() - list->height() -
+                   list->property("contentY").toReal();
+        };
+        const auto atEnd = [&] {
+            const qreal below = belowEnd();
+            return below >= 0 && below <= 1 ? QString() : u"%1 px below the end"_s.arg(below);
+        };
+        QTRY_VERIFY2(atEnd().isEmpty(), qPrintable(atEnd()));
+
+        int rows = 20;
+        const auto arrives = [&](auto send) {
+            send();
+            ++rows;
+            QTRY_COMPARE(list->property("count").toInt(), rows);
+        };
+        arrives([&] {
+            benChat->sendMusic({{u"title"_s, u"Lantern"_s},
+                                {u"artist"_s, u"Moths"_s},
+                                {u"preview_url"_s, u"https://audio.example.test/7.m4a"_s}});
+        });
+        QVERIFY2(atEnd().isEmpty(), qPrintable(atEnd()));
+        arrives([&] { benChat->sendText(QString(u"a long line of words "_s).repeated(30)); });
+        QVERIFY2(atEnd().isEmpty(), qPrintable(atEnd()));
+
+        // The reader drags back through older messages; an arrival does not move them.
+        const QPoint start = scene.centre(list);
+        QTest::mousePress(&scene.window(), Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(&scene.window(), start + QPoint(0, step * 40), 16);
+        QTest::mouseRelease(&scene.window(), Qt::LeftButton, {}, start + QPoint(0, 400), 16);
+        const qreal away = belowEnd();
+        QVERIFY2(away > 300, qPrintable(QString::number(away)));
+        const qreal readerAt = list->property("contentY").toReal();
+        arrives([&] { benChat->sendText(u"while you read"_s); });
+        QVERIFY(waitForRest(list));
+        QCOMPARE(list->property("contentY").toReal(), readerAt);
+
+        arrives([&] { state->sendText(u"back to the end"_s); });
+        QVERIFY2(atEnd().isEmpty(), qPrintable(atEnd()));
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+    }
+
     // A dropped socket: rows written meanwhile show once the channel has joined again.
     void reconnectionReloads()
     {

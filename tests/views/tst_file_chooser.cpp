@@ -4,6 +4,7 @@
 
 #include "application.h"
 #include "control_names.h"
+#include "qml_scene.h"
 #include "test_platform.h"
 
 #include <QColor>
@@ -278,6 +279,122 @@ private Q_SLOTS:
         };
         QTRY_VERIFY2(clash().isEmpty(), qPrintable(clash()));
         QMetaObject::invokeMethod(chooser.get(), "close");
+    }
+
+    // The mini chat's photo chooser opens over the pane of the wide shell the chat was opened
+    // from (the whole window when narrow), inside the window, and its filter shows its whole
+    // text.
+    void placedInItsPane_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("paneWidth");
+        QTest::addColumn<bool>("left");
+        QTest::newRow("narrow 420") << 420 << 420 << true;
+        QTest::newRow("wide 1400, left pane") << 1400 << 690 << true;
+        QTest::newRow("wide 1400, narrowest left pane") << 1400 << 320 << true;
+        QTest::newRow("wide 1400, tab page") << 1400 << 690 << false;
+    }
+    void placedInItsPane()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(int, paneWidth);
+        QFETCH(bool, left);
+        // The shell's two panes, each with an item that opens the chat as a screen of it would.
+        test::QmlScene scene(
+            u"Item {\n"
+            "  function openChat(inTab) {\n"
+            "    return Routes.openMiniChat(inTab ? tabOpener : leftOpener, null,\n"
+            "        { profileId: 'ava', otherUserId: 'ben', username: 'ben' });\n"
+            "  }\n"
+            "  Item { objectName: 'narrowLayout'; width: %1; height: parent.height\n"
+            "         Item { id: leftOpener; anchors.fill: parent } }\n"
+            "  Item { objectName: 'tabScreenHost'; x: %1 + 10; height: parent.height\n"
+            "         width: parent.width - x; visible: %1 < parent.width\n"
+            "         Item { id: tabOpener; anchors.fill: parent } }\n"
+            "}"_s.arg(paneWidth)
+                .toUtf8(),
+            {windowWidth, 800});
+        QVariant drawer;
+        QVERIFY(QMetaObject::invokeMethod(scene.root(), "openChat", Q_RETURN_ARG(QVariant, drawer),
+                                          Q_ARG(QVariant, !left)));
+        QVERIFY(drawer.value<QObject*>());
+        QQuickItem* rootItem = scene.window().contentItem();
+        const auto shown = [&](const QString& name) {
+            QQuickItem* item = test::findItem(rootItem, name);
+            return item && item->isVisible() ? item : nullptr;
+        };
+        QTRY_VERIFY(shown(u"miniChatMenu"_s));
+        QVERIFY(test::waitForRest(rootItem));
+        scene.click(shown(u"miniChatMenu"_s));
+        QTRY_VERIFY(shown(u"addTile_photo"_s));
+        QVERIFY(test::waitForRest(rootItem));
+        scene.click(shown(u"addTile_photo"_s));
+        QObject* dialog = nullptr;
+        const auto openChooser = [&] {
+            const QList<QObject*> objects = scene.root()->findChildren<QObject*>();
+            for (QObject* object : objects) {
+                if (object->inherits("QQuickFileDialog") && object->property("visible").toBool())
+                    dialog = object;
+            }
+            return dialog;
+        };
+        QTRY_VERIFY(openChooser());
+        QTRY_VERIFY(shownText(rootItem, u"Choose a photo"_s));
+        QVERIFY(test::waitForRest(rootItem));
+
+        // The drawn dialog: the popup that shows the title.
+        QQuickItem* box = shownText(rootItem, u"Choose a photo"_s);
+        while (box && !box->inherits("QQuickPopupItem"))
+            box = box->parentItem();
+        QVERIFY(box);
+        const QRectF placed = box->mapRectToScene(box->boundingRect());
+        const QRectF pane = left ? QRectF(0, 0, paneWidth, 800)
+                                 : QRectF(paneWidth + 10, 0, windowWidth - paneWidth - 10, 800);
+        QVERIFY2(pane.contains(placed),
+                 qPrintable(u"the dialog spans %1-%2 of the pane's %3-%4"_s.arg(placed.left())
+                                .arg(placed.right())
+                                .arg(pane.left())
+                                .arg(pane.right())));
+        // Centred in its pane, to the pixel.
+        QVERIFY2(std::abs(placed.center().x() - pane.center().x()) <= 1,
+                 qPrintable(QString::number(placed.center().x())));
+
+        // The filter's text fits its box, and the buttons are whole and inside the dialog.
+        const std::function<QQuickItem*(QQuickItem*)> combo = [&](QQuickItem* item) {
+            if (item->inherits("QQuickComboBox") && item->isVisible())
+                return item;
+            const QList<QQuickItem*> children = item->childItems();
+            for (QQuickItem* child : children)
+                if (QQuickItem* found = combo(child))
+                    return found;
+            return static_cast<QQuickItem*>(nullptr);
+        };
+        QQuickItem* filterBox = combo(box);
+        QVERIFY(filterBox);
+        auto* field = filterBox->property("contentItem").value<QQuickItem*>();
+        QVERIFY(field);
+        QCOMPARE(field->property("text").toString(), u"Images (*.png *.jpg *.jpeg *.gif *.webp)"_s);
+        const qreal room = field->width() - field->property("leftPadding").toReal() -
+                           field->property("rightPadding").toReal();
+        QVERIFY2(
+            field->property("contentWidth").toReal() <= room + 0.5,
+            qPrintable(u"%1 px of text in %2 px"_s.arg(field->property("contentWidth").toReal())
+                           .arg(room)));
+        const qreal rows = field->height() - field->property("topPadding").toReal() -
+                           field->property("bottomPadding").toReal();
+        QVERIFY2(
+            field->property("contentHeight").toReal() <= rows + 0.5,
+            qPrintable(u"%1 px of lines in %2 px"_s.arg(field->property("contentHeight").toReal())
+                           .arg(rows)));
+        QVERIFY(placed.contains(filterBox->mapRectToScene(filterBox->boundingRect())));
+        for (const QString& label : {u"Open"_s, u"Cancel"_s}) {
+            QQuickItem* text = shownText(box, label);
+            QVERIFY2(text, qPrintable(label));
+            QVERIFY2(placed.contains(text->mapRectToScene(text->boundingRect())),
+                     qPrintable(label));
+        }
+        scene.shoot(u"file-chooser-%1-%2"_s.arg(left ? u"left"_s : u"tab"_s).arg(paneWidth));
+        QMetaObject::invokeMethod(dialog, "close");
     }
 };
 

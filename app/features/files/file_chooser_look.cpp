@@ -1,9 +1,18 @@
 #include "features/files/file_chooser_look.h"
 
+#include "ui/layout_metrics.h"
+
 #include <QColor>
+#include <QMetaMethod>
+#include <QPointer>
 #include <QQmlContext>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <algorithm>
+#include <functional>
+
+using namespace Qt::StringLiterals;
 
 namespace korvantis {
 
@@ -87,6 +96,112 @@ void mendFileList(QObject* drawn)
     QObject::connect(rows, &QQuickItem::childrenChanged, rows, [rows] { widenRows(rows); });
 }
 
+// Runs `run` whenever `property` of `object` changes, for as long as `owner` lives: for the
+// drawn dialog's types, which are private to Qt and so have no signals to connect to by name.
+class PropertyWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    PropertyWatch(QObject* object, const char* property, std::function<void()> run, QObject* owner)
+        : QObject(owner), m_run(std::move(run))
+    {
+        const QMetaObject* meta = object->metaObject();
+        const QMetaMethod notify = meta->property(meta->indexOfProperty(property)).notifySignal();
+        connect(object, notify, this, metaObject()->method(metaObject()->indexOfSlot("changed()")));
+    }
+
+public Q_SLOTS:
+    void changed() { m_run(); }
+
+private:
+    std::function<void()> m_run;
+};
+
+// Room kept between the dialog and the edges of the area it is centred in.
+constexpr qreal PlacementMargin = 12;
+
+// Keeps the drawn dialog centred on `area` (the pane of the wide shell the chooser belongs to,
+// else the window) and no larger than it. Qt centres it in the window, which in the wide shell
+// put a chooser of the left pane across the divider.
+void placeIn(QObject* drawn, QQuickItem* area)
+{
+    // Each opening replaces the last one's watches.
+    const QString name = u"korvantisPlacement"_s;
+    delete drawn->findChild<QObject*>(name, Qt::FindDirectChildrenOnly);
+    if (!area)
+        return;
+    auto* placement = new QObject(drawn);
+    placement->setObjectName(name);
+    drawn->setProperty("parent", QVariant::fromValue(area));
+    if (auto* anchors = drawn->property("anchors").value<QObject*>())
+        anchors->setProperty("centerIn", QVariant::fromValue(area));
+    const auto fit = [drawn, area = QPointer<QQuickItem>(area)] {
+        if (!area)
+            return;
+        const auto room = [](qreal wanted, qreal available) {
+            return std::max(0.0, std::min(wanted, available - 2 * PlacementMargin));
+        };
+        drawn->setProperty("width", room(drawn->property("implicitWidth").toReal(), area->width()));
+        drawn->setProperty("height",
+                           room(drawn->property("implicitHeight").toReal(), area->height()));
+    };
+    for (const char* size : {"width", "height"})
+        new PropertyWatch(area, size, fit, placement);
+    for (const char* size : {"implicitWidth", "implicitHeight"})
+        new PropertyWatch(drawn, size, fit, placement);
+    fit();
+}
+
+void setLayout(QQuickItem* item, const char* name, const QVariant& value)
+{
+    QQmlProperty(item, QString::fromLatin1(name), qmlContext(item)).write(value);
+}
+
+// The stock footer puts the filter between its label and the buttons, which leave it a sliver
+// in a narrow dialog ("Imag"): the buttons take a row of their own under it, and a filter
+// longer than its box wraps rather than being cut.
+void unfoldFooter(QObject* drawn)
+{
+    auto* footer = drawn->property("footer").value<QQuickItem*>();
+    if (!footer || footer->childItems().isEmpty())
+        return;
+    QQuickItem* grid = footer->childItems().constFirst();
+    if (!grid->inherits("QQuickGridLayout") || grid->property("korvantisUnfolded").toBool())
+        return;
+    grid->setProperty("korvantisUnfolded", true);
+    const QList<QQuickItem*> cells = grid->childItems();
+    for (QQuickItem* cell : cells) {
+        if (cell->inherits("QQuickComboBox")) {
+            setLayout(cell, "Layout.rightMargin", 20);
+            if (auto* text = cell->property("contentItem").value<QQuickItem*>()) {
+                text->setProperty("wrapMode", 4); // TextInput.Wrap
+                // The box grows to the lines; its text field does not say it needs more.
+                const auto grow = [cell, text] {
+                    const auto padding = [](QQuickItem* item) {
+                        return item->property("topPadding").toReal() +
+                               item->property("bottomPadding").toReal();
+                    };
+                    const qreal lines = text->property("contentHeight").toReal();
+                    setLayout(
+                        cell, "Layout.preferredHeight",
+                        std::max(cell->implicitHeight(), lines + padding(text) + padding(cell)));
+                };
+                new PropertyWatch(text, "contentHeight", grow, text);
+                grow();
+            }
+        } else if (cell->inherits("QQuickTextField")) {
+            setLayout(cell, "Layout.rightMargin", 20);
+        } else if (cell->inherits("QQuickDialogButtonBox")) {
+            setLayout(cell, "Layout.row", 2);
+            setLayout(cell, "Layout.column", 0);
+            setLayout(cell, "Layout.columnSpan", 2);
+            setLayout(cell, "Layout.alignment", int(Qt::AlignRight | Qt::AlignVCenter));
+        }
+    }
+    grid->setProperty("columns", 2);
+}
+
 } // namespace
 
 bool FileChooserLook::apply(QObject* dialog) const
@@ -100,6 +215,9 @@ bool FileChooserLook::apply(QObject* dialog) const
     if (!drawn || !drawn->inherits("QQuickDialog"))
         return false;
     mendFileList(drawn);
+    unfoldFooter(drawn);
+    auto* area = LayoutMetrics::paneOf(dialog);
+    placeIn(drawn, area ? area : drawn->property("parent").value<QQuickItem*>());
     QObject* palette = paletteOf(drawn);
     QObject* pathPalette = paletteOf(pathBar);
     auto* fill = pathBar->property("background").value<QQuickItem*>();
@@ -124,3 +242,5 @@ bool FileChooserLook::apply(QObject* dialog) const
 }
 
 } // namespace korvantis
+
+#include "file_chooser_look.moc"

@@ -15,7 +15,9 @@ namespace korvantis {
 // theme both came out white on white or black on near black. apply() gives the path bar the
 // palette's base colour with the matching text and icon colours, and the dialog a
 // highlightedText that reads on its lightly tinted chosen row. It also makes the file list's
-// filter blind to case and gives each row's size and date the row's width.
+// filter blind to case, gives each row's size and date the row's width, gives the name filter a
+// row of its own, and centres the dialog on the pane of the wide shell the chooser belongs to
+// (else the window), no larger than that.
 class FileChooserLook : public QObject
 {
     Q_OBJECT

@@ -34,8 +34,11 @@ Item {
         profileId: chat.profileId
         otherUserId: chat.otherUserId
         initialChatId: chat.initialChatId
-        viewNearEnd: list.nearEnd
-        onScrollToEndRequested: Qt.callLater(list.scrollToEnd)
+        onScrollToEndRequested: always => {
+            if (always)
+                list.followsEnd = true;
+            Qt.callLater(list.scrollToEnd);
+        }
         onSnackRequested: message => snack.show(message)
     }
 
@@ -94,18 +97,45 @@ Item {
                 topMargin: 8
                 bottomMargin: 8
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
+                // The reader's place is the newest end: set by positionings and by the reader's
+                // own scrolling, never by rows growing, so a row that grows once laid out (a
+                // song's card, a long text) is still followed to the end.
+                property bool followsEnd: true
+                readonly property real endOffset: Math.max(originY - topMargin,
+                                                           originY + contentHeight + bottomMargin
+                                                           - height)
+                readonly property bool nearEnd: endOffset - contentY <= 140
 
-                readonly property real endOffset: Math.max(-topMargin,
-                                                           contentHeight + bottomMargin - height)
-                readonly property bool nearEnd: !visible || endOffset - contentY <= 140
+                // The reader's own scrolling wins over a glide under way.
+                onMovementStarted: endAnimation.stop()
+                onMovementEnded: followsEnd = nearEnd
+                ScrollBar.vertical: ScrollBar {
+                    onPressedChanged: if (!pressed) list.followsEnd = list.nearEnd
+                }
+                // Rows made, grown or shrunk, and a list made shorter (the typing line): one
+                // following the end keeps to it.
+                onContentHeightChanged: _keepToEnd()
+                onOriginYChanged: _keepToEnd()
+                onHeightChanged: _keepToEnd()
+                onVisibleChanged: _keepToEnd()
 
-                // A reload that finds the list already at its end moves nothing and draws no
-                // frames.
+                function _keepToEnd() {
+                    if (followsEnd && !moving)
+                        Qt.callLater(list.scrollToEnd);
+                }
+
+                // Glides to the end when the reader follows it. One already there moves nothing
+                // and draws no frames.
                 function scrollToEnd() {
-                    if (!visible || (!endAnimation.running && Math.abs(endOffset - contentY) < 1))
+                    if (!visible || !followsEnd || moving)
                         return;
-                    endAnimation.to = list.endOffset;
+                    if (Math.abs(endOffset - contentY) < 1) {
+                        endAnimation.stop();
+                        return;
+                    }
+                    if (endAnimation.running && Math.abs(endAnimation.to - endOffset) < 1)
+                        return;
+                    endAnimation.to = endOffset;
                     endAnimation.restart();
                 }
 
@@ -116,10 +146,7 @@ Item {
                     duration: 220
                     easing.type: Easing.OutCubic
                     // The extent is an estimate until every delegate is made: land on the end.
-                    onStopped: {
-                        if (list.endOffset - list.contentY > 1)
-                            list.positionViewAtEnd();
-                    }
+                    onStopped: list.scrollToEnd()
                 }
 
                 delegate: MiniMessageBubble {

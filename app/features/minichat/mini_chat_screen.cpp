@@ -52,7 +52,7 @@ MiniChatScreenState::MiniChatScreenState(ServicesContext services, QObject* pare
                 .resendOn = PeerTypingTimeout / 2})
 {
     m_reloadTimer.setInterval(ReloadInterval);
-    connect(&m_reloadTimer, &QTimer::timeout, this, [this] { _loadMessages(m_viewNearEnd); });
+    connect(&m_reloadTimer, &QTimer::timeout, this, [this] { _loadMessages(); });
 
     connect(&m_typing, &chat::TypingIndicator::typingChanged, this, [this] {
         const bool typing = !m_typing.typingUserIds().isEmpty();
@@ -169,7 +169,7 @@ QCoro::Task<void> MiniChatScreenState::_bootstrap()
         if (rows.ok()) {
             apply(
                 chat::replaceTimeline(std::move(m_rows), withUnsent(listOf(rows.value())), clock()),
-                true);
+                ToEnd::Go);
             updateSending();
             _markChatRead();
             subscribe();
@@ -216,7 +216,7 @@ QCoro::Task<void> MiniChatScreenState::_loadMessages(bool scroll)
         co_return;
     }
     apply(chat::replaceTimeline(std::move(m_rows), withUnsent(listOf(rows.value())), clock()),
-          scroll);
+          scroll ? ToEnd::Follow : ToEnd::Stay);
 }
 
 QList<QVariantMap> MiniChatScreenState::withUnsent(QList<QVariantMap> rows)
@@ -245,18 +245,18 @@ QCoro::Task<void> MiniChatScreenState::_markChatRead()
         qCDebug(lcBackend).noquote() << "[MiniChat] read mark failed:" << done.error().toString();
 }
 
-void MiniChatScreenState::_upsertMessage(const QVariantMap& row, bool scroll)
+void MiniChatScreenState::_upsertMessage(const QVariantMap& row, ToEnd toEnd)
 {
     if (m_closed)
         return;
-    apply(chat::appendOrReplaceMessage(std::move(m_rows), row, {}, clock()), scroll);
+    apply(chat::appendOrReplaceMessage(std::move(m_rows), row, {}, clock()), toEnd);
 }
 
 void MiniChatScreenState::_removeMessage(const QString& id)
 {
     if (m_closed || id.isEmpty())
         return;
-    apply(chat::removeMessageById(std::move(m_rows), id), false);
+    apply(chat::removeMessageById(std::move(m_rows), id), ToEnd::Stay);
 }
 
 QVariantList MiniChatScreenState::rows() const
@@ -274,12 +274,12 @@ chat::ChatClock MiniChatScreenState::clock() const
     return {now.toMSecsSinceEpoch(), now.toLocalTime().offsetFromUtc()};
 }
 
-void MiniChatScreenState::apply(chat::MergeResult result, bool scroll)
+void MiniChatScreenState::apply(chat::MergeResult result, ToEnd toEnd)
 {
     m_rows = std::move(result.rows);
     m_model.applyEdits(result.edits);
-    if (scroll)
-        Q_EMIT scrollToEndRequested();
+    if (toEnd != ToEnd::Stay)
+        Q_EMIT scrollToEndRequested(toEnd == ToEnd::Go);
 }
 
 void MiniChatScreenState::setLoading(bool loading)
@@ -403,7 +403,7 @@ void MiniChatScreenState::connectSends()
     connect(m_sends, &minichat::MiniChatSends::pending, this,
             [this](const QString& accountId, const QString& chatId, const QVariantMap& copy) {
                 if (isOwn(accountId, chatId))
-                    _upsertMessage(copy);
+                    _upsertMessage(copy, ToEnd::Go);
             });
     connect(m_sends, &minichat::MiniChatSends::stored, this,
             [this](const QString& accountId, const QString& chatId, const QString&,
@@ -417,7 +417,7 @@ void MiniChatScreenState::connectSends()
                 if (!isOwn(accountId, chatId))
                     return;
                 // The copy stays with what it holds, whatever the composer holds by now.
-                _upsertMessage(copy, false);
+                _upsertMessage(copy, ToEnd::Stay);
                 Q_EMIT snackRequested(reason);
             });
     connect(m_sends, &minichat::MiniChatSends::runningChanged, this,
@@ -488,7 +488,7 @@ void MiniChatScreenState::_handleChange(const QString& event, const QVariantMap&
         if (minichat::isRemoved(newRow))
             _removeMessage(textOf(newRow, u"id"_s));
         else
-            _upsertMessage(newRow, false);
+            _upsertMessage(newRow, ToEnd::Stay);
     } else if (event == u"DELETE"_s) {
         _removeMessage(textOf(oldRow, u"id"_s));
     }

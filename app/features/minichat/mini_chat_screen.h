@@ -63,8 +63,6 @@ class MiniChatScreenState : public korvantis::ServicesUser
     Q_PROPERTY(QString statusText READ statusText NOTIFY peerChanged)
     // The GIF search sheet's results.
     Q_PROPERTY(korvantis::GifSearch* gifs READ gifs CONSTANT)
-    // Whether the list view is at most 140 px above its end; the view keeps it current.
-    Q_PROPERTY(bool viewNearEnd MEMBER m_viewNearEnd NOTIFY viewNearEndChanged)
 
 public:
     static constexpr std::chrono::milliseconds ReloadInterval{5000};
@@ -78,6 +76,10 @@ public:
     ~MiniChatScreenState() override;
 
     const QString& profileId() const { return m_profileId; }
+
+    // What a change of the rows does to the list's place: nothing, keep to the newest end when
+    // the reader is at it, or go there (the opening, one's own send).
+    enum class ToEnd { Stay, Follow, Go };
     void setProfileId(const QString& id);
     const QString& otherUserId() const { return m_otherUserId; }
     void setOtherUserId(const QString& id);
@@ -124,7 +126,7 @@ public:
     QCoro::Task<void> _markChatRead();
     // Starts one message of this chat's (chat, sender and receiver are filled in); its row id.
     QString _sendMessage(minichat::MiniSend send);
-    void _upsertMessage(const QVariantMap& row, bool scroll = true);
+    void _upsertMessage(const QVariantMap& row, ToEnd toEnd = ToEnd::Follow);
     void _removeMessage(const QString& id);
     void _handleChange(const QString& event, const QVariantMap& newRow, const QVariantMap& oldRow);
     void _handleRealtimeTyping(const QVariantMap& message);
@@ -146,13 +148,13 @@ Q_SIGNALS:
     void loadingChanged();
     void sendingChanged();
     void peerChanged();
-    void viewNearEndChanged();
-    void scrollToEndRequested();
+    // `always`: whatever the reader's place; else only when the reader is at the newest end.
+    void scrollToEndRequested(bool always);
     void snackRequested(const QString& message);
 
 private:
     chat::ChatClock clock() const;
-    void apply(chat::MergeResult result, bool scroll);
+    void apply(chat::MergeResult result, ToEnd toEnd);
     void setLoading(bool loading);
     void setSending(bool sending);
     void setOtherActive(bool active);
@@ -185,7 +187,6 @@ private:
     bool m_sending = false;
     bool m_otherTyping = false;
     bool m_otherActive = false;
-    bool m_viewNearEnd = true;
     GifSearch m_gifs;
 
 public:
