@@ -216,7 +216,7 @@ bool FileChooserLook::apply(QObject* dialog) const
         return false;
     mendFileList(drawn);
     unfoldFooter(drawn);
-    auto* area = LayoutMetrics::paneOf(dialog);
+    auto* area = LayoutMetrics::paneUnder(dialog);
     placeIn(drawn, area ? area : drawn->property("parent").value<QQuickItem*>());
     QObject* palette = paletteOf(drawn);
     QObject* pathPalette = paletteOf(pathBar);
