@@ -161,9 +161,8 @@ private Q_SLOTS:
         QFETCH(int, index);
         test::MessageCollector warnings(QtWarningMsg);
         auto engine = makeEngine(warnings);
-        // Declared first, the window outlives what it shows (an item layer needs it to).
-        std::unique_ptr<QQuickWindow> window;
         std::unique_ptr<QObject> object;
+        std::unique_ptr<QQuickWindow> window;
         const QList<QQuickItem*> items = builtItems(*engine, index, object, window);
         for (QQuickItem* item : items) {
             if (!test::isA(item, "QQuickToolButton"))
@@ -186,8 +185,8 @@ private Q_SLOTS:
         QFETCH(int, index);
         test::MessageCollector warnings(QtWarningMsg);
         auto engine = makeEngine(warnings);
-        std::unique_ptr<QQuickWindow> window;
         std::unique_ptr<QObject> object;
+        std::unique_ptr<QQuickWindow> window;
         const QList<QQuickItem*> items = builtItems(*engine, index, object, window);
         for (QQuickItem* item : items) {
             if (!test::isA(item, "QQuickImage"))
@@ -217,8 +216,8 @@ private Q_SLOTS:
         QFETCH(int, index);
         test::MessageCollector warnings(QtWarningMsg);
         auto engine = makeEngine(warnings);
-        std::unique_ptr<QQuickWindow> window;
         std::unique_ptr<QObject> object;
+        std::unique_ptr<QQuickWindow> window;
         const QList<QQuickItem*> items = builtItems(*engine, index, object, window);
         for (QQuickItem* item : items) {
             if (!test::isA(item, "QQuickText"))
@@ -620,8 +619,8 @@ private Q_SLOTS:
     {
         test::MessageCollector warnings(QtWarningMsg);
         auto engine = makeEngine(warnings);
-        std::unique_ptr<QQuickWindow> window;
         std::unique_ptr<QObject> object;
+        std::unique_ptr<QQuickWindow> window;
         build(*engine, {u"features/signin/NotificationWait.qml"_s, {{u"visible"_s, false}}}, object,
               window);
         auto* wait = qobject_cast<QQuickItem*>(object.get());
@@ -658,8 +657,8 @@ private Q_SLOTS:
     {
         test::MessageCollector warnings(QtWarningMsg);
         auto engine = makeEngine(warnings);
-        std::unique_ptr<QQuickWindow> window;
         std::unique_ptr<QObject> object;
+        std::unique_ptr<QQuickWindow> window;
         const QString picture = u"file:///lounge.png"_s;
         build(*engine,
               {u"features/management/CommunitySettingsScreen.qml"_s,
@@ -695,8 +694,8 @@ private Q_SLOTS:
         QFETCH(bool, cut);
         test::MessageCollector warnings(QtWarningMsg);
         auto engine = makeEngine(warnings);
-        std::unique_ptr<QQuickWindow> window;
         std::unique_ptr<QObject> object;
+        std::unique_ptr<QQuickWindow> window;
         build(*engine, {u"features/profiles/BioText.qml"_s, {{u"text"_s, text}, {u"look"_s, look}}},
               object, window);
         auto* label = object->findChild<QQuickItem*>(u"bioText"_s);

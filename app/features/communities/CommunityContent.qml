@@ -15,8 +15,7 @@ Item {
     // The context of the screen that made this; handed on to its pieces.
     property ServicesContextHolder services
 
-    // The foot of the page that the scrolling area ends above (the navigation bar and what
-    // floats over it).
+    // Free space under the content for the navigation bar.
     property real bottomInset: 100
     // The active saved-account map, or null.
     property var account: null
@@ -167,11 +166,6 @@ Item {
         id: scroller
         objectName: "communityScroll"
         anchors.fill: parent
-        anchors.bottomMargin: page.bottomInset
-        clip: true
-        // The software renderer draws vector icons past any clip and over what lies above them;
-        // drawn as one picture, the page keeps them inside its area.
-        layer.enabled: GraphicsInfo.api === GraphicsInfo.Software
         contentWidth: width
         // Always scrollable, so that a pull refreshes even a short page.
         contentHeight: Math.max(content.height, height + 1)
@@ -271,17 +265,6 @@ Item {
         }
     }
 
-    // The foot kept for the bar and the pieces floating over it. It hides what scrolled past
-    // the page's end (not every renderer clips vector icons) and takes the presses meant for it.
-    Rectangle {
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        height: page.bottomInset
-        color: Theme.pageBackground
-        PressStop {}
-    }
-
     BusyIndicator {
         objectName: "refreshIndicator"
         anchors.horizontalCenter: parent.horizontalCenter
@@ -311,6 +294,7 @@ Item {
         id: gamesBody
         GamesCatalogSection {
             services: page.services
+            bottomPadding: page.bottomInset
         }
     }
 
@@ -330,7 +314,7 @@ Item {
     Component {
         id: miniChatListBody
         Column {
-            bottomPadding: 16
+            bottomPadding: page.bottomInset + 16
 
             Label {
                 x: 16
@@ -381,7 +365,7 @@ Item {
     Component {
         id: communityListBody
         Column {
-            bottomPadding: 16
+            bottomPadding: page.bottomInset + 16
 
             Label {
                 visible: pageState.filter === "public"
@@ -741,7 +725,7 @@ Item {
         id: empty
         objectName: "emptyState"
         topPadding: 16
-        bottomPadding: 16
+        bottomPadding: page.bottomInset + 16
         spacing: 16
 
         // Ease-out (0, 0, 0.58, 1) of t in 0..1.

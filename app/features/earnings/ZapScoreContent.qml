@@ -12,8 +12,7 @@ Item {
 
     // The context of the screen that made this; handed on to its pieces.
     property ServicesContextHolder services
-    // The foot of the page that the scrolling area ends above (the navigation bar and what
-    // floats over it).
+    // Free space under the content for the navigation bar.
     property real bottomPadding: 100
     property var profileId: null
     // The route stack the page's own pages (verification, withdrawal) are pushed on.
@@ -71,12 +70,8 @@ Item {
         id: flick
         objectName: "earningsFlick"
         anchors.fill: parent
-        anchors.bottomMargin: page.bottomPadding
-        // The software renderer draws vector icons past any clip and over what lies above them;
-        // drawn as one picture, the page keeps them inside its area.
-        layer.enabled: GraphicsInfo.api === GraphicsInfo.Software
         contentWidth: width
-        contentHeight: column.implicitHeight + Ui.h(24)
+        contentHeight: column.implicitHeight + Ui.h(12) + page.bottomPadding
         boundsBehavior: Flickable.DragOverBounds
         clip: true
 
@@ -501,17 +496,6 @@ Item {
                 font.pixelSize: Ui.w(11)
             }
         }
-    }
-
-    // The foot kept for the bar and the pieces floating over it. It hides what scrolled past
-    // the page's end (not every renderer clips vector icons) and takes the presses meant for it.
-    Rectangle {
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        height: page.bottomPadding
-        color: Theme.earnPage
-        PressStop {}
     }
 
     WithdrawalMessageSheet {

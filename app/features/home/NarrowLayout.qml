@@ -33,10 +33,6 @@ Item {
     // How far the notification handle (the taller of the two pieces floating over the pages)
     // rises above the bottom bar.
     readonly property real floatingReach: 24 + notificationHandle.height
-    // The foot of the pane that the pages' scrolling areas end above: the bar and the pieces
-    // floating over it. A control scrolled under a piece would take its clicks, wherever the
-    // page stood.
-    readonly property real pageFoot: bottomInset + 100 + floatingReach + 8
     readonly property real pagePosition: pager.width > 0
         ? Math.max(0, Math.min(1, pager.contentItem.contentX / pager.width)) : 0
     readonly property real barHeight: {
@@ -124,7 +120,8 @@ Item {
             services: layout.services
             visible: layout.pagePosition < 0.999
             shown: SwipeView.isCurrentItem && layout.visible
-            bottomInset: layout.pageFoot
+            // Lists end clear of the bar and of the pieces floating over it (as below).
+            bottomInset: layout.bottomInset + 100 + layout.floatingReach + 8
             account: layout.shellState.activeAccount
             readingCommunityId: layout.readingCommunityId
             onToggleTheme: layout.toggleTheme()
@@ -152,7 +149,11 @@ Item {
                     services: layout.services,
                     shown: Qt.binding(() => earningsPage.shown),
                     pageStack: Qt.binding(() => layout.pageStack),
-                    bottomPadding: Qt.binding(() => layout.pageFoot),
+                    // The end of the page scrolls clear of the bar and of the partner pill and
+                    // the notification handle floating over it, so that they cover none of its
+                    // controls.
+                    bottomPadding: Qt.binding(() => layout.bottomInset + 100 + layout.floatingReach
+                                                    + 8),
                     profileId: earningsPage.profileId
                 });
             }
