@@ -17,19 +17,6 @@ using namespace korvantis::test;
 
 namespace {
 
-QQuickItem* visibleBelow(QQuickItem* from, const QString& name)
-{
-    if (!from || !from->isVisible())
-        return nullptr;
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem* child : from->childItems()) {
-        if (QQuickItem* found = visibleBelow(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 // The list's row (its delegate) whose message text reads `text`.
 QQuickItem* rowWithText(QQuickItem* list, const QString& text)
 {

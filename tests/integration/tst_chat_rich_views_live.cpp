@@ -34,21 +34,6 @@ QObject* named(QmlScene& scene, const QString& name)
     return scene.root()->findChild<QObject*>(name);
 }
 
-// The visible item with the object name in the window's item tree (popups and the items of
-// views included).
-QQuickItem* visibleBelow(QQuickItem* from, const QString& name)
-{
-    if (!from || !from->isVisible())
-        return nullptr;
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem* child : from->childItems()) {
-        if (QQuickItem* found = visibleBelow(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 QQuickItem* visibleItem(QmlScene& scene, const QString& name)
 {
     return visibleBelow(scene.window().contentItem(), name);

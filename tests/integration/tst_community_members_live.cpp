@@ -18,19 +18,6 @@ using namespace korvantis::test;
 
 namespace {
 
-QQuickItem* visibleBelow(QQuickItem* from, const QString& name)
-{
-    if (!from || !from->isVisible())
-        return nullptr;
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem* child : from->childItems()) {
-        if (QQuickItem* found = visibleBelow(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 QByteArray sectionScene(const QString& communityId, const QString& profileId, const QString& role)
 {
     return uR"(

@@ -23,19 +23,6 @@ namespace {
 
 const QString Lounge = u"c0000000-0000-4000-8000-000000000001"_s;
 
-QQuickItem* visibleBelow(QQuickItem* from, const QString& name)
-{
-    if (!from || !from->isVisible())
-        return nullptr;
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem* child : from->childItems()) {
-        if (QQuickItem* found = visibleBelow(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 // The shown items named `name` anywhere in the window, popups included (list views keep spare
 // delegates hidden).
 void collectShown(QQuickItem* from, const QString& name, QList<QQuickItem*>& found)

@@ -28,20 +28,6 @@ QRectF sceneRect(const QQuickItem* item)
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
 
-// The visible item with the object name below `from` (itself included).
-QQuickItem* visibleBelow(QQuickItem* from, const QString& name)
-{
-    if (!from || !from->isVisible())
-        return nullptr;
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem* child : from->childItems()) {
-        if (QQuickItem* found = visibleBelow(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 // Every visible text and control below `item` whose box meets `area`, by its text or name.
 void collectCovered(QQuickItem* item, const QRectF& area, QStringList& covered)
 {

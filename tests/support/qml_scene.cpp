@@ -139,6 +139,19 @@ QQuickItem* findItem(QQuickItem* item, const QString& name)
     return nullptr;
 }
 
+QQuickItem* visibleBelow(QQuickItem* from, const QString& name)
+{
+    if (!from || !from->isVisible())
+        return nullptr;
+    if (from->objectName() == name)
+        return from;
+    for (QQuickItem* child : from->childItems()) {
+        if (QQuickItem* found = visibleBelow(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 bool waitForRest(QQuickItem* root, const std::function<bool(QQuickItem*)>& counts, int timeoutMs)
 {
     struct Look

@@ -73,6 +73,9 @@ private:
 
 // The first item named `name` in the item tree below `item` (itself included), depth first.
 QQuickItem* findItem(QQuickItem* item, const QString& name);
+// The visible item with the object name below `from` (itself included); hidden branches are
+// skipped.
+QQuickItem* visibleBelow(QQuickItem* from, const QString& name);
 
 // Waits until no item below `root` (itself included) that `counts` accepts (none given: every
 // item) moves within root, resizes, shows or hides: the same in three looks in a row, each after
