@@ -43,10 +43,10 @@ QCoro::Task<supabase::Result<supabase::Session>> AuthRepository::verifyEmailCode
         });
 }
 
-QCoro::Task<supabase::Result<void>> AuthRepository::signOut() const
+QCoro::Task<supabase::Result<void>> AuthRepository::signOut(supabase::SignOutScope scope) const
 {
     co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
-        co_return co_await client->auth().signOut();
+        co_return co_await client->auth().signOut(scope);
     });
 }
 

@@ -30,7 +30,9 @@ public:
     // A session from the code of a sign-in e-mail.
     QCoro::Task<supabase::Result<supabase::Session>> verifyEmailCode(QString email,
                                                                      QString code) const;
-    QCoro::Task<supabase::Result<void>> signOut() const;
+    // Global ends the user's sessions everywhere; Local only the one this client holds.
+    QCoro::Task<supabase::Result<void>>
+    signOut(supabase::SignOutScope scope = supabase::SignOutScope::Global) const;
 
     // The installation's saved accounts (check_launcher_accounts); none without a backend.
     virtual QCoro::Task<supabase::Result<QVariantList>> savedAccounts();

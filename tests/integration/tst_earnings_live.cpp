@@ -1,3 +1,4 @@
+#include "data/account_session.h"
 #include "features/earnings/country_table.h"
 #include "features/earnings/earnings_screen.h"
 #include "features/earnings/payment_verification_screen.h"
@@ -189,6 +190,54 @@ private Q_SLOTS:
         otp.setCode(m_backend->lastOtp(email));
         QTRY_COMPARE(home.value(0).value(0).toString(), creator);
         QCOMPARE(load(), u"shown shown shown $30.00"_s);
+    }
+
+    // The code sheet of a session-less account signs in only that account: a code of another
+    // profile's address, or of an address with no profile, switches to nothing, starts no
+    // sign-up and leaves no session behind; the profile's own address then works.
+    void sessionlessSignInRefusesAnotherAddress()
+    {
+        const auto signUp = [&](bool withProfile) {
+            const QString email = uniqueEmail();
+            auto made = m_backend->makeClient();
+            if (!awaitResult(made->auth().signInWithOtp(email)).ok())
+                return std::pair{email, QString()};
+            const auto session = awaitResult(
+                made->auth().verifyOtp(email, m_backend->lastOtp(email), supabase::OtpType::Email));
+            const QString id = session.ok() ? session.value().user.id : QString();
+            if (withProfile && !id.isEmpty())
+                sql(u"INSERT INTO public.profiles (id, username) VALUES ('%1', 'held_' || "
+                    "substr(md5(random()::text), 1, 10))"_s.arg(id));
+            return std::pair{email, id};
+        };
+        const auto [heldEmail, held] = signUp(true);
+        const auto [otherEmail, other] = signUp(true);
+        QVERIFY(!held.isEmpty() && !other.isEmpty());
+
+        auto client = m_backend->makeClient();
+        AccountSession::of(client.get())->setHeldProfileId(held);
+        const ServicesContext context(client.get(), nullptr, &m_store, nullptr, nullptr,
+                                      m_config.get());
+        for (const QString& address : {otherEmail, uniqueEmail(), heldEmail}) {
+            QVERIFY(awaitResult(client->auth().signInWithOtp(address)).ok());
+            OtpVerificationScreenDesktopState otp(context);
+            otp.setProperty("heldAccountOnly", true);
+            QSignalSpy home(&otp, &OtpVerificationScreenDesktopState::homeShellRequested);
+            QSignalSpy signup(&otp, &OtpVerificationScreenDesktopState::chooseUsernameRequested);
+            QSignalSpy said(&otp, &OtpVerificationScreenDesktopState::snackBarRequested);
+            otp.setEmail(address);
+            otp.setCode(m_backend->lastOtp(address));
+            QTRY_VERIFY(!home.isEmpty() || !signup.isEmpty() || !said.isEmpty());
+            if (address == heldEmail) {
+                QCOMPARE(home.value(0).value(0).toString(), held);
+                continue;
+            }
+            QVERIFY2(home.isEmpty() && signup.isEmpty(), qPrintable(address));
+            QVERIFY2(said.value(0).value(0).toString().contains(u"not this profile's"_s),
+                     qPrintable(said.value(0).value(0).toString()));
+            QVERIFY2(!client->auth().currentSession(), qPrintable(address));
+            QVERIFY(!otp.isLoading());
+        }
     }
 
     // The page of a session-less account shows the sign-in card where the money would be, and

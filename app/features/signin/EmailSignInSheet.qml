@@ -22,7 +22,7 @@ BottomSheet {
         services: sheet.services
         onSent: email => {
             Routes.push(sheet.routeStack, Qt.resolvedUrl("OtpVerificationScreenDesktop.qml"),
-                        { services: sheet.services, email: email });
+                        { services: sheet.services, email: email, heldAccountOnly: true });
             sheet.close();
         }
         onFailed: text => failure.text = text

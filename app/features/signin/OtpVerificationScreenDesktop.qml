@@ -16,11 +16,14 @@ SignupPage {
 
     // The trimmed address the code was sent to.
     required property string email
+    // Opened for the held account (a session-less one): only its own address may sign in.
+    property bool heldAccountOnly: false
 
     OtpVerificationScreenDesktopState {
         id: otpState
         services: screen.services
         email: screen.email
+        heldAccountOnly: screen.heldAccountOnly
         onSnackBarRequested: message => screen.snackBar.show(message)
         onFocusRequested: codeField.forceActiveFocus()
         onHomeShellRequested: profileId => screen._showHomeShell(profileId)

@@ -97,6 +97,7 @@ QCoro::Task<void> OtpVerificationScreenDesktopState::_verifyOtp()
     const QString code = m_code;
     // Copies: the flow's later steps run on after the screen is gone.
     const ServicesContext services = m_services;
+    const bool heldAccountOnly = m_heldAccountOnly;
     std::optional<Failure> failure;
 
     // Every await is followed by a check: the rest of the flow changes nothing once the screen
@@ -137,6 +138,25 @@ QCoro::Task<void> OtpVerificationScreenDesktopState::_verifyOtp()
         const QVariant username = row.value(u"username"_s);
         const bool profileExists = !row.isEmpty() && username.typeId() == QMetaType::QString &&
                                    !username.toString().trimmed().isEmpty();
+
+        // The held account keeps its place: a code of another address (another profile's, or
+        // none's) must not switch the window to that account or start its sign-up.
+        const QString held = heldAccountOnly ? profiles->heldProfileId() : QString();
+        if (!held.isEmpty() && (!profileExists || row.value(u"id"_s).toString().compare(
+                                                      held, Qt::CaseInsensitive) != 0)) {
+            const auto ended =
+                co_await AuthRepository(client).signOut(supabase::SignOutScope::Local);
+            if (!ended.ok()) {
+                qCWarning(lcLogin).noquote()
+                    << u"[OTP Login] another account's session not ended: "_s +
+                           ended.error().toString();
+            }
+            if (!self)
+                co_return;
+            failure = Failure{u"That address is not this profile's. Go back and enter the e-mail "
+                              "address of this profile."_s};
+            break;
+        }
 
         if (!profileExists) {
             const QString userEmail = session.user.email.isEmpty() ? email : session.user.email;

@@ -24,6 +24,9 @@ class OtpVerificationScreenDesktopState : public korvantis::ServicesUser
     // The digits typed so far: anything else is dropped, at most six are kept.
     Q_PROPERTY(QString code READ code WRITE setCode NOTIFY codeChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    // Only the held account may sign in (a session-less account asking for a session of its
+    // own): a code of another address is refused and its session ended at once.
+    Q_PROPERTY(bool heldAccountOnly MEMBER m_heldAccountOnly NOTIFY heldAccountOnlyChanged)
 
 public:
     static constexpr int CodeLength = 6;
@@ -52,6 +55,7 @@ Q_SIGNALS:
     void emailChanged();
     void codeChanged();
     void isLoadingChanged();
+    void heldAccountOnlyChanged();
     void snackBarRequested(const QString& message);
     // After a failed verification: the code is empty and the field takes the focus again.
     void focusRequested();
@@ -67,6 +71,7 @@ private:
     QString m_email;
     QString m_code;
     bool m_isLoading = false;
+    bool m_heldAccountOnly = false;
 
 public:
     // Takes the context of the `services` holder.
