@@ -124,6 +124,7 @@ private:
     QQuickItem* m_viewer = nullptr; // the moment viewer last opened
     QString m_newUsername;          // the account made by the e-mail sign-up
     QString m_newUserId;
+    QString m_newUserEmail;
     ulong m_wheelTime = 0; // wheel turns need rising time stamps
     QString m_greetingId;  // the text sent in the community
 
@@ -333,6 +334,7 @@ private Q_SLOTS:
     void settingsTabEditorCloses();
     void openChatFollowsMuteRulesAndRemoval();
     void wideProfileTabOpensFollowList();
+    void sessionlessDashboardRefusesAnotherAddress();
     void noControlCoversAnother_data();
     void noControlCoversAnother();
 };

@@ -24,6 +24,7 @@ void TestMainRoad::emailSignUpLandsInOwnHome()
     STEP(checkControlsNamed(u"e-mail sign-in"_s));
 
     const QString email = test::uniqueEmail();
+    m_newUserEmail = email;
     STEP(typeInto(shown(u"emailField"_s), email));
     STEP(click(shown(u"getOtpButton"_s)));
     STEP(waitForPage(u"otpVerificationScreen"_s));

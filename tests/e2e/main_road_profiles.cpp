@@ -647,3 +647,48 @@ void TestMainRoad::settingsRenameStartsFromStoredName()
     STEP(click(shown(u"renameCancel"_s)));
     QTRY_VERIFY(!shown(u"renameDialog"_s));
 }
+
+// The account approved in the mobile app has no backend session: its dashboard says so in place
+// of money and leads to the e-mail code sign-in, which refuses another account's address (its
+// code included) and leaves this account as it was.
+void TestMainRoad::sessionlessDashboardRefusesAnotherAddress()
+{
+    QVERIFY(!m_newUserEmail.isEmpty());
+    STEP(beHomeAs(m_username, m_profileId));
+    window()->resize(390, 844);
+    QQuickItem* layout = nullptr;
+    QTRY_VERIFY((layout = shown(u"narrowLayout"_s)));
+    QMetaObject::invokeMethod(layout, "goToPage", Q_ARG(int, 1));
+    QTRY_COMPARE(layout->property("pagePosition").toReal(), 1.0);
+    QQuickItem* card = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((card = shown(u"emailSignInCard"_s)), 10000);
+    QVERIFY(!shown(u"lifetimeValue"_s));
+    shot(u"66-sessionless-dashboard"_s);
+    STEP(click(shownItem(card, u"emailSignInButton"_s)));
+    QQuickItem* address = nullptr;
+    QTRY_VERIFY((address = shown(u"emailSignInAddress"_s)));
+    STEP(checkControlsNamed(u"e-mail code sheet"_s));
+    STEP(typeInto(address, m_newUserEmail));
+    STEP(click(shown(u"emailSignInSend"_s)));
+    STEP(waitForPage(u"otpVerificationScreen"_s));
+    const QString code =
+        sql(u"SELECT code FROM auth.one_time_codes WHERE lower(email) = lower('%1') "
+            "ORDER BY id DESC LIMIT 1"_s.arg(m_newUserEmail));
+    QCOMPARE(code.size(), 6);
+    QQuickItem* codeField = shownItem(page(), u"codeField"_s);
+    QVERIFY(codeField);
+    QTRY_VERIFY(codeField->hasActiveFocus());
+    typeKeys(code);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        shownNamedText(window()->contentItem(), u"snackBarText"_s,
+                       u"That address is not this profile's. Go back and enter the e-mail "
+                       "address of this profile."_s),
+        10000);
+    shot(u"66-another-address-refused"_s);
+    STEP(click(shownItem(page(), u"backButton"_s)));
+    QTRY_COMPARE(pageName(), u"homeShell"_s);
+    QCOMPARE(homeState()->property("activeProfileId").toString(), m_profileId);
+    QTRY_VERIFY(shown(u"emailSignInCard"_s));
+    QMetaObject::invokeMethod(layout, "goToPage", Q_ARG(int, 0));
+    QTRY_COMPARE(layout->property("pagePosition").toReal(), 0.0);
+}
