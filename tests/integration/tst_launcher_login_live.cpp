@@ -4,12 +4,11 @@
 #include "features/signin/launcher_login_screen.h"
 #include "live_backend.h"
 #include "message_collector.h"
+#include "sent_requests.h"
 #include "test_platform.h"
 
 #include <QCoro/QCoroTask>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QPointer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -20,38 +19,6 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using korvantis::LauncherLoginScreenState;
-
-namespace {
-
-// The paths of the requests a network manager sends, whenever they finish: each reply is made
-// as the manager's child, and is told apart once it is whole (at ChildAdded it is not yet).
-class SentRequests : public QObject
-{
-public:
-    explicit SentRequests(QNetworkAccessManager* network) { network->installEventFilter(this); }
-    const QStringList& paths() const { return m_paths; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::ChildAdded) {
-            QPointer<QObject> child = static_cast<QChildEvent*>(event)->child();
-            QMetaObject::invokeMethod(
-                this,
-                [this, child] {
-                    if (auto* reply = qobject_cast<QNetworkReply*>(child))
-                        m_paths.append(reply->url().path());
-                },
-                Qt::QueuedConnection);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QStringList m_paths;
-};
-
-} // namespace
 
 class TestLauncherLoginLive : public QObject
 {
@@ -207,7 +174,7 @@ private Q_SLOTS:
         auto* network = m_app->app().backend()->findChild<QNetworkAccessManager*>();
         QVERIFY(network);
         QSignalSpy answers(network, &QNetworkAccessManager::finished);
-        SentRequests sent(network);
+        korvantis::test::SentRequests sent(network);
         // The tick that changes the step has just sent its check; the state dies right after.
         bool disposed = false;
         connect(state.get(), &LauncherLoginScreenState::changed, this, [&] {
@@ -224,8 +191,7 @@ private Q_SLOTS:
         QVERIFY(korvantis::test::awaitResult(korvantis::AuthService::checkLauncherAccounts(
                                                  korvantis::ServicesContext(m_app->app())))
                     .ok());
-        QVERIFY2(!sent.paths().join(u' ').contains(u"/profiles"_s),
-                 qPrintable(sent.paths().join(u' ')));
+        QVERIFY2(!sent.any(u"/profiles"_s), qPrintable(sent.paths().join(u' ')));
         QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
     }
 };
