@@ -162,7 +162,9 @@ void TestMainRoad::checkControlsNamed(const QString& where)
             faults.append(u"the page "_s + pageName() + u" has no name"_s);
         return faults.isEmpty();
     };
-    QTRY_VERIFY2(named(), qPrintable(where + u":\n  "_s + faults.join(u"\n  "_s)));
+    QVERIFY2(test::waitForControlsAtRest(window()),
+             qPrintable(where + u": controls keep moving"_s));
+    QVERIFY2(named(), qPrintable(where + u":\n  "_s + faults.join(u"\n  "_s)));
 }
 
 // The login screen after the splash, alive: a tap on the expand control grows the sheet.

@@ -320,8 +320,11 @@ private Q_SLOTS:
                 QTRY_VERIFY_WITH_TIMEOUT(shownNamed(root, u"approveRequest"_s), 10000);
                 QVERIFY(shownNamed(root, u"communityNameField"_s)->isEnabled());
             } else {
-                QTRY_VERIFY_WITH_TIMEOUT(!shownNamed(root, u"joinRequestsLoading"_s), 10000);
-                QTest::qWait(200);
+                // The role is known once the page has loaded (the member's page shows no
+                // loading sign): checked then.
+                auto* state = root->findChild<CommunitySettingsScreenState*>();
+                QVERIFY(state);
+                QTRY_VERIFY_WITH_TIMEOUT(!state->isLoading(), 10000);
                 QVERIFY(!shownNamed(root, u"settingsSaveButton"_s));
                 QVERIFY(!shownNamed(root, u"approveRequest"_s));
                 QVERIFY(!shownNamed(root, u"noPendingRequests"_s));

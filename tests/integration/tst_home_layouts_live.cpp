@@ -1,5 +1,6 @@
 #include "features/chat/drop_onboarding.h"
 #include "features/communities/community_content.h"
+#include "features/creation/text_drop_editor_state.h"
 #include "features/home/desktop_tab_model.h"
 #include "features/home/home_rules.h"
 #include "features/home/home_screen.h"
@@ -9,6 +10,7 @@
 #include "live_chat.h"
 #include "qml_scene.h"
 #include "utils/keyed_row_model.h"
+#include "wait_still.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -106,9 +108,8 @@ private:
         };
         if (!QTest::qWaitFor(ownTextShown, 20000))
             return nullptr;
-        QTest::qWait(100); // a few frames for the list's layout to settle
         Q_UNUSED(scene);
-        return chat;
+        return waitForRest(chat) ? chat : nullptr;
     }
 
     // The chat's drop editor opened with the clicks a person makes, past its introduction.
@@ -136,6 +137,43 @@ private:
             scene.click(item);
         return editor;
     }
+
+    // Writes a draft into the drop editor: a text, a stroke and a song. False when the editor
+    // does not take it.
+    static bool writeDraft(QQuickItem* editor)
+    {
+        auto* state = editor->findChild<TextDropEditorState*>();
+        if (!state || !state->addTextLayer({{u"text"_s, DraftText}}))
+            return false;
+        state->toggleDrawMode();
+        state->press(60, 60);
+        state->drag(90, 100);
+        state->drag(130, 120);
+        state->release(130, 120);
+        state->toggleDrawMode();
+        editor->setProperty("selectedMusic",
+                            QVariantMap{{u"title"_s, DraftSong}, {u"artist"_s, u"The Keepers"_s}});
+        return state->strokeCount() == 1 && !state->drawMode();
+    }
+
+    // What of writeDraft's draft the editor has lost: empty when all of it is there.
+    static QString draftLost(QQuickItem* editor)
+    {
+        auto* state = editor->findChild<TextDropEditorState*>();
+        if (!state)
+            return u"no editor state"_s;
+        QStringList lost;
+        if (state->layerCount() != 1 || state->layerInfo(0).value(u"text"_s) != DraftText)
+            lost << u"the text"_s;
+        if (state->strokeCount() != 1)
+            lost << u"the stroke (%1 strokes)"_s.arg(state->strokeCount());
+        if (editor->property("selectedMusic").toMap().value(u"title"_s) != DraftSong)
+            lost << u"the song"_s;
+        return lost.join(u", "_s);
+    }
+
+    static inline const QString DraftText = u"kept across the breakpoint"_s;
+    static inline const QString DraftSong = u"Song of the draft"_s;
 
 private Q_SLOTS:
     void initTestCase()
@@ -390,44 +428,62 @@ private Q_SLOTS:
         QQuickItem* chat = shownChat(scene, tabPane);
         QVERIFY(chat);
         QObject* root = scene.root();
+        // Each check below answers what is wrong, empty when nothing is, so that a failure
+        // stops the test where it is asked.
         // The panel of the open `popup` lies within `pane`.
-        const auto checkShown = [&](QObject* popup, QQuickItem* pane) {
+        const auto shownOutside = [&](QObject* popup, QQuickItem* pane) -> QString {
             auto* panel = popup->property("contentItem").value<QQuickItem*>()->parentItem();
             const QRectF shown = sceneRect(panel);
             const QRectF area = sceneRect(pane);
-            QVERIFY2(
-                area.adjusted(-1, -1, 1, 1).contains(shown),
-                qPrintable(u"%1 at %2,%3 %4x%5 leaves its pane at %6..%7"_s.arg(popup->objectName())
-                               .arg(shown.x())
-                               .arg(shown.y())
-                               .arg(shown.width())
-                               .arg(shown.height())
-                               .arg(area.left())
-                               .arg(area.right())));
+            if (area.adjusted(-1, -1, 1, 1).contains(shown))
+                return {};
+            return u"%1 at %2,%3 %4x%5 leaves its pane at %6..%7"_s.arg(popup->objectName())
+                .arg(shown.x())
+                .arg(shown.y())
+                .arg(shown.width())
+                .arg(shown.height())
+                .arg(area.left())
+                .arg(area.right());
         };
-        const auto checkInside = [&](QObject* popup, QQuickItem* pane) {
-            QVERIFY(popup);
-            QVERIFY(QMetaObject::invokeMethod(popup, "open"));
-            QTRY_VERIFY2(popup->property("opened").toBool(), qPrintable(popup->objectName()));
-            checkShown(popup, pane);
-            QVERIFY(QMetaObject::invokeMethod(popup, "close"));
-            QTRY_VERIFY(!popup->property("visible").toBool());
+        // A popup made with its page: opened, within `pane`, and closed again.
+        const auto outsideWhenOpened = [&](QObject* popup, QQuickItem* pane) -> QString {
+            if (!popup)
+                return u"no such popup"_s;
+            const QString name = popup->objectName();
+            if (!QMetaObject::invokeMethod(popup, "open") ||
+                !QTest::qWaitFor([&] { return popup->property("opened").toBool(); }))
+                return name + u" does not open"_s;
+            const QString outside = shownOutside(popup, pane);
+            if (!outside.isEmpty())
+                return outside;
+            if (!QMetaObject::invokeMethod(popup, "close") ||
+                !QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }))
+                return name + u" does not close"_s;
+            return {};
         };
         // A popup made on request and gone once closed.
-        const auto checkMade = [&](const QString& name, QQuickItem* pane) {
+        const auto outsideWhenMade = [&](const QString& name, QQuickItem* pane) -> QString {
             QPointer<QObject> popup;
-            QTRY_VERIFY((popup = root->findChild<QObject*>(name)) &&
-                        popup->property("opened").toBool());
-            checkShown(popup, pane);
-            QVERIFY(QMetaObject::invokeMethod(popup, "close"));
-            QTRY_VERIFY(!popup);
+            if (!QTest::qWaitFor([&] {
+                    return (popup = root->findChild<QObject*>(name)) &&
+                           popup->property("opened").toBool();
+                }))
+                return name + u" does not open"_s;
+            const QString outside = shownOutside(popup, pane);
+            if (!outside.isEmpty())
+                return outside;
+            if (!QMetaObject::invokeMethod(popup, "close") ||
+                !QTest::qWaitFor([&] { return popup.isNull(); }))
+                return name + u" stays once closed"_s;
+            return {};
         };
 
-        checkInside(root->findChild<QObject*>(u"dropOnboardingDialog"_s), tabPane);
+        QCOMPARE(outsideWhenOpened(root->findChild<QObject*>(u"dropOnboardingDialog"_s), tabPane),
+                 QString());
         QObject* flows = ofQmlType(chat, u"ChatFlows"_s);
         QVERIFY(flows);
         QMetaObject::invokeMethod(flows, "open", Q_ARG(QVariant, u"more"_s));
-        checkMade(u"librarySheetDrawer"_s, tabPane);
+        QCOMPARE(outsideWhenMade(u"librarySheetDrawer"_s, tabPane), QString());
 
         QQuickItem* title = visibleBelow(chat, u"chatTitle"_s);
         QVERIFY(title);
@@ -439,13 +495,13 @@ private Q_SLOTS:
              {u"channelControlsSheet"_s, u"allMembersSheet"_s, u"communitySearchSheet"_s,
               u"memberSheet"_s, u"addMembersSheet"_s, u"communityInviteSheet"_s,
               u"communityQrSheet"_s})
-            checkInside(settings->findChild<QObject*>(name), tabPane);
+            QCOMPARE(outsideWhenOpened(settings->findChild<QObject*>(name), tabPane), QString());
 
         const QVariantMap miniChatValues{
             {u"profileId"_s, m_userId}, {u"otherUserId"_s, m_userId}, {u"username"_s, u"me"_s}};
         QMetaObject::invokeMethod(scene.item(u"homeShell"_s), "_openMiniChat",
                                   Q_ARG(QVariant, miniChatValues));
-        checkMade(u"miniChatDrawer"_s, scene.item(u"narrowLayout"_s));
+        QCOMPARE(outsideWhenMade(u"miniChatDrawer"_s, scene.item(u"narrowLayout"_s)), QString());
     }
 
     // On another user's profile a community row shows its name and description on one line
@@ -501,13 +557,12 @@ private Q_SLOTS:
         QQuickItem* content = scene.window().contentItem();
         QQuickItem* home = scene.item(u"homeShell"_s);
         QVERIFY(home);
-        const auto crossAndBack = [&](QSize there, QSize back) {
-            scene.window().resize(there);
-            QTRY_COMPARE(home->property("wide").toBool(), there.width() >= 768);
-            QTest::qWait(200);
-            scene.window().resize(back);
-            QTRY_COMPARE(home->property("wide").toBool(), back.width() >= 768);
-            QTest::qWait(200);
+        // Resizes to `size` and waits for the layout it asks for to rest: false when it does not.
+        const auto resizeTo = [&](QSize size) {
+            scene.window().resize(size);
+            return QTest::qWaitFor(
+                       [&] { return home->property("wide").toBool() == (size.width() >= 768); }) &&
+                   waitForRest(content);
         };
 
         shell->openSettings();
@@ -516,7 +571,8 @@ private Q_SLOTS:
         scene.click(tile);
         QPointer<QQuickItem> bioEditor;
         QTRY_VERIFY_WITH_TIMEOUT((bioEditor = visibleBelow(content, u"bioEditorScreen"_s)), 10000);
-        crossAndBack({390, 1400}, {1280, 1400});
+        QVERIFY(resizeTo({390, 1400}));
+        QVERIFY(resizeTo({1280, 1400}));
         QVERIFY(bioEditor);
         QCOMPARE(visibleBelow(content, u"bioEditorScreen"_s), bioEditor.data());
 
@@ -526,9 +582,12 @@ private Q_SLOTS:
         QVERIFY(chat);
         QPointer<QQuickItem> editor = openDropEditor(scene, chat);
         QVERIFY(editor);
-        crossAndBack({390, 1400}, {1280, 1400});
+        QVERIFY(writeDraft(editor));
+        QVERIFY(resizeTo({390, 1400}));
+        QVERIFY(resizeTo({1280, 1400}));
         QVERIFY(editor);
         QVERIFY(editor->isVisible());
+        QCOMPARE(draftLost(editor), QString());
         scene.shoot(u"DropEditorWideAgain"_s);
         QVERIFY(QMetaObject::invokeMethod(
             scene.root()->findChild<QObject*>(u"textDropEditorSheet"_s), "close"));
@@ -545,12 +604,15 @@ private Q_SLOTS:
         QVERIFY(chat);
         // The page has slid in: the drop tab is where the click goes.
         QTRY_VERIFY(!stack->property("busy").toBool());
-        QTest::qWait(300);
+        QVERIFY(waitForRest(content));
         editor = openDropEditor(scene, chat);
         QVERIFY(editor);
-        crossAndBack({1280, 1400}, {390, 1400});
+        QVERIFY(writeDraft(editor));
+        QVERIFY(resizeTo({1280, 1400}));
+        QVERIFY(resizeTo({390, 1400}));
         QVERIFY(editor);
         QVERIFY(editor->isVisible());
+        QCOMPARE(draftLost(editor), QString());
         QCOMPARE(stack->property("depth").toInt(), 3);
         scene.shoot(u"DropEditorNarrowAgain"_s);
     }
@@ -657,23 +719,15 @@ private Q_SLOTS:
         QTRY_COMPARE(narrow->property("sheetValue").toReal(), 1.0);
         const QRectF area = sceneRect(handle).intersected(QRectF(0, 0, 390, 844));
         QVERIFY(!area.isEmpty());
-        // Checked once the handle's place and the sheet beside it are still: the same pixels in
-        // three looks in a row.
-        QImage shot;
-        QImage still;
-        QRgb beside = 0;
-        int same = 0;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                shot = scene.window().grabWindow();
-                QImage now = shot.copy(area.toAlignedRect());
-                const QRgb pixel = shot.pixel(380, int(area.center().y()));
-                same = now == still && pixel == beside ? same + 1 : 0;
-                still = std::move(now);
-                beside = pixel;
-                return same >= 3;
-            }(),
-            5000);
+        // Checked once the handle's place and the sheet beside it are still.
+        const auto look = [&] {
+            const QImage shot = scene.window().grabWindow();
+            return std::pair(shot.copy(area.toAlignedRect()),
+                             shot.pixel(380, int(area.center().y())));
+        };
+        QVERIFY(waitUntilStill(&scene.window(), look));
+        const QImage shot = scene.window().grabWindow();
+        const QRgb beside = shot.pixel(380, int(area.center().y()));
         scene.shoot(u"AccountCenter"_s);
         const QColor sheet(beside);
         for (const QPointF& at :

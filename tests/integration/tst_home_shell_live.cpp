@@ -1,11 +1,14 @@
+#include "data/account_session.h"
 #include "data/auth_service.h"
 #include "features/home/home_screen.h"
 #include "live_backend.h"
 #include "live_seed.h"
 #include "platform/uuid.h"
+#include "sent_requests.h"
 #include "test_platform.h"
 
 #include <QCoro/QCoroTask>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -173,6 +176,9 @@ private Q_SLOTS:
         sql(u"INSERT INTO public.creator_partner_programs (creator_id, is_active, program_tier) "
             "VALUES ('%1', true, 'partner')"_s.arg(userId));
 
+        auto* network = client->findChild<QNetworkAccessManager*>();
+        QVERIFY(network);
+        test::SentRequests sent(network);
         auto state = makeState();
         QCoro::waitFor(state->_loadAccounts());
         QCOMPARE(state->accounts().size(), 1);
@@ -180,8 +186,11 @@ private Q_SLOTS:
         QCOMPARE(fallback.value(u"profile_id"_s).toString(), userId);
         QCOMPARE(fallback.value(u"login_type"_s).toString(), u"google"_s);
         QCOMPARE(fallback.value(u"avatar_url"_s).toString(), u"https://cdn.test/p.png"_s);
-        QTest::qWait(200);
-        QVERIFY(!state->isPartner()); // this path runs no partner check
+        // This path runs no partner check: none is sent by the time a later read is answered.
+        QVERIFY(
+            test::awaitResult(AccountSession::of(client)->profileColumns(userId, u"id"_s)).ok());
+        QVERIFY2(!sent.any(u"creator_partner_programs"_s), qPrintable(sent.paths().join(u' ')));
+        QVERIFY(!state->isPartner());
     }
 
     void partnerPill_data()

@@ -4,6 +4,7 @@
 #include "features/signin/launcher_login_screen.h"
 #include "live_backend.h"
 #include "message_collector.h"
+#include "sent_requests.h"
 #include "test_platform.h"
 
 #include <QCoro/QCoroTask>
@@ -173,6 +174,7 @@ private Q_SLOTS:
         auto* network = m_app->app().backend()->findChild<QNetworkAccessManager*>();
         QVERIFY(network);
         QSignalSpy answers(network, &QNetworkAccessManager::finished);
+        korvantis::test::SentRequests sent(network);
         // The tick that changes the step has just sent its check; the state dies right after.
         bool disposed = false;
         connect(state.get(), &LauncherLoginScreenState::changed, this, [&] {
@@ -184,9 +186,12 @@ private Q_SLOTS:
         korvantis::test::MessageCollector warnings(QtWarningMsg);
         QTRY_VERIFY(!state);
         QTRY_VERIFY(answers.size() >= 1);
-        const qsizetype answered = answers.size();
-        QTest::qWait(300); // room for the profile reads a live state would make now
-        QCOMPARE(answers.size(), answered);
+        // A check of our own, sent and answered after the state's: the profile reads a live
+        // state would make on its answer are sent by then.
+        QVERIFY(korvantis::test::awaitResult(korvantis::AuthService::checkLauncherAccounts(
+                                                 korvantis::ServicesContext(m_app->app())))
+                    .ok());
+        QVERIFY2(!sent.any(u"/profiles"_s), qPrintable(sent.paths().join(u' ')));
         QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
     }
 };

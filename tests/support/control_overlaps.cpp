@@ -1,11 +1,10 @@
 #include "control_overlaps.h"
 
 #include "control_names.h"
+#include "wait_still.h"
 
-#include <QDeadlineTimer>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSignalSpy>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -75,19 +74,7 @@ bool waitForControlsAtRest(QQuickWindow* window, int timeoutMs)
             controls.append({control, shownBox(control, window)});
         return controls;
     };
-    QSignalSpy frames(window, &QQuickWindow::frameSwapped);
-    QDeadlineTimer deadline(timeoutMs);
-    auto last = look();
-    for (int same = 0; same < 3;) {
-        if (deadline.hasExpired())
-            return false;
-        frames.clear();
-        frames.wait(100);
-        auto now = look();
-        same = now == last ? same + 1 : 0;
-        last = std::move(now);
-    }
-    return true;
+    return waitUntilStill(window, look, timeoutMs);
 }
 
 QStringList overlappingControls(QQuickWindow* window)

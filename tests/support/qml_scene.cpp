@@ -2,16 +2,14 @@
 
 #include "message_collector.h"
 #include "services_context.h"
+#include "wait_still.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
-#include <QSignalSpy>
 #include <QTest>
 #include <functional>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -175,25 +173,7 @@ bool waitForRest(QQuickItem* root, const std::function<bool(QQuickItem*)>& count
         visit(root);
         return looks;
     };
-    std::optional<QSignalSpy> frames;
-    if (root->window())
-        frames.emplace(root->window(), &QQuickWindow::frameSwapped);
-    QDeadlineTimer deadline(timeoutMs);
-    QList<Look> last = look();
-    for (int same = 0; same < 3;) {
-        if (deadline.hasExpired())
-            return false;
-        if (frames) {
-            frames->clear();
-            frames->wait(100);
-        } else {
-            QTest::qWait(100);
-        }
-        QList<Look> now = look();
-        same = now == last ? same + 1 : 0;
-        last = std::move(now);
-    }
-    return true;
+    return waitUntilStill(root->window(), look, timeoutMs);
 }
 
 } // namespace korvantis::test

@@ -197,8 +197,9 @@ private Q_SLOTS:
 
         int looked = 0;
         QStringList faults;
-        QTRY_VERIFY2((faults = unreadable(*window, &looked)).isEmpty(),
-                     qPrintable(faults.join(u'\n')));
+        QVERIFY(test::waitForRest(rootItem));
+        faults = unreadable(*window, &looked);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
         QVERIFY2(looked >= 6, qPrintable(QString::number(looked))); // title, path, rows, buttons
 
         // The path bar's up arrow has a name screen readers say, and still shows only its icon.
@@ -277,7 +278,9 @@ private Q_SLOTS:
                 .arg(date.left())
                 .arg(date.right());
         };
-        QTRY_VERIFY2(clash().isEmpty(), qPrintable(clash()));
+        QVERIFY(test::waitForRest(rootItem));
+        const QString clashing = clash();
+        QVERIFY2(clashing.isEmpty(), qPrintable(clashing));
         QMetaObject::invokeMethod(chooser.get(), "close");
     }
 

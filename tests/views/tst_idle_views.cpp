@@ -224,8 +224,12 @@ private Q_SLOTS:
         shown.start();
         QTRY_VERIFY2_WITH_TIMEOUT(running(scene.root()).isEmpty(),
                                   qPrintable(running(scene.root()).join(u'\n')), 20000);
-        QVERIFY2(shown.elapsed() < 7000,
-                 qPrintable(u"still playing after %1 ms"_s.arg(shown.elapsed())));
+        const qint64 stopped = shown.elapsed();
+        // A pause between two passes passes the wait above: checked again once the screen has
+        // drawn nothing for a while.
+        QVERIFY2(settlesStill(scene.window(), 1000, 10), "the screen keeps drawing frames");
+        QVERIFY2(running(scene.root()).isEmpty(), qPrintable(running(scene.root()).join(u'\n')));
+        QVERIFY2(stopped < 7000, qPrintable(u"still playing after %1 ms"_s.arg(stopped)));
     }
 
     // A decoration plays its cycles each time it is shown and then rests, also where its frames

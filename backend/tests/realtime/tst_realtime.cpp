@@ -798,9 +798,21 @@ void RealtimeTest::leaveStopsDelivery()
     QVERIFY(socket);
     const QString ref = socket->push(topic, u"phx_leave"_s, {});
     QCOMPARE(status(socket->takeReply(ref).value_or(QJsonObject{})), u"ok"_s);
-    QCOMPARE(m_db.exec(u"INSERT INTO public.%1 (room) VALUES ($1)"_s.arg(m_table), {room}),
-             QString());
-    QVERIFY(socket->staysQuiet(isChange, 500));
+    // A second channel on the same socket still hears its room: changes go out in the order
+    // they were made, so once the later one is here the left room's would be too.
+    const QString markerTopic = topic + u":marker"_s;
+    const QString markerRoom = u"room-"_s + markerTopic;
+    QCOMPARE(status(socket->join(
+                 markerTopic, config({binding(u"INSERT"_s, m_table, u"room=eq."_s + markerRoom)}))),
+             u"ok"_s);
+    QVERIFY(socket->takeEvent(markerTopic, u"system"_s));
+    for (const QString& into : {room, markerRoom})
+        QCOMPARE(m_db.exec(u"INSERT INTO public.%1 (room) VALUES ($1)"_s.arg(m_table), {into}),
+                 QString());
+    const auto marker = socket->take(isChange);
+    QVERIFY(marker);
+    QCOMPARE((*marker)[u"topic"_s], markerTopic);
+    QVERIFY(socket->staysQuiet(isChange, 0));
 }
 
 void RealtimeTest::malformedFrames_data()

@@ -364,7 +364,10 @@ void RealtimeTopicsTest::lostAccessClosesTheChannel()
     if (!keeper.isEmpty()) {
         keeping = connect(strict, keeper);
         QVERIFY(keeping);
-        QCOMPARE(status(keeping->join(name, {}, tokenFor(keeper))), u"ok"_s);
+        QCOMPARE(status(keeping->join(name,
+                                      QJsonObject{{u"broadcast"_s, QJsonObject{{u"self"_s, true}}}},
+                                      tokenFor(keeper))),
+                 u"ok"_s);
     }
 
     QCOMPARE(m_db.exec(QString(change)
@@ -376,8 +379,20 @@ void RealtimeTopicsTest::lostAccessClosesTheChannel()
     QVERIFY(system);
     QVERIFY((*system)[u"payload"_s][u"message"_s].toString().startsWith(u"Unauthorized"_s));
     QVERIFY(losing->takeEvent(name, u"phx_close"_s));
-    if (keeping)
-        QVERIFY(keeping->staysQuiet(isClose, 300));
+    if (keeping) {
+        // The keeper's own broadcast comes back only once the check the change started has
+        // passed (its channel holds frames meanwhile); a close would come before it.
+        const QString ref = keeping->push(name, u"broadcast"_s,
+                                          QJsonObject{{u"type"_s, u"broadcast"_s},
+                                                      {u"event"_s, u"marker"_s},
+                                                      {u"payload"_s, QJsonObject()}});
+        QVERIFY(!ref.isEmpty());
+        QVERIFY(keeping->take([](const QJsonObject& frame) {
+            return frame[u"event"_s] == u"broadcast"_s &&
+                   frame[u"payload"_s][u"event"_s] == u"marker"_s;
+        }));
+        QVERIFY(keeping->staysQuiet(isClose, 0));
+    }
 }
 
 QTEST_GUILESS_MAIN(RealtimeTopicsTest)
