@@ -66,6 +66,7 @@ Application::Application(QString envFilePath, Platform platform, QObject* parent
              m_platform.clipboard && m_platform.nativeChannels);
     Q_ASSERT(!s_instance);
     s_instance = this;
+    QCoreApplication::instance()->installEventFilter(&m_keyboardReach);
     NotificationVisibilityTracker::Dependencies tracking;
     tracking.services = services();
     m_visibilityTracker = std::make_unique<NotificationVisibilityTracker>(std::move(tracking));

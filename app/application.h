@@ -9,6 +9,7 @@
 #include "platform/secure_store.h"
 #include "platform/url_opener.h"
 #include "services_context.h"
+#include "ui/keyboard_reach.h"
 #include "ui/theme_notifier.h"
 #include "utils/caret_blink.h"
 
@@ -128,6 +129,7 @@ private:
     AppConfig m_config;
     ThemeNotifier m_themeNotifier;
     CaretBlink m_caretBlink;
+    KeyboardReach m_keyboardReach;
     AppStartup m_appStartup;
     std::unique_ptr<SharedInstances> m_sharedInstances;
     ServicesContextHolder m_servicesHolder;

@@ -31,6 +31,7 @@ Popup {
     modal: true
     // Keys go to the newest sheet, so Escape closes the one on top.
     focus: true
+    readonly property FocusReturn _keys: FocusReturn { popup: frame }
     dim: docked
     padding: 0
     x: _margin

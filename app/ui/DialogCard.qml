@@ -28,6 +28,7 @@ Popup {
     modal: true
     dim: true
     focus: true
+    readonly property FocusReturn _keys: FocusReturn { popup: card }
     padding: 20
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     function _nameForReaders() {

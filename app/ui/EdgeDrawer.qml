@@ -32,6 +32,7 @@ Drawer {
     edge: Qt.BottomEdge
     modal: true
     focus: true
+    readonly property FocusReturn _keys: FocusReturn { popup: drawer }
     padding: 0
     // What a screen reader calls it; its heading when not given.
     property string accessibleName

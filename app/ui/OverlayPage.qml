@@ -17,6 +17,7 @@ Popup {
     modal: true
     dim: false
     focus: true
+    readonly property FocusReturn _keys: FocusReturn { popup: page }
     padding: 0
     closePolicy: Popup.CloseOnEscape
     // What a screen reader calls it; its heading when not given.

@@ -20,9 +20,7 @@ FilledButton {
     radius: 12
     fontSize: 14
     fontWeight: Font.Bold
-    // Hovered, the body takes a faint wash of the text colour; focused, an accent ring.
+    // Hovered, the body takes a faint wash of the text colour.
     fill: hovered ? Qt.tint(_body, Theme.withAlpha(Theme.text, 0.06)) : _body
     ink: filled ? Theme.inkOnDark : Theme.text
-    outline: Theme.accent
-    outlineWidth: visualFocus ? 2 : 0
 }

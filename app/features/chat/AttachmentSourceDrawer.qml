@@ -67,7 +67,7 @@ BottomSheet {
         onRejected: drawer.close()
     }
 
-    component OptionRow: ItemDelegate {
+    component OptionRow: RowButton {
         id: option
         property string glyph
         property color discColor
@@ -210,7 +210,7 @@ BottomSheet {
                     }
                     Repeater {
                         model: drawer.recentFiles ? drawer.recentFiles.shown : []
-                        delegate: ItemDelegate {
+                        delegate: RowButton {
                             id: recentRow
                             required property var modelData
                             objectName: "recentFile"

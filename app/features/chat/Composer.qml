@@ -208,7 +208,7 @@ ColumnLayout {
                 implicitHeight: Math.min(contentHeight, 180)
                 clip: true
                 model: parent.parent.suggestions
-                delegate: ItemDelegate {
+                delegate: RowButton {
                     id: suggestion
                     required property var modelData
                     required property int index

@@ -52,7 +52,7 @@ BottomSheet {
         Rectangle { Layout.fillWidth: true; height: 1; color: Theme.divider }
         Repeater {
             model: sheet.entries.filter(entry => entry.key !== "camera" || sheet.hasCamera)
-            delegate: ItemDelegate {
+            delegate: RowButton {
                 id: entry2
                 required property var modelData
                 objectName: "composerAction_" + entry2.modelData.key

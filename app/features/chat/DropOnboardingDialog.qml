@@ -204,7 +204,7 @@ DialogCard {
                 Layout.fillHeight: true
                 clip: true
                 model: dialog.onboarding ? dialog.onboarding.drawerLanguages : []
-                delegate: ItemDelegate {
+                delegate: RowButton {
                     id: language
                     required property var modelData
                     readonly property bool current: dialog.onboarding !== null

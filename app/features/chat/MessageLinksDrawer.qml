@@ -46,7 +46,7 @@ BottomSheet {
             }
             Repeater {
                 model: drawer.links
-                delegate: ItemDelegate {
+                delegate: RowButton {
                     id: card
                     required property var modelData
                     readonly property string url: modelData.url ? String(modelData.url) : ""

@@ -88,7 +88,7 @@ BottomSheet {
             implicitHeight: contentHeight
             clip: true
             model: drawer.pins ? drawer.pins.model : null
-            delegate: ItemDelegate {
+            delegate: RowButton {
                 id: line
                 required property var row
                 required property int index

@@ -5,7 +5,7 @@ import QtQuick.Layouts
 
 // One entry of the chat's sheets: an icon on a 36 px disc, the bold title and, when given, a
 // subtitle of at most two lines. A danger entry is drawn red.
-ItemDelegate {
+RowButton {
     id: action
 
     property string glyph

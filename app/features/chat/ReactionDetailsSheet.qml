@@ -117,7 +117,7 @@ BottomSheet {
             implicitHeight: contentHeight
             clip: true
             model: sheet._details.users
-            delegate: ItemDelegate {
+            delegate: RowButton {
                 id: line
                 required property var modelData
                 readonly property string name: {

@@ -63,7 +63,7 @@ BottomSheet {
         }
         Repeater {
             model: picker.options
-            delegate: ItemDelegate {
+            delegate: RowButton {
                 required property var modelData
                 id: option
                 objectName: "canvasOption" + modelData.value

@@ -26,7 +26,7 @@ Item {
     function showIntro() { introDialog.open(); }
     function confirmDiscard() { discardDialog.open(); }
 
-    component SheetRow: ItemDelegate {
+    component SheetRow: RowButton {
         id: row
         property string iconName
         Layout.fillWidth: true

@@ -26,7 +26,7 @@ Page {
         onNotice: text => snackBar.show(text)
     }
 
-    component OptionCard: ItemDelegate {
+    component OptionCard: RowButton {
         id: card
         property string iconName
         property color accent

@@ -76,7 +76,7 @@ Page {
         }
     }
 
-    component Choice: ItemDelegate {
+    component Choice: RowButton {
         id: choice
         property bool selected: false
         width: parent ? parent.width : 0
@@ -275,7 +275,7 @@ Page {
                 spacing: Ui.w(12)
                 Label { text: "Where do you live?"; color: Theme.text; font.pixelSize: Ui.w(24); font.bold: true }
                 Label { text: "This country is tied to your payout profile."; color: Theme.earnTextMuted }
-                ItemDelegate {
+                RowButton {
                     objectName: "countryCard"
                     width: parent.width
                     height: Ui.w(64)
@@ -418,7 +418,7 @@ Page {
             anchors.topMargin: Ui.w(8)
             clip: true
             model: verification.countriesMatching(countrySearch.text)
-            delegate: ItemDelegate {
+            delegate: RowButton {
                 required property var modelData
                 width: ListView.view.width
                 text: modelData.flag + "  " + modelData.name + " · " + modelData.currency

@@ -216,7 +216,7 @@ Page {
                 model: forward.communities
                 ScrollBar.vertical: ScrollBar {}
 
-                delegate: ItemDelegate {
+                delegate: RowButton {
                     id: tile
 
                     required property var row

@@ -148,7 +148,7 @@ Page {
             topPadding: screen.dp(8)
 
             // Header card: always shown.
-            ItemDelegate {
+            RowButton {
                 objectName: "inboxHeaderCard"
                 x: screen.dp(16)
                 width: parent.width - screen.dp(32)

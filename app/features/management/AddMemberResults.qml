@@ -15,7 +15,7 @@ ListView {
     Accessible.role: Accessible.List
     Accessible.name: "Search results"
 
-    delegate: ItemDelegate {
+    delegate: RowButton {
         id: result
         required property string userId
         required property string name

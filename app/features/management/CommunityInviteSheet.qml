@@ -17,7 +17,7 @@ BottomSheet {
 
     bodyHeight: column.implicitHeight + Ui.h(16)
 
-    component Option: ItemDelegate {
+    component Option: RowButton {
         id: option
         property string iconName
         property string subtitle

@@ -5,7 +5,7 @@ import Korvantis
 
 // The "Community Lite" row: whether the community's home-screen shortcut exists, a refresh, and
 // adding or (once added) removing it. Each outcome is told through notice(text).
-ItemDelegate {
+RowButton {
     id: row
 
     property bool isAddedToHome: false

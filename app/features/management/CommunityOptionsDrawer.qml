@@ -30,7 +30,7 @@ BottomSheet {
     focus: true
     bodyHeight: column.implicitHeight + Ui.w(16)
 
-    component Entry: ItemDelegate {
+    component Entry: RowButton {
         id: entry
         property string iconName
         property color tint: Theme.ink

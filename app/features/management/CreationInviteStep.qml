@@ -170,7 +170,7 @@ Flickable {
             }
             Repeater {
                 model: step.creation.isSearching ? null : step.creation.searchResults
-                delegate: ItemDelegate {
+                delegate: RowButton {
                     id: tile
                     required property string key
                     required property string name

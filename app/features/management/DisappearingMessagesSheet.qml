@@ -33,7 +33,7 @@ BottomSheet {
         }
         Repeater {
             model: sheet.controls.disappearingChoices
-            delegate: ItemDelegate {
+            delegate: RowButton {
                 id: choice
                 required property var modelData
                 readonly property bool marked: sheet.controls.disappearingSeconds === modelData.seconds

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Korvantis
 
 // One action row of the member sheet: icon and label in one colour, the whole row tappable.
-ItemDelegate {
+RowButton {
     id: action
 
     property string iconPath

@@ -5,7 +5,7 @@ import Korvantis
 
 // One member of the list: picture, username (never the nickname), partner mark, "You", the role
 // chip and a dots mark. A tap opens the member sheet.
-ItemDelegate {
+RowButton {
     id: tile
 
     required property string key

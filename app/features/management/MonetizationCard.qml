@@ -94,7 +94,7 @@ Rectangle {
             implicitHeight: 1
             color: Theme.divider
         }
-        ItemDelegate {
+        RowButton {
             objectName: "openCreatorDashboard"
             visible: card.enabledNow
             Layout.fillWidth: true

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Korvantis
 
 // A full-width row of the settings page: an icon, the title and under it one line of subtitle.
-ItemDelegate {
+RowButton {
     id: row
 
     property string iconName

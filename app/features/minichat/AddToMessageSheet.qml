@@ -44,7 +44,7 @@ BottomSheet {
                 { label: qsTr("Music"), icon: "\u266A", action: "music" },
                 { label: qsTr("Photo"), icon: "\u{1F5BC}", action: "photo" }
             ]
-            ItemDelegate {
+            RowButton {
                 required property var modelData
                 Layout.fillWidth: true
                 objectName: "addTile_" + modelData.action

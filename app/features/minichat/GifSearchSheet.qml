@@ -59,7 +59,7 @@ BottomSheet {
                 cellWidth: width / 3
                 cellHeight: cellWidth
                 model: sheet.chatState ? sheet.chatState.gifs.results : null
-                delegate: ItemDelegate {
+                delegate: RowButton {
                     id: gifCell
                     required property string fixedWidthUrl
                     width: grid.cellWidth

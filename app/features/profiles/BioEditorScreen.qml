@@ -172,7 +172,7 @@ Page {
                     anchors.fill: parent
                     interactive: false
                     model: editor.suggestions
-                    delegate: ItemDelegate {
+                    delegate: RowButton {
                         id: suggestion
                         required property string username
                         required property string picture
@@ -280,7 +280,7 @@ Page {
             }
             Repeater {
                 model: linksSheet.links
-                ItemDelegate {
+                RowButton {
                     id: linkRow
                     required property string modelData
                     width: linksColumn.width

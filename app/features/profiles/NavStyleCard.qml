@@ -17,6 +17,10 @@ AbstractButton {
     Accessible.name: title + " navigation style"
     Accessible.role: Accessible.RadioButton
     Accessible.checked: selected
+    // A reader's press or toggle picks the card as a click does: a radio role alone would only
+    // flip `checked`, which this card does not keep.
+    Accessible.onPressAction: card.clicked()
+    Accessible.onToggleAction: card.clicked()
     padding: 14
 
     background: Item {

@@ -627,7 +627,7 @@ Page {
             }
             Repeater {
                 model: profile.links
-                delegate: ItemDelegate {
+                delegate: RowButton {
                     id: linkRow
                     required property string label
                     required property string url

@@ -143,7 +143,7 @@ Page {
         clip: true
         // Room at the end so that the add button hides no row.
         bottomMargin: 96
-        delegate: ItemDelegate {
+        delegate: RowButton {
             id: linkRow
             required property var row
             required property string title

@@ -5,7 +5,7 @@ import Korvantis
 
 // One row of the settings panel: a tinted icon square, the title over the subtitle and a chevron.
 // The whole row is one button.
-ItemDelegate {
+RowButton {
     id: tile
 
     property string iconName

@@ -41,7 +41,7 @@ ColumnLayout {
         }
     }
 
-    ItemDelegate {
+    RowButton {
         objectName: "addAnotherAccount"
         text: "Add another account"
         // A delegate is read as a list item: a button in its place says what it does.

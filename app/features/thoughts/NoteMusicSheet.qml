@@ -86,7 +86,7 @@ BottomSheet {
                 visible: !sheet.state.songs.loading
                 clip: true
                 model: sheet.state.songs.results
-                delegate: ItemDelegate {
+                delegate: RowButton {
                     id: songRow
                     required property int index
                     required property string name
