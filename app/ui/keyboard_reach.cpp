@@ -140,7 +140,7 @@ bool KeyboardReach::eventFilter(QObject* watched, QEvent* event)
             m_away.clear();
         } else if (const qsizetype at = m_away.indexOf(item); at >= 0) {
             // Back from a popup or another window: the ring comes back with the keys.
-            m_away.resize(at);
+            m_away.removeAt(at);
             showRing(item);
         }
         return false;

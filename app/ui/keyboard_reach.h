@@ -35,8 +35,9 @@ private:
     QPointer<QQuickItem> m_ring;
     QPointer<QQuickItem> m_ringed;
     // The items that had the ring when the keys went elsewhere, not by Tab or a click (a popup
-    // opened, the window was left), the latest last: each shows the ring again when the keys
-    // come back to it. A click forgets them.
+    // opened or closed, the window was left), the latest last: each shows the ring again when
+    // the keys come back to it (a sheet opened again returns them to its row). A click forgets
+    // them.
     QList<QPointer<QQuickItem>> m_away;
 };
 

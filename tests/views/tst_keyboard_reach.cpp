@@ -188,8 +188,9 @@ private Q_SLOTS:
         QSignalSpy gif(sheet, SIGNAL(gif()));
         QTest::keyClick(&scene.window(), Qt::Key_Space);
         QTRY_VERIFY(sheet->property("opened").toBool());
-        // Opened again, the sheet's keys start on the row they were on.
+        // Opened again, the sheet's keys are back on the row they were on, ringed.
         QCOMPARE(focused(scene)->objectName(), u"addTile_meme"_s);
+        QVERIFY(ringedAlone(scene, focused(scene)));
         QTest::keyClick(&scene.window(), Qt::Key_Tab);
         QCOMPARE(focused(scene)->objectName(), u"addTile_gif"_s);
         QTest::keyClick(&scene.window(), Qt::Key_Enter);
