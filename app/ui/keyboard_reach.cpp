@@ -1,5 +1,6 @@
 #include "keyboard_reach.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -57,7 +58,58 @@ qreal bodyRadius(const QQuickItem* item)
     return background ? background->property("radius").toReal() : 0;
 }
 
+bool isEscape(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
+}
+
+// The page on top of the stack that holds `item`, or, for keys held outside every page, the
+// top page of the window's route stack. None while a popup holds the keys.
+QQuickItem* pageHolding(QQuickItem* item, QQuickWindow* window)
+{
+    for (QQuickItem* at = item; at; at = at->parentItem()) {
+        if (at->inherits("QQuickPopupItem"))
+            return nullptr;
+        QQuickItem* stack = at->parentItem();
+        if (stack && stack->inherits("QQuickStackView"))
+            return stack->property("currentItem").value<QQuickItem*>() == at ? at : nullptr;
+    }
+    auto* routes = window->contentItem()->findChild<QQuickItem*>(QStringLiteral("routes"));
+    return routes ? routes->property("currentItem").value<QQuickItem*>() : nullptr;
+}
+
+// The first shown, enabled button named "Back" in `page`, nearest its top first.
+QQuickItem* backControl(QQuickItem* page)
+{
+    QList<QQuickItem*> level{page};
+    while (!level.isEmpty()) {
+        QList<QQuickItem*> next;
+        for (QQuickItem* item : std::as_const(level)) {
+            if (!item->isVisible() || !item->isEnabled())
+                continue;
+            if (item->inherits("QQuickAbstractButton")) {
+                QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(item);
+                if (reader && reader->text(QAccessible::Name) == QLatin1String("Back"))
+                    return item;
+            }
+            next.append(item->childItems());
+        }
+        level = std::move(next);
+    }
+    return nullptr;
+}
+
 } // namespace
+
+bool KeyboardReach::pressBack(QQuickWindow* window)
+{
+    QQuickItem* page = pageHolding(window->activeFocusItem(), window);
+    QQuickItem* back = page ? backControl(page) : nullptr;
+    if (!back)
+        return false;
+    QMetaObject::invokeMethod(back, "clicked");
+    return true;
+}
 
 void KeyboardReach::showRing(QQuickItem* item)
 {
@@ -119,6 +171,12 @@ bool KeyboardReach::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(event);
+        // The window's root item is the last to be offered a key that no item took.
+        auto* root = qobject_cast<QQuickItem*>(watched);
+        if (isEscape(key) && event->type() == QEvent::KeyPress && root && root->window() &&
+            root == root->window()->contentItem() && pressBack(root->window())) {
+            return true;
+        }
         if (!isReturn(key) || !watched->inherits("QQuickAbstractButton"))
             return false;
         QKeyEvent space(key->type(), Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "),

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class QQuickItem;
+class QQuickWindow;
 
 namespace korvantis {
 
@@ -14,7 +15,9 @@ namespace korvantis {
 // - the item that Tab moves focus to shows the kit's focus ring (FocusRing.qml) until focus
 //   leaves it, and again when focus comes back to it from a popup; focus that comes by a click
 //   shows none;
-// - that item is scrolled into view in the lists and pages around it.
+// - that item is scrolled into view in the lists and pages around it;
+// - Escape that nothing took (no sheet, no field) leaves the page on top through its own "Back"
+//   control, so a page that asks before leaving still asks.
 class KeyboardReach : public QObject
 {
     Q_OBJECT
@@ -24,6 +27,10 @@ public:
 
     // Scrolls each Flickable above `item`, innermost first, so that the item shows in it.
     static void showInFlickables(QQuickItem* item);
+
+    // The enabled, shown "Back" control of the page that holds the keys of `window` (or of its
+    // route stack's top page), pressed; whether there was one. Not while a popup has the keys.
+    static bool pressBack(QQuickWindow* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -150,6 +150,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!dialog->property("visible").toBool());
         QCOMPARE(focused(scene), logOut);
         QVERIFY(ringedAlone(scene, logOut));
+        QCOMPARE(scene.item(u"stack"_s)->property("depth").toInt(), 2);
 
         // A click focuses without a ring (the card is brought into sight by the keys first).
         QQuickItem* arc = scene.item(u"navStyleArc"_s);
@@ -159,6 +160,32 @@ private Q_SLOTS:
         scene.click(arc);
         QCOMPARE(focused(scene), arc);
         QVERIFY(noRing(scene));
+
+        // Escape that no sheet took leaves the page by its Back, as a click there does.
+        QQuickItem* stack = scene.item(u"stack"_s);
+        QCOMPARE(stack->property("depth").toInt(), 2);
+        QTest::keyClick(&scene.window(), Qt::Key_Escape);
+        QTRY_COMPARE(stack->property("depth").toInt(), 1);
+    }
+
+    // Escape from a field of a page that asks before dropping typed text asks, as its Back does.
+    void escapeLeavesThroughThePagesOwnBack()
+    {
+        QmlScene scene(routeScene(u"features/profiles/BioEditorScreen.qml"_s, u"{}"_s));
+        activate(scene);
+        QQuickItem* stack = scene.item(u"stack"_s);
+        QQuickItem* field = scene.item(u"bioField"_s);
+        QObject* ask = scene.find(u"bioDiscardDialog"_s);
+        QVERIFY(stack && field && ask);
+        field->forceActiveFocus(Qt::TabFocusReason);
+        for (const char letter : QByteArrayView("half a thought"))
+            QTest::keyClick(&scene.window(), letter);
+        QTest::keyClick(&scene.window(), Qt::Key_Escape);
+        QTRY_VERIFY(ask->property("opened").toBool());
+        QCOMPARE(stack->property("depth").toInt(), 2);
+        QTest::keyClick(&scene.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!ask->property("visible").toBool());
+        QCOMPARE(stack->property("depth").toInt(), 2);
     }
 
     // A sheet opened from the keyboard takes the keys: Tab walks its rows in order and stays in
