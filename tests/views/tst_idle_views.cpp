@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStyleHints>
 #include <QTest>
@@ -303,7 +304,13 @@ private Q_SLOTS:
             QVERIFY(test::waitUntilStill(&scene.window(), look));
             QVERIFY2(paintedPixels(scene.window(), item) > 0, "shows nothing at rest");
         } else {
-            QTest::qWait(2500); // past two cycles
+            // Three cycles drawn: a loop that rests after two stops drawing before that.
+            const int cycle = decoration->property("endFrame").toInt() -
+                              decoration->property("startFrame").toInt();
+            QVERIFY(cycle > 0);
+            QSignalSpy drawn(&scene.window(), &QQuickWindow::frameSwapped);
+            QTRY_VERIFY2_WITH_TIMEOUT(drawn.size() > 3 * cycle, "a live loop stopped while shown",
+                                      20000);
             QVERIFY2(!running(scene.root()).isEmpty(), "a live loop stopped while shown");
         }
         decoration->setProperty(shownProperty.constData(), false);
