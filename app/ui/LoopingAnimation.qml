@@ -3,8 +3,8 @@ import Qt.labs.lottieqt
 
 // A looping decoration: each time it is shown (its owner says when it can be seen and the
 // program is in use) it plays `cycles` times from the start, then rests on its first frame;
-// hidden, it stands still. Loops that show live work (someone typing) set `cycles` to
-// LottieAnimation.Infinite and play for as long as they are shown.
+// hidden or left alone, it rests on its first frame too. Loops that show live work (someone
+// typing) set `cycles` to LottieAnimation.Infinite and play for as long as they are shown.
 LottieAnimation {
     id: animation
 
@@ -21,17 +21,22 @@ LottieAnimation {
     on_DueChanged: {
         if (_due) {
             _played = false;
-            play();
+            gotoAndStop(endFrame); // see rest()
+            gotoAndPlay(startFrame);
         } else {
-            pause();
+            rest();
         }
     }
     onFinished: rest()
 
-    // Played out: back on its first frame, the pose it was drawn in, not wherever the clock
-    // caught it (a coin edge-on).
+    // Played out or put away: back on its first frame, the pose it was drawn in, not wherever
+    // the clock caught it (a coin edge-on). The player draws ahead into a cache of two frames and
+    // drops only those behind the frame it is sent to: sent back to the start with later frames
+    // cached, it never draws the start, and a repaint leaves the item empty. Sent to the last
+    // frame first, it drops them all.
     function rest() {
         _played = true;
+        gotoAndStop(endFrame);
         gotoAndStop(startFrame);
     }
 

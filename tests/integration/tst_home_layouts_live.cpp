@@ -1,4 +1,7 @@
+#include "data/account_session.h"
+#include "data/community_repository.h"
 #include "features/chat/drop_onboarding.h"
+#include "features/chat/notification_visibility_tracker.h"
 #include "features/communities/community_content.h"
 #include "features/creation/text_drop_editor_state.h"
 #include "features/home/desktop_tab_model.h"
@@ -15,8 +18,11 @@
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
+#include <supabase/client.h>
+#include <supabase/realtime.h>
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
@@ -95,6 +101,27 @@ private:
     static HomeShellState* shellState(QmlScene& scene)
     {
         return scene.root()->findChild<HomeShellState*>();
+    }
+
+    // A read of the test's own through the program's client, answered: what the program does
+    // on the answers it had before (a chat screen made again, a presence told again) is done by
+    // then.
+    bool readAnswered() const
+    {
+        return awaitResult(
+                   AccountSession::of(m_app->app().backend())->profileColumns(m_userId, u"id"_s))
+            .ok();
+    }
+
+    // Whether the home list's channel has joined: changes to the community reach it from then on.
+    bool homeChannelJoined() const
+    {
+        const QString name = CommunityRepository::homeChannelName(m_userId);
+        const auto channels = m_app->app().backend()->realtime().channels();
+        return std::any_of(channels.cbegin(), channels.cend(),
+                           [&](const supabase::RealtimeChannel* channel) {
+                               return channel->name() == name && channel->isJoined();
+                           });
     }
 
     // Waits until the chat under `from` shows the newest own message; that screen.
@@ -323,11 +350,14 @@ private Q_SLOTS:
         };
         const int startedBefore = chatsStarted();
 
+        NotificationVisibilityTracker* tracker = m_app->app().visibilityTracker();
         shell->openCommunity(communityRow());
         QVERIFY(shownChat(scene, scene.item(u"tabScreenHost"_s)));
-        QTest::qWait(1000); // a second copy's start, or the first copy's late end
-        QCOMPARE(chatsStarted() - startedBefore, 1);
         QTRY_COMPARE(presence(), present);
+        // A second copy's start, or the first copy's late end, comes before a later answer.
+        QVERIFY(readAnswered());
+        QCOMPARE(chatsStarted() - startedBefore, 1);
+        QCOMPARE(tracker->activeCommunityId(), std::optional<QString>(m_communityId));
 
         scene.window().resize(390, 844);
         QTRY_VERIFY(!home->property("wide").toBool());
@@ -348,7 +378,9 @@ private Q_SLOTS:
         QTRY_VERIFY(home->property("wide").toBool());
         QVERIFY(shownChat(scene, scene.item(u"tabScreenHost"_s)));
         QTRY_COMPARE(presence(), present);
-        QTest::qWait(500);
+        // A late end of the page's chat, or of the tab's, comes before a later answer.
+        QVERIFY(readAnswered());
+        QCOMPARE(tracker->activeCommunityId(), std::optional<QString>(m_communityId));
         QCOMPARE(presence(), present);
         shell->tabs()->closeTab(m_communityId);
         QTRY_COMPARE(presence(), away);
@@ -374,7 +406,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!homeRow().isEmpty(), 20000);
         shell->openCommunity(communityRow());
         QVERIFY(shownChat(scene, scene.item(u"tabScreenHost"_s)));
-        QTest::qWait(500); // the home's channel is joined
+        QTRY_VERIFY_WITH_TIMEOUT(homeChannelJoined(), 10000);
 
         const QString picture = u"https://cdn.example/new-"_s + uniqueSuffix() + u".png"_s;
         m_backend->sqlOrWarn(u"UPDATE public.communities SET avatar_url = '%1' WHERE id = '%2'; "
@@ -407,8 +439,12 @@ private Q_SLOTS:
         QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, at);
         QTRY_VERIFY_WITH_TIMEOUT(visibleBelow(pages, u"communitySettingsScreen"_s), 10000);
         QTRY_VERIFY(!pages->property("busy").toBool());
+        // A page pushed on the click, also one pushed a moment later, is there once the window
+        // has drawn a frame after it.
+        QSignalSpy drawn(&scene.window(), &QQuickWindow::frameSwapped);
         QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, at);
-        QTest::qWait(500);
+        scene.window().requestUpdate();
+        QVERIFY(drawn.wait());
         QCOMPARE(pages->property("depth").toInt(), 1);
         QVERIFY(!title->isVisible());
         scene.shoot(u"WideChatSettings"_s);

@@ -9,9 +9,11 @@
 #include "test_platform.h"
 #include "utils/caret_blink.h"
 #include "utils/user_activity.h"
+#include "wait_still.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStyleHints>
 #include <QTest>
@@ -76,6 +78,23 @@ bool settlesStill(QQuickWindow& window, int ms, int attempts)
             return true;
     }
     return false;
+}
+
+// The pixels of `item`'s box that differ from the ground (the window's bottom-right corner,
+// where the scenes put nothing).
+int paintedPixels(QQuickWindow& window, const QQuickItem* item)
+{
+    const QImage shot = window.grabWindow();
+    const QRgb ground = shot.pixel(shot.width() - 1, shot.height() - 1);
+    const QRect box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))
+                          .toAlignedRect()
+                          .intersected(shot.rect());
+    int painted = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x)
+            painted += shot.pixel(x, y) != ground ? 1 : 0;
+    }
+    return painted;
 }
 
 } // namespace
@@ -232,9 +251,9 @@ private Q_SLOTS:
         QVERIFY2(stopped < 7000, qPrintable(u"still playing after %1 ms"_s.arg(stopped)));
     }
 
-    // A decoration plays its cycles each time it is shown and then rests, also where its frames
-    // are never painted (a see-through item: the player then never steps on by itself); a loop
-    // that shows live work plays for as long as it is shown.
+    // A decoration plays its cycles each time it is shown and then rests on a picture, also where
+    // its frames are never painted (a see-through item: the player then never steps on by
+    // itself); a loop that shows live work plays for as long as it is shown.
     void decorationPlaysItsCyclesThenRests_data()
     {
         QTest::addColumn<QByteArray>("qml");
@@ -251,7 +270,8 @@ private Q_SLOTS:
             << QByteArray("ZapConversionLine { objectName: \"decoration\" }")
             << QByteArray("running") << true;
         QTest::newRow("turning gradient")
-            << QByteArray("AnimatedGradientOutline { objectName: \"decoration\" }")
+            << QByteArray("AnimatedGradientOutline { objectName: \"decoration\"; width: 200; "
+                          "height: 40 }")
             << QByteArray("visible") << true;
     }
     void decorationPlaysItsCyclesThenRests()
@@ -259,7 +279,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, qml);
         QFETCH(QByteArray, shownProperty);
         QFETCH(bool, rests);
-        test::QmlScene scene("import Qt.labs.lottieqt\nItem { " + qml + " }");
+        // A grey ground, for dark and light pictures alike.
+        test::QmlScene scene("import Qt.labs.lottieqt\nRectangle { color: \"grey\"; " + qml + " }");
         QVERIFY(scene.root());
         QObject* decoration = scene.find(u"decoration"_s);
         QVERIFY(decoration);
@@ -267,8 +288,29 @@ private Q_SLOTS:
         if (rests) {
             QTRY_VERIFY2_WITH_TIMEOUT(running(scene.root()).isEmpty(),
                                       qPrintable(running(scene.root()).join(u'\n')), 10000);
+            // A pause between two cycles passes the wait above: checked again once the scene
+            // stands still.
+            const auto look = [&] {
+                return std::pair(running(scene.root()), scene.window().grabWindow());
+            };
+            QVERIFY(test::waitUntilStill(&scene.window(), look));
+            QVERIFY2(running(scene.root()).isEmpty(),
+                     qPrintable(running(scene.root()).join(u'\n')));
+            // At rest it still shows a picture, also when drawn again (a window shown again),
+            // and the see-through one once it is made opaque.
+            auto* item = qobject_cast<QQuickItem*>(decoration);
+            item->setOpacity(1);
+            item->update();
+            QVERIFY(test::waitUntilStill(&scene.window(), look));
+            QVERIFY2(paintedPixels(scene.window(), item) > 0, "shows nothing at rest");
         } else {
-            QTest::qWait(2500); // past two cycles
+            // Three cycles drawn: a loop that rests after two stops drawing before that.
+            const int cycle = decoration->property("endFrame").toInt() -
+                              decoration->property("startFrame").toInt();
+            QVERIFY(cycle > 0);
+            QSignalSpy drawn(&scene.window(), &QQuickWindow::frameSwapped);
+            QTRY_VERIFY2_WITH_TIMEOUT(drawn.size() > 3 * cycle, "a live loop stopped while shown",
+                                      20000);
             QVERIFY2(!running(scene.root()).isEmpty(), "a live loop stopped while shown");
         }
         decoration->setProperty(shownProperty.constData(), false);
