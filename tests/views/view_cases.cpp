@@ -740,6 +740,7 @@ QList<ViewCase> viewCases()
         {u"ui/EdgeDrawer.qml"_s, {}},
         {u"ui/OverlayPage.qml"_s, {}},
         {u"ui/PressStop.qml"_s, {}},
+        {u"ui/ReadingText.qml"_s, {{u"text"_s, u"No pending requests"_s}}},
         {u"features/moments/ExoVideoPlayer.qml"_s, {{u"url"_s, QString()}}},
         {u"features/chat/FileMessage.qml"_s,
          {{u"message"_s, QVariantMap{{u"media_size"_s, 1536}}}, {u"filename"_s, u"Report.PDF"_s}}},

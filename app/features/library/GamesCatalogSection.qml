@@ -471,7 +471,7 @@ Item {
                 color: section.secondaryText
                 size: Ui.inPane(48, section.width)
             }
-            Text {
+            ReadingText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "No games found"
                 color: section.secondaryText

@@ -79,7 +79,7 @@ ColumnLayout {
         }
     }
 
-    Text {
+    ReadingText {
         objectName: "noMembers"
         visible: state.memberCount === 0
         text: "No members yet"

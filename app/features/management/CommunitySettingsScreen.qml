@@ -501,7 +501,7 @@ Page {
                 Accessible.name: text
                 onClicked: requestsSheet.open()
             }
-            Text {
+            ReadingText {
                 objectName: "noPendingRequests"
                 Layout.fillWidth: true
                 visible: settings.isAdmin && !settings.isLoading && settings.joinRequests.count === 0

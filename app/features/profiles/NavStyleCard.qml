@@ -14,9 +14,9 @@ AbstractButton {
     property string subtitle
     property string kind
 
-    Accessible.name: title + " navigation style"
-    Accessible.role: Accessible.RadioButton
-    Accessible.checked: selected
+    // A button is read as a push button whatever its role says: a radio button in its place
+    // tells which style is chosen.
+    Accessible.ignored: true
     padding: 14
 
     background: Item {
@@ -112,5 +112,14 @@ AbstractButton {
             Layout.preferredHeight: 60
             kind: card.kind
         }
+    }
+
+    TapTarget {
+        objectName: "navStyleReader"
+        Accessible.role: Accessible.RadioButton
+        Accessible.name: card.title + " navigation style"
+        Accessible.checkable: true
+        Accessible.checked: card.selected
+        onActivated: card.clicked()
     }
 }

@@ -510,6 +510,8 @@ Page {
                             height: screen.dp(36)
                             Accessible.role: Accessible.PageTab
                             Accessible.name: modelData
+                            Accessible.selectable: true
+                            Accessible.selected: chosen
                             Accessible.onPressAction: screen.selectedTab = index
                             Text {
                                 anchors.centerIn: parent
@@ -533,7 +535,7 @@ Page {
                     }
                 }
 
-                Text {
+                ReadingText {
                     objectName: "communitiesEmpty"
                     visible: screen.showsCommunities && communityList.count === 0
                     text: "Nothing to show yet."

@@ -195,6 +195,8 @@ Page {
             Menu {
                 id: linkMenu
                 x: linkRow.width - width
+                // What readers call the open menu.
+                title: "Options for " + (linkRow.title || linkRow.url)
                 MenuItem {
                     objectName: "renameLink"
                     text: "Rename link"
