@@ -5,5 +5,8 @@ import QtQuick
 // A text inside a control that is already named stays a plain Text.
 Text {
     Accessible.role: Accessible.StaticText
-    Accessible.name: textFormat === Text.PlainText ? text : text.replace(/<[^>]*>/g, "")
+    Accessible.name: textFormat === Text.PlainText ? text
+                   : textFormat === Text.MarkdownText
+                     ? text.replace(/\[([^\]]*)\]\([^)]*\)/g, "$1").replace(/[*_`#>~]/g, "")
+                     : text.replace(/<[^>]*>/g, "")
 }

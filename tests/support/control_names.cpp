@@ -343,9 +343,13 @@ struct TextWalk
         const QString words = shownText(text);
         if (QAccessibleInterface* face = tree.value(text))
             return !face->text(QAccessible::Name).trimmed().isEmpty();
+        // A tappable text is read as the control over it (a tap target).
+        QQuickItem* over = coveringControl(text);
+        if (over && tree.contains(over) && !accessibleNameOf(over).trimmed().isEmpty())
+            return true;
         for (QQuickItem* holder = text->parentItem(); holder; holder = holder->parentItem()) {
-            // A control read in the holder's place (a tap target over the whole of it).
-            QQuickItem* standIn = coveringControl(holder);
+            // A control left out with one read in its place (a tap target over the whole of it).
+            QQuickItem* standIn = ignoredByReaders(holder) ? coveringControl(holder) : nullptr;
             if (standIn && tree.contains(standIn) && !accessibleNameOf(standIn).trimmed().isEmpty())
                 return true;
             if (!tree.contains(holder))
@@ -353,7 +357,9 @@ struct TextWalk
             const QString name = accessibleNameOf(holder).simplified();
             if (name.isEmpty())
                 continue;
-            if (isControlRole(roleOf(holder)) || name.contains(words, Qt::CaseInsensitive))
+            // A page (Qt Quick reads one as a page tab) is no control: only its title is read.
+            const bool control = isControlRole(roleOf(holder)) && !holder->inherits("QQuickPage");
+            if (control || name.contains(words, Qt::CaseInsensitive))
                 return true;
         }
         return false;

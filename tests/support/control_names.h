@@ -34,8 +34,8 @@ QList<QQuickItem*> usableControls(QQuickWindow* window);
 // The texts a person reads in the window right now that screen readers are not given, one line
 // each. A shown Text with a letter or digit (not covered by an open modal popup, as above) must
 // stand in the readers' tree, reached from the window, with a name, or lie inside an item of the
-// tree that is a named control (or is covered whole by one read in its place) or whose name holds
-// the text. A text left out on purpose
+// tree that is a named control (or a control left out of it, covered whole by one read in its
+// place) or whose name holds the text. A text left out on purpose
 // (Accessible.ignored: it repeats what lies beside it) counts as read.
 QStringList unreadTexts(QQuickWindow* window);
 

@@ -78,7 +78,7 @@ private Q_SLOTS:
         QTest::newRow("drop drawer") << "DropDrawer { anchors.fill: parent }"_ba
                                      << ""_ba << u"DROP. LOCK. EARN."_s;
         QTest::newRow("help form") << "HelpCentreScreen { anchors.fill: parent }"_ba
-                                   << ""_ba << u"Problem"_s;
+                                   << ""_ba << u"Explain your problem"_s;
         QTest::newRow("refused rename")
             << "RenameMemberSheet { id: sheet }"_ba
             << "sheet.openFor({ memberId: \"u1\", username: \"ava\" });\n"
@@ -95,7 +95,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, scene);
         QFETCH(QByteArray, script);
         QFETCH(QString, shown);
-        QmlScene built(wrap(scene, script));
+        // Tall enough for a whole form: texts out of the window are not looked at.
+        QmlScene built(wrap(scene, script), {400, 1400});
         QVERIFY2(built.warnings().isEmpty(), qPrintable(built.warnings().join(u'\n')));
         run(built, script);
         QVERIFY(waitForRest(built.window().contentItem()));

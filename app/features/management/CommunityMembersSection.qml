@@ -50,7 +50,7 @@ ColumnLayout {
 
     RowLayout {
         Layout.fillWidth: true
-        Text {
+        ReadingText {
             Layout.fillWidth: true
             text: "Members"
             color: Theme.ink

@@ -83,7 +83,7 @@ ColumnLayout {
         }
     }
 
-    Text {
+    ReadingText {
         objectName: "sharedContentEmpty"
         Layout.fillWidth: true
         Layout.topMargin: Ui.h(16)
