@@ -93,7 +93,6 @@ Popup {
 
     contentItem: Row {
         id: row
-        objectName: "snackBarMessage"
         spacing: snackBar.statusMark ? 12 : 8
         // Readers are told the message as an alert (its label is not read twice).
         Accessible.role: Accessible.AlertMessage
@@ -158,8 +157,8 @@ Popup {
         }
     }
 
-    // The popup's own item is a dialog to readers whatever its role is set to: it is left out,
-    // and the message's row stands for it.
+    // Qt Quick reads a popup's own item as a dialog: it is left out, and the message's row
+    // stands for it.
     onAboutToShow: background.parent.Accessible.ignored = true
 
     Timer {

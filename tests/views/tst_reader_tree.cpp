@@ -244,7 +244,7 @@ private Q_SLOTS:
         QTest::newRow("other poll option")
             << poll << ""_ba << u"pollOption1"_s << int(QAccessible::Button) << u"-"_s;
         QTest::newRow("snack bar") << "SnackBar { id: snack }"_ba
-                                   << "snack.show(\"Link copied\")"_ba << u"snackBarMessage"_s
+                                   << "snack.show(\"Link copied\")"_ba << u"snackBarText"_s
                                    << int(QAccessible::AlertMessage) << u"-"_s;
     }
     void statesReachReaders()

@@ -47,6 +47,7 @@ ColumnLayout {
                 implicitHeight: Ui.h(40)
                 // A button is read as a push or check button whatever its role says: a page tab
                 // in its place tells which one shows.
+                text: modelData.label
                 Accessible.ignored: true
                 onClicked: section.contentTab = modelData.tab
                 TapTarget {

@@ -16,6 +16,7 @@ AbstractButton {
 
     // A button is read as a push button whatever its role says: a radio button in its place
     // tells which style is chosen.
+    text: title + " navigation style"
     Accessible.ignored: true
     padding: 14
 
@@ -117,7 +118,7 @@ AbstractButton {
     TapTarget {
         objectName: "navStyleReader"
         Accessible.role: Accessible.RadioButton
-        Accessible.name: card.title + " navigation style"
+        Accessible.name: card.text
         Accessible.checkable: true
         Accessible.checked: card.selected
         onActivated: card.clicked()
