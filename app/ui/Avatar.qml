@@ -43,6 +43,8 @@ Item {
         anchors.centerIn: parent
         visible: !picture.ready && avatar.iconPath === ""
         text: avatar.letter
+        // The picture's stand-in: what the avatar belongs to is said beside it.
+        Accessible.ignored: true
         color: avatar.inkColor
         font.pixelSize: avatar.letterSize
         font.weight: avatar.letterWeight

@@ -41,10 +41,21 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     // What a screen reader calls it; its heading when not given.
     property string accessibleName
+    // Its heading, followed while it shows: content loaded or changed later names it too.
+    readonly property PanelHeading _heading: PanelHeading {
+        root: frame.contentItem
+        active: frame.visible && frame.accessibleName === ""
+        onTextChanged: frame._nameForReaders()
+    }
+    // While it is open, what it covers is not read.
+    readonly property ReaderCover _cover: ReaderCover {
+        overlay: frame.contentItem
+        active: frame.visible && frame.modal
+    }
     function _nameForReaders() {
         // The popup's own item is what readers see; its background sits in it.
         if (visible && background)
-            background.parent.Accessible.name = accessibleName || AccessibleNames.headingOf(contentItem);
+            background.parent.Accessible.name = accessibleName || _heading.text;
     }
     onVisibleChanged: _nameForReaders()
     onAccessibleNameChanged: _nameForReaders()

@@ -31,10 +31,21 @@ Popup {
     readonly property FocusReturn _keys: FocusReturn { popup: card }
     padding: 20
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // Its heading, followed while it shows: content loaded or changed later names it too.
+    readonly property PanelHeading _heading: PanelHeading {
+        root: card.contentItem
+        active: card.visible && card.accessibleName === ""
+        onTextChanged: card._nameForReaders()
+    }
+    // While it is open, what it covers is not read.
+    readonly property ReaderCover _cover: ReaderCover {
+        overlay: card.contentItem
+        active: card.visible && card.modal
+    }
     function _nameForReaders() {
         // The popup's own item is what readers see; its background sits in it.
         if (visible && background)
-            background.parent.Accessible.name = accessibleName || AccessibleNames.headingOf(contentItem);
+            background.parent.Accessible.name = accessibleName || _heading.text;
     }
     onVisibleChanged: _nameForReaders()
     onAccessibleNameChanged: _nameForReaders()

@@ -20,6 +20,8 @@ Button {
     leftPadding: 20
     rightPadding: 20
     Accessible.name: text
+    // Readers of Qt 6.4 are not told that a button is disabled: its description says it.
+    Accessible.description: enabled ? "" : "unavailable"
 
     background: Rectangle {
         implicitWidth: 64

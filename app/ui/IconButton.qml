@@ -18,6 +18,8 @@ ToolButton {
     padding: 0
     display: AbstractButton.IconOnly
     Accessible.name: text
+    // Readers of Qt 6.4 are not told that a button is disabled: its description says it.
+    Accessible.description: enabled ? "" : "unavailable"
 
     background: Rectangle {
         implicitWidth: button.size

@@ -72,7 +72,6 @@ Popup {
 
     function _present(message: string, actionLabel: string, actionValue: string, durationMs: int) {
         label.text = message;
-        background.parent.Accessible.name = message;
         _pane = LayoutMetrics.paneOf(snackBar);
         _actionLabel = actionLabel;
         _actionValue = actionValue;
@@ -95,6 +94,9 @@ Popup {
     contentItem: Row {
         id: row
         spacing: snackBar.statusMark ? 12 : 8
+        // Readers are told the message as an alert (its label is not read twice).
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: label.text
 
         Rectangle {
             id: errorMark
@@ -118,6 +120,7 @@ Popup {
         Label {
             id: label
             objectName: "snackBarText"
+            Accessible.ignored: true
             width: parent.width - (action.visible ? action.width + row.spacing : 0)
                    - (dismiss.visible ? dismiss.width + row.spacing : 0)
                    - (errorMark.visible ? errorMark.width + row.spacing : 0)
@@ -154,9 +157,9 @@ Popup {
         }
     }
 
-    // Readers see the popup's own item, which the background sits in, and read an alert out
-    // when it appears.
-    onAboutToShow: background.parent.Accessible.role = Accessible.AlertMessage
+    // Qt Quick reads a popup's own item as a dialog: it is left out, and the message's row
+    // stands for it.
+    onAboutToShow: background.parent.Accessible.ignored = true
 
     Timer {
         id: timer

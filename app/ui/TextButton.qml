@@ -14,6 +14,8 @@ Button {
     flat: true
     padding: 8
     Accessible.name: text
+    // Readers of Qt 6.4 are not told that a button is disabled: its description says it.
+    Accessible.description: enabled ? "" : "unavailable"
 
     background: Item {
         implicitWidth: 44

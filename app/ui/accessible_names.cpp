@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -63,6 +64,46 @@ QString AccessibleNames::headingOf(QQuickItem* root)
     if (root)
         collect(root, best);
     return best.text;
+}
+
+void PanelHeading::setRoot(QQuickItem* root)
+{
+    if (m_root == root)
+        return;
+    m_root = root;
+    Q_EMIT rootChanged();
+    follow();
+}
+
+void PanelHeading::setActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    Q_EMIT activeChanged();
+    follow();
+}
+
+void PanelHeading::follow()
+{
+    disconnect(m_frames);
+    disconnect(m_window);
+    if (!m_active || !m_root)
+        return;
+    // A panel moved to another window (or shown in none yet) is followed there.
+    m_window = connect(m_root, &QQuickItem::windowChanged, this, &PanelHeading::follow);
+    if (QQuickWindow* window = m_root->window())
+        m_frames = connect(window, &QQuickWindow::afterAnimating, this, &PanelHeading::update);
+    update();
+}
+
+void PanelHeading::update()
+{
+    const QString text = m_root ? AccessibleNames::headingOf(m_root) : QString();
+    if (text == m_text)
+        return;
+    m_text = text;
+    Q_EMIT textChanged();
 }
 
 } // namespace korvantis

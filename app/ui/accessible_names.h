@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QMetaObject>
 #include <QObject>
+#include <QPointer>
+#include <QQuickItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-class QQuickItem;
 
 namespace korvantis {
 
@@ -22,6 +23,43 @@ public:
     // the item tree on a tie), markup taken out. Texts of buttons and fields, and texts with no
     // letter or digit, do not count; "" when nothing is left.
     Q_INVOKABLE static QString headingOf(QQuickItem* root);
+};
+
+// The heading (as AccessibleNames.headingOf) of the panel under `root`, followed while `active`:
+// looked for again after each frame its window draws, so that content loaded or changed after
+// the panel appeared names it too.
+class PanelHeading : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QQuickItem* root READ root WRITE setRoot NOTIFY rootChanged)
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
+    Q_PROPERTY(QString text READ text NOTIFY textChanged)
+
+public:
+    using QObject::QObject;
+
+    QQuickItem* root() const { return m_root; }
+    void setRoot(QQuickItem* root);
+    bool active() const { return m_active; }
+    void setActive(bool active);
+    QString text() const { return m_text; }
+
+Q_SIGNALS:
+    void rootChanged();
+    void activeChanged();
+    void textChanged();
+
+private:
+    void follow();
+    void update();
+
+    QPointer<QQuickItem> m_root;
+    bool m_active = false;
+    QString m_text;
+    QMetaObject::Connection m_frames;
+    QMetaObject::Connection m_window;
 };
 
 } // namespace korvantis

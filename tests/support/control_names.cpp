@@ -125,6 +125,37 @@ QAccessibleInterface* exposed(QQuickItem* item)
     return face && face->isValid() ? face : nullptr;
 }
 
+// The Accessible properties given to an item, if any (a child object of the item).
+QObject* readerPropertiesOf(const QQuickItem* item)
+{
+    const QObjectList children = item->children();
+    for (QObject* child : children) {
+        if (child->inherits("QQuickAccessibleAttached"))
+            return child;
+    }
+    return nullptr;
+}
+
+bool ignoredByReaders(const QQuickItem* item)
+{
+    const QObject* reader = readerPropertiesOf(item);
+    return reader && reader->property("ignored").toBool();
+}
+
+// A dialog's backdrop: a tap area left out of the readers' tree in an item they read as a dialog
+// (which a reader closes by its own means). It is no control.
+bool isBackdrop(QQuickItem* item)
+{
+    if (!ignoredByReaders(item))
+        return false;
+    for (QQuickItem* holder = item->parentItem(); holder; holder = holder->parentItem()) {
+        QAccessibleInterface* face = exposed(holder);
+        if (face && !ignoredByReaders(holder) && face->role() == QAccessible::Dialog)
+            return true;
+    }
+    return false;
+}
+
 QAccessible::Role roleOf(QQuickItem* item)
 {
     QAccessibleInterface* face = exposed(item);
@@ -261,7 +292,7 @@ struct Walk
         if (hasRoom(item, window)) {
             if (button || isField(item) || isValueControl(item)) {
                 check(item, item);
-            } else if (answersTaps(item)) {
+            } else if (answersTaps(item) && !isBackdrop(item)) {
                 QQuickItem* holder = coveringControl(item);
                 if (!holder)
                     holder = item;
@@ -291,7 +322,97 @@ void collectControls(QQuickItem* item, const QQuickWindow* window, QList<QQuickI
         collectControls(child, window, out);
 }
 
+// The shown text of a Text item, markup taken out, spaces made single.
+QString shownText(const QQuickItem* text)
+{
+    static const QRegularExpression tag(u"<[^>]*>"_s);
+    QString plain = text->property("text").toString();
+    if (text->property("textFormat").toInt() != Qt::PlainText)
+        plain.remove(tag);
+    return plain.simplified();
+}
+
+struct TextWalk
+{
+    QQuickWindow* window;
+    QHash<QQuickItem*, QAccessibleInterface*> tree;
+    QStringList faults;
+
+    bool read(QQuickItem* text) const
+    {
+        const QString words = shownText(text);
+        if (QAccessibleInterface* face = tree.value(text))
+            return !face->text(QAccessible::Name).trimmed().isEmpty();
+        // A tappable text is read as the control over it (a tap target).
+        QQuickItem* over = coveringControl(text);
+        if (over && tree.contains(over) && !accessibleNameOf(over).trimmed().isEmpty())
+            return true;
+        for (QQuickItem* holder = text->parentItem(); holder; holder = holder->parentItem()) {
+            // A control left out with one read in its place (a tap target over the whole of it).
+            QQuickItem* standIn = ignoredByReaders(holder) ? coveringControl(holder) : nullptr;
+            if (standIn && tree.contains(standIn) && !accessibleNameOf(standIn).trimmed().isEmpty())
+                return true;
+            if (!tree.contains(holder))
+                continue;
+            const QString name = accessibleNameOf(holder).simplified();
+            if (name.isEmpty())
+                continue;
+            // A page (Qt Quick reads one as a page tab) is no control: only its title is read.
+            const bool control = isControlRole(roleOf(holder)) && !holder->inherits("QQuickPage");
+            if (control || name.contains(words, Qt::CaseInsensitive))
+                return true;
+        }
+        return false;
+    }
+
+    void visit(QQuickItem* item)
+    {
+        if (!item->isVisible() || item->opacity() <= 0)
+            return;
+        if (item->inherits("QQuickText") && hasRoom(item, window) && !ignoredByReaders(item)) {
+            const QString words = shownText(item);
+            const QList<uint> points = words.toUcs4();
+            const bool says = std::any_of(points.cbegin(), points.cend(),
+                                          [](uint c) { return QChar::isLetterOrNumber(c); });
+            if (says && !read(item))
+                faults.append(describe(item) + u": not read"_s);
+        }
+        const QList<QQuickItem*> children = item->childItems();
+        for (QQuickItem* child : children)
+            visit(child);
+    }
+};
+
 } // namespace
+
+QHash<QQuickItem*, QAccessibleInterface*> readerTree(QQuickWindow* window)
+{
+    QHash<QQuickItem*, QAccessibleInterface*> tree;
+    QList<QAccessibleInterface*> faces{QAccessible::queryAccessibleInterface(window)};
+    QSet<QAccessibleInterface*> seen;
+    for (qsizetype i = 0; i < faces.size(); ++i) {
+        QAccessibleInterface* face = faces[i];
+        if (!face || seen.contains(face))
+            continue;
+        seen.insert(face);
+        if (auto* item = qobject_cast<QQuickItem*>(face->object()))
+            tree.insert(item, face);
+        for (int c = 0; c < face->childCount(); ++c)
+            faces.append(face->child(c));
+    }
+    return tree;
+}
+
+QStringList unreadTexts(QQuickWindow* window)
+{
+    TextWalk walk{window, readerTree(window), {}};
+    QList<QQuickItem*> roots = modalRoots(window);
+    if (roots.isEmpty())
+        roots.append(window->contentItem());
+    for (QQuickItem* root : std::as_const(roots))
+        walk.visit(root);
+    return walk.faults;
+}
 
 QList<QQuickItem*> usableControls(QQuickWindow* window)
 {

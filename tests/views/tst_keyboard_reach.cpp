@@ -235,7 +235,8 @@ private Q_SLOTS:
         QQuickItem* card = scene.item(u"card"_s);
         QVERIFY(card);
         QSignalSpy clicked(card, SIGNAL(clicked()));
-        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(card);
+        QAccessibleInterface* face =
+            QAccessible::queryAccessibleInterface(scene.item(u"navStyleReader"_s));
         QVERIFY(face && face->actionInterface());
         QVERIFY(face->actionInterface()->actionNames().contains(
             QAccessibleActionInterface::pressAction()));

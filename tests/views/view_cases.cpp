@@ -743,6 +743,7 @@ QList<ViewCase> viewCases()
         {u"ui/FocusRing.qml"_s, {}},
         {u"ui/FocusReturn.qml"_s, {}},
         {u"ui/RowButton.qml"_s, {{u"text"_s, u"Invite link"_s}}},
+        {u"ui/ReadingText.qml"_s, {{u"text"_s, u"No pending requests"_s}}},
         {u"features/moments/ExoVideoPlayer.qml"_s, {{u"url"_s, QString()}}},
         {u"features/chat/FileMessage.qml"_s,
          {{u"message"_s, QVariantMap{{u"media_size"_s, 1536}}}, {u"filename"_s, u"Report.PDF"_s}}},

@@ -64,7 +64,7 @@ Rectangle {
                 color: Theme.inkOnDark
             }
         }
-        Text {
+        ReadingText {
             Layout.topMargin: 18
             Layout.fillWidth: true
             Layout.leftMargin: 34
@@ -78,7 +78,7 @@ Rectangle {
             maximumLineCount: 3
             elide: Text.ElideRight
         }
-        Text {
+        ReadingText {
             Layout.topMargin: 6
             Layout.alignment: Qt.AlignHCenter
             text: fileRules.extensionLabel(tile.path)
@@ -103,7 +103,7 @@ Rectangle {
                 Accessible.name: "Back"
                 onClicked: screen.closeRequested()
             }
-            Text {
+            ReadingText {
                 Layout.fillWidth: true
                 text: screen.title
                 color: Theme.inkOnDark
@@ -119,7 +119,7 @@ Rectangle {
                 color: "transparent"
                 border.color: Theme.inkOnDark
                 border.width: 1.5
-                Text {
+                ReadingText {
                     anchors.centerIn: parent
                     text: screen.files.length
                     color: Theme.inkOnDark

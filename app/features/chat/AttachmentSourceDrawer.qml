@@ -199,7 +199,7 @@ BottomSheet {
                     anchors.margins: 10
                     spacing: 6
                     Text { text: "Recent files"; font.bold: true; font.pixelSize: 14; color: drawer._text }
-                    Text {
+                    ReadingText {
                         objectName: "recentEmpty"
                         visible: !drawer.recentFiles || drawer.recentFiles.shown.length === 0
                         Layout.fillWidth: true

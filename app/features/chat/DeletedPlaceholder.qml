@@ -20,7 +20,7 @@ Item {
         height: label.implicitHeight + 10
         radius: height / 2
         color: Theme.deletedPill
-        Text {
+        ReadingText {
             id: label
             anchors.centerIn: parent
             width: parent.width - 24

@@ -63,7 +63,7 @@ Rectangle {
                 width: parent.width
                 spacing: 6
                 Text { id: pollIcon; text: "\u{1f4ca}"; font.pixelSize: 14 }
-                Text {
+                ReadingText {
                     width: parent.width - pollIcon.width - 6
                     text: root._decor.pollQuestion
                     wrapMode: Text.Wrap
@@ -86,7 +86,7 @@ Rectangle {
                         border.width: 1.5
                         border.color: Theme.dropContentFileBorder
                     }
-                    Text {
+                    ReadingText {
                         width: column.width - 22
                         text: parent.modelData
                         wrapMode: Text.Wrap
@@ -111,7 +111,7 @@ Rectangle {
                 font.pixelSize: 28
                 color: Theme.danger
             }
-            Text {
+            ReadingText {
                 id: quoteText
                 x: 12
                 y: 10

@@ -4,22 +4,32 @@ import QtQuick.Layouts
 import Korvantis
 
 // "DROP. LOCK. EARN.": the drawer the drop tab opens over the whole chat. A tap on the dimmed
-// area closes it; "BROWSE" and "TEXT OR LINK" are the two ways into a drop.
+// area closes it; "BROWSE" and "TEXT OR LINK" are the two ways into a drop. Screen readers see
+// it as a dialog over nothing else: the chat under it leaves their tree while it shows.
 Item {
     id: drawer
 
     signal dismissed()
     signal browse()
     signal textOrLink()
+    // What it covers (null: the whole window).
+    property Item coveredScope: null
 
     objectName: "dropDrawer"
+    Accessible.role: Accessible.Dialog
+    Accessible.name: heading.text
 
+    ReaderCover {
+        overlay: drawer
+        scope: drawer.coveredScope
+        active: drawer.visible
+    }
+
+    // The dimmed backdrop is no control for readers.
     Rectangle {
         anchors.fill: parent
         color: Theme.dropDrawerScrim
-        Accessible.role: Accessible.Button
-        Accessible.name: "Close"
-        Accessible.onPressAction: drawer.dismissed()
+        Accessible.ignored: true
         TapHandler { onTapped: drawer.dismissed() }
     }
 
@@ -92,7 +102,8 @@ Item {
                     shown: !UserActivity.resting
                 }
             }
-            Text {
+            ReadingText {
+                id: heading
                 Layout.fillWidth: true
                 text: "DROP. LOCK. EARN."
                 horizontalAlignment: Text.AlignHCenter
@@ -101,7 +112,7 @@ Item {
                 font.pixelSize: 29
                 color: Theme.inkOnDark
             }
-            Text {
+            ReadingText {
                 Layout.fillWidth: true
                 text: "Drop any file into this community and turn it into a locked earning moment."
                 horizontalAlignment: Text.AlignHCenter

@@ -84,6 +84,7 @@ Item {
     DropDrawer {
         anchors.fill: parent
         visible: entry.drawerOpen
+        coveredScope: entry.parent
         onDismissed: entry.drawerOpen = false
         onBrowse: entry.browse()
         onTextOrLink: entry.textOrLink()
@@ -105,7 +106,10 @@ Item {
         property var opener: ({})
         // The editor shows its share page.
         property bool sharing: false
-        // The editor's own sheet over a dimmed chat.
+        // The editor's own sheet over a dimmed chat. The canvas has no heading (its largest
+        // type is the person's own text, or the gesture hint): the sheet says what it is; the
+        // share page over it names it by its heading.
+        accessibleName: sharing ? "" : "Text drop editor"
         dim: true
         fill: "transparent"
         onAboutToShow: editorLoader.setSource("../creation/TextDropEditorScreen.qml", {

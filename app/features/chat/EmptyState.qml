@@ -127,6 +127,8 @@ Item {
             Text {
                 objectName: "communityInitial"
                 anchors.centerIn: parent
+                // The picture's stand-in: the name under it says it.
+                Accessible.ignored: true
                 visible: !picture.ready
                 text: card.communityName.length > 0 ? card.communityName.charAt(0).toUpperCase()
                                                     : "C"
@@ -145,7 +147,7 @@ Item {
             }
         }
 
-        Text {
+        ReadingText {
             Layout.topMargin: 14
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
@@ -169,7 +171,7 @@ Item {
             sourceSize.height: 240
         }
 
-        Text {
+        ReadingText {
             Layout.topMargin: 26
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
@@ -180,7 +182,7 @@ Item {
             font.pixelSize: 22
             color: card._ink
         }
-        Text {
+        ReadingText {
             Layout.topMargin: 5
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter

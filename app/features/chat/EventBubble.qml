@@ -45,14 +45,14 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 1
-            Text {
+            ReadingText {
                 text: info.label.toUpperCase()
                 font.pixelSize: 10
                 font.bold: true
                 font.letterSpacing: 0.8
                 color: root._muted
             }
-            Text {
+            ReadingText {
                 objectName: "eventInfo_" + info.label
                 Layout.fillWidth: true
                 text: info.value

@@ -13,7 +13,7 @@ Column {
 
     spacing: 4
 
-    Text {
+    ReadingText {
         objectName: "captionText"
         width: root.width
         text: root._fold.shown

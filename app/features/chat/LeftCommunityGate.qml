@@ -25,7 +25,7 @@ Item {
                 color: Theme.ink
             }
         }
-        Text {
+        ReadingText {
             Layout.topMargin: 18
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
@@ -34,7 +34,7 @@ Item {
             font.weight: Font.ExtraBold
             color: Theme.ink
         }
-        Text {
+        ReadingText {
             Layout.topMargin: 8
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter

@@ -49,14 +49,14 @@ Rectangle {
         ColumnLayout {
             spacing: 1
             Layout.maximumWidth: 140
-            Text {
+            ReadingText {
                 text: "MEME"
                 font.pixelSize: 9
                 font.bold: true
                 font.letterSpacing: 1.6
                 color: Theme.memeStar
             }
-            Text {
+            ReadingText {
                 id: nameText
                 objectName: "memeName"
                 Layout.fillWidth: true

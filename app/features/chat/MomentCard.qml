@@ -70,7 +70,11 @@ Rectangle {
         const kinds = { video: "Video", image: "Picture", photo: "Picture", audio: "Audio",
                         voice_note: "Audio", file: "File", doc: "File", text: "Text",
                         link: "Link" };
-        const kind = kinds[String(row.attachment_type || row.media_type || "").toLowerCase()];
+        // A file dropped as it is (a CSV, a PDF) is kept as a picture moment: its type tells.
+        const mime = String(root._meta.mime_type || "").toLowerCase();
+        const stored = kinds[String(row.attachment_type || row.media_type || "").toLowerCase()];
+        const kind = stored === "Picture" && mime !== "" && !mime.startsWith("image/") ? "File"
+                                                                                    : stored;
         const what = look === "plain" ? "Attachment"
                    : kind !== undefined ? kind + " drop" : "Drop";
         return senderName !== "" ? what + " from " + senderName : what;

@@ -122,6 +122,9 @@ Item {
 
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData.text + ", " + pollState.percentText(modelData.percentage)
+                    // The option of the person's vote is checked.
+                    Accessible.checkable: true
+                    Accessible.checked: modelData.voted === true
                     Accessible.onPressAction: card.tapped()
 
                     RowLayout {

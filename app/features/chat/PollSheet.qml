@@ -56,7 +56,7 @@ BottomSheet {
                 color: sheet._ink
             }
 
-            Text {
+            ReadingText {
                 objectName: "pollLoadFailed"
                 visible: sheet.failed
                 Layout.fillWidth: true

@@ -101,7 +101,7 @@ BottomSheet {
             }
         }
         Rectangle { Layout.fillWidth: true; height: 1; color: Theme.reactionDivider }
-        Text {
+        ReadingText {
             visible: sheet._details.users.length === 0
             Layout.alignment: Qt.AlignHCenter
             Layout.margins: 24

@@ -46,7 +46,7 @@ RowLayout {
         ToolTip.text: "Close selection"
         onClicked: bar.chat.clearSelection()
     }
-    Text {
+    ReadingText {
         objectName: "selectionCount"
         Layout.fillWidth: true
         text: bar.chat.selectedCount + " selected"

@@ -17,7 +17,7 @@ Item {
     width: ListView.view ? ListView.view.width - 36 : 360
     implicitHeight: line.implicitHeight + 12
 
-    Text {
+    ReadingText {
         id: line
         objectName: "systemEventLine"
         anchors.horizontalCenter: parent.horizontalCenter

@@ -59,7 +59,7 @@ Rectangle {
                 tip: "Close"
                 onClicked: viewer.closeRequested()
             }
-            Text {
+            ReadingText {
                 text: "Full Text Preview"
                 color: Theme.inkOnDark
                 font.pixelSize: 17
@@ -105,7 +105,7 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             Layout.margins: 12
-            Text {
+            ReadingText {
                 objectName: "viewerCount"
                 text: viewer.fullText.length.toLocaleString(Qt.locale("en_US"), "f", 0)
                       + " / 50,000 characters"

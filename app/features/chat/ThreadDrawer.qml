@@ -158,7 +158,7 @@ EdgeDrawer {
                 running: threadState.loading && threadState.comments.count === 0
                 visible: running
             }
-            Text {
+            ReadingText {
                 objectName: "threadEmpty"
                 anchors.centerIn: parent
                 visible: !threadState.loading && threadState.comments.count === 0

@@ -20,7 +20,7 @@ Rectangle {
         anchors.margins: 8
         spacing: 2
 
-        Text {
+        ReadingText {
             text: panel.editorState.eraser ? "Eraser size" : "Boldness"
             color: Theme.inkOnDark
             font.family: "Poppins"
@@ -40,7 +40,7 @@ Rectangle {
                 onMoved: panel.editorState.brushSize = value
             }
         }
-        Text {
+        ReadingText {
             text: panel.editorState.brushSize.toFixed(1)
             color: Theme.editorInkMuted
             font.family: "Poppins"

@@ -4,13 +4,25 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvantis
 
-// The saved accounts of the installation, shown by the pulled-up navigation bar.
+// The saved accounts of the installation, shown by the pulled-up navigation bar. Screen readers
+// see it as a dialog: what it is pulled up over (`coveredScope`, null: the window) leaves their
+// tree while it shows.
 Item {
     id: center
 
     property var accounts: []
     property var activeAccount: null
     property real bottomInset: 0
+    property Item coveredScope: null
+
+    Accessible.role: Accessible.Dialog
+    Accessible.name: "Account Center"
+
+    ReaderCover {
+        overlay: center
+        scope: center.coveredScope
+        active: center.visible
+    }
 
     signal accountSwitch(var account)
     signal close()

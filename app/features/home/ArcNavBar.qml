@@ -157,6 +157,7 @@ Item {
         AccountCenter {
             objectName: "accountCenter"
             visible: bar.sheetValue > 0.01
+            coveredScope: bar.parent
             x: 0
             y: 30 - 30 * bar.sheetValue
             width: parent.width

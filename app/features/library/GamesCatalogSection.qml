@@ -52,7 +52,7 @@ Item {
         border.width: 1
         border.color: Theme.withAlpha(tint, 0.5)
 
-        Text {
+        ReadingText {
             id: label
             anchors.centerIn: parent
             color: parent.textColor
@@ -435,7 +435,7 @@ Item {
         RowLayout {
             Layout.fillWidth: true
             spacing: Ui.inPane(8, section.width)
-            Text {
+            ReadingText {
                 text: "Games Catalog"
                 color: section.mainText
                 font.pixelSize: Ui.inPane(18, section.width)
@@ -471,7 +471,7 @@ Item {
                 color: section.secondaryText
                 size: Ui.inPane(48, section.width)
             }
-            Text {
+            ReadingText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "No games found"
                 color: section.secondaryText

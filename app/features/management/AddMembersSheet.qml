@@ -65,7 +65,7 @@ BottomSheet {
                 running: search.searching || sheet._adding
                 visible: running
             }
-            Text {
+            ReadingText {
                 anchors.centerIn: parent
                 visible: !search.searching && !sheet._adding && search.results.count === 0
                 text: "Search for users to add"

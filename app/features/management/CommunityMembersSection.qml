@@ -50,7 +50,7 @@ ColumnLayout {
 
     RowLayout {
         Layout.fillWidth: true
-        Text {
+        ReadingText {
             Layout.fillWidth: true
             text: "Members"
             color: Theme.ink
@@ -79,7 +79,7 @@ ColumnLayout {
         }
     }
 
-    Text {
+    ReadingText {
         objectName: "noMembers"
         visible: state.memberCount === 0
         text: "No members yet"

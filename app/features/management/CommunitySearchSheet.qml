@@ -125,13 +125,13 @@ BottomSheet {
         }
     }
 
-    component SectionTitle: Text {
+    component SectionTitle: ReadingText {
         color: Theme.ink
         font.pixelSize: Ui.sp(15)
         font.weight: Font.Bold
     }
 
-    component EmptyText: Text {
+    component EmptyText: ReadingText {
         Layout.topMargin: Ui.h(12)
         Layout.bottomMargin: Ui.h(12)
         color: Theme.inkMuted

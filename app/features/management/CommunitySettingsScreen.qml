@@ -179,7 +179,7 @@ Page {
         property alias title: heading.text
         Layout.fillWidth: true
         Layout.topMargin: Ui.h(12)
-        Text {
+        ReadingText {
             id: heading
             Layout.fillWidth: true
             color: Theme.ink
@@ -298,7 +298,7 @@ Page {
                 Layout.fillWidth: false
                 Layout.maximumWidth: page.columnWidth
                 spacing: Ui.w(6)
-                Text {
+                ReadingText {
                     objectName: "settingsTitle"
                     Layout.maximumWidth: page.columnWidth - Ui.w(48)
                     text: settings.shownName
@@ -320,7 +320,7 @@ Page {
                     color: Theme.inkMuted
                 }
             }
-            Text {
+            ReadingText {
                 Layout.alignment: Qt.AlignHCenter
                 visible: (page.communitySlug ?? "") !== ""
                 text: page.communitySlug ?? ""
@@ -463,7 +463,7 @@ Page {
 
             SectionHeader {
                 title: "Join requests"
-                Text {
+                ReadingText {
                     objectName: "memberCountLabel"
                     text: Ui.counted(page.memberCount, "member", "members")
                     color: Theme.inkMuted
@@ -501,7 +501,7 @@ Page {
                 Accessible.name: text
                 onClicked: requestsSheet.open()
             }
-            Text {
+            ReadingText {
                 objectName: "noPendingRequests"
                 Layout.fillWidth: true
                 visible: settings.isAdmin && !settings.isLoading && settings.joinRequests.count === 0

@@ -45,7 +45,7 @@ Rectangle {
                 spacing: Ui.h(2)
                 RowLayout {
                     Layout.fillWidth: true
-                    Text {
+                    ReadingText {
                         objectName: "requestName"
                         Layout.fillWidth: true
                         text: tile.username
@@ -54,14 +54,14 @@ Rectangle {
                         font.weight: Font.DemiBold
                         elide: Text.ElideRight
                     }
-                    Text {
+                    ReadingText {
                         visible: tile.age !== ""
                         text: tile.age
                         color: Theme.inkMuted
                         font.pixelSize: Ui.sp(11)
                     }
                 }
-                Text {
+                ReadingText {
                     Layout.fillWidth: true
                     visible: tile.message !== ""
                     text: tile.message

@@ -56,7 +56,7 @@ BottomSheet {
             onTextChanged: sheet.settingsState.setRequestSearch(text)
         }
 
-        Text {
+        ReadingText {
             Layout.fillWidth: true
             visible: list.count === 0
             text: "No matching requests"

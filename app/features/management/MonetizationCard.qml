@@ -42,7 +42,7 @@ Rectangle {
                 spacing: Ui.h(2)
                 RowLayout {
                     spacing: Ui.w(6)
-                    Text {
+                    ReadingText {
                         text: "Monetization"
                         color: Theme.ink
                         font.pixelSize: Ui.sp(15)
@@ -55,7 +55,7 @@ Rectangle {
                         color: "transparent"
                         border.width: 1
                         border.color: card.tone
-                        Text {
+                        ReadingText {
                             id: badge
                             objectName: "monetizationBadge"
                             anchors.centerIn: parent
@@ -66,7 +66,7 @@ Rectangle {
                         }
                     }
                 }
-                Text {
+                ReadingText {
                     objectName: "monetizationLine"
                     Layout.fillWidth: true
                     text: card.controls.monetizationLine(card.enabledNow, card.memberCount)

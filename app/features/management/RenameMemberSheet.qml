@@ -39,7 +39,7 @@ BottomSheet {
         anchors.margins: Ui.w(16)
         spacing: Ui.w(10)
 
-        Text {
+        ReadingText {
             text: "Rename " + sheet.username
             color: Theme.ink
             font.pixelSize: Ui.sp(16)
@@ -54,7 +54,7 @@ BottomSheet {
             onAccepted: save.clicked()
             onTextEdited: sheet.refusal = ""
         }
-        Text {
+        ReadingText {
             objectName: "nicknameRefusal"
             Layout.fillWidth: true
             visible: sheet.refusal !== ""

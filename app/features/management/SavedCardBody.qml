@@ -72,7 +72,7 @@ ColumnLayout {
                     anchors.centerIn: parent
                     spacing: Ui.w(4)
                     OptionsIcon { name: body.style; size: Ui.w(14); color: body.tint }
-                    Text {
+                    ReadingText {
                         text: body.chip
                         color: body.tint
                         font.pixelSize: Ui.sp(11)
@@ -80,7 +80,7 @@ ColumnLayout {
                     }
                 }
             }
-            Text {
+            ReadingText {
                 Layout.fillWidth: true
                 text: body.community
                 color: Theme.savedInkMuted
@@ -97,7 +97,7 @@ ColumnLayout {
                 onClicked: body.unsaveRequested()
             }
         }
-        Text {
+        ReadingText {
             Layout.fillWidth: true
             visible: body.message !== ""
             text: body.message
@@ -110,9 +110,9 @@ ColumnLayout {
             visible: body.voiceLine
             spacing: Ui.w(6)
             OptionsIcon { name: "voice"; size: Ui.w(18); color: Theme.savedVoice }
-            Text { text: "Voice message"; color: Theme.inkOnDark; font.pixelSize: Ui.sp(14) }
+            ReadingText { text: "Voice message"; color: Theme.inkOnDark; font.pixelSize: Ui.sp(14) }
         }
-        Text {
+        ReadingText {
             Layout.fillWidth: true
             text: body.sender + " · " + body.time
             color: Theme.savedInkMuted

@@ -57,7 +57,7 @@ Page {
                             view.clear();
                     }
                 }
-                Text {
+                ReadingText {
                     Layout.fillWidth: true
                     text: "Saved messages"
                     color: Theme.inkOnDark
@@ -154,7 +154,7 @@ Page {
                         size: Ui.w(48)
                         color: Theme.savedInkMuted
                     }
-                    Text {
+                    ReadingText {
                         objectName: "savedEmptyLine"
                         Layout.fillWidth: true
                         text: saved.emptyLine(tabPage.modelData)
@@ -164,7 +164,7 @@ Page {
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
                     }
-                    Text {
+                    ReadingText {
                         Layout.fillWidth: true
                         text: "Long-press any message and tap\n\"Save / Star\" to keep it here."
                         color: Theme.savedInkMuted

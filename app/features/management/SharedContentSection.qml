@@ -45,11 +45,18 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 implicitHeight: Ui.h(40)
-                checkable: true
-                checked: selected
-                Accessible.role: Accessible.PageTab
-                Accessible.name: modelData.label
+                // A button is read as a push or check button whatever its role says: a page tab
+                // in its place tells which one shows.
+                text: modelData.label
+                Accessible.ignored: true
                 onClicked: section.contentTab = modelData.tab
+                TapTarget {
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: tabButton.modelData.label
+                    Accessible.selectable: true
+                    Accessible.selected: tabButton.selected
+                    onActivated: tabButton.clicked()
+                }
                 background: Rectangle {
                     radius: Ui.r(12)
                     color: tabButton.selected ? Theme.chosen : Theme.panelField
@@ -77,7 +84,7 @@ ColumnLayout {
         }
     }
 
-    Text {
+    ReadingText {
         objectName: "sharedContentEmpty"
         Layout.fillWidth: true
         Layout.topMargin: Ui.h(16)

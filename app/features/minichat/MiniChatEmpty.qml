@@ -33,14 +33,14 @@ Item {
                 }
             }
         }
-        Text {
+        ReadingText {
             Layout.alignment: Qt.AlignHCenter
             text: qsTr("Mini-chat")
             font.pixelSize: 24
             font.bold: true
             color: empty.titleColor
         }
-        Text {
+        ReadingText {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

@@ -74,7 +74,7 @@ Item {
                 Layout.fillWidth: true
                 spacing: 2
 
-                Text {
+                ReadingText {
                     Layout.fillWidth: true
                     text: "@" + header.username
                     font.bold: true
@@ -93,7 +93,7 @@ Item {
                         radius: 4
                         color: header.active ? Theme.miniOnline : header.mutedColor
                     }
-                    Text {
+                    ReadingText {
                         objectName: "miniChatStatus"
                         text: header.typing ? qsTr("Typing…")
                                             : header.active ? qsTr("Active now") : qsTr("Mini-chat")

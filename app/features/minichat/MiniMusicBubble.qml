@@ -112,7 +112,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 12
-        Text {
+        ReadingText {
             width: parent.width
             text: card.title !== "" ? card.title : qsTr("Music")
             color: Theme.inkOnDark
@@ -122,7 +122,7 @@ Rectangle {
             style: Text.Raised
             styleColor: Theme.shadeHalf
         }
-        Text {
+        ReadingText {
             width: parent.width
             visible: card.artist !== ""
             text: card.artist

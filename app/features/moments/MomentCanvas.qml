@@ -22,7 +22,7 @@ Item {
         style: root.page.canvasBg || 1
     }
 
-    Text {
+    ReadingText {
         anchors.centerIn: parent
         visible: root.items.length === 0
         text: "Loading drop..."
@@ -114,7 +114,7 @@ Item {
                                     size: 16 * column.parent.f
                                     color: Theme.onDarkTextMuted
                                 }
-                                Text {
+                                ReadingText {
                                     text: element.item.linkTitle
                                     width: Math.min(implicitWidth, stage.width * 0.7)
                                     wrapMode: Text.Wrap
@@ -126,7 +126,7 @@ Item {
                                     font.weight: Font.ExtraBold
                                 }
                             }
-                            Text {
+                            ReadingText {
                                 visible: text !== ""
                                 text: element.item.linkDomain
                                 width: Math.min(implicitWidth, stage.width * 0.7)
@@ -136,7 +136,7 @@ Item {
                                 font.pixelSize: Math.max(7, Math.min(15, (column.parent.s - 5) * column.parent.f))
                                 font.weight: Font.DemiBold
                             }
-                            Text {
+                            ReadingText {
                                 visible: text !== ""
                                 text: element.item.linkDescription
                                 width: Math.min(implicitWidth, stage.width * 0.7)
@@ -161,7 +161,7 @@ Item {
                 }
                 Component {
                     id: textView
-                    Text {
+                    ReadingText {
                         text: element.item.text
                         width: Math.min(implicitWidth, stage.width * 0.82)
                         wrapMode: Text.Wrap

@@ -126,6 +126,7 @@ Rectangle {
                 color: Theme.withAlpha(overlay.ink, 0.08)
                 Text {
                     objectName: "lockAvatarLetter"
+                    Accessible.ignored: true
                     anchors.centerIn: parent
                     visible: avatar.status !== Image.Ready
                     text: overlay.info.avatarLetter || "S"
@@ -163,7 +164,7 @@ Rectangle {
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 6
-            Text {
+            ReadingText {
                 objectName: "lockCreatorName"
                 width: Math.min(implicitWidth, overlay.width - 60 - (badge.visible ? 24 : 0))
                 text: overlay.info.creatorName || "Creator"
@@ -183,7 +184,7 @@ Rectangle {
             }
         }
 
-        Text {
+        ReadingText {
             objectName: "lockPrompt"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -209,7 +210,7 @@ Rectangle {
                 anchors.fill: parent
                 anchors.margins: 12
                 spacing: 4
-                Text {
+                ReadingText {
                     width: parent.width
                     text: overlay.info.title || ""
                     elide: Text.ElideRight
@@ -358,7 +359,7 @@ Rectangle {
             Item {
                 width: parent.width
                 height: 36
-                Text {
+                ReadingText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Drop Title & Info"
                     color: overlay.ink
@@ -380,7 +381,7 @@ Rectangle {
                 height: Math.min(contentHeight, overlay.height * 0.6)
                 contentHeight: contentItem.childrenRect.height
                 clip: true
-                Text {
+                ReadingText {
                     width: parent.width
                     text: overlay.info.title || ""
                     wrapMode: Text.Wrap

@@ -69,7 +69,7 @@ Rectangle {
             onClicked: root.toggled()
         }
 
-        Text {
+        ReadingText {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, 178 - 34 - 7 - 3 - 22 - 10)
             text: root.title !== "" ? root.title : "Music"

@@ -91,7 +91,7 @@ Item {
                         y: 12
                         width: Math.min(implicitWidth, root.width * 0.8 - 32)
                         spacing: 10
-                        Text {
+                        ReadingText {
                             width: Math.min(implicitWidth, root.width * 0.8 - 32)
                             text: overlay.item.shownText
                             wrapMode: Text.Wrap

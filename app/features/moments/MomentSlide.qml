@@ -249,7 +249,7 @@ Item {
                         size: 48
                         color: Theme.link
                     }
-                    Text {
+                    ReadingText {
                         Layout.topMargin: 10
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
@@ -259,7 +259,7 @@ Item {
                         font.pixelSize: 14
                         font.weight: Font.Bold
                     }
-                    Text {
+                    ReadingText {
                         Layout.topMargin: 6
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
@@ -269,7 +269,7 @@ Item {
                         font.family: "Poppins"
                         font.pixelSize: 12
                     }
-                    Text {
+                    ReadingText {
                         Layout.topMargin: 10
                         Layout.fillWidth: true
                         visible: text !== ""

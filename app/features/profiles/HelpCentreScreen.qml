@@ -174,7 +174,7 @@ Page {
             }
 
             Card {
-                Text {
+                ReadingText {
                     Layout.fillWidth: true
                     text: "Explain your problem"
                     color: screen.textColor
@@ -182,7 +182,7 @@ Page {
                     font.bold: true
                     font.pixelSize: screen.dp(16)
                 }
-                Text {
+                ReadingText {
                     Layout.fillWidth: true
                     text: "Write what happened, what you need restored, and any details that can help us understand it faster."
                     wrapMode: Text.Wrap
@@ -268,7 +268,7 @@ Page {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: screen.dp(2)
-                        Text {
+                        ReadingText {
                             Layout.fillWidth: true
                             text: "This is a backup request"
                             color: screen.textColor
@@ -276,7 +276,7 @@ Page {
                             font.bold: true
                             font.pixelSize: screen.dp(14)
                         }
-                        Text {
+                        ReadingText {
                             Layout.fillWidth: true
                             text: "Mark it if you need help restoring data or account content."
                             wrapMode: Text.Wrap

@@ -14,13 +14,10 @@ AbstractButton {
     property string subtitle
     property string kind
 
-    Accessible.name: title + " navigation style"
-    Accessible.role: Accessible.RadioButton
-    Accessible.checked: selected
-    // A reader's press or toggle picks the card as a click does: a radio role alone would only
-    // flip `checked`, which this card does not keep.
-    Accessible.onPressAction: card.clicked()
-    Accessible.onToggleAction: card.clicked()
+    // A button is read as a push button whatever its role says: a radio button in its place
+    // tells which style is chosen.
+    text: title + " navigation style"
+    Accessible.ignored: true
     padding: 14
 
     background: Item {
@@ -116,5 +113,16 @@ AbstractButton {
             Layout.preferredHeight: 60
             kind: card.kind
         }
+    }
+
+    TapTarget {
+        objectName: "navStyleReader"
+        Accessible.role: Accessible.RadioButton
+        Accessible.name: card.text
+        Accessible.checkable: true
+        Accessible.checked: card.selected
+        // A reader's toggle of a radio button picks the card as its press does.
+        Accessible.onToggleAction: card.clicked()
+        onActivated: card.clicked()
     }
 }

@@ -219,7 +219,7 @@ Page {
                     anchors.right: moreButton.left
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: screen.dp(6)
-                    Text {
+                    ReadingText {
                         objectName: "profileUsername"
                         width: Math.min(implicitWidth, parent.width - screen.dp(60))
                         text: profile.shownUsername
@@ -308,7 +308,7 @@ Page {
                         Row {
                             width: parent.width
                             spacing: screen.dp(6)
-                            Text {
+                            ReadingText {
                                 objectName: "profileDisplayName"
                                 width: Math.min(implicitWidth, parent.width - screen.dp(24))
                                 text: profile.displayName
@@ -433,7 +433,7 @@ Page {
                     }
                 }
 
-                Text {
+                ReadingText {
                     objectName: "platformNote"
                     visible: profile.platformNote !== ""
                     width: parent.width
@@ -480,14 +480,14 @@ Page {
                         color: screen.mutedColor
                         size: screen.dp(28)
                     }
-                    Text {
+                    ReadingText {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: "This account is private"
                         color: screen.textColor
                         font.bold: true
                         font.pixelSize: screen.dp(15)
                     }
-                    Text {
+                    ReadingText {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: "Follow this account to see its communities."
                         color: screen.mutedColor
@@ -510,6 +510,8 @@ Page {
                             height: screen.dp(36)
                             Accessible.role: Accessible.PageTab
                             Accessible.name: modelData
+                            Accessible.selectable: true
+                            Accessible.selected: chosen
                             Accessible.onPressAction: screen.selectedTab = index
                             Text {
                                 anchors.centerIn: parent
@@ -533,7 +535,7 @@ Page {
                     }
                 }
 
-                Text {
+                ReadingText {
                     objectName: "communitiesEmpty"
                     visible: screen.showsCommunities && communityList.count === 0
                     text: "Nothing to show yet."

@@ -195,6 +195,14 @@ Page {
             Menu {
                 id: linkMenu
                 x: linkRow.width - width
+                // What readers call the open menu (a menu's title is not read by itself).
+                title: "Options for " + (linkRow.title || linkRow.url)
+                function _nameForReaders() {
+                    if (contentItem && contentItem.parent)
+                        contentItem.parent.Accessible.name = title;
+                }
+                onAboutToShow: _nameForReaders()
+                onTitleChanged: _nameForReaders()
                 MenuItem {
                     objectName: "renameLink"
                     text: "Rename link"

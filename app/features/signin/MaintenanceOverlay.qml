@@ -110,7 +110,7 @@ DialogCard {
             }
         }
 
-        Text {
+        ReadingText {
             width: parent.width
             text: overlay.title
             horizontalAlignment: Text.AlignHCenter
@@ -121,7 +121,7 @@ DialogCard {
             font.pixelSize: 24
         }
 
-        Text {
+        ReadingText {
             objectName: "workingOnIt"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Working on it" + ".".repeat(overlay._dots)
@@ -136,7 +136,7 @@ DialogCard {
             color: Theme.onDarkFill
         }
 
-        Text {
+        ReadingText {
             width: parent.width
             text: overlay.message
             horizontalAlignment: Text.AlignHCenter
@@ -157,7 +157,7 @@ DialogCard {
             border.width: 1
             border.color: Theme.maintenanceOrangeBorder
 
-            Text {
+            ReadingText {
                 id: etaText
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.parent.width - 28)
@@ -181,7 +181,7 @@ DialogCard {
                 color: overlay._orange
             }
 
-            Text {
+            ReadingText {
                 text: "Our team is working hard to restore service"
                 color: Theme.onDarkTextDim
                 font.pixelSize: 12

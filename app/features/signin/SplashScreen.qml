@@ -27,7 +27,7 @@ Rectangle {
         }
     }
 
-    Text {
+    ReadingText {
         id: title
 
         objectName: "splashTitle"
@@ -42,7 +42,7 @@ Rectangle {
         scale: 0.88
     }
 
-    Text {
+    ReadingText {
         id: credit
 
         objectName: "splashCredit"
