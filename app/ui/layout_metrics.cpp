@@ -61,10 +61,15 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        auto* window = qobject_cast<QQuickWindow*>(watched);
-        if (!window)
+        // Asked without a cast: a window's last release comes while it is destroyed, no longer
+        // a QQuickWindow.
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::MouseButtonRelease && type != QEvent::TouchEnd &&
+             type != QEvent::KeyPress) ||
+            !watched->inherits("QQuickWindow"))
             return false;
-        if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::TouchEnd) {
+        auto* window = static_cast<QQuickWindow*>(watched);
+        if (type == QEvent::MouseButtonRelease || type == QEvent::TouchEnd) {
             auto* pointer = static_cast<QPointerEvent*>(event);
             if (pointer->pointCount() > 0) {
                 const QEventPoint& point = pointer->point(0);
@@ -75,7 +80,7 @@ public:
                 if (item)
                     lastUsed() = item;
             }
-        } else if (event->type() == QEvent::KeyPress) {
+        } else {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter ||
                 key == Qt::Key_Select)

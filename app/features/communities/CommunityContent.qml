@@ -169,9 +169,6 @@ Item {
         anchors.fill: parent
         anchors.bottomMargin: page.footRoom
         clip: true
-        // The software renderer does not clip vector icons: drawn as one picture, those
-        // scrolled out past the foot stay out of it.
-        layer.enabled: GraphicsInfo.api === GraphicsInfo.Software
         contentWidth: width
         // Always scrollable, so that a pull refreshes even a short page.
         contentHeight: Math.max(content.height, height + 1)

@@ -76,9 +76,6 @@ Item {
         contentHeight: column.implicitHeight + Ui.h(24)
         boundsBehavior: Flickable.DragOverBounds
         clip: true
-        // The software renderer does not clip vector icons: drawn as one picture, those
-        // scrolled out past the foot stay out of it.
-        layer.enabled: GraphicsInfo.api === GraphicsInfo.Software
 
         property bool _armed: false
         onVerticalOvershootChanged: {
