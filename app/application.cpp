@@ -8,6 +8,7 @@
 #include "platform/keychain_secure_store.h"
 #include "platform/secure_session_store.h"
 #include "shared_instances.h"
+#include "ui/layout_metrics.h"
 #include "utils/logging.h"
 
 #include <QCoreApplication>
@@ -122,6 +123,7 @@ void Application::prepareUiRuntime()
     }
     loadStartupFonts();
     QGuiApplication::setFont(QFont(u"Poppins"_s));
+    LayoutMetrics::followUsedControls();
 }
 
 QCoro::Task<void> Application::_initializeCoreServices()

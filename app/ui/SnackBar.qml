@@ -41,8 +41,25 @@ Popup {
     // as only some panes have one.
     readonly property var _footed: _pane
     readonly property real _paneFoot: _footed ? (_footed.footHeight ?? 0) : 0
+    readonly property real _restY: _area.y + _area.height - Math.max(bottomRoom, _paneFoot)
+                                   - height - bottomGap
+    // The control used last, in the parent's coordinates, taken as the bar shows: the message
+    // most likely answers it, so the bar rises above it (or, without room there, shows below
+    // it) rather than cover it.
+    property rect _answered: Qt.rect(0, 0, 0, 0)
     x: _area.x + (_area.width - width) / 2
-    y: _area.y + _area.height - Math.max(bottomRoom, _paneFoot) - height - bottomGap
+    y: {
+        const used = _answered;
+        const gap = Ui.h(8);
+        if (used.width <= 0 || used.height <= 0 || used.y >= _restY + height
+                || used.y + used.height <= _restY || used.x >= x + width || used.x + used.width <= x)
+            return _restY;
+        if (used.y - gap - height >= _area.y)
+            return used.y - gap - height;
+        if (used.y + used.height + gap + height <= _area.y + _area.height)
+            return used.y + used.height + gap;
+        return _restY;
+    }
     width: statusMark ? Math.min(_area.width - 28, 520) : Math.min(_area.width - Ui.w(32), 560)
     padding: Ui.w(14)
     leftPadding: statusMark ? 12 : padding
@@ -73,6 +90,7 @@ Popup {
     function _present(message: string, actionLabel: string, actionValue: string, durationMs: int) {
         label.text = message;
         _pane = LayoutMetrics.paneOf(snackBar);
+        _answered = LayoutMetrics.lastUsedBox(parent);
         _actionLabel = actionLabel;
         _actionValue = actionValue;
         open();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRectF>
 #include <QtQml/qqmlregistration.h>
 
 class QQuickItem;
@@ -32,6 +33,14 @@ public:
     // owner: the pane a window-wide dialog of it should cover. Popups laid out in their
     // parent's coordinates (snack bars, sheets placed by their owner) keep to paneOf.
     static QQuickItem* paneUnder(QObject* object);
+
+    // The box, in `item`'s coordinates, of the control a person used last: the item that took
+    // the last pointer press to its release, or the focused item at the last Space or Enter.
+    // Empty once that control is gone or hidden, or when it is in another window. A message
+    // that may answer it (a snack bar) keeps clear of it.
+    Q_INVOKABLE static QRectF lastUsedBox(QQuickItem* item);
+    // Starts following the controls used; once, after the application object exists.
+    static void followUsedControls();
 };
 
 } // namespace korvantis

@@ -117,10 +117,12 @@ void TestMainRoad::earningsDashboardWithdrawalListed()
     STEP(click(refresh));
     QTRY_COMPARE_WITH_TIMEOUT(action->property("text").toString(), u"Withdraw"_s, 10000);
     STEP(checkText(page(), u"$30.00"_s));
-    STEP(checkText(page(), u"No withdrawals yet"_s));
     STEP(checkSeen(shown(u"verifiedMark"_s), false));
     STEP(checkControlsNamed(u"earnings page"_s));
     shot(u"40-earnings"_s);
+    // Further down the page, above the foot that the bar, the pill and the handle keep.
+    STEP(scrollTo(shownText(page(), u"No withdrawals yet"_s)));
+    STEP(checkText(page(), u"No withdrawals yet"_s));
     // To the end of the page, where the button stands clear of the navigation bar.
     QQuickItem* flick = shown(u"earningsFlick"_s);
     QVERIFY(flick);

@@ -50,6 +50,25 @@ QList<std::pair<qreal, qsizetype>> paintKey(QQuickItem* item)
     return key;
 }
 
+// One box wholly on another many times its size both ways (a button over a page-wide tap
+// area) is seen on what it sits on; the rest of that is reached around it.
+bool liesOnBackdrop(const QRectF& upper, const QRectF& lower, qreal slack)
+{
+    return lower.adjusted(-slack, -slack, slack, slack).contains(upper) &&
+           lower.width() >= 3 * upper.width() && lower.height() >= 3 * upper.height();
+}
+
+// A vertical list holding `item`, other than one holding `floating` too.
+bool scrollsUnder(QQuickItem* item, QQuickItem* floating)
+{
+    for (QQuickItem* above = item->parentItem(); above; above = above->parentItem()) {
+        if (above->inherits("QQuickFlickable") && !above->isAncestorOf(floating) &&
+            above->property("flickableDirection").toInt() != 1) // 1: horizontal only
+            return true;
+    }
+    return false;
+}
+
 QString describe(QQuickItem* item, const QRectF& box)
 {
     QString name = accessibleNameOf(item);
@@ -97,18 +116,34 @@ QStringList overlappingControls(QQuickWindow* window)
             if (common.width() <= Slack || common.height() <= Slack || a->isAncestorOf(b) ||
                 b->isAncestorOf(a) || scrollsOutFromUnder(a, b) || scrollsOutFromUnder(b, a))
                 continue;
-            // One wholly on a backdrop beneath it, many times its size both ways (a button over
-            // a page-wide tap area), is seen on what it sits on; the rest of that is reached
-            // around it.
             const bool aOnTop = paintKeys[j] < paintKeys[i];
-            const QRectF& upper = aOnTop ? boxes[i] : boxes[j];
-            const QRectF& lower = aOnTop ? boxes[j] : boxes[i];
-            if (lower.adjusted(-Slack, -Slack, Slack, Slack).contains(upper) &&
-                lower.width() >= 3 * upper.width() && lower.height() >= 3 * upper.height())
+            if (liesOnBackdrop(aOnTop ? boxes[i] : boxes[j], aOnTop ? boxes[j] : boxes[i], Slack))
                 continue;
             faults.append(describe(a, boxes[i]) + u" and "_s + describe(b, boxes[j]) +
                           u" cover each other"_s);
         }
+    }
+    return faults;
+}
+
+QStringList controlsUnder(QQuickWindow* window, QQuickItem* floating, Passing passing)
+{
+    constexpr qreal Slack = 2; // as above
+    const QRectF over = shownBox(floating, window);
+    QStringList faults;
+    if (over.isEmpty())
+        return faults;
+    for (QQuickItem* control : usableControls(window)) {
+        if (control == floating || floating->isAncestorOf(control) ||
+            control->isAncestorOf(floating))
+            continue;
+        const QRectF box = shownBox(control, window);
+        const QRectF common = over.intersected(box);
+        if (common.width() <= Slack || common.height() <= Slack ||
+            liesOnBackdrop(over, box, Slack) ||
+            (passing == Passing::ContentScrollsBy && scrollsUnder(control, floating)))
+            continue;
+        faults.append(describe(control, box) + u" lies under "_s + describe(floating, over));
     }
     return faults;
 }

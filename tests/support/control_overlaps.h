@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+class QQuickItem;
 class QQuickWindow;
 
 namespace korvantis::test {
@@ -16,6 +17,22 @@ namespace korvantis::test {
 // the content of a list that can still scroll on (not at its end) may pass under one floating
 // outside the list: the person scrolls it out. Scroll lists to their end before asking.
 QStringList overlappingControls(QQuickWindow* window);
+
+// Whether content that scrolls may pass under a floating item.
+enum class Passing {
+    // Nothing may: the item stands over the page for good (a pill, a tab at the edge), and a
+    // list's content at rest under it is as covered as any other control.
+    Nothing,
+    // A list's content may: the item comes and goes (a snack bar's message), and what it hides
+    // of a list is seen once it goes.
+    ContentScrollsBy,
+};
+
+// The controls a person can use in the window now (see usableControls) whose hit areas the
+// shown part of `floating` (a pill, a handle, a snack bar's panel) covers, one line each; empty
+// when it covers none. Its own controls, and a control it lies wholly on that is many times its
+// size both ways (a page-wide tap area), are no fault.
+QStringList controlsUnder(QQuickWindow* window, QQuickItem* floating, Passing passing);
 
 // Waits until the controls a person can use rest: the same controls with the same shown boxes
 // in three looks in a row, each after a painted frame or 100 ms without one. False when they

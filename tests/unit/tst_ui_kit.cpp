@@ -44,34 +44,52 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { m_app.reset(); }
 
-    // Raised in a pane with a bar along its foot (the home pages over the bottom bar), the snack
-    // bar shows above the bar; in any other pane, at its foot.
-    void snackBarClearsThePanesBar_data()
+    // A message shows above the control just used (pressed, tapped or activated from the
+    // keyboard) where it would cover it, and at the foot of its parent anywhere else.
+    void snackBarKeepsClearOfTheControlUsed_data()
     {
-        QTest::addColumn<QString>("pane");
-        QTest::addColumn<qreal>("bottom");
-        QTest::newRow("over the bottom bar") << u"narrowLayout"_s << qreal(800 - 100);
-        QTest::newRow("a tab") << u"tabScreenHost"_s << qreal(800);
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<bool>("rises");
+        QTest::newRow("button pressed") << u"low"_s << false << true;
+        QTest::newRow("button from the keyboard") << u"low"_s << true << true;
+        QTest::newRow("tap area") << u"lowTap"_s << false << true;
+        QTest::newRow("button far above") << u"high"_s << false << false;
     }
-    void snackBarClearsThePanesBar()
+    void snackBarKeepsClearOfTheControlUsed()
     {
-        QFETCH(QString, pane);
-        QFETCH(qreal, bottom);
-        const QByteArray foot = pane == u"narrowLayout"_s ? "property real footHeight: 100; " : "";
-        test::QmlScene scene("Item { Item { objectName: \"" + pane.toUtf8() + "\"; " + foot +
-                                 "width: 400; height: 800; SnackBar { objectName: \"snack\" } "
-                                 "} }",
-                             {400, 800});
+        QFETCH(QString, control);
+        QFETCH(bool, byKey);
+        QFETCH(bool, rises);
+        test::QmlScene scene(
+            "Item {\n"
+            "  Button { objectName: \"high\"; y: 100; width: 200; height: 44\n"
+            "    onClicked: snack.show(\"Saved\") }\n"
+            "  Button { objectName: \"low\"; x: 100; y: 740; width: 200; height: 44\n"
+            "    onClicked: snack.show(\"Saved\") }\n"
+            "  Rectangle { objectName: \"lowTap\"; x: 20; y: 730; width: 60; height: 60\n"
+            "    TapHandler { onTapped: snack.show(\"Saved\") } }\n"
+            "  SnackBar { id: snack; objectName: \"snack\" } }",
+            {400, 800});
         QObject* snack = scene.find(u"snack"_s);
-        QVERIFY(snack);
-        QMetaObject::invokeMethod(snack, "show", Q_ARG(QString, u"Saved"_s),
-                                  Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant()),
-                                  Q_ARG(QVariant, 5000));
+        QQuickItem* used = scene.item(control);
+        QVERIFY(snack && used);
+        if (byKey) {
+            used->forceActiveFocus();
+            QTest::keyClick(&scene.window(), Qt::Key_Space);
+        } else {
+            scene.click(used);
+        }
         QTRY_VERIFY(snack->property("opened").toBool());
         auto* panel = snack->property("contentItem").value<QQuickItem*>()->parentItem();
-        const qreal shownBottom = panel->mapToScene(QPointF(0, panel->height())).y();
-        QVERIFY2(shownBottom <= bottom && shownBottom > bottom - 80,
-                 qPrintable(QString::number(shownBottom)));
+        const QRectF shown = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+        const QRectF usedBox = used->mapRectToScene(QRectF(0, 0, used->width(), used->height()));
+        const QString where = u"%1 to %2"_s.arg(shown.top()).arg(shown.bottom());
+        if (rises)
+            QVERIFY2(shown.bottom() <= usedBox.top() && shown.bottom() > usedBox.top() - 40,
+                     qPrintable(where));
+        else
+            QVERIFY2(shown.bottom() < 800 && shown.bottom() > 800 - 40, qPrintable(where));
     }
 
     // The plain form times out with no buttons; an action keeps it up, answers with its value

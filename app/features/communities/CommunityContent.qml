@@ -15,8 +15,9 @@ Item {
     // The context of the screen that made this; handed on to its pieces.
     property ServicesContextHolder services
 
-    // Free space under the content for the navigation bar.
-    property real bottomInset: 100
+    // The room at the foot that the scrolling content never enters (the navigation bar and
+    // what floats over it).
+    property real footRoom: 100
     // The active saved-account map, or null.
     property var account: null
     // The community whose chat is in front, empty for none.
@@ -166,6 +167,8 @@ Item {
         id: scroller
         objectName: "communityScroll"
         anchors.fill: parent
+        anchors.bottomMargin: page.footRoom
+        clip: true
         contentWidth: width
         // Always scrollable, so that a pull refreshes even a short page.
         contentHeight: Math.max(content.height, height + 1)
@@ -294,7 +297,6 @@ Item {
         id: gamesBody
         GamesCatalogSection {
             services: page.services
-            bottomPadding: page.bottomInset
         }
     }
 
@@ -314,7 +316,7 @@ Item {
     Component {
         id: miniChatListBody
         Column {
-            bottomPadding: page.bottomInset + 16
+            bottomPadding: 16
 
             Label {
                 x: 16
@@ -365,7 +367,7 @@ Item {
     Component {
         id: communityListBody
         Column {
-            bottomPadding: page.bottomInset + 16
+            bottomPadding: 16
 
             Label {
                 visible: pageState.filter === "public"
@@ -725,7 +727,7 @@ Item {
         id: empty
         objectName: "emptyState"
         topPadding: 16
-        bottomPadding: page.bottomInset + 16
+        bottomPadding: 16
         spacing: 16
 
         // Ease-out (0, 0, 0.58, 1) of t in 0..1.

@@ -12,8 +12,9 @@ Item {
 
     // The context of the screen that made this; handed on to its pieces.
     property ServicesContextHolder services
-    // Free space under the content for the navigation bar.
-    property real bottomPadding: 100
+    // The room at the foot that the scrolling content never enters (the navigation bar and
+    // what floats over it).
+    property real footRoom: 100
     property var profileId: null
     // The route stack the page's own pages (verification, withdrawal) are pushed on.
     property Item pageStack: null
@@ -70,8 +71,9 @@ Item {
         id: flick
         objectName: "earningsFlick"
         anchors.fill: parent
+        anchors.bottomMargin: page.footRoom
         contentWidth: width
-        contentHeight: column.implicitHeight + Ui.h(12) + page.bottomPadding
+        contentHeight: column.implicitHeight + Ui.h(24)
         boundsBehavior: Flickable.DragOverBounds
         clip: true
 
@@ -567,6 +569,6 @@ Item {
     SnackBar {
         id: snackBar
         objectName: "earningsSnackBar"
-        y: page.height - height - page.bottomPadding
+        bottomRoom: page.footRoom
     }
 }

@@ -214,6 +214,13 @@ Page {
             height: parent.height
             color: shell.dividerColor
         }
+
+        // Declared in the pager's pane: the notice shows over the home pages, above their bar.
+        SnackBar {
+            id: snackBar
+            objectName: "homeSnackBar"
+            parent: shell.Overlay.overlay
+        }
     }
 
     Item {
@@ -311,12 +318,6 @@ Page {
     Component {
         id: communityNotFoundComponent
         CommunityNotFoundDialog {}
-    }
-
-    SnackBar {
-        id: snackBar
-        objectName: "homeSnackBar"
-        parent: shell.Overlay.overlay
     }
 
     Component {

@@ -30,17 +30,20 @@ Item {
     property bool _rainbowOn: false
 
     readonly property color pageColor: Theme.pageBackground
-    // How far the notification handle (the taller of the two pieces floating over the pages)
-    // rises above the bottom bar.
-    readonly property real floatingReach: 24 + notificationHandle.height
+    // The room at the pages' foot that their content never enters: the bottom bar and, above
+    // it, the partner pill and the notification handle (the taller of the two, 24 over the
+    // bar). Content scrolled under those would be hidden by them, and a press there would
+    // reach them instead.
+    readonly property real pageFoot: bottomInset + 100 + 24 + notificationHandle.height + 8
     readonly property real pagePosition: pager.width > 0
         ? Math.max(0, Math.min(1, pager.contentItem.contentX / pager.width)) : 0
     readonly property real barHeight: {
         const t = 1 - Math.pow(1 - sheetValue, 3);
         return 100 + (0.75 * windowHeight - 100) * t;
     }
-    // The bar along the foot: snack bars of the pages rise above it.
-    readonly property real footHeight: bottomInset + barHeight
+    // The room along the foot, or the Account Center pulled up over it: snack bars of the
+    // pages rise above it.
+    readonly property real footHeight: Math.max(pageFoot, bottomInset + barHeight)
 
     function openSheet() { _animateSheet(1); }
     function closeSheet() { _animateSheet(0); }
@@ -120,8 +123,7 @@ Item {
             services: layout.services
             visible: layout.pagePosition < 0.999
             shown: SwipeView.isCurrentItem && layout.visible
-            // Lists end clear of the bar and of the pieces floating over it (as below).
-            bottomInset: layout.bottomInset + 100 + layout.floatingReach + 8
+            footRoom: layout.pageFoot
             account: layout.shellState.activeAccount
             readingCommunityId: layout.readingCommunityId
             onToggleTheme: layout.toggleTheme()
@@ -149,11 +151,7 @@ Item {
                     services: layout.services,
                     shown: Qt.binding(() => earningsPage.shown),
                     pageStack: Qt.binding(() => layout.pageStack),
-                    // The end of the page scrolls clear of the bar and of the partner pill and
-                    // the notification handle floating over it, so that they cover none of its
-                    // controls.
-                    bottomPadding: Qt.binding(() => layout.bottomInset + 100 + layout.floatingReach
-                                                    + 8),
+                    footRoom: Qt.binding(() => layout.pageFoot),
                     profileId: earningsPage.profileId
                 });
             }
