@@ -66,6 +66,13 @@ QString AccessibleNames::headingOf(QQuickItem* root)
     return best.text;
 }
 
+PanelHeading::PanelHeading(QObject* parent) : QObject(parent)
+{
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(150);
+    connect(&m_settle, &QTimer::timeout, this, &PanelHeading::update);
+}
+
 void PanelHeading::setRoot(QQuickItem* root)
 {
     if (m_root == root)
@@ -88,12 +95,16 @@ void PanelHeading::follow()
 {
     disconnect(m_frames);
     disconnect(m_window);
+    m_settle.stop();
     if (!m_active || !m_root)
         return;
     // A panel moved to another window (or shown in none yet) is followed there.
     m_window = connect(m_root, &QQuickItem::windowChanged, this, &PanelHeading::follow);
     if (QQuickWindow* window = m_root->window())
-        m_frames = connect(window, &QQuickWindow::afterAnimating, this, &PanelHeading::update);
+        m_frames = connect(window, &QQuickWindow::afterAnimating, this, [this] {
+            if (!m_settle.isActive())
+                m_settle.start();
+        });
     update();
 }
 

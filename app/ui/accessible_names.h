@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 namespace korvantis {
@@ -26,8 +27,9 @@ public:
 };
 
 // The heading (as AccessibleNames.headingOf) of the panel under `root`, followed while `active`:
-// looked for again after each frame its window draws, so that content loaded or changed after
-// the panel appeared names it too.
+// looked for again a moment after its window draws, so that content loaded or changed after the
+// panel appeared names it too. At most once per moment: a panel that animates does not walk its
+// items every frame, and a still one not at all.
 class PanelHeading : public QObject
 {
     Q_OBJECT
@@ -38,7 +40,7 @@ class PanelHeading : public QObject
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
 
 public:
-    using QObject::QObject;
+    explicit PanelHeading(QObject* parent = nullptr);
 
     QQuickItem* root() const { return m_root; }
     void setRoot(QQuickItem* root);
@@ -58,6 +60,7 @@ private:
     QPointer<QQuickItem> m_root;
     bool m_active = false;
     QString m_text;
+    QTimer m_settle;
     QMetaObject::Connection m_frames;
     QMetaObject::Connection m_window;
 };
