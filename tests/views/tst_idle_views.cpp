@@ -302,7 +302,10 @@ private Q_SLOTS:
             item->setOpacity(1);
             item->update();
             QVERIFY(test::waitUntilStill(&scene.window(), look));
-            QVERIFY2(paintedPixels(scene.window(), item) > 0, "shows nothing at rest");
+            // The player renders its frames on a thread of its own: the picture may land after
+            // the scene first stood still. Without it the item stays empty for good.
+            QTRY_VERIFY2_WITH_TIMEOUT(paintedPixels(scene.window(), item) > 0,
+                                      "shows nothing at rest", 5000);
         } else {
             // Three cycles drawn: a loop that rests after two stops drawing before that.
             const int cycle = decoration->property("endFrame").toInt() -
