@@ -332,6 +332,7 @@ private Q_SLOTS:
     void settingsRenameStartsFromStoredName();
     void publishTextDropFromChat();
     void settingsTabEditorCloses();
+    void settingsByKeyboard();
     void openChatFollowsMuteRulesAndRemoval();
     void wideProfileTabOpensFollowList();
     void sessionlessDashboardRefusesAnotherAddress();

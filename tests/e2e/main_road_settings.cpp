@@ -504,3 +504,30 @@ void TestMainRoad::noControlCoversAnother()
     m_viewer = nullptr;
     quit();
 }
+
+// Settings by keyboard alone, narrow: Tab walks to "Add bio" with the focus ring on it, Enter
+// opens the bio editor, Escape leaves the untouched editor and then the settings page.
+void TestMainRoad::settingsByKeyboard()
+{
+    STEP(signInAs(m_username, m_profileId));
+    window()->resize(390, 844);
+    QQuickItem* menu = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((menu = shown(u"menuButton"_s)), 10000);
+    STEP(click(menu));
+    STEP(waitForPage(u"settingsScreen"_s));
+    QQuickItem* tile = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((tile = shownItem(page(), u"addBioTile"_s)), 10000);
+    for (int presses = 0; presses < 40 && window()->activeFocusItem() != tile; ++presses)
+        QTest::keyClick(window(), Qt::Key_Tab);
+    QCOMPARE(window()->activeFocusItem(), tile);
+    QQuickItem* ring = window()->contentItem()->findChild<QQuickItem*>(u"focusRing"_s);
+    QTRY_VERIFY(ring && ring->isVisible() && ring->parentItem() == tile);
+    STEP(checkSeen(tile));
+    shot(u"62-settings-by-keyboard"_s);
+    QTest::keyClick(window(), Qt::Key_Return);
+    STEP(waitForPage(u"bioEditorScreen"_s));
+    QTest::keyClick(window(), Qt::Key_Escape);
+    STEP(waitForPage(u"settingsScreen"_s));
+    QTest::keyClick(window(), Qt::Key_Escape);
+    STEP(waitForPage(u"homeShell"_s));
+}
