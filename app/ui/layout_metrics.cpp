@@ -26,7 +26,7 @@ QQuickItem* paneAbove(QQuickItem* item, bool* inPopup = nullptr)
 {
     for (; item; item = item->parentItem()) {
         const QString name = item->objectName();
-        if (name == u"tabScreenHost"_s || name == u"narrowLayout"_s) {
+        if (name == u"tabScreenHost"_s || name == u"homePane"_s) {
             if (!item->isVisible())
                 return nullptr;
             // An item of the shell, owned by its parent there: QML only reads it.

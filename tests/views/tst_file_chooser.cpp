@@ -309,7 +309,7 @@ private Q_SLOTS:
             "    return Routes.openMiniChat(inTab ? tabOpener : leftOpener, null,\n"
             "        { profileId: 'ava', otherUserId: 'ben', username: 'ben' });\n"
             "  }\n"
-            "  Item { objectName: 'narrowLayout'; width: %1; height: parent.height\n"
+            "  Item { objectName: 'homePane'; width: %1; height: parent.height\n"
             "         Item { id: leftOpener; anchors.fill: parent } }\n"
             "  Item { objectName: 'tabScreenHost'; x: %1 + 10; height: parent.height\n"
             "         width: parent.width - x; visible: %1 < parent.width\n"

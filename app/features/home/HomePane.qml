@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Korvantis
 
-// The two-page pager (communities, earnings) with the bottom bar, the partner pill and the
-// notification handle. Fills the window below 768 logical pixels and the left pane above.
+// The home pane: the two-page pager (communities, earnings) with the bottom bar, the partner
+// pill and the notification handle. Fills the window below 768 logical pixels; above, it is the
+// left pane.
 Item {
     id: layout
 
@@ -147,7 +148,7 @@ Item {
             function load() {
                 if (!inView || status !== Loader.Null)
                     return;
-                setSource(Qt.resolvedUrl("../earnings/ZapScoreContent.qml"), {
+                setSource(Qt.resolvedUrl("../earnings/EarningsPage.qml"), {
                     services: layout.services,
                     shown: Qt.binding(() => earningsPage.shown),
                     pageStack: Qt.binding(() => layout.pageStack),
