@@ -42,8 +42,8 @@ Item {
         const t = 1 - Math.pow(1 - sheetValue, 3);
         return 100 + (0.75 * windowHeight - 100) * t;
     }
-    // The room along the foot, or the Account Center pulled up over it: snack bars of the
-    // pages rise above it.
+    // The room along the foot, or the Account Center pulled up over it: the shell makes it the
+    // pane's ShellPane.footHeight, above which snack bars of the pages rise.
     readonly property real footHeight: Math.max(pageFoot, bottomInset + barHeight)
 
     function openSheet() { _animateSheet(1); }

@@ -193,6 +193,8 @@ Page {
         id: homePane
         services: shell.services
         objectName: "homePane"
+        ShellPane.isPane: true
+        ShellPane.footHeight: homePane.footHeight
         x: 0
         height: shell.height
         // leftPaneWidth is read so that a drag re-evaluates the width.
@@ -270,6 +272,7 @@ Page {
 
         Loader {
             objectName: "tabScreenHost"
+            ShellPane.isPane: true
             x: divider.width
             y: tabBar.height
             width: parent.width - x
