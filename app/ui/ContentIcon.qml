@@ -15,6 +15,6 @@ PathIcon {
 
     // This set's names that the catalogue (Icons) spells otherwise.
     readonly property var _variants: ({
-        "forward": "forward_content"
+        "forward": "forward_message"
     })
 }

@@ -28,7 +28,7 @@ Page {
             // Clear at rest, a tint of the text colour when hovered or pressed.
             fill: Theme.withAlpha(Theme.text, down ? 0.16 : hovered ? 0.08 : 0)
             contentItem: SignupIcon {
-                name: "arrow_back"
+                name: "back"
                 color: Theme.text
             }
             onClicked: page.backClicked()

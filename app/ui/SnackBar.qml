@@ -37,10 +37,8 @@ Popup {
     // Room kept free at the bottom of its area: a page's action row stays usable while it shows.
     property real bottomRoom: 0
     property real bottomGap: Ui.h(24)
-    // A pane with a bar along its foot (footHeight) keeps that bar in sight too; read untyped,
-    // as only some panes have one.
-    readonly property var _footed: _pane
-    readonly property real _paneFoot: _footed ? (_footed.footHeight ?? 0) : 0
+    // A pane with a bar along its foot keeps that bar in sight too.
+    readonly property real _paneFoot: _pane ? _pane.ShellPane.footHeight : 0
     readonly property real _restY: _area.y + _area.height - Math.max(bottomRoom, _paneFoot)
                                    - height - bottomGap
     // The control used last, in the parent's coordinates, taken as the bar shows: the message

@@ -1,13 +1,13 @@
 #include "layout_metrics.h"
 
+#include "shell_pane.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-
-using namespace Qt::StringLiterals;
 
 namespace korvantis {
 
@@ -25,8 +25,7 @@ QQuickItem* declaredItem(QObject* object)
 QQuickItem* paneAbove(QQuickItem* item, bool* inPopup = nullptr)
 {
     for (; item; item = item->parentItem()) {
-        const QString name = item->objectName();
-        if (name == u"tabScreenHost"_s || name == u"narrowLayout"_s) {
+        if (ShellPane::of(item)) {
             if (!item->isVisible())
                 return nullptr;
             // An item of the shell, owned by its parent there: QML only reads it.

@@ -25,9 +25,10 @@ public:
 
     static double wideMinWidth() { return WideLayoutMinWidth; }
 
-    // The pane of the wide shell (the left pane or the tab page) that holds the item `object`
-    // was declared in, whatever visual parent it was given since (a popup moved to the
-    // window's overlay); null outside the two panes (a narrow window, a page over the shell).
+    // The pane of the shell (an item it marked with ShellPane.isPane: the home pane or the tab
+    // page) that holds the item `object` was declared in, whatever visual parent it was given since
+    // (a popup moved to the window's overlay); null outside the two panes (a narrow window, a page
+    // over the shell).
     Q_INVOKABLE static QQuickItem* paneOf(QObject* object);
     // As paneOf, and for an item shown in a popup (a sheet, a drawer) the pane of the popup's
     // owner: the pane a window-wide dialog of it should cover. Popups laid out in their

@@ -124,7 +124,7 @@ std::optional<Screen> screenNamed(const QString& name, const QString& community,
         return Screen{home, homeProperties, false, {earnings}};
     if (name == u"settlement_narrow"_s)
         return Screen{
-            home, homeProperties, false, {earnings, {u"zapScoreContent"_s, u"openReports()"_s}}};
+            home, homeProperties, false, {earnings, {u"earningsPage"_s, u"openReports()"_s}}};
     if (name == u"sheet_field"_s) {
         return Screen{u"features/management/CommunitySettingsScreen.qml"_s,
                       chatProperties,

@@ -92,7 +92,7 @@ void TestMainRoad::earningsDashboardWithdrawalListed()
             .arg(m_newUserId));
     window()->resize(390, 844);
     QQuickItem* layout = nullptr;
-    QTRY_VERIFY((layout = shown(u"narrowLayout"_s)));
+    QTRY_VERIFY((layout = shown(u"homePane"_s)));
     QMetaObject::invokeMethod(layout, "goToPage", Q_ARG(int, 1));
     QTRY_COMPARE(layout->property("pagePosition").toReal(), 1.0);
     // The first time the page is shown on this installation it offers monetisation once.
@@ -413,7 +413,7 @@ void TestMainRoad::dashboardPullToRefresh()
     STEP(beHomeAs(m_newUsername, m_newUserId));
     window()->resize(390, 844);
     QQuickItem* layout = nullptr;
-    QTRY_VERIFY((layout = shown(u"narrowLayout"_s)));
+    QTRY_VERIFY((layout = shown(u"homePane"_s)));
     QMetaObject::invokeMethod(layout, "goToPage", Q_ARG(int, 1));
     QTRY_COMPARE(layout->property("pagePosition").toReal(), 1.0);
     QQuickItem* balance = nullptr;
@@ -432,7 +432,7 @@ void TestMainRoad::dashboardPullToRefresh()
     QTest::mousePress(window(), Qt::LeftButton, {}, from);
     for (int step = 1; step <= 20; ++step)
         QTest::mouseMove(window(), from + QPoint(0, step * 12), 16);
-    const qreal threshold = shown(u"zapScoreContent"_s)->property("pullThreshold").toReal();
+    const qreal threshold = shown(u"earningsPage"_s)->property("pullThreshold").toReal();
     QTRY_VERIFY(flick->property("verticalOvershoot").toReal() < -threshold);
     QTest::mouseRelease(window(), Qt::LeftButton, {}, from + QPoint(0, 240), 16);
     QTRY_COMPARE_WITH_TIMEOUT(balance->property("text").toString(), u"$21.25"_s, 10000);
@@ -659,7 +659,7 @@ void TestMainRoad::sessionlessDashboardRefusesAnotherAddress()
     STEP(beHomeAs(m_username, m_profileId));
     window()->resize(390, 844);
     QQuickItem* layout = nullptr;
-    QTRY_VERIFY((layout = shown(u"narrowLayout"_s)));
+    QTRY_VERIFY((layout = shown(u"homePane"_s)));
     QMetaObject::invokeMethod(layout, "goToPage", Q_ARG(int, 1));
     QTRY_COMPARE(layout->property("pagePosition").toReal(), 1.0);
     QQuickItem* card = nullptr;

@@ -380,7 +380,7 @@ void TestMainRoad::noControlCoversAnother()
         STEP(signInAs(m_newUsername, m_newUserId));
         window()->resize(width, wide ? 900 : 844);
         QQuickItem* layout = nullptr;
-        QTRY_VERIFY((layout = shown(u"narrowLayout"_s)));
+        QTRY_VERIFY((layout = shown(u"homePane"_s)));
         QTRY_VERIFY_WITH_TIMEOUT(shown(u"partnerPill"_s), 10000);
         QMetaObject::invokeMethod(layout, "goToPage", Q_ARG(int, 1));
         QTRY_COMPARE(layout->property("pagePosition").toReal(), 1.0);

@@ -115,7 +115,7 @@ void TestMainRoad::homeShellNarrowAndWide()
 {
     QCOMPARE(pageName(), u"homeShell"_s);
     window()->resize(390, 844);
-    QTRY_VERIFY(shown(u"narrowLayout"_s));
+    QTRY_VERIFY(shown(u"homePane"_s));
     QVERIFY(!shown(u"rightSide"_s));
     QTRY_VERIFY_WITH_TIMEOUT(shown(u"navBar"_s), 5000);
     STEP(checkSeen(shown(u"navBar"_s)));
@@ -138,7 +138,7 @@ void TestMainRoad::homeShellNarrowAndWide()
     window()->resize(1280, 800);
     QTRY_VERIFY(shown(u"rightSide"_s));
     QTRY_VERIFY(shown(u"desktopPlaceholder"_s));
-    QVERIFY(shown(u"narrowLayout"_s)->width() < 1280);
+    QVERIFY(shown(u"homePane"_s)->width() < 1280);
     STEP(checkText(page(), u"Road Runners"_s));
     STEP(checkControlsNamed(u"home, wide"_s));
     // The earnings page beside the communities page in the pane is hidden: it draws

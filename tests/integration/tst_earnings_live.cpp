@@ -1,6 +1,6 @@
 #include "data/account_session.h"
 #include "features/earnings/country_table.h"
-#include "features/earnings/earnings_screen.h"
+#include "features/earnings/earnings_page.h"
 #include "features/earnings/payment_verification_screen.h"
 #include "features/earnings/settlement_reports.h"
 #include "features/earnings/withdraw_flow_screen.h"
@@ -77,7 +77,7 @@ private Q_SLOTS:
     // holds the verified flags and the dashboard offers the withdrawal.
     void verifyIdentity()
     {
-        auto dashboard = make<ZapScoreContentState>();
+        auto dashboard = make<EarningsPageState>();
         dashboard->setProfileId(m_me);
         QCoro::waitFor(dashboard->_fetchDashboard());
         QVERIFY(dashboard->isPartnerUnlocked());
@@ -87,7 +87,7 @@ private Q_SLOTS:
         // load runs; one for another creator does not.
         for (const auto& [creator, shown] :
              {std::pair{m_me, u"$40.00"_s}, std::pair{u"someone-else"_s, u"$0.00"_s}}) {
-            auto again = make<ZapScoreContentState>();
+            auto again = make<EarningsPageState>();
             again->setProfileId(creator);
             auto load = again->_fetchDashboard();
             QCOMPARE(again->balanceText(), shown);
@@ -160,7 +160,7 @@ private Q_SLOTS:
         const ServicesContext context(client.get(), nullptr, &m_store, nullptr, nullptr,
                                       m_config.get());
         const auto load = [&] {
-            auto dashboard = std::make_unique<ZapScoreContentState>();
+            auto dashboard = std::make_unique<EarningsPageState>();
             dashboard->setServices(context);
             dashboard->setProfileId(creator);
             QCoro::waitFor(dashboard->_fetchDashboard());
@@ -260,7 +260,7 @@ Item {
         objectName: "routes"
         anchors.fill: parent
         initialItem: Item {}
-        Component.onCompleted: stack.push("qrc:/qt/qml/Korvantis/features/earnings/ZapScoreContent.qml",
+        Component.onCompleted: stack.push("qrc:/qt/qml/Korvantis/features/earnings/EarningsPage.qml",
             { services: sceneServices, profileId: "%1", pageStack: stack, shown: true },
             StackView.Immediate)
     }
@@ -457,7 +457,7 @@ Item {
                  u"Submission failed. Exception: Insufficient balance. Available: $27.50"_s);
         QVERIFY(flow->idempotencyKey() != key);
 
-        auto dashboard = make<ZapScoreContentState>();
+        auto dashboard = make<EarningsPageState>();
         dashboard->setProfileId(m_me);
         QCoro::waitFor(dashboard->_fetchDashboard());
         QCOMPARE(dashboard->withdrawalModel()->count(), 1);

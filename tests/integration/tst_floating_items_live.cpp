@@ -1,6 +1,6 @@
 #include "control_overlaps.h"
 #include "data/auth_service.h"
-#include "features/earnings/earnings_screen.h"
+#include "features/earnings/earnings_page.h"
 #include "features/home/desktop_tab_model.h"
 #include "features/home/home_rules.h"
 #include "features/home/home_screen.h"
@@ -87,14 +87,14 @@ private:
             return nullptr;
         }
         shell->setNavStyle(style);
-        QQuickItem* layout = scene->item(u"narrowLayout"_s);
+        QQuickItem* layout = scene->item(u"homePane"_s);
         QMetaObject::invokeMethod(layout, "goToPage", Q_ARG(int, page));
         const auto loaded = [&] {
             if (layout->property("pagePosition").toReal() != qreal(page))
                 return false;
             if (page == Home)
                 return !scene->items(u"cardTapArea"_s).isEmpty();
-            auto* dashboard = scene->root()->findChild<ZapScoreContentState*>();
+            auto* dashboard = scene->root()->findChild<EarningsPageState*>();
             return dashboard && !dashboard->isLoading() &&
                    visibleBelow(layout, u"withdrawalsRefresh"_s);
         };
@@ -207,8 +207,8 @@ private Q_SLOTS:
         const int depth = stack->property("depth").toInt();
         auto* shell = scene->root()->findChild<HomeShellState*>();
         const int tabs = shell->tabs()->count();
-        auto* dashboard = scene->root()->findChild<ZapScoreContentState*>();
-        QSignalSpy refreshing(dashboard, &ZapScoreContentState::isRefreshingWithdrawalsChanged);
+        auto* dashboard = scene->root()->findChild<EarningsPageState*>();
+        QSignalSpy refreshing(dashboard, &EarningsPageState::isRefreshingWithdrawalsChanged);
         QQuickItem* refresh = visibleBelow(scene->root(), u"withdrawalsRefresh"_s);
         scrollIntoView(visibleBelow(scene->root(), u"earningsFlick"_s), refresh);
         QVERIFY(waitForControlsAtRest(&scene->window()));
@@ -274,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(waitForControlsAtRest(&scene->window()));
         scene->shoot(u"FloatingHomeSnackBar"_s);
         const QRectF panel = sceneRect(panelOf(snackBar));
-        const QRectF pane = sceneRect(scene->item(u"narrowLayout"_s));
+        const QRectF pane = sceneRect(scene->item(u"homePane"_s));
         QVERIFY2(pane.contains(panel), qPrintable(text(panel) + u" out of "_s + text(pane)));
         qreal top = sceneRect(scene->item(u"navBar"_s)).top();
         for (const QString& name : {u"partnerPill"_s, u"notificationHandle"_s})

@@ -537,7 +537,7 @@ private Q_SLOTS:
             {u"profileId"_s, m_userId}, {u"otherUserId"_s, m_userId}, {u"username"_s, u"me"_s}};
         QMetaObject::invokeMethod(scene.item(u"homeShell"_s), "_openMiniChat",
                                   Q_ARG(QVariant, miniChatValues));
-        QCOMPARE(outsideWhenMade(u"miniChatDrawer"_s, scene.item(u"narrowLayout"_s)), QString());
+        QCOMPARE(outsideWhenMade(u"miniChatDrawer"_s, scene.item(u"homePane"_s)), QString());
     }
 
     // On another user's profile a community row shows its name and description on one line
@@ -748,7 +748,7 @@ private Q_SLOTS:
         HomeShellState* shell = shellState(scene);
         QVERIFY(shell);
         QTRY_VERIFY_WITH_TIMEOUT(!shell->activeProfileId().isEmpty(), 10000);
-        QQuickItem* narrow = scene.item(u"narrowLayout"_s);
+        QQuickItem* narrow = scene.item(u"homePane"_s);
         QQuickItem* handle = scene.item(u"notificationHandle"_s);
         QVERIFY(narrow && handle);
         QMetaObject::invokeMethod(narrow, "openSheet");

@@ -1,4 +1,4 @@
-#include "features/earnings/earnings_screen.h"
+#include "features/earnings/earnings_page.h"
 #include "features/moments/moment_score_sync_service.h"
 #include "platform/secure_store.h"
 
@@ -59,9 +59,9 @@ class TestEarningsPrompt : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<ZapScoreContentState> make(CountingStore& store)
+    std::unique_ptr<EarningsPageState> make(CountingStore& store)
     {
-        auto state = std::make_unique<ZapScoreContentState>();
+        auto state = std::make_unique<EarningsPageState>();
         state->setServices(ServicesContext(nullptr, nullptr, &store));
         return state;
     }
@@ -73,7 +73,7 @@ private Q_SLOTS:
     {
         CountingStore store;
         auto state = make(store);
-        QSignalSpy offered(state.get(), &ZapScoreContentState::monetizationPromptRequested);
+        QSignalSpy offered(state.get(), &EarningsPageState::monetizationPromptRequested);
         state->setShown(true);
         QCoro::waitFor(state->_checkPiggyPopup());
         QCOMPARE(offered.count(), 1);
@@ -90,7 +90,7 @@ private Q_SLOTS:
 
         // Another page (another account, the shell built again) on the same installation.
         auto next = make(store);
-        QSignalSpy offeredNext(next.get(), &ZapScoreContentState::monetizationPromptRequested);
+        QSignalSpy offeredNext(next.get(), &EarningsPageState::monetizationPromptRequested);
         next->setShown(true);
         QCoro::waitFor(next->_checkPiggyPopup());
         QCOMPARE(offeredNext.count(), 0);
@@ -104,7 +104,7 @@ private Q_SLOTS:
     {
         CountingStore store;
         auto state = make(store);
-        QSignalSpy offered(state.get(), &ZapScoreContentState::monetizationPromptRequested);
+        QSignalSpy offered(state.get(), &EarningsPageState::monetizationPromptRequested);
         QCoro::waitFor(state->_checkPiggyPopup());
         QCOMPARE(store.reads, 0);
 
@@ -124,7 +124,7 @@ private Q_SLOTS:
         CountingStore broken;
         broken.failure = u"locked"_s;
         auto other = make(broken);
-        QSignalSpy offeredOther(other.get(), &ZapScoreContentState::monetizationPromptRequested);
+        QSignalSpy offeredOther(other.get(), &EarningsPageState::monetizationPromptRequested);
         other->setShown(true);
         QCoro::waitFor(other->_checkPiggyPopup());
         QCOMPARE(offeredOther.count(), 0);
@@ -136,9 +136,9 @@ private Q_SLOTS:
         CountingStore store;
         store.values.insert(SeenKey, u"true"_s);
         ServicesContext services(nullptr, nullptr, &store);
-        auto state = std::make_unique<ZapScoreContentState>();
+        auto state = std::make_unique<EarningsPageState>();
         state->setServices(services);
-        QSignalSpy loads(state.get(), &ZapScoreContentState::loadFinished);
+        QSignalSpy loads(state.get(), &EarningsPageState::loadFinished);
         state->componentComplete();
         QTRY_COMPARE(loads.count(), 1);
 

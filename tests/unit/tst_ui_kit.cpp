@@ -92,6 +92,42 @@ private Q_SLOTS:
             QVERIFY2(shown.bottom() < 800 && shown.bottom() > 800 - 40, qPrintable(where));
     }
 
+    // Declared in a pane of the shell, a message shows over that pane, above the bar the shell
+    // says runs along the pane's foot.
+    void snackBarKeepsToItsPane_data()
+    {
+        QTest::addColumn<qreal>("foot");
+        QTest::newRow("pane without a bar") << 0.0;
+        QTest::newRow("pane with a bar") << 200.0;
+    }
+    void snackBarKeepsToItsPane()
+    {
+        QFETCH(qreal, foot);
+        test::QmlScene scene(
+            u"Item {\n"
+            "  Item { ShellPane.isPane: true; ShellPane.footHeight: %1; x: 100; width: 300\n"
+            "    height: 800\n"
+            "    SnackBar { objectName: \"snack\"; parent: Overlay.overlay } } }"_s.arg(foot)
+                .toUtf8(),
+            {600, 800});
+        QObject* snack = scene.find(u"snack"_s);
+        QVERIFY(snack);
+        QMetaObject::invokeMethod(snack, "show", Q_ARG(QString, u"Saved"_s),
+                                  Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant()),
+                                  Q_ARG(QVariant, 0));
+        QTRY_VERIFY(snack->property("opened").toBool());
+        auto* panel = snack->property("contentItem").value<QQuickItem*>()->parentItem();
+        const QRectF shown = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+        const QString where = u"%1,%2 to %3,%4"_s.arg(shown.left())
+                                  .arg(shown.top())
+                                  .arg(shown.right())
+                                  .arg(shown.bottom());
+        QVERIFY2(shown.left() >= 100 && shown.right() <= 400, qPrintable(where));
+        QVERIFY2(shown.bottom() <= 800 - foot && shown.bottom() > 800 - foot - 40,
+                 qPrintable(where));
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+    }
+
     // The plain form times out with no buttons; an action keeps it up, answers with its value
     // and closes it; the error form adds its mark.
     void snackBarForms()

@@ -309,9 +309,9 @@ private Q_SLOTS:
             "    return Routes.openMiniChat(inTab ? tabOpener : leftOpener, null,\n"
             "        { profileId: 'ava', otherUserId: 'ben', username: 'ben' });\n"
             "  }\n"
-            "  Item { objectName: 'narrowLayout'; width: %1; height: parent.height\n"
+            "  Item { ShellPane.isPane: true; width: %1; height: parent.height\n"
             "         Item { id: leftOpener; anchors.fill: parent } }\n"
-            "  Item { objectName: 'tabScreenHost'; x: %1 + 10; height: parent.height\n"
+            "  Item { ShellPane.isPane: true; x: %1 + 10; height: parent.height\n"
             "         width: parent.width - x; visible: %1 < parent.width\n"
             "         Item { id: tabOpener; anchors.fill: parent } }\n"
             "}"_s.arg(paneWidth)

@@ -272,7 +272,7 @@ QList<ViewCase> viewCases()
         {u"features/home/FlatNavTab.qml"_s, {}},
         {u"features/home/InAppNotificationBanner.qml"_s,
          {{u"payload"_s, QVariantMap{{u"type"_s, u"community_drop"_s}, {u"body"_s, u"hi"_s}}}}},
-        {u"features/home/NarrowLayout.qml"_s,
+        {u"features/home/HomePane.qml"_s,
          {{u"shellState"_s, QVariant::fromValue<QObject*>(homeShellState())}}},
         {u"features/home/NavIcon.qml"_s,
          {{u"lottieAsset"_s, u"qrc:/korvantis/assets/animations/Money.json"_s}}},
@@ -671,7 +671,7 @@ QList<ViewCase> viewCases()
          {{u"state"_s, QVariant::fromValue(thoughtsState())}}},
         {u"features/thoughts/NoteMusicSheet.qml"_s,
          {{u"state"_s, QVariant::fromValue(thoughtsState())}}},
-        {u"features/earnings/ZapScoreContent.qml"_s, {}},
+        {u"features/earnings/EarningsPage.qml"_s, {}},
         // The earnings pages' pieces.
         {u"features/earnings/WithdrawFlowScreen.qml"_s, {{u"availableBalance"_s, 20.0}}},
         {u"features/earnings/PaymentEligibilityVerificationScreen.qml"_s,

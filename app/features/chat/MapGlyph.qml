@@ -14,7 +14,6 @@ PathIcon {
 
     // This set's names that the catalogue (Icons) spells otherwise.
     readonly property var _variants: ({
-        "pin": "pin_map",
-        "back": "back_map"
+        "pin": "place"
     })
 }

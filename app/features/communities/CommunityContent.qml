@@ -526,7 +526,7 @@ Item {
                 contentItem: Item {
                     PageIcon {
                         anchors.centerIn: parent
-                        name: "arrow_up"
+                        name: "chevron_up"
                         color: page._main
                         size: 24
                         rotation: page._miniChatsCollapsed ? 180 : 0
@@ -829,8 +829,7 @@ Item {
         property string name
         // This set's names that the catalogue (Icons) spells otherwise.
         readonly property var _variants: ({
-            "person": "person_community",
-            "arrow_down": "arrow_down_community",
+            "arrow_down": "expand_more",
             "chat": "chat_community",
             "search": "search_media"
         })

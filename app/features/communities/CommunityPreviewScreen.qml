@@ -114,7 +114,7 @@ Page {
             Accessible.name: "Back"
             onClicked: screen._close()
             contentItem: PathIcon {
-                path: Icons.arrow_back
+                path: Icons.back
                 size: 24
                 color: Theme.text
             }

@@ -160,7 +160,7 @@ Page {
 
                 SearchGlyph {
                     anchors.centerIn: parent
-                    name: "arrow_back"
+                    name: "back"
                     color: screen.textColor
                 }
                 TapHandler {

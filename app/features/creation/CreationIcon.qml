@@ -13,8 +13,6 @@ PathIcon {
 
     // This set's names that the catalogue (Icons) spells otherwise.
     readonly property var _variants: ({
-        "link": "link_creation",
-        "close": "close_thoughts",
-        "search": "search_thoughts"
+        "link": "link_creation"
     })
 }

@@ -140,7 +140,7 @@ Item {
                 CreationIcon {
                     anchors.centerIn: parent
                     visible: card.kind === "video"
-                    name: "playCircle"
+                    name: "play_circle"
                     size: 36
                     color: Theme.fileAccent
                 }
@@ -242,7 +242,7 @@ Item {
                     CreationIcon {
                         anchors.centerIn: parent
                         visible: preview.row.kind === "video"
-                        name: "playCircle"
+                        name: "play_circle"
                         size: 96
                         color: Theme.fileAccent
                     }

@@ -17,7 +17,6 @@ PathIcon {
         "brush": "brush_editor",
         "gif": "gif_editor",
         "delete": "trash",
-        "close": "close_editor",
         "hourglass": "hourglass_editor"
     })
 }

@@ -97,7 +97,7 @@ BottomSheet {
             onAccepted: media.submit(text)
             boxHeight: 44
             fill: Theme.withAlpha(sheet._muted, 0.12)
-            iconPath: Icons.search_thoughts
+            iconPath: Icons.search
             iconFillRule: ShapePath.OddEvenFill
             iconSize: 20
             iconColor: sheet._muted

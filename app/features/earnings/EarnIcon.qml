@@ -9,12 +9,7 @@ PathIcon {
     readonly property var _variants: ({
         "refresh": "refresh_earn",
         "verified": "verified_earn",
-        "lock": "lock_controls",
-        "bolt": "bolt_earn",
-        "close": "close_wizard",
-        "chevron": "chevron_earn",
-        "globe": "globe_earn",
-        "error": "error_earn"
+        "bolt": "bolt_earn"
     })
 
     path: Icons[_variants[name] ?? name] ?? ""

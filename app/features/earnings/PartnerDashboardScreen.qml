@@ -58,7 +58,7 @@ Page {
             }
             EarnIcon {
                 anchors.verticalCenter: parent.verticalCenter
-                name: "chevron"; color: Theme.earnTextMuted; size: Ui.w(22)
+                name: "chevron_right"; color: Theme.earnTextMuted; size: Ui.w(22)
             }
         }
     }

@@ -20,7 +20,7 @@ class SettlementReportsState : public korvantis::ServicesUser
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
-    // No backend session: the reports are not the backend's to give (see ZapScoreContentState).
+    // No backend session: the reports are not the backend's to give (see EarningsPageState).
     Q_PROPERTY(bool needsSignIn READ needsSignIn NOTIFY changed)
     Q_PROPERTY(int totalZaps READ totalZaps NOTIFY changed)
     Q_PROPERTY(double lifetimeEarned READ lifetimeEarned NOTIFY changed)

@@ -165,7 +165,7 @@ Page {
 
     function _openMiniChat(values) {
         // Asked for from the communities page: the sheet opens over its pane.
-        Routes.openMiniChat(narrow, shell.services, values);
+        Routes.openMiniChat(homePane, shell.services, values);
     }
 
     function _showBanner(payload) {
@@ -189,10 +189,12 @@ Page {
 
     // --- Layouts -----------------------------------------------------------------------------
 
-    NarrowLayout {
-        id: narrow
+    HomePane {
+        id: homePane
         services: shell.services
-        objectName: "narrowLayout"
+        objectName: "homePane"
+        ShellPane.isPane: true
+        ShellPane.footHeight: homePane.footHeight
         x: 0
         height: shell.height
         // leftPaneWidth is read so that a drag re-evaluates the width.
@@ -227,7 +229,7 @@ Page {
         id: rightSide
         objectName: "rightSide"
         visible: shell.wide
-        x: narrow.width
+        x: homePane.width
         width: shell.width - x
         height: shell.height
 
@@ -270,6 +272,7 @@ Page {
 
         Loader {
             objectName: "tabScreenHost"
+            ShellPane.isPane: true
             x: divider.width
             y: tabBar.height
             width: parent.width - x

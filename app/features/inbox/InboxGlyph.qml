@@ -9,16 +9,11 @@ PathIcon {
 
     // This set's names that the catalogue (Icons) spells otherwise.
     readonly property var _variants: ({
-        "arrow_back": "back",
-        "close": "close_wizard",
         "refresh": "refresh_earn",
         "delete": "trash",
-        "error_outline": "error_outline_inbox",
-        "groups": "groups_inbox",
         "chat": "chat_inbox",
-        "forward": "forward_inbox",
-        "search_off": "search_off_inbox",
-        "send": "send_inbox"
+        "forward": "forward_message",
+        "search_off": "search_off_inbox"
     })
 
     path: Icons[glyph._variants[glyph.name] ?? glyph.name] ?? ""

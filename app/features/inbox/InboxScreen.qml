@@ -54,7 +54,7 @@ Page {
             onClicked: Routes.back(screen.StackView.view)
             padding: 6
             size: screen.dp(24) + 12
-            contentItem: InboxGlyph { name: "arrow_back"; color: screen.textColor; size: screen.dp(24) }
+            contentItem: InboxGlyph { name: "back"; color: screen.textColor; size: screen.dp(24) }
         }
 
         Label {

@@ -13,9 +13,7 @@ PathIcon {
 
     // This set's names that the catalogue (Icons) spells otherwise.
     readonly property var _variants: ({
-        "check": "check_media",
         "mic": "voice",
-        "pause": "pause_media",
         "play_arrow": "play",
         "refresh": "refresh_media",
         "search": "search_media",

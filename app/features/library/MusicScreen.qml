@@ -54,7 +54,7 @@ Page {
                 hoverTint: screen.mainText
                 objectName: "backButton"
                 contentItem: MediaIcon {
-                    name: "arrow_back"
+                    name: "back"
                     color: screen.mainText
                 }
                 onClicked: screen._close(null)

@@ -44,7 +44,7 @@ ListView {
                 color: Theme.ink
             }
             PathIcon {
-                path: Icons.plus
+                path: Icons.add
                 size: Ui.w(20)
                 color: Theme.secondary
             }

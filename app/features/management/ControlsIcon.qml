@@ -7,12 +7,5 @@ PathIcon {
 
     property string name
 
-    path: Icons[icon._variants[icon.name] ?? icon.name] ?? ""
-
-    // This set's names that the catalogue (Icons) spells otherwise.
-    readonly property var _variants: ({
-        "lock": "lock_controls",
-        "timer": "timer_controls",
-        "check": "check_controls"
-    })
+    path: Icons[icon.name] ?? ""
 }

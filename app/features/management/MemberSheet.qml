@@ -18,7 +18,7 @@ BottomSheet {
         rename: "Rename member", mute: "Mute member", unmute: "Unmute member", kick: "Kick member"
     })
     readonly property var _icons: ({
-        exit: Icons.exit, makeAdmin: Icons.shield_member, removeAdmin: Icons.person_member,
+        exit: Icons.exit, makeAdmin: Icons.shield_small, removeAdmin: Icons.person_member,
         rename: Icons.edit_member, mute: Icons.mute, unmute: Icons.unmute,
         kick: Icons.kick
     })

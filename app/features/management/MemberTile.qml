@@ -64,7 +64,7 @@ RowButton {
             objectName: "memberRole"
             text: tile.roleLabel
             iconPath: tile.roleIcon === "star" ? Icons.star_member
-                      : tile.roleIcon === "shield" ? Icons.shield_member : Icons.person_member
+                      : tile.roleIcon === "shield" ? Icons.shield_small : Icons.person_member
         }
         PathIcon {
             path: Icons.dots

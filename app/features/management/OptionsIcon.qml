@@ -15,6 +15,6 @@ PathIcon {
     readonly property var _variants: ({
         "image": "image_options",
         "gif": "gif_options",
-        "broken_image": "broken_image_options"
+        "broken_image": "broken"
     })
 }

@@ -14,7 +14,7 @@ PathIcon {
     // This set's names that the catalogue (Icons) spells otherwise.
     readonly property var _variants: ({
         "gif": "gif_shared",
-        "open": "open_shared",
+        "open": "openInNew",
         "person": "person_shared"
     })
 }

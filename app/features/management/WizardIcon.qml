@@ -15,15 +15,13 @@ PathIcon {
 
     // This set's names that the catalogue (Icons) spells otherwise.
     readonly property var _variants: ({
-        "close": "close_wizard",
         "badge": "badge_wizard",
-        "shield": "shield_wizard",
+        "shield": "shield_small",
         "edit": "edit_wizard",
-        "link": "link_wizard",
+        "link": "link_horizontal",
         "person_add": "person_add_wizard",
         "check_circle": "check_circle_wizard",
         "groups": "groups_wizard",
-        "search": "search_wizard",
         "share": "share_wizard"
     })
 }

@@ -10,7 +10,6 @@ PathIcon {
 
     // This set's names that the catalogue (Icons) spells otherwise.
     readonly property var _variants: ({
-        "close": "close_moment",
         "next": "forward",
         "chevron_right": "chevron_right_moment",
         "copy": "copy_moment",

@@ -10,12 +10,8 @@ PathIcon {
 
     // This set's names that the catalogue (Icons) spells otherwise.
     readonly property var _variants: ({
-        "lock": "lock_controls",
-        "globe": "globe_profile",
-        "verified": "verified_profile",
         "note": "music",
-        "pause": "pause_profile",
-        "link": "link_profile",
+        "link": "link_horizontal",
         "logout": "logout_profile",
         "more": "more_profile"
     })

@@ -285,7 +285,7 @@ Page {
             }
             IconField {
                 id: titleField
-                iconName: "pencil"
+                iconName: "edit"
                 objectName: "linkTitleField"
                 Layout.fillWidth: true
                 placeholderText: "Link title (optional)"

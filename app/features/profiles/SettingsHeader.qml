@@ -88,7 +88,7 @@ Item {
                 ProfileGlyph {
                     anchors.centerIn: parent
                     visible: !header.uploadingBanner
-                    name: "pencil"
+                    name: "edit"
                     size: 18
                     color: Theme.inkOnDark
                 }

@@ -205,7 +205,7 @@ Page {
                         Accessible.name: "Change username"
                         padding: 6
                         size: 30
-                        contentItem: ProfileGlyph { name: "pencil"; size: 18; color: Theme.textSecondary }
+                        contentItem: ProfileGlyph { name: "edit"; size: 18; color: Theme.textSecondary }
                         onClicked: {
                             nameField.text = settings.username;
                             nameField.typed = false;

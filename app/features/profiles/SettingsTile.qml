@@ -57,7 +57,7 @@ RowButton {
         }
 
         ProfileGlyph {
-            name: "chevron"
+            name: "chevron_right"
             size: 20
             color: Theme.textSecondary
         }

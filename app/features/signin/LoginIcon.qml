@@ -14,9 +14,7 @@ PathIcon {
 
     // This set's names that the catalogue (Icons) spells otherwise.
     readonly property var _variants: ({
-        "check": "check_media",
         "shield": "shield_login",
-        "person": "person_community",
         "notifications": "bell"
     })
 }

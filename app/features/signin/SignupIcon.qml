@@ -6,7 +6,7 @@ import Korvantis
 PathIcon {
     id: icon
 
-    // A name from Icons: "arrow_back", "mark_email_read", "photo_camera", "edit".
+    // A name from Icons: "back", "mark_email_read", "photo_camera", "edit".
     property string name
 
     path: Icons[icon.name] ?? ""

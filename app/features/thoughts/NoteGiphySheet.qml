@@ -83,7 +83,7 @@ BottomSheet {
             boxHeight: 44
             radius: 14
             fill: Theme.withAlpha(Theme.text, 0.07)
-            iconPath: Icons.search_thoughts
+            iconPath: Icons.search
             iconFillRule: ShapePath.OddEvenFill
             iconSize: 20
             iconColor: Theme.inkMuted

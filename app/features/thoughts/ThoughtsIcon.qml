@@ -15,13 +15,10 @@ PathIcon {
     readonly property var _variants: ({
         "smile": "smile_thoughts",
         "music": "music_thoughts",
-        "close": "close_thoughts",
-        "search": "search_thoughts",
         "person": "person_thoughts",
         "pencil": "pencil_thoughts",
         "delete": "delete_thoughts",
         "play": "play_thoughts",
-        "pause": "pause_thoughts",
-        "chevron": "chevron_thoughts"
+        "pause": "pause_thoughts"
     })
 }

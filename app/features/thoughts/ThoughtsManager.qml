@@ -92,7 +92,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     ThoughtsIcon {
-                        name: "chevron"
+                        name: "expand_more"
                         size: 18
                         color: thoughts.expanded ? Theme.text : Theme.text
                         rotation: thoughts.expanded ? 180 : 0
@@ -151,7 +151,7 @@ Item {
                         border.color: Theme.sheetBorder
                         ThoughtsIcon {
                             anchors.centerIn: parent
-                            name: "plus"
+                            name: "add"
                             size: 16
                             color: Theme.text
                         }

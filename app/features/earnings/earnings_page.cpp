@@ -1,4 +1,4 @@
-#include "features/earnings/earnings_screen.h"
+#include "features/earnings/earnings_page.h"
 
 #include "data/account_session.h"
 #include "data/auth_service.h"
@@ -101,16 +101,16 @@ std::optional<DashboardSnapshot>& lastDashboard()
 
 } // namespace
 
-ZapScoreContentState::ZapScoreContentState(QObject* parent)
+EarningsPageState::EarningsPageState(QObject* parent)
     : ServicesUser(parent), m_withdrawals(withdrawalFields())
 {
     const QString region = QLocale::territoryToCode(QLocale().territory());
     m_countryCode = region.isEmpty() ? u"US"_s : region.toUpper();
 }
 
-ZapScoreContentState::~ZapScoreContentState() = default;
+EarningsPageState::~EarningsPageState() = default;
 
-void ZapScoreContentState::setServices(ServicesContext services)
+void EarningsPageState::setServices(ServicesContext services)
 {
     m_services = std::move(services);
     disconnect(m_revisionConnection);
@@ -126,7 +126,7 @@ void ZapScoreContentState::setServices(ServicesContext services)
     }
 }
 
-void ZapScoreContentState::componentComplete()
+void EarningsPageState::componentComplete()
 {
     m_started = true;
     reload();
@@ -134,7 +134,7 @@ void ZapScoreContentState::componentComplete()
         _checkPiggyPopup();
 }
 
-void ZapScoreContentState::setShown(bool shown)
+void EarningsPageState::setShown(bool shown)
 {
     if (shown == m_shown)
         return;
@@ -149,7 +149,7 @@ void ZapScoreContentState::setShown(bool shown)
     _checkPiggyPopup();
 }
 
-void ZapScoreContentState::setProfileId(const QVariant& profileId)
+void EarningsPageState::setProfileId(const QVariant& profileId)
 {
     const QVariant value = isMissing(profileId) ? QVariant() : QVariant(profileId.toString());
     if (value == m_profileId)
@@ -169,67 +169,67 @@ void ZapScoreContentState::setProfileId(const QVariant& profileId)
     }
 }
 
-double ZapScoreContentState::walletBalance() const
+double EarningsPageState::walletBalance() const
 {
     return earnings::number(m_wallet.value(u"wallet_balance_usd"_s));
 }
 
-QString ZapScoreContentState::balanceText() const
+QString EarningsPageState::balanceText() const
 {
     return earnings::money(m_wallet.value(u"wallet_balance_usd"_s));
 }
 
-QString ZapScoreContentState::lifetimeText() const
+QString EarningsPageState::lifetimeText() const
 {
     return earnings::money(m_wallet.value(u"lifetime_earnings"_s));
 }
 
-bool ZapScoreContentState::isPartnerUnlocked() const
+bool EarningsPageState::isPartnerUnlocked() const
 {
     return earnings::monetizationUnlocked(m_partner, m_scoreRow, m_wallet);
 }
 
-bool ZapScoreContentState::isKycVerified() const
+bool EarningsPageState::isKycVerified() const
 {
     return earnings::identityVerified(m_profile, m_partner);
 }
 
-bool ZapScoreContentState::showsVerifiedMark() const
+bool EarningsPageState::showsVerifiedMark() const
 {
     return earnings::showsVerifiedMark(m_profile, m_partner, isPartnerUnlocked());
 }
 
-QString ZapScoreContentState::displayName() const
+QString EarningsPageState::displayName() const
 {
     return earnings::displayName(m_profile);
 }
 
-QString ZapScoreContentState::avatarUrl() const
+QString EarningsPageState::avatarUrl() const
 {
     return safeImageProvider(getAccountAvatar(m_profile)).toString();
 }
 
-int ZapScoreContentState::zapsNeeded() const
+int EarningsPageState::zapsNeeded() const
 {
     return earnings::zapsNeeded(m_score);
 }
 
-void ZapScoreContentState::reload()
+void EarningsPageState::reload()
 {
     _fetchDashboard();
 }
 
-void ZapScoreContentState::refreshWithdrawals()
+void EarningsPageState::refreshWithdrawals()
 {
     _refreshWithdrawalsOnly();
 }
 
-void ZapScoreContentState::refreshWalletAndWithdrawals()
+void EarningsPageState::refreshWalletAndWithdrawals()
 {
     _refreshWalletAndWithdrawals();
 }
 
-void ZapScoreContentState::setLoading(bool loading)
+void EarningsPageState::setLoading(bool loading)
 {
     if (loading == m_isLoading)
         return;
@@ -237,7 +237,7 @@ void ZapScoreContentState::setLoading(bool loading)
     Q_EMIT isLoadingChanged();
 }
 
-void ZapScoreContentState::setRefreshing(bool refreshing)
+void EarningsPageState::setRefreshing(bool refreshing)
 {
     if (refreshing == m_isRefreshingWithdrawals)
         return;
@@ -245,21 +245,21 @@ void ZapScoreContentState::setRefreshing(bool refreshing)
     Q_EMIT isRefreshingWithdrawalsChanged();
 }
 
-QCoro::Task<QString> ZapScoreContentState::resolveCreatorId(bool alwaysFetchAccounts)
+QCoro::Task<QString> EarningsPageState::resolveCreatorId(bool alwaysFetchAccounts)
 {
     const std::optional<QString> opener =
         m_profileId.isValid() ? std::optional<QString>(m_profileId.toString()) : std::nullopt;
     const QString session = sessionUserId(m_services.backend());
     if (!alwaysFetchAccounts && !earnings::resolveCreatorId(opener, session, {}).isEmpty())
         co_return earnings::resolveCreatorId(opener, session, {});
-    QPointer<ZapScoreContentState> self(this);
+    QPointer<EarningsPageState> self(this);
     const QString firstAccount = co_await firstSavedAccountId(m_services);
     if (!self)
         co_return {};
     co_return earnings::resolveCreatorId(opener, session, firstAccount);
 }
 
-QCoro::Task<QVariantList> ZapScoreContentState::fetchWithdrawals(QString creatorId)
+QCoro::Task<QVariantList> EarningsPageState::fetchWithdrawals(QString creatorId)
 {
     EarningsRepository repository(m_services);
     const auto answer = co_await repository.withdrawals(creatorId, BatchTimeout);
@@ -271,9 +271,9 @@ QCoro::Task<QVariantList> ZapScoreContentState::fetchWithdrawals(QString creator
     co_return answer.value();
 }
 
-QCoro::Task<void> ZapScoreContentState::_fetchDashboard()
+QCoro::Task<void> EarningsPageState::_fetchDashboard()
 {
-    QPointer<ZapScoreContentState> self(this);
+    QPointer<EarningsPageState> self(this);
     const QString creatorId = co_await resolveCreatorId(false);
     if (!self)
         co_return;
@@ -357,7 +357,7 @@ QCoro::Task<void> ZapScoreContentState::_fetchDashboard()
     Q_EMIT loadFinished();
 }
 
-void ZapScoreContentState::watchSession()
+void EarningsPageState::watchSession()
 {
     AccountSession* session = AccountSession::of(m_services.backend());
     if (!session || session == m_watchedSession)
@@ -367,9 +367,9 @@ void ZapScoreContentState::watchSession()
             [this](const QString& id) { _takeProfileChange(id); });
 }
 
-QCoro::Task<void> ZapScoreContentState::_takeProfileChange(QString profileId)
+QCoro::Task<void> EarningsPageState::_takeProfileChange(QString profileId)
 {
-    QPointer<ZapScoreContentState> self(this);
+    QPointer<EarningsPageState> self(this);
     QPointer<AccountSession> session = m_watchedSession;
     if (!session || profileId.isEmpty() || profileId != m_resolvedProfileId)
         co_return;
@@ -382,9 +382,9 @@ QCoro::Task<void> ZapScoreContentState::_takeProfileChange(QString profileId)
     Q_EMIT dashboardChanged();
 }
 
-QCoro::Task<void> ZapScoreContentState::_refreshWithdrawalsOnly()
+QCoro::Task<void> EarningsPageState::_refreshWithdrawalsOnly()
 {
-    QPointer<ZapScoreContentState> self(this);
+    QPointer<EarningsPageState> self(this);
     setRefreshing(true);
     const QString creatorId = co_await resolveCreatorId(true);
     if (!self)
@@ -398,9 +398,9 @@ QCoro::Task<void> ZapScoreContentState::_refreshWithdrawalsOnly()
     setRefreshing(false);
 }
 
-QCoro::Task<void> ZapScoreContentState::_refreshWalletAndWithdrawals()
+QCoro::Task<void> EarningsPageState::_refreshWalletAndWithdrawals()
 {
-    QPointer<ZapScoreContentState> self(this);
+    QPointer<EarningsPageState> self(this);
     const QString creatorId = co_await resolveCreatorId(true);
     if (!self || creatorId.isEmpty())
         co_return;
@@ -421,12 +421,12 @@ QCoro::Task<void> ZapScoreContentState::_refreshWalletAndWithdrawals()
     Q_EMIT loadFinished();
 }
 
-QCoro::Task<void> ZapScoreContentState::_checkPiggyPopup()
+QCoro::Task<void> EarningsPageState::_checkPiggyPopup()
 {
     SecureStore* store = m_services.secureStore();
     if (!store || !m_shown || m_piggyDialogShown || m_piggySeen || m_piggyCheckRunning)
         co_return;
-    QPointer<ZapScoreContentState> self(this);
+    QPointer<EarningsPageState> self(this);
     m_piggyCheckRunning = true;
     const SecureStore::Reply seen = co_await store->get(QString::fromLatin1(PiggySeenKey));
     if (!self)

@@ -8,7 +8,7 @@ import Korvantis
 Item {
     id: page
 
-    objectName: "zapScoreContent"
+    objectName: "earningsPage"
 
     // The context of the screen that made this; handed on to its pieces.
     property ServicesContextHolder services
@@ -54,7 +54,7 @@ Item {
         }
     }
 
-    ZapScoreContentState {
+    EarningsPageState {
         id: dashboard
         services: page.services
         profileId: page.profileId

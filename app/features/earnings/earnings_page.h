@@ -24,7 +24,7 @@ class AccountSession;
 // It reloads after every counted reward (the score revision) and when its profile id changes.
 // Its holder says whether the page is shown: a reward counted while it is not waits for the next
 // time it is, and the one-time monetisation prompt is offered only while it is.
-class ZapScoreContentState : public korvantis::ServicesUser, public QQmlParserStatus
+class EarningsPageState : public korvantis::ServicesUser, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
@@ -58,8 +58,8 @@ class ZapScoreContentState : public korvantis::ServicesUser, public QQmlParserSt
     Q_PROPERTY(korvantis::KeyedRowModel* withdrawals READ withdrawalModel CONSTANT)
 
 public:
-    explicit ZapScoreContentState(QObject* parent = nullptr);
-    ~ZapScoreContentState() override;
+    explicit EarningsPageState(QObject* parent = nullptr);
+    ~EarningsPageState() override;
 
     void setServices(ServicesContext services) override;
     void classBegin() override {}

@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Korvantis
 
-// The two-page pager (communities, earnings) with the bottom bar, the partner pill and the
-// notification handle. Fills the window below 768 logical pixels and the left pane above.
+// The home pane: the two-page pager (communities, earnings) with the bottom bar, the partner
+// pill and the notification handle. Fills the window below 768 logical pixels; above, it is the
+// left pane.
 Item {
     id: layout
 
@@ -41,8 +42,8 @@ Item {
         const t = 1 - Math.pow(1 - sheetValue, 3);
         return 100 + (0.75 * windowHeight - 100) * t;
     }
-    // The room along the foot, or the Account Center pulled up over it: snack bars of the
-    // pages rise above it.
+    // The room along the foot, or the Account Center pulled up over it: the shell makes it the
+    // pane's ShellPane.footHeight, above which snack bars of the pages rise.
     readonly property real footHeight: Math.max(pageFoot, bottomInset + barHeight)
 
     function openSheet() { _animateSheet(1); }
@@ -147,7 +148,7 @@ Item {
             function load() {
                 if (!inView || status !== Loader.Null)
                     return;
-                setSource(Qt.resolvedUrl("../earnings/ZapScoreContent.qml"), {
+                setSource(Qt.resolvedUrl("../earnings/EarningsPage.qml"), {
                     services: layout.services,
                     shown: Qt.binding(() => earningsPage.shown),
                     pageStack: Qt.binding(() => layout.pageStack),
