@@ -224,6 +224,16 @@ QString MessageRepository::chatChannelName(const QString& communityId)
     return u"community_messages_"_s + communityId;
 }
 
+QString MessageRepository::newMessageEvent()
+{
+    return u"new_message"_s;
+}
+
+QString MessageRepository::deletedEvent()
+{
+    return u"message_deleted_everyone"_s;
+}
+
 LiveChannel MessageRepository::openChatChannel(const QString& communityId,
                                                ChatChannelHandlers handlers) const
 {
@@ -255,6 +265,11 @@ void MessageRepository::watchReactions(const LiveChannel& channel, const QString
 QString MessageRepository::typingChannelName(const QString& communityId)
 {
     return u"typing:community_"_s + communityId;
+}
+
+QString MessageRepository::typingEvent()
+{
+    return u"typing"_s;
 }
 
 LiveChannel MessageRepository::openTypingChannel(const QString& communityId) const

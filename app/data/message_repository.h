@@ -96,11 +96,17 @@ public:
         ChangeCallback communityChanged;
     };
     static QString chatChannelName(const QString& communityId);
+    // The chat channel's broadcasts between the open chats: a send's pending copy and a
+    // message deleted for everyone.
+    static QString newMessageEvent();
+    static QString deletedEvent();
     LiveChannel openChatChannel(const QString& communityId, ChatChannelHandlers handlers) const;
     // Points the reaction binding of an open chat channel at these messages.
     static void watchReactions(const LiveChannel& channel, const QStringList& messageIds);
     // The chat's typing flags: broadcasts between the open chats, no rows.
     static QString typingChannelName(const QString& communityId);
+    // A typing flag, on the typing channel and on a mini chat's channel alike.
+    static QString typingEvent();
     LiveChannel openTypingChannel(const QString& communityId) const;
 
     // Every new and every changed message of any community.

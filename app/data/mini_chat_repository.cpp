@@ -37,6 +37,11 @@ QString MiniChatRepository::channelName(const QString& chatId)
     return u"mini_chat_"_s + chatId;
 }
 
+QString MiniChatRepository::presenceEvent()
+{
+    return u"presence"_s;
+}
+
 LiveChannel MiniChatRepository::openChatChannel(const QString& chatId,
                                                 ChangeCallback messageChanged) const
 {

@@ -35,6 +35,9 @@ public:
     using ChangeCallback = std::function<void(const supabase::ChangeEvent&)>;
     // A chat's channel: every insert, update and delete of its messages.
     static QString channelName(const QString& chatId);
+    // A side's broadcast that it has the chat open; its typing flags go as
+    // MessageRepository::typingEvent().
+    static QString presenceEvent();
     LiveChannel openChatChannel(const QString& chatId, ChangeCallback messageChanged) const;
     // The registrations of a profile's chat list: its chats' inserts and updates, every chat's
     // deletes and the messages it sends or receives (none without a profile).

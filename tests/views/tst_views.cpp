@@ -62,54 +62,75 @@ private:
         return engine;
     }
 
-    // Builds one file of the module; a window keeps items on screen for a few frames.
-    // Every item of view case `index` once built, root first; `object` and `window` keep them.
-    QList<QQuickItem*> builtItems(QQmlEngine& engine, int index, std::unique_ptr<QObject>& object,
-                                  std::unique_ptr<QQuickWindow>& window)
+    // One file of the module built as the program builds it, in an engine of its own that
+    // collects the warnings; a window keeps an item on screen for a few frames.
+    struct BuiltView
     {
-        build(engine, viewCases().at(index), object, window);
-        QQuickItem* root = qobject_cast<QQuickItem*>(object.get());
-        if (auto* ownWindow = qobject_cast<QQuickWindow*>(object.get()))
-            root = ownWindow->contentItem();
-        if (!root)
-            return {};
-        QList<QQuickItem*> items{root};
-        for (qsizetype i = 0; i < items.size(); ++i)
-            items.append(items.at(i)->childItems());
-        return items;
+        test::MessageCollector warnings{QtWarningMsg};
+        std::unique_ptr<QQmlEngine> engine;
+        std::unique_ptr<QObject> object;
+        std::unique_ptr<QQuickWindow> window;
+
+        // Every item of the view, root first.
+        QList<QQuickItem*> items() const
+        {
+            QQuickItem* root = qobject_cast<QQuickItem*>(object.get());
+            if (auto* ownWindow = qobject_cast<QQuickWindow*>(object.get()))
+                root = ownWindow->contentItem();
+            if (!root)
+                return {};
+            QList<QQuickItem*> items{root};
+            for (qsizetype i = 0; i < items.size(); ++i)
+                items.append(items.at(i)->childItems());
+            return items;
+        }
+        // Takes the view down, its window and engine with it, so that their warnings are in.
+        void close()
+        {
+            object.reset();
+            window.reset();
+            engine.reset();
+        }
+    };
+
+    std::unique_ptr<BuiltView> buildView(const ViewCase& view)
+    {
+        auto built = std::make_unique<BuiltView>();
+        build(*built, view);
+        return built;
     }
 
-    void build(QQmlEngine& engine, const ViewCase& view, std::unique_ptr<QObject>& object,
-               std::unique_ptr<QQuickWindow>& window)
+    void build(BuiltView& built, const ViewCase& view)
     {
+        built.engine = makeEngine(built.warnings);
         if (view.singleton) {
             const QString name = QFileInfo(view.file).baseName();
-            QQmlComponent probe(&engine);
+            QQmlComponent probe(built.engine.get());
             probe.setData(u"import QtQml\nimport Korvantis\nQtObject { readonly property var it: "_s
                               .append(name)
                               .append(u" }"_s)
                               .toUtf8(),
                           QUrl(u"qrc:/probe.qml"_s));
-            object.reset(probe.create());
-            QVERIFY2(object, qPrintable(probe.errorString()));
-            QVERIFY(object->property("it").value<QObject*>());
+            built.object.reset(probe.create());
+            QVERIFY2(built.object, qPrintable(probe.errorString()));
+            QVERIFY(built.object->property("it").value<QObject*>());
             return;
         }
-        QQmlComponent component(&engine, QUrl(u"qrc:/qt/qml/Korvantis/"_s + view.file));
+        QQmlComponent component(built.engine.get(), QUrl(u"qrc:/qt/qml/Korvantis/"_s + view.file));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         QVariantMap properties = view.properties;
         // The root view is handed the application's context, as the application does.
         if (view.file == u"VeltoApp.qml"_s)
             properties.insert(u"services"_s, QVariant::fromValue(m_app->app().servicesHolder()));
-        object.reset(component.createWithInitialProperties(properties));
-        QVERIFY2(object, qPrintable(component.errorString()));
-        if (auto* item = qobject_cast<QQuickItem*>(object.get())) {
-            window = std::make_unique<QQuickWindow>();
-            window->resize(390, 844);
-            item->setParentItem(window->contentItem());
-            item->setSize(window->size());
-            window->show();
-        } else if (auto* ownWindow = qobject_cast<QQuickWindow*>(object.get())) {
+        built.object.reset(component.createWithInitialProperties(properties));
+        QVERIFY2(built.object, qPrintable(component.errorString()));
+        if (auto* item = qobject_cast<QQuickItem*>(built.object.get())) {
+            built.window = std::make_unique<QQuickWindow>();
+            built.window->resize(390, 844);
+            item->setParentItem(built.window->contentItem());
+            item->setSize(built.window->size());
+            built.window->show();
+        } else if (auto* ownWindow = qobject_cast<QQuickWindow*>(built.object.get())) {
             ownWindow->show();
         }
         QTest::qWait(50);
@@ -141,16 +162,9 @@ private Q_SLOTS:
     void loadsWithoutWarnings()
     {
         QFETCH(int, index);
-        test::MessageCollector warnings(QtWarningMsg);
-        {
-            auto engine = makeEngine(warnings);
-            std::unique_ptr<QObject> object;
-            std::unique_ptr<QQuickWindow> window;
-            build(*engine, viewCases().at(index), object, window);
-            object.reset();
-            window.reset();
-        }
-        QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
+        const auto view = buildView(viewCases().at(index));
+        view->close();
+        QVERIFY2(view->warnings.messages().isEmpty(), qPrintable(view->warnings.joined()));
     }
 
     // The stock tool button paints a half-opaque palette square behind its icon: grey on both
@@ -159,12 +173,8 @@ private Q_SLOTS:
     void toolButtonsDrawThemedBackgrounds()
     {
         QFETCH(int, index);
-        test::MessageCollector warnings(QtWarningMsg);
-        auto engine = makeEngine(warnings);
-        std::unique_ptr<QObject> object;
-        std::unique_ptr<QQuickWindow> window;
-        const QList<QQuickItem*> items = builtItems(*engine, index, object, window);
-        for (QQuickItem* item : items) {
+        const auto view = buildView(viewCases().at(index));
+        for (QQuickItem* item : view->items()) {
             if (!test::isA(item, "QQuickToolButton"))
                 continue;
             auto* background = item->property("background").value<QQuickItem*>();
@@ -183,12 +193,8 @@ private Q_SLOTS:
     void picturesInDiscsDrawRound()
     {
         QFETCH(int, index);
-        test::MessageCollector warnings(QtWarningMsg);
-        auto engine = makeEngine(warnings);
-        std::unique_ptr<QObject> object;
-        std::unique_ptr<QQuickWindow> window;
-        const QList<QQuickItem*> items = builtItems(*engine, index, object, window);
-        for (QQuickItem* item : items) {
+        const auto view = buildView(viewCases().at(index));
+        for (QQuickItem* item : view->items()) {
             if (!test::isA(item, "QQuickImage"))
                 continue;
             QQuickItem* clip = item->parentItem();
@@ -214,12 +220,8 @@ private Q_SLOTS:
             QSKIP("no colour emoji font on this host");
         const QRawFont emoji = QRawFont::fromFont(QFont(emojiFamily));
         QFETCH(int, index);
-        test::MessageCollector warnings(QtWarningMsg);
-        auto engine = makeEngine(warnings);
-        std::unique_ptr<QObject> object;
-        std::unique_ptr<QQuickWindow> window;
-        const QList<QQuickItem*> items = builtItems(*engine, index, object, window);
-        for (QQuickItem* item : items) {
+        const auto view = buildView(viewCases().at(index));
+        for (QQuickItem* item : view->items()) {
             if (!test::isA(item, "QQuickText"))
                 continue;
             const QFont font = item->property("font").value<QFont>();
@@ -617,13 +619,9 @@ private Q_SLOTS:
     // and its activity indicator draws on the dark sheet.
     void notificationWaitShowsItself()
     {
-        test::MessageCollector warnings(QtWarningMsg);
-        auto engine = makeEngine(warnings);
-        std::unique_ptr<QObject> object;
-        std::unique_ptr<QQuickWindow> window;
-        build(*engine, {u"features/signin/NotificationWait.qml"_s, {{u"visible"_s, false}}}, object,
-              window);
-        auto* wait = qobject_cast<QQuickItem*>(object.get());
+        const auto view =
+            buildView({u"features/signin/NotificationWait.qml"_s, {{u"visible"_s, false}}});
+        auto* wait = qobject_cast<QQuickItem*>(view->object.get());
         QVERIFY(wait);
         auto* badge = wait->findChild<QQuickItem*>(u"waitBadge"_s);
         auto* spinner = wait->findChild<QQuickItem*>(u"waitSpinner"_s);
@@ -635,8 +633,8 @@ private Q_SLOTS:
         QTRY_VERIFY(badge->scale() > 0.9 && badge->scale() < 1.1);
         QTRY_COMPARE(badge->scale(), 1.1);
 
-        window->setColor(QColor(u"#0a0a0a"_s)); // the dark sheet
-        const QImage shot = window->grabWindow();
+        view->window->setColor(QColor(u"#0a0a0a"_s)); // the dark sheet
+        const QImage shot = view->window->grabWindow();
         const QRect area =
             spinner->mapRectToScene(QRectF(0, 0, spinner->width(), spinner->height()))
                 .toAlignedRect();
@@ -646,27 +644,20 @@ private Q_SLOTS:
             for (int x = area.left(); x <= area.right(); ++x)
                 drawn += QColor(shot.pixel(x, y)).lightness() > 60 ? 1 : 0;
         QVERIFY2(drawn > area.width(), qPrintable(QString::number(drawn)));
-        object.reset();
-        window.reset();
-        QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.joined()));
+        view->close();
+        QVERIFY2(view->warnings.messages().isEmpty(), qPrintable(view->warnings.joined()));
     }
 
     // The community's picture handed over by the chat shows on its settings page, not the
     // letter that stands in for a missing one.
     void communitySettingsShowsTheOpenersPicture()
     {
-        test::MessageCollector warnings(QtWarningMsg);
-        auto engine = makeEngine(warnings);
-        std::unique_ptr<QObject> object;
-        std::unique_ptr<QQuickWindow> window;
         const QString picture = u"file:///lounge.png"_s;
-        build(*engine,
-              {u"features/management/CommunitySettingsScreen.qml"_s,
-               {{u"communityId"_s, u"c1"_s},
-                {u"communityName"_s, u"Lounge"_s},
-                {u"avatarUrl"_s, picture}}},
-              object, window);
-        auto* avatar = object->findChild<QQuickItem*>(u"settingsAvatar"_s);
+        const auto view = buildView({u"features/management/CommunitySettingsScreen.qml"_s,
+                                     {{u"communityId"_s, u"c1"_s},
+                                      {u"communityName"_s, u"Lounge"_s},
+                                      {u"avatarUrl"_s, picture}}});
+        auto* avatar = view->object->findChild<QQuickItem*>(u"settingsAvatar"_s);
         QVERIFY(avatar);
         QCOMPARE(avatar->property("source").toString(), picture);
     }
@@ -692,13 +683,10 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, look);
         QFETCH(bool, cut);
-        test::MessageCollector warnings(QtWarningMsg);
-        auto engine = makeEngine(warnings);
-        std::unique_ptr<QObject> object;
-        std::unique_ptr<QQuickWindow> window;
-        build(*engine, {u"features/profiles/BioText.qml"_s, {{u"text"_s, text}, {u"look"_s, look}}},
-              object, window);
-        auto* label = object->findChild<QQuickItem*>(u"bioText"_s);
+        const auto view =
+            buildView({u"features/profiles/BioText.qml"_s, {{u"text"_s, text}, {u"look"_s, look}}});
+        const test::MessageCollector& warnings = view->warnings;
+        auto* label = view->object->findChild<QQuickItem*>(u"bioText"_s);
         QVERIFY(label);
         // The shown text without its markup.
         const auto shownText = [label] {
@@ -727,11 +715,8 @@ private Q_SLOTS:
     // The consent line and the policy's contact block name the same company.
     void consentAndPolicyNameOneCompany()
     {
-        test::MessageCollector warnings(QtWarningMsg);
-        auto engine = makeEngine(warnings);
-        std::unique_ptr<QObject> line;
-        std::unique_ptr<QQuickWindow> window;
-        build(*engine, {u"features/signin/ConsentLine.qml"_s, {}}, line, window);
+        const auto view = buildView({u"features/signin/ConsentLine.qml"_s, {}});
+        QObject* line = view->object.get();
         QVERIFY(line);
         const QString consent = line->property("text").toString();
         const QString company = u"Korvantis"_s;

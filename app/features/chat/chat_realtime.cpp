@@ -63,11 +63,11 @@ void ChatRealtime::subscribe()
     if (!channel)
         return;
     m_watchedMessageIds = watched;
-    channel->onBroadcast(u"new_message"_s, [self](const QJsonObject& message) {
+    channel->onBroadcast(MessageRepository::newMessageEvent(), [self](const QJsonObject& message) {
         if (self)
             self->handleNewMessageBroadcast(message);
     });
-    channel->onBroadcast(u"message_deleted_everyone"_s, [self](const QJsonObject& message) {
+    channel->onBroadcast(MessageRepository::deletedEvent(), [self](const QJsonObject& message) {
         if (self)
             self->handleDeleteBroadcast(message);
     });
@@ -167,14 +167,15 @@ void ChatRealtime::broadcastNewMessage(const QVariantMap& copy)
 {
     if (!isJoined())
         return;
-    m_channel->sendBroadcast(u"new_message"_s, QJsonObject::fromVariantMap(copy));
+    m_channel->sendBroadcast(MessageRepository::newMessageEvent(),
+                             QJsonObject::fromVariantMap(copy));
 }
 
 void ChatRealtime::broadcastDeletedForEveryone(const QVariantMap& row)
 {
     if (!isJoined())
         return;
-    m_channel->sendBroadcast(u"message_deleted_everyone"_s, QJsonObject::fromVariantMap(row));
+    m_channel->sendBroadcast(MessageRepository::deletedEvent(), QJsonObject::fromVariantMap(row));
 }
 
 QVariantMap ChatRealtime::shownForm(const QVariantMap& row) const

@@ -104,7 +104,7 @@ void TypingIndicator::subscribe(const MessageRepository& repository)
         return;
     m_sweepTimer.start();
     QPointer<TypingIndicator> self(this);
-    channel->onBroadcast(u"typing"_s, [self](const QJsonObject& message) {
+    channel->onBroadcast(MessageRepository::typingEvent(), [self](const QJsonObject& message) {
         if (self)
             self->handleTyping(message);
     });
@@ -118,7 +118,7 @@ void TypingIndicator::attach(supabase::RealtimeChannel* channel)
     if (m_closed || !channel)
         return;
     QPointer<TypingIndicator> self(this);
-    channel->onBroadcast(u"typing"_s, [self](const QJsonObject& message) {
+    channel->onBroadcast(MessageRepository::typingEvent(), [self](const QJsonObject& message) {
         if (self)
             self->handleTyping(message);
     });
@@ -182,7 +182,7 @@ void TypingIndicator::sendTyping(bool typing)
     QJsonObject flag{{u"user_id"_s, user}, {u"is_typing"_s, typing}};
     if (m_options.stampTime)
         flag.insert(u"timestamp"_s, QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
-    m_channel->sendBroadcast(u"typing"_s, flag);
+    m_channel->sendBroadcast(MessageRepository::typingEvent(), flag);
 }
 
 void TypingIndicator::handleTyping(const QJsonObject& message)

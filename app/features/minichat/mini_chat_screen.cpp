@@ -454,7 +454,7 @@ void MiniChatScreenState::subscribe()
     if (!channel)
         return;
     m_typing.attach(channel.get());
-    channel->onBroadcast(u"presence"_s, [self](const QJsonObject& message) {
+    channel->onBroadcast(MiniChatRepository::presenceEvent(), [self](const QJsonObject& message) {
         if (self)
             self->_handleRealtimePresence(message.toVariantMap());
     });
@@ -507,7 +507,7 @@ void MiniChatScreenState::sendBroadcast(const QString& event, const QJsonObject&
 
 void MiniChatScreenState::sendPresence(bool active)
 {
-    sendBroadcast(u"presence"_s, {{u"active"_s, active}});
+    sendBroadcast(MiniChatRepository::presenceEvent(), {{u"active"_s, active}});
 }
 
 void MiniChatScreenState::composerChanged(const QString& text)

@@ -53,14 +53,7 @@ LANGUAGE sql AS $$
   SELECT CASE WHEN p_answer LIKE '{%' THEN p_answer::jsonb ->> 'status' ELSE p_answer END
 $$;
 
-CREATE FUNCTION pg_temp.expect(p_what text, p_got text, p_want text) RETURNS void
-LANGUAGE plpgsql AS $$
-BEGIN
-  IF p_got IS DISTINCT FROM p_want THEN
-    RAISE EXCEPTION '%: got %, expected %', p_what, p_got, p_want;
-  END IF;
-END
-$$;
+\ir expect.sql
 
 CREATE FUNCTION pg_temp.count_of(p_community text) RETURNS text
 LANGUAGE sql AS $$ SELECT member_count::text FROM public.communities WHERE id = p_community $$;

@@ -35,14 +35,7 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION pg_temp.expect(p_what text, p_got text, p_want text) RETURNS void
-LANGUAGE plpgsql AS $$
-BEGIN
-  IF p_got IS DISTINCT FROM p_want THEN
-    RAISE EXCEPTION '%: got %, expected %', p_what, p_got, p_want;
-  END IF;
-END
-$$;
+\ir expect.sql
 
 CREATE FUNCTION pg_temp.review(p_caller text, p_request text, p_action text,
                                p_reviewer text DEFAULT NULL) RETURNS text

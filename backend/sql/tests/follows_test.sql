@@ -34,14 +34,7 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION pg_temp.expect(p_what text, p_got text, p_want text) RETURNS void
-LANGUAGE plpgsql AS $$
-BEGIN
-  IF p_got IS DISTINCT FROM p_want THEN
-    RAISE EXCEPTION '%: got %, expected %', p_what, p_got, p_want;
-  END IF;
-END
-$$;
+\ir expect.sql
 
 SELECT set_config('t.' || n, gen_random_uuid()::text, true)
 FROM unnest(ARRAY['fan', 'fan2', 'shut', 'open']) AS n;

@@ -12,14 +12,7 @@ BEGIN;
 CREATE FUNCTION pg_temp.v(p_name text) RETURNS text
 LANGUAGE sql STABLE AS $$ SELECT current_setting('t.' || p_name) $$;
 
-CREATE FUNCTION pg_temp.expect(p_what text, p_got text, p_want text) RETURNS void
-LANGUAGE plpgsql AS $$
-BEGIN
-  IF p_got IS DISTINCT FROM p_want THEN
-    RAISE EXCEPTION '%: got %, expected %', p_what, p_got, p_want;
-  END IF;
-END
-$$;
+\ir expect.sql
 
 -- Runs p_sql as p_caller (no session when null) and answers its row count, or the SQLSTATE it
 -- failed with.

@@ -60,14 +60,7 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION pg_temp.expect(p_what text, p_got text, p_want text) RETURNS void
-LANGUAGE plpgsql AS $$
-BEGIN
-  IF p_got IS DISTINCT FROM p_want THEN
-    RAISE EXCEPTION '%: got %, expected %', p_what, p_got, p_want;
-  END IF;
-END
-$$;
+\ir expect.sql
 
 CREATE FUNCTION pg_temp.balance() RETURNS text
 LANGUAGE sql AS $$

@@ -39,14 +39,7 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION pg_temp.expect(p_what text, p_got text, p_want text) RETURNS void
-LANGUAGE plpgsql AS $$
-BEGIN
-  IF p_got IS DISTINCT FROM p_want THEN
-    RAISE EXCEPTION '%: got %, expected %', p_what, p_got, p_want;
-  END IF;
-END
-$$;
+\ir expect.sql
 
 -- Each case: caller (a fixture name, '' for anon), statement, expected answer.
 CREATE FUNCTION pg_temp.cases(p_cases text[][]) RETURNS void
