@@ -41,11 +41,11 @@ QtObject {
 
     // Feature constants, by feature.
 
-    // The community preview: its buttons and handle, and the visibility chip's marks.
+    // The community preview: its buttons and handle.
     readonly property color communityAccent: "#339bff"
 
-    // The text-drop editor's sheets: the add-text sheet is dark in both themes; the GIF and
-    // sticker sheet and the drop files follow the theme.
+    // The text-drop editor's sheets: the add-text sheet, dark in both themes, and the GIF and
+    // sticker sheet's tab and GIF marks and the drop files' accent.
     readonly property color editorSheet: "#11131a"
     readonly property color editorPill: "#2a2d39"
     readonly property color editorLink: "#448aff"
@@ -55,8 +55,8 @@ QtObject {
     readonly property color mediaGif: "#ff6b6b"
     readonly property color fileAccent: "#3b82f6"
 
-    // The community creation wizard: its page, cards, raised parts, lines, text, and the accent
-    // of its main button with the lighter one that marks chosen things.
+    // The community creation wizard: the accent of its main button with the lighter one that
+    // marks chosen things.
     readonly property color creationAccent: "#6366f1"
     readonly property color creationAccentLight: "#818cf8"
 
@@ -69,8 +69,7 @@ QtObject {
     readonly property color savedText: "#5c6bc0"
     readonly property color savedInkMuted: "#8b909c"
 
-    // Another user's profile: the dashed ring round the picture, neutral pills and buttons, the
-    // loading placeholder's pulse, and the help centre's accent and field fill.
+    // Another user's profile: the dashed ring round the picture, and the help centre's accent.
     readonly property color profileRing: "#8d949f"
     readonly property color helpAccent: "#8eea7d"
 
@@ -109,8 +108,8 @@ QtObject {
     readonly property color editorBackground: "#090A10"
     readonly property color editorHighlight: "#FFD166"
 
-    // The forward screen, the inbox and the file viewer: lists, cards, badges and the viewer's dark
-    // chrome.
+    // The forward screen, the inbox and the file viewer: the accent, the inbox's dark cards and
+    // badges, and the viewer's dark chrome.
     readonly property color accentIndigo: "#4e6bff"
     readonly property color inboxTextSecondary: "#9e9e9e"
     readonly property color inboxCardDark: "#121212"
@@ -122,7 +121,7 @@ QtObject {
     readonly property color fileLink: "#81d4fa"
     readonly property color fileWarning: "#ff9f0a"
 
-    // The mini chat: its sheets, page, tiles, composer and bubbles.
+    // The mini chat: its sheet handle, accent, online mark, music card and typing bubble.
     readonly property color miniSheetHandle: "#8a93a6"
     readonly property color miniAccentSoft: Qt.rgba(0.19, 0.36, 1, 0.14)
     readonly property color miniAccent: "#315dff"
@@ -148,14 +147,14 @@ QtObject {
     readonly property color libraryMusicAccentSoft: Qt.rgba(0.424, 0.388, 1, 0.15)
     readonly property color libraryArtworkPlaceholder: "#333333"
 
-    // The home shell: navigation bars, tabs, account rows and banners.
+    // The home shell: count badges, tab dividers and banner tags.
     readonly property color googleBlue: "#4285f4"
     readonly property color homeCountBadge: "#0095f6"
     readonly property color homeBlueSoft: Qt.rgba(0, 0.478, 1, 0.14)
     readonly property color homeTabDivider: "#22272e"
     readonly property color homeBannerTag: "#dcebff"
 
-    // The communities page, search and preview.
+    // The communities page: its gradient and the important star.
     readonly property color communityGradientPink: "#e94d8a"
     readonly property color communityGradientOrange: "#f97316"
     readonly property color communityImportantStar: "#ffb000"
@@ -181,8 +180,7 @@ QtObject {
     readonly property color signinToggleTrackLight: "#e4e4ea"
     readonly property color signinToggleBorderLight: withAlpha(shade, 0.08)
 
-    // The moment viewer: its dark chrome, drawers, video player and unlock dialogs; the sheet parts
-    // follow the theme.
+    // The moment viewer: its dark chrome, drawers, video player and unlock dialogs.
     readonly property color momentVideoPanel: Qt.rgba(0.1, 0.1, 0.1, 0.8)
     readonly property color momentChromeButton: withAlpha(inkOnDark, 0.14)
     readonly property color momentChromeBadge: withAlpha(shade, 0.7)
@@ -216,7 +214,8 @@ QtObject {
     readonly property color momentChip: withAlpha(inkOnDark, 0x33 / 255)
     readonly property color momentCanvasCard: Qt.rgba(0x1E / 255, 0x24 / 255, 0x33 / 255, 0.92)
 
-    // The chat: bubbles, cards, composer, sheets and drawers, the drop entry and the media viewer.
+    // The chat: the parts that keep their colour in both themes (dark or light bubbles and cards
+    // chosen by the chat itself, accents, the drop entry and the media viewer).
     readonly property color attachmentMineDark: "#1e2a3d"
     readonly property color attachmentTheirsDark: "#1f2126"
     readonly property color chatBorderLight: "#e5e7eb"
@@ -302,7 +301,7 @@ QtObject {
     readonly property color threadHandle: "#20232b"
     readonly property color threadReplyHighlight: Qt.rgba(0.23, 0.51, 0.96, 0.15)
 
-    // Earnings pages: the accent violet, money green, the notice orange and the status chips.
+    // Earnings pages: the soft accent, green and orange fills, and the status chips.
     readonly property color earnAccentSoft: Qt.rgba(0.43, 0.29, 1, 0.12)
     readonly property color earnGreenSoft: Qt.rgba(0.2, 0.78, 0.35, 0.14)
     readonly property color earnOrangeSoft: Qt.rgba(1, 0.58, 0, 0.15)
@@ -311,7 +310,7 @@ QtObject {
     readonly property color earnPink: "#ff2d55"
     readonly property color earnBannerEnd: "#5856d6"
 
-    // The own profile's settings page, its editors and bio text.
+    // The own profile's settings tiles and banner, and the bio text's mentions and links.
     readonly property color settingsMusic: "#ea5d9a"
     readonly property color settingsInvite: "#7c6efa"
     readonly property color settingsHelp: "#20c997"
