@@ -2,11 +2,13 @@ pragma Singleton
 import QtQuick
 import Korvantis
 
-// The theme in force: follows ThemeNotifier and moves every colour to the new theme over 200 ms.
-// A screen reads a role (what the colour is for: the page, a card, the text, an accent, a scrim);
-// a feature alias only where a feature shows a colour no role has. An alias that is a role's
-// colour at a strength is written from the role.
-QtObject {
+// The theme in force: follows ThemeNotifier and moves every role to the new theme over 200 ms.
+// A role is a colour that differs between the themes: the two ThemeData objects below give it,
+// core roles first (what the colour is for: the page, a card, the text, a line), then each
+// feature's own. A colour the same in both themes is a constant (ThemeConstants). A feature
+// alias only where a feature shows a colour no role or constant has; one that is a role's colour
+// at a strength is written from the role.
+ThemeConstants {
     id: theme
 
     readonly property ThemeData _darkTheme: ThemeData {
@@ -22,10 +24,6 @@ QtObject {
         searchField: "#161a21"
         card: "#15181f"
         panelSurface: "#151922"
-        paper: "white"
-        nightPage: "#0c0f14"
-        shade: "black"
-        snackBackground: "#323232"
         text: "white"
         textInverse: "black"
         textSecondary: Qt.rgba(1, 1, 1, 0.6)
@@ -33,29 +31,170 @@ QtObject {
         inkMuted: "#9ca3af"
         inkStrong: "white"
         panelText: "white"
-        inkOnDark: "white"
-        inkOnLight: "black"
         divider: "#2a2f3a"
         separator: Qt.rgba(1, 1, 1, 0.12)
         outlineFaint: Qt.rgba(1, 1, 1, 0.08)
-        accent: "#4ca6ff"
-        secondary: "#03dac6"
-        snackAction: "#64b5f6"
-        link: "#3897f0"
-        chosen: "#4e5cff"
-        systemBlue: "#007aff"
-        pickerBlue: "#2196f3"
-        brandCoral: "#f15c6d"
-        brandIndigo: "#4e63f8"
         error: "#cf6679"
-        alert: "#ff5d73"
-        alertSoft: Qt.rgba(1, 0.365, 0.451, 0.14)
-        danger: "#ef4444"
-        markRed: "#e53935"
-        badgeRed: "#ff3b30"
-        warning: "#ff9500"
-        scrimSoft: Qt.rgba(0, 0, 0, 0.45)
-        scrimMedium: Qt.rgba(0, 0, 0, 0.55)
+        // The community preview.
+        publicMark: "#22c55e"
+        privateMark: "#f59e0b"
+        // The text-drop editor's sheets.
+        mediaSheet: "#17181e"
+        // The community creation wizard.
+        creationBackground: "#08090e"
+        creationSurface: "#13161e"
+        creationSurfaceHigh: "#1c2030"
+        creationBorder: "#252a3a"
+        creationText: "#e8ecf5"
+        creationTextMuted: "#8892a4"
+        // Another user's profile.
+        profileSurface: "#1c2029"
+        skeletonBase: "#1a1f28"
+        skeletonHighlight: "#262d38"
+        helpField: "#111216"
+        // The forward screen, the inbox and the file viewer.
+        listTextSecondary: "#9e9e9e"
+        forwardCard: "#161a21"
+        inboxCard: "#121212"
+        // The mini chat.
+        miniText: "white"
+        drawerBackground: "#0c0f14"
+        miniAvatarFallback: "#1c2130"
+        miniTextMuted: "#8a93a6"
+        miniPage: "#0c0f14"
+        miniTileBackground: "#161a21"
+        miniComposerField: "#171b24"
+        miniComposerBorder: Qt.rgba(1, 1, 1, 0.08)
+        outlineButtonBorder: Qt.rgba(1, 1, 1, 0.25)
+        // Games, music, GIFs and memes.
+        libraryCard: "#18181c"
+        libraryText: "white"
+        libraryTextSecondary: Qt.rgba(1, 1, 1, 0.7)
+        libraryBorder: Qt.rgba(1, 1, 1, 0.24)
+        librarySheetText: "white"
+        librarySheetMuted: "#a9acb8"
+        librarySheetBorder: Qt.rgba(1, 1, 1, 0.12)
+        libraryTabSelected: "#30323b"
+        // The home shell.
+        homeAvatarPlaceholder: "#1c222b"
+        homeNavPanel: "#0c0f14"
+        homeTabActive: "#1c222b"
+        homeTabIconPlaceholder: "#2a313b"
+        homeFloatingCard: "#161a21"
+        homeFloatingBorder: Qt.rgba(1, 1, 1, 0.14)
+        homeDivider: "#22272e"
+        homeBannerAvatarPlaceholder: "#2a313b"
+        homeRingedAvatarDisc: "#1f232b"
+        homeUpcomingShade: "#cc0c0f14"
+        // The communities page, search and preview.
+        communityCardTextMuted: "#8a8a8a"
+        communityHint: "#505050"
+        communityAvatarPlaceholder: "#1f232b"
+        communityChipSelected: "white"
+        communityChip: "#1a1d24"
+        communityFieldPlaceholder: "#707070"
+        communitySkeleton: "#2a2e36"
+        communitySearchCard: "#12151b"
+        communitySearchField: "#262b35"
+        // Sign-in.
+        signinCardBorder: Qt.rgba(1, 1, 1, 0.12)
+        signinTile: "#1c1c1e"
+        signinTileAvatar: "#2c2c2e"
+        signinTileIcon: Qt.rgba(1, 1, 1, 0.5)
+        signinDialog: "#1c1c1e"
+        signinTextFaint: Qt.rgba(1, 1, 1, 0.55)
+        signinBrandingTop: "#10131a"
+        signinBrandingBottom: "#05060a"
+        signinPage: "black"
+        signinSheet: "#111113"
+        signinTextStrong: Qt.rgba(1, 1, 1, 0.8)
+        signinSliderPanel: "#161618"
+        signinTextSecondary: Qt.rgba(1, 1, 1, 0.7)
+        signinCodeCard: "#161616"
+        signinPolicyBody: Qt.rgba(1, 1, 1, 0.75)
+        // The moment viewer.
+        momentSurface: "#151923"
+        momentUnlockButton: "#10131a"
+        momentMenuIcon: Qt.rgba(1, 1, 1, 0.72)
+        momentSheetHandle: Qt.rgba(1, 1, 1, 0.2)
+        // The chat.
+        attachmentPlaceholder: "#0d0f12"
+        attachmentTextSecondary: Qt.rgba(1, 1, 1, 0.6)
+        chatFieldBackground: "#1b1f27"
+        attachmentSourceDrawerCard: "#1b1f27"
+        chatDivider: "#2a2f3a"
+        audioText: "white"
+        chatAiBubble: "#22252e"
+        chatAvatarDisc: "#2c3138"
+        chatSkeletonPrimary: "#2a2d3a"
+        chatSkeletonSecondary: Qt.rgba(1, 1, 1, 0.12)
+        composerTextSecondary: "#c5cad3"
+        composerField: "#1b1f27"
+        deletedPill: "#1f232b"
+        dropButtonFill: "#2a2e37"
+        dropContentBorder: "#2b2f36"
+        dropContentFileBorder: "#6b7280"
+        dropContentFill: "#2a1a1d"
+        dropOnboardingCard: Qt.rgba(0.09, 0.1, 0.13, 0.94)
+        dropOnboardingIconCard: "#23262e"
+        dropOnboardingButtonText: "#111318"
+        dropOnboardingLanguageSheet: "#15171d"
+        emptyStateCard: "#1a1e24"
+        emptyStateBorder: "#1f1f24"
+        eventDateBox: "#262b45"
+        eventBubbleMine: "#23284a"
+        eventBubbleTheirs: "#15171c"
+        eventBubbleBorder: "#2a2e36"
+        eventText: "#d1d5db"
+        pollTextMuted: "#9aa0a6"
+        leftGateCard: "#1c1d24"
+        locationBubble: "#1f2329"
+        locationMapPlaceholder: "#2a2f37"
+        mediaPlaceholder: "#111318"
+        chatRowBackground: "#1b1f27"
+        scrollButton: Qt.rgba(0.047, 0.059, 0.078, 0.96)
+        momentCardBorder: "#374151"
+        momentCardBadge: Qt.rgba(0, 0, 0, 0.6)
+        pinnedCarousel: "#161b26"
+        pinnedRowHover: "#1a1f29"
+        pollCard: "#1e2129"
+        pollCardBorder: "#2e323c"
+        pollBarTrack: "#2e323c"
+        pollSheetOption: "#121418"
+        premiumActionRow: "#1f232b"
+        reactionHover: "#1f232b"
+        chatPanelField: "#1f232c"
+        systemEventText: "#8a8f98"
+        textBubbleTheirs: "#4b5563"
+        textBubbleText: "#f3f4f6"
+        textBubbleMention: "#9ca3af"
+        voiceSheet: "#0f1a33"
+        voiceWaveTrack: "#1f2a44"
+        voiceBorder: "#3a4560"
+        dropPickerPanel: "#10131c"
+        dropPickerText: "white"
+        // Earnings pages.
+        earnAccent: "#a08bff"
+        earnGreen: "#34c759"
+        earnPage: "#0b0d12"
+        earnBorder: "#262a33"
+        earnTextMuted: Qt.rgba(1, 1, 1, 0.72)
+        earnAvatar: "#2a1f52"
+        earnPromptCard: "#232a3b"
+        // The own profile's settings page, its editors and bio text.
+        settingsPage: "#0b0d12"
+        settingsDivider: Qt.rgba(1, 1, 1, 0.1)
+        settingsRing: Qt.rgba(1, 1, 1, 0.3)
+        settingsShadow: Qt.rgba(0, 0, 0, 0.25)
+        settingsNavBar: "#1c2029"
+        settingsNavBack: "#151922"
+        bioPreviewText: "#f4f7fb"
+        // The window's palette for the stock controls.
+        paletteLight: "#1c1f24"
+        paletteMidlight: "#262a31"
+        paletteMid: "#4a505a"
+        paletteDark: "#7d8590"
+        palettePlaceholderText: "#8b949e"
     }
 
     readonly property ThemeData _lightTheme: ThemeData {
@@ -71,10 +210,6 @@ QtObject {
         searchField: "#ebebeb"
         card: "white"
         panelSurface: "white"
-        paper: "white"
-        nightPage: "#0c0f14"
-        shade: "black"
-        snackBackground: "#323232"
         text: "black"
         textInverse: "white"
         textSecondary: Qt.rgba(0, 0, 0, 0.55)
@@ -82,29 +217,170 @@ QtObject {
         inkMuted: "#6b7280"
         inkStrong: "#111827"
         panelText: "#111111"
-        inkOnDark: "white"
-        inkOnLight: "black"
         divider: "#eef0f3"
         separator: Qt.rgba(0, 0, 0, 0.12)
         outlineFaint: Qt.rgba(0, 0, 0, 0.06)
-        accent: "#4ca6ff"
-        secondary: "#03dac6"
-        snackAction: "#64b5f6"
-        link: "#3897f0"
-        chosen: "#4e5cff"
-        systemBlue: "#007aff"
-        pickerBlue: "#2196f3"
-        brandCoral: "#f15c6d"
-        brandIndigo: "#4e63f8"
         error: "#b00020"
-        alert: "#ff5d73"
-        alertSoft: Qt.rgba(1, 0.365, 0.451, 0.14)
-        danger: "#ef4444"
-        markRed: "#e53935"
-        badgeRed: "#ff3b30"
-        warning: "#ff9500"
-        scrimSoft: Qt.rgba(0, 0, 0, 0.45)
-        scrimMedium: Qt.rgba(0, 0, 0, 0.55)
+        // The community preview.
+        publicMark: "#16a34a"
+        privateMark: "#d97706"
+        // The text-drop editor's sheets.
+        mediaSheet: "white"
+        // The community creation wizard.
+        creationBackground: "#f7f8fc"
+        creationSurface: "white"
+        creationSurfaceHigh: "#f0f2f7"
+        creationBorder: "#dde1ea"
+        creationText: "#151820"
+        creationTextMuted: "#687083"
+        // Another user's profile.
+        profileSurface: "#eceff4"
+        skeletonBase: "#e8ecf2"
+        skeletonHighlight: "#ffffff"
+        helpField: "#f4f6fb"
+        // The forward screen, the inbox and the file viewer.
+        listTextSecondary: "#6b6b6b"
+        forwardCard: "#f1f2f5"
+        inboxCard: "#f4f4f6"
+        // The mini chat.
+        miniText: "#10131a"
+        drawerBackground: "white"
+        miniAvatarFallback: "#e5e9f2"
+        miniTextMuted: "#6b7280"
+        miniPage: "#f4f6fb"
+        miniTileBackground: "#f0f1f4"
+        miniComposerField: "white"
+        miniComposerBorder: "#dfe3ec"
+        outlineButtonBorder: Qt.rgba(0, 0, 0, 0.2)
+        // Games, music, GIFs and memes.
+        libraryCard: "white"
+        libraryText: "#0f172a"
+        libraryTextSecondary: "#687083"
+        libraryBorder: "#dde2ea"
+        librarySheetText: "#15171c"
+        librarySheetMuted: "#717680"
+        librarySheetBorder: "#e5e7eb"
+        libraryTabSelected: "white"
+        // The home shell.
+        homeAvatarPlaceholder: "#e4e4e4"
+        homeNavPanel: "#f5f5f5"
+        homeTabActive: "white"
+        homeTabIconPlaceholder: "#dddddd"
+        homeFloatingCard: "white"
+        homeFloatingBorder: Qt.rgba(0, 0, 0, 0.1)
+        homeDivider: "#e3e3e3"
+        homeBannerAvatarPlaceholder: "#e8e8e8"
+        homeRingedAvatarDisc: "#e6e7eb"
+        homeUpcomingShade: "#99000000"
+        // The communities page, search and preview.
+        communityCardTextMuted: "#7a7a7a"
+        communityHint: "#b0b0b0"
+        communityAvatarPlaceholder: "#d9dadf"
+        communityChipSelected: "#17181c"
+        communityChip: "#f0f1f4"
+        communityFieldPlaceholder: "#9a9a9a"
+        communitySkeleton: "#dadce0"
+        communitySearchCard: "#f4f4f6"
+        communitySearchField: "white"
+        // Sign-in.
+        signinCardBorder: Qt.rgba(0, 0, 0, 0.1)
+        signinTile: "#f2f2f7"
+        signinTileAvatar: "#e5e5ea"
+        signinTileIcon: Qt.rgba(0, 0, 0, 0.4)
+        signinDialog: "white"
+        signinTextFaint: Qt.rgba(0, 0, 0, 0.5)
+        signinBrandingTop: "#eef3fb"
+        signinBrandingBottom: "#ffffff"
+        signinPage: "#f8f8f8"
+        signinSheet: "white"
+        signinTextStrong: Qt.rgba(0, 0, 0, 0.75)
+        signinSliderPanel: "#ffffff"
+        signinTextSecondary: Qt.rgba(0, 0, 0, 0.6)
+        signinCodeCard: "white"
+        signinPolicyBody: Qt.rgba(0, 0, 0, 0.7)
+        // The moment viewer.
+        momentSurface: "white"
+        momentUnlockButton: "white"
+        momentMenuIcon: Qt.rgba(0, 0, 0, 0.54)
+        momentSheetHandle: Qt.rgba(0, 0, 0, 0.16)
+        // The chat.
+        attachmentPlaceholder: "#f3f4f6"
+        attachmentTextSecondary: "#8a8f98"
+        chatFieldBackground: "#f1f3f6"
+        attachmentSourceDrawerCard: "#f3f4f6"
+        chatDivider: "#e5e7eb"
+        audioText: "#1a1a2e"
+        chatAiBubble: "#f1f3f6"
+        chatAvatarDisc: "#d1d5db"
+        chatSkeletonPrimary: "#e5e7eb"
+        chatSkeletonSecondary: "#d1d5db"
+        composerTextSecondary: "#4b5563"
+        composerField: "white"
+        deletedPill: "#f3f4f6"
+        dropButtonFill: "#f2f3f5"
+        dropContentBorder: "#e5e7eb"
+        dropContentFileBorder: "#9ca3af"
+        dropContentFill: "#fff1f2"
+        dropOnboardingCard: Qt.rgba(1, 1, 1, 0.94)
+        dropOnboardingIconCard: "#f2f3f5"
+        dropOnboardingButtonText: "white"
+        dropOnboardingLanguageSheet: "white"
+        emptyStateCard: "#1f2937"
+        emptyStateBorder: "#e5e7eb"
+        eventDateBox: "#eef0ff"
+        eventBubbleMine: "#eef0ff"
+        eventBubbleTheirs: "white"
+        eventBubbleBorder: "#e5e7eb"
+        eventText: "#374151"
+        pollTextMuted: "#5f6368"
+        leftGateCard: "#f3f4f6"
+        locationBubble: "#f3f4f6"
+        locationMapPlaceholder: "#e5e7eb"
+        mediaPlaceholder: "#e5e7eb"
+        chatRowBackground: "#f1f2f5"
+        scrollButton: Qt.rgba(1, 1, 1, 0.96)
+        momentCardBorder: "#d1d5db"
+        momentCardBadge: Qt.rgba(1, 1, 1, 0.95)
+        pinnedCarousel: "#eef2ff"
+        pinnedRowHover: "#f6f7f9"
+        pollCard: "#fafafc"
+        pollCardBorder: "#e3e5ea"
+        pollBarTrack: "#e6e8ee"
+        pollSheetOption: "#f2f3f5"
+        premiumActionRow: "#f1f2f5"
+        reactionHover: "#f1f3f6"
+        chatPanelField: "#f3f4f6"
+        systemEventText: "#6b7280"
+        textBubbleTheirs: "#d1d5db"
+        textBubbleText: "#111318"
+        textBubbleMention: "#4b5563"
+        voiceSheet: "white"
+        voiceWaveTrack: "#eef0f3"
+        voiceBorder: "#c5cad3"
+        dropPickerPanel: "white"
+        dropPickerText: "#10131c"
+        // Earnings pages.
+        earnAccent: "#6d4aff"
+        earnGreen: "#1f9d4c"
+        earnPage: "#f7f7fa"
+        earnBorder: "#e3e5ea"
+        earnTextMuted: Qt.rgba(0, 0, 0, 0.65)
+        earnAvatar: "#dbe8ff"
+        earnPromptCard: "white"
+        // The own profile's settings page, its editors and bio text.
+        settingsPage: "#f5f6fa"
+        settingsDivider: Qt.rgba(0, 0, 0, 0.07)
+        settingsRing: Qt.rgba(0, 0, 0, 0.26)
+        settingsShadow: Qt.rgba(0, 0, 0, 0.05)
+        settingsNavBar: "#fafafa"
+        settingsNavBack: "#e5e7eb"
+        bioPreviewText: "#111827"
+        // The window's palette for the stock controls.
+        paletteLight: "#ffffff"
+        paletteMidlight: "#e6e6e6"
+        paletteMid: "#b0b0b0"
+        paletteDark: "#5a5a5a"
+        palettePlaceholderText: "#6e7781"
     }
 
     // The system mode follows the desktop palette's window colour.
@@ -129,8 +405,7 @@ QtObject {
     // new theme's. (Behaviors cannot be used here: a singleton with deferred properties fails
     // to build in this Qt.)
     // Pages and surfaces: the window's page, the scheme's background, the shell and chat page,
-    // sheets, panels and their fields, raised cards, the white paper that stays white, the always-
-    // dark page and the black shade behind media.
+    // sheets, panels and their fields, and raised cards.
     readonly property color screenBackground: _shown("screenBackground")
     readonly property color background: _shown("background")
     readonly property color pageBackground: _shown("pageBackground")
@@ -142,12 +417,8 @@ QtObject {
     readonly property color searchField: _shown("searchField")
     readonly property color card: _shown("card")
     readonly property color panelSurface: _shown("panelSurface")
-    readonly property color paper: _shown("paper")
-    readonly property color nightPage: _shown("nightPage")
-    readonly property color shade: _shown("shade")
-    readonly property color snackBackground: _shown("snackBackground")
     // Text and ink: full contrast and its inverse, the secondary text, the chat's ink, the profile
-    // pages' strong ink, the panels' text, and ink on always-dark or always-light fills.
+    // pages' strong ink and the panels' text.
     readonly property color text: _shown("text")
     readonly property color textInverse: _shown("textInverse")
     readonly property color textSecondary: _shown("textSecondary")
@@ -155,43 +426,211 @@ QtObject {
     readonly property color inkMuted: _shown("inkMuted")
     readonly property color inkStrong: _shown("inkStrong")
     readonly property color panelText: _shown("panelText")
-    readonly property color inkOnDark: _shown("inkOnDark")
-    readonly property color inkOnLight: _shown("inkOnLight")
     // Lines: the divider, a separator at 12 % of the text colour and the faintest outline.
     readonly property color divider: _shown("divider")
     readonly property color separator: _shown("separator")
     readonly property color outlineFaint: _shown("outlineFaint")
-    // Accents: links and focus, the scheme's secondary, the snack bar's action, the chosen item,
-    // the system and picker blues and the two brand accents.
-    readonly property color accent: _shown("accent")
-    readonly property color secondary: _shown("secondary")
-    readonly property color snackAction: _shown("snackAction")
-    readonly property color link: _shown("link")
-    readonly property color chosen: _shown("chosen")
-    readonly property color systemBlue: _shown("systemBlue")
-    readonly property color pickerBlue: _shown("pickerBlue")
-    readonly property color brandCoral: _shown("brandCoral")
-    readonly property color brandIndigo: _shown("brandIndigo")
-    // States: errors, alerts and destructive actions, red marks and badges, and warnings.
+    // Errors.
     readonly property color error: _shown("error")
-    readonly property color alert: _shown("alert")
-    readonly property color alertSoft: _shown("alertSoft")
-    readonly property color danger: _shown("danger")
-    readonly property color markRed: _shown("markRed")
-    readonly property color badgeRed: _shown("badgeRed")
-    readonly property color warning: _shown("warning")
-    // Scrims: black over the page at 45 % and 55 %.
-    readonly property color scrimSoft: _shown("scrimSoft")
-    readonly property color scrimMedium: _shown("scrimMedium")
+    // The community preview.
+    readonly property color publicMark: _shown("publicMark")
+    readonly property color privateMark: _shown("privateMark")
+    // The text-drop editor's sheets.
+    readonly property color mediaSheet: _shown("mediaSheet")
+    // The community creation wizard.
+    readonly property color creationBackground: _shown("creationBackground")
+    readonly property color creationSurface: _shown("creationSurface")
+    readonly property color creationSurfaceHigh: _shown("creationSurfaceHigh")
+    readonly property color creationBorder: _shown("creationBorder")
+    readonly property color creationText: _shown("creationText")
+    readonly property color creationTextMuted: _shown("creationTextMuted")
+    // Another user's profile.
+    readonly property color profileSurface: _shown("profileSurface")
+    readonly property color skeletonBase: _shown("skeletonBase")
+    readonly property color skeletonHighlight: _shown("skeletonHighlight")
+    readonly property color helpField: _shown("helpField")
+    // The forward screen, the inbox and the file viewer.
+    readonly property color listTextSecondary: _shown("listTextSecondary")
+    readonly property color forwardCard: _shown("forwardCard")
+    readonly property color inboxCard: _shown("inboxCard")
+    // The mini chat.
+    readonly property color miniText: _shown("miniText")
+    readonly property color drawerBackground: _shown("drawerBackground")
+    readonly property color miniAvatarFallback: _shown("miniAvatarFallback")
+    readonly property color miniTextMuted: _shown("miniTextMuted")
+    readonly property color miniPage: _shown("miniPage")
+    readonly property color miniTileBackground: _shown("miniTileBackground")
+    readonly property color miniComposerField: _shown("miniComposerField")
+    readonly property color miniComposerBorder: _shown("miniComposerBorder")
+    readonly property color outlineButtonBorder: _shown("outlineButtonBorder")
+    // Games, music, GIFs and memes.
+    readonly property color libraryCard: _shown("libraryCard")
+    readonly property color libraryText: _shown("libraryText")
+    readonly property color libraryTextSecondary: _shown("libraryTextSecondary")
+    readonly property color libraryBorder: _shown("libraryBorder")
+    readonly property color librarySheetText: _shown("librarySheetText")
+    readonly property color librarySheetMuted: _shown("librarySheetMuted")
+    readonly property color librarySheetBorder: _shown("librarySheetBorder")
+    readonly property color libraryTabSelected: _shown("libraryTabSelected")
+    // The home shell.
+    readonly property color homeAvatarPlaceholder: _shown("homeAvatarPlaceholder")
+    readonly property color homeNavPanel: _shown("homeNavPanel")
+    readonly property color homeTabActive: _shown("homeTabActive")
+    readonly property color homeTabIconPlaceholder: _shown("homeTabIconPlaceholder")
+    readonly property color homeFloatingCard: _shown("homeFloatingCard")
+    readonly property color homeFloatingBorder: _shown("homeFloatingBorder")
+    readonly property color homeDivider: _shown("homeDivider")
+    readonly property color homeBannerAvatarPlaceholder: _shown("homeBannerAvatarPlaceholder")
+    readonly property color homeRingedAvatarDisc: _shown("homeRingedAvatarDisc")
+    readonly property color homeUpcomingShade: _shown("homeUpcomingShade")
+    // The communities page, search and preview.
+    readonly property color communityCardTextMuted: _shown("communityCardTextMuted")
+    readonly property color communityHint: _shown("communityHint")
+    readonly property color communityAvatarPlaceholder: _shown("communityAvatarPlaceholder")
+    readonly property color communityChipSelected: _shown("communityChipSelected")
+    readonly property color communityChip: _shown("communityChip")
+    readonly property color communityFieldPlaceholder: _shown("communityFieldPlaceholder")
+    readonly property color communitySkeleton: _shown("communitySkeleton")
+    readonly property color communitySearchCard: _shown("communitySearchCard")
+    readonly property color communitySearchField: _shown("communitySearchField")
+    // Sign-in.
+    readonly property color signinCardBorder: _shown("signinCardBorder")
+    readonly property color signinTile: _shown("signinTile")
+    readonly property color signinTileAvatar: _shown("signinTileAvatar")
+    readonly property color signinTileIcon: _shown("signinTileIcon")
+    readonly property color signinDialog: _shown("signinDialog")
+    readonly property color signinTextFaint: _shown("signinTextFaint")
+    readonly property color signinBrandingTop: _shown("signinBrandingTop")
+    readonly property color signinBrandingBottom: _shown("signinBrandingBottom")
+    readonly property color signinPage: _shown("signinPage")
+    readonly property color signinSheet: _shown("signinSheet")
+    readonly property color signinTextStrong: _shown("signinTextStrong")
+    readonly property color signinSliderPanel: _shown("signinSliderPanel")
+    readonly property color signinTextSecondary: _shown("signinTextSecondary")
+    readonly property color signinCodeCard: _shown("signinCodeCard")
+    readonly property color signinPolicyBody: _shown("signinPolicyBody")
+    // The moment viewer.
+    readonly property color momentSurface: _shown("momentSurface")
+    readonly property color momentUnlockButton: _shown("momentUnlockButton")
+    readonly property color momentMenuIcon: _shown("momentMenuIcon")
+    readonly property color momentSheetHandle: _shown("momentSheetHandle")
+    // The chat.
+    readonly property color attachmentPlaceholder: _shown("attachmentPlaceholder")
+    readonly property color attachmentTextSecondary: _shown("attachmentTextSecondary")
+    readonly property color chatFieldBackground: _shown("chatFieldBackground")
+    readonly property color attachmentSourceDrawerCard: _shown("attachmentSourceDrawerCard")
+    readonly property color chatDivider: _shown("chatDivider")
+    readonly property color audioText: _shown("audioText")
+    readonly property color chatAiBubble: _shown("chatAiBubble")
+    readonly property color chatAvatarDisc: _shown("chatAvatarDisc")
+    readonly property color chatSkeletonPrimary: _shown("chatSkeletonPrimary")
+    readonly property color chatSkeletonSecondary: _shown("chatSkeletonSecondary")
+    readonly property color composerTextSecondary: _shown("composerTextSecondary")
+    readonly property color composerField: _shown("composerField")
+    readonly property color deletedPill: _shown("deletedPill")
+    readonly property color dropButtonFill: _shown("dropButtonFill")
+    readonly property color dropContentBorder: _shown("dropContentBorder")
+    readonly property color dropContentFileBorder: _shown("dropContentFileBorder")
+    readonly property color dropContentFill: _shown("dropContentFill")
+    readonly property color dropOnboardingCard: _shown("dropOnboardingCard")
+    readonly property color dropOnboardingIconCard: _shown("dropOnboardingIconCard")
+    readonly property color dropOnboardingButtonText: _shown("dropOnboardingButtonText")
+    readonly property color dropOnboardingLanguageSheet: _shown("dropOnboardingLanguageSheet")
+    readonly property color emptyStateCard: _shown("emptyStateCard")
+    readonly property color emptyStateBorder: _shown("emptyStateBorder")
+    readonly property color eventDateBox: _shown("eventDateBox")
+    readonly property color eventBubbleMine: _shown("eventBubbleMine")
+    readonly property color eventBubbleTheirs: _shown("eventBubbleTheirs")
+    readonly property color eventBubbleBorder: _shown("eventBubbleBorder")
+    readonly property color eventText: _shown("eventText")
+    readonly property color pollTextMuted: _shown("pollTextMuted")
+    readonly property color leftGateCard: _shown("leftGateCard")
+    readonly property color locationBubble: _shown("locationBubble")
+    readonly property color locationMapPlaceholder: _shown("locationMapPlaceholder")
+    readonly property color mediaPlaceholder: _shown("mediaPlaceholder")
+    readonly property color chatRowBackground: _shown("chatRowBackground")
+    readonly property color scrollButton: _shown("scrollButton")
+    readonly property color momentCardBorder: _shown("momentCardBorder")
+    readonly property color momentCardBadge: _shown("momentCardBadge")
+    readonly property color pinnedCarousel: _shown("pinnedCarousel")
+    readonly property color pinnedRowHover: _shown("pinnedRowHover")
+    readonly property color pollCard: _shown("pollCard")
+    readonly property color pollCardBorder: _shown("pollCardBorder")
+    readonly property color pollBarTrack: _shown("pollBarTrack")
+    readonly property color pollSheetOption: _shown("pollSheetOption")
+    readonly property color premiumActionRow: _shown("premiumActionRow")
+    readonly property color reactionHover: _shown("reactionHover")
+    readonly property color chatPanelField: _shown("chatPanelField")
+    readonly property color systemEventText: _shown("systemEventText")
+    readonly property color textBubbleTheirs: _shown("textBubbleTheirs")
+    readonly property color textBubbleText: _shown("textBubbleText")
+    readonly property color textBubbleMention: _shown("textBubbleMention")
+    readonly property color voiceSheet: _shown("voiceSheet")
+    readonly property color voiceWaveTrack: _shown("voiceWaveTrack")
+    readonly property color voiceBorder: _shown("voiceBorder")
+    readonly property color dropPickerPanel: _shown("dropPickerPanel")
+    readonly property color dropPickerText: _shown("dropPickerText")
+    // Earnings pages.
+    readonly property color earnAccent: _shown("earnAccent")
+    readonly property color earnGreen: _shown("earnGreen")
+    readonly property color earnPage: _shown("earnPage")
+    readonly property color earnBorder: _shown("earnBorder")
+    readonly property color earnTextMuted: _shown("earnTextMuted")
+    readonly property color earnAvatar: _shown("earnAvatar")
+    readonly property color earnPromptCard: _shown("earnPromptCard")
+    // The own profile's settings page, its editors and bio text.
+    readonly property color settingsPage: _shown("settingsPage")
+    readonly property color settingsDivider: _shown("settingsDivider")
+    readonly property color settingsRing: _shown("settingsRing")
+    readonly property color settingsShadow: _shown("settingsShadow")
+    readonly property color settingsNavBar: _shown("settingsNavBar")
+    readonly property color settingsNavBack: _shown("settingsNavBack")
+    readonly property color bioPreviewText: _shown("bioPreviewText")
+    // The window's palette for the stock controls.
+    readonly property color paletteLight: _shown("paletteLight")
+    readonly property color paletteMidlight: _shown("paletteMidlight")
+    readonly property color paletteMid: _shown("paletteMid")
+    readonly property color paletteDark: _shown("paletteDark")
+    readonly property color palettePlaceholderText: _shown("palettePlaceholderText")
 
     readonly property var _colorNames: ["screenBackground", "background", "pageBackground",
         "sheetBackground", "sheetBorder", "sheetHandle", "panelBackground", "panelField",
-        "searchField", "card", "panelSurface", "paper", "nightPage", "shade", "snackBackground",
-        "text", "textInverse", "textSecondary", "ink", "inkMuted", "inkStrong", "panelText",
-        "inkOnDark", "inkOnLight", "divider", "separator", "outlineFaint", "accent", "secondary",
-        "snackAction", "link", "chosen", "systemBlue", "pickerBlue", "brandCoral", "brandIndigo",
-        "error", "alert", "alertSoft", "danger", "markRed", "badgeRed", "warning", "scrimSoft",
-        "scrimMedium"]
+        "searchField", "card", "panelSurface", "text", "textInverse", "textSecondary", "ink",
+        "inkMuted", "inkStrong", "panelText", "divider", "separator", "outlineFaint", "error",
+        "publicMark", "privateMark", "mediaSheet", "creationBackground", "creationSurface",
+        "creationSurfaceHigh", "creationBorder", "creationText", "creationTextMuted",
+        "profileSurface", "skeletonBase", "skeletonHighlight", "helpField", "listTextSecondary",
+        "forwardCard", "inboxCard", "miniText", "drawerBackground", "miniAvatarFallback",
+        "miniTextMuted", "miniPage", "miniTileBackground", "miniComposerField",
+        "miniComposerBorder", "outlineButtonBorder", "libraryCard", "libraryText",
+        "libraryTextSecondary", "libraryBorder", "librarySheetText", "librarySheetMuted",
+        "librarySheetBorder", "libraryTabSelected", "homeAvatarPlaceholder", "homeNavPanel",
+        "homeTabActive", "homeTabIconPlaceholder", "homeFloatingCard", "homeFloatingBorder",
+        "homeDivider", "homeBannerAvatarPlaceholder", "homeRingedAvatarDisc", "homeUpcomingShade",
+        "communityCardTextMuted", "communityHint", "communityAvatarPlaceholder",
+        "communityChipSelected", "communityChip", "communityFieldPlaceholder", "communitySkeleton",
+        "communitySearchCard", "communitySearchField", "signinCardBorder", "signinTile",
+        "signinTileAvatar", "signinTileIcon", "signinDialog", "signinTextFaint",
+        "signinBrandingTop", "signinBrandingBottom", "signinPage", "signinSheet",
+        "signinTextStrong", "signinSliderPanel", "signinTextSecondary", "signinCodeCard",
+        "signinPolicyBody", "momentSurface", "momentUnlockButton", "momentMenuIcon",
+        "momentSheetHandle", "attachmentPlaceholder", "attachmentTextSecondary",
+        "chatFieldBackground", "attachmentSourceDrawerCard", "chatDivider", "audioText",
+        "chatAiBubble", "chatAvatarDisc", "chatSkeletonPrimary", "chatSkeletonSecondary",
+        "composerTextSecondary", "composerField", "deletedPill", "dropButtonFill",
+        "dropContentBorder", "dropContentFileBorder", "dropContentFill", "dropOnboardingCard",
+        "dropOnboardingIconCard", "dropOnboardingButtonText", "dropOnboardingLanguageSheet",
+        "emptyStateCard", "emptyStateBorder", "eventDateBox", "eventBubbleMine",
+        "eventBubbleTheirs", "eventBubbleBorder", "eventText", "pollTextMuted", "leftGateCard",
+        "locationBubble", "locationMapPlaceholder", "mediaPlaceholder", "chatRowBackground",
+        "scrollButton", "momentCardBorder", "momentCardBadge", "pinnedCarousel", "pinnedRowHover",
+        "pollCard", "pollCardBorder", "pollBarTrack", "pollSheetOption", "premiumActionRow",
+        "reactionHover", "chatPanelField", "systemEventText", "textBubbleTheirs", "textBubbleText",
+        "textBubbleMention", "voiceSheet", "voiceWaveTrack", "voiceBorder", "dropPickerPanel",
+        "dropPickerText", "earnAccent", "earnGreen", "earnPage", "earnBorder", "earnTextMuted",
+        "earnAvatar", "earnPromptCard", "settingsPage", "settingsDivider", "settingsRing",
+        "settingsShadow", "settingsNavBar", "settingsNavBack", "bioPreviewText", "paletteLight",
+        "paletteMidlight", "paletteMid", "paletteDark", "palettePlaceholderText"]
     // The theme being moved to, the colours shown when the move began, and how far it is.
     property ThemeData _target: current
     property var _from: ({})
@@ -214,31 +653,7 @@ QtObject {
                        from.b + (to.b - from.b) * _progress, from.a + (to.a - from.a) * _progress);
     }
 
-    // An alias that differs between the themes gives its light and dark values as a pair, shown
-    // as a mix of the two: `_darkness` is 0 in the light theme, 1 in the dark one, and moves with
-    // `_progress`, so that it moves with the roles. An alias the same in both themes is a plain
-    // colour.
-    property real _darknessFrom: current.isDark ? 1 : 0
-    readonly property real _darkness: _darknessFrom + ((_target.isDark ? 1 : 0) - _darknessFrom) * _progress
-
-    function _pair(light: var, dark: var): color {
-        if (_darkness <= 0)
-            return light;
-        if (_darkness >= 1)
-            return dark;
-        const l = Qt.tint(light, "transparent");
-        const d = Qt.tint(dark, "transparent");
-        const w = _darkness;
-        return Qt.rgba(l.r + (d.r - l.r) * w, l.g + (d.g - l.g) * w, l.b + (d.b - l.b) * w, l.a + (d.a - l.a) * w);
-    }
-
-    // `c` with its alpha replaced: for the translucent forms of a colour picked at run time.
-    function withAlpha(c: color, alpha: real): color {
-        return Qt.rgba(c.r, c.g, c.b, alpha);
-    }
-
     onCurrentChanged: {
-        _darknessFrom = _darkness;
         const shown = {};
         for (const name of _colorNames)
             shown[name] = _shown(name);
@@ -248,474 +663,11 @@ QtObject {
         _change.restart();
     }
 
-    // Feature aliases, by feature.
-
-    // The community preview: its buttons and handle, and the visibility chip's marks.
-    readonly property color communityAccent: "#339bff"
-    readonly property color publicMark: _pair("#16a34a", "#22c55e")
-    readonly property color privateMark: _pair("#d97706", "#f59e0b")
-    // The text-drop editor's sheets: the add-text sheet is dark in both themes; the GIF and
-    // sticker sheet and the drop files follow the theme.
-    readonly property color editorSheet: "#11131a"
-    readonly property color editorPill: "#2a2d39"
-    readonly property color editorLink: "#448aff"
-    readonly property color editorError: "#ff8a80"
-    readonly property color editorDialog: "#17171c"
-    readonly property color mediaSheet: _pair("white", "#17181e")
-    readonly property color mediaTab: "#2f5dff"
-    readonly property color mediaGif: "#ff6b6b"
-    readonly property color fileAccent: "#3b82f6"
-    // The community creation wizard: its page, cards, raised parts, lines, text, and the accent
-    // of its main button with the lighter one that marks chosen things.
-    readonly property color creationBackground: _pair("#f7f8fc", "#08090e")
-    readonly property color creationSurface: _pair("white", "#13161e")
-    readonly property color creationSurfaceHigh: _pair("#f0f2f7", "#1c2030")
-    readonly property color creationBorder: _pair("#dde1ea", "#252a3a")
-    readonly property color creationText: _pair("#151820", "#e8ecf5")
-    readonly property color creationTextMuted: _pair("#687083", "#8892a4")
-    readonly property color creationAccent: "#6366f1"
-    readonly property color creationAccentLight: "#818cf8"
-    // The saved-messages page, dark in both themes: its page, its cards and each type's colour.
-    readonly property color savedCard: "#1a1d27"
-    readonly property color savedImage: "#42a5f5"
-    readonly property color savedVideo: "#ef5350"
-    readonly property color savedVoice: "#66bb6a"
-    readonly property color savedGif: "#ab47bc"
-    readonly property color savedText: "#5c6bc0"
-    readonly property color savedInkMuted: "#8b909c"
-    // Another user's profile: the dashed ring round the picture, neutral pills and buttons, the
-    // loading placeholder's pulse, and the help centre's accent and field fill.
-    readonly property color profileRing: "#8d949f"
-    readonly property color profileSurface: _pair("#eceff4", "#1c2029")
-    readonly property color skeletonBase: _pair("#e8ecf2", "#1a1f28")
-    readonly property color skeletonHighlight: _pair("#ffffff", "#262d38")
-    readonly property color helpAccent: "#8eea7d"
-    readonly property color helpField: _pair("#f4f6fb", "#111216")
-
-    // The home shell's arc bar rainbow.
-    readonly property color homeRainbowRed: "#ff3250"
-    readonly property color homeRainbowOrange: "#ff8c00"
-    readonly property color homeRainbowYellow: "#f0d700"
-    readonly property color homeRainbowGreen: "#1ed264"
-    readonly property color homeRainbowBlue: "#00b4ff"
-    readonly property color homeRainbowViolet: "#6e3cff"
-    readonly property color homeRainbowMagenta: "#dc00c8"
-
-    // Moments and thoughts: the text and link drops' backdrops, also the text-drop canvases (dark
-    // grey, soft white, colourful; top, middle, bottom; the soft top is `paper`) and the thought
-    // composer's action rings (each pair at 55 %).
-    readonly property color momentBackdropDarkTop: "#20242E"
-    readonly property color momentBackdropDarkMiddle: "#171B24"
-    readonly property color momentBackdropDarkBottom: "#0D111A"
-    readonly property color momentBackdropSoftMiddle: "#F8F9FC"
-    readonly property color momentBackdropSoftBottom: "#F0F3F8"
-    readonly property color momentBackdropVividTop: "#FF6B9C"
-    readonly property color momentBackdropVividMiddle: "#7C5CFF"
-    readonly property color momentBackdropVividBottom: "#20C8FF"
-    readonly property color thoughtsRingPurple: "#8c9c27b0"
-    readonly property color thoughtsRingPink: "#8ce91e63"
-    readonly property color thoughtsRingCyan: "#8c00bcd4"
-    readonly property color thoughtsRingBlue: "#8c2196f3"
-    readonly property color thoughtsRingGreen: "#8c4caf50"
-    readonly property color thoughtsRingTeal: "#8c009688"
-    readonly property color thoughtsRingAmber: "#8cffc107"
-    readonly property color thoughtsRingDeepOrange: "#8cff5722"
-    readonly property color thoughtsRingOrange: "#8cff9800"
-    readonly property color thoughtsRingRed: "#8cf44336"
-
-    // The text-drop editor: a dark composing surface in both themes.
-    readonly property color editorBackground: "#090A10"
-    readonly property color editorHighlight: "#FFD166"
-    readonly property color editorInkMuted: withAlpha(inkOnDark, 0xb3 / 255)
-    readonly property color editorDanger: "#E5484D"
-
-    // The forward screen, the inbox and the file viewer: lists, cards, badges and the viewer's dark
-    // chrome.
-    readonly property color listTextSecondary: _pair("#6b6b6b", "#9e9e9e")
-    readonly property color forwardCard: _pair("#f1f2f5", "#161a21")
-    readonly property color accentIndigo: "#4e6bff"
-    readonly property color inboxTextSecondary: "#9e9e9e"
-    readonly property color inboxCardDark: "#121212"
-    readonly property color inboxCard: _pair("#f4f4f6", "#121212")
-    readonly property color inboxBadgeJoin: "#4caf50"
-    readonly property color inboxBadgeLeave: "#ff5722"
-    readonly property color inboxBadgeAlert: "#ff5252"
-    readonly property color fileDialogBackground: "#1c1c2e"
-    readonly property color fileTextSelection: "#3a6ea5"
-    readonly property color fileLink: "#81d4fa"
-    readonly property color fileWarning: "#ff9f0a"
-
-    // The mini chat: its sheets, page, tiles, composer and bubbles.
-    readonly property color miniSheetHandle: "#8a93a6"
-    readonly property color miniText: _pair("#10131a", "white")
-    readonly property color miniAccentSoft: Qt.rgba(0.19, 0.36, 1, 0.14)
-    readonly property color miniAccent: "#315dff"
-    readonly property color drawerBackground: _pair("white", "#0c0f14")
-    readonly property color miniAvatarFallback: _pair("#e5e9f2", "#1c2130")
-    readonly property color miniOnline: "#22c55e"
-    readonly property color miniTextMuted: _pair("#6b7280", "#8a93a6")
-    readonly property color miniPage: _pair("#f4f6fb", "#0c0f14")
-    readonly property color miniTileBackground: _pair("#f0f1f4", "#161a21")
-    readonly property color textGreyLight: "#b5b5b5"
-    readonly property color textGreyDark: "#555555"
-    readonly property color miniComposerField: _pair("white", "#171b24")
-    readonly property color miniComposerBorder: _pair("#dfe3ec", Qt.rgba(1, 1, 1, 0.08))
+    // The text colour at a strength: settings labels, hairlines, pressed community rows and the
+    // sign-in screens' muted text and placeholders.
     readonly property color hairline: withAlpha(text, 0.08)
-    readonly property color miniMusicCard: "#1b1f2a"
-    readonly property color miniMusicShadeTop: withAlpha(shade, 0.06)
-    readonly property color miniMusicShadeMiddle: withAlpha(shade, 0.12)
-    readonly property color miniTypingBackground: Qt.rgba(0.19, 0.36, 1, 0.12)
-    readonly property color outlineButtonBorder: _pair(Qt.rgba(0, 0, 0, 0.2), Qt.rgba(1, 1, 1, 0.25))
-
-    // Games, music, GIFs and memes.
-    readonly property color libraryOutlinePink: "#ff6ec4"
-    readonly property color libraryOutlineTeal: "#45c4b0"
-    readonly property color libraryOutlineAmber: "#f9a825"
-    readonly property color libraryCard: _pair("white", "#18181c")
-    readonly property color gameScreen: "#0f172a"
-    readonly property color libraryText: _pair("#0f172a", "white")
-    readonly property color libraryTextSecondary: _pair("#687083", Qt.rgba(1, 1, 1, 0.7))
-    readonly property color libraryBorder: _pair("#dde2ea", Qt.rgba(1, 1, 1, 0.24))
-    readonly property color gameStar: "#ffc107"
-    readonly property color libraryMuted: "#a9acb8"
-    readonly property color librarySheetText: _pair("#15171c", "white")
-    readonly property color librarySheetMuted: _pair("#717680", "#a9acb8")
-    readonly property color librarySheetBorder: _pair("#e5e7eb", Qt.rgba(1, 1, 1, 0.12))
-    readonly property color libraryMusicAccent: "#6c63ff"
-    readonly property color libraryTabSelected: _pair("white", "#30323b")
-    readonly property color libraryGridBackground: "#17181e"
-    readonly property color libraryMemeAccent: "#ffa000"
-    readonly property color libraryMemeAccentSoft: Qt.rgba(1, 0.627, 0, 0.15)
-    readonly property color libraryMusicAccentSoft: Qt.rgba(0.424, 0.388, 1, 0.15)
-    readonly property color libraryArtworkPlaceholder: "#333333"
-
-    // The home shell: navigation bars, tabs, account rows and banners.
-    readonly property color homeAvatarPlaceholder: _pair("#e4e4e4", "#1c222b")
-    readonly property color googleBlue: "#4285f4"
-    readonly property color homeCountBadge: "#0095f6"
-    readonly property color homeNavPanel: _pair("#f5f5f5", "#0c0f14")
-    readonly property color homeBlueSoft: Qt.rgba(0, 0.478, 1, 0.14)
-    readonly property color homeTabDivider: "#22272e"
-    readonly property color homeTabActive: _pair("white", "#1c222b")
-    readonly property color homeTabIconPlaceholder: _pair("#dddddd", "#2a313b")
-    readonly property color homeFloatingCard: _pair("white", "#161a21")
-    readonly property color homeFloatingBorder: _pair(Qt.rgba(0, 0, 0, 0.1), Qt.rgba(1, 1, 1, 0.14))
-    readonly property color homeDivider: _pair("#e3e3e3", "#22272e")
-    readonly property color homeBannerAvatarPlaceholder: _pair("#e8e8e8", "#2a313b")
-    readonly property color homeBannerTag: "#dcebff"
-    readonly property color homeRingedAvatarDisc: _pair("#e6e7eb", "#1f232b")
-    readonly property color homeUpcomingShade: _pair("#99000000", "#cc0c0f14")
-
-    // The communities page, search and preview.
-    readonly property color communityCardTextMuted: _pair("#7a7a7a", "#8a8a8a")
-    readonly property color communityGradientPink: "#e94d8a"
-    readonly property color communityGradientOrange: "#f97316"
-    readonly property color communityHint: _pair("#b0b0b0", "#505050")
     readonly property color communityPressed: withAlpha(text, 0.06)
-    readonly property color communityAvatarPlaceholder: _pair("#d9dadf", "#1f232b")
-    readonly property color communityChipSelected: _pair("#17181c", "white")
-    readonly property color communityChip: _pair("#f0f1f4", "#1a1d24")
-    readonly property color communityFieldPlaceholder: _pair("#9a9a9a", "#707070")
-    readonly property color communitySkeleton: _pair("#dadce0", "#2a2e36")
-    readonly property color communityImportantStar: "#ffb000"
-    readonly property color communitySearchCard: _pair("#f4f4f6", "#12151b")
-    readonly property color communitySearchField: _pair("white", "#262b35")
-
-    // Sign-in: the start, the account tiles, the code and sign-up screens, their dialogs and the
-    // maintenance notice.
-    readonly property color signinCardBorder: _pair(Qt.rgba(0, 0, 0, 0.1), Qt.rgba(1, 1, 1, 0.12))
-    readonly property color signinTile: _pair("#f2f2f7", "#1c1c1e")
-    readonly property color signinTileAvatar: _pair("#e5e5ea", "#2c2c2e")
-    readonly property color signinTileIcon: _pair(Qt.rgba(0, 0, 0, 0.4), Qt.rgba(1, 1, 1, 0.5))
-    readonly property color signinDialog: _pair("white", "#1c1c1e")
-    readonly property color signinGradientViolet: "#7b5cfa"
-    readonly property color signinBadgeIcon: "#6382fc"
-    readonly property color successGreen: "#34c759"
-    readonly property color signinTextFaint: _pair(Qt.rgba(0, 0, 0, 0.5), Qt.rgba(1, 1, 1, 0.55))
-    readonly property color signinBrandingTop: _pair("#eef3fb", "#10131a")
-    readonly property color signinBrandingBottom: _pair("#ffffff", "#05060a")
-    readonly property color signinPage: _pair("#f8f8f8", "black")
-    readonly property color signinSheet: _pair("white", "#111113")
-    readonly property color signinTextStrong: _pair(Qt.rgba(0, 0, 0, 0.75), Qt.rgba(1, 1, 1, 0.8))
-    readonly property color maintenanceScrim: withAlpha(shade, 0.75)
-    readonly property color maintenanceCard: "#1c1c1e"
-    readonly property color maintenanceOrangeBorder: Qt.rgba(1, 0.584, 0, 0.35)
-    readonly property color maintenanceOrangeClear: Qt.rgba(1, 0.584, 0, 0)
-    readonly property color maintenanceIconDisc: "#2c2c2e"
-    readonly property color maintenanceOrangeRing: Qt.rgba(1, 0.584, 0, 0.6)
-    readonly property color maintenanceOrangeSoft: Qt.rgba(1, 0.584, 0, 0.12)
-    readonly property color signinSliderBlue: "#5ab9ff"
-    readonly property color signinSliderViolet: "#c781ff"
-    readonly property color signinSliderPink: "#ff52a2"
-    readonly property color signinSliderOrange: "#ff9b4a"
-    readonly property color signinSliderPanel: _pair("#ffffff", "#161618")
     readonly property color signinTextMuted: withAlpha(text, 0.7)
     readonly property color signinPlaceholder: withAlpha(text, 0.45)
-    readonly property color signinAccentSoft: Qt.rgba(0.298, 0.651, 1, 0.15)
-    readonly property color signinTextSecondary: _pair(Qt.rgba(0, 0, 0, 0.6), Qt.rgba(1, 1, 1, 0.7))
-    readonly property color signinCodeCard: _pair("white", "#161616")
-    readonly property color signinPolicyBody: _pair(Qt.rgba(0, 0, 0, 0.7), Qt.rgba(1, 1, 1, 0.75))
-    readonly property color signinToggleTrackDark: "#26262a"
-    readonly property color signinToggleTrackLight: "#e4e4ea"
-    readonly property color signinToggleBorderLight: withAlpha(shade, 0.08)
-
-    // The moment viewer: its dark chrome, drawers, video player and unlock dialogs; the sheet parts
-    // follow the theme.
-    readonly property color momentRecordRed: "#ff5252"
-    readonly property color momentVideoPanel: Qt.rgba(0.1, 0.1, 0.1, 0.8)
-    readonly property color momentChromeButton: withAlpha(inkOnDark, 0.14)
-    readonly property color momentChromeBadge: withAlpha(shade, 0.7)
-    readonly property color momentCaptionSheet: "#111111"
-    readonly property color momentDrawerHandle: "#1b1c20"
-    readonly property color momentReaderSheet: "#111318"
-    readonly property color momentDrawerField: "#1e2430"
-    readonly property color momentDrawerRow: "#1a1d24"
-    readonly property color momentDrawerCard: "#1a1a2e"
-    readonly property color momentWarningSoft: Qt.rgba(1, 0.596, 0, 0.12)
-    readonly property color momentWarningBorder: Qt.rgba(1, 0.596, 0, 0.3)
-    readonly property color momentWarning: "#ff9800"
-    readonly property color momentSurface: _pair("white", "#151923")
-    readonly property color momentVerifiedBadge: "#1d9bf0"
-    readonly property color momentRingIndigo: "#7c8cff"
-    readonly property color momentRingPink: "#ff5da2"
-    readonly property color momentRingOrange: "#ff9f43"
-    readonly property color momentUnlockButton: _pair("white", "#10131a")
-    readonly property color momentMusicIcon: withAlpha(inkOnDark, 0.82)
-    readonly property color momentMenuIcon: _pair(Qt.rgba(0, 0, 0, 0.54), Qt.rgba(1, 1, 1, 0.72))
-    readonly property color momentViewerBackground: "#090b10"
-    readonly property color momentLoadingScrim: withAlpha(shade, 0.65)
-    readonly property color momentSheetHandle: _pair(Qt.rgba(0, 0, 0, 0.16), Qt.rgba(1, 1, 1, 0.2))
-    readonly property color momentCloseIconDark: withAlpha(shade, 0.82)
-    readonly property color momentSlideText: withAlpha(inkOnDark, 0.65)
-    readonly property color momentSlideButtonPressed: "#e5e7eb"
-    readonly property color momentDialogScrim: withAlpha(shade, 0.52)
-    readonly property color momentDialogCard: withAlpha(inkOnDark, 0.96)
-    readonly property color momentGradientPink: "#ec4899"
-    readonly property color momentGradientYellow: "#facc15"
-    readonly property color momentGradientGreen: "#22c55e"
-    readonly property color momentDialogText: "#111827"
-    readonly property color momentDialogTextMuted: "#6b7280"
-    readonly property color momentUnlockedSheet: "#1b1f2a"
-    readonly property color momentUnlockedText: "#d1d5db"
-    readonly property color momentViewerTop: "#050505"
-    readonly property color momentViewerBottom: "#131313"
-    readonly property color momentTextCard: "#f21e2433"
-    readonly property color momentLinkBorder: withAlpha(inkOnDark, 0x26 / 255)
-    readonly property color momentChip: withAlpha(inkOnDark, 0x33 / 255)
-    readonly property color momentCanvasCard: Qt.rgba(0x1E / 255, 0x24 / 255, 0x33 / 255, 0.92)
-
-    // The chat: bubbles, cards, composer, sheets and drawers, the drop entry and the media viewer.
-    readonly property color attachmentMineDark: "#1e2a3d"
-    readonly property color attachmentTheirsDark: "#1f2126"
-    readonly property color chatBorderLight: "#e5e7eb"
-    readonly property color attachmentPlaceholder: _pair("#f3f4f6", "#0d0f12")
-    readonly property color attachmentDoneMark: "#16a34a"
-    readonly property color chatTextMuted: "#8a8f98"
-    readonly property color attachmentTextSecondary: _pair("#8a8f98", Qt.rgba(1, 1, 1, 0.6))
-    readonly property color attachmentPreSendPage: "#0b0b0d"
-    readonly property color attachmentAudio: "#f28c28"
-    readonly property color attachmentFile: "#22a559"
-    readonly property color chatSendBlue: "#2f6fed"
-    readonly property color attachmentTileShade: withAlpha(shade, 0.36)
-    readonly property color chatFieldBackground: _pair("#f1f3f6", "#1b1f27")
-    readonly property color attachmentSourceDrawerCard: _pair("#f3f4f6", "#1b1f27")
-    readonly property color chatSheetHandle: "#c5cad3"
-    readonly property color chatDivider: _pair("#e5e7eb", "#2a2f3a")
-    readonly property color attachmentPhoto: "#e6b400"
-    readonly property color audioCardMineDark: "#16213e"
-    readonly property color audioCardTheirsDark: "#141a2e"
-    readonly property color audioCardLight: "#e8edf5"
-    readonly property color audioCardMineBorder: Qt.rgba(0.25, 0.55, 1, 0.4)
-    readonly property color audioCardBorderLight: "#d5ddea"
-    readonly property color audioText: _pair("#1a1a2e", "white")
-    readonly property color audioGradientStart: "#4facfe"
-    readonly property color audioGradientEnd: "#2962ff"
-    readonly property color chatViolet: "#7c4dff"
-    readonly property color chatAiCyan: "#00bcd4"
-    readonly property color chatAiBubble: _pair("#f1f3f6", "#22252e")
-    readonly property color chatAiBubbleBorder: Qt.rgba(0.49, 0.3, 1, 0.35)
-    readonly property color chatAppBarBaseDefault: "#f8f8f8"
-    readonly property color chatAvatarDisc: _pair("#d1d5db", "#2c3138")
-    readonly property color chatSkeletonPrimary: _pair("#e5e7eb", "#2a2d3a")
-    readonly property color chatSkeletonSecondary: _pair("#d1d5db", Qt.rgba(1, 1, 1, 0.12))
-    readonly property color chatSkeletonMine: Qt.rgba(0.306, 0.361, 1, 0.4)
-    readonly property color chatSnackIconDisc: Qt.rgba(0.486, 0.549, 1, 0.14)
-    readonly property color chatSnackIcon: "#7c8cff"
-    readonly property color composerTextSecondary: _pair("#4b5563", "#c5cad3")
-    readonly property color composerField: _pair("white", "#1b1f27")
-    readonly property color typingDot: "#d8dde6"
-    readonly property color recordingRed: "#e5484d"
-    readonly property color deletedPill: _pair("#f3f4f6", "#1f232b")
-    readonly property color dropButtonFill: _pair("#f2f3f5", "#2a2e37")
-    readonly property color dropContentBorder: _pair("#e5e7eb", "#2b2f36")
-    readonly property color dropContentFileBorder: _pair("#9ca3af", "#6b7280")
-    readonly property color dropContentFill: _pair("#fff1f2", "#2a1a1d")
-    readonly property color chatLinkSoft: Qt.rgba(0.16, 0.47, 1, 0.1)
-    readonly property color chatLink: "#2979ff"
-    readonly property color dropDrawerScrim: withAlpha(shade, 0.62)
-    readonly property color dropDrawerPanel: "#0d0f14"
-    readonly property color dropBrowseButton: "#ffb15c"
-    readonly property color dropOnboardingCard: _pair(Qt.rgba(1, 1, 1, 0.94), Qt.rgba(0.09, 0.1, 0.13, 0.94))
-    readonly property color dropOnboardingIconCard: _pair("#f2f3f5", "#23262e")
-    readonly property color dropOnboardingShade: withAlpha(shade, 0.22)
-    readonly property color dropOnboardingAccent: "#5b7cfa"
-    readonly property color dropOnboardingButtonText: _pair("white", "#111318")
-    readonly property color dropOnboardingLanguageSheet: _pair("white", "#15171d")
-    readonly property color emptyStateCard: _pair("#1f2937", "#1a1e24")
-    readonly property color emptyStateBorder: _pair("#e5e7eb", "#1f1f24")
-    readonly property color emptyStateNameAccent: "#ff6b9d"
-    readonly property color emptyStatePhotoAccent: "#4ecdc4"
-    readonly property color emptyStateInviteAccent: "#95e1d3"
-    readonly property color eventGradientStart: "#4f46e5"
-    readonly property color eventGradientEnd: "#7c3aed"
-    readonly property color eventDateBox: _pair("#eef0ff", "#262b45")
-    readonly property color eventBubbleMine: _pair("#eef0ff", "#23284a")
-    readonly property color eventBubbleTheirs: _pair("white", "#15171c")
-    readonly property color eventBubbleBorder: _pair("#e5e7eb", "#2a2e36")
-    readonly property color eventBadge: withAlpha(inkOnDark, 0.22)
-    readonly property color eventText: _pair("#374151", "#d1d5db")
-    readonly property color pollTextMuted: _pair("#5f6368", "#9aa0a6")
-    readonly property color chatInkDark: "#111318"
-    readonly property color fileCardMineBorder: Qt.rgba(0.25, 0.55, 1, 0.35)
-    readonly property color fileIconShade: withAlpha(shade, 0.35)
-    readonly property color fileActionBlue: "#0a84ff"
-    readonly property color fileCardRow: withAlpha(inkOnDark, 0.06)
-    readonly property color chatYellow: "#ffd60a"
-    readonly property color inviteQrCard: "#101418"
-    readonly property color inviteQrLink: "#a9adb6"
-    readonly property color inviteQrAccent: "#8fa2ff"
-    readonly property color inviteTilePressed: "#2f353d"
-    readonly property color inviteTile: "#252a30"
-    readonly property color leftGateCard: _pair("#f3f4f6", "#1c1d24")
-    readonly property color locationBubble: _pair("#f3f4f6", "#1f2329")
-    readonly property color locationMapPlaceholder: _pair("#e5e7eb", "#2a2f37")
-    readonly property color locationChip: withAlpha(inkOnDark, 0.88)
-    readonly property color locationBlue: "#1a73e8"
-    readonly property color mediaBubbleMineLight: "#eef0ff"
-    readonly property color mediaBubbleTheirsLight: "#f3f4f6"
-    readonly property color mediaBubbleMineDark: "#2a2f57"
-    readonly property color mediaBubbleTheirsDark: "#1a1d24"
-    readonly property color mediaPlaceholder: _pair("#e5e7eb", "#111318")
-    readonly property color memeStar: "#ffc400"
-    readonly property color chatIconMuted: "#9ca3af"
-    readonly property color chatSelection: Qt.rgba(0.306, 0.361, 1, 0.18)
-    readonly property color chatRowBackground: _pair("#f1f2f5", "#1b1f27")
-    readonly property color scrollButton: _pair(Qt.rgba(1, 1, 1, 0.96), Qt.rgba(0.047, 0.059, 0.078, 0.96))
-    readonly property color momentCardMine: "#2563eb"
-    readonly property color chatGrey700: "#374151"
-    readonly property color momentCardBorder: _pair("#d1d5db", "#374151")
-    readonly property color momentCardPlaceholder: "#121418"
-    readonly property color momentCardFlame: "#f97316"
-    readonly property color momentCardBadge: _pair(Qt.rgba(1, 1, 1, 0.95), Qt.rgba(0, 0, 0, 0.6))
-    readonly property color momentCardBadgeBorder: withAlpha(shade, 0.1)
-    readonly property color momentCardRing: withAlpha(inkOnDark, 0.25)
-    readonly property color pinnedCarousel: _pair("#eef2ff", "#161b26")
-    readonly property color pinnedRowHover: _pair("#f6f7f9", "#1a1f29")
-    readonly property color pollCard: _pair("#fafafc", "#1e2129")
-    readonly property color pollCardBorder: _pair("#e3e5ea", "#2e323c")
-    readonly property color chatVioletSoft: Qt.rgba(0.49, 0.3, 1, 0.15)
-    readonly property color pollBarTrack: _pair("#e6e8ee", "#2e323c")
-    readonly property color pollSheetOption: _pair("#f2f3f5", "#121418")
-    readonly property color pollOptionPressedLight: "#e4e6ea"
-    readonly property color pollOptionPressedDark: "#262a31"
-    readonly property color pollOptionDark: "#1c1f25"
-    readonly property color chatRedSoft: Qt.rgba(0.937, 0.267, 0.267, 0.14)
-    readonly property color premiumActionRow: _pair("#f1f2f5", "#1f232b")
-    readonly property color reactionSheet: "#12151c"
-    readonly property color reactionPillBorder: "#4b5563"
-    readonly property color reactionText: "#d1d5db"
-    readonly property color reactionDivider: "#2a2f3a"
-    readonly property color reactionRowHover: withAlpha(inkOnDark, 0.05)
-    readonly property color reactionHover: _pair("#f1f3f6", "#1f232b")
-    readonly property color reactionMine: Qt.rgba(0.22, 0.592, 0.941, 0.22)
-    readonly property color reactionTheirs: "#1f232b"
-    readonly property color reactionChosen: Qt.rgba(0.22, 0.592, 0.941, 0.3)
-    readonly property color chatPanelField: _pair("#f3f4f6", "#1f232c")
-    readonly property color selectionDelete: "#ef5350"
-    readonly property color linkChip: Qt.rgba(0.16, 0.47, 1, 0.08)
-    readonly property color linkChipBorder: Qt.rgba(0.16, 0.47, 1, 0.3)
-    readonly property color linkPressed: Qt.rgba(0.16, 0.47, 1, 0.15)
-    readonly property color systemEventText: _pair("#6b7280", "#8a8f98")
-    readonly property color textBubbleTheirs: _pair("#d1d5db", "#4b5563")
-    readonly property color textBubbleText: _pair("#111318", "#f3f4f6")
-    readonly property color textBubbleMention: _pair("#4b5563", "#9ca3af")
-    readonly property color textViewerAction: "#8ca7ff"
-    readonly property color textViewerNotice: "#1f2937"
-    readonly property color threadHandle: "#20232b"
-    readonly property color threadReplyHighlight: Qt.rgba(0.23, 0.51, 0.96, 0.15)
-    readonly property color voiceSheet: _pair("white", "#0f1a33")
-    readonly property color voiceWaveTrack: _pair("#eef0f3", "#1f2a44")
-    readonly property color voiceBorder: _pair("#c5cad3", "#3a4560")
-    readonly property color dropPickerPanel: _pair("white", "#10131c")
-    readonly property color dropPickerText: _pair("#10131c", "white")
-
-    // Earnings pages: the accent violet, money green, the notice orange and the status chips.
-    readonly property color earnAccent: _pair("#6d4aff", "#a08bff")
-    readonly property color earnAccentSoft: Qt.rgba(0.43, 0.29, 1, 0.12)
-    readonly property color earnGreen: _pair("#1f9d4c", "#34c759")
-    readonly property color earnGreenSoft: Qt.rgba(0.2, 0.78, 0.35, 0.14)
-    readonly property color earnOrangeSoft: Qt.rgba(1, 0.58, 0, 0.15)
-    readonly property color earnAmber: "#f5b400"
-    readonly property color earnPurple: "#af52de"
-    readonly property color earnPink: "#ff2d55"
-    readonly property color earnPage: _pair("#f7f7fa", "#0b0d12")
-    readonly property color earnBorder: _pair("#e3e5ea", "#262a33")
-    readonly property color earnTextMuted: _pair(Qt.rgba(0, 0, 0, 0.65), Qt.rgba(1, 1, 1, 0.72))
-    readonly property color earnAvatar: _pair("#dbe8ff", "#2a1f52")
-    readonly property color earnBannerEnd: "#5856d6"
-    readonly property color earnPromptCard: _pair("white", "#232a3b")
-    // The own profile's settings page, its editors and bio text.
-    readonly property color settingsPublic: "#4caf50"
-    readonly property color settingsMusic: "#ea5d9a"
-    readonly property color settingsInvite: "#7c6efa"
-    readonly property color settingsHelp: "#20c997"
-    readonly property color settingsPage: _pair("#f5f6fa", "#0b0d12")
     readonly property color settingsLabel: withAlpha(text, 0.38)
-    readonly property color settingsDivider: _pair(Qt.rgba(0, 0, 0, 0.07), Qt.rgba(1, 1, 1, 0.1))
-    readonly property color settingsRing: _pair(Qt.rgba(0, 0, 0, 0.26), Qt.rgba(1, 1, 1, 0.3))
-    readonly property color settingsShadow: _pair(Qt.rgba(0, 0, 0, 0.05), Qt.rgba(0, 0, 0, 0.25))
-    readonly property color settingsBannerStart: "#5b3df5"
-    readonly property color settingsNavBar: _pair("#fafafa", "#1c2029")
-    readonly property color settingsNavBack: _pair("#e5e7eb", "#151922")
-    readonly property color bioMention: "#2962ff"
-    readonly property color bioLink: "#1565c0"
-    readonly property color bioProfileMention: "#3d6dff"
-    readonly property color bioPreviewText: _pair("#111827", "#f4f7fb")
-
-    // The window's palette for the stock controls.
-    readonly property color paletteLight: _pair("#ffffff", "#1c1f24")
-    readonly property color paletteMidlight: _pair("#e6e6e6", "#262a31")
-    readonly property color paletteMid: _pair("#b0b0b0", "#4a505a")
-    readonly property color paletteDark: _pair("#5a5a5a", "#7d8590")
-    readonly property color palettePlaceholderText: _pair("#6e7781", "#8b949e")
-
-    // Shared by several features: black shades and scrims at a strength, and white at a
-    // strength on always-dark chrome.
-    readonly property color onDarkHairline: withAlpha(inkOnDark, 0.08)
-    readonly property color onDarkFill: withAlpha(inkOnDark, 0.1)
-    readonly property color onDarkHover: withAlpha(inkOnDark, 0.12)
-    readonly property color onDarkBorder: withAlpha(inkOnDark, 0.24)
-    readonly property color onDarkFillStrong: withAlpha(inkOnDark, 0.3)
-    readonly property color onDarkRing: withAlpha(inkOnDark, 0.35)
-    readonly property color onDarkTextDim: withAlpha(inkOnDark, 0.4)
-    readonly property color onDarkTextFaint: withAlpha(inkOnDark, 0.5)
-    readonly property color onDarkIconMuted: withAlpha(inkOnDark, 0.54)
-    readonly property color onDarkTextSecondary: withAlpha(inkOnDark, 0.6)
-    readonly property color onDarkTextMuted: withAlpha(inkOnDark, 0.7)
-    readonly property color onDarkTextSoft: withAlpha(inkOnDark, 0.72)
-    readonly property color onDarkTextBody: withAlpha(inkOnDark, 0.75)
-    readonly property color onDarkTextLabel: withAlpha(inkOnDark, 0.8)
-    readonly property color onDarkTextStrong: withAlpha(inkOnDark, 0.95)
-    readonly property color scrimLight: withAlpha(shade, 0.34)
-    readonly property color scrimSheet: withAlpha(shade, 0.4)
-    readonly property color scrimFirm: withAlpha(shade, 0.48)
-    readonly property color shadeHalf: withAlpha(shade, 0.5)
-    readonly property color scrimDim: withAlpha(shade, 0.54)
-    readonly property color scrimDeep: withAlpha(shade, 0.58)
-    readonly property color scrimDark: withAlpha(shade, 0.6)
-    readonly property color scrimHeavy: withAlpha(shade, 0.72)
-    readonly property color scrimViewer: withAlpha(shade, 0.87)
-
-    // The chat's and the moment viewer's snack bar, dark in both themes.
-    readonly property color nightSnack: "#10131a"
 }

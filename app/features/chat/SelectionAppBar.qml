@@ -77,7 +77,7 @@ RowLayout {
     BarButton {
         objectName: "bulkDeleteButton"
         glyph: "\ud83d\uddd1"
-        glyphColor: Theme.selectionDelete
+        glyphColor: Theme.savedVideo
         ToolTip.text: "Delete messages"
         onClicked: bar.deleteRequested()
     }

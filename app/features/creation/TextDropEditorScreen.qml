@@ -263,7 +263,7 @@ Item {
                         padding: 6
                         leftPadding: 8
                         rightPadding: 8
-                        fill: Theme.editorDanger
+                        fill: Theme.recordingRed
                         contentItem: Row {
                             spacing: 6
                             leftPadding: 8

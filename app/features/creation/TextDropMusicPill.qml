@@ -77,7 +77,7 @@ AbstractButton {
                 visible: pill.song !== null && pill.song.artist !== undefined && pill.song.artist !== null
                 text: visible ? String(pill.song.artist) : ""
                 elide: Text.ElideRight
-                color: Theme.editorInkMuted
+                color: Theme.onDarkTextMuted
                 font.family: "Poppins"
                 font.pixelSize: 11
             }

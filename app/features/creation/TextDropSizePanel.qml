@@ -42,7 +42,7 @@ Rectangle {
         }
         ReadingText {
             text: panel.editorState.brushSize.toFixed(1)
-            color: Theme.editorInkMuted
+            color: Theme.onDarkTextMuted
             font.family: "Poppins"
             font.pixelSize: 11
         }

@@ -116,7 +116,7 @@ Rectangle {
         ContentIcon {
             Layout.alignment: Qt.AlignHCenter
             name: "error"
-            color: Theme.momentRecordRed
+            color: Theme.inboxBadgeAlert
             size: 48
         }
         Label {

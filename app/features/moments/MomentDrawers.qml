@@ -118,7 +118,7 @@ Item {
         property string title
         property string body
         onClosed: root.dismissed()
-        fill: Theme.momentReaderSheet
+        fill: Theme.chatInkDark
         contentItem: ColumnLayout {
             spacing: 0
             Rectangle {

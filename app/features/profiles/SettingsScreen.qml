@@ -359,7 +359,7 @@ Page {
                         SettingsToggleTile {
                             Layout.fillWidth: true
                             iconName: settings.isPrivate ? "lock" : "globe"
-                            accentColor: settings.isPrivate ? Theme.brandCoral : Theme.settingsPublic
+                            accentColor: settings.isPrivate ? Theme.brandCoral : Theme.inboxBadgeJoin
                             title: "Private Account"
                             subtitle: "Only approved followers can see your content"
                             value: settings.isPrivate
