@@ -4,16 +4,31 @@
 #include "features/chat/chat_logging.h"
 #include "features/chat/chat_rows.h"
 #include "features/chat/chat_timeline.h"
-#include "features/chat/message_payloads.h"
-#include "features/chat/send_permission.h"
 
 #include <QCoro/QCoroTask>
+#include <QJsonDocument>
 #include <supabase/realtime.h>
 #include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace korvantis::chat {
+
+namespace {
+
+// What of a community row the send permission reads (decideSendPermission), as one comparable
+// text: two rows with the same text allow the same sends.
+QString sendRulesOf(const QVariantMap& community)
+{
+    QVariantMap rules;
+    for (const QString& column :
+         {u"owner_id"_s, u"created_by"_s, u"creator_id"_s, u"settings"_s, u"chat_enabled"_s,
+          u"admin_ids"_s, u"members_can_send_drops"_s, u"in_community_monetization_enabled"_s})
+        rules.insert(column, community.value(column));
+    return QString::fromUtf8(QJsonDocument::fromVariant(rules).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
 
 ChatRealtime::ChatRealtime(QString communityId, Dependencies dependencies, QObject* parent)
     : QObject(parent), m_communityId(std::move(communityId)), m_deps(std::move(dependencies))

@@ -479,4 +479,14 @@ bool isClientMadeRow(const QVariantMap& row)
     return isTrueFlag(row.value(u"__pending"_s)) || isClientMadeId(textOf(row.value(u"id"_s)));
 }
 
+std::optional<QVariantMap> broadcastRow(const QVariantMap& message)
+{
+    const QVariant payload = message.value(u"payload"_s);
+    if (!payload.isValid())
+        return message;
+    if (payload.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    return payload.toMap();
+}
+
 } // namespace korvantis::chat

@@ -122,4 +122,9 @@ bool isBroadcastLocalId(const QString& id);
 bool isClientMadeId(const QString& id);
 bool isClientMadeRow(const QVariantMap& row);
 
+// --- Broadcasts --------------------------------------------------------------------------------
+
+// A broadcast's row: its "payload" when that is present, else the message itself; no map: none.
+std::optional<QVariantMap> broadcastRow(const QVariantMap& message);
+
 } // namespace korvantis::chat

@@ -40,16 +40,6 @@ QVariantMap textInsertRow(const TextSend& send, const QString& createdAtUtc)
     return row;
 }
 
-std::optional<QVariantMap> broadcastRow(const QVariantMap& message)
-{
-    const QVariant payload = message.value(u"payload"_s);
-    if (!payload.isValid())
-        return message;
-    if (payload.typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
-    return payload.toMap();
-}
-
 QString notificationPreview(const QString& type, const QString& text)
 {
     static const QHash<QString, QString> fixed{

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
-#include <optional>
 
 // The rows the chat's sends build: the pending copy every send shows (and broadcasts) at once,
 // and the row it inserts. Plain functions of their inputs, so that every column is fixed here.
@@ -25,9 +24,6 @@ QVariantMap pendingTextCopy(const TextSend& send, qint64 micros, const QString& 
 // The row to insert; reply_to_message_id only when the send answers a message, id only when
 // the send has one.
 QVariantMap textInsertRow(const TextSend& send, const QString& createdAtUtc);
-
-// A broadcast's row: its "payload" when that is present, else the message itself; no map: none.
-std::optional<QVariantMap> broadcastRow(const QVariantMap& message);
 
 // --- Push fan-out ----------------------------------------------------------------------------
 

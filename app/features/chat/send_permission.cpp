@@ -215,16 +215,6 @@ PermissionResult decideSendPermission(const PermissionInputs& inputs)
     return finish();
 }
 
-QString sendRulesOf(const QVariantMap& community)
-{
-    QVariantMap rules;
-    for (const QString& column :
-         {u"owner_id"_s, u"created_by"_s, u"creator_id"_s, u"settings"_s, u"chat_enabled"_s,
-          u"admin_ids"_s, u"members_can_send_drops"_s, u"in_community_monetization_enabled"_s})
-        rules.insert(column, community.value(column));
-    return QString::fromUtf8(QJsonDocument::fromVariant(rules).toJson(QJsonDocument::Compact));
-}
-
 BlockedFace blockedFace(const PermissionResult& result)
 {
     if (result.hasLeftCommunity)

@@ -64,10 +64,6 @@ struct PermissionResult
 
 PermissionResult decideSendPermission(const PermissionInputs& inputs);
 
-// What of a community row the decision reads, as one comparable text: two rows with the same
-// text allow the same sends.
-QString sendRulesOf(const QVariantMap& community);
-
 // The person's own ids from the user_accounts rows read for `me` (the chat's current user) and
 // the backend session's user: `me`; the session's user only when it is this person's (equal to
 // `me`, or linked to `me` by a row), since another saved account may hold the session; and the
