@@ -2,11 +2,11 @@
 #include "fault_proxy.h"
 #include "features/chat/attachment_sender.h"
 #include "features/chat/chat_audio.h"
-#include "features/chat/chat_timeline.h"
 #include "features/chat/community_messages_screen.h"
 #include "features/chat/message_sender.h"
 #include "features/chat/rich_sends.h"
 #include "features/chat/send_permission_loader.h"
+#include "features/chat/timeline/chat_timeline.h"
 #include "live_backend.h"
 #include "live_chat.h"
 

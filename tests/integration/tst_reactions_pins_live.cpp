@@ -1,9 +1,9 @@
-#include "features/chat/chat_realtime.h"
-#include "features/chat/chat_timeline.h"
 #include "features/chat/community_messages_screen.h"
 #include "features/chat/pinned_messages.h"
 #include "features/chat/reaction_store.h"
 #include "features/chat/send_permission_loader.h"
+#include "features/chat/timeline/chat_realtime.h"
+#include "features/chat/timeline/chat_timeline.h"
 #include "live_backend.h"
 #include "live_chat.h"
 

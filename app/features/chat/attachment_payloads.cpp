@@ -1,8 +1,8 @@
 #include "features/chat/attachment_payloads.h"
 
 #include "data/storage_repository.h"
-#include "features/chat/chat_rows.h"
 #include "features/chat/recent_files.h"
+#include "features/chat/timeline/chat_rows.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,12 +6,12 @@
 #include "data/message_repository.h"
 #include "data/storage_repository.h"
 #include "features/chat/chat_logging.h"
-#include "features/chat/chat_realtime.h"
-#include "features/chat/chat_rows.h"
-#include "features/chat/chat_timeline.h"
 #include "features/chat/composer_state.h"
 #include "features/chat/message_sender.h"
 #include "features/chat/recent_files.h"
+#include "features/chat/timeline/chat_realtime.h"
+#include "features/chat/timeline/chat_rows.h"
+#include "features/chat/timeline/chat_timeline.h"
 #include "features/chat/unsent_messages.h"
 
 #include <QFile>

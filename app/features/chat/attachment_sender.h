@@ -12,10 +12,10 @@
 #include <functional>
 #include <memory>
 
-Q_MOC_INCLUDE("features/chat/chat_realtime.h")
+Q_MOC_INCLUDE("features/chat/timeline/chat_realtime.h")
 Q_MOC_INCLUDE("data/chat_lookup_repository.h")
 Q_MOC_INCLUDE("data/message_repository.h")
-Q_MOC_INCLUDE("features/chat/chat_timeline.h")
+Q_MOC_INCLUDE("features/chat/timeline/chat_timeline.h")
 Q_MOC_INCLUDE("features/chat/composer_state.h")
 
 namespace supabase {

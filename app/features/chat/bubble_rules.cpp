@@ -1,6 +1,6 @@
 #include "features/chat/bubble_rules.h"
 
-#include "features/chat/chat_rows.h"
+#include "features/chat/timeline/chat_rows.h"
 #include "utils/community_message_media_utils.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "features/chat/bubble_samples.h"
 
-#include "features/chat/timeline_merge.h"
+#include "features/chat/timeline/timeline_merge.h"
 
 #include <QDateTime>
 

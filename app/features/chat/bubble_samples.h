@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/chat/chat_timeline_model.h"
+#include "features/chat/timeline/chat_timeline_model.h"
 
 namespace korvantis::chat {
 

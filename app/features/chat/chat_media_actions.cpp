@@ -2,7 +2,7 @@
 
 #include "features/chat/bubble_rules.h"
 #include "features/chat/chat_logging.h"
-#include "features/chat/chat_rows.h"
+#include "features/chat/timeline/chat_rows.h"
 #include "features/files/attachment_download.h"
 #include "features/files/attachment_opener.h"
 #include "platform/url_opener.h"

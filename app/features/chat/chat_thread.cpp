@@ -2,7 +2,7 @@
 
 #include "data/thread_repository.h"
 #include "features/chat/chat_logging.h"
-#include "features/chat/chat_rows.h"
+#include "features/chat/timeline/chat_rows.h"
 #include "utils/row_values.h"
 
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #include "features/chat/composer_state.h"
 
 #include "data/chat_lookup_repository.h"
-#include "features/chat/chat_rows.h"
+#include "features/chat/timeline/chat_rows.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/chat/chat_rows.h"
+#include "features/chat/timeline/chat_rows.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -3,8 +3,8 @@
 #include "data/chat_lookup_repository.h"
 #include "data/message_repository.h"
 #include "features/chat/chat_logging.h"
-#include "features/chat/chat_realtime.h"
-#include "features/chat/chat_timeline.h"
+#include "features/chat/timeline/chat_realtime.h"
+#include "features/chat/timeline/chat_timeline.h"
 #include "platform/clipboard.h"
 #include "supabase/signal_wait.h"
 

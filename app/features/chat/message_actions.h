@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/chat/chat_rows.h"
 #include "features/chat/message_action_rules.h"
+#include "features/chat/timeline/chat_rows.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -17,8 +17,8 @@
 #include <memory>
 
 Q_MOC_INCLUDE("platform/clipboard.h")
-Q_MOC_INCLUDE("features/chat/chat_realtime.h")
-Q_MOC_INCLUDE("features/chat/chat_timeline.h")
+Q_MOC_INCLUDE("features/chat/timeline/chat_realtime.h")
+Q_MOC_INCLUDE("features/chat/timeline/chat_timeline.h")
 Q_MOC_INCLUDE("data/chat_lookup_repository.h")
 Q_MOC_INCLUDE("data/message_repository.h")
 

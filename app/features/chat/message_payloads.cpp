@@ -1,6 +1,6 @@
 #include "features/chat/message_payloads.h"
 
-#include "features/chat/chat_rows.h"
+#include "features/chat/timeline/chat_rows.h"
 
 #include <QHash>
 

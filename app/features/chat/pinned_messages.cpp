@@ -2,8 +2,8 @@
 
 #include "data/message_repository.h"
 #include "features/chat/chat_logging.h"
-#include "features/chat/chat_rows.h"
-#include "features/chat/chat_timeline.h"
+#include "features/chat/timeline/chat_rows.h"
+#include "features/chat/timeline/chat_timeline.h"
 
 #include <QJsonObject>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "place_rules.h"
 
-#include "features/chat/chat_rows.h"
+#include "features/chat/timeline/chat_rows.h"
 #include "platform/app_config.h"
 #include "platform/url_opener.h"
 #include "services_context.h"

@@ -2,7 +2,7 @@
 
 #include "data/reaction_repository.h"
 #include "features/chat/chat_logging.h"
-#include "features/chat/chat_rows.h"
+#include "features/chat/timeline/chat_rows.h"
 
 using namespace Qt::StringLiterals;
 

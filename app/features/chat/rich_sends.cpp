@@ -1,11 +1,11 @@
 #include "features/chat/rich_sends.h"
 
 #include "data/keyed_insert.h"
-#include "features/chat/chat_rows.h"
 #include "features/chat/chat_sound_players.h"
-#include "features/chat/chat_timeline.h"
 #include "features/chat/composer_state.h"
 #include "features/chat/message_sender.h"
+#include "features/chat/timeline/chat_rows.h"
+#include "features/chat/timeline/chat_timeline.h"
 #include "features/chat/unsent_messages.h"
 
 using namespace Qt::StringLiterals;

@@ -15,7 +15,7 @@
 Q_MOC_INCLUDE("data/chat_lookup_repository.h")
 Q_MOC_INCLUDE("data/message_repository.h")
 Q_MOC_INCLUDE("features/chat/chat_sound_players.h")
-Q_MOC_INCLUDE("features/chat/chat_timeline.h")
+Q_MOC_INCLUDE("features/chat/timeline/chat_timeline.h")
 Q_MOC_INCLUDE("features/chat/composer_state.h")
 
 namespace korvantis::chat {

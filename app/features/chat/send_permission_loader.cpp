@@ -1,7 +1,7 @@
 #include "features/chat/send_permission_loader.h"
 
 #include "features/chat/chat_logging.h"
-#include "features/chat/chat_rows.h"
+#include "features/chat/timeline/chat_rows.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #include "features/chat/typing_indicator.h"
 
 #include "data/message_repository.h"
-#include "features/chat/chat_rows.h"
 #include "features/chat/message_payloads.h"
+#include "features/chat/timeline/chat_rows.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/mini_chat_repository.h"
-#include "features/chat/chat_timeline_model.h"
-#include "features/chat/timeline_merge.h"
+#include "features/chat/timeline/chat_timeline_model.h"
+#include "features/chat/timeline/timeline_merge.h"
 #include "features/chat/typing_indicator.h"
 #include "features/library/gif_search.h"
 #include "features/minichat/mini_chat_sends.h"

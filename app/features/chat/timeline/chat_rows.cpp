@@ -1,4 +1,4 @@
-#include "features/chat/chat_rows.h"
+#include "features/chat/timeline/chat_rows.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

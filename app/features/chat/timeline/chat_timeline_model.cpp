@@ -1,4 +1,4 @@
-#include "features/chat/chat_timeline_model.h"
+#include "features/chat/timeline/chat_timeline_model.h"
 
 #include "features/chat/bubble_rules.h"
 

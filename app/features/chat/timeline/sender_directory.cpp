@@ -1,7 +1,7 @@
-#include "features/chat/sender_directory.h"
+#include "features/chat/timeline/sender_directory.h"
 
 #include "features/chat/chat_logging.h"
-#include "features/chat/chat_rows.h"
+#include "features/chat/timeline/chat_rows.h"
 
 #include <QPointer>
 

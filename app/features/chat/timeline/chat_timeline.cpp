@@ -1,7 +1,7 @@
-#include "features/chat/chat_timeline.h"
+#include "features/chat/timeline/chat_timeline.h"
 
 #include "features/chat/chat_logging.h"
-#include "features/chat/timeline_cache.h"
+#include "features/chat/timeline/timeline_cache.h"
 #include "platform/preferences_store.h"
 
 #include <QPointer>

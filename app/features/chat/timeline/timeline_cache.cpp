@@ -1,4 +1,4 @@
-#include "features/chat/timeline_cache.h"
+#include "features/chat/timeline/timeline_cache.h"
 
 #include "platform/preferences_store.h"
 

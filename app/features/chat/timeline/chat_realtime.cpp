@@ -1,9 +1,9 @@
-#include "features/chat/chat_realtime.h"
+#include "features/chat/timeline/chat_realtime.h"
 
 #include "data/message_repository.h"
 #include "features/chat/chat_logging.h"
-#include "features/chat/chat_rows.h"
-#include "features/chat/chat_timeline.h"
+#include "features/chat/timeline/chat_rows.h"
+#include "features/chat/timeline/chat_timeline.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonDocument>

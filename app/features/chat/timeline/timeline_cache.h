@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/chat/timeline_merge.h"
+#include "features/chat/timeline/timeline_merge.h"
 
 #include <QByteArray>
 #include <QList>

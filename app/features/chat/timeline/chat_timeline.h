@@ -1,9 +1,9 @@
 #pragma once
 
 #include "data/message_repository.h"
-#include "features/chat/chat_rows.h"
-#include "features/chat/chat_timeline_model.h"
-#include "features/chat/timeline_merge.h"
+#include "features/chat/timeline/chat_rows.h"
+#include "features/chat/timeline/chat_timeline_model.h"
+#include "features/chat/timeline/timeline_merge.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -13,7 +13,7 @@
 #include <memory>
 
 Q_MOC_INCLUDE("data/message_repository.h")
-Q_MOC_INCLUDE("features/chat/chat_timeline.h")
+Q_MOC_INCLUDE("features/chat/timeline/chat_timeline.h")
 
 namespace korvantis {
 class MessageRepository;
