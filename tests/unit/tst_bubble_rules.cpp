@@ -1,4 +1,4 @@
-#include "features/chat/bubble_rules.h"
+#include "features/chat/bubbles/bubble_rules.h"
 #include "features/chat/timeline/chat_rows.h"
 
 #include <QDateTime>

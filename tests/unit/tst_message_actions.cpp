@@ -1,5 +1,5 @@
-#include "features/chat/message_action_rules.h"
-#include "features/chat/message_actions.h"
+#include "features/chat/screen/message_action_rules.h"
+#include "features/chat/screen/message_actions.h"
 #include "features/chat/timeline/chat_timeline.h"
 #include "gate.h"
 #include "platform/clipboard.h"

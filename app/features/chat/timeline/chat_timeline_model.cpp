@@ -1,6 +1,6 @@
 #include "features/chat/timeline/chat_timeline_model.h"
 
-#include "features/chat/bubble_rules.h"
+#include "features/chat/bubbles/bubble_rules.h"
 
 #include <QDateTime>
 #include <algorithm>
