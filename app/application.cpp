@@ -1,6 +1,6 @@
 #include "application.h"
 
-#include "features/chat/notification_visibility_tracker.h"
+#include "features/chat/screen/notification_visibility_tracker.h"
 #include "features/files/attachment_opener.h"
 #include "platform/desktop_notifications.h"
 #include "platform/env_asset.h"

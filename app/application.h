@@ -21,7 +21,7 @@
 Q_MOC_INCLUDE(<QQmlApplicationEngine>)
 Q_MOC_INCLUDE(<QQuickWindow>)
 Q_MOC_INCLUDE("platform/desktop_notifications.h")
-Q_MOC_INCLUDE("features/chat/notification_visibility_tracker.h")
+Q_MOC_INCLUDE("features/chat/screen/notification_visibility_tracker.h")
 
 class QQmlApplicationEngine;
 class QQuickWindow;

@@ -5,7 +5,7 @@
 #include "data/member_repository.h"
 #include "data/message_tables.h"
 #include "data/reaction_repository.h"
-#include "features/chat/message_action_rules.h"
+#include "features/chat/screen/message_action_rules.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

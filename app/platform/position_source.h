@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/chat/geolocation.h"
+#include "features/chat/rich/geolocation.h"
 
 #include <QObject>
 #include <chrono>

@@ -5,10 +5,10 @@
 // realtime row at ten times the size to show the growth. Then the reaction fold of one message
 // flooded with 10,000 and 100,000 reactions (distinct users, a few emojis): its time must grow
 // in step with the rows, not with their square.
-#include "features/chat/chat_timeline_model.h"
-#include "features/chat/message_payloads.h"
-#include "features/chat/reaction_store.h"
-#include "features/chat/timeline_merge.h"
+#include "features/chat/composer/message_payloads.h"
+#include "features/chat/reactions/reaction_store.h"
+#include "features/chat/timeline/chat_timeline_model.h"
+#include "features/chat/timeline/timeline_merge.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -17,8 +17,8 @@
 // update requests on a 5 ms timer. Sleep well past that, or a long wait to run, is the machine's
 // scheduler (on a virtual machine, also a processor the host did not run), not the chat's work.
 #include "application.h"
-#include "features/chat/chat_timeline_model.h"
-#include "features/chat/timeline_merge.h"
+#include "features/chat/timeline/chat_timeline_model.h"
+#include "features/chat/timeline/timeline_merge.h"
 
 #include <QBuffer>
 #include <QCommandLineParser>

@@ -98,7 +98,7 @@ std::optional<Screen> screenNamed(const QString& name, const QString& community,
         return Screen{home, homeProperties};
     if (name == u"home_wide"_s)
         return Screen{home, homeProperties, true};
-    const QString chat = u"features/chat/CommunityMessagesScreen.qml"_s;
+    const QString chat = u"features/chat/screen/CommunityMessagesScreen.qml"_s;
     const QString chatProperties =
         u"{ communityId: \"%1\", profileId: \"%2\" }"_s.arg(community, profile);
     if (name == u"chat"_s)

@@ -1,6 +1,6 @@
 #include "data/auth_service.h"
 #include "fake_http_server.h"
-#include "features/chat/notification_visibility_tracker.h"
+#include "features/chat/screen/notification_visibility_tracker.h"
 #include "live_backend.h"
 #include "message_collector.h"
 #include "services_context.h"

@@ -1,5 +1,5 @@
 #include "data/chat_lookup_repository.h"
-#include "features/chat/send_permission_loader.h"
+#include "features/chat/composer/send_permission_loader.h"
 #include "features/management/channel_controls_state.h"
 #include "features/management/community_settings_screen.h"
 #include "live_backend.h"

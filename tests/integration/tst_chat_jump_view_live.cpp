@@ -1,5 +1,5 @@
 #include "fake_http_server.h"
-#include "features/chat/drop_onboarding.h"
+#include "features/chat/drops/drop_onboarding.h"
 #include "live_app.h"
 #include "live_backend.h"
 #include "live_chat.h"
@@ -99,7 +99,7 @@ private Q_SLOTS:
                 community, m_userId, targetId));
 
         QmlScene scene(
-            routeScene(u"features/chat/CommunityMessagesScreen.qml"_s,
+            routeScene(u"features/chat/screen/CommunityMessagesScreen.qml"_s,
                        uR"({ communityId: "%1", profileId: "%2" })"_s.arg(community, m_userId)),
             {1280, 800});
         QQuickItem* content = scene.window().contentItem();
@@ -136,7 +136,7 @@ private Q_SLOTS:
             "FROM generate_series(0, 59) n; SELECT 'ok'"_s.arg(community, other));
 
         QmlScene scene(
-            routeScene(u"features/chat/CommunityMessagesScreen.qml"_s,
+            routeScene(u"features/chat/screen/CommunityMessagesScreen.qml"_s,
                        uR"({ communityId: "%1", profileId: "%2" })"_s.arg(community, m_userId)),
             {1280, 800});
         QQuickItem* content = scene.window().contentItem();

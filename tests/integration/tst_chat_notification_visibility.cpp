@@ -1,4 +1,4 @@
-#include "features/chat/notification_visibility_tracker.h"
+#include "features/chat/screen/notification_visibility_tracker.h"
 #include "live_backend.h"
 #include "message_collector.h"
 #include "test_platform.h"

@@ -1,5 +1,5 @@
 #include "application.h"
-#include "features/chat/drop_onboarding.h"
+#include "features/chat/drops/drop_onboarding.h"
 #include "live_app.h"
 #include "live_backend.h"
 #include "live_chat.h"
@@ -23,7 +23,7 @@ const QList<QSize> Sizes{{390, 844}, {1280, 800}};
 // The chat under a route stack that feeds Ui the window's size, as the program's window does.
 QByteArray chatScene(const QString& communityId, const QString& profileId)
 {
-    return routeScene(u"features/chat/CommunityMessagesScreen.qml"_s,
+    return routeScene(u"features/chat/screen/CommunityMessagesScreen.qml"_s,
                       uR"({ communityId: "%1", profileId: "%2", communityName: "Drop lab" })"_s.arg(
                           communityId, profileId));
 }

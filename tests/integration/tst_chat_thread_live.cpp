@@ -1,5 +1,5 @@
-#include "features/chat/chat_thread.h"
-#include "features/chat/message_report.h"
+#include "features/chat/screen/message_report.h"
+#include "features/chat/threads/chat_thread.h"
 #include "live_backend.h"
 #include "live_chat.h"
 

@@ -1,8 +1,8 @@
-#include "features/chat/chat_realtime.h"
-#include "features/chat/chat_timeline.h"
-#include "features/chat/community_messages_screen.h"
-#include "features/chat/message_actions.h"
-#include "features/chat/send_permission_loader.h"
+#include "features/chat/composer/send_permission_loader.h"
+#include "features/chat/screen/community_messages_screen.h"
+#include "features/chat/screen/message_actions.h"
+#include "features/chat/timeline/chat_realtime.h"
+#include "features/chat/timeline/chat_timeline.h"
 #include "live_backend.h"
 #include "live_chat.h"
 

@@ -2,7 +2,7 @@
 #include "data/mini_chat_repository.h"
 #include "fake_http_server.h"
 #include "fault_proxy.h"
-#include "features/chat/message_sender.h"
+#include "features/chat/composer/message_sender.h"
 #include "features/minichat/mini_chat_screen.h"
 #include "features/profiles/settings_screen.h"
 #include "live_backend.h"

@@ -1,5 +1,5 @@
 #include "data/message_repository.h"
-#include "features/chat/chat_rows.h"
+#include "features/chat/timeline/chat_rows.h"
 #include "features/management/community_personal_options.h"
 #include "features/management/saved_resources_screen.h"
 #include "live_app.h"

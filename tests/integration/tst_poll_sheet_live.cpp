@@ -1,4 +1,4 @@
-#include "features/chat/poll_creation_sheet.h"
+#include "features/chat/rich/poll_creation_sheet.h"
 #include "live_backend.h"
 #include "qml_scene.h"
 #include "test_platform.h"

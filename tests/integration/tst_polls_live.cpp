@@ -1,5 +1,5 @@
 #include "data/poll_repository.h"
-#include "features/chat/community_poll_service.h"
+#include "features/chat/rich/community_poll_service.h"
 #include "live_backend.h"
 #include "message_collector.h"
 

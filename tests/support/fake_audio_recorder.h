@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/chat/chat_audio.h"
+#include "features/chat/attachments/chat_audio.h"
 
 #include <QFile>
 

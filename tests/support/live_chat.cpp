@@ -1,12 +1,12 @@
 #include "live_chat.h"
 
 #include "fake_audio_recorder.h"
-#include "features/chat/chat_timeline.h"
-#include "features/chat/community_messages_screen.h"
-#include "features/chat/message_actions.h"
-#include "features/chat/notification_visibility_tracker.h"
-#include "features/chat/pinned_messages.h"
-#include "features/chat/reaction_store.h"
+#include "features/chat/pins/pinned_messages.h"
+#include "features/chat/reactions/reaction_store.h"
+#include "features/chat/screen/community_messages_screen.h"
+#include "features/chat/screen/message_actions.h"
+#include "features/chat/screen/notification_visibility_tracker.h"
+#include "features/chat/timeline/chat_timeline.h"
 #include "live_seed.h"
 
 using namespace Qt::StringLiterals;

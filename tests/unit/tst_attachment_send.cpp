@@ -1,9 +1,9 @@
 #include "data/storage_repository.h"
 #include "fake_audio_recorder.h"
-#include "features/chat/attachment_payloads.h"
-#include "features/chat/attachment_sender.h"
-#include "features/chat/chat_audio.h"
-#include "features/chat/recent_files.h"
+#include "features/chat/attachments/attachment_payloads.h"
+#include "features/chat/attachments/chat_audio.h"
+#include "features/chat/attachments/recent_files.h"
+#include "features/chat/composer/attachment_sender.h"
 
 #include <QAudioDevice>
 #include <QFile>

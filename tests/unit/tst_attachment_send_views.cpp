@@ -1,4 +1,4 @@
-#include "features/chat/recent_files.h"
+#include "features/chat/attachments/recent_files.h"
 #include "qml_scene.h"
 #include "test_platform.h"
 

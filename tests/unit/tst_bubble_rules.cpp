@@ -1,5 +1,5 @@
-#include "features/chat/bubble_rules.h"
-#include "features/chat/chat_rows.h"
+#include "features/chat/bubbles/bubble_rules.h"
+#include "features/chat/timeline/chat_rows.h"
 
 #include <QDateTime>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "features/chat/chat_sound_players.h"
-#include "features/chat/drop_onboarding.h"
-#include "features/chat/message_payloads.h"
+#include "features/chat/bubbles/chat_sound_players.h"
+#include "features/chat/composer/message_payloads.h"
+#include "features/chat/drops/drop_onboarding.h"
 #include "features/library/music_screen.h"
 
 #include <QCoro/QCoroTimer>

@@ -1,5 +1,5 @@
 #include "chat_demo_rows.h"
-#include "features/chat/chat_rows.h"
+#include "features/chat/timeline/chat_rows.h"
 
 #include <QTest>
 

@@ -1,11 +1,11 @@
 #include "chat_demo_rows.h"
 #include "data/chat_lookup_repository.h"
 #include "data/reaction_repository.h"
-#include "features/chat/chat_realtime.h"
-#include "features/chat/chat_timeline.h"
-#include "features/chat/composer_state.h"
-#include "features/chat/message_payloads.h"
-#include "features/chat/typing_indicator.h"
+#include "features/chat/composer/composer_state.h"
+#include "features/chat/composer/message_payloads.h"
+#include "features/chat/composer/typing_indicator.h"
+#include "features/chat/timeline/chat_realtime.h"
+#include "features/chat/timeline/chat_timeline.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 #include "fake_http_server.h"
 #include "fake_url_opener.h"
-#include "features/chat/chat_media_actions.h"
-#include "features/chat/chat_thread.h"
-#include "features/chat/message_report.h"
+#include "features/chat/attachments/chat_media_actions.h"
+#include "features/chat/screen/message_report.h"
+#include "features/chat/threads/chat_thread.h"
 #include "features/files/attachment_download.h"
 
 #include <QCoro/QCoroTask>

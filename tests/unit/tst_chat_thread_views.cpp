@@ -1,5 +1,5 @@
-#include "features/chat/community_messages_screen.h"
-#include "features/chat/composer_state.h"
+#include "features/chat/composer/composer_state.h"
+#include "features/chat/screen/community_messages_screen.h"
 #include "qml_scene.h"
 #include "test_platform.h"
 

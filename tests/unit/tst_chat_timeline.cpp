@@ -1,6 +1,6 @@
 #include "chat_demo_rows.h"
-#include "features/chat/chat_timeline.h"
-#include "features/chat/timeline_cache.h"
+#include "features/chat/timeline/chat_timeline.h"
+#include "features/chat/timeline/timeline_cache.h"
 #include "gate.h"
 #include "platform/preferences_store.h"
 

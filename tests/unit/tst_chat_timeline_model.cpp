@@ -1,7 +1,7 @@
 #include "chat_demo_rows.h"
-#include "features/chat/bubble_rules.h"
-#include "features/chat/bubble_samples.h"
-#include "features/chat/chat_timeline_model.h"
+#include "features/chat/bubbles/bubble_rules.h"
+#include "features/chat/bubbles/bubble_samples.h"
+#include "features/chat/timeline/chat_timeline_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>

@@ -1,6 +1,6 @@
-#include "features/chat/chat_timeline.h"
-#include "features/chat/message_action_rules.h"
-#include "features/chat/message_actions.h"
+#include "features/chat/screen/message_action_rules.h"
+#include "features/chat/screen/message_actions.h"
+#include "features/chat/timeline/chat_timeline.h"
 #include "gate.h"
 #include "platform/clipboard.h"
 

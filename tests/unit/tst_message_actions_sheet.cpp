@@ -1,6 +1,6 @@
 #include "application.h"
-#include "features/chat/chat_timeline.h"
-#include "features/chat/message_actions.h"
+#include "features/chat/screen/message_actions.h"
+#include "features/chat/timeline/chat_timeline.h"
 #include "qml_scene.h"
 #include "test_platform.h"
 

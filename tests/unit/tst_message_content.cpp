@@ -1,9 +1,9 @@
 #include "fake_url_opener.h"
-#include "features/chat/community_poll_service.h"
-#include "features/chat/event_creation_sheet.h"
-#include "features/chat/poll_card.h"
-#include "features/chat/poll_creation_sheet.h"
-#include "features/chat/smart_link_text.h"
+#include "features/chat/bubbles/smart_link_text.h"
+#include "features/chat/rich/community_poll_service.h"
+#include "features/chat/rich/event_creation_sheet.h"
+#include "features/chat/rich/poll_card.h"
+#include "features/chat/rich/poll_creation_sheet.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "application.h"
 #include "chat_demo_rows.h"
 #include "fake_http_server.h"
-#include "features/chat/chat_timeline_model.h"
+#include "features/chat/timeline/chat_timeline_model.h"
 #include "qml_scene.h"
 #include "test_platform.h"
 

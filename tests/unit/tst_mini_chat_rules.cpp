@@ -1,4 +1,4 @@
-#include "features/chat/timeline_merge.h"
+#include "features/chat/timeline/timeline_merge.h"
 #include "features/minichat/mini_chat_rules.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "features/chat/send_permission.h"
+#include "features/chat/composer/send_permission.h"
 
 #include <QTest>
 

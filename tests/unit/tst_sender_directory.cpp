@@ -1,4 +1,4 @@
-#include "features/chat/sender_directory.h"
+#include "features/chat/timeline/sender_directory.h"
 #include "gate.h"
 
 #include <QSignalSpy>

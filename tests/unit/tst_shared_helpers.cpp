@@ -1,4 +1,4 @@
-#include "features/chat/message_sender.h"
+#include "features/chat/composer/message_sender.h"
 #include "features/communities/community_link_service.h"
 #include "features/home/community_lite_service.h"
 #include "features/signin/signup_draft.h"

@@ -1,5 +1,5 @@
 #include "chat_demo_rows.h"
-#include "features/chat/timeline_cache.h"
+#include "features/chat/timeline/timeline_cache.h"
 #include "platform/preferences_store.h"
 
 #include <QTemporaryDir>

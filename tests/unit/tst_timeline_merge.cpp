@@ -1,5 +1,5 @@
 #include "chat_demo_rows.h"
-#include "features/chat/timeline_merge.h"
+#include "features/chat/timeline/timeline_merge.h"
 
 #include <QTest>
 

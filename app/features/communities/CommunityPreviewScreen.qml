@@ -62,7 +62,7 @@ Page {
             screen.openCommunity(row);
             return;
         }
-        Routes.replace(screen.StackView.view, screen, Qt.resolvedUrl("../chat/CommunityMessagesScreen.qml"), {
+        Routes.replace(screen.StackView.view, screen, Qt.resolvedUrl("../chat/screen/CommunityMessagesScreen.qml"), {
             services: screen.services,
             communityName: screen.communityName,
             memberCount: screen.memberCount,

@@ -1,6 +1,6 @@
 #include "features/forward/forward_rules.h"
 
-#include "features/chat/send_permission.h"
+#include "features/chat/composer/send_permission.h"
 #include "utils/row_values.h"
 
 #include <QFileInfo>

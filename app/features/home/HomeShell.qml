@@ -75,7 +75,7 @@ Page {
         profileId: shell.profileId
         windowWidth: shell.windowWidth
         onCommunityPageRequested: values => shell._narrowChat = Routes.push(
-            shell.StackView.view, Qt.resolvedUrl("../chat/CommunityMessagesScreen.qml"),
+            shell.StackView.view, Qt.resolvedUrl("../chat/screen/CommunityMessagesScreen.qml"),
             shell._withServices(values))
         onCommunityPreviewPageRequested: values =>
             shell._push(Qt.resolvedUrl("../communities/CommunityPreviewScreen.qml"),

@@ -42,7 +42,7 @@ Page {
             if (!view)
                 return;
             const properties = Object.assign({ services: screen.services }, values);
-            view.replace(screen, Qt.resolvedUrl("../chat/CommunityMessagesScreen.qml"), properties);
+            view.replace(screen, Qt.resolvedUrl("../chat/screen/CommunityMessagesScreen.qml"), properties);
         }
     }
 

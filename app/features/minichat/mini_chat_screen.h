@@ -1,9 +1,9 @@
 #pragma once
 
 #include "data/mini_chat_repository.h"
-#include "features/chat/chat_timeline_model.h"
-#include "features/chat/timeline_merge.h"
-#include "features/chat/typing_indicator.h"
+#include "features/chat/composer/typing_indicator.h"
+#include "features/chat/timeline/chat_timeline_model.h"
+#include "features/chat/timeline/timeline_merge.h"
 #include "features/library/gif_search.h"
 #include "features/minichat/mini_chat_sends.h"
 #include "services_context.h"

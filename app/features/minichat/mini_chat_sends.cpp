@@ -3,7 +3,7 @@
 #include "data/chat_media_service.h"
 #include "data/keyed_insert.h"
 #include "data/mini_chat_repository.h"
-#include "features/chat/message_sender.h"
+#include "features/chat/composer/message_sender.h"
 #include "features/minichat/mini_chat_rules.h"
 #include "utils/logging.h"
 

@@ -1,6 +1,6 @@
 #include "moment_entry.h"
 
-#include "features/chat/bubble_rules.h"
+#include "features/chat/bubbles/bubble_rules.h"
 #include "moment_details.h"
 #include "utils/row_values.h"
 

@@ -7,7 +7,7 @@
 #include "data/member_repository.h"
 #include "data/profile_music_repository.h"
 #include "data/storage_repository.h"
-#include "features/chat/message_sender.h"
+#include "features/chat/composer/message_sender.h"
 #include "features/profiles/settings_rules.h"
 #include "platform/app_config.h"
 #include "platform/clipboard.h"

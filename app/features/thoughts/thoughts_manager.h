@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/chat/geolocation.h"
+#include "features/chat/rich/geolocation.h"
 #include "features/library/gif_search.h"
 #include "features/library/song_search.h"
 #include "platform/image_picker.h"

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "features/chat/attachments/attachment_payloads.h"
+#include "features/chat/composer/message_payloads.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+#include <variant>
+
+namespace korvantis {
+class ServicesContext;
+}
+
+namespace korvantis::chat {
+
+class MessageSender;
+
+// One's own message sends of the community chats, of every kind, from the send until the row
+// is stored; one that fails stays here, marked not sent, with what it needs to go again (the
+// local files, what was uploaded already, its row id), until its author retries or deletes it.
+// Process-wide and per account, so a failed message outlives its chat's tab and shows again when
+// the chat opens; it is never dropped for being failed, nor put back into a composer that holds
+// other text.
+class UnsentMessages : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The store the chats of this context share; none for a detached context.
+    static UnsentMessages* of(const ServicesContext& services);
+    explicit UnsentMessages(MessageSender* sender);
+
+    using Send =
+        std::variant<TextSend, AttachmentSend, FileSend, BundleSend, VoiceSend, StructuredSend>;
+
+    // `copy` (the pending copy shown under `localId`) went out for `accountId`.
+    void track(const QString& accountId, const QString& localId, const Send& send,
+               const QVariantMap& copy);
+    // The send `localId` is stored: forgotten here.
+    void markStored(const QString& localId);
+    // The send `localId` failed; `send` is what it holds by now (what went up already is kept).
+    void markFailed(const QString& localId, const Send& send);
+    // The failed copies of `accountId` in `communityId`, each marked `__send_failed`.
+    QList<QVariantMap> failedCopies(const QString& accountId, const QString& communityId) const;
+    // A send and its copy (marked not sent while it is a failed one).
+    struct Unsent
+    {
+        Send send;
+        QVariantMap copy;
+    };
+    // The failed send `localId` of `accountId`, tracked again as on its way, with its copy
+    // unmarked; none when there is no such failed send (already retried, deleted, or another
+    // account's).
+    std::optional<Unsent> retry(const QString& accountId, const QString& localId);
+    // Forgets the failed send `localId` of `accountId` (a voice note's recording goes with it);
+    // false when there is none.
+    bool remove(const QString& accountId, const QString& localId);
+
+    // Marks `copy` not sent, or takes the mark away.
+    static QVariantMap markedFailed(QVariantMap copy, bool failed);
+
+Q_SIGNALS:
+    // A send of `accountId` failed; `copy` is its failed copy.
+    void failed(const QString& accountId, const QString& communityId, const QVariantMap& copy);
+
+private:
+    struct Entry
+    {
+        QString accountId;
+        QString communityId;
+        Send send;
+        QVariantMap copy;
+        bool failed = false;
+    };
+    QHash<QString, Entry> m_entries; // by local id, unique in the process
+};
+
+} // namespace korvantis::chat
