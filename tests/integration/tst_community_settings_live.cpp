@@ -172,6 +172,17 @@ private Q_SLOTS:
         QTEST(int(state->joinRequests().size()), "requests");
     }
 
+    // A page closed while its first reads are out: their answers come back to nothing.
+    void closedWhileLoading()
+    {
+        auto closed = open(m_member);
+        closed.reset();
+        // Asked after it on the same client, this page's reads answer after the closed one's.
+        const auto later = open(m_member);
+        QTRY_VERIFY_WITH_TIMEOUT(!later->isLoading(), 10000);
+        QCOMPARE(later->myRole(), u"member"_s);
+    }
+
     // The stored share link is rebuilt on the site's host; nothing is asked of the backend.
     void inviteLink()
     {

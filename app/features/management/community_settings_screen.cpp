@@ -216,10 +216,11 @@ QCoro::Task<void> CommunitySettingsScreenState::_loadCommunityData()
     m_currentUserId = m_profileId.isNull() ? authUserId : me;
     // The personal options act as this id: known now, before any read returns.
     Q_EMIT roleChanged();
-    m_myIds = co_await ownAccountIds(m_services, me, authUserId);
+    // Read into a local first: the screen may be gone when the answer comes.
+    const QStringList ids = co_await ownAccountIds(m_services, me, authUserId);
     if (!self)
         co_return;
-    const QStringList ids = m_myIds;
+    m_myIds = ids;
     if (!m_services.backend()) {
         // Without a backend (an unconfigured program) the page stays at its defaults.
         Q_EMIT roleChanged();
