@@ -127,7 +127,7 @@ Popup {
             Text {
                 anchors.centerIn: parent
                 text: snackBar.isError ? "!" : "\u2713"
-                color: snackBar.isError ? Theme.alert : Theme.momentRingIndigo
+                color: snackBar.isError ? Theme.alert : Theme.periwinkle
                 font.pixelSize: snackBar.statusMark ? 18 : 14
                 font.weight: snackBar.statusMark ? Font.Normal : Font.Bold
             }

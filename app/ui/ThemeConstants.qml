@@ -30,6 +30,19 @@ QtObject {
     readonly property color markRed: "#e53935"
     readonly property color badgeRed: "#ff3b30"
     readonly property color warning: "#ff9500"
+    // Colours several features show, named for the colour.
+    readonly property color softRed: "#ef5350"
+    readonly property color leafGreen: "#4caf50"
+    readonly property color brightRed: "#ff5252"
+    readonly property color freshGreen: "#22c55e"
+    readonly property color darkCard: "#1b1f2a"
+    readonly property color darkPanel: "#1a1d24"
+    readonly property color periwinkle: "#7c8cff"
+    readonly property color lightGrey: "#e5e7eb"
+    readonly property color warmRed: "#e5484d"
+    readonly property color nearBlack: "#111318"
+    readonly property color paleGrey: "#d1d5db"
+    readonly property color royalBlue: "#2962ff"
     // Scrims: black over the page at 45 % and 55 %.
     readonly property color scrimSoft: Qt.rgba(0, 0, 0, 0.45)
     readonly property color scrimMedium: Qt.rgba(0, 0, 0, 0.55)
@@ -63,7 +76,6 @@ QtObject {
     // The saved-messages page, dark in both themes: its page, its cards and each type's colour.
     readonly property color savedCard: "#1a1d27"
     readonly property color savedImage: "#42a5f5"
-    readonly property color savedVideo: "#ef5350"
     readonly property color savedVoice: "#66bb6a"
     readonly property color savedGif: "#ab47bc"
     readonly property color savedText: "#5c6bc0"
@@ -113,9 +125,7 @@ QtObject {
     readonly property color accentIndigo: "#4e6bff"
     readonly property color inboxTextSecondary: "#9e9e9e"
     readonly property color inboxCardDark: "#121212"
-    readonly property color inboxBadgeJoin: "#4caf50"
     readonly property color inboxBadgeLeave: "#ff5722"
-    readonly property color inboxBadgeAlert: "#ff5252"
     readonly property color fileDialogBackground: "#1c1c2e"
     readonly property color fileTextSelection: "#3a6ea5"
     readonly property color fileLink: "#81d4fa"
@@ -125,10 +135,8 @@ QtObject {
     readonly property color miniSheetHandle: "#8a93a6"
     readonly property color miniAccentSoft: Qt.rgba(0.19, 0.36, 1, 0.14)
     readonly property color miniAccent: "#315dff"
-    readonly property color miniOnline: "#22c55e"
     readonly property color textGreyLight: "#b5b5b5"
     readonly property color textGreyDark: "#555555"
-    readonly property color miniMusicCard: "#1b1f2a"
     readonly property color miniMusicShadeTop: withAlpha(shade, 0.06)
     readonly property color miniMusicShadeMiddle: withAlpha(shade, 0.12)
     readonly property color miniTypingBackground: Qt.rgba(0.19, 0.36, 1, 0.12)
@@ -187,13 +195,11 @@ QtObject {
     readonly property color momentCaptionSheet: "#111111"
     readonly property color momentDrawerHandle: "#1b1c20"
     readonly property color momentDrawerField: "#1e2430"
-    readonly property color momentDrawerRow: "#1a1d24"
     readonly property color momentDrawerCard: "#1a1a2e"
     readonly property color momentWarningSoft: Qt.rgba(1, 0.596, 0, 0.12)
     readonly property color momentWarningBorder: Qt.rgba(1, 0.596, 0, 0.3)
     readonly property color momentWarning: "#ff9800"
     readonly property color momentVerifiedBadge: "#1d9bf0"
-    readonly property color momentRingIndigo: "#7c8cff"
     readonly property color momentRingPink: "#ff5da2"
     readonly property color momentRingOrange: "#ff9f43"
     readonly property color momentMusicIcon: withAlpha(inkOnDark, 0.82)
@@ -218,7 +224,6 @@ QtObject {
     // chosen by the chat itself, accents, the drop entry and the media viewer).
     readonly property color attachmentMineDark: "#1e2a3d"
     readonly property color attachmentTheirsDark: "#1f2126"
-    readonly property color chatBorderLight: "#e5e7eb"
     readonly property color attachmentDoneMark: "#16a34a"
     readonly property color chatTextMuted: "#8a8f98"
     readonly property color attachmentPreSendPage: "#0b0b0d"
@@ -241,7 +246,6 @@ QtObject {
     readonly property color chatSkeletonMine: Qt.rgba(0.306, 0.361, 1, 0.4)
     readonly property color chatSnackIconDisc: Qt.rgba(0.486, 0.549, 1, 0.14)
     readonly property color typingDot: "#d8dde6"
-    readonly property color recordingRed: "#e5484d"
     readonly property color chatLinkSoft: Qt.rgba(0.16, 0.47, 1, 0.1)
     readonly property color chatLink: "#2979ff"
     readonly property color dropDrawerScrim: withAlpha(shade, 0.62)
@@ -255,7 +259,6 @@ QtObject {
     readonly property color eventGradientStart: "#4f46e5"
     readonly property color eventGradientEnd: "#7c3aed"
     readonly property color eventBadge: withAlpha(inkOnDark, 0.22)
-    readonly property color chatInkDark: "#111318"
     readonly property color fileCardMineBorder: Qt.rgba(0.25, 0.55, 1, 0.35)
     readonly property color fileIconShade: withAlpha(shade, 0.35)
     readonly property color fileActionBlue: "#0a84ff"
@@ -287,7 +290,6 @@ QtObject {
     readonly property color chatRedSoft: Qt.rgba(0.937, 0.267, 0.267, 0.14)
     readonly property color reactionSheet: "#12151c"
     readonly property color reactionPillBorder: "#4b5563"
-    readonly property color reactionText: "#d1d5db"
     readonly property color reactionDivider: "#2a2f3a"
     readonly property color reactionRowHover: withAlpha(inkOnDark, 0.05)
     readonly property color reactionMine: Qt.rgba(0.22, 0.592, 0.941, 0.22)
@@ -315,7 +317,6 @@ QtObject {
     readonly property color settingsInvite: "#7c6efa"
     readonly property color settingsHelp: "#20c997"
     readonly property color settingsBannerStart: "#5b3df5"
-    readonly property color bioMention: "#2962ff"
     readonly property color bioLink: "#1565c0"
     readonly property color bioProfileMention: "#3d6dff"
 

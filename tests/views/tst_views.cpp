@@ -561,7 +561,7 @@ private Q_SLOTS:
             {"momentViewerBackground", "#090b10"},
             {"savedCard", "#1a1d27"},
             {"savedImage", "#42a5f5"},
-            {"savedVideo", "#ef5350"},
+            {"softRed", "#ef5350"},
             {"savedVoice", "#66bb6a"},
             {"savedGif", "#ab47bc"},
             {"savedText", "#5c6bc0"},

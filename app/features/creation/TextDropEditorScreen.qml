@@ -263,7 +263,7 @@ Item {
                         padding: 6
                         leftPadding: 8
                         rightPadding: 8
-                        fill: Theme.recordingRed
+                        fill: Theme.warmRed
                         contentItem: Row {
                             spacing: 6
                             leftPadding: 8

@@ -30,8 +30,8 @@ SwipeDelegate {
     readonly property string _senderAvatar: row.sender_avatar ?? ""
     readonly property string _communityAvatar: row.community_avatar ?? ""
     readonly property color _accent: Theme.pickerBlue
-    readonly property var _badgeColors: ({ "drop": Theme.pickerBlue, "join": Theme.inboxBadgeJoin,
-                                           "leave": Theme.inboxBadgeLeave, "alert": Theme.inboxBadgeAlert })
+    readonly property var _badgeColors: ({ "drop": Theme.pickerBlue, "join": Theme.leafGreen,
+                                           "leave": Theme.inboxBadgeLeave, "alert": Theme.brightRed })
     readonly property var _badgeIcons: ({ "drop": "drop", "join": "person_add",
                                           "leave": "person_remove", "alert": "error_outline" })
     function dp(x: real): real { return x * tile.scale_; }

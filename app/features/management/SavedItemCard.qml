@@ -25,7 +25,7 @@ SwipeDelegate {
 
     readonly property color tint: ({
         "image": Theme.savedImage,
-        "video": Theme.savedVideo,
+        "video": Theme.softRed,
         "voice": Theme.savedVoice,
         "gif": Theme.savedGif
     })[savedCard.style] ?? Theme.savedText

@@ -91,7 +91,7 @@ Item {
                         implicitWidth: 8
                         implicitHeight: 8
                         radius: 4
-                        color: header.active ? Theme.miniOnline : header.mutedColor
+                        color: header.active ? Theme.freshGreen : header.mutedColor
                     }
                     ReadingText {
                         objectName: "miniChatStatus"

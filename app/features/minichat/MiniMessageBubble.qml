@@ -115,7 +115,7 @@ Item {
         Text {
             text: bubble.failed ? qsTr("! Not sent") : qsTr("Sending\u2026")
             font.pixelSize: 12
-            color: bubble.failed ? Theme.recordingRed : Theme.miniTextMuted
+            color: bubble.failed ? Theme.warmRed : Theme.miniTextMuted
         }
         Button {
             objectName: "miniSendRetry"

@@ -30,7 +30,7 @@ Rectangle {
     implicitWidth: 230
     implicitHeight: 230
     radius: 20
-    color: Theme.miniMusicCard
+    color: Theme.darkCard
     clip: true
 
     function toggle() {

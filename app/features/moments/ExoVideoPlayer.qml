@@ -116,7 +116,7 @@ Rectangle {
         ContentIcon {
             Layout.alignment: Qt.AlignHCenter
             name: "error"
-            color: Theme.inboxBadgeAlert
+            color: Theme.brightRed
             size: 48
         }
         Label {

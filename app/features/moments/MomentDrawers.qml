@@ -118,7 +118,7 @@ Item {
         property string title
         property string body
         onClosed: root.dismissed()
-        fill: Theme.chatInkDark
+        fill: Theme.nearBlack
         contentItem: ColumnLayout {
             spacing: 0
             Rectangle {
@@ -193,7 +193,7 @@ Item {
                 visible: reader.mode === "text"
                 Layout.fillWidth: true
                 implicitHeight: 48
-                color: Theme.momentDrawerRow
+                color: Theme.darkPanel
                 Text {
                     objectName: "momentReaderCount"
                     anchors.left: parent.left

@@ -258,10 +258,10 @@ Rectangle {
                         centerX: button.width / 2
                         centerY: button.height / 2
                         angle: overlay.progress * 360
-                        GradientStop { position: 0; color: Theme.momentRingIndigo }
+                        GradientStop { position: 0; color: Theme.periwinkle }
                         GradientStop { position: 0.35; color: Theme.momentRingPink }
                         GradientStop { position: 0.7; color: Theme.momentRingOrange }
-                        GradientStop { position: 1; color: Theme.momentRingIndigo }
+                        GradientStop { position: 1; color: Theme.periwinkle }
                     }
                     PathSvg { path: overlay.roundedRect(button.width, button.height, 18) }
                 }

@@ -317,7 +317,7 @@ Item {
         implicitHeight: 54
         enabled: !busy
         Accessible.name: label
-        background: Rectangle { radius: 17; color: button.down ? Theme.chatBorderLight : Theme.inkOnDark }
+        background: Rectangle { radius: 17; color: button.down ? Theme.lightGrey : Theme.inkOnDark }
         contentItem: Row {
             spacing: 9
             anchors.centerIn: parent

@@ -70,7 +70,7 @@ Item {
                         GradientStop { position: 0; color: Theme.fileAccent }
                         GradientStop { position: 0.33; color: Theme.momentGradientPink }
                         GradientStop { position: 0.66; color: Theme.momentGradientYellow }
-                        GradientStop { position: 1; color: Theme.miniOnline }
+                        GradientStop { position: 1; color: Theme.freshGreen }
                     }
                     RotationAnimation on rotation {
                         running: loading.visible
@@ -102,7 +102,7 @@ Item {
         objectName: "momentUnlockedDialog"
         width: Math.min(implicitWidth, parent ? parent.width - 48 : implicitWidth)
         radius: 18
-        fill: Theme.miniMusicCard
+        fill: Theme.darkCard
         padding: 12
         topPadding: 20
         bottomPadding: 0
@@ -123,7 +123,7 @@ Item {
             Label {
                 Layout.fillWidth: true
                 text: "You unlocked this moment successfully."
-                color: Theme.reactionText
+                color: Theme.paleGrey
                 wrapMode: Text.Wrap
             }
             Button {

@@ -66,7 +66,7 @@ Column {
             } else if (run.kind === "emoji") {
                 html += "<span style=\"font-size:22px\">" + text + "</span>";
             } else if (run.kind === "mention") {
-                const colour = bio.look === "profile" ? Theme.bioProfileMention : Theme.bioMention;
+                const colour = bio.look === "profile" ? Theme.bioProfileMention : Theme.royalBlue;
                 const span = "<span style=\"color:" + colour + ";font-weight:800\">" + text + "</span>";
                 html += bio.look === "profile"
                         ? "<a href=\"mention:" + encodeURIComponent(run.text.substring(1)) + "\" style=\"text-decoration:none\">" + span + "</a>"

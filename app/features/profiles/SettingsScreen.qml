@@ -190,7 +190,7 @@ Page {
                         visible: settings.showPartnerBadge
                         name: "verified"
                         size: 18
-                        color: Theme.bioMention
+                        color: Theme.royalBlue
                     }
                     Label {
                         objectName: "settingsUsername"
@@ -359,7 +359,7 @@ Page {
                         SettingsToggleTile {
                             Layout.fillWidth: true
                             iconName: settings.isPrivate ? "lock" : "globe"
-                            accentColor: settings.isPrivate ? Theme.brandCoral : Theme.inboxBadgeJoin
+                            accentColor: settings.isPrivate ? Theme.brandCoral : Theme.leafGreen
                             title: "Private Account"
                             subtitle: "Only approved followers can see your content"
                             value: settings.isPrivate

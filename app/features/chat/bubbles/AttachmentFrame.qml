@@ -30,7 +30,7 @@ Rectangle {
     radius: 16
     color: !Theme.isDark ? Theme.paper : (showAsMine ? Theme.attachmentMineDark : Theme.attachmentTheirsDark)
     border.width: Theme.isDark ? 0 : 1
-    border.color: Theme.chatBorderLight
+    border.color: Theme.lightGrey
     clip: true
     Accessible.role: Accessible.Button
     Accessible.name: _picture ? (_clip ? "Video" : "Picture") : (_name !== "" ? _name : "Attachment")

@@ -62,7 +62,7 @@ Rectangle {
                 radius: 22
                 gradient: Gradient {
                     GradientStop { position: 0; color: Theme.audioGradientStart }
-                    GradientStop { position: 1; color: Theme.bioMention }
+                    GradientStop { position: 1; color: Theme.royalBlue }
                 }
             }
             contentItem: Item {

@@ -6,7 +6,7 @@ Column {
     id: root
 
     required property string text
-    property color color: Theme.chatInkDark
+    property color color: Theme.nearBlack
     property bool expanded: false
 
     readonly property var _fold: BubbleRules.fold(text, expanded)

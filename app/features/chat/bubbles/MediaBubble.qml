@@ -96,7 +96,7 @@ Item {
             implicitHeight: galleryColumn.implicitHeight + 12
             radius: 14
             color: !Theme.isDark ? (root.showAsMine ? Theme.mediaBubbleMineLight : Theme.mediaBubbleTheirsLight)
-                                : (root.showAsMine ? Theme.mediaBubbleMineDark : Theme.momentDrawerRow)
+                                : (root.showAsMine ? Theme.mediaBubbleMineDark : Theme.darkPanel)
             Accessible.role: Accessible.Button
             Accessible.name: root._urls.length + " pictures"
             ColumnLayout {

@@ -63,7 +63,7 @@ Rectangle {
     clip: true
     color: look === "dropPlaceholder" || _portrait ? "transparent" : Theme.attachmentTheirsDark
     border.width: _portrait ? 0 : 1.5
-    border.color: look === "plain" ? Theme.chatInkDark : (Theme.momentCardBorder)
+    border.color: look === "plain" ? Theme.nearBlack : (Theme.momentCardBorder)
     Accessible.role: Accessible.Button
     // Its kind and sender: "Video drop from Ava", "Attachment from You".
     Accessible.name: {

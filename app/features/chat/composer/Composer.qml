@@ -316,7 +316,7 @@ ColumnLayout {
                     text: recording ? "\u25a0" : "\ud83c\udf99"
                     scale: recording ? 1.1 : 1
                     Behavior on scale { NumberAnimation { duration: 120 } }
-                    palette.buttonText: recording ? Theme.recordingRed : (Theme.ink)
+                    palette.buttonText: recording ? Theme.warmRed : (Theme.ink)
                     Accessible.name: recording ? "Stop recording" : "Record voice message"
                     ToolTip.visible: hovered
                     ToolTip.text: Accessible.name

@@ -31,7 +31,7 @@ Rectangle {
     implicitHeight: row.implicitHeight + 24
     color: Theme.sheetBackground
     border.width: Theme.isDark ? 0 : 1
-    border.color: Theme.chatBorderLight
+    border.color: Theme.lightGrey
 
     RowLayout {
         id: row

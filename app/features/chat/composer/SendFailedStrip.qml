@@ -12,7 +12,7 @@ RowLayout {
 
     objectName: "sendFailedStrip"
     spacing: 8
-    ReadingText { text: "! Not sent"; font.pixelSize: 12; color: Theme.recordingRed }
+    ReadingText { text: "! Not sent"; font.pixelSize: 12; color: Theme.warmRed }
     Button {
         objectName: "sendFailedRetry"
         flat: true

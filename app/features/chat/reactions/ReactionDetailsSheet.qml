@@ -93,7 +93,7 @@ BottomSheet {
                     text: entry.modelData.label
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
-                    color: entry.modelData.selected ? Theme.inkOnDark : Theme.reactionText
+                    color: entry.modelData.selected ? Theme.inkOnDark : Theme.paleGrey
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }

@@ -40,7 +40,7 @@ AbstractButton {
                 text: pill.label
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
-                color: pill.mine ? pill.accent : Theme.reactionText
+                color: pill.mine ? pill.accent : Theme.paleGrey
             }
         }
     }

@@ -15,7 +15,7 @@ Rectangle {
     property real markerSize: 32
     property real pinSize: 28
 
-    color: Theme.chatBorderLight
+    color: Theme.lightGrey
     clip: true
     Accessible.role: Accessible.Graphic
     Accessible.name: "Map"

@@ -77,7 +77,7 @@ RowLayout {
     BarButton {
         objectName: "bulkDeleteButton"
         glyph: "\ud83d\uddd1"
-        glyphColor: Theme.savedVideo
+        glyphColor: Theme.softRed
         ToolTip.text: "Delete messages"
         onClicked: bar.deleteRequested()
     }
