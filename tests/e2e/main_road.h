@@ -252,6 +252,9 @@ private:
 
     // Waits until the item stays where it is: a list still placing new rows moves it.
     void waitStill(QQuickItem* item);
+    // The same for the item `find` answers at each look: a list may build a row's delegate
+    // again while its rows settle, and the one found first is then gone.
+    void waitStill(const std::function<QQuickItem*()>& find);
 
     // A file in the public bucket, kept as the storage service keeps it; its URL.
     QString storePublicFile(const QString& name, const QByteArray& bytes, const QString& type);

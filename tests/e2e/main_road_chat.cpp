@@ -397,9 +397,9 @@ void TestMainRoad::chatMomentViewerWide()
     STEP(click(card));
     QQuickItem* tab = nullptr;
     QTRY_VERIFY((tab = shown(u"tabScreenHost"_s)));
-    QQuickItem* drop = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((drop = shownItem(tab, u"momentCard"_s)), 10000);
-    STEP(waitStill(drop));
+    QTRY_VERIFY_WITH_TIMEOUT(shownItem(tab, u"momentCard"_s), 10000);
+    STEP(waitStill([&] { return shownItem(tab, u"momentCard"_s); }));
+    QQuickItem* drop = shownItem(tab, u"momentCard"_s);
     STEP(checkSeen(drop));
     shot(u"24-drop-card"_s);
     STEP(click(drop));

@@ -419,16 +419,34 @@ void TestMainRoad::scrollTo(QQuickItem* item, qreal across)
 void TestMainRoad::waitStill(QQuickItem* item)
 {
     QVERIFY(item);
+    const QPointer<QQuickItem> held(item);
+    const QString name = item->objectName();
+    waitStill([&]() -> QQuickItem* {
+        if (!held)
+            qWarning().noquote() << name << "was destroyed while it was watched";
+        return held;
+    });
+}
+
+void TestMainRoad::waitStill(const std::function<QQuickItem*()>& find)
+{
     // Still: the same place and size in three looks in a row, each after a painted frame or
     // after 100 ms without one. Two looks on a timer alone can fall between two frames of a
     // busy machine and take a sliding item for a resting one.
     QSignalSpy frames(window(), &QQuickWindow::frameSwapped);
     QDeadlineTimer deadline(5000);
     QRectF last;
+    QString name;
     for (int same = 0; same < 3;) {
-        QVERIFY2(!deadline.hasExpired(), qPrintable(item->objectName() + u" keeps moving"_s));
+        QVERIFY2(!deadline.hasExpired(), qPrintable(name + u" keeps moving"_s));
         frames.clear();
         frames.wait(100);
+        QQuickItem* item = find();
+        if (!item) {
+            same = 0;
+            continue;
+        }
+        name = item->objectName();
         const QRectF now = item->mapRectToScene(item->boundingRect());
         same = now == last ? same + 1 : 0;
         last = now;
