@@ -2,9 +2,9 @@ import QtQuick
 import Qt.labs.lottieqt
 
 // A looping decoration: each time it is shown (its owner says when it can be seen and the
-// program is in use) it plays `cycles` times from the start, then rests on its first frame;
-// hidden or left alone, it rests on its first frame too. Loops that show live work (someone
-// typing) set `cycles` to LottieAnimation.Infinite and play for as long as they are shown.
+// program is in use) it plays `cycles` times, then rests near its first frame; hidden or left
+// alone, it rests there too. Loops that show live work (someone typing) set `cycles` to
+// LottieAnimation.Infinite and play for as long as they are shown.
 LottieAnimation {
     id: animation
 
@@ -21,23 +21,34 @@ LottieAnimation {
     on_DueChanged: {
         if (_due) {
             _played = false;
-            gotoAndStop(endFrame); // see rest()
-            gotoAndPlay(startFrame);
+            _jump(true);
         } else {
             rest();
         }
     }
     onFinished: rest()
 
-    // Played out or put away: back on its first frame, the pose it was drawn in, not wherever
-    // the clock caught it (a coin edge-on). The player draws ahead into a cache of two frames and
-    // drops only those behind the frame it is sent to: sent back to the start with later frames
-    // cached, it never draws the start, and a repaint leaves the item empty. Sent to the last
-    // frame first, it drops them all.
+    // Played out or put away: back at the start, the pose it was drawn in, not wherever the
+    // clock caught it (a coin edge-on).
     function rest() {
         _played = true;
-        gotoAndStop(endFrame);
-        gotoAndStop(startFrame);
+        _jump(false);
+    }
+
+    // The player's render thread keeps the next two frames in a cache and, sent to a frame,
+    // drops only the cached frames behind it. Sent back to the start with later frames cached,
+    // or with the start itself drawn again behind the painter's back, the two never meet again:
+    // the item stands still, and a repaint draws nothing. Sending it to the last frame first
+    // leaves at most the last frame and the first in the cache, both behind or beside the second
+    // frame, so from the second frame on the cache and the painter agree whatever the thread did
+    // in between. Only the final send may ask for a paint (gotoAndStop): a paint asked for earlier
+    // could be answered by a frame drawn for the first send and draw nothing.
+    function _jump(play) {
+        gotoAndPlay(endFrame);
+        if (play)
+            gotoAndPlay(startFrame + 1);
+        else
+            gotoAndStop(startFrame + 1);
     }
 
     // The player steps to the next frame only when the last one was painted: one that is not
@@ -49,16 +60,5 @@ LottieAnimation {
                   * 1.1 + 250
         running: animation.playing && animation.cycles !== LottieAnimation.Infinite
         onTriggered: animation.rest()
-    }
-
-    // The player's render thread keeps one "last drawn frame" for every animation: when another
-    // animation has just drawn the frame number this one needs next, this one skips it, waits for
-    // it for good and stands still. Sending it to its own frame again sets it going; once a second
-    // is cheap and the stop is barely seen.
-    Timer {
-        interval: 1000
-        repeat: true
-        running: animation.playing
-        onTriggered: animation.play()
     }
 }

@@ -198,8 +198,8 @@ private:
     // A right click at the item's centre.
     void rightClick(QQuickItem* item);
 
-    // A press on the item held until `answered` says so, then released.
-    void longPress(QQuickItem* item, const std::function<bool()>& answered);
+    // A press held on the item `find` gives until `answered` says so; pressed again if not held.
+    void longPress(const std::function<QQuickItem*()>& find, const std::function<bool()>& answered);
 
     // The open popup (sheet, drawer, dialog) named `name`, wherever it was declared.
     QObject* openPopup(const QString& name) const;

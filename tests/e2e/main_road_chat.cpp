@@ -20,9 +20,9 @@ void TestMainRoad::chatReactions()
         u"SELECT count(*) FROM public.community_message_reactions WHERE message_id = '%1' "
         "AND user_id = '%2' AND emoji = '%3'"_s.arg(m_greetingId, m_profileId, thumbsUp);
 
-    QQuickItem* bubble = nullptr;
-    QTRY_VERIFY((bubble = inList(u"Hello road"_s)));
-    STEP(longPress(bubble, [&] { return openPopup(u"messageActionsSheet"_s) != nullptr; }));
+    QTRY_VERIFY(inList(u"Hello road"_s));
+    STEP(longPress([&] { return inList(u"Hello road"_s); },
+                   [&] { return openPopup(u"messageActionsSheet"_s) != nullptr; }));
     QObject* sheet = openPopup(u"messageActionsSheet"_s);
     QQuickItem* react = nullptr;
     QTRY_VERIFY((react = shownWith(window()->contentItem(), u"quickReaction"_s, "text", thumbsUp)));
@@ -316,18 +316,7 @@ void TestMainRoad::chatForwardFile()
     const auto fileCard = [&] { return shownWith(page(), u"fileName"_s, "text", fileName); };
     QTRY_VERIFY_WITH_TIMEOUT((card = fileCard()), 10000);
     STEP(scrollTo(card));
-    // A press that lands while the list still settles is not held by the bubble: press
-    // again, as a person would.
-    bool held = false;
-    for (int attempt = 0; attempt < 3 && !held; ++attempt) {
-        STEP(waitStill(card));
-        const QPoint at = centre(card);
-        QTest::mousePress(window(), Qt::LeftButton, {}, at);
-        held =
-            QTest::qWaitFor([&] { return openPopup(u"messageActionsSheet"_s) != nullptr; }, 5000);
-        QTest::mouseRelease(window(), Qt::LeftButton, {}, at);
-    }
-    QVERIFY2(held, "the long press was not answered");
+    STEP(longPress(fileCard, [&] { return openPopup(u"messageActionsSheet"_s) != nullptr; }));
     STEP(runAction(openPopup(u"messageActionsSheet"_s), u"forward"_s));
     STEP(waitForPage(u"messageForwardScreen"_s));
 

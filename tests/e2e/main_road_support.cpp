@@ -209,14 +209,22 @@ void TestMainRoad::rightClick(QQuickItem* item)
     QTest::mouseClick(window(), Qt::RightButton, {}, centre(item));
 }
 
-// A press on the item held until `answered` says so, then released.
-void TestMainRoad::longPress(QQuickItem* item, const std::function<bool()>& answered)
+// A press held on the item `find` gives until `answered` says so, then released. A press that
+// lands while a list still settles (its row made anew) is not held by the item: pressed again,
+// as a person would, found again and once it stands still.
+void TestMainRoad::longPress(const std::function<QQuickItem*()>& find,
+                             const std::function<bool()>& answered)
 {
-    QVERIFY(item);
-    const QPoint at = centre(item);
-    QTest::mousePress(window(), Qt::LeftButton, {}, at);
-    const bool done = QTest::qWaitFor(answered, 5000);
-    QTest::mouseRelease(window(), Qt::LeftButton, {}, at);
+    bool done = false;
+    for (int attempt = 0; attempt < 3 && !done; ++attempt) {
+        STEP(waitStill(find));
+        QQuickItem* item = find();
+        QVERIFY(item);
+        const QPoint at = centre(item);
+        QTest::mousePress(window(), Qt::LeftButton, {}, at);
+        done = QTest::qWaitFor(answered, 5000);
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, at);
+    }
     QVERIFY2(done, "the long press was not answered");
 }
 

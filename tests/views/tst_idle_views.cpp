@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QStyleHints>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -296,29 +297,38 @@ private Q_SLOTS:
             QVERIFY(test::waitUntilStill(&scene.window(), look));
             QVERIFY2(running(scene.root()).isEmpty(),
                      qPrintable(running(scene.root()).join(u'\n')));
-            // At rest it still shows a picture, also when drawn again (a window shown again).
-            // Not asked of the see-through one made opaque at rest: the player renders on a
-            // thread of its own and may not have the resting frame when that first paint comes.
+            // At rest it still shows a picture, also when drawn again (a window shown again),
+            // and the see-through one once it is made opaque.
             auto* item = qobject_cast<QQuickItem*>(decoration);
-            const bool painted = item->opacity() > 0;
             item->setOpacity(1);
             item->update();
             QVERIFY(test::waitUntilStill(&scene.window(), look));
             // The picture may land after the scene first stood still. Without it the item
             // stays empty for good.
-            if (painted) {
-                QTRY_VERIFY2_WITH_TIMEOUT(paintedPixels(scene.window(), item) > 0,
-                                          "shows nothing at rest", 5000);
-            }
+            QTRY_VERIFY2_WITH_TIMEOUT(paintedPixels(scene.window(), item) > 0,
+                                      "shows nothing at rest", 5000);
         } else {
-            // Three cycles drawn: a loop that rests after two stops drawing before that.
+            // Three cycles drawn, with no standstill on the way (the player, sent back to a
+            // frame it had already drawn ahead, stood still until sent again a second later):
+            // a loop that rests after two stops drawing before that.
             const int cycle = decoration->property("endFrame").toInt() -
                               decoration->property("startFrame").toInt();
             QVERIFY(cycle > 0);
-            QSignalSpy drawn(&scene.window(), &QQuickWindow::frameSwapped);
-            QTRY_VERIFY2_WITH_TIMEOUT(drawn.size() > 3 * cycle, "a live loop stopped while shown",
-                                      20000);
+            int drawn = 0;
+            qint64 longestPause = 0;
+            QElapsedTimer sinceLast;
+            sinceLast.start();
+            const QMetaObject::Connection counting =
+                connect(&scene.window(), &QQuickWindow::frameSwapped, this, [&] {
+                    if (drawn++ > 0)
+                        longestPause = std::max(longestPause, sinceLast.elapsed());
+                    sinceLast.restart();
+                });
+            QTRY_VERIFY2_WITH_TIMEOUT(drawn > 3 * cycle, "a live loop stopped while shown", 20000);
+            disconnect(counting);
             QVERIFY2(!running(scene.root()).isEmpty(), "a live loop stopped while shown");
+            QVERIFY2(longestPause < 700,
+                     qPrintable(u"a live loop stood still for %1 ms"_s.arg(longestPause)));
         }
         decoration->setProperty(shownProperty.constData(), false);
         QTRY_VERIFY(running(scene.root()).isEmpty());
