@@ -45,7 +45,7 @@ int main(int argc, char** argv)
         state.setProfileId(u"p-ava"_s);
         state.setOtherUserId(u"p-ben"_s);
         for (int i = 0; i < size; ++i)
-            state._upsertMessage(messageRow(i, 10 * i), false);
+            state._upsertMessage(messageRow(i, 10 * i), MiniChatScreenState::ToEnd::Stay);
         int next = size;
         QElapsedTimer timer;
         const auto measure = [&](const char* name, const std::function<QVariantMap(int)>& row) {
@@ -53,7 +53,7 @@ int main(int argc, char** argv)
             for (int i = 0; i < rounds; ++i) {
                 const QVariantMap message = row(i);
                 timer.restart();
-                state._upsertMessage(message, false);
+                state._upsertMessage(message, MiniChatScreenState::ToEnd::Stay);
                 total += timer.nsecsElapsed();
             }
             out << name << ": " << size << " rows, " << total / 1e3 / rounds << " us per message\n";
