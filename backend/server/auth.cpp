@@ -227,27 +227,50 @@ HttpResponse AuthService::verify(const HttpRequest& request)
     const auto address = storedAddress(*lease, email);
     if (!address)
         return databaseError(request);
-    lease->exec("BEGIN");
-    // Only the newest unused, unexpired code of the address counts, and only until it has had
-    // otpVerifyLimit wrong tries. The right code spends it; a wrong one counts against it in
-    // every spelling of the address, whoever sends it. So the guesses at one code stay bounded
-    // without locking the address: after a stranger's wrong tries its owner asks for a new code.
-    const db::Result tried = lease->exec(
-        "UPDATE auth.one_time_codes SET used_at = CASE WHEN code = $2 THEN now() END, "
-        "  failed_attempts = failed_attempts + (code <> $2)::int "
-        "WHERE id = (SELECT id FROM auth.one_time_codes WHERE lower(email) = $1"
-        "            ORDER BY id DESC LIMIT 1)"
-        "  AND used_at IS NULL AND expires_at > now() AND failed_attempts < $3 "
-        "RETURNING used_at IS NOT NULL",
-        {address->toUtf8(), code.toUtf8(), QByteArray::number(m_config.otpVerifyLimit)});
-    if (!tried.ok())
+    if (!lease->exec("BEGIN").ok())
         return databaseError(request);
-    if (tried.rows() != 1 || tried.value(0, 0) != "t") {
-        // The wrong try stays counted.
-        if (!lease->exec("COMMIT").ok())
-            return databaseError(request);
+    // Only the newest unused, unexpired code of the address counts, and for each client only
+    // until that client has made otpVerifyLimit wrong tries at it, in any spelling of the
+    // address. So one client's guesses at a code stay bounded, and a stranger's wrong tries
+    // never spend the owner's chance. The code's row is locked before its tries are read, so
+    // that parallel tries of one client are counted one after another.
+    const db::Result found =
+        lease->exec("SELECT id, code = $2 FROM auth.one_time_codes "
+                    "WHERE id = (SELECT id FROM auth.one_time_codes WHERE lower(email) = $1"
+                    "            ORDER BY id DESC LIMIT 1)"
+                    "  AND used_at IS NULL AND expires_at > now() "
+                    "FOR UPDATE",
+                    {address->toUtf8(), code.toUtf8()});
+    if (!found.ok())
+        return databaseError(request);
+    const auto refused = [&] {
         return authError(request, 403, u"otp_expired"_s, u"Token has expired or is invalid"_s);
+    };
+    if (found.rows() != 1)
+        return refused();
+    const QByteArray codeId = found.value(0, 0);
+    const db::Result tries =
+        lease->exec("SELECT coalesce((SELECT failed_attempts FROM auth.one_time_code_tries "
+                    "                 WHERE code_id = $1 AND client = $2), 0) < $3",
+                    {codeId, request.client.toUtf8(), QByteArray::number(m_config.otpVerifyLimit)});
+    if (!tries.ok())
+        return databaseError(request);
+    if (tries.value(0, 0) != "t")
+        return refused();
+    if (found.value(0, 1) != "t") {
+        if (!lease
+                 ->exec("INSERT INTO auth.one_time_code_tries AS t "
+                        "(code_id, client, failed_attempts) VALUES ($1, $2, 1) "
+                        "ON CONFLICT (code_id, client) "
+                        "DO UPDATE SET failed_attempts = t.failed_attempts + 1",
+                        {codeId, request.client.toUtf8()})
+                 .ok() ||
+            !lease->exec("COMMIT").ok())
+            return databaseError(request);
+        return refused();
     }
+    if (!lease->exec("UPDATE auth.one_time_codes SET used_at = now() WHERE id = $1", {codeId}).ok())
+        return databaseError(request);
     HttpResponse response = signIn(request, *lease, *address, u"email"_s);
     if (response.status == 200 && !lease->exec("COMMIT").ok())
         return databaseError(request);

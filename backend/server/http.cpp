@@ -453,6 +453,7 @@ bool HttpConnection::parseHead(qsizetype headEnd)
     }
     m_request = HttpRequest();
     m_request.method = requestLine[0].toUpper();
+    m_request.client = m_socket->peerAddress().toString();
     for (qsizetype i = 1; i < lines.size(); ++i) {
         QByteArray line = lines[i];
         if (line.endsWith('\r'))

@@ -21,6 +21,9 @@ struct HttpRequest
     QList<QPair<QString, QString>> query;  // percent-decoded, in order of appearance
     QHash<QByteArray, QByteArray> headers; // lower-case names
     QByteArray body;
+    // The connection's peer address, which tells clients apart (forwarded-for headers are
+    // anyone's to write, so they never do).
+    QString client;
 
     QByteArray header(const QByteArray& lowerName) const { return headers.value(lowerName); }
     bool hasQuery(const QString& key) const;

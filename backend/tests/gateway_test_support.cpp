@@ -4,6 +4,7 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -13,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 #include <libpq-fe.h>
+#include <memory>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -82,6 +85,53 @@ Reply Backend::send(const QByteArray& method, const QByteArray& pathAndQuery,
     for (const auto& [name, value] : reply->rawHeaderPairs())
         out.headers.insert(name.toLower(), value);
     delete reply;
+    return out;
+}
+
+QByteArray Backend::request(const QByteArray& method, const QByteArray& pathAndQuery,
+                            const QByteArray& body,
+                            const QList<QPair<QByteArray, QByteArray>>& headers) const
+{
+    QList<QPair<QByteArray, QByteArray>> all{{"apikey", anonKey},
+                                             {"Authorization", "Bearer " + anonKey}};
+    if (!body.isEmpty())
+        all.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    for (const auto& header : headers) {
+        const auto same = [&](const auto& h) {
+            return h.first.compare(header.first, Qt::CaseInsensitive) == 0;
+        };
+        all.removeIf(same);
+        all.append(header);
+    }
+    QByteArray bytes =
+        method + ' ' + url.path().toUtf8() + pathAndQuery +
+        " HTTP/1.1\r\nHost: " + url.authority().toUtf8() +
+        "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+    for (const auto& [name, value] : all)
+        bytes += name + ": " + value + "\r\n";
+    return bytes + "\r\n" + body;
+}
+
+QList<Reply> Backend::sendFrom(const QHostAddress& client, const QList<QByteArray>& requests) const
+{
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    for (const QByteArray& bytes : requests) {
+        auto& socket = sockets.emplace_back(std::make_unique<QTcpSocket>());
+        if (!socket->bind(client))
+            continue;
+        socket->connectToHost(url.host(), static_cast<quint16>(url.port()));
+        if (socket->waitForConnected(5000)) {
+            socket->write(bytes);
+            socket->flush(); // out now, not when this socket's answer is awaited
+        }
+    }
+    QList<Reply> out;
+    for (auto& socket : sockets) {
+        QByteArray buffer;
+        out.append(socket->state() == QAbstractSocket::ConnectedState
+                       ? readReply(*socket, buffer).value_or(Reply())
+                       : Reply());
+    }
     return out;
 }
 

@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <optional>
 
+class QHostAddress;
 class QTcpSocket;
 
 // Talks to the fixture's local backend ($KORVANTIS_LOCALBACKEND_DIR/client.env) over plain
@@ -48,6 +49,15 @@ struct Backend
     Reply send(const QByteArray& method, const QByteArray& pathAndQuery,
                const QByteArray& body = {},
                const QList<QPair<QByteArray, QByteArray>>& headers = {}) const;
+
+    // The bytes of the request send() makes (keys included), on a connection that then closes.
+    QByteArray request(const QByteArray& method, const QByteArray& pathAndQuery,
+                       const QByteArray& body = {},
+                       const QList<QPair<QByteArray, QByteArray>>& headers = {}) const;
+    // Sends each request on a connection of its own from the loopback address `client`
+    // (127.0.0.2 and on stand for other machines), all written before any answer is read; the
+    // answers in order (status 0 where none came).
+    QList<Reply> sendFrom(const QHostAddress& client, const QList<QByteArray>& requests) const;
 
     // Runs SQL as the database owner; returns the error text (empty on success).
     QString sql(const QString& statement) const;

@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -92,6 +93,8 @@ private Q_SLOTS:
     void otpEndpointAndRateLimits();
     void wrongCodesEndTheirCode_data();
     void wrongCodesEndTheirCode();
+    void strangerKeepsNoOwnerOut_data();
+    void strangerKeepsNoOwnerOut();
     void signedOutSessionActsNowhere_data();
     void signedOutSessionActsNowhere();
     void addressesWithControlCharacters_data();
@@ -298,12 +301,12 @@ void TestAuthFunctions::wrongCodesEndTheirCode_data()
     QTest::addColumn<int>("rightCode"); // the status of the right code after them
     QTest::newRow("four") << 4 << 200;
     QTest::newRow("five end the code") << 5 << 403;
-    QTest::newRow("a stranger's ten") << 10 << 403;
+    QTest::newRow("ten") << 10 << 403;
 }
 
 // Wrong tries count against the code they were meant for, in whatever spelling of its address:
-// five end it, so one code's guesses stay bounded whoever makes them. They never lock the
-// address: its owner asks for a new code and signs in with it.
+// five from one client end it for that client. They never lock the address: its owner asks for a
+// new code and signs in with it.
 void TestAuthFunctions::wrongCodesEndTheirCode()
 {
     QFETCH(int, wrongTries);
@@ -322,6 +325,94 @@ void TestAuthFunctions::wrongCodesEndTheirCode()
     QCOMPARE(verify(address, code).status, rightCode);
     QCOMPARE(sendCode(address), 200);
     QCOMPARE(verify(address, lastCode(address)).status, 200);
+}
+
+void TestAuthFunctions::strangerKeepsNoOwnerOut_data()
+{
+    QTest::addColumn<bool>("strict");
+    QTest::newRow("trust mode") << false;
+    QTest::newRow("strict mode") << true;
+}
+
+// A stranger on another machine (127.0.0.2, 127.0.0.3) knows only the owner's address. Its sends
+// and wrong tries never keep the owner (127.0.0.1) from signing in with the newest code, and its
+// own guesses stay bounded: five wrong tries end the code for it, in parallel and whatever
+// forwarded-for headers it writes.
+void TestAuthFunctions::strangerKeepsNoOwnerOut()
+{
+    QFETCH(bool, strict);
+    std::unique_ptr<gwtest::OwnGateway> ownGateway;
+    Backend gateway = m_backend;
+    if (strict) {
+        Backend database = m_backend;
+        database.pgConnInfo += " options='-c app.trust_client_ids=off'";
+        ownGateway = std::make_unique<gwtest::OwnGateway>(database, QStringList{});
+        QVERIFY(ownGateway->started());
+        gateway = ownGateway->backend;
+    }
+    const QHostAddress owner(u"127.0.0.1"_s);
+    const auto statusesFrom = [&](const QHostAddress& client, const QList<QByteArray>& requests) {
+        QList<int> statuses;
+        for (const auto& reply : gateway.sendFrom(client, requests))
+            statuses.append(reply.status);
+        return statuses;
+    };
+    const auto send = [&](const QString& address) {
+        return gateway.request("POST", "/auth/v1/otp", jsonBody({{u"email"_s, address}}));
+    };
+    const auto verify = [&](const QString& address, const QString& code,
+                            const QList<QPair<QByteArray, QByteArray>>& headers = {}) {
+        return gateway.request(
+            "POST", "/auth/v1/verify",
+            jsonBody({{u"email"_s, address}, {u"token"_s, code}, {u"type"_s, u"email"_s}}),
+            headers);
+    };
+    const auto wrongFor = [](const QString& code) {
+        return code == u"000000"_s ? u"000001"_s : u"000000"_s;
+    };
+
+    // Six sends (the sixth over the address's limit) and six wrong tries at the newest code.
+    QString address = email();
+    const QHostAddress stranger(u"127.0.0.2"_s);
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(statusesFrom(stranger, {send(address)}), QList<int>{i < 5 ? 200 : 429});
+    QString code = lastCode(address);
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(statusesFrom(stranger, {verify(address, wrongFor(code))}), QList<int>{403});
+    QCOMPARE(statusesFrom(owner, {verify(address, code)}), QList<int>{200});
+
+    // A stranger guessing all the time: each new code the owner asks for still works.
+    address = email();
+    for (int round = 0; round < 3; ++round) {
+        QCOMPARE(statusesFrom(owner, {send(address)}), QList<int>{200});
+        code = lastCode(address);
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(statusesFrom(stranger, {verify(address, wrongFor(code))}), QList<int>{403});
+        QCOMPARE(statusesFrom(owner, {verify(address, code)}), QList<int>{200});
+    }
+
+    // Eight wrong tries at once, each naming another forwarded-for client: the right code after
+    // them is refused to that client, and the owner still signs in.
+    address = email();
+    QCOMPARE(statusesFrom(owner, {send(address)}), QList<int>{200});
+    code = lastCode(address);
+    QList<QByteArray> guesses;
+    for (int i = 0; i < 8; ++i) {
+        const QByteArray other = "10.0.0." + QByteArray::number(i + 1);
+        guesses.append(verify(
+            address, wrongFor(code),
+            {{"X-Forwarded-For", other}, {"X-Real-IP", other}, {"Forwarded", "for=" + other}}));
+    }
+    const QHostAddress guesser(u"127.0.0.3"_s);
+    QCOMPARE(statusesFrom(guesser, guesses), QList<int>(8, 403));
+    // Each was weighed after the one before it was counted: five guesses, not eight.
+    QCOMPARE(m_backend.sqlValue(u"SELECT t.failed_attempts FROM auth.one_time_code_tries t "
+                                u"JOIN auth.one_time_codes c ON c.id = t.code_id "
+                                u"WHERE c.email = '%1' AND t.client = '127.0.0.3'"_s.arg(address)),
+             u"5"_s);
+    QCOMPARE(statusesFrom(guesser, {verify(address, code, {{"X-Forwarded-For", "10.0.0.99"}})}),
+             QList<int>{403});
+    QCOMPARE(statusesFrom(owner, {verify(address, code)}), QList<int>{200});
 }
 
 void TestAuthFunctions::signedOutSessionActsNowhere_data()
