@@ -1,6 +1,6 @@
 -- Who reads a community's rows and notes, for each kind of caller in both modes: messages,
 -- reactions (also of an expired message), thread comments, polls with their options and votes,
--- and notes. Run as the database owner against a migrated database:
+-- notes, events and membership rows; and who adds an event to a community. Run as the database owner against a migrated database:
 --   psql -X -q -v ON_ERROR_STOP=1 -f backend/sql/tests/read_policies_test.sql
 -- Everything happens in one transaction that is rolled back, with fresh ids.
 
@@ -21,7 +21,9 @@ DECLARE
   priv text := gen_random_uuid()::text;
   msgs text[];
   polls text[];
+  events text[];
   c record;
+  outcome text;
   got int[];
 BEGIN
   INSERT INTO public.profiles (id) VALUES (owner_id), (member), (gone), (outsider), (linked);
@@ -55,24 +57,32 @@ BEGIN
   INSERT INTO public.community_poll_votes (poll_id, option_id, user_id)
   SELECT p, p || '-o', owner_id FROM unnest(polls) AS p;
 
+  WITH e AS (
+    INSERT INTO public.community_events (community_id, creator_id, title, location_text,
+                                         latitude, longitude)
+    VALUES (pub, owner_id, 'open', 'hall', 1, 2), (priv, owner_id, 'closed', 'home', 3, 4)
+    RETURNING id)
+  SELECT array_agg(id) INTO events FROM e;
+
   INSERT INTO public.notes (user_id, content, created_at)
   VALUES (owner_id, 'recent', now()), (member, 'mine', now()),
          (outsider, 'old', now() - interval '25 hours');
   INSERT INTO public.followers (follower_id, following_id, status)
   VALUES (member, owner_id, 'accepted'), (gone, owner_id, 'pending');
 
-  -- Counts: messages, reactions, comments, polls, options, votes, notes.
+  -- Counts: messages, reactions, comments, polls, options, votes, notes, events, membership
+  -- rows (the open community's one and the private one's three; who left reads their own).
   FOR c IN SELECT * FROM (VALUES
-      ('off', owner_id, ARRAY[2, 3, 2, 3, 3, 3, 1], 'the owner'),
-      ('off', member, ARRAY[2, 3, 2, 3, 3, 3, 2], 'an active member'),
-      ('off', session, ARRAY[2, 3, 2, 3, 3, 3, 0], 'a session linked to a member'),
-      ('off', gone, ARRAY[1, 1, 1, 2, 2, 2, 0], 'a member who left'),
-      ('off', outsider, ARRAY[1, 1, 1, 2, 2, 2, 0], 'an outsider'),
-      ('off', NULL, ARRAY[1, 1, 1, 2, 2, 2, 0], 'anon'),
+      ('off', owner_id, ARRAY[2, 3, 2, 3, 3, 3, 1, 2, 4], 'the owner'),
+      ('off', member, ARRAY[2, 3, 2, 3, 3, 3, 2, 2, 4], 'an active member'),
+      ('off', session, ARRAY[2, 3, 2, 3, 3, 3, 0, 2, 4], 'a session linked to a member'),
+      ('off', gone, ARRAY[1, 1, 1, 2, 2, 2, 0, 1, 2], 'a member who left'),
+      ('off', outsider, ARRAY[1, 1, 1, 2, 2, 2, 0, 1, 1], 'an outsider'),
+      ('off', NULL, ARRAY[1, 1, 1, 2, 2, 2, 0, 1, 1], 'anon'),
       -- A caller with a session is held to it in trust mode too.
-      ('on', outsider, ARRAY[1, 1, 1, 2, 2, 2, 0], 'an outsider with a session in trust mode'),
-      ('on', member, ARRAY[2, 3, 2, 3, 3, 3, 2], 'a member with a session in trust mode'),
-      ('on', NULL, ARRAY[2, 3, 2, 3, 3, 3, 0], 'anon in trust mode')) AS t(mode, sub, want, who)
+      ('on', outsider, ARRAY[1, 1, 1, 2, 2, 2, 0, 1, 1], 'an outsider with a session in trust mode'),
+      ('on', member, ARRAY[2, 3, 2, 3, 3, 3, 2, 2, 4], 'a member with a session in trust mode'),
+      ('on', NULL, ARRAY[2, 3, 2, 3, 3, 3, 0, 2, 4], 'anon in trust mode')) AS t(mode, sub, want, who)
   LOOP
     PERFORM set_config('app.trust_client_ids', c.mode, true);
     PERFORM set_config('request.jwt.claims',
@@ -88,9 +98,43 @@ BEGIN
       (SELECT count(*) FROM public.community_polls WHERE id = ANY (polls)),
       (SELECT count(*) FROM public.community_poll_options WHERE poll_id = ANY (polls)),
       (SELECT count(*) FROM public.community_poll_votes WHERE poll_id = ANY (polls)),
-      (SELECT count(*) FROM public.notes WHERE user_id IN (owner_id, member, outsider))];
+      (SELECT count(*) FROM public.notes WHERE user_id IN (owner_id, member, outsider)),
+      (SELECT count(*) FROM public.community_events WHERE id = ANY (events)),
+      (SELECT count(*) FROM public.community_members WHERE community_id IN (pub, priv))];
     PERFORM set_config('role', 'none', true);
     ASSERT got = c.want, format('%s reads %s, expected %s', c.who, got, c.want);
+  END LOOP;
+
+  -- An event goes where its creator may post: 'ok' or refused.
+  FOR c IN SELECT * FROM (VALUES
+      ('off', member, member, priv, 'ok', 'a member into the private community'),
+      ('off', outsider, outsider, priv, 'refused', 'an outsider into the private community'),
+      ('off', gone, gone, priv, 'refused', 'who left into the private community'),
+      ('off', outsider, outsider, pub, 'refused', 'an outsider into an open one it is not in'),
+      ('off', gone, gone, pub, 'ok', 'a member into the open community'),
+      ('off', outsider, member, priv, 'refused', 'an outsider in a member''s name'),
+      ('off', NULL, owner_id, priv, 'refused', 'anon'),
+      ('on', outsider, outsider, priv, 'refused', 'an outsider with a session in trust mode'),
+      ('on', NULL, outsider, priv, 'refused', 'anon in trust mode for an outsider'),
+      ('on', NULL, member, priv, 'ok', 'anon in trust mode for a member'))
+      AS t(mode, sub, creator, community, want, who)
+  LOOP
+    PERFORM set_config('app.trust_client_ids', c.mode, true);
+    PERFORM set_config('request.jwt.claims',
+                       json_build_object('role', CASE WHEN c.sub IS NULL THEN 'anon'
+                                                      ELSE 'authenticated' END,
+                                         'sub', c.sub)::text, true);
+    PERFORM set_config('role', CASE WHEN c.sub IS NULL THEN 'anon' ELSE 'authenticated' END,
+                       true);
+    BEGIN
+      INSERT INTO public.community_events (community_id, creator_id, title)
+      VALUES (c.community, c.creator, 'new');
+      outcome := 'ok';
+    EXCEPTION WHEN insufficient_privilege THEN
+      outcome := 'refused';
+    END;
+    PERFORM set_config('role', 'none', true);
+    ASSERT outcome = c.want, format('%s: %s, expected %s', c.who, outcome, c.want);
   END LOOP;
 END
 $$;
