@@ -1,6 +1,5 @@
 #include "realtime_channels.h"
 
-#include <QDateTime>
 #include <algorithm>
 
 namespace realtime {
@@ -21,11 +20,10 @@ Connection::Connection()
 {
 }
 
-bool RateBucket::take()
+bool RateBucket::take(qint64 nowMs)
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    allowance = std::min(burst, allowance + double(now - toppedUpAt) * perSecond / 1000.0);
-    toppedUpAt = now;
+    allowance = std::min(burst, allowance + double(nowMs - toppedUpAt) * perSecond / 1000.0);
+    toppedUpAt = nowMs;
     if (allowance < 1)
         return false;
     allowance -= 1;

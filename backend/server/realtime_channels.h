@@ -71,8 +71,8 @@ struct RateBucket
     double allowance = burst;
     qint64 toppedUpAt = 0; // ms since the epoch
 
-    // Takes one; false when the socket goes too fast.
-    bool take();
+    // Takes one at nowMs (ms since the epoch); false when the socket goes too fast.
+    bool take(qint64 nowMs);
 };
 
 // One accepted socket and what it acts as. Owned by Sockets.

@@ -49,7 +49,7 @@ void Joins::join(Connection* connection, const Frame& frame)
         m_sockets.replyError(connection, frame, u"unmatched topic"_s);
         return;
     }
-    if (!connection->joins.take()) {
+    if (!connection->joins.take(QDateTime::currentMSecsSinceEpoch())) {
         m_sockets.replyError(connection, frame, u"too many joins per second"_s);
         return;
     }
@@ -248,7 +248,7 @@ void Joins::shutDown(Channel* channel, const QString& message)
 // A pushed token waits for the channel's check in flight, if any; a newer push replaces it.
 void Joins::accessToken(Channel* channel, const Frame& frame)
 {
-    if (!channel->connection->tokenPushes.take()) {
+    if (!channel->connection->tokenPushes.take(QDateTime::currentMSecsSinceEpoch())) {
         m_sockets.replyError(channel->connection, frame,
                              u"too many access token pushes per second"_s);
         return;

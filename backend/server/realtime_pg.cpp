@@ -75,7 +75,7 @@ bool PgListener::connectNow(QString* error)
 
 void PgListener::query(QString sql, QStringList params, Callback done, quint64 lane)
 {
-    Pending pending{sql.toUtf8(), {}, std::move(done)};
+    Pending pending{sql.toUtf8(), {}, std::move(done), lane};
     for (const QString& param : params)
         pending.params.append(param.isNull() ? QByteArray() : param.toUtf8());
     std::deque<Pending>& queue = m_lanes[lane];
@@ -149,6 +149,12 @@ void PgListener::readResults()
             m_inFlight.reset();
             const Rows rows = std::exchange(m_rows, {});
             const QString error = std::exchange(m_error, {});
+            if (m_socketAnswerDelayMs > 0 && done.lane != kServerLane) {
+                QTimer::singleShot(
+                    m_socketAnswerDelayMs, this,
+                    [done = std::move(done.done), rows, error] { done(rows, error); });
+                return;
+            }
             done.done(rows, error);
             return;
         }

@@ -39,6 +39,9 @@ public:
     void query(QString sql, QStringList params, Callback done, quint64 lane = kServerLane);
     // Test hook: every query is sent this much later, as if the database were slow.
     void setQueryDelay(int ms) { m_queryDelayMs = ms; }
+    // Test hook: the answers to sockets' queries (not the server's own) are handed over this
+    // much later, as if an access check's answer were still on its way when a change is read.
+    void setSocketAnswerDelay(int ms) { m_socketAnswerDelayMs = ms; }
 
 Q_SIGNALS:
     // The payloads of the notifications that arrived together, in arrival order.
@@ -53,6 +56,7 @@ private:
         QByteArray sql;
         QList<QByteArray> params;
         Callback done;
+        quint64 lane = kServerLane;
     };
 
     bool connectNow(QString* error);
@@ -70,6 +74,7 @@ private:
     std::deque<quint64> m_turns;                    // the lanes with queries, next one first
     std::optional<Pending> m_inFlight;
     int m_queryDelayMs = 0;
+    int m_socketAnswerDelayMs = 0;
     QTimer m_delayTimer;    // while it runs, the next query waits
     bool m_delayed = false; // the next query has waited
     Rows m_rows;            // of the query in flight

@@ -271,6 +271,11 @@ void RealtimeServer::setChangeDelay(int ms)
         d->feed->setNotificationDelay(ms);
 }
 
+void RealtimeServer::setCheckAnswerDelay(int ms)
+{
+    d->pg.setSocketAnswerDelay(ms);
+}
+
 void RealtimeServer::injectSystemError(const QString& topic, const QString& message)
 {
     for (Channel* channel : d->channels.members(wireTopic(topic)))

@@ -49,6 +49,9 @@ public:
     void setDatabaseDelay(int ms);
     // Changes are read this much after their notification, as if the server were behind.
     void setChangeDelay(int ms);
+    // Answers to sockets' access checks come back this much later, so that a change is read
+    // while a check begun before it is still on its way.
+    void setCheckAnswerDelay(int ms);
 
 private:
     struct Private;

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -385,8 +386,18 @@ db::Param argumentText(const QJsonValue& value, const QString& type)
     case QJsonValue::Null:
     case QJsonValue::Undefined:
         return std::nullopt;
-    case QJsonValue::String:
+    case QJsonValue::String: {
+        // PostgreSQL's number input takes more than decimals ("0x10" reads as 16, "1e3",
+        // "Infinity"): a number given as a string is a plain decimal or nothing.
+        static const QStringList numberTypes{u"double precision"_s, u"real"_s,   u"numeric"_s,
+                                             u"integer"_s,          u"bigint"_s, u"smallint"_s};
+        static const QRegularExpression plainDecimal(u"^-?[0-9]+(\\.[0-9]+)?$"_s);
+        if (numberTypes.contains(type) && !plainDecimal.match(value.toString()).hasMatch())
+            fail(
+                400, u"22P02"_s,
+                u"invalid input syntax for type %1: \"%2\""_s.arg(type, value.toString().left(40)));
         return value.toString().toUtf8();
+    }
     case QJsonValue::Array:
         if (type.endsWith(u"[]"_s)) {
             QStringList items;

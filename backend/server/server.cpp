@@ -253,6 +253,8 @@ HttpResponse Gateway::realtimeHook(const HttpRequest& request)
         m_realtime->setDatabaseDelay(body.value(u"ms"_s).toInt());
     } else if (hook == u"realtime/change_delay"_s) {
         m_realtime->setChangeDelay(body.value(u"ms"_s).toInt());
+    } else if (hook == u"realtime/check_answer_delay"_s) {
+        m_realtime->setCheckAnswerDelay(body.value(u"ms"_s).toInt());
     } else if (hook == u"realtime/system_error"_s) {
         m_realtime->injectSystemError(body.value(u"topic"_s).toString(),
                                       body.value(u"message"_s).toString());

@@ -264,7 +264,7 @@ void TestAuthFunctions::verifyRejects()
 
 void TestAuthFunctions::otpEndpointAndRateLimits()
 {
-    const QString address = email();
+    QString address = email();
     auto reply = m_backend.send(
         "POST", "/auth/v1/otp",
         QJsonDocument(QJsonObject{{u"email"_s, address}, {u"create_user"_s, false}}).toJson(),
@@ -278,16 +278,18 @@ void TestAuthFunctions::otpEndpointAndRateLimits()
     QCOMPARE(reply.json()[u"code"_s].toInt(), 400);
     QCOMPARE(reply.json()[u"error_code"_s].toString(), u"email_address_invalid"_s);
 
-    const QByteArray body = QJsonDocument(QJsonObject{{u"email"_s, address}}).toJson();
-    int sent = 0;
-    for (; sent < 20; ++sent) {
-        reply = m_backend.send("POST", "/auth/v1/otp", body, m_newErrors);
-        if (reply.status != 200)
-            break;
+    // Five codes per address in ten minutes (the gateway's defaults, which the fixture keeps),
+    // in any spelling of the address.
+    address = email();
+    const QStringList spellings{address, address.toUpper()};
+    for (int i = 0; i < 5; ++i) {
+        const QByteArray body = QJsonDocument(QJsonObject{{u"email"_s, spellings[i % 2]}}).toJson();
+        QCOMPARE(m_backend.send("POST", "/auth/v1/otp", body, m_newErrors).status, 200);
     }
+    const QByteArray body = QJsonDocument(QJsonObject{{u"email"_s, address}}).toJson();
+    reply = m_backend.send("POST", "/auth/v1/otp", body, m_newErrors);
     QCOMPARE(reply.status, 429);
     QCOMPARE(reply.json()[u"code"_s].toString(), u"over_email_send_rate_limit"_s);
-    QVERIFY(sent >= 1);
     // the edge function shares the address's budget
     QCOMPARE(m_backend.send("POST", "/functions/v1/send-desktop-otp", body).status, 429);
 

@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <QUrl>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 using gwtest::Backend;
@@ -74,6 +75,8 @@ void TestRest::initTestCase()
         CREATE OR REPLACE FUNCTION public.gw_whoami() RETURNS text
           LANGUAGE sql AS 'SELECT auth.role()';
         CREATE OR REPLACE FUNCTION public.gw_nothing() RETURNS void LANGUAGE sql AS 'SELECT';
+        CREATE OR REPLACE FUNCTION public.gw_half(p_amount double precision) RETURNS double precision
+          LANGUAGE sql AS 'SELECT p_amount / 2';
     )"_s);
     QVERIFY2(error.isEmpty(), qPrintable(error));
 
@@ -386,6 +389,23 @@ void TestRest::rpc_data()
                                       << QByteArray("{}") << 404 << QByteArray();
     QTest::newRow("bad value") << QByteArray("POST") << QByteArray("gw_add")
                                << QByteArray(R"({"a":"x"})") << 400 << QByteArray();
+    // An amount is a number or a plain decimal string, never another of the database's spellings.
+    const QList<std::tuple<const char*, QByteArray, int, QByteArray>> amounts{
+        {"amount as a number", R"({"p_amount":16})", 200, "8"},
+        {"amount as a decimal string", R"({"p_amount":"16.5"})", 200, "8.25"},
+        {"amount as a negative decimal string", R"({"p_amount":"-3"})", 200, "-1.5"},
+        {"amount in hex", R"({"p_amount":"0x10"})", 400, {}},
+        {"amount with an exponent", R"({"p_amount":"1e1"})", 400, {}},
+        {"amount with spaces", R"({"p_amount":" 16"})", 400, {}},
+        {"amount infinite", R"({"p_amount":"Infinity"})", 400, {}},
+        {"amount not a number", R"({"p_amount":"NaN"})", 400, {}},
+    };
+    for (const auto& [tag, body, status, expected] : amounts)
+        QTest::newRow(tag) << QByteArray("POST") << QByteArray("gw_half") << body << status
+                           << expected;
+    QTest::newRow("amount in hex by GET")
+        << QByteArray("GET") << QByteArray("gw_half?p_amount=0x10") << QByteArray() << 400
+        << QByteArray();
 }
 
 void TestRest::rpc()

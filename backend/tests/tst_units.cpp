@@ -1,6 +1,7 @@
 #include "byte_range.h"
 #include "http.h"
 #include "jwt.h"
+#include "realtime_channels.h"
 #include "storage.h"
 
 #include <QDateTime>
@@ -28,6 +29,8 @@ private Q_SLOTS:
     void unsafeResponseHeadersLeftOut();
     void byteRanges_data();
     void byteRanges();
+    void socketRateLimits_data();
+    void socketRateLimits();
 };
 
 void TestUnits::jwtRoundTrip()
@@ -213,6 +216,37 @@ void TestUnits::byteRanges()
              answer);
     if (range.kind == ByteRange::Kind::Part)
         QVERIFY(range.first >= 0 && range.length > 0 && range.first + range.length <= 100);
+}
+
+void TestUnits::socketRateLimits_data()
+{
+    QTest::addColumn<int>("burst");
+    QTest::addColumn<int>("perSecond");
+    QTest::newRow("token pushes") << 100 << 25;
+    QTest::newRow("joins") << 50 << 25;
+}
+
+// A fresh socket's burst is taken whole and not one more at the same moment; then each
+// 1/perSecond brings back one, and a long rest no more than the burst.
+void TestUnits::socketRateLimits()
+{
+    QFETCH(int, burst);
+    QFETCH(int, perSecond);
+    realtime::Connection connection;
+    realtime::RateBucket& bucket =
+        QTest::currentDataTag() == QByteArray("joins") ? connection.joins : connection.tokenPushes;
+    const qint64 start = QDateTime::currentMSecsSinceEpoch();
+    for (int i = 0; i < burst; ++i)
+        QVERIFY2(bucket.take(start), qPrintable(QString::number(i)));
+    QVERIFY(!bucket.take(start));
+    const qint64 step = 1000 / perSecond;
+    QVERIFY(!bucket.take(start + step / 2));
+    QVERIFY(bucket.take(start + step));
+    QVERIFY(!bucket.take(start + step));
+    const qint64 later = start + 3600 * 1000;
+    for (int i = 0; i < burst; ++i)
+        QVERIFY(bucket.take(later));
+    QVERIFY(!bucket.take(later));
 }
 
 QTEST_GUILESS_MAIN(TestUnits)

@@ -195,27 +195,45 @@ void RealtimeLimitsTest::longPresenceKeyIsRefused()
     QCOMPARE(status(socket->join(uniqueTopic(), config(200))), u"ok"_s);
 }
 
-// Past a burst (one push to each of the socket's channels), pushes are refused; the channel goes on
-// as it was.
+// A socket's burst of token pushes (one to each of its channels) is taken and acts: the last of
+// it, a token about to expire, closes its channel when it expires. Pushes past the burst are
+// refused and change nothing; the socket's other channel goes on as it was. (Exactly where the
+// burst ends is pinned in tst_gateway_units, where time stands still.)
 void RealtimeLimitsTest::tokenPushesAreRateLimited()
 {
+    const QString burstTopic = uniqueTopic();
     const QString topic = uniqueTopic();
     auto pusher = connectSocket();
     auto sender = connectSocket();
     QVERIFY(pusher && sender);
+    QCOMPARE(status(pusher->join(burstTopic, {})), u"ok"_s);
     QCOMPARE(status(pusher->join(topic, {})), u"ok"_s);
     QCOMPARE(status(sender->join(topic, {})), u"ok"_s);
     const QString token = m_backend.token(u"authenticated"_s, 3600);
     QStringList refs;
-    for (int i = 0; i < 200; ++i)
-        refs.append(pusher->push(topic, u"access_token"_s, {{u"access_token"_s, token}}));
-    const auto refused = pusher->take([&refs](const QJsonObject& frame) {
-        return frame[u"event"_s] == u"phx_reply"_s && refs.contains(frame[u"ref"_s].toString());
-    });
+    for (int i = 0; i < 99; ++i)
+        refs.append(pusher->push(burstTopic, u"access_token"_s, {{u"access_token"_s, token}}));
+    refs.append(pusher->push(burstTopic, u"access_token"_s,
+                             {{u"access_token"_s, m_backend.token(u"authenticated"_s, 2)}}));
+    QStringList pastBurst;
+    for (int i = 0; i < 100; ++i)
+        pastBurst.append(pusher->push(topic, u"access_token"_s, {{u"access_token"_s, token}}));
+    const auto replyTo = [](const QStringList& sent) {
+        return [sent](const QJsonObject& frame) {
+            return frame[u"event"_s] == u"phx_reply"_s && sent.contains(frame[u"ref"_s].toString());
+        };
+    };
+    const auto refused = pusher->take(replyTo(pastBurst));
     QVERIFY(refused);
     QCOMPARE(status(*refused), u"error"_s);
     QCOMPARE((*refused)[u"payload"_s][u"response"_s][u"reason"_s].toString(),
              u"too many access token pushes per second"_s);
+    QVERIFY(pusher->staysQuiet(replyTo(refs), 0));
+
+    const auto expired = pusher->takeEvent(burstTopic, u"system"_s, 5000);
+    QVERIFY(expired);
+    QCOMPARE((*expired)[u"payload"_s][u"message"_s].toString(), u"Token has expired"_s);
+    QVERIFY(pusher->takeEvent(burstTopic, u"phx_close"_s));
     sender->push(topic, u"broadcast"_s,
                  QJsonObject{{u"type"_s, u"broadcast"_s},
                              {u"event"_s, u"after"_s},

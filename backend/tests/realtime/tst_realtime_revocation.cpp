@@ -37,6 +37,10 @@ const Slowness kLateChanges{u"change_delay"_s, 150};
 const Slowness kSlowDatabase{u"database_delay"_s, 150};
 // Past the 2 s the server waits for a change before it checks everyone again instead.
 const Slowness kChangesFarBehind{u"change_delay"_s, 3000};
+// Access checks' answers come back late: a check begun before the change is still on its way
+// when the change is read, and after the answer what reaches the one losing access is held
+// until their refusal.
+const Slowness kSlowChecks{u"check_answer_delay"_s, 1000};
 
 QString fresh()
 {
@@ -139,10 +143,12 @@ private:
                                              const Person& who);
     // After `endAccess` is answered, the owner's broadcast and a new message row reach the keeper
     // and not the one losing access, whose channel closes with `reason` and whose own broadcast
-    // reaches nobody.
-    void checkNothingReachesAfterTheAnswer(bool strict, const Slowness& slowness,
+    // reaches nobody. With `checkBefore`, the one losing access pushes its token before the write,
+    // so that a check of theirs begun before it is under way.
+    void checkNothingReachesAfterTheAnswer(bool strict, const QList<Slowness>& slowness,
                                            const std::function<int()>& endAccess,
-                                           const QString& reason, Flood flood = Flood::None);
+                                           const QString& reason, Flood flood = Flood::None,
+                                           bool checkBefore = false);
     int removeMember(bool strict);
 
     Backend m_backend;
@@ -168,6 +174,8 @@ private Q_SLOTS:
     void bystandersFloodDoesNotHoldOffAKick();
     void kickHandledLateReachesNothingAfterTheAnswer_data();
     void kickHandledLateReachesNothingAfterTheAnswer();
+    void checkBegunBeforeAKickReleasesNothing_data();
+    void checkBegunBeforeAKickReleasesNothing();
 };
 
 RealtimeRevocationTest::Person RealtimeRevocationTest::person()
@@ -222,7 +230,7 @@ void RealtimeRevocationTest::init()
 void RealtimeRevocationTest::cleanup()
 {
     for (const bool strict : {false, true}) {
-        for (const Slowness& slowness : {kLateChanges, kSlowDatabase})
+        for (const Slowness& slowness : {kLateChanges, kSlowDatabase, kSlowChecks})
             QVERIFY(slowDown(strict, {slowness.hook, 0}));
     }
     m_db.exec(u"DELETE FROM public.communities WHERE id IN ($1, $2)"_s, {m_community, m_open});
@@ -280,8 +288,8 @@ RealtimeRevocationTest::subscribe(bool strict, const QString& community, const P
 }
 
 void RealtimeRevocationTest::checkNothingReachesAfterTheAnswer(
-    bool strict, const Slowness& slowness, const std::function<int()>& endAccess,
-    const QString& reason, Flood flood)
+    bool strict, const QList<Slowness>& slowness, const std::function<int()>& endAccess,
+    const QString& reason, Flood flood, bool checkBefore)
 {
     const QString topic = u"realtime:community_messages_"_s + m_community;
     auto owner = subscribe(strict, m_community, m_owner);
@@ -298,9 +306,18 @@ void RealtimeRevocationTest::checkNothingReachesAfterTheAnswer(
         flooding = std::make_unique<TokenFlood>(
             bystander.get(), u"realtime:community_messages_"_s + m_open, m_bystander.token);
     }
-    QVERIFY(slowDown(strict, slowness));
+    int slowestMs = 0;
+    for (const Slowness& each : slowness) {
+        QVERIFY(slowDown(strict, each));
+        slowestMs = std::max(slowestMs, each.ms);
+    }
     // The flood is under way before the write.
     QTest::qWait(100);
+    if (checkBefore) {
+        // The check's query is sent before the heartbeat is answered, so before the write.
+        losing->push(topic, u"access_token"_s, {{u"access_token"_s, m_member.token}});
+        QVERIFY(losing->takeReply(losing->push(u"phoenix"_s, u"heartbeat"_s, {}), 5000));
+    }
 
     const int answer = endAccess();
     QVERIFY2(answer == 200 || answer == 204, qPrintable(QString::number(answer)));
@@ -326,7 +343,7 @@ void RealtimeRevocationTest::checkNothingReachesAfterTheAnswer(
         };
     };
     // The message row's change comes late too.
-    const int timeoutMs = 5000 + slowness.ms;
+    const int timeoutMs = 5000 + slowestMs;
     QVERIFY(keeping->take(carries(marker), timeoutMs));
     QVERIFY(keeping->take(carries(marker), timeoutMs));
     const auto system = losing->takeEvent(topic, u"system"_s);
@@ -356,8 +373,11 @@ void RealtimeRevocationTest::kickReachesNothingAfterTheAnswer_data()
 void RealtimeRevocationTest::kickReachesNothingAfterTheAnswer()
 {
     QFETCH(bool, strict);
+    // The kick is read late, and its refusal comes back later still: what is sent after the
+    // answer waits for it, and is dropped with the channel.
     checkNothingReachesAfterTheAnswer(
-        strict, kLateChanges, [&] { return removeMember(strict); }, u"Unauthorized"_s);
+        strict, {kLateChanges, kSlowChecks}, [&] { return removeMember(strict); },
+        u"Unauthorized"_s);
 }
 
 void RealtimeRevocationTest::signOutEndsJoinedChannels_data()
@@ -369,7 +389,7 @@ void RealtimeRevocationTest::signOutEndsJoinedChannels()
 {
     QFETCH(bool, strict);
     checkNothingReachesAfterTheAnswer(
-        strict, kLateChanges,
+        strict, {kLateChanges},
         [&] { return call(strict, "POST", u"/auth/v1/logout"_s, m_member.token); },
         u"Invalid token: the session has ended"_s);
 }
@@ -413,7 +433,7 @@ void RealtimeRevocationTest::tokenFloodKeepsNoChannel()
         return call(strict, "PATCH", u"/rest/v1/communities?id=eq.%1"_s.arg(m_community),
                     m_owner.token, QJsonObject{{u"is_public"_s, false}});
     };
-    checkNothingReachesAfterTheAnswer(strict, kSlowDatabase, endAccess, u"Unauthorized"_s,
+    checkNothingReachesAfterTheAnswer(strict, {kSlowDatabase}, endAccess, u"Unauthorized"_s,
                                       Flood::Losing);
 }
 
@@ -428,7 +448,7 @@ void RealtimeRevocationTest::bystandersFloodDoesNotHoldOffAKick()
 {
     QFETCH(bool, strict);
     checkNothingReachesAfterTheAnswer(
-        strict, kSlowDatabase, [&] { return removeMember(strict); }, u"Unauthorized"_s,
+        strict, {kSlowDatabase}, [&] { return removeMember(strict); }, u"Unauthorized"_s,
         Flood::Bystander);
 }
 
@@ -444,7 +464,23 @@ void RealtimeRevocationTest::kickHandledLateReachesNothingAfterTheAnswer()
 {
     QFETCH(bool, strict);
     checkNothingReachesAfterTheAnswer(
-        strict, kChangesFarBehind, [&] { return removeMember(strict); }, u"Unauthorized"_s);
+        strict, {kChangesFarBehind, kSlowChecks}, [&] { return removeMember(strict); },
+        u"Unauthorized"_s);
+}
+
+void RealtimeRevocationTest::checkBegunBeforeAKickReleasesNothing_data()
+{
+    kickReachesNothingAfterTheAnswer_data();
+}
+
+// The member's own token push starts a check that reads the membership before the kick and
+// passes after the kick was read: only a check begun after the kick may release what was held.
+void RealtimeRevocationTest::checkBegunBeforeAKickReleasesNothing()
+{
+    QFETCH(bool, strict);
+    checkNothingReachesAfterTheAnswer(
+        strict, {kSlowChecks}, [&] { return removeMember(strict); }, u"Unauthorized"_s, Flood::None,
+        true);
 }
 
 QTEST_GUILESS_MAIN(RealtimeRevocationTest)
