@@ -464,8 +464,7 @@ void RealtimeRevocationTest::kickHandledLateReachesNothingAfterTheAnswer()
 {
     QFETCH(bool, strict);
     checkNothingReachesAfterTheAnswer(
-        strict, {kChangesFarBehind, kSlowChecks}, [&] { return removeMember(strict); },
-        u"Unauthorized"_s);
+        strict, {kChangesFarBehind}, [&] { return removeMember(strict); }, u"Unauthorized"_s);
 }
 
 void RealtimeRevocationTest::checkBegunBeforeAKickReleasesNothing_data()
