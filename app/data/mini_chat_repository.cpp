@@ -276,7 +276,8 @@ QCoro::Task<supabase::Result<void>> MiniChatRepository::markRead(QString chatId,
 QCoro::Task<supabase::Result<QVariantMap>> MiniChatRepository::insertMessage(QJsonObject fields)
 {
     co_return co_await insertUnderId(backend(), MessagesTable, fields.toVariantMap(),
-                                     MessageColumns);
+                                     MessageColumns,
+                                     {u"sender_id"_s, u"chat_id"_s, u"message_type"_s});
 }
 
 QCoro::Task<supabase::Result<QJsonValue>> MiniChatRepository::notify(QJsonObject body)
