@@ -390,15 +390,13 @@ QCoro::Task<void> SettingsScreenState::_signOut()
     };
     // A send answered after the sign-out would be refused and lost; one that is still out when
     // the wait ends fails and stays in its chat as not sent.
-    const chat::MessageSender* sender = chat::MessageSender::of(m_services);
-    const auto deadline = std::chrono::steady_clock::now() + SendsWait;
-    while (sender && sender->inFlight() > 0 && std::chrono::steady_clock::now() < deadline) {
-        setWaiting(sender->inFlight());
-        co_await QCoro::sleepFor(std::chrono::milliseconds(100));
-        if (!self)
-            co_return;
-    }
-    setWaiting(0);
+    co_await chat::MessageSender::settle(chat::MessageSender::of(m_services), SendsWait,
+                                         [self, setWaiting](int count) {
+                                             if (self)
+                                                 setWaiting(count);
+                                         });
+    if (!self)
+        co_return;
     const auto done = co_await AuthService::signOutLauncher(m_services);
     if (!self)
         co_return;
