@@ -1,5 +1,6 @@
 #include "data/follow_repository.h"
 
+#include "data/keyed_insert.h"
 #include "data/profile_repository.h"
 #include "utils/row_values.h"
 
@@ -90,7 +91,8 @@ FollowRepository::follow(QString followerId, QString followingId, QString status
         row.insert(FollowerColumn, followerId);
         row.insert(FollowingColumn, followingId);
         row.insert(u"status"_s, status);
-        co_return doneFrom(co_await client->from(FollowersTable).insert(row).execute());
+        co_return co_await insertUniqueByKey(client, FollowersTable, row.toVariantMap(),
+                                             {FollowerColumn, FollowingColumn}, {});
     });
 }
 

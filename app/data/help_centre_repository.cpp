@@ -1,5 +1,7 @@
 #include "data/help_centre_repository.h"
 
+#include "data/keyed_insert.h"
+
 #include <QJsonObject>
 #include <supabase/client.h>
 
@@ -33,8 +35,8 @@ QCoro::Task<supabase::Result<void>> HelpCentreRepository::submit(HelpRequest req
         row.insert(u"priority"_s, request.priority);
         row.insert(u"source"_s, u"app_settings"_s);
         row.insert(u"metadata"_s, metadata);
-        co_return doneFrom(
-            co_await client->from(u"velto_help_centre_requests"_s).insert(row).execute());
+        co_return doneFrom(co_await insertUnderId(client, u"velto_help_centre_requests"_s,
+                                                  row.toVariantMap(), {}, {u"user_id"_s}));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "data/poll_repository.h"
 
 #include "data/backend_results.h"
+#include "data/keyed_insert.h"
 
 #include <QPointer>
 #include <supabase/client.h>
@@ -89,28 +90,28 @@ QCoro::Task<supabase::Result<void>> PollRepository::removeVote(QString pollId, Q
 QCoro::Task<supabase::Result<void>> PollRepository::insertVote(QString pollId, QString optionId,
                                                                QString userId) const
 {
-    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
-        const QJsonObject vote{
-            {u"poll_id"_s, pollId}, {u"option_id"_s, optionId}, {u"user_id"_s, userId}};
-        co_return doneFrom(co_await client->from(VotesTable).insert(vote).execute());
-    });
+    const QVariantMap vote{
+        {u"poll_id"_s, pollId}, {u"option_id"_s, optionId}, {u"user_id"_s, userId}};
+    co_return co_await insertUniqueByKey(backend(), VotesTable, vote, {u"poll_id"_s, u"user_id"_s},
+                                         {u"option_id"_s});
 }
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
 PollRepository::insertPoll(QJsonObject row) const
 {
-    co_return co_await onBackend(
-        [&](Backend client) -> QCoro::Task<supabase::Result<std::optional<QVariantMap>>> {
-            co_return singleRowFrom(
-                co_await client->from(PollsTable).insert(row).select().single().execute());
-        });
+    const auto stored = co_await insertUnderId(backend(), PollsTable, row.toVariantMap(), u"*"_s,
+                                               {u"creator_id"_s, u"community_id"_s});
+    if (!stored.ok())
+        co_return stored.error();
+    co_return std::optional<QVariantMap>(stored.value());
 }
 
 QCoro::Task<supabase::Result<void>> PollRepository::insertOptions(QJsonArray rows) const
 {
-    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
-        co_return doneFrom(co_await client->from(OptionsTable).insert(rows).execute());
-    });
+    QList<QVariantMap> options;
+    for (const QJsonValue& option : rows)
+        options.append(option.toObject().toVariantMap());
+    co_return co_await insertRowsUnderIds(backend(), OptionsTable, options, {u"poll_id"_s});
 }
 
 QCoro::Task<supabase::Result<void>> PollRepository::removePoll(QString pollId) const
