@@ -17,6 +17,8 @@ const QString FollowersTable = u"followers"_s;
 const QString FollowerColumn = u"follower_id"_s;
 const QString FollowingColumn = u"following_id"_s;
 
+const QStringList FollowKey{FollowerColumn, FollowingColumn};
+
 } // namespace
 
 QCoro::Task<QString> FollowRepository::viewerId() const
@@ -91,8 +93,8 @@ FollowRepository::follow(QString followerId, QString followingId, QString status
         row.insert(FollowerColumn, followerId);
         row.insert(FollowingColumn, followingId);
         row.insert(u"status"_s, status);
-        co_return co_await insertUniqueByKey(client, FollowersTable, row.toVariantMap(),
-                                             {FollowerColumn, FollowingColumn}, {});
+        co_return co_await insertUniqueByKey(client, FollowersTable, row.toVariantMap(), FollowKey,
+                                             QStringList());
     });
 }
 

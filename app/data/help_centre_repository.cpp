@@ -9,6 +9,12 @@ using namespace Qt::StringLiterals;
 
 namespace korvantis {
 
+namespace {
+
+const QStringList RequestOwnerColumns{u"user_id"_s};
+
+} // namespace
+
 QString HelpCentreRepository::sessionEmail() const
 {
     supabase::Client* client = backend();
@@ -36,7 +42,7 @@ QCoro::Task<supabase::Result<void>> HelpCentreRepository::submit(HelpRequest req
         row.insert(u"source"_s, u"app_settings"_s);
         row.insert(u"metadata"_s, metadata);
         co_return doneFrom(co_await insertUnderId(client, u"velto_help_centre_requests"_s,
-                                                  row.toVariantMap(), {}, {u"user_id"_s}));
+                                                  row.toVariantMap(), {}, RequestOwnerColumns));
     });
 }
 

@@ -33,6 +33,8 @@ bool isMissingProcedure(const supabase::Error& error)
 
 // What makes a stored message the one a send wrote: who, where, what kind.
 const QStringList MessageOwnerColumns{u"sender_id"_s, u"community_id"_s, u"message_type"_s};
+const QStringList EventOwnerColumns{u"community_id"_s, u"creator_id"_s};
+const QStringList ReportOwnerColumns{u"reporter_id"_s};
 
 } // namespace
 
@@ -98,7 +100,7 @@ QCoro::Task<supabase::Result<void>> MessageRepository::insertMessageRow(QVariant
 QCoro::Task<supabase::Result<void>> MessageRepository::insertCommunityEvent(QVariantMap row)
 {
     co_return doneFrom(co_await insertUnderId(backend(), u"community_events"_s, std::move(row),
-                                              QString(), {u"community_id"_s, u"creator_id"_s}));
+                                              QString(), EventOwnerColumns));
 }
 
 QCoro::Task<supabase::Result<void>> MessageRepository::postReply(QString communityId,
@@ -213,7 +215,7 @@ QCoro::Task<supabase::Result<void>> MessageRepository::restoreSavedMessage(QJson
 QCoro::Task<supabase::Result<void>> MessageRepository::insertReport(QJsonObject row)
 {
     co_return doneFrom(co_await insertUnderId(backend(), u"user_reports"_s, row.toVariantMap(), {},
-                                              {u"reporter_id"_s}));
+                                              ReportOwnerColumns));
 }
 
 QCoro::Task<supabase::Result<void>> MessageRepository::invokePush(QJsonObject body)

@@ -10,6 +10,12 @@ using namespace Qt::StringLiterals;
 
 namespace korvantis {
 
+namespace {
+
+const QStringList ReportOwnerColumns{u"reporter_id"_s, u"community_id"_s};
+
+} // namespace
+
 QCoro::Task<supabase::Result<void>> ModerationRepository::setMemberRole(QString communityId,
                                                                         QString userId,
                                                                         QString role,
@@ -76,7 +82,7 @@ ModerationRepository::reportCommunity(QString communityId, QString reporterId, Q
         {u"reporter_id"_s, reporterId.isEmpty() ? QJsonValue(QJsonValue::Null) : reporterId},
         {u"reason"_s, reason}};
     co_return doneFrom(co_await insertUnderId(backend(), tables::Reports, row.toVariantMap(), {},
-                                              {u"reporter_id"_s, u"community_id"_s}));
+                                              ReportOwnerColumns));
 }
 
 } // namespace korvantis

@@ -25,6 +25,8 @@ QJsonValue orNull(std::optional<double> value)
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
+const QStringList NoteOwnerColumns{u"user_id"_s};
+
 } // namespace
 
 QCoro::Task<supabase::Result<QVariantList>> NotesRepository::notesSince(QString since) const
@@ -78,7 +80,7 @@ NotesRepository::insertNote(NewNote note) const
         {u"expires_at"_s, note.expiresAt},
     };
     const auto stored =
-        co_await insertUnderId(backend(), NotesTable, row.toVariantMap(), u"*"_s, {u"user_id"_s});
+        co_await insertUnderId(backend(), NotesTable, row.toVariantMap(), u"*"_s, NoteOwnerColumns);
     if (!stored.ok())
         co_return stored.error();
     co_return std::optional<QVariantMap>(stored.value());

@@ -18,6 +18,11 @@ const QString PollsTable = u"community_polls"_s;
 const QString OptionsTable = u"community_poll_options"_s;
 const QString VotesTable = u"community_poll_votes"_s;
 
+const QStringList VoteKey{u"poll_id"_s, u"user_id"_s};
+const QStringList VoteOwnerColumns{u"option_id"_s};
+const QStringList PollOwnerColumns{u"creator_id"_s, u"community_id"_s};
+const QStringList OptionOwnerColumns{u"poll_id"_s};
+
 } // namespace
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>> PollRepository::poll(QString pollId) const
@@ -92,15 +97,14 @@ QCoro::Task<supabase::Result<void>> PollRepository::insertVote(QString pollId, Q
 {
     const QVariantMap vote{
         {u"poll_id"_s, pollId}, {u"option_id"_s, optionId}, {u"user_id"_s, userId}};
-    co_return co_await insertUniqueByKey(backend(), VotesTable, vote, {u"poll_id"_s, u"user_id"_s},
-                                         {u"option_id"_s});
+    co_return co_await insertUniqueByKey(backend(), VotesTable, vote, VoteKey, VoteOwnerColumns);
 }
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
 PollRepository::insertPoll(QJsonObject row) const
 {
-    const auto stored = co_await insertUnderId(backend(), PollsTable, row.toVariantMap(), u"*"_s,
-                                               {u"creator_id"_s, u"community_id"_s});
+    const auto stored =
+        co_await insertUnderId(backend(), PollsTable, row.toVariantMap(), u"*"_s, PollOwnerColumns);
     if (!stored.ok())
         co_return stored.error();
     co_return std::optional<QVariantMap>(stored.value());
@@ -111,7 +115,7 @@ QCoro::Task<supabase::Result<void>> PollRepository::insertOptions(QJsonArray row
     QList<QVariantMap> options;
     for (const QJsonValue& option : rows)
         options.append(option.toObject().toVariantMap());
-    co_return co_await insertRowsUnderIds(backend(), OptionsTable, options, {u"poll_id"_s});
+    co_return co_await insertRowsUnderIds(backend(), OptionsTable, options, OptionOwnerColumns);
 }
 
 QCoro::Task<supabase::Result<void>> PollRepository::removePoll(QString pollId) const

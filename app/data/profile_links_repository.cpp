@@ -23,6 +23,8 @@ supabase::Result<void> changedOne(const supabase::Result<QVariantList>& rows)
     return {};
 }
 
+const QStringList LinkOwnerColumns{u"user_id"_s};
+
 } // namespace
 
 const QString ProfileLinksRepository::Columns = u"id,title,url,sort_order"_s;
@@ -51,7 +53,7 @@ ProfileLinksRepository::addLink(QString profileId, QString title, QString url, i
         row.insert(u"url"_s, url);
         row.insert(u"sort_order"_s, sortOrder);
         co_return doneFrom(
-            co_await insertUnderId(client, LinksTable, row.toVariantMap(), {}, {u"user_id"_s}));
+            co_await insertUnderId(client, LinksTable, row.toVariantMap(), {}, LinkOwnerColumns));
     });
 }
 

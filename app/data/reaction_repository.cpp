@@ -14,6 +14,8 @@ namespace {
 
 const QString ReactionsTable = u"community_message_reactions"_s;
 
+const QStringList ReactionKey{u"message_id"_s, u"user_id"_s, u"emoji"_s};
+
 } // namespace
 
 supabase::PostgresChangesFilter ReactionRepository::reactionChanges(const QStringList& messageIds)
@@ -52,8 +54,8 @@ QCoro::Task<supabase::Result<void>> ReactionRepository::addReaction(QString mess
 {
     const QVariantMap row{
         {u"message_id"_s, messageId}, {u"user_id"_s, userId}, {u"emoji"_s, emoji}};
-    co_return co_await insertUniqueByKey(backend(), ReactionsTable, row,
-                                         {u"message_id"_s, u"user_id"_s, u"emoji"_s}, {});
+    co_return co_await insertUniqueByKey(backend(), ReactionsTable, row, ReactionKey,
+                                         QStringList());
 }
 
 QCoro::Task<supabase::Result<void>>

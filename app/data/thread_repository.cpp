@@ -14,6 +14,8 @@ namespace {
 
 const QString ThreadsTable = u"message_threads"_s;
 
+const QStringList CommentOwnerColumns{u"message_id"_s, u"sender_id"_s};
+
 } // namespace
 
 QCoro::Task<supabase::Result<QVariantList>> ThreadRepository::threadComments(QString messageId)
@@ -31,7 +33,7 @@ QCoro::Task<supabase::Result<QVariantList>> ThreadRepository::threadComments(QSt
 QCoro::Task<supabase::Result<void>> ThreadRepository::insertThreadComment(QJsonObject row)
 {
     co_return doneFrom(co_await insertUnderId(backend(), ThreadsTable, row.toVariantMap(), {},
-                                              {u"message_id"_s, u"sender_id"_s}));
+                                              CommentOwnerColumns));
 }
 
 QCoro::Task<supabase::Result<QVariantList>> ThreadRepository::markThread(QString messageId)
