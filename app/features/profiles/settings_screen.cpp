@@ -7,6 +7,7 @@
 #include "data/member_repository.h"
 #include "data/profile_music_repository.h"
 #include "data/storage_repository.h"
+#include "features/chat/composer/composer_drafts.h"
 #include "features/chat/composer/message_sender.h"
 #include "features/profiles/settings_rules.h"
 #include "platform/app_config.h"
@@ -382,6 +383,7 @@ QCoro::Task<void> SettingsScreenState::_signOut()
         co_return;
     m_signingOut = true;
     QPointer<SettingsScreenState> self(this);
+    const QString account = profileId();
     const auto setWaiting = [this](int count) {
         if (m_sendsToFinish == count)
             return;
@@ -405,6 +407,9 @@ QCoro::Task<void> SettingsScreenState::_signOut()
         qCWarning(lcProfileSettings).noquote() << "Sign-out failed:" << done.error().message;
         co_return;
     }
+    // What the account had typed leaves the device with it.
+    if (chat::ComposerDrafts* drafts = chat::ComposerDrafts::of(m_services))
+        drafts->forgetAccount(account);
     Q_EMIT signedOut();
 }
 
