@@ -9,7 +9,6 @@
 #include <QJsonObject>
 #include <QUuid>
 #include <algorithm>
-#include <functional>
 #include <iterator>
 #include <supabase/client.h>
 
@@ -54,14 +53,31 @@ QString withColumns(const QString& columns, const QStringList& more)
     return listed.join(u',');
 }
 
-// The rows `query` finds, asked again while it gets no answer (see ReadBackRetries).
+// The rows of `table` whose `equal` columns hold their values and whose `inColumn` holds one
+// of `inValues` (none: not asked), with `columns`.
+struct ReadBack
+{
+    QString table;
+    QString columns;
+    QList<std::pair<QString, QString>> equal;
+    QString inColumn = {};
+    QVariantList inValues = {};
+};
+
+// The rows `what` finds, asked again while it gets no answer (see ReadBackRetries). Taken as a
+// plain value: GCC 12 destroys a callable handed into a coroutine twice.
 QCoro::Task<supabase::Result<QVariantList>> readBack(QPointer<supabase::Client> client,
-                                                     std::function<supabase::QueryBuilder()> query)
+                                                     ReadBack what)
 {
     for (int retry = 0;; ++retry) {
         if (!client)
             co_return noBackendError();
-        auto found = rowsFrom(co_await query().execute());
+        supabase::QueryBuilder query = client->from(what.table).select(what.columns);
+        for (const auto& [column, value] : std::as_const(what.equal))
+            query = query.eq(column, value);
+        if (!what.inColumn.isEmpty())
+            query = query.in(what.inColumn, what.inValues);
+        auto found = rowsFrom(co_await query.execute());
         if (found.ok() || !mayHaveStored(found.error()) || retry >= int(std::size(ReadBackRetries)))
             co_return found;
         co_await QCoro::sleepFor(ReadBackRetries[retry]);
@@ -123,10 +139,9 @@ QCoro::Task<supabase::Result<QVariantMap>> insertUnderId(QPointer<supabase::Clie
     }
     if (!mayHaveStored(failure) || !client)
         co_return failure;
-    const QString readColumns = withColumns(askBack ? columns : IdColumn, ownerColumns);
-    const auto found = co_await readBack(client, [client, table, readColumns, id] {
-        return client->from(table).select(readColumns).eq(IdColumn, id);
-    });
+    const ReadBack what{
+        table, withColumns(askBack ? columns : IdColumn, ownerColumns), {{IdColumn, id}}};
+    const auto found = co_await readBack(client, what);
     // A clear answer that the row is not there settles it, as does no answer for a while.
     if (!found.ok() || found.value().isEmpty())
         co_return failure;
@@ -160,10 +175,8 @@ QCoro::Task<supabase::Result<void>> insertRowsUnderIds(QPointer<supabase::Client
     const supabase::Error failure = answer.error();
     if (!mayHaveStored(failure) || !client)
         co_return failure;
-    const QString readColumns = withColumns(IdColumn, ownerColumns);
-    const auto found = co_await readBack(client, [client, table, readColumns, ids] {
-        return client->from(table).select(readColumns).in(IdColumn, ids);
-    });
+    const ReadBack what{table, withColumns(IdColumn, ownerColumns), {}, IdColumn, ids};
+    const auto found = co_await readBack(client, what);
     // One insert stores all its rows or none: all of them, each this insert's, or a failure.
     if (!found.ok() || found.value().size() != rows.size())
         co_return failure;
@@ -191,13 +204,10 @@ QCoro::Task<supabase::Result<void>> insertUniqueByKey(QPointer<supabase::Client>
     const supabase::Error failure = answer.error();
     if (!mayHaveStored(failure) || !client)
         co_return failure;
-    const QString readColumns = withColumns(keyColumns.join(u','), ownerColumns);
-    const auto found = co_await readBack(client, [client, table, readColumns, keyColumns, row] {
-        supabase::QueryBuilder query = client->from(table).select(readColumns);
-        for (const QString& column : keyColumns)
-            query = query.eq(column, textOf(row.value(column)));
-        return query;
-    });
+    ReadBack what{table, withColumns(keyColumns.join(u','), ownerColumns), {}};
+    for (const QString& column : keyColumns)
+        what.equal.append({column, textOf(row.value(column))});
+    const auto found = co_await readBack(client, what);
     // The row under the key stands for this one only when it says the same.
     if (found.ok() && !found.value().isEmpty() &&
         writtenBy(found.value().constFirst().toMap(), row, ownerColumns))

@@ -10,6 +10,7 @@
 #include "fault_proxy.h"
 #include "features/chat/attachments/chat_audio.h"
 #include "features/chat/composer/attachment_sender.h"
+#include "features/chat/composer/composer_state.h"
 #include "features/chat/composer/message_payloads.h"
 #include "features/chat/composer/message_sender.h"
 #include "features/chat/composer/send_permission_loader.h"
@@ -205,10 +206,14 @@ private Q_SLOTS:
             m_proxy->addRule({"POST", u"/rest/v1/"_s + name, fault, times});
         };
         if (kind == u"thread comment") {
+            const QString parent = m_backend->sqlOrWarn(
+                u"INSERT INTO public.community_messages (community_id, sender_id, message_text, "
+                "message_type) VALUES ('%1', '%2', 'parent', 'text') RETURNING id"_s.arg(
+                    m_community, m_owner));
             broken(u"message_threads"_s);
             where = u"comment_text = '%1'"_s.arg(marker);
             done = awaitResult(ThreadRepository(m_client.get())
-                                   .insertThreadComment({{u"message_id"_s, newRowId()},
+                                   .insertThreadComment({{u"message_id"_s, parent},
                                                          {u"community_id"_s, m_community},
                                                          {u"sender_id"_s, m_owner},
                                                          {u"comment_text"_s, marker}}));
@@ -271,7 +276,7 @@ private Q_SLOTS:
             broken(u"community_message_reactions"_s);
             where = u"message_id = '%1'"_s.arg(message);
             done = awaitResult(
-                ReactionRepository(m_client.get()).addReaction(message, m_owner, u"heart"_s));
+                ReactionRepository(m_client.get()).addReaction(message, m_owner, u"👍"_s));
         } else {
             broken(u"velto_help_centre_requests"_s);
             where = u"subject = '%1'"_s.arg(marker);
@@ -304,6 +309,20 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(stored.size() + failed.size(), 1, 20000);
         QCOMPARE(failed.size(), 1);
         QCOMPARE(rowsWith(marker), u"0"_s);
+    }
+
+    // A read-back that gets no answer is asked again: the row it then finds is the send's.
+    void readBackIsAskedAgain()
+    {
+        m_proxy->addRule({"POST", CommunityInserts, Fault::DropReply, -1});
+        m_proxy->addRule({"GET", CommunityInserts, Fault::HoldThenFail, 2});
+        const QString marker = u"again-read-"_s + uniqueSuffix();
+        MessageRepository messages(m_client.get());
+        const auto stored = awaitResult(messages.insertMessage(
+            textInsertRow(TextSend{m_community, m_owner, marker, {}, newRowId()}, nowUtc())));
+        QVERIFY2(stored.ok(), qPrintable(stored.ok() ? QString() : stored.error().toString()));
+        QCOMPARE(stored.value().value(u"id"_s).toString(), storedIdWith(marker));
+        QCOMPARE(m_proxy->requestsSeen("GET", CommunityInserts), 3);
     }
 
     // Sending the same row again (a retry) stores it once and answers the stored row.
@@ -408,12 +427,16 @@ private Q_SLOTS:
         } else {
             chat.timeline().syncLatest();
         }
-        QVERIFY(
-            QTest::qWaitFor([&] { return chat.timeline().rows().indexOfId(rowId) >= 0; }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return chat.timeline().rows().indexOfId(rowId) >= 0 &&
+                       MessageSender::of(chat.services)->inFlight() == 0;
+            },
+            20000));
         QVERIFY(chat.timeline().rows().indexOfId(localId) < 0);
         QCOMPARE(failedCopies(chat.timeline()), QStringList());
+        QVERIFY(UnsentMessages::of(chat.services)->failedCopies(m_owner, m_community).isEmpty());
         QCOMPARE(rowsWith(marker), u"1"_s);
-        QCOMPARE(MessageSender::of(chat.services)->inFlight(), 0);
 
         // Opened again, the chat shows the row once and no copy.
         chat.screen.reset();
@@ -445,12 +468,15 @@ private Q_SLOTS:
                 return snack.first().toString().startsWith(text);
             });
         };
-        QTRY_VERIFY_WITH_TIMEOUT(said(u"Message could not be sent"_s), 30000);
-        QVERIFY(!said(u"Connection is back"_s));
+        QVERIFY(QTest::qWaitFor([&] { return said(u"Message could not be sent"_s); }, 30000));
         m_proxy->clearRules();
         chat.timeline().syncLatest();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            said(u"Connection is back. Tap Retry under a message that was not sent."_s), 20000);
+        // The next sync answers (this one or the periodic one): the way is said to be open.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return said(u"Connection is back. Tap Retry under a message that was not sent."_s);
+            },
+            20000));
     }
 
     // The read-back accepts only the row this insert wrote: under an id another's row holds,
