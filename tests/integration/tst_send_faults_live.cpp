@@ -317,12 +317,13 @@ private Q_SLOTS:
         m_proxy->addRule({"POST", CommunityInserts, Fault::DropReply, -1});
         m_proxy->addRule({"GET", CommunityInserts, Fault::HoldThenFail, 2});
         const QString marker = u"again-read-"_s + uniqueSuffix();
+        const int reads = m_proxy->requestsSeen("GET", CommunityInserts);
         MessageRepository messages(m_client.get());
         const auto stored = awaitResult(messages.insertMessage(
             textInsertRow(TextSend{m_community, m_owner, marker, {}, newRowId()}, nowUtc())));
         QVERIFY2(stored.ok(), qPrintable(stored.ok() ? QString() : stored.error().toString()));
         QCOMPARE(stored.value().value(u"id"_s).toString(), storedIdWith(marker));
-        QCOMPARE(m_proxy->requestsSeen("GET", CommunityInserts), 3);
+        QCOMPARE(m_proxy->requestsSeen("GET", CommunityInserts) - reads, 3);
     }
 
     // Sending the same row again (a retry) stores it once and answers the stored row.
