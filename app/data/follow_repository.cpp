@@ -1,5 +1,6 @@
 #include "data/follow_repository.h"
 
+#include "data/keyed_insert.h"
 #include "data/profile_repository.h"
 #include "utils/row_values.h"
 
@@ -15,6 +16,8 @@ namespace {
 const QString FollowersTable = u"followers"_s;
 const QString FollowerColumn = u"follower_id"_s;
 const QString FollowingColumn = u"following_id"_s;
+
+const QStringList FollowKey{FollowerColumn, FollowingColumn};
 
 } // namespace
 
@@ -90,7 +93,8 @@ FollowRepository::follow(QString followerId, QString followingId, QString status
         row.insert(FollowerColumn, followerId);
         row.insert(FollowingColumn, followingId);
         row.insert(u"status"_s, status);
-        co_return doneFrom(co_await client->from(FollowersTable).insert(row).execute());
+        co_return co_await insertUniqueByKey(client, FollowersTable, row.toVariantMap(), FollowKey,
+                                             QStringList());
     });
 }
 

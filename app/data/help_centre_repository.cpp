@@ -1,11 +1,19 @@
 #include "data/help_centre_repository.h"
 
+#include "data/keyed_insert.h"
+
 #include <QJsonObject>
 #include <supabase/client.h>
 
 using namespace Qt::StringLiterals;
 
 namespace korvantis {
+
+namespace {
+
+const QStringList RequestOwnerColumns{u"user_id"_s};
+
+} // namespace
 
 QString HelpCentreRepository::sessionEmail() const
 {
@@ -33,8 +41,8 @@ QCoro::Task<supabase::Result<void>> HelpCentreRepository::submit(HelpRequest req
         row.insert(u"priority"_s, request.priority);
         row.insert(u"source"_s, u"app_settings"_s);
         row.insert(u"metadata"_s, metadata);
-        co_return doneFrom(
-            co_await client->from(u"velto_help_centre_requests"_s).insert(row).execute());
+        co_return doneFrom(co_await insertUnderId(client, u"velto_help_centre_requests"_s,
+                                                  row.toVariantMap(), {}, RequestOwnerColumns));
     });
 }
 

@@ -31,6 +31,11 @@ bool isMissingProcedure(const supabase::Error& error)
     return error.code == u"PGRST202"_s || error.code == u"42883"_s;
 }
 
+// What makes a stored message the one a send wrote: who, where, what kind.
+const QStringList MessageOwnerColumns{u"sender_id"_s, u"community_id"_s, u"message_type"_s};
+const QStringList EventOwnerColumns{u"community_id"_s, u"creator_id"_s};
+const QStringList ReportOwnerColumns{u"reporter_id"_s};
+
 } // namespace
 
 const QString MessageRepository::MessageColumns =
@@ -77,7 +82,8 @@ MessageRepository::olderMessages(QString communityId, QString before, int limit)
 
 QCoro::Task<supabase::Result<QVariantMap>> MessageRepository::insertMessage(QVariantMap row)
 {
-    co_return co_await insertUnderId(backend(), tables::Messages, std::move(row), MessageColumns);
+    co_return co_await insertUnderId(backend(), tables::Messages, std::move(row), MessageColumns,
+                                     MessageOwnerColumns);
 }
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>> MessageRepository::message(QString id)
@@ -87,14 +93,14 @@ QCoro::Task<supabase::Result<std::optional<QVariantMap>>> MessageRepository::mes
 
 QCoro::Task<supabase::Result<void>> MessageRepository::insertMessageRow(QVariantMap row)
 {
-    co_return doneFrom(
-        co_await insertUnderId(backend(), tables::Messages, std::move(row), QString()));
+    co_return doneFrom(co_await insertUnderId(backend(), tables::Messages, std::move(row),
+                                              QString(), MessageOwnerColumns));
 }
 
 QCoro::Task<supabase::Result<void>> MessageRepository::insertCommunityEvent(QVariantMap row)
 {
-    co_return doneFrom(
-        co_await insertUnderId(backend(), u"community_events"_s, std::move(row), QString()));
+    co_return doneFrom(co_await insertUnderId(backend(), u"community_events"_s, std::move(row),
+                                              QString(), EventOwnerColumns));
 }
 
 QCoro::Task<supabase::Result<void>> MessageRepository::postReply(QString communityId,
@@ -108,7 +114,8 @@ QCoro::Task<supabase::Result<void>> MessageRepository::postReply(QString communi
         {u"message_type"_s, u"text"_s},
         {u"created_at"_s, createdAt.toUTC().toString(Qt::ISODateWithMs)},
     };
-    co_return doneFrom(co_await insertUnderId(backend(), tables::Messages, row, QString()));
+    co_return doneFrom(
+        co_await insertUnderId(backend(), tables::Messages, row, QString(), MessageOwnerColumns));
 }
 
 QCoro::Task<supabase::Result<bool>> MessageRepository::updateMessage(QString messageId,
@@ -207,9 +214,8 @@ QCoro::Task<supabase::Result<void>> MessageRepository::restoreSavedMessage(QJson
 
 QCoro::Task<supabase::Result<void>> MessageRepository::insertReport(QJsonObject row)
 {
-    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
-        co_return doneFrom(co_await client->from(u"user_reports"_s).insert(row).execute());
-    });
+    co_return doneFrom(co_await insertUnderId(backend(), u"user_reports"_s, row.toVariantMap(), {},
+                                              ReportOwnerColumns));
 }
 
 QCoro::Task<supabase::Result<void>> MessageRepository::invokePush(QJsonObject body)

@@ -24,6 +24,8 @@ const QString MessagesTable = u"mini_chat_messages"_s;
 const QString ReadStatesTable = u"mini_chat_read_states"_s;
 const QString ReadStateColumns = u"chat_id,last_read_at"_s;
 
+const QStringList MessageOwnerColumns{u"sender_id"_s, u"chat_id"_s, u"message_type"_s};
+
 } // namespace
 
 const QString MiniChatRepository::ChatColumns =
@@ -276,7 +278,7 @@ QCoro::Task<supabase::Result<void>> MiniChatRepository::markRead(QString chatId,
 QCoro::Task<supabase::Result<QVariantMap>> MiniChatRepository::insertMessage(QJsonObject fields)
 {
     co_return co_await insertUnderId(backend(), MessagesTable, fields.toVariantMap(),
-                                     MessageColumns);
+                                     MessageColumns, MessageOwnerColumns);
 }
 
 QCoro::Task<supabase::Result<QJsonValue>> MiniChatRepository::notify(QJsonObject body)

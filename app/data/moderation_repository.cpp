@@ -1,6 +1,7 @@
 #include "data/moderation_repository.h"
 
 #include "data/community_tables.h"
+#include "data/keyed_insert.h"
 
 #include <QJsonObject>
 #include <supabase/client.h>
@@ -8,6 +9,12 @@
 using namespace Qt::StringLiterals;
 
 namespace korvantis {
+
+namespace {
+
+const QStringList ReportOwnerColumns{u"reporter_id"_s, u"community_id"_s};
+
+} // namespace
 
 QCoro::Task<supabase::Result<void>> ModerationRepository::setMemberRole(QString communityId,
                                                                         QString userId,
@@ -74,9 +81,8 @@ ModerationRepository::reportCommunity(QString communityId, QString reporterId, Q
         {u"community_id"_s, communityId},
         {u"reporter_id"_s, reporterId.isEmpty() ? QJsonValue(QJsonValue::Null) : reporterId},
         {u"reason"_s, reason}};
-    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
-        co_return doneFrom(co_await client->from(tables::Reports).insert(row).execute());
-    });
+    co_return doneFrom(co_await insertUnderId(backend(), tables::Reports, row.toVariantMap(), {},
+                                              ReportOwnerColumns));
 }
 
 } // namespace korvantis

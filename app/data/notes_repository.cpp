@@ -1,6 +1,7 @@
 #include "data/notes_repository.h"
 
 #include "data/backend_results.h"
+#include "data/keyed_insert.h"
 
 #include <supabase/client.h>
 
@@ -23,6 +24,8 @@ QJsonValue orNull(std::optional<double> value)
 {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
+
+const QStringList NoteOwnerColumns{u"user_id"_s};
 
 } // namespace
 
@@ -76,11 +79,11 @@ NotesRepository::insertNote(NewNote note) const
         {u"media_type"_s, orNull(note.mediaType)},
         {u"expires_at"_s, note.expiresAt},
     };
-    co_return co_await onBackend(
-        [&](Backend client) -> QCoro::Task<supabase::Result<std::optional<QVariantMap>>> {
-            co_return singleRowFrom(
-                co_await client->from(NotesTable).insert(row).select().single().execute());
-        });
+    const auto stored =
+        co_await insertUnderId(backend(), NotesTable, row.toVariantMap(), u"*"_s, NoteOwnerColumns);
+    if (!stored.ok())
+        co_return stored.error();
+    co_return std::optional<QVariantMap>(stored.value());
 }
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>

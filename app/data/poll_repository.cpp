@@ -1,6 +1,7 @@
 #include "data/poll_repository.h"
 
 #include "data/backend_results.h"
+#include "data/keyed_insert.h"
 
 #include <QPointer>
 #include <supabase/client.h>
@@ -16,6 +17,11 @@ namespace {
 const QString PollsTable = u"community_polls"_s;
 const QString OptionsTable = u"community_poll_options"_s;
 const QString VotesTable = u"community_poll_votes"_s;
+
+const QStringList VoteKey{u"poll_id"_s, u"user_id"_s};
+const QStringList VoteOwnerColumns{u"option_id"_s};
+const QStringList PollOwnerColumns{u"creator_id"_s, u"community_id"_s};
+const QStringList OptionOwnerColumns{u"poll_id"_s};
 
 } // namespace
 
@@ -89,28 +95,27 @@ QCoro::Task<supabase::Result<void>> PollRepository::removeVote(QString pollId, Q
 QCoro::Task<supabase::Result<void>> PollRepository::insertVote(QString pollId, QString optionId,
                                                                QString userId) const
 {
-    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
-        const QJsonObject vote{
-            {u"poll_id"_s, pollId}, {u"option_id"_s, optionId}, {u"user_id"_s, userId}};
-        co_return doneFrom(co_await client->from(VotesTable).insert(vote).execute());
-    });
+    const QVariantMap vote{
+        {u"poll_id"_s, pollId}, {u"option_id"_s, optionId}, {u"user_id"_s, userId}};
+    co_return co_await insertUniqueByKey(backend(), VotesTable, vote, VoteKey, VoteOwnerColumns);
 }
 
 QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
 PollRepository::insertPoll(QJsonObject row) const
 {
-    co_return co_await onBackend(
-        [&](Backend client) -> QCoro::Task<supabase::Result<std::optional<QVariantMap>>> {
-            co_return singleRowFrom(
-                co_await client->from(PollsTable).insert(row).select().single().execute());
-        });
+    const auto stored =
+        co_await insertUnderId(backend(), PollsTable, row.toVariantMap(), u"*"_s, PollOwnerColumns);
+    if (!stored.ok())
+        co_return stored.error();
+    co_return std::optional<QVariantMap>(stored.value());
 }
 
 QCoro::Task<supabase::Result<void>> PollRepository::insertOptions(QJsonArray rows) const
 {
-    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
-        co_return doneFrom(co_await client->from(OptionsTable).insert(rows).execute());
-    });
+    QList<QVariantMap> options;
+    for (const QJsonValue& option : rows)
+        options.append(option.toObject().toVariantMap());
+    co_return co_await insertRowsUnderIds(backend(), OptionsTable, options, OptionOwnerColumns);
 }
 
 QCoro::Task<supabase::Result<void>> PollRepository::removePoll(QString pollId) const

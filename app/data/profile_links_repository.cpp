@@ -1,5 +1,7 @@
 #include "data/profile_links_repository.h"
 
+#include "data/keyed_insert.h"
+
 #include <QJsonObject>
 #include <supabase/client.h>
 
@@ -20,6 +22,8 @@ supabase::Result<void> changedOne(const supabase::Result<QVariantList>& rows)
                                      u"The link could not be changed"_s);
     return {};
 }
+
+const QStringList LinkOwnerColumns{u"user_id"_s};
 
 } // namespace
 
@@ -48,7 +52,8 @@ ProfileLinksRepository::addLink(QString profileId, QString title, QString url, i
         row.insert(u"title"_s, title);
         row.insert(u"url"_s, url);
         row.insert(u"sort_order"_s, sortOrder);
-        co_return doneFrom(co_await client->from(LinksTable).insert(row).execute());
+        co_return doneFrom(
+            co_await insertUnderId(client, LinksTable, row.toVariantMap(), {}, LinkOwnerColumns));
     });
 }
 

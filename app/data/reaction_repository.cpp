@@ -1,5 +1,7 @@
 #include "data/reaction_repository.h"
 
+#include "data/keyed_insert.h"
+
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <supabase/client.h>
@@ -11,6 +13,8 @@ namespace korvantis {
 namespace {
 
 const QString ReactionsTable = u"community_message_reactions"_s;
+
+const QStringList ReactionKey{u"message_id"_s, u"user_id"_s, u"emoji"_s};
 
 } // namespace
 
@@ -48,11 +52,10 @@ QCoro::Task<supabase::Result<QVariantList>> ReactionRepository::reactionsOf(QStr
 QCoro::Task<supabase::Result<void>> ReactionRepository::addReaction(QString messageId,
                                                                     QString userId, QString emoji)
 {
-    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
-        const QJsonObject row{
-            {u"message_id"_s, messageId}, {u"user_id"_s, userId}, {u"emoji"_s, emoji}};
-        co_return doneFrom(co_await client->from(ReactionsTable).insert(row).execute());
-    });
+    const QVariantMap row{
+        {u"message_id"_s, messageId}, {u"user_id"_s, userId}, {u"emoji"_s, emoji}};
+    co_return co_await insertUniqueByKey(backend(), ReactionsTable, row, ReactionKey,
+                                         QStringList());
 }
 
 QCoro::Task<supabase::Result<void>>

@@ -1,5 +1,6 @@
 #include "data/thread_repository.h"
 
+#include "data/keyed_insert.h"
 #include "data/message_tables.h"
 
 #include <QJsonObject>
@@ -12,6 +13,8 @@ namespace korvantis {
 namespace {
 
 const QString ThreadsTable = u"message_threads"_s;
+
+const QStringList CommentOwnerColumns{u"message_id"_s, u"sender_id"_s};
 
 } // namespace
 
@@ -29,9 +32,8 @@ QCoro::Task<supabase::Result<QVariantList>> ThreadRepository::threadComments(QSt
 
 QCoro::Task<supabase::Result<void>> ThreadRepository::insertThreadComment(QJsonObject row)
 {
-    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
-        co_return doneFrom(co_await client->from(ThreadsTable).insert(row).execute());
-    });
+    co_return doneFrom(co_await insertUnderId(backend(), ThreadsTable, row.toVariantMap(), {},
+                                              CommentOwnerColumns));
 }
 
 QCoro::Task<supabase::Result<QVariantList>> ThreadRepository::markThread(QString messageId)

@@ -1,3 +1,4 @@
+#include "fault_proxy.h"
 #include "features/chat/screen/message_report.h"
 #include "features/chat/threads/chat_thread.h"
 #include "live_backend.h"
@@ -118,6 +119,48 @@ private Q_SLOTS:
             m_backend->sqlOrWarn(
                 u"SELECT has_thread FROM public.community_messages WHERE id = '%1'"_s.arg(message)),
             u"f"_s);
+    }
+
+    // A comment stored though its answers and read-backs were lost is given back as not
+    // posted; posted again unchanged it keeps its id and stays one row, and a message report
+    // sent again after the same loss stays one report.
+    void postedAgainAfterLostAnswersStaysOneRow()
+    {
+        test::FaultProxy proxy(m_backend->url());
+        QVERIFY(proxy.listen());
+        supabase::ClientOptions options = m_backend->options();
+        options.url = proxy.url();
+        supabase::Client client(options);
+        const ServicesContext services(&client);
+        const QString message = newMessage();
+        ChatThread thread;
+        thread.setServices(services);
+        thread.setProperty("communityId", m_community);
+        thread.setProperty("me", m_member);
+        QVERIFY(thread.open({{u"id"_s, message}}));
+        QTRY_VERIFY(!thread.loading());
+        const QString text = u"lost "_s + test::uniqueSuffix();
+        proxy.addRule({"POST", u"/message_threads"_s, test::FaultProxy::Fault::DropReply, -1});
+        proxy.addRule({"GET", u"/message_threads"_s, test::FaultProxy::Fault::HoldThenFail, -1});
+        QVERIFY(!QCoro::waitFor(thread.post(text, text)));
+        QCOMPARE(count(u"message_threads WHERE comment_text = '%1'"_s.arg(text)), u"1"_s);
+        proxy.clearRules();
+        QVERIFY(QCoro::waitFor(thread.post(text, text)));
+        QCOMPARE(count(u"message_threads WHERE comment_text = '%1'"_s.arg(text)), u"1"_s);
+        QTRY_COMPARE(thread.comments()->count(), 1);
+
+        MessageReport report;
+        report.setServices(services);
+        report.setProperty("communityId", m_community);
+        report.setProperty("me", m_member);
+        report.open({{u"id"_s, message}, {u"sender_id"_s, m_owner}});
+        const QString note = u"lost report "_s + test::uniqueSuffix();
+        proxy.addRule({"POST", u"/user_reports"_s, test::FaultProxy::Fault::DropReply, -1});
+        proxy.addRule({"GET", u"/user_reports"_s, test::FaultProxy::Fault::HoldThenFail, -1});
+        QVERIFY(!QCoro::waitFor(report.send(note)));
+        proxy.clearRules();
+        QVERIFY(QCoro::waitFor(report.send(note)));
+        QCOMPARE(count(u"user_reports WHERE custom_note = '%1'"_s.arg(note)), u"1"_s);
     }
 
     // What is typed in a thread outlives its drawer: the same account opening it again finds

@@ -5,6 +5,7 @@
 #include "features/chat/composer/message_sender.h"
 #include "features/chat/composer/rich_sends.h"
 #include "features/chat/composer/send_permission_loader.h"
+#include "features/chat/composer/unsent_messages.h"
 #include "features/chat/screen/community_messages_screen.h"
 #include "features/chat/timeline/chat_timeline.h"
 #include "live_backend.h"
@@ -36,6 +37,19 @@ QStringList failedCopies(const ChatTimeline& timeline)
             ids.append(entry.id);
     }
     return ids;
+}
+
+// Waits up to 30 s for `count` failures on `failures` (UnsentMessages::failed): the wait ends
+// with the sends' outcome, so a check that follows fails at once rather than at a timeout.
+bool sendsFailed(const QSignalSpy& failures, int count)
+{
+    return QTest::qWaitFor([&] { return failures.size() >= count; }, 30000);
+}
+
+// Waits up to 30 s for the sends of `services` to end.
+bool sendsEnded(const ServicesContext& services)
+{
+    return QTest::qWaitFor([&] { return MessageSender::of(services)->inFlight() == 0; }, 30000);
 }
 
 } // namespace
@@ -121,8 +135,10 @@ private Q_SLOTS:
         const QString where = u"attachment_metadata->>'filename' = '%1'"_s.arg(name);
 
         m_proxy->addRule({"POST", failing, Fault::HoldThenFail, -1});
+        QSignalSpy failures(UnsentMessages::of(chat.services), &UnsentMessages::failed);
         chat.screen->attachments()->sendFiles({path}, u"caption "_s + name);
-        QTRY_COMPARE_WITH_TIMEOUT(failedCopies(chat.timeline()).size(), 1, 30000);
+        QVERIFY(sendsFailed(failures, 1));
+        QCOMPARE(failedCopies(chat.timeline()).size(), 1);
         const QString localId = failedCopies(chat.timeline()).first();
         auto again = reopen(chat);
         QCOMPARE(failedCopies(*again->timeline()), QStringList{localId});
@@ -149,7 +165,8 @@ private Q_SLOTS:
             QCOMPARE(stored(where), u"0"_s);
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(again->timeline()->rows().indexOfId(localId) < 0, 30000);
+        QVERIFY(sendsEnded(chat.services));
+        QTRY_VERIFY(again->timeline()->rows().indexOfId(localId) < 0);
         QCOMPARE(failedCopies(*again->timeline()), QStringList());
         QCOMPARE(stored(where, u"count(*) || ' ' || min(message_text)"_s), u"1 caption "_s + name);
         // What went up before is only inserted; a failed upload goes up again.
@@ -177,6 +194,7 @@ private Q_SLOTS:
         const QString marker = type + u"-"_s + uniqueSuffix();
         m_proxy->addRule({"POST", MessageInserts, Fault::HoldThenFail, -1});
         QSignalSpy snacks(chat.screen.get(), &CommunityMessagesScreenState::snackRequested);
+        QSignalSpy failures(UnsentMessages::of(chat.services), &UnsentMessages::failed);
         RichSends* sends = chat.screen->sends();
         if (type == u"poll"_s)
             sends->sendPoll({{u"poll_id"_s, marker},
@@ -189,7 +207,8 @@ private Q_SLOTS:
                 {{u"placeName"_s, marker}, {u"latitude"_s, 1.5}, {u"longitude"_s, 2.5}});
         else
             QVERIFY(sends->sendLink(u"https://example.test/"_s + marker, marker));
-        QTRY_COMPARE_WITH_TIMEOUT(failedCopies(chat.timeline()).size(), 1, 30000);
+        QVERIFY(sendsFailed(failures, 1));
+        QCOMPARE(failedCopies(chat.timeline()).size(), 1);
         QCOMPARE(snacks.size(), 1);
         QVERIFY(snacks.first().at(1).toBool());
         const QString localId = failedCopies(chat.timeline()).first();
@@ -206,7 +225,7 @@ private Q_SLOTS:
             u"(message_text = '%1' OR attachment_metadata->>'question' = '%1')"_s.arg(marker);
         again->retryUnsent(localId);
         QCOMPARE(failedCopies(*again->timeline()), QStringList());
-        QTRY_COMPARE_WITH_TIMEOUT(MessageSender::of(chat.services)->inFlight(), 0, 30000);
+        QVERIFY(sendsEnded(chat.services));
         QCOMPARE(stored(where, u"count(*) || ' ' || min(message_type)"_s), u"1 "_s + type);
         // The retried copy gave way to the stored row.
         QTRY_VERIFY(again->timeline()->rows().indexOfId(localId) < 0);
@@ -238,12 +257,15 @@ private Q_SLOTS:
             return chat.microphone->path;
         };
         m_proxy->addRule({"POST", MessageInserts, Fault::HoldThenFail, -1});
+        QSignalSpy failures(UnsentMessages::of(chat.services), &UnsentMessages::failed);
         const QString kept = record(*chat.screen);
-        QTRY_COMPARE_WITH_TIMEOUT(failedCopies(chat.timeline()).size(), 1, 30000);
+        QVERIFY(sendsFailed(failures, 1));
+        QCOMPARE(failedCopies(chat.timeline()).size(), 1);
         const QString keptId = failedCopies(chat.timeline()).first();
         const QString deleted = record(*chat.screen);
         QVERIFY(deleted != kept);
-        QTRY_COMPARE_WITH_TIMEOUT(failedCopies(chat.timeline()).size(), 2, 30000);
+        QVERIFY(sendsFailed(failures, 2));
+        QCOMPARE(failedCopies(chat.timeline()).size(), 2);
         QStringList ids = failedCopies(chat.timeline());
         ids.removeOne(keptId);
         const QString deletedId = ids.first();
@@ -258,7 +280,8 @@ private Q_SLOTS:
 
         m_proxy->clearRules();
         again->retryUnsent(keptId);
-        QTRY_VERIFY_WITH_TIMEOUT(again->timeline()->rows().indexOfId(keptId) < 0, 30000);
+        QVERIFY(sendsEnded(chat.services));
+        QTRY_VERIFY(again->timeline()->rows().indexOfId(keptId) < 0);
         QCOMPARE(failedCopies(*again->timeline()), QStringList());
         QTRY_VERIFY(!QFile::exists(kept));
         QCOMPARE(stored(voiceNotes), QString::number(before + 1));

@@ -636,6 +636,22 @@ private Q_SLOTS:
         QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
     }
 
+    // The composer's text is kept per account and chat: the chat closed and opened again gives
+    // it back; another chat and another account start empty; a cleared field keeps nothing.
+    void draftIsKeptPerAccountAndChat()
+    {
+        const QString ava = m_backend->createProfileOrWarn();
+        const QString ben = m_backend->createProfileOrWarn();
+        const QString cleo = m_backend->createProfileOrWarn();
+        const ServicesContext services(m_first.get());
+        open(services, ava, ben)->composerChanged(u"half a thought"_s);
+        QCOMPARE(open(services, ava, ben)->draft(), u"half a thought"_s);
+        QCOMPARE(open(services, ava, cleo)->draft(), QString());
+        QCOMPARE(open(services, ben, ava)->draft(), QString());
+        open(services, ava, ben)->composerChanged({});
+        QCOMPARE(open(services, ava, ben)->draft(), QString());
+    }
+
     void signOutWaitsForTheSend_data()
     {
         QTest::addColumn<QString>("held");

@@ -1,21 +1,33 @@
 #include "data/chat_lookup_repository.h"
+#include "data/follow_repository.h"
+#include "data/help_centre_repository.h"
 #include "data/keyed_insert.h"
 #include "data/message_repository.h"
+#include "data/moderation_repository.h"
+#include "data/poll_repository.h"
+#include "data/reaction_repository.h"
+#include "data/thread_repository.h"
 #include "fault_proxy.h"
 #include "features/chat/attachments/chat_audio.h"
 #include "features/chat/composer/attachment_sender.h"
+#include "features/chat/composer/composer_state.h"
 #include "features/chat/composer/message_payloads.h"
 #include "features/chat/composer/message_sender.h"
 #include "features/chat/composer/send_permission_loader.h"
+#include "features/chat/composer/unsent_messages.h"
 #include "features/chat/screen/community_messages_screen.h"
 #include "features/chat/timeline/chat_timeline.h"
 #include "features/minichat/mini_chat_screen.h"
+#include "features/minichat/mini_chat_sends.h"
 #include "live_backend.h"
 #include "live_chat.h"
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <supabase/client.h>
 
 using namespace Qt::StringLiterals;
@@ -156,6 +168,132 @@ private Q_SLOTS:
         QCOMPARE(sender.inFlight(), 0);
     }
 
+    void actionStoresOneRow_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<int>("times");
+        const QList<std::pair<const char*, Fault>> faults{
+            {"reply dropped once", Fault::DropReply},
+            {"every reply dropped", Fault::DropReply},
+            {"body cut", Fault::CutBody},
+            {"500 after storing", Fault::ServerErrorAfter},
+            {"body corrupt", Fault::CorruptBody}};
+        for (const QString& kind :
+             {u"thread comment"_s, u"message report"_s, u"community report"_s, u"poll"_s, u"vote"_s,
+              u"follow"_s, u"reaction"_s, u"help request"_s}) {
+            for (const auto& [name, fault] : faults) {
+                const int times = QByteArray(name).startsWith("every") ? -1 : 1;
+                QTest::addRow("%s, %s", qPrintable(kind), name) << kind << fault << times;
+            }
+        }
+    }
+
+    // Whatever happens to the answer of an insert a person's action makes, the action stores one
+    // row (a poll with all its options) and is reported done.
+    void actionStoresOneRow()
+    {
+        QFETCH(QString, kind);
+        QFETCH(Fault, fault);
+        QFETCH(int, times);
+        const QString marker = u"act-"_s + uniqueSuffix();
+        const QString other = m_backend->createProfileOrWarn();
+        QString table;
+        QString where;
+        supabase::Result<void> done;
+        const auto broken = [&](const QString& name) {
+            table = name;
+            m_proxy->addRule({"POST", u"/rest/v1/"_s + name, fault, times});
+        };
+        if (kind == u"thread comment") {
+            const QString parent = m_backend->sqlOrWarn(
+                u"INSERT INTO public.community_messages (community_id, sender_id, message_text, "
+                "message_type) VALUES ('%1', '%2', 'parent', 'text') RETURNING id"_s.arg(
+                    m_community, m_owner));
+            broken(u"message_threads"_s);
+            where = u"comment_text = '%1'"_s.arg(marker);
+            done = awaitResult(ThreadRepository(m_client.get())
+                                   .insertThreadComment({{u"message_id"_s, parent},
+                                                         {u"community_id"_s, m_community},
+                                                         {u"sender_id"_s, m_owner},
+                                                         {u"comment_text"_s, marker}}));
+        } else if (kind == u"message report") {
+            broken(u"user_reports"_s);
+            where = u"custom_note = '%1'"_s.arg(marker);
+            done = awaitResult(MessageRepository(m_client.get())
+                                   .insertReport({{u"reporter_id"_s, m_owner},
+                                                  {u"reported_user_id"_s, other},
+                                                  {u"content_type"_s, u"community_message"_s},
+                                                  {u"content_id"_s, newRowId()},
+                                                  {u"community_id"_s, m_community},
+                                                  {u"category"_s, u"spam"_s},
+                                                  {u"custom_note"_s, marker}}));
+        } else if (kind == u"community report") {
+            broken(u"community_reports"_s);
+            where = u"reason = '%1'"_s.arg(marker);
+            done = awaitResult(
+                ModerationRepository(m_client.get()).reportCommunity(m_community, m_owner, marker));
+        } else if (kind == u"poll") {
+            broken(u"community_poll"_s); // the poll and its options
+            const PollRepository polls(m_client.get());
+            const auto poll = awaitResult(polls.insertPoll({{u"community_id"_s, m_community},
+                                                            {u"creator_id"_s, m_owner},
+                                                            {u"question"_s, marker}}));
+            QVERIFY2(poll.ok(), qPrintable(poll.ok() ? QString() : poll.error().toString()));
+            QVERIFY(poll.value());
+            const QString pollId = poll.value()->value(u"id"_s).toString();
+            done = awaitResult(polls.insertOptions(
+                {QJsonObject{
+                     {u"poll_id"_s, pollId}, {u"option_text"_s, u"yes"_s}, {u"position"_s, 0}},
+                 QJsonObject{
+                     {u"poll_id"_s, pollId}, {u"option_text"_s, u"no"_s}, {u"position"_s, 1}}}));
+            QCOMPARE(m_backend->sqlOrWarn(u"SELECT count(*) FROM public.community_poll_options "
+                                          "WHERE poll_id = '%1'"_s.arg(pollId)),
+                     u"2"_s);
+            where = u"question = '%1'"_s.arg(marker);
+            table = u"community_polls"_s;
+        } else if (kind == u"vote") {
+            const QString pollId = m_backend->sqlOrWarn(
+                u"INSERT INTO public.community_polls (community_id, creator_id, question) VALUES "
+                "('%1', '%2', '%3') RETURNING id"_s.arg(m_community, m_owner, marker));
+            const QString optionId = m_backend->sqlOrWarn(
+                u"INSERT INTO public.community_poll_options (poll_id, option_text, position) "
+                "VALUES ('%1', 'yes', 0) RETURNING id"_s.arg(pollId));
+            broken(u"community_poll_votes"_s);
+            where = u"poll_id = '%1' AND option_id = '%2'"_s.arg(pollId, optionId);
+            done =
+                awaitResult(PollRepository(m_client.get()).insertVote(pollId, optionId, m_owner));
+        } else if (kind == u"follow") {
+            broken(u"followers"_s);
+            where = u"follower_id = '%1' AND following_id = '%2'"_s.arg(m_owner, other);
+            done =
+                awaitResult(FollowRepository(m_client.get()).follow(m_owner, other, u"accepted"_s));
+        } else if (kind == u"reaction") {
+            const QString message = m_backend->sqlOrWarn(
+                u"INSERT INTO public.community_messages (community_id, sender_id, message_text, "
+                "message_type) VALUES ('%1', '%2', '%3', 'text') RETURNING id"_s.arg(
+                    m_community, other, marker));
+            broken(u"community_message_reactions"_s);
+            where = u"message_id = '%1'"_s.arg(message);
+            done = awaitResult(
+                ReactionRepository(m_client.get()).addReaction(message, m_owner, u"👍"_s));
+        } else {
+            broken(u"velto_help_centre_requests"_s);
+            where = u"subject = '%1'"_s.arg(marker);
+            HelpRequest request;
+            request.userId = m_owner;
+            request.category = u"account"_s;
+            request.subject = marker;
+            request.problemText = u"locked out"_s;
+            done = awaitResult(HelpCentreRepository(m_client.get()).submit(request));
+        }
+        QVERIFY2(done.ok(), qPrintable(done.ok() ? QString() : done.error().toString()));
+        QVERIFY(m_proxy->requestsSeen("POST", u"/rest/v1/"_s + table) >= 1);
+        QCOMPARE(
+            m_backend->sqlOrWarn(u"SELECT count(*) FROM public.%1 WHERE %2"_s.arg(table, where)),
+            u"1"_s);
+    }
+
     // An insert that never reached the backend is still a failure, and stores nothing.
     void unsentTextFails()
     {
@@ -171,6 +309,21 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(stored.size() + failed.size(), 1, 20000);
         QCOMPARE(failed.size(), 1);
         QCOMPARE(rowsWith(marker), u"0"_s);
+    }
+
+    // A read-back that gets no answer is asked again: the row it then finds is the send's.
+    void readBackIsAskedAgain()
+    {
+        m_proxy->addRule({"POST", CommunityInserts, Fault::DropReply, -1});
+        m_proxy->addRule({"GET", CommunityInserts, Fault::HoldThenFail, 2});
+        const QString marker = u"again-read-"_s + uniqueSuffix();
+        const int reads = m_proxy->requestsSeen("GET", CommunityInserts);
+        MessageRepository messages(m_client.get());
+        const auto stored = awaitResult(messages.insertMessage(
+            textInsertRow(TextSend{m_community, m_owner, marker, {}, newRowId()}, nowUtc())));
+        QVERIFY2(stored.ok(), qPrintable(stored.ok() ? QString() : stored.error().toString()));
+        QCOMPARE(stored.value().value(u"id"_s).toString(), storedIdWith(marker));
+        QCOMPARE(m_proxy->requestsSeen("GET", CommunityInserts) - reads, 3);
     }
 
     // Sending the same row again (a retry) stores it once and answers the stored row.
@@ -228,6 +381,167 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(chat.timeline().rows().indexOfId(localId) < 0, 20000);
         QCOMPARE(failedCopies().size(), 0);
         QCOMPARE(voiceNotes(), QString::number(before + 1));
+    }
+
+    void storedTextGivenUpAsNotSent_data()
+    {
+        QTest::addColumn<bool>("retry");
+        QTest::newRow("its row arrives") << false;
+        QTest::newRow("Retry") << true;
+    }
+
+    // A text stored though its answer and every read-back were lost is shown not sent. When its
+    // row arrives it takes the copy's place and is no longer kept for Retry; Retry sends the same
+    // id again and stores nothing more.
+    void storedTextGivenUpAsNotSent()
+    {
+        QFETCH(bool, retry);
+        m_proxy->addRule({{}, u"/realtime/"_s, Fault::HoldThenFail, -1});
+        OpenChat chat =
+            openCommunityChat(*m_backend, m_community, m_owner, {.url = m_proxy->url()});
+        QTRY_VERIFY_WITH_TIMEOUT(chat.screen->permission()->canSendMessages(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!chat.timeline().loading(), 20000);
+        const auto failedCopies = [](const ChatTimeline& timeline) {
+            QStringList ids;
+            for (const TimelineEntry& entry : timeline.rows().entries()) {
+                if (entry.row.value(u"__send_failed"_s).toBool())
+                    ids.append(entry.id);
+            }
+            return ids;
+        };
+        m_proxy->addRule({"POST", CommunityInserts, Fault::DropReply, -1});
+        m_proxy->addRule({"GET", CommunityInserts, Fault::HoldThenFail, -1});
+        const QString marker = u"lost-"_s + uniqueSuffix();
+        QSignalSpy failures(UnsentMessages::of(chat.services), &UnsentMessages::failed);
+        chat.screen->composer()->edit(marker, -1);
+        chat.screen->sendMessage();
+        QVERIFY(QTest::qWaitFor([&] { return !failures.isEmpty(); }, 30000));
+        QCOMPARE(failedCopies(chat.timeline()).size(), 1);
+        QCOMPARE(rowsWith(marker), u"1"_s);
+        const QString localId = failedCopies(chat.timeline()).first();
+        const QString rowId = storedIdWith(marker);
+
+        m_proxy->clearRules();
+        if (retry) {
+            chat.screen->retryUnsent(localId);
+            QVERIFY(failedCopies(chat.timeline()).isEmpty()); // on its way again
+        } else {
+            chat.timeline().syncLatest();
+        }
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return chat.timeline().rows().indexOfId(rowId) >= 0 &&
+                       MessageSender::of(chat.services)->inFlight() == 0;
+            },
+            20000));
+        QVERIFY(chat.timeline().rows().indexOfId(localId) < 0);
+        QCOMPARE(failedCopies(chat.timeline()), QStringList());
+        QVERIFY(UnsentMessages::of(chat.services)->failedCopies(m_owner, m_community).isEmpty());
+        QCOMPARE(rowsWith(marker), u"1"_s);
+
+        // Opened again, the chat shows the row once and no copy.
+        chat.screen.reset();
+        CommunityMessagesScreenState again;
+        again.setProperty("communityId", m_community);
+        again.setProperty("profileId", m_owner);
+        again.setServices(chat.services);
+        again.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!again.timeline()->loading(), 20000);
+        QVERIFY(again.timeline()->rows().indexOfId(rowId) >= 0);
+        QCOMPARE(failedCopies(*again.timeline()), QStringList());
+        QVERIFY(again.timeline()->rows().indexOfId(localId) < 0);
+    }
+
+    // A send that failed while the live connection stood (the backend behind it failing): the
+    // first sync answered after it says the way is open again, with Retry.
+    void backendBackAfterAFailedSendIsSaid()
+    {
+        OpenChat chat =
+            openCommunityChat(*m_backend, m_community, m_owner, {.url = m_proxy->url()});
+        QTRY_VERIFY_WITH_TIMEOUT(chat.screen->permission()->canSendMessages(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!chat.timeline().loading(), 20000);
+        QSignalSpy snacks(chat.screen.get(), &CommunityMessagesScreenState::snackRequested);
+        m_proxy->addRule({"POST", CommunityInserts, Fault::HoldThenFail, -1});
+        chat.screen->composer()->edit(u"down-"_s + uniqueSuffix(), -1);
+        chat.screen->sendMessage();
+        const auto said = [&](const QString& text) {
+            return std::any_of(snacks.cbegin(), snacks.cend(), [&](const QList<QVariant>& snack) {
+                return snack.first().toString().startsWith(text);
+            });
+        };
+        QVERIFY(QTest::qWaitFor([&] { return said(u"Message could not be sent"_s); }, 30000));
+        m_proxy->clearRules();
+        chat.timeline().syncLatest();
+        // The next sync answers (this one or the periodic one): the way is said to be open.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return said(u"Connection is back. Tap Retry under a message that was not sent."_s);
+            },
+            20000));
+    }
+
+    // The read-back accepts only the row this insert wrote: under an id another's row holds,
+    // the insert fails and nothing is stored or taken for it.
+    void insertUnderAnotherRowsIdFails()
+    {
+        const QString other = m_backend->createProfileOrWarn();
+        MessageRepository messages(m_client.get());
+        const QString id = newRowId();
+        const QString theirs = u"theirs-"_s + uniqueSuffix();
+        QVERIFY(
+            m_backend
+                ->sql(u"INSERT INTO public.community_messages (id, community_id, sender_id, "
+                      "message_text, message_type) VALUES ('%1', '%2', '%3', '%4', 'text')"_s.arg(
+                          id, m_community, other, theirs))
+                .ok());
+        const QString mine = u"mine-"_s + uniqueSuffix();
+        const auto answer = awaitResult(messages.insertMessage(
+            textInsertRow(TextSend{m_community, m_owner, mine, {}, id}, nowUtc())));
+        QVERIFY(!answer.ok());
+        QCOMPARE(rowsWith(mine), u"0"_s);
+        QCOMPARE(rowsWith(theirs), u"1"_s);
+    }
+
+    // A mini chat text stored though its answer and every read-back were lost shows not sent;
+    // the chat opened again finds it stored: one row under the copy's id, nothing kept to retry.
+    void miniChatTextGivenUpAsNotSentIsFoundStored()
+    {
+        const QString ava = m_backend->createProfileOrWarn();
+        const QString ben = m_backend->createProfileOrWarn();
+        const ServicesContext services(m_client.get());
+        auto state = std::make_unique<MiniChatScreenState>(services);
+        state->setProfileId(ava);
+        state->setOtherUserId(ben);
+        state->start();
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), 20000);
+        const QString chatId = state->chatId();
+        QVERIFY(!chatId.isEmpty());
+        minichat::MiniChatSends* sends = minichat::MiniChatSends::of(services);
+        QSignalSpy failures(sends, &minichat::MiniChatSends::failed);
+        m_proxy->addRule({"POST", MiniChatInserts, Fault::DropReply, -1});
+        m_proxy->addRule({"GET", MiniChatInserts, Fault::HoldThenFail, -1});
+        const QString text = u"mini lost "_s + uniqueSuffix();
+        QVERIFY(state->sendText(text));
+        const QString copyId = state->rows().first().toMap().value(u"id"_s).toString();
+        QVERIFY(QTest::qWaitFor([&] { return !failures.isEmpty(); }, 30000));
+        QCOMPARE(sends->copies(ava, chatId).size(), 1);
+        QVERIFY(minichat::MiniChatSends::isFailed(sends->copies(ava, chatId).first()));
+
+        m_proxy->clearRules();
+        state = std::make_unique<MiniChatScreenState>(services);
+        state->setProfileId(ava);
+        state->setOtherUserId(ben);
+        state->setInitialChatId(chatId);
+        state->start();
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), 20000);
+        QCOMPARE(state->rows().size(), 1);
+        const QVariantMap shown = state->rows().first().toMap();
+        QCOMPARE(shown.value(u"id"_s).toString(), copyId);
+        QVERIFY(!minichat::MiniChatSends::isFailed(shown));
+        QVERIFY(sends->copies(ava, chatId).isEmpty());
+        QCOMPARE(m_backend->sqlOrWarn(u"SELECT count(*) FROM public.mini_chat_messages WHERE "
+                                      "chat_id = '%1'"_s.arg(chatId)),
+                 u"1"_s);
     }
 
     void miniChatSendIsStoredOnce_data()

@@ -171,6 +171,13 @@ private:
         case FaultProxy::Fault::CutBody:
             m_closing = true;
             return answer.left(headLength + bodyLength / 2);
+        case FaultProxy::Fault::ServerErrorAfter: {
+            // The connection stays usable: the answer's place is taken by a whole 500.
+            static const QByteArray body = R"({"message":"upstream failed"})";
+            return "HTTP/1.1 500 Internal Server Error\r\nContent-Type: application/json\r\n"
+                   "Content-Length: " +
+                   QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        }
         case FaultProxy::Fault::CorruptBody:
             // Its first byte and middle third, so that no reader takes it for a good answer.
             for (qsizetype i = 0; i < bodyLength; ++i) {

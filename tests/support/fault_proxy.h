@@ -31,13 +31,14 @@ class FaultProxy : public QObject
 
 public:
     enum class Fault {
-        DropReply,       // the request reaches the backend; its answer is dropped and the client's
-                         // connection closed
-        HoldThenFail,    // nothing is forwarded; the connection closes after Rule::hold
-        CutBody,         // the answer's head and the first half of its body, then the close
-        CorruptBody,     // the whole answer, its body bytes garbled (same length, connection kept)
-        HoldThenForward, // a slow way: the request reaches the backend after Rule::hold, and
-                         // its answer comes back whole
+        DropReply,        // the request reaches the backend; its answer is dropped and the client's
+                          // connection closed
+        HoldThenFail,     // nothing is forwarded; the connection closes after Rule::hold
+        CutBody,          // the answer's head and the first half of its body, then the close
+        CorruptBody,      // the whole answer, its body bytes garbled (same length, connection kept)
+        HoldThenForward,  // a slow way: the request reaches the backend after Rule::hold, and
+                          // its answer comes back whole
+        ServerErrorAfter, // the request reaches the backend; a 500 comes back in its answer's place
     };
 
     struct Rule

@@ -1,3 +1,4 @@
+#include "features/chat/composer/message_sender.h"
 #include "features/home/home_rules.h"
 #include "features/home/home_screen.h"
 #include "platform/google_sign_in.h"
@@ -9,6 +10,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
@@ -161,6 +163,24 @@ private Q_SLOTS:
             QCOMPARE(m_google.lastScopes, (QStringList{u"email"_s, u"profile"_s}));
         QCOMPARE(m_loads, 2);
         QCOMPARE(state->activeProfileId(), u"b"_s);
+    }
+
+    // A switch while a send is out waits for it: the send carries the first account's session.
+    void switchWaitsForTheSendOut()
+    {
+        m_saved = {account(u"a"_s), account(u"b"_s)};
+        auto state = makeState();
+        QCoro::waitFor(state->_loadAccounts());
+        chat::MessageSender* sender = chat::MessageSender::of(ServicesContext(m_app->app()));
+        QVERIFY(sender);
+        sender->beginSend();
+        int outWhenSwitched = -1;
+        connect(state.get(), &HomeShellState::activeAccountChanged, this,
+                [&] { outWhenSwitched = sender->inFlight(); });
+        QTimer::singleShot(300, sender, [sender] { sender->endSend(); });
+        QCoro::waitFor(state->_onAccountSwitch(account(u"b"_s)));
+        QCOMPARE(state->activeProfileId(), u"b"_s);
+        QCOMPARE(outWhenSwitched, 0);
     }
 
     void desktopGoogleSignInHasNoAccount()

@@ -23,6 +23,17 @@ QVariantMap r(const QString& id, const QString& sender, const QString& text, qin
     return row;
 }
 
+// The copy of one's own send to be stored as `rowId`, marked not sent when `failed`.
+QVariantMap ownCopy(const QString& localId, const QString& rowId, const QString& text,
+                    qint64 secondsAgo, bool failed)
+{
+    QVariantMap row = r(localId, Ben, text, secondsAgo);
+    row.insert(CopyRowIdKey, rowId);
+    if (failed)
+        row.insert(u"__send_failed"_s, true);
+    return row;
+}
+
 QVariantMap without(QVariantMap row, const QString& key)
 {
     row.remove(key);
@@ -101,6 +112,20 @@ private Q_SLOTS:
         QTest::newRow("replaceLocalId of a copy its stored row replaced updates that row")
             << QList{a, r(u"s"_s, Ben, u"laugh"_s, 95)} << r(u"s"_s, Ben, u"laugh"_s, 95)
             << u"meme_1"_s << QStringList{u"a=one"_s, u"s=laugh"_s};
+        const QVariantMap notSent = ownCopy(u"local_1"_s, u"s"_s, u"hi"_s, 100, true);
+        QTest::newRow("stored row replaces the not-sent copy of its send")
+            << QList{a, notSent} << stored << QString() << QStringList{u"a=one"_s, u"s=hi"_s};
+        QTest::newRow("stored row replaces its send's copy whatever the copy shows")
+            << QList{a, ownCopy(u"image_1"_s, u"s"_s, u"/tmp/p.png"_s, 100, false)} << stored
+            << QString() << QStringList{u"a=one"_s, u"s=hi"_s};
+        QTest::newRow("stored row shown, its not-sent copy goes")
+            << QList{a, notSent, r(u"s"_s, Ben, u"old"_s, 95)} << r(u"s"_s, Ben, u"new"_s, 95)
+            << QString() << QStringList{u"a=one"_s, u"s=new"_s};
+        QTest::newRow("not-sent copy of a shown stored row is not shown")
+            << QList{a, stored} << notSent << QString() << QStringList{u"a=one"_s, u"s=hi"_s};
+        QTest::newRow("not-sent copy of another row is shown")
+            << QList{a, r(u"t"_s, Ben, u"hi"_s, 200)} << notSent << QString()
+            << QStringList{u"a=one"_s, u"t=hi"_s, u"local_1=hi"_s};
         QTest::newRow("another sender's row leaves the copy")
             << QList{a, copy1} << r(u"s"_s, Chloe, u"hi"_s, 95) << QString()
             << QStringList{u"a=one"_s, u"local_1=hi"_s, u"s=hi"_s};
@@ -229,6 +254,17 @@ private Q_SLOTS:
         QCOMPARE(shape(stored.rows),
                  QStringList({u"o1=older"_s, u"a=edited"_s, u"s=hi"_s, u"n=new"_s}));
         verifyEdits(result.rows, stored);
+
+        // A send given up as not sent whose row was stored after all: the row takes its place.
+        const TimelineRows failed =
+            build({r(u"a"_s, Ava, u"one"_s, 50), ownCopy(u"local_3"_s, u"t"_s, u"yo"_s, 20, true)});
+        const MergeResult late = syncLatestMessages(failed, {r(u"t"_s, Ben, u"yo"_s, 19)}, Clock);
+        QCOMPARE(shape(late.rows), QStringList({u"a=one"_s, u"t=yo"_s}));
+        verifyEdits(failed, late);
+        const MergeResult both = syncLatestMessages(
+            build({ownCopy(u"local_3"_s, u"t"_s, u"yo"_s, 20, true), r(u"t"_s, Ben, u"yo"_s, 19)}),
+            {r(u"t"_s, Ben, u"yo"_s, 19)}, Clock);
+        QCOMPARE(shape(both.rows), QStringList({u"t=yo"_s}));
     }
 
     void firstPageReplacesEverything()

@@ -8,6 +8,7 @@
 #include "data/message_repository.h"
 #include "data/mini_chat_repository.h"
 #include "data/saved_account_lookup.h"
+#include "features/chat/composer/message_sender.h"
 #include "features/communities/community_link_service.h"
 #include "features/home/home_rules.h"
 #include "platform/app_config.h"
@@ -289,6 +290,12 @@ QCoro::Task<void> HomeShellState::_onAccountSwitch(QVariantMap account)
 {
     QPointer<HomeShellState> self(this);
     Q_EMIT accountCenterCloseRequested();
+    // A send still out carries this account's session: it ends (or fails and stays not sent)
+    // before another session is taken up.
+    co_await chat::MessageSender::settle(chat::MessageSender::of(m_services),
+                                         chat::MessageSender::SettleLimit);
+    if (!self)
+        co_return;
     // The pages reload as the new account: its session, or none, is held before they do.
     co_await AuthService::holdSessionOf(m_services, account);
     if (!self)

@@ -42,7 +42,10 @@ Item {
         onSnackRequested: message => snack.show(message)
     }
 
-    Component.onCompleted: state.start()
+    Component.onCompleted: {
+        state.start();
+        composer.restore(state.draft());
+    }
     Component.onDestruction: {
         state.close();
         MemoryReclaimer.pageClosed();

@@ -24,6 +24,12 @@ Item {
         field.clear();
     }
 
+    // Puts a kept draft back, the cursor at its end.
+    function restore(draft) {
+        field.text = draft;
+        field.cursorPosition = draft.length;
+    }
+
     implicitHeight: row.implicitHeight + 16
 
     RowLayout {

@@ -1,5 +1,6 @@
 #include "features/minichat/mini_chat_screen.h"
 
+#include "features/chat/composer/composer_drafts.h"
 #include "features/minichat/mini_chat_rules.h"
 #include "platform/app_config.h"
 #include "utils/giphy_service.h"
@@ -510,10 +511,29 @@ void MiniChatScreenState::sendPresence(bool active)
     sendBroadcast(MiniChatRepository::presenceEvent(), {{u"active"_s, active}});
 }
 
+namespace {
+
+chat::DraftKey miniChatDraftKey(const QString& profileId, const QString& otherUserId)
+{
+    return {profileId, otherUserId.isEmpty() ? QString() : u"mini:"_s + otherUserId};
+}
+
+} // namespace
+
 void MiniChatScreenState::composerChanged(const QString& text)
 {
-    if (!m_closed)
-        m_typing.composerChanged(text);
+    // The kept draft put back is no typing: each edit is kept, so only an edit differs from it.
+    if (m_closed || text == draft())
+        return;
+    m_typing.composerChanged(text);
+    if (chat::ComposerDrafts* drafts = chat::ComposerDrafts::of(m_services))
+        drafts->keep(miniChatDraftKey(m_profileId, m_otherUserId), {text, {}});
+}
+
+QString MiniChatScreenState::draft() const
+{
+    const chat::ComposerDrafts* drafts = chat::ComposerDrafts::of(m_services);
+    return drafts ? drafts->draft(miniChatDraftKey(m_profileId, m_otherUserId)).text : QString();
 }
 
 void MiniChatScreenState::_handleRealtimeTyping(const QVariantMap& message)

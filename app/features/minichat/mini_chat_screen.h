@@ -106,8 +106,11 @@ public:
     // The Send button or Enter. True when the text was taken (the view clears its field); from
     // then on it is in the list, sent or marked not sent.
     Q_INVOKABLE bool sendText(const QString& text);
-    // Every change of the composer's text.
+    // Every change of the composer's text; it is kept as the draft of this account's chat with
+    // the other user.
     Q_INVOKABLE void composerChanged(const QString& text);
+    // The text kept for this account's chat with the other user ("" for none).
+    Q_INVOKABLE QString draft() const;
     // A GIF or sticker chosen in the search sheet.
     Q_INVOKABLE void sendGif(const QString& url, bool sticker);
     // A photo or an audio file (kind "photo" or "audio") chosen from the disk: uploaded, then sent.

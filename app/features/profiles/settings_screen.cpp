@@ -7,6 +7,7 @@
 #include "data/member_repository.h"
 #include "data/profile_music_repository.h"
 #include "data/storage_repository.h"
+#include "features/chat/composer/composer_drafts.h"
 #include "features/chat/composer/message_sender.h"
 #include "features/profiles/settings_rules.h"
 #include "platform/app_config.h"
@@ -382,6 +383,7 @@ QCoro::Task<void> SettingsScreenState::_signOut()
         co_return;
     m_signingOut = true;
     QPointer<SettingsScreenState> self(this);
+    const QString account = profileId();
     const auto setWaiting = [this](int count) {
         if (m_sendsToFinish == count)
             return;
@@ -390,15 +392,13 @@ QCoro::Task<void> SettingsScreenState::_signOut()
     };
     // A send answered after the sign-out would be refused and lost; one that is still out when
     // the wait ends fails and stays in its chat as not sent.
-    const chat::MessageSender* sender = chat::MessageSender::of(m_services);
-    const auto deadline = std::chrono::steady_clock::now() + SendsWait;
-    while (sender && sender->inFlight() > 0 && std::chrono::steady_clock::now() < deadline) {
-        setWaiting(sender->inFlight());
-        co_await QCoro::sleepFor(std::chrono::milliseconds(100));
-        if (!self)
-            co_return;
-    }
-    setWaiting(0);
+    co_await chat::MessageSender::settle(chat::MessageSender::of(m_services), SendsWait,
+                                         [self, setWaiting](int count) {
+                                             if (self)
+                                                 setWaiting(count);
+                                         });
+    if (!self)
+        co_return;
     const auto done = co_await AuthService::signOutLauncher(m_services);
     if (!self)
         co_return;
@@ -407,6 +407,9 @@ QCoro::Task<void> SettingsScreenState::_signOut()
         qCWarning(lcProfileSettings).noquote() << "Sign-out failed:" << done.error().message;
         co_return;
     }
+    // What the account had typed leaves the device with it.
+    if (chat::ComposerDrafts* drafts = chat::ComposerDrafts::of(m_services))
+        drafts->forgetAccount(account);
     Q_EMIT signedOut();
 }
 

@@ -37,21 +37,32 @@ inline size_t qHash(const DraftKey& key, size_t seed = 0)
     return qHashMulti(seed, key.account, key.conversation, key.thread);
 }
 
-// The unsent drafts of the process, so that closing a chat or switching accounts loses nothing
-// typed. Kept in memory only: a draft does not outlive the process, and one account never reads
-// another's.
+// The drafts of every account on this installation, so that closing a chat, switching accounts
+// or quitting loses nothing typed. Each account's drafts are written to their own file in
+// `folder` as they change (owner-only, replaced whole, so a write cut short leaves the last
+// one) and read back when the store is made; one account never reads another's.
 class ComposerDrafts
 {
 public:
-    // The drafts the chats of this context share; none for a detached context.
+    // The drafts the chats of this context share, kept in the user's data folder; none for a
+    // detached context.
     static ComposerDrafts* of(const ServicesContext& services);
+    // Drafts kept in `folder` (made when missing); an empty folder keeps them in memory only.
+    explicit ComposerDrafts(QString folder);
 
     // The key's draft; an empty one when none is kept.
     ComposerDraft draft(const DraftKey& key) const { return m_drafts.value(key); }
     // Keeps `draft` under the key; an empty draft (or an invalid key) keeps nothing.
     void keep(const DraftKey& key, const ComposerDraft& draft);
+    // Drops every draft of `account`, its file too (the account signed out).
+    void forgetAccount(const QString& account);
 
 private:
+    QString fileOf(const QString& account) const;
+    void read(const QString& path);
+    void write(const QString& account) const;
+
+    QString m_folder;
     QHash<DraftKey, ComposerDraft> m_drafts;
 };
 

@@ -178,4 +178,18 @@ QCoro::Task<void> MessageSender::insertStructured(std::shared_ptr<MessageReposit
     Q_EMIT structuredStored(send.communityId, localId, stored.value());
 }
 
+QCoro::Task<void> MessageSender::settle(QPointer<MessageSender> sender,
+                                        std::chrono::milliseconds limit,
+                                        std::function<void(int)> waiting)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (sender && sender->inFlight() > 0 && std::chrono::steady_clock::now() < deadline) {
+        if (waiting)
+            waiting(sender->inFlight());
+        co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+    }
+    if (waiting)
+        waiting(0);
+}
+
 } // namespace korvantis::chat

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QVariantMap>
 #include <chrono>
 #include <functional>
@@ -78,6 +79,12 @@ public:
     // A send that goes out elsewhere (the mini chat's), counted in inFlight() until it ends.
     void beginSend() { ++m_inFlight; }
     void endSend() { --m_inFlight; }
+    // Waits until `sender` has no insert in flight or `limit` passed, telling `waiting` the count
+    // while there are some (and 0 at the end). The sends carry the account's session: a sign-out
+    // or an account switch waits so that none is refused and lost.
+    static constexpr std::chrono::seconds SettleLimit{10};
+    static QCoro::Task<void> settle(QPointer<MessageSender> sender, std::chrono::milliseconds limit,
+                                    std::function<void(int)> waiting = {});
     // Fan-outs not yet finished (their pushes included).
     int fanOutsRunning() const { return m_fanOuts; }
 

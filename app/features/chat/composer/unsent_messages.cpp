@@ -1,6 +1,7 @@
 #include "features/chat/composer/unsent_messages.h"
 
 #include "features/chat/composer/message_sender.h"
+#include "features/chat/timeline/timeline_merge.h"
 #include "services_context.h"
 
 #include <QFile>
@@ -38,6 +39,28 @@ void UnsentMessages::markStored(const QString& localId)
     m_entries.remove(localId);
 }
 
+void UnsentMessages::forgetStored(const QString& accountId, const QSet<QString>& rowIds)
+{
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (it->accountId == accountId && rowIds.contains(rowIdOf(it->send)))
+            it = m_entries.erase(it);
+        else
+            ++it;
+    }
+}
+
+QString UnsentMessages::rowIdOf(const Send& send)
+{
+    return std::visit(
+        [](const auto& kind) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(kind)>, StructuredSend>)
+                return kind.row.value(u"id"_s).toString();
+            else
+                return kind.rowId;
+        },
+        send);
+}
+
 void UnsentMessages::markFailed(const QString& localId, const Send& send)
 {
     const auto it = m_entries.find(localId);
@@ -53,7 +76,11 @@ void UnsentMessages::track(const QString& accountId, const QString& localId, con
                            const QVariantMap& copy)
 {
     const QString communityId = std::visit([](const auto& kind) { return kind.communityId; }, send);
-    m_entries.insert(localId, {accountId, communityId, send, markedFailed(copy, false), false});
+    // The copy knows its row: when that arrives stored, it takes the copy's place.
+    QVariantMap kept = markedFailed(copy, false);
+    if (const QString rowId = rowIdOf(send); !rowId.isEmpty())
+        kept.insert(CopyRowIdKey, rowId);
+    m_entries.insert(localId, {accountId, communityId, send, kept, false});
 }
 
 QList<QVariantMap> UnsentMessages::failedCopies(const QString& accountId,

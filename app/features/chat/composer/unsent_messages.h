@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 #include <optional>
@@ -41,6 +42,9 @@ public:
                const QVariantMap& copy);
     // The send `localId` is stored: forgotten here.
     void markStored(const QString& localId);
+    // Rows of `accountId` seen stored under these ids: a send of one of them, on its way or given
+    // up as not sent (its answers were lost), is forgotten here.
+    void forgetStored(const QString& accountId, const QSet<QString>& rowIds);
     // The send `localId` failed; `send` is what it holds by now (what went up already is kept).
     void markFailed(const QString& localId, const Send& send);
     // The failed copies of `accountId` in `communityId`, each marked `__send_failed`.
@@ -59,6 +63,8 @@ public:
     // false when there is none.
     bool remove(const QString& accountId, const QString& localId);
 
+    // The id the send's row is stored under ("" until the insert makes one).
+    static QString rowIdOf(const Send& send);
     // Marks `copy` not sent, or takes the mark away.
     static QVariantMap markedFailed(QVariantMap copy, bool failed);
 

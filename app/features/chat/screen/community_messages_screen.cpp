@@ -217,17 +217,30 @@ void CommunityMessagesScreenState::start()
     connect(m_timeline, &chat::ChatTimeline::firstPageFinished, this,
             &CommunityMessagesScreenState::showUnsent);
     // After an outage the sends that failed in it can go again: say that the way is open.
-    connect(m_realtime, &chat::ChatRealtime::reconnected, this, [this] {
-        if (m_closed)
-            return;
-        const bool unsent = !m_unsent->failedCopies(me(), m_communityId).isEmpty();
-        Q_EMIT snackRequested(unsent ? u"Connection is back. Tap Retry under a message that was "
-                                       "not sent."_s
-                                     : u"Connection is back."_s,
-                              false, 4000);
+    connect(m_realtime, &chat::ChatRealtime::reconnected, this,
+            &CommunityMessagesScreenState::sayConnectionIsBack);
+    // The backend can fail behind a live connection that never drops (its database stopped):
+    // the first sync answered after failed sends or syncs says so too.
+    connect(m_timeline, &chat::ChatTimeline::syncFinished, this, [this] {
+        if (m_timeline->lastSyncFailed())
+            m_backendFailing = true;
+        else if (m_backendFailing)
+            sayConnectionIsBack();
     });
     connect(m_timeline, &chat::ChatTimeline::rowsShown, m_senders,
             [senders = m_senders](const QList<QVariantMap>& rows) { senders->hydrate(rows); });
+    // A send whose answers were lost is stored after all once its row is seen: the timeline puts
+    // the row in its copy's place, and the send is no longer kept for Retry.
+    connect(m_timeline, &chat::ChatTimeline::rowsShown, this,
+            [this](const QList<QVariantMap>& rows) {
+                QSet<QString> ids;
+                for (const QVariantMap& row : rows) {
+                    if (chat::textOf(row.value(u"sender_id"_s)) == me())
+                        ids.insert(chat::textOf(row.value(u"id"_s)));
+                }
+                if (!ids.isEmpty())
+                    m_unsent->forgetStored(me(), ids);
+            });
     connect(m_senders, &chat::SenderDirectory::factsChanged, this,
             &CommunityMessagesScreenState::subtitleChanged);
     connect(this, &CommunityMessagesScreenState::openerChanged, this,
@@ -384,7 +397,10 @@ void CommunityMessagesScreenState::sendMessage()
     const QVariantMap copy = chat::pendingTextCopy(send, micros, now.toString(Qt::ISODateWithMs));
     const QString localId = chat::textOf(copy.value(u"id"_s));
     m_composer->clear();
-    m_timeline->showOwnCopy(copy);
+    // Only this chat learns the row's id before it is stored.
+    QVariantMap shown = copy;
+    shown.insert(chat::CopyRowIdKey, send.rowId);
+    m_timeline->showOwnCopy(shown);
     m_realtime->broadcastNewMessage(copy);
     m_unsent->track(send.senderId, localId, send, copy);
     insertText(send, localId);
@@ -463,11 +479,31 @@ void CommunityMessagesScreenState::onSendFailed(const QString& accountId,
         m_timeline->removeMessage(localId);
         return;
     }
+    if (const QString rowId = chat::copyRowIdOf(copy);
+        !rowId.isEmpty() && m_timeline->rows().indexOfId(rowId) >= 0) {
+        // Its row arrived while the send's own answers were lost: it is stored.
+        m_unsent->forgetStored(accountId, {rowId});
+        m_timeline->removeMessage(localId);
+        return;
+    }
+    m_backendFailing = true;
     // The copy stays, marked not sent, with what it holds: the composer may hold other text by
     // now. An attachment's own flow says it failed.
     m_timeline->appendOrReplace(copy);
     if (chat::textOf(copy.value(u"message_type"_s)) == u"text"_s)
         Q_EMIT snackRequested(u"Message could not be sent"_s, true, 4000);
+}
+
+void CommunityMessagesScreenState::sayConnectionIsBack()
+{
+    m_backendFailing = false;
+    if (m_closed)
+        return;
+    const bool unsent = !m_unsent->failedCopies(me(), m_communityId).isEmpty();
+    Q_EMIT snackRequested(unsent ? u"Connection is back. Tap Retry under a message that was "
+                                   "not sent."_s
+                                 : u"Connection is back."_s,
+                          false, 4000);
 }
 
 void CommunityMessagesScreenState::showDraft()

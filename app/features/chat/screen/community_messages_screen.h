@@ -206,6 +206,8 @@ private:
     // changes, kept on every change of the text or reply target.
     chat::DraftKey draftKey() const { return {me(), m_communityId}; }
     void showDraft();
+    // Says the way to the backend is open again (with Retry when a send waits for it).
+    void sayConnectionIsBack();
     void keepDraft();
 
     ServicesContext m_services;
@@ -250,6 +252,7 @@ private:
     bool m_shown = true;
     bool m_presenceSet = false;
     bool m_closed = false;
+    bool m_backendFailing = false; // a send or a sync failed since the backend last answered
 };
 
 } // namespace korvantis

@@ -1,5 +1,6 @@
 #include "features/chat/screen/message_report.h"
 
+#include "data/keyed_insert.h"
 #include "data/message_repository.h"
 #include "features/chat/chat_logging.h"
 #include "features/chat/timeline/chat_rows.h"
@@ -37,6 +38,7 @@ void MessageReport::open(const QVariantMap& row)
     m_messageId = textOf(row.value(u"id"_s));
     m_senderId = textOf(row.value(u"sender_id"_s));
     m_reason = reasons().first();
+    m_rowId = newRowId();
     Q_EMIT opened();
     Q_EMIT reasonChanged();
 }
@@ -49,7 +51,8 @@ void MessageReport::submit(const QString& details)
 
 QJsonObject MessageReport::reportRow(const QString& details) const
 {
-    return {{u"reporter_id"_s, m_me},
+    return {{u"id"_s, m_rowId},
+            {u"reporter_id"_s, m_me},
             {u"reported_user_id"_s, m_senderId},
             {u"content_type"_s, u"community_message"_s},
             {u"content_id"_s, m_messageId},

@@ -79,6 +79,9 @@ private:
     QString m_messageId;
     QString m_senderId;
     QString m_reason;
+    // One report per opening: sent again after a failure it keeps its id, so that a try stored
+    // despite its lost answer is not stored twice.
+    QString m_rowId;
     bool m_submitting = false;
 };
 

@@ -1,5 +1,6 @@
 #include "features/chat/threads/chat_thread.h"
 
+#include "data/keyed_insert.h"
 #include "data/thread_repository.h"
 #include "features/chat/chat_logging.h"
 #include "features/chat/timeline/chat_rows.h"
@@ -224,9 +225,14 @@ QCoro::Task<bool> ChatThread::post(QString commentText, QString typedText)
     const bool gif = typedText.isEmpty();
     const QString logPrefix =
         gif ? u"Failed to post GIF comment: "_s : u"Failed to post comment: "_s;
-    const QJsonObject row = commentRow(commentText);
+    QJsonObject row = commentRow(commentText);
+    QJsonObject failedWithoutId = m_failedRow;
+    const QJsonValue failedId = failedWithoutId.take(u"id"_s);
+    row.insert(u"id"_s, failedWithoutId == row ? failedId : QJsonValue(newRowId()));
     QPointer<ChatThread> self(this);
     const auto stored = co_await ThreadRepository(services).insertThreadComment(row);
+    if (self)
+        m_failedRow = stored.ok() ? QJsonObject() : row;
     if (!stored.ok()) {
         qCWarning(lcChat).noquote() << logPrefix + stored.error().toString();
         // The reply target stays; the text goes back to the field.

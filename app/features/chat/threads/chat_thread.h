@@ -124,6 +124,9 @@ private:
     bool m_loading = false;
     quint64 m_readGeneration = 0;
     QVariantMap m_replyTarget;
+    // The last post that failed, with its row id: posted again unchanged, it keeps the id, so
+    // that a try stored despite its lost answers is not stored twice.
+    QJsonObject m_failedRow;
     DraftKey m_draftKey; // the open thread's, as the account that opened it
     QString m_draftText;
 };

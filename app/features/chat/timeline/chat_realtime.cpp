@@ -218,7 +218,10 @@ void ChatRealtime::handleNewMessageBroadcast(const QJsonObject& message)
         qCInfo(lcChat).noquote() << "[CommunityMessages] broadcast copy ignored:" << id;
         return;
     }
-    m_deps.timeline->appendOrReplace(*row);
+    // Which row a copy stands for is known only of one's own sends.
+    QVariantMap copy = *row;
+    copy.remove(CopyRowIdKey);
+    m_deps.timeline->appendOrReplace(copy);
     Q_EMIT m_deps.timeline->newestRowsAdded();
     QTimer::singleShot(m_deps.unconfirmedCopyLifetime, this, [this, id] { expireUnconfirmed(id); });
 }

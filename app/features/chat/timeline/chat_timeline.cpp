@@ -183,6 +183,7 @@ QCoro::Task<void> ChatTimeline::syncLatest()
     m_syncRunning = false;
     if (m_closed)
         co_return;
+    m_lastSyncFailed = !answer.ok();
     if (!answer.ok()) {
         qCWarning(lcChat).noquote()
             << "[CommunityMessages] realtime fallback sync failed:" << answer.error().toString();

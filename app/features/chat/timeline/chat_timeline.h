@@ -52,6 +52,8 @@ public:
     // The last first-page read failed (the chat shows its cache, if any, until one succeeds).
     bool firstPageFailed() const { return m_firstPageFailed; }
     bool loadingOlder() const { return m_loadingOlder; }
+    // The last sync got no rows (no answer, or an error).
+    bool lastSyncFailed() const { return m_lastSyncFailed; }
     bool hasMoreOlder() const { return m_hasMoreOlder; }
     // The created_at text bounding the next older page ("" for none).
     QString olderCursor() const { return m_olderCursor; }
@@ -115,6 +117,7 @@ private:
     QString m_olderCursor;
     bool m_closed = false;
     bool m_syncRunning = false;
+    bool m_lastSyncFailed = false;
     QTimer m_syncTimer;
     std::function<bool()> m_syncAllowed;
 };

@@ -81,6 +81,11 @@ bool TimelineRows::hasServerRowWith(const QString& senderId, const QString& text
                        [&](const QString& id) { return !(m_keyById.value(id) < notBefore); });
 }
 
+int TimelineRows::indexOfCopyFor(const QString& rowId) const
+{
+    return rowId.isEmpty() ? -1 : indexOfId(m_copyIdByRowId.value(rowId));
+}
+
 void TimelineRows::track(const TimelineEntry& entry)
 {
     if (entry.id.isEmpty()) {
@@ -88,8 +93,11 @@ void TimelineRows::track(const TimelineEntry& entry)
         return;
     }
     m_keyById.insert(entry.id, entry.key);
-    auto& byContent = isClientMadeId(entry.id) ? m_localIdsByContent : m_serverIdsByContent;
+    const bool copy = isClientMadeId(entry.id);
+    auto& byContent = copy ? m_localIdsByContent : m_serverIdsByContent;
     byContent[contentKeyOf(entry.row)].insert(entry.id);
+    if (const QString rowId = copyRowIdOf(entry.row); copy && !rowId.isEmpty())
+        m_copyIdByRowId.insert(rowId, entry.id);
 }
 
 void TimelineRows::untrack(const TimelineEntry& entry)
@@ -99,7 +107,11 @@ void TimelineRows::untrack(const TimelineEntry& entry)
         return;
     }
     m_keyById.remove(entry.id);
-    auto& byContent = isClientMadeId(entry.id) ? m_localIdsByContent : m_serverIdsByContent;
+    const bool copy = isClientMadeId(entry.id);
+    if (const QString rowId = copyRowIdOf(entry.row);
+        copy && !rowId.isEmpty() && m_copyIdByRowId.value(rowId) == entry.id)
+        m_copyIdByRowId.remove(rowId);
+    auto& byContent = copy ? m_localIdsByContent : m_serverIdsByContent;
     auto it = byContent.find(contentKeyOf(entry.row));
     if (it != byContent.end()) {
         it->remove(entry.id);
@@ -212,6 +224,11 @@ TimelineEntry makeTimelineEntry(const QVariantMap& row, const ChatClock& clock,
     return {row, sameTime ? previous->key : timeKeyOf(row, clock), textOf(row.value(u"id"_s))};
 }
 
+QString copyRowIdOf(const QVariantMap& copy)
+{
+    return textOf(copy.value(CopyRowIdKey));
+}
+
 MergeResult appendOrReplaceMessage(TimelineRows rows, const QVariantMap& row,
                                    const QString& replaceLocalId, const ChatClock& clock)
 {
@@ -229,7 +246,12 @@ MergeResult appendOrReplaceMessage(TimelineRows rows, const QVariantMap& row,
         return id.isEmpty() ? rows.firstIdlessIndex() : rows.indexOfId(id);
     };
 
-    if (!replaceLocalId.isEmpty()) {
+    if (const QString rowId = copyRowIdOf(row);
+        replaceLocalId.isEmpty() && isClientMadeId(id) && rows.indexOfId(rowId) >= 0) {
+        // The send's row is stored and shown: its copy, pending or not sent, is not shown again.
+        if (const int copy = rows.indexOfId(id); copy >= 0)
+            rows.removeAt(copy, edits);
+    } else if (!replaceLocalId.isEmpty()) {
         const int copy = rows.indexOfId(replaceLocalId);
         const int existing = id == replaceLocalId ? -1 : sameIdIndex();
         if (copy >= 0 && existing >= 0 && !id.isEmpty()) {
@@ -245,9 +267,18 @@ MergeResult appendOrReplaceMessage(TimelineRows rows, const QVariantMap& row,
             replaceOrInsert(copy >= 0 ? copy : sameIdIndex());
         }
     } else if (isServerId(id)) {
-        // Its realtime event may come before the send's own answer: it takes the copy's place.
+        // Its realtime event may come before the send's own answer, or after the send was
+        // given up as not sent: it takes the copy's place.
         const int same = rows.indexOfId(id);
-        replaceOrInsert(same >= 0 ? same : rows.firstLocalCopy(sender, text));
+        const int copy = rows.indexOfCopyFor(id);
+        if (same >= 0 && copy >= 0) {
+            rows.removeAt(copy, edits);
+            replaceOrInsert(rows.indexOfId(id));
+        } else {
+            replaceOrInsert(same >= 0   ? same
+                            : copy >= 0 ? copy
+                                        : rows.firstLocalCopy(sender, text));
+        }
     } else if (isBroadcastLocalId(id)) {
         if (!rows.hasServerRowWith(sender, text, timeKeyOf(row, clock)))
             replaceOrInsert(rows.indexOfId(id));
@@ -311,11 +342,16 @@ MergeResult syncLatestMessages(TimelineRows rows, const QList<QVariantMap>& fetc
         const QString id = textOf(fetched.value(u"id"_s));
         if (id.isEmpty())
             continue;
+        if (const int copy = rows.indexOfCopyFor(id); copy >= 0 && rows.indexOfId(id) >= 0)
+            rows.removeAt(copy, edits);
         const int index = rows.indexOfId(id);
         if (index < 0) {
-            // Read before the send's answer came: the stored row takes its pending copy's place.
-            const int copy = rows.firstLocalCopy(textOf(fetched.value(u"sender_id"_s)),
-                                                 textOf(fetched.value(u"message_text"_s)));
+            // Read before the send's answer came, or after the send was given up as not sent:
+            // the stored row takes its copy's place.
+            int copy = rows.indexOfCopyFor(id);
+            if (copy < 0)
+                copy = rows.firstLocalCopy(textOf(fetched.value(u"sender_id"_s)),
+                                           textOf(fetched.value(u"message_text"_s)));
             if (copy >= 0)
                 rows.replaceAt(copy, makeTimelineEntry(fetched, clock), edits);
             else

@@ -62,6 +62,9 @@ public:
     // an older row of equal text is another message.
     bool hasServerRowWith(const QString& senderId, const QString& text,
                           const TimeKey& notBefore) const;
+    // The copy (pending or not sent) of one's own send that is to be stored under `rowId`, -1
+    // for none.
+    int indexOfCopyFor(const QString& rowId) const;
 
     // Changes that keep the order and the indexes; each appends its edit to `edits`.
     void insertSorted(TimelineEntry entry, QList<TimelineEdit>& edits);
@@ -82,6 +85,7 @@ private:
     QHash<QString, TimeKey> m_keyById;
     QHash<QString, QSet<QString>> m_serverIdsByContent;
     QHash<QString, QSet<QString>> m_localIdsByContent;
+    QHash<QString, QString> m_copyIdByRowId;
     int m_idlessCount = 0;
 };
 
@@ -98,10 +102,16 @@ struct MergeResult
     QList<TimelineEdit> edits;
 };
 
+// The key under which a copy of one's own send carries the id its row is to be stored under.
+inline const QString CopyRowIdKey = QStringLiteral("__row_id");
+// The row id a copy of one's own send is to be stored under ("" for none).
+QString copyRowIdOf(const QVariantMap& copy);
+
 // One row from the realtime channel, a send or a drop flow. With `replaceLocalId` the row takes
-// the place of that pending copy; a confirmed row also replaces the first pending broadcast copy
-// with its sender and text; a broadcast copy whose confirmed row is already shown (same sender and
-// text, not older than the copy) is dropped.
+// the place of that pending copy; a confirmed row replaces the copy of the send stored under its
+// id (pending or not sent), else the first pending broadcast copy with its sender and text; a
+// copy whose stored row is already shown (by row id, or for a broadcast copy by sender and text,
+// not older than the copy) is dropped.
 MergeResult appendOrReplaceMessage(TimelineRows rows, const QVariantMap& row,
                                    const QString& replaceLocalId, const ChatClock& clock);
 
@@ -116,8 +126,8 @@ MergeResult addOlderPage(TimelineRows rows, const QList<QVariantMap>& visible,
                          const ChatClock& clock);
 
 // The periodic sync of the newest page: fetched rows replace the list's rows of the same id,
-// keeping the columns the fetched row lacks; new ids are added; rows without an id are dropped;
-// every other row stays.
+// keeping the columns the fetched row lacks, and the copies of the sends stored under them; new
+// ids are added; rows without an id are dropped; every other row stays.
 MergeResult syncLatestMessages(TimelineRows rows, const QList<QVariantMap>& fetchedVisible,
                                const ChatClock& clock);
 
