@@ -24,11 +24,15 @@ void InProcessVideoPlayer::install(std::unique_ptr<QMediaPlayer> player)
     // signals, and it is let go later.
     retireMediaPlayer(std::move(m_player));
     m_player = std::move(player);
-    if (!m_output) {
-        m_output = std::make_unique<QAudioOutput>();
-        m_output->setVolume(float(m_volume));
+    // Each player has its own output, its child: it leaves with the player when retired, which
+    // then need not take it off a paused pipeline (that blocks for a while). A player prepared
+    // ahead came with one: adding it now would rebuild the loaded pipeline as the page shows.
+    QAudioOutput* output = m_player->audioOutput();
+    if (!output || output->parent() != m_player.get()) {
+        output = new QAudioOutput(m_player.get());
+        m_player->setAudioOutput(output);
     }
-    m_player->setAudioOutput(m_output.get());
+    output->setVolume(float(m_volume));
     m_player->setPlaybackRate(m_speed);
     m_player->setLoops(QMediaPlayer::Once);
     applyVideoOutput();
@@ -95,8 +99,8 @@ NativeChannels::CallResult InProcessVideoPlayer::call(const QString& method,
     }
     if (method == u"setVolume"_s) {
         m_volume = std::clamp(arguments.value(u"volume"_s).toDouble(), 0.0, 1.0);
-        if (m_output)
-            m_output->setVolume(float(m_volume));
+        if (m_player && m_player->audioOutput())
+            m_player->audioOutput()->setVolume(float(m_volume));
         return done;
     }
     const QStringList others{u"pause"_s, u"resume"_s, u"stop"_s, u"seekTo"_s};
@@ -146,7 +150,12 @@ void InProcessVideoPlayer::cancel(const QString& eventChannel)
 
 void InProcessVideoPlayer::setVideoOutput(QObject* output)
 {
+    disconnect(m_outputGoing);
     m_videoOutput = output;
+    // destroyed() comes before the item's children go: the sink is still whole when let go.
+    if (output)
+        m_outputGoing =
+            connect(output, &QObject::destroyed, this, [this] { setVideoOutput(nullptr); });
     applyVideoOutput();
 }
 
@@ -154,10 +163,20 @@ void InProcessVideoPlayer::applyVideoOutput()
 {
     if (!m_player)
         return;
-    if (auto* sink = qobject_cast<QVideoSink*>(m_videoOutput.data()))
+    QObject* output = m_videoOutput.data();
+    if (!output) {
+        // A sink given directly is not dropped by setVideoOutput(nullptr).
+        m_player->setVideoSink(nullptr);
+        m_player->setVideoOutput(nullptr);
+        return;
+    }
+    auto* sink = qobject_cast<QVideoSink*>(output);
+    if (!sink)
+        sink = qobject_cast<QVideoSink*>(output->property("videoSink").value<QObject*>());
+    if (sink)
         m_player->setVideoSink(sink);
     else
-        m_player->setVideoOutput(m_videoOutput.data());
+        m_player->setVideoOutput(output);
 }
 
 void InProcessVideoPlayer::sendEvent(const QString& type, const QVariant& payload)

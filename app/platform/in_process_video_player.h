@@ -7,10 +7,8 @@
 #include <memory>
 
 Q_MOC_INCLUDE(<QMediaPlayer>)
-Q_MOC_INCLUDE(<QAudioOutput>)
 
 class QMediaPlayer;
-class QAudioOutput;
 
 namespace korvantis {
 
@@ -32,8 +30,10 @@ public:
     void listen(const QString& eventChannel, const QVariant& argument = {}) override;
     void cancel(const QString& eventChannel) override;
 
-    // A QML VideoOutput (or a QVideoSink) that shows the picture; null detaches.
-    // The player itself is made with the first video.
+    // What shows the picture, null detaches: a QML VideoOutput, a QVideoSink, or an item with a
+    // `videoSink` property holding its sink as a child (VideoFrameView). Such an item is let go
+    // as it is destroyed, before its sink is, so it may go while the video plays. The player
+    // itself is made with the first video.
     void setVideoOutput(QObject* output);
     QMediaPlayer* player() const { return m_player.get(); }
 
@@ -54,8 +54,8 @@ private:
 
     std::unique_ptr<QMediaPlayer> m_player;
     std::unique_ptr<QMediaPlayer> m_prepared;
-    std::unique_ptr<QAudioOutput> m_output;
     QPointer<QObject> m_videoOutput;
+    QMetaObject::Connection m_outputGoing;
     double m_speed = 1.0;
     double m_volume = 1.0;
     bool m_listening = false;

@@ -1,5 +1,6 @@
 #include "platform/media_player_retirement.h"
 
+#include <QAudioOutput>
 #include <QCoreApplication>
 #include <QMediaPlayer>
 #include <QTimer>
@@ -18,7 +19,11 @@ void retireMediaPlayer(std::unique_ptr<QMediaPlayer> player)
     // Paused, not stopped: stopping seeks back to the start, which asks the source again.
     if (player->playbackState() == QMediaPlayer::PlayingState)
         player->pause();
-    player->setAudioOutput(nullptr);
+    // An output of its own (its child) goes with it. Taking an output off a paused pipeline
+    // with sound blocks the window for a few hundred milliseconds: only one that belongs to
+    // someone else, and may be destroyed before the player, is taken off.
+    if (QAudioOutput* audio = player->audioOutput(); audio && audio->parent() != player.get())
+        player->setAudioOutput(nullptr);
     // A sink given directly is not dropped by setVideoOutput(nullptr).
     player->setVideoOutput(nullptr);
     player->setVideoSink(nullptr);

@@ -8,11 +8,19 @@
 
 namespace korvantis {
 
-VideoFrameView::VideoFrameView(QQuickItem* parent)
-    : QQuickItem(parent), m_sink(new QVideoSink(this))
+VideoFrameView::VideoFrameView(QQuickItem* parent) : VideoFrameView(parent, &QVideoFrame::toImage)
+{
+}
+
+VideoFrameView::VideoFrameView(QQuickItem* parent, LatestFrameConverter::Convert convert)
+    : QQuickItem(parent), m_sink(new QVideoSink(this)),
+      m_converter(
+          this, [this](const QImage& image) { takeImage(image); }, std::move(convert))
 {
     setFlag(ItemHasContents);
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, &VideoFrameView::takeFrame);
+    // Direct: the player's thread hands the frame on without passing through this thread.
+    connect(m_sink, &QVideoSink::videoFrameChanged, m_sink, m_converter.submitter(),
+            Qt::DirectConnection);
 }
 
 VideoFrameView::~VideoFrameView() = default;
@@ -22,11 +30,10 @@ QObject* VideoFrameView::videoSinkObject() const
     return m_sink;
 }
 
-void VideoFrameView::takeFrame(const QVideoFrame& frame)
+void VideoFrameView::takeImage(const QImage& image)
 {
     const QSize before = m_frame.size();
-    // An invalid frame (the player stopped or let go) clears the picture.
-    m_frame = frame.isValid() ? frame.toImage() : QImage();
+    m_frame = image;
     m_frameChanged = true;
     update();
     if (m_frame.size() != before)

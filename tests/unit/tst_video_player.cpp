@@ -2,14 +2,18 @@
 #include "fake_native_channels.h"
 #include "features/chat/attachments/chat_media_viewer_screen.h"
 #include "features/chat/bubbles/audio_message.h"
+#include "features/chat/bubbles/video_thumbnail.h"
 #include "features/moments/exo_player_service.h"
 #include "features/moments/exo_video_player.h"
 #include "platform/in_process_video_player.h"
 #include "platform/media_player_retirement.h"
 #include "qml_scene.h"
 #include "test_platform.h"
+#include "ui/latest_frame_converter.h"
+#include "ui/video_frame_view.h"
 
 #include <QAudioDevice>
+#include <QAudioOutput>
 #include <QJsonDocument>
 #include <QMediaDevices>
 #include <QMediaFormat>
@@ -17,15 +21,19 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QtEndian>
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
@@ -194,6 +202,16 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
         return {};
     file.write(bytes);
     return file.fileName();
+}
+
+// A frame of one colour in a format the view converts.
+QVideoFrame solidFrame(QSize size)
+{
+    QVideoFrame frame(QVideoFrameFormat(size, QVideoFrameFormat::Format_BGRA8888));
+    frame.map(QVideoFrame::WriteOnly);
+    std::fill_n(frame.bits(0), frame.mappedBytes(0), uchar(0x80));
+    frame.unmap();
+    return frame;
 }
 
 QVariantMap hostEvent(const QString& type, const QVariant& payload)
@@ -504,6 +522,131 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(surface->property("sourceRect").toRectF().size(), QSizeF(64, 48),
                                   10000);
         QTRY_VERIFY_WITH_TIMEOUT(state->timeText().endsWith(u"/ 00:02"_s), 10000);
+    }
+
+    // Frames are converted on a worker, never on the thread that delivers them, and only the
+    // newest waiting frame is: those that arrive during a conversion replace one another. Once
+    // the converter is gone, a conversion still running delivers nothing.
+    void converterKeepsTheNewestFrame()
+    {
+        QSemaphore started, release;
+        QList<QSize> converted;
+        std::atomic<bool> onWindowThread = false;
+        std::atomic<int> finished = 0;
+        const auto convert = [&](const QVideoFrame& frame) {
+            onWindowThread = onWindowThread || QThread::currentThread() == thread();
+            started.release();
+            release.acquire();
+            ++finished;
+            return QImage(frame.size(), QImage::Format_RGB32);
+        };
+        QList<QSize> delivered;
+        auto converter = std::make_unique<LatestFrameConverter>(
+            this, [&](const QImage& image) { delivered.append(image.size()); }, convert);
+        converter->submit(solidFrame({1, 1}));
+        QVERIFY(started.tryAcquire(1, 5000));
+        for (int side : {2, 3, 4})
+            converter->submit(solidFrame({side, side}));
+        release.release(2);
+        QTRY_COMPARE(delivered, (QList<QSize>{{1, 1}, {4, 4}}));
+        QVERIFY(!onWindowThread);
+        QCOMPARE(finished.load(), 2);
+        QVERIFY(started.tryAcquire()); // the second conversion's start
+
+        converter->submit(solidFrame({5, 5}));
+        QVERIFY(started.tryAcquire(1, 5000));
+        converter.reset();
+        release.release();
+        QTRY_COMPARE(finished.load(), 3);
+        QCoreApplication::processEvents();
+        QCOMPARE(delivered.size(), 2);
+    }
+
+    // The view's picture follows its sink's frames without converting them in the sink's call,
+    // and an empty frame clears it.
+    void viewConvertsFramesAside()
+    {
+        VideoFrameView view;
+        view.videoSink()->setVideoFrame(solidFrame({64, 48}));
+        QVERIFY(view.sourceRect().isEmpty());
+        QTRY_COMPARE(view.sourceRect().size(), QSizeF(64, 48));
+        view.videoSink()->setVideoFrame(QVideoFrame());
+        QTRY_VERIFY(view.sourceRect().isEmpty());
+    }
+
+    // The host's player lets go of the picture's sink when told to (as a closing view does),
+    // and of a view's sink as that view is destroyed while the video plays, before its sink is.
+    void hostLetsGoOfTheSurface()
+    {
+        if (!QMediaFormat().supportedFileFormats(QMediaFormat::Decode).contains(QMediaFormat::AVI))
+            QSKIP("no AVI decoder on this machine (GStreamer plugins from scripts/deps missing)");
+        QTemporaryDir dir;
+        const QUrl clip = QUrl::fromLocalFile(writeFile(dir, u"clip.avi"_s, aviFile(40)));
+        InProcessVideoPlayer host;
+        const auto play = [&] {
+            QCoro::waitFor(host.invokeMethod(channels::ExoPlayer, u"prepareAndPlay"_s,
+                                             QVariantMap{{u"url"_s, clip.toString()}}));
+        };
+        QVideoSink sink;
+        host.setVideoOutput(&sink);
+        play();
+        QCOMPARE(host.player()->videoSink(), &sink);
+        host.setVideoOutput(nullptr);
+        QCOMPARE(host.player()->videoSink(), nullptr);
+
+        auto view = std::make_unique<VideoFrameView>();
+        host.setVideoOutput(view.get());
+        play();
+        QCOMPARE(host.player()->videoSink(), view->videoSink());
+        QTRY_VERIFY_WITH_TIMEOUT(!view->sourceRect().isEmpty(), 10000);
+        std::optional<QVideoSink*> held; // the player's sink as the view goes
+        connect(view.get(), &QObject::destroyed, this, [&] { held = host.player()->videoSink(); });
+        view.reset();
+        QVERIFY(held);
+        QVERIFY(!*held); // (not QCOMPARE: a sink still held is printed after it is gone)
+        QCOMPARE(host.player()->playbackState(), QMediaPlayer::PlayingState);
+    }
+
+    // A retired player keeps an audio output of its own until it is destroyed, and lets go at
+    // once of one that belongs to someone else, who may destroy it first.
+    void retiredPlayerLetsGoOfOthersOutput()
+    {
+        auto foreign = std::make_unique<QAudioOutput>();
+        auto borrowing = std::make_unique<QMediaPlayer>();
+        const QPointer<QMediaPlayer> borrower = borrowing.get();
+        borrowing->setAudioOutput(foreign.get());
+        retireMediaPlayer(std::move(borrowing));
+        QCOMPARE(borrower->audioOutput(), nullptr);
+        foreign.reset();
+
+        auto owning = std::make_unique<QMediaPlayer>();
+        const QPointer<QAudioOutput> own = new QAudioOutput(owning.get());
+        owning->setAudioOutput(own);
+        const QPointer<QMediaPlayer> owner = owning.get();
+        retireMediaPlayer(std::move(owning));
+        QCOMPARE(owner->audioOutput(), own.data());
+        QTRY_VERIFY_WITH_TIMEOUT(!owner && !own && !borrower, 10000);
+    }
+
+    // A clip's poster is its first frame, taken once: a second poster of the same address has
+    // it at once.
+    void posterIsTheFirstFrameTakenOnce()
+    {
+        if (!QMediaFormat().supportedFileFormats(QMediaFormat::Decode).contains(QMediaFormat::AVI))
+            QSKIP("no AVI decoder on this machine (GStreamer plugins from scripts/deps missing)");
+        QTemporaryDir dir;
+        const QUrl clip = QUrl::fromLocalFile(writeFile(dir, u"clip.avi"_s, aviFile(20)));
+        VideoThumbnail::clearCache();
+        VideoThumbnail first;
+        first.setSource(clip);
+        QVERIFY(!first.ready());
+        QTRY_VERIFY_WITH_TIMEOUT(first.ready(), 10000);
+        QCOMPARE(first.sourceRect().size(), QSizeF(64, 48));
+
+        VideoThumbnail second;
+        second.setSource(clip);
+        QVERIFY(second.ready());
+        QCOMPARE(second.sourceRect().size(), QSizeF(64, 48));
     }
 
     // A player let go while playing sends no further frame to the sink it was given and is

@@ -24,7 +24,8 @@ Rectangle {
         id: player
         services: view.services
         url: view.url
-        surface: videoOutput.videoSink
+        // The item, not its sink: the player lets go of the sink as the item goes.
+        surface: videoOutput
     }
 
     // After the first frame has been drawn: load and play. A timer of the view never fires

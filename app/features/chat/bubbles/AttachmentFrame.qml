@@ -2,9 +2,9 @@ import QtQuick
 import QtQuick.Layouts
 import Korvantis
 
-// One attachment with its caption: a picture (a clip with a play mark) or, for other kinds, a
-// file tile with the name and its extension. A locator that may not be loaded shows the
-// placeholder.
+// One attachment with its caption: a picture (a clip's first frame with a play mark) or, for
+// other kinds, a file tile with the name and its extension. A locator that may not be loaded
+// shows the placeholder.
 Rectangle {
     id: root
 
@@ -57,7 +57,7 @@ Rectangle {
             Rectangle {
                 objectName: "attachmentPlaceholder"
                 anchors.fill: parent
-                visible: picture.status !== Image.Ready
+                visible: picture.status !== Image.Ready && !poster.ready
                 color: Theme.attachmentPlaceholder
                 Text {
                     anchors.centerIn: parent
@@ -66,10 +66,16 @@ Rectangle {
                     opacity: Theme.isDark ? 0.25 : 0.5
                 }
             }
+            // A clip shows its first frame, taken once per address and kept.
+            VideoThumbnail {
+                id: poster
+                objectName: "attachmentPoster"
+                anchors.fill: parent
+                source: root._clip ? root._source : ""
+            }
             Image {
                 id: picture
                 anchors.fill: parent
-                // A clip has no picture to decode here: its placeholder and play mark stand.
                 source: root._picture && !root._clip ? root._source : ""
                 // The frame's widest size, not the live width: a width that is still
                 // settling would decode the picture again at every step.

@@ -165,8 +165,8 @@ void AudioMessageState::setPlayback(bool playing, bool loading)
 void AudioMessageState::createPlayer()
 {
     m_player = std::make_unique<QMediaPlayer>();
-    m_output = std::make_unique<QAudioOutput>();
-    m_player->setAudioOutput(m_output.get());
+    // The player's child: it goes with the player, which is retired without taking it off.
+    m_player->setAudioOutput(new QAudioOutput(m_player.get()));
     connect(m_player.get(), &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
         m_durationMs = duration;
         Q_EMIT timesChanged();
@@ -211,7 +211,6 @@ void AudioMessageState::dropPlayer()
         return;
     // Called from the player's own notifications: it goes once they have returned.
     retireMediaPlayer(std::move(m_player));
-    m_output.release()->deleteLater();
 }
 
 void AudioMessageState::playbackFailed(const QString& description)

@@ -12,10 +12,8 @@
 #include <memory>
 
 Q_MOC_INCLUDE(<QMediaPlayer>)
-Q_MOC_INCLUDE(<QAudioOutput>)
 
 class QMediaPlayer;
-class QAudioOutput;
 
 namespace korvantis {
 
@@ -125,7 +123,6 @@ private:
     QString m_audioUrl;
 
     std::unique_ptr<QMediaPlayer> m_player;
-    std::unique_ptr<QAudioOutput> m_output;
     bool m_playing = false;
     bool m_loading = false;
     bool m_downloading = false;
