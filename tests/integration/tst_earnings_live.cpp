@@ -138,6 +138,28 @@ private Q_SLOTS:
         QVERIFY(dashboard->isKycVerified());
     }
 
+    // The one-time monetisation prompt on a fresh installation: not for an account that earns
+    // already (the page waits for its first load), still for one that does not.
+    void promptOnlyForAnAccountNotMonetised()
+    {
+        for (const auto& [creator, offers] :
+             {std::pair{m_me, false}, std::pair{u"not-earning-yet"_s, true}}) {
+            MemorySecureStore fresh;
+            auto dashboard = std::make_unique<EarningsPageState>();
+            dashboard->setServices(
+                ServicesContext(m_client.get(), nullptr, &fresh, nullptr, nullptr, m_config.get()));
+            dashboard->setProfileId(creator);
+            QSignalSpy offered(dashboard.get(), &EarningsPageState::monetizationPromptRequested);
+            QSignalSpy loaded(dashboard.get(), &EarningsPageState::loadFinished);
+            dashboard->setShown(true);
+            dashboard->componentComplete();
+            QTRY_VERIFY_WITH_TIMEOUT(loaded.count() > 0, 10000);
+            QCoro::waitFor(dashboard->_checkPiggyPopup());
+            QCOMPARE(dashboard->isPartnerUnlocked(), !offers);
+            QCOMPARE(offered.count(), offers ? 1 : 0);
+        }
+    }
+
     // An account approved through the mobile app has no session: each earnings page says so in
     // place of zeros; the e-mail code sign-in of the same profile gives the client a session,
     // after which the same account's pages show its money.
