@@ -247,14 +247,21 @@ private Q_SLOTS:
             QSignalSpy home(&otp, &OtpVerificationScreenDesktopState::homeShellRequested);
             QSignalSpy signup(&otp, &OtpVerificationScreenDesktopState::chooseUsernameRequested);
             QSignalSpy said(&otp, &OtpVerificationScreenDesktopState::snackBarRequested);
+            QSignalSpy authChanges(&client->auth(), &supabase::Auth::authStateChanged);
             otp.setEmail(address);
             otp.setCode(m_backend->lastOtp(address));
-            QTRY_VERIFY(!home.isEmpty() || !signup.isEmpty() || !said.isEmpty());
             if (address == heldEmail) {
+                QTRY_VERIFY(!home.isEmpty());
                 QCOMPARE(home.value(0).value(0).toString(), held);
+                QVERIFY(client->auth().currentSession());
                 continue;
             }
+            // The refusal ends the flow (the field is free again): nothing comes after it.
+            QTRY_VERIFY(!said.isEmpty() && !otp.isLoading());
             QVERIFY2(home.isEmpty() && signup.isEmpty(), qPrintable(address));
+            // The other address's session never reached the account's client, so its live
+            // channels never carried that token.
+            QVERIFY2(authChanges.isEmpty(), qPrintable(address));
             QVERIFY2(said.value(0).value(0).toString().contains(u"not this profile's"_s),
                      qPrintable(said.value(0).value(0).toString()));
             QVERIFY2(!client->auth().currentSession(), qPrintable(address));
