@@ -350,6 +350,17 @@ Item {
             << u"features/thoughts/ThoughtsManager.qml"_s << u"{ profileId: \"%1\" }"_s
             << u"createNoteButton"_s << u"emailSignInCard"_s
             << QStringList{u"shareNoteButton"_s, u"noteTextField"_s} << u"shareNoteButton"_s << -1;
+        QTest::newRow("settlement reports")
+            << u"features/earnings/PartnerDashboardScreen.qml"_s << u"{ profileId: \"%1\" }"_s
+            << u"reportsCard"_s << u"reportsSignInCard"_s
+            << QStringList{u"lifetimeEarnedCard"_s, u"settledZapsCard"_s, u"reportsWallet"_s,
+                           u"runCount"_s}
+            << u"lifetimeEarnedCard"_s << -1;
+        QTest::newRow("identity verification")
+            << u"features/earnings/PaymentEligibilityVerificationScreen.qml"_s
+            << u"{ profileId: \"%1\", availableBalance: 12 }"_s << QString() << u"emailSignInCard"_s
+            << QStringList{u"introStart"_s, u"statusNotice"_s, u"statusAction"_s} << u"introStart"_s
+            << -1;
     }
 
     void sessionlessScreensSayWhyTheyAreEmpty()
