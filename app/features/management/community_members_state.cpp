@@ -26,10 +26,11 @@ QList<KeyedRowModel::Field> memberFields(const members::Viewer* viewer)
 {
     return {
         {"userId", [](const QVariantMap& row) { return textOf(row, u"user_id"_s); }},
-        {"name", [](const QVariantMap& row) { return members::tileName(row); }},
+        // A member the admins renamed is listed under that name.
+        {"name", [](const QVariantMap& row) { return members::displayName(row); }},
         {"avatarUrl", [](const QVariantMap& row) { return members::avatarUrl(row); }},
         {"initial",
-         [](const QVariantMap& row) { return members::initialOf(members::tileName(row)); }},
+         [](const QVariantMap& row) { return members::initialOf(members::displayName(row)); }},
         {"roleLabel", [](const QVariantMap& row) { return members::roleLabel(row); }},
         {"roleIcon", [](const QVariantMap& row) { return members::roleIcon(row); }},
         {"isPartner",
