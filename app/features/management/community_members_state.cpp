@@ -419,6 +419,8 @@ QCoro::Task<bool> CommunityMembersState::_leave()
         Q_EMIT notice(u"Could not exit community: Exception: "_s + NoRowMessage, true);
         co_return false;
     }
+    // No "... left the community" line is inserted here: the backend writes it as the row turns
+    // "left", because it refuses system lines from clients (they could be forged).
     Q_EMIT leftCommunity(u"You left the community. You can rejoin after 10 minutes."_s);
     co_return true;
 }
