@@ -50,6 +50,13 @@ QCoro::Task<supabase::Result<void>> AuthRepository::signOut(supabase::SignOutSco
     });
 }
 
+QCoro::Task<supabase::Result<void>> AuthRepository::holdSession(supabase::Session session) const
+{
+    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
+        co_return co_await client->auth().setSession(session);
+    });
+}
+
 QCoro::Task<supabase::Result<QVariantList>> AuthRepository::savedAccounts()
 {
     // Without a backend client the list could only come back empty.

@@ -33,6 +33,8 @@ public:
     // Global ends the user's sessions everywhere; Local only the one this client holds.
     QCoro::Task<supabase::Result<void>>
     signOut(supabase::SignOutScope scope = supabase::SignOutScope::Global) const;
+    // Holds a session verified through another client, without asking the server.
+    QCoro::Task<supabase::Result<void>> holdSession(supabase::Session session) const;
 
     // The installation's saved accounts (check_launcher_accounts); none without a backend.
     virtual QCoro::Task<supabase::Result<QVariantList>> savedAccounts();

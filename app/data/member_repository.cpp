@@ -117,16 +117,6 @@ MemberRepository::activeCommunityIds(QString userId) const
     });
 }
 
-QCoro::Task<supabase::Result<int>> MemberRepository::membershipRowCount(QString userId) const
-{
-    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<int>> {
-        co_return rowCountOf(co_await client->from(tables::Members)
-                                 .select(u"id"_s)
-                                 .eq(u"user_id"_s, userId)
-                                 .execute());
-    });
-}
-
 QCoro::Task<supabase::Result<void>> MemberRepository::addMember(QString communityId,
                                                                 QString userId) const
 {

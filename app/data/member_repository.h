@@ -50,9 +50,6 @@ public:
     QCoro::Task<supabase::Result<QVariantList>> memberships(QString userId) const;
     // The ids of the communities where `userId` has an active membership (empty ids dropped).
     QCoro::Task<supabase::Result<QStringList>> activeCommunityIds(QString userId) const;
-    // How many membership rows the user has, whatever their status: a community left, or one
-    // the user was removed or banned from, still counts.
-    QCoro::Task<supabase::Result<int>> membershipRowCount(QString userId) const;
 
     // The backend procedure that makes the user an active member (the owner as "owner").
     QCoro::Task<supabase::Result<void>> addMember(QString communityId, QString userId) const;

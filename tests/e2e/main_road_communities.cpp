@@ -14,13 +14,9 @@ void TestMainRoad::emailSignUpLandsInOwnHome()
     STEP(checkText(page(), u"@"_s + m_username));
     STEP(checkControlsNamed(u"account list after restart"_s));
     STEP(click(shown(u"addAnotherAccount"_s)));
-    // The privacy policy is accepted again in each run of the sign-in screen.
-    QTRY_VERIFY(shown(u"privacyGate"_s));
-    STEP(checkSeen(shown(u"privacyGate"_s)));
-    STEP(click(shown(u"privacyGate"_s)));
-    STEP(waitForPrivacySheet());
-    STEP(click(shown(u"acceptButton"_s)));
+    // The policy was accepted when the first account was added: not asked again.
     QTRY_VERIFY(shown(u"emailField"_s));
+    QVERIFY(!shown(u"privacyGate"_s));
     STEP(checkControlsNamed(u"e-mail sign-in"_s));
 
     const QString email = test::uniqueEmail();

@@ -107,11 +107,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((chip = visibleBelow(content, u"replyChip"_s)), 20000);
         QQuickItem* list = visibleBelow(content, u"messageList"_s);
         QVERIFY(list);
-        QTest::qWait(300);
+        QVERIFY(waitForRest(list));
         scene.click(chip);
 
-        // The glide has ended and the reactions of the rows just loaded have arrived.
-        QTest::qWait(1200);
+        // The reactions of the rows just loaded have arrived (the target shows its own), then
+        // the glide and the rows settle.
+        QTRY_VERIFY_WITH_TIMEOUT(rowWithText(list, target) &&
+                                     visibleBelow(rowWithText(list, target), u"reactionPill"_s),
+                                 10000);
         QVERIFY(waitForRest(list));
         QVERIFY(!pictures.requests().isEmpty());
         QQuickItem* row = rowWithText(list, target);

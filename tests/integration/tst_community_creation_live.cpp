@@ -111,6 +111,7 @@ private Q_SLOTS:
         state->toggleMember(m_ownerId); // the owner chosen too: counted, not added twice
         QCOMPARE(state->selectedCount(), 3);
 
+        const QString shownLink = state->inviteLink();
         const QVariantMap chat = create(*state);
         const QString id = chat.value(u"communityId"_s).toString();
         QVERIFY2(!id.isEmpty(), "no chat was handed on");
@@ -129,8 +130,9 @@ private Q_SLOTS:
                 "(share_link = metadata->>'share_link') FROM public.communities WHERE id = "
                 "'%1'"_s.arg(id)),
             u"%1|%2|Weekend rides~at dawn|assets/4.png|true|members|true"_s.arg(m_ownerId, handle));
-        QVERIFY(sql(u"SELECT share_link FROM public.communities WHERE id = '%1'"_s.arg(id))
-                    .endsWith(u"/c/"_s + id));
+        // The stored link is the one the invite step showed.
+        QCOMPARE(sql(u"SELECT share_link FROM public.communities WHERE id = '%1'"_s.arg(id)),
+                 shownLink);
         QCOMPARE(sql(u"SELECT string_agg(role || ' ' || status, ',' ORDER BY role DESC) FROM "
                      "public.community_members WHERE community_id = '%1'"_s.arg(id)),
                  u"owner active,member active,member active"_s);

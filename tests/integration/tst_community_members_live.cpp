@@ -119,6 +119,14 @@ private Q_SLOTS:
         QCOMPARE(member(id, cat, u"muted"_s), u"true"_s);
         QVERIFY(QCoro::waitFor(state->_saveNickname(cat.id, u"  Kit "_s)));
         QCOMPARE(member(id, cat, u"nickname"_s), u"Kit"_s);
+        // Every list of the page shows the new name.
+        for (KeyedRowModel* list : {state->members(), state->preview(), state->filteredMembers()}) {
+            int row = 0;
+            while (row < list->count() && list->value(row, "userId").toString() != cat.id)
+                ++row;
+            QVERIFY(row < list->count());
+            QCOMPARE(list->value(row, "name").toString(), u"Kit"_s);
+        }
 
         QVERIFY(QCoro::waitFor(state->_removeMember(cat.id, u"Kit"_s)));
         QCOMPARE(member(id, cat, u"1"_s), u"gone"_s);

@@ -343,6 +343,16 @@ private Q_SLOTS:
             }
             scene.shoot(u"community-settings-"_s + who);
 
+            // The options drawer offers the channel entries only to who may use them.
+            QQuickItem* overlay = scene.window().contentItem();
+            scene.click(shownNamed(root, u"optionsAction"_s));
+            QTRY_VERIFY_WITH_TIMEOUT(shownNamed(overlay, u"optionFavorite"_s), 10000);
+            for (const auto* entry :
+                 {"optionRenameMembers", "optionDisappearing", "optionLock", "optionPermissions"})
+                QVERIFY2(bool(shownNamed(overlay, QString::fromLatin1(entry))) == admin, entry);
+            QTest::keyClick(&scene.window(), Qt::Key_Escape);
+            QTRY_VERIFY(!shownNamed(overlay, u"optionFavorite"_s));
+
             // The invite row opens the invite sheet, and its QR option the code.
             scene.click(shownNamed(root, u"inviteLinkRow"_s));
             QQuickItem* qr = nullptr;

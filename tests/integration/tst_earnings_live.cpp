@@ -138,6 +138,28 @@ private Q_SLOTS:
         QVERIFY(dashboard->isKycVerified());
     }
 
+    // The one-time monetisation prompt on a fresh installation: not for an account that earns
+    // already (the page waits for its first load), still for one that does not.
+    void promptOnlyForAnAccountNotMonetised()
+    {
+        for (const auto& [creator, offers] :
+             {std::pair{m_me, false}, std::pair{u"not-earning-yet"_s, true}}) {
+            MemorySecureStore fresh;
+            auto dashboard = std::make_unique<EarningsPageState>();
+            dashboard->setServices(
+                ServicesContext(m_client.get(), nullptr, &fresh, nullptr, nullptr, m_config.get()));
+            dashboard->setProfileId(creator);
+            QSignalSpy offered(dashboard.get(), &EarningsPageState::monetizationPromptRequested);
+            QSignalSpy loaded(dashboard.get(), &EarningsPageState::loadFinished);
+            dashboard->setShown(true);
+            dashboard->componentComplete();
+            QTRY_VERIFY_WITH_TIMEOUT(loaded.count() > 0, 10000);
+            QCoro::waitFor(dashboard->_checkPiggyPopup());
+            QCOMPARE(dashboard->isPartnerUnlocked(), !offers);
+            QCOMPARE(offered.count(), offers ? 1 : 0);
+        }
+    }
+
     // An account approved through the mobile app has no session: each earnings page says so in
     // place of zeros; the e-mail code sign-in of the same profile gives the client a session,
     // after which the same account's pages show its money.
@@ -225,14 +247,21 @@ private Q_SLOTS:
             QSignalSpy home(&otp, &OtpVerificationScreenDesktopState::homeShellRequested);
             QSignalSpy signup(&otp, &OtpVerificationScreenDesktopState::chooseUsernameRequested);
             QSignalSpy said(&otp, &OtpVerificationScreenDesktopState::snackBarRequested);
+            QSignalSpy authChanges(&client->auth(), &supabase::Auth::authStateChanged);
             otp.setEmail(address);
             otp.setCode(m_backend->lastOtp(address));
-            QTRY_VERIFY(!home.isEmpty() || !signup.isEmpty() || !said.isEmpty());
             if (address == heldEmail) {
+                QTRY_VERIFY(!home.isEmpty());
                 QCOMPARE(home.value(0).value(0).toString(), held);
+                QVERIFY(client->auth().currentSession());
                 continue;
             }
+            // The refusal ends the flow (the field is free again): nothing comes after it.
+            QTRY_VERIFY(!said.isEmpty() && !otp.isLoading());
             QVERIFY2(home.isEmpty() && signup.isEmpty(), qPrintable(address));
+            // The other address's session never reached the account's client, so its live
+            // channels never carried that token.
+            QVERIFY2(authChanges.isEmpty(), qPrintable(address));
             QVERIFY2(said.value(0).value(0).toString().contains(u"not this profile's"_s),
                      qPrintable(said.value(0).value(0).toString()));
             QVERIFY2(!client->auth().currentSession(), qPrintable(address));
@@ -321,6 +350,17 @@ Item {
             << u"features/thoughts/ThoughtsManager.qml"_s << u"{ profileId: \"%1\" }"_s
             << u"createNoteButton"_s << u"emailSignInCard"_s
             << QStringList{u"shareNoteButton"_s, u"noteTextField"_s} << u"shareNoteButton"_s << -1;
+        QTest::newRow("settlement reports")
+            << u"features/earnings/PartnerDashboardScreen.qml"_s << u"{ profileId: \"%1\" }"_s
+            << u"reportsCard"_s << u"reportsSignInCard"_s
+            << QStringList{u"lifetimeEarnedCard"_s, u"settledZapsCard"_s, u"reportsWallet"_s,
+                           u"runCount"_s}
+            << u"lifetimeEarnedCard"_s << -1;
+        QTest::newRow("identity verification")
+            << u"features/earnings/PaymentEligibilityVerificationScreen.qml"_s
+            << u"{ profileId: \"%1\", availableBalance: 12 }"_s << QString() << u"emailSignInCard"_s
+            << QStringList{u"introStart"_s, u"statusNotice"_s, u"statusAction"_s} << u"introStart"_s
+            << -1;
     }
 
     void sessionlessScreensSayWhyTheyAreEmpty()

@@ -184,6 +184,39 @@ private Q_SLOTS:
         QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
     }
 
+    // The header card always stands; its "all caught up" line only while nothing is unread.
+    void headerLineOnlyWhenCaughtUp()
+    {
+        sql(u"DELETE FROM public.notifications WHERE receiver_id = '%1'; "
+            "DELETE FROM public.communities_notifier WHERE creator_id = '%1'; SELECT 1"_s.arg(
+                m_userId));
+        MessageCollector warnings(QtWarningMsg);
+        QmlScene scene(routeScene(u"features/inbox/InboxScreen.qml"_s, u"{}"_s), {390, 844},
+                       &warnings);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            scene.item(u"inboxList"_s) && scene.item(u"inboxList"_s)->isVisible(), 10000);
+        auto* list = scene.item(u"inboxList"_s);
+        QTRY_VERIFY(visibleNamed(list, u"inboxCaughtUpLine"_s));
+
+        const QString unread =
+            sql(u"INSERT INTO public.notifications (receiver_id, type, message) VALUES "
+                "('%1', 'mention', 'zoe: new here?') RETURNING id"_s.arg(m_userId));
+        QQuickItem* card = visibleNamed(list, u"inboxHeaderCard"_s);
+        QVERIFY(card);
+        scene.click(card); // reloads
+        QTRY_VERIFY_WITH_TIMEOUT(itemWithText(list, u"zoe: new here?"_s), 10000);
+        QVERIFY(visibleNamed(list, u"inboxHeaderCard"_s));
+        QVERIFY(!visibleNamed(list, u"inboxCaughtUpLine"_s));
+
+        // Reading the tile makes the line true again.
+        scene.click(itemWithText(list, u"zoe: new here?"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            sql(u"SELECT is_read FROM public.notifications WHERE id = '%1'"_s.arg(unread)), u"t"_s,
+            5000);
+        QTRY_VERIFY(visibleNamed(list, u"inboxCaughtUpLine"_s));
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+    }
+
     // Ticking two communities and pressing the button forwards the message and closes the page.
     void forwardScreen()
     {

@@ -103,8 +103,8 @@ private Q_SLOTS:
         QCOMPARE(state->avatarUrl(), QString()); // an empty profile_url shows no photo
         QVERIFY(state->isPrivate());             // what is stored, not what the map said
         QCOMPARE(state->bio(), u"  hello #there  "_s);
-        // Every membership row counts, whatever its state: active, left, removed and banned.
-        QTRY_COMPARE_WITH_TIMEOUT(state->communitiesCount(), 4, 20000);
+        // Only the active membership counts: not one left, removed or banned.
+        QTRY_COMPARE_WITH_TIMEOUT(state->communitiesCount(), 1, 20000);
         QCOMPARE(state->followersCount(), 2); // pending not counted
         QCOMPARE(state->followingCount(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(state->showPartnerBadge(), 20000);

@@ -79,6 +79,15 @@ private Q_SLOTS:
         QTEST(showAsMine(sender, u"abc"_s, type), "showAsMine");
     }
 
+    // A sticker is a picture like a GIF; files and sounds get the card.
+    void pictureKinds()
+    {
+        for (const QString& kind : {u"image"_s, u"video"_s, u"gif"_s, u"sticker"_s, u"Sticker"_s})
+            QVERIFY2(isPictureKind(kind), qPrintable(kind));
+        for (const QString& kind : {u"file"_s, u"document"_s, u"music"_s, u"meme"_s, QString()})
+            QVERIFY2(!isPictureKind(kind), qPrintable(kind));
+    }
+
     void mediaLocator_data()
     {
         QTest::addColumn<QString>("file");

@@ -332,18 +332,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<qint64>("count");
         QTest::addColumn<QString>("text");
-        QTest::newRow("0") << 0LL << u"0"_s;
-        QTest::newRow("999") << 999LL << u"999"_s;
-        QTest::newRow("1000") << 1000LL << u"1.0K"_s;
-        QTest::newRow("12345") << 12345LL << u"12.3K"_s;
-        QTest::newRow("999999") << 999999LL << u"1000.0K"_s;
-        QTest::newRow("2500000") << 2500000LL << u"2.5M"_s;
+        QTest::addColumn<QString>("line");
+        QTest::newRow("0") << 0LL << u"0"_s << u"0 members"_s;
+        QTest::newRow("1") << 1LL << u"1"_s << u"1 member"_s;
+        QTest::newRow("999") << 999LL << u"999"_s << u"999 members"_s;
+        QTest::newRow("1000") << 1000LL << u"1.0K"_s << u"1.0K members"_s;
+        QTest::newRow("12345") << 12345LL << u"12.3K"_s << u"12.3K members"_s;
+        QTest::newRow("999999") << 999999LL << u"1000.0K"_s << u"1000.0K members"_s;
+        QTest::newRow("2500000") << 2500000LL << u"2.5M"_s << u"2.5M members"_s;
     }
     void compactMembers()
     {
         QFETCH(qint64, count);
         QFETCH(QString, text);
+        QFETCH(QString, line);
         QCOMPARE(korvantis::chat::compactMembers(count), text);
+        QCOMPARE(korvantis::chat::membersLine(count), line);
     }
 
     void clientMadeIds_data()

@@ -93,6 +93,9 @@ private Q_SLOTS:
             << QVariantMap{{u"rejoin_after"_s, at("2026-03-01T12:01:00Z")},
                            {u"left_at"_s, at("2026-03-01T11:59:00Z")}}
             << u"1m 0s"_s << u"1m"_s << u"1m 0s"_s;
+        QTest::newRow("under a minute ahead: not 0m")
+            << QVariantMap{{u"rejoin_after"_s, at("2026-03-01T12:00:30Z")}} << u"0m 30s"_s
+            << u"1m"_s << u"0m 30s"_s;
         QTest::newRow("left_at 4 min ago, microseconds")
             << QVariantMap{{u"left_at"_s, at("2026-03-01T11:56:00.123456+00:00")}} << u"6m 1s"_s
             << u"6m"_s << u"6m 1s"_s;

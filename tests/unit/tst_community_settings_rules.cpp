@@ -165,6 +165,8 @@ private Q_SLOTS:
         QTest::newRow("community with more segments")
             << u"http://x.test/community/abc/extra?q=1#f"_s << u"id1"_s << u""_s << u"abc"_s;
         QTest::newRow("c alone") << u"https://x.test/c"_s << u"id1"_s << u""_s << u"id1"_s;
+        QTest::newRow("own link: the handle before the id")
+            << u"https://x.test/invite/abc"_s << u"id1"_s << u" road "_s << u"road"_s;
         QTest::newRow("invite path")
             << u"https://x.test/invite/abc"_s << u"id1"_s << u""_s << u"id1"_s;
         QTest::newRow("encoded blank")

@@ -201,6 +201,9 @@ private Q_SLOTS:
         QCOMPARE(earnings::withdrawalDestination(
                      row(R"({"destination_summary":"Harbor","destination_last4":"4821"})")),
                  u"Harbor •••4821"_s);
+        QCOMPARE(earnings::withdrawalDestination(row(
+                     R"({"destination_summary":"Harbor • ****4821","destination_last4":"4821"})")),
+                 u"Harbor • ****4821"_s);
     }
 
     void statusChip_data()

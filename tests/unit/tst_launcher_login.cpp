@@ -350,6 +350,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!state->isLoadingAccounts());
         QCOMPARE(state->accounts().size(), withAccount ? 1 : 0);
         QVERIFY(state->showAccountSwitcher());
+        // Adding a further account does not ask for the policy again.
+        QCOMPARE(state->privacyAccepted(), withAccount);
         if (withAccount) {
             QTest::qWait(120); // nothing asks for the policy
             QCOMPARE(privacy.size(), 0);

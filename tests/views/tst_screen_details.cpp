@@ -100,7 +100,10 @@ private Q_SLOTS:
         QVERIFY(test::waitForRest(cancel));
         scene.click(cancel);
         QTRY_VERIFY(!cancel->isVisible());
-        QVERIFY(scene.item(u"bioEditorScreen"_s));
+        // Checked once everything is still: a pop started by the press would have ended by then.
+        QVERIFY(test::waitForRest(top));
+        QQuickItem* page = scene.item(u"bioEditorScreen"_s);
+        QVERIFY(page && page->isVisible());
         QCOMPARE(field->property("text").toString(), u"Hello there"_s);
 
         scene.click(scene.item(u"bioEditorBack"_s));

@@ -15,9 +15,11 @@ Item {
     // The context of the screen that made this; handed on to its pieces.
     property ServicesContextHolder services
 
-    // The room at the foot that the scrolling content never enters (the navigation bar and
-    // what floats over it).
+    // The room at the foot that the scrolling content never enters (the navigation bar).
     property real footRoom: 100
+    // The empty room the list ends with, so that its last item scrolls clear of what floats
+    // over its foot.
+    property real endInset: 0
     // The active saved-account map, or null.
     property var account: null
     // The community whose chat is in front, empty for none.
@@ -168,6 +170,7 @@ Item {
         objectName: "communityScroll"
         anchors.fill: parent
         anchors.bottomMargin: page.footRoom
+        bottomMargin: page.endInset
         clip: true
         contentWidth: width
         // Always scrollable, so that a pull refreshes even a short page.

@@ -71,7 +71,9 @@ QString minutesSeconds(qint64 seconds)
 
 QString cooldownLabel(const QDateTime& end, const QDateTime& now)
 {
-    const qint64 minutes = std::clamp<qint64>(now.msecsTo(end) / 60000, 0, RejoinDelaySeconds / 60);
+    const qint64 ms = now.msecsTo(end);
+    // Whole minutes, but never "0m" while the delay still runs.
+    const qint64 minutes = ms <= 0 ? 0 : std::clamp<qint64>(ms / 60000, 1, RejoinDelaySeconds / 60);
     return QString::number(minutes) + u'm';
 }
 

@@ -34,7 +34,7 @@ qint64 secondsUntil(const QDateTime& end, const QDateTime& now);
 QString minutesSeconds(qint64 seconds);
 
 // The join button's count during the delay: "6m", the whole minutes left held to the delay's
-// ten (a backend's longer delay still reads 10m).
+// ten (a backend's longer delay still reads 10m) and to 1 while any time is left.
 QString cooldownLabel(const QDateTime& end, const QDateTime& now);
 
 // The member count as the page shows it: 999, 1.5k, 2.3m. A count that rounds to 1000.0k reads

@@ -12,9 +12,11 @@ Item {
 
     // The context of the screen that made this; handed on to its pieces.
     property ServicesContextHolder services
-    // The room at the foot that the scrolling content never enters (the navigation bar and
-    // what floats over it).
+    // The room at the foot that the scrolling content never enters (the navigation bar).
     property real footRoom: 100
+    // The empty room the page ends with, so that its last item scrolls clear of what floats
+    // over its foot; snack bars rise above it too.
+    property real endInset: 0
     property var profileId: null
     // The route stack the page's own pages (verification, withdrawal) are pushed on.
     property Item pageStack: null
@@ -72,6 +74,7 @@ Item {
         objectName: "earningsFlick"
         anchors.fill: parent
         anchors.bottomMargin: page.footRoom
+        bottomMargin: page.endInset
         contentWidth: width
         contentHeight: column.implicitHeight + Ui.h(24)
         boundsBehavior: Flickable.DragOverBounds
@@ -569,6 +572,6 @@ Item {
     SnackBar {
         id: snackBar
         objectName: "earningsSnackBar"
-        bottomRoom: page.footRoom
+        bottomRoom: page.footRoom + page.endInset
     }
 }

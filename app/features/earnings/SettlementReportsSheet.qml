@@ -87,6 +87,7 @@ BottomSheet {
         Rectangle { width: parent.width; height: 1; color: Theme.earnBorder }
 
         EmailSignInCard {
+            objectName: "reportsSignInCard"
             visible: reports.needsSignIn
             width: parent.width
             services: sheet.services

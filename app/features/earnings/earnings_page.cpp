@@ -129,9 +129,13 @@ void EarningsPageState::setServices(ServicesContext services)
 void EarningsPageState::componentComplete()
 {
     m_started = true;
+    // The prompt waits for the first load: an account already monetised is not offered it.
+    connect(this, &EarningsPageState::loadFinished, this, [this] {
+        m_dashboardKnown = true;
+        if (m_shown)
+            _checkPiggyPopup();
+    });
     reload();
-    if (m_shown)
-        _checkPiggyPopup();
 }
 
 void EarningsPageState::setShown(bool shown)
@@ -146,7 +150,8 @@ void EarningsPageState::setShown(bool shown)
         m_missedRevision = false;
         reload();
     }
-    _checkPiggyPopup();
+    if (m_dashboardKnown)
+        _checkPiggyPopup();
 }
 
 void EarningsPageState::setProfileId(const QVariant& profileId)
@@ -424,7 +429,8 @@ QCoro::Task<void> EarningsPageState::_refreshWalletAndWithdrawals()
 QCoro::Task<void> EarningsPageState::_checkPiggyPopup()
 {
     SecureStore* store = m_services.secureStore();
-    if (!store || !m_shown || m_piggyDialogShown || m_piggySeen || m_piggyCheckRunning)
+    if (!store || !m_shown || m_piggyDialogShown || m_piggySeen || m_piggyCheckRunning ||
+        isPartnerUnlocked())
         co_return;
     QPointer<EarningsPageState> self(this);
     m_piggyCheckRunning = true;
@@ -442,7 +448,7 @@ QCoro::Task<void> EarningsPageState::_checkPiggyPopup()
         co_return;
     }
     // Scrolled away while the store answered: offered again when it is shown next.
-    if (!m_shown)
+    if (!m_shown || isPartnerUnlocked())
         co_return;
     m_piggyDialogShown = true;
     Q_EMIT piggyDialogShownChanged();

@@ -97,7 +97,8 @@ public:
     // The page shows the creator's profile as changed elsewhere (a rename in the settings page).
     QCoro::Task<void> _takeProfileChange(QString profileId);
     QCoro::Task<void> _refreshWalletAndWithdrawals();
-    // Offers the monetisation prompt once per installation, while the page is shown.
+    // Offers the monetisation prompt once per installation, while the page is shown, to an
+    // account not monetised yet.
     QCoro::Task<void> _checkPiggyPopup();
 
 Q_SIGNALS:
@@ -131,6 +132,7 @@ private:
     // The installation has seen the prompt, or a check is reading the store now.
     bool m_piggySeen = false;
     bool m_piggyCheckRunning = false;
+    bool m_dashboardKnown = false; // a load has finished
     bool m_isLoading = true;
     bool m_isRefreshingWithdrawals = false;
     bool m_needsSignIn = false;

@@ -132,6 +132,10 @@ QString withdrawalDestination(const QVariantMap& row)
     const QString last4 = textOf(row, u"destination_last4"_s);
     if (summary.isEmpty())
         return u"Bank •••"_s + last4;
+    // Our own requests store the masked account number in the summary ("Bank • ****4821"):
+    // its last digits are said once.
+    if (!last4.isEmpty() && summary.endsWith(last4))
+        return summary;
     return summary + u" •••"_s + last4;
 }
 

@@ -31,11 +31,12 @@ Item {
     property bool _rainbowOn: false
 
     readonly property color pageColor: Theme.pageBackground
-    // The room at the pages' foot that their content never enters: the bottom bar and, above
-    // it, the partner pill and the notification handle (the taller of the two, 24 over the
-    // bar). Content scrolled under those would be hidden by them, and a press there would
-    // reach them instead.
-    readonly property real pageFoot: bottomInset + 100 + 24 + notificationHandle.height + 8
+    // The bottom bar: the pages' content reaches it and never goes under it.
+    readonly property real barFoot: bottomInset + 100
+    // The bar and, above it, the partner pill and the notification handle (the taller of the
+    // two, 24 over the bar). The pages' lists end with that much empty room, so that their last
+    // item scrolls clear of the floating pieces, and their snack bars rise above it.
+    readonly property real pageFoot: barFoot + 24 + notificationHandle.height + 8
     readonly property real pagePosition: pager.width > 0
         ? Math.max(0, Math.min(1, pager.contentItem.contentX / pager.width)) : 0
     readonly property real barHeight: {
@@ -124,7 +125,8 @@ Item {
             services: layout.services
             visible: layout.pagePosition < 0.999
             shown: SwipeView.isCurrentItem && layout.visible
-            footRoom: layout.pageFoot
+            footRoom: layout.barFoot
+            endInset: layout.pageFoot - layout.barFoot
             account: layout.shellState.activeAccount
             readingCommunityId: layout.readingCommunityId
             onToggleTheme: layout.toggleTheme()
@@ -152,7 +154,8 @@ Item {
                     services: layout.services,
                     shown: Qt.binding(() => earningsPage.shown),
                     pageStack: Qt.binding(() => layout.pageStack),
-                    footRoom: Qt.binding(() => layout.pageFoot),
+                    footRoom: Qt.binding(() => layout.barFoot),
+                    endInset: Qt.binding(() => layout.pageFoot - layout.barFoot),
                     profileId: earningsPage.profileId
                 });
             }

@@ -147,13 +147,14 @@ Page {
             spacing: screen.dp(8)
             topPadding: screen.dp(8)
 
-            // Header card: always shown.
+            // Header card: always shown; "all caught up" only while nothing below is unread.
             RowButton {
                 objectName: "inboxHeaderCard"
                 x: screen.dp(16)
                 width: parent.width - screen.dp(32)
                 padding: screen.dp(14)
-                Accessible.name: "You're all caught up. See new activity for " + inbox.username
+                Accessible.name: (inbox.hasUnread ? "" : "You're all caught up. ")
+                                 + "See new activity for " + inbox.username
                 onClicked: inbox.reload()
                 background: Rectangle {
                     radius: screen.dp(12)
@@ -174,6 +175,8 @@ Page {
                         spacing: screen.dp(2)
 
                         Label {
+                            objectName: "inboxCaughtUpLine"
+                            visible: !inbox.hasUnread
                             text: "You're all caught up"
                             color: screen.textColor
                             font.pixelSize: screen.dp(15)

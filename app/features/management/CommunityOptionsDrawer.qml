@@ -5,11 +5,16 @@ import QtQuick.Layouts
 import Korvantis
 
 // "Community options": the caller's personal actions and the entry points to the channel
-// sheets, the same seven for everyone. A tap closes the drawer first, then asks for its action.
+// sheets. An entry whose sheet the caller could only look at is not offered. A tap closes the
+// drawer first, then asks for its action.
 BottomSheet {
     id: drawer
 
     property bool isFavorite: false
+    // Renaming members and disappearing messages are the owner's and admins'.
+    property bool isAdmin: false
+    // The joining password and the group permissions: admins, or members the settings let in.
+    property bool canEditControls: false
 
     signal favoriteRequested()
     signal clearChatRequested()
@@ -97,24 +102,28 @@ BottomSheet {
         }
         Entry {
             objectName: "optionRenameMembers"
+            visible: drawer.isAdmin
             text: "Rename community members"
             iconName: "badge"
             onChosen: drawer.run(drawer.memberSearchRequested)
         }
         Entry {
             objectName: "optionDisappearing"
+            visible: drawer.isAdmin
             text: "Disappearing messages"
             iconName: "timer"
             onChosen: drawer.run(drawer.disappearingMessagesRequested)
         }
         Entry {
             objectName: "optionLock"
+            visible: drawer.canEditControls
             text: "Community joining password"
             iconName: "lock"
             onChosen: drawer.run(drawer.lockRequested)
         }
         Entry {
             objectName: "optionPermissions"
+            visible: drawer.canEditControls
             text: "Group permissions"
             iconName: "shield"
             onChosen: drawer.run(drawer.permissionsRequested)

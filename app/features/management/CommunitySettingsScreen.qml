@@ -131,6 +131,8 @@ Page {
     CommunityOptionsDrawer {
         id: optionsDrawer
         isFavorite: personal.isFavorite
+        isAdmin: settings.isAdmin
+        canEditControls: controls.canEditControls
         onFavoriteRequested: personal.toggleFavorite()
         onClearChatRequested: personal.clearChatForMe()
         onReportRequested: reportSheet.openEmpty()

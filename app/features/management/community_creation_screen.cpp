@@ -342,7 +342,8 @@ QCoro::Task<void> CommunityCreationScreenState::_createCommunity()
         co_return;
     }
 
-    const QString link = CommunityLinkService(services).buildCommunityUrl(communityId);
+    // The link the invite step showed: one community, one link.
+    const QString link = CommunityLinkService(services).buildCommunityUrl(handle);
     co_await repository.setShareLink(communityId, link); // a failure leaves the row without it
 
     const auto ownerAdded = co_await members.addMember(communityId, owner);

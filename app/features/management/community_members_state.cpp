@@ -26,10 +26,11 @@ QList<KeyedRowModel::Field> memberFields(const members::Viewer* viewer)
 {
     return {
         {"userId", [](const QVariantMap& row) { return textOf(row, u"user_id"_s); }},
-        {"name", [](const QVariantMap& row) { return members::tileName(row); }},
+        // A member the admins renamed is listed under that name.
+        {"name", [](const QVariantMap& row) { return members::displayName(row); }},
         {"avatarUrl", [](const QVariantMap& row) { return members::avatarUrl(row); }},
         {"initial",
-         [](const QVariantMap& row) { return members::initialOf(members::tileName(row)); }},
+         [](const QVariantMap& row) { return members::initialOf(members::displayName(row)); }},
         {"roleLabel", [](const QVariantMap& row) { return members::roleLabel(row); }},
         {"roleIcon", [](const QVariantMap& row) { return members::roleIcon(row); }},
         {"isPartner",
@@ -418,6 +419,8 @@ QCoro::Task<bool> CommunityMembersState::_leave()
         Q_EMIT notice(u"Could not exit community: Exception: "_s + NoRowMessage, true);
         co_return false;
     }
+    // No "... left the community" line is inserted here: the backend writes it as the row turns
+    // "left", because it refuses system lines from clients (they could be forged).
     Q_EMIT leftCommunity(u"You left the community. You can rejoin after 10 minutes."_s);
     co_return true;
 }

@@ -99,8 +99,8 @@ QString formatRequestAge(const QString& createdAt, const QDateTime& now)
 
 QString inviteLinkKey(const QString& communityId, const QString& communitySlug)
 {
-    const QString key = (communityId.isEmpty() ? communitySlug : communityId).trimmed();
-    return key.isEmpty() ? communityId : key;
+    const QString key = communitySlug.trimmed();
+    return key.isEmpty() ? communityId.trimmed() : key;
 }
 
 QString normalizeInviteLink(const CommunityLinkService& links, const QString& link,

@@ -48,7 +48,8 @@ CallerRole resolveCallerRole(const QString& ownerId, const QStringList& myIds,
 // as d/M/yyyy; "" for a time that does not parse. Days are whole days elapsed, cut toward zero.
 QString formatRequestAge(const QString& createdAt, const QDateTime& now);
 
-// The key of the community's own link: the id, else the handle, trimmed; the id when blank.
+// The key of the community's own link: the handle, trimmed, else the id. The creation wizard
+// shows and stores the handle's link, so one community has one link (links by id open it too).
 QString inviteLinkKey(const QString& communityId, const QString& communitySlug);
 
 // A link rewritten onto the communities site: the second path segment of a link whose first

@@ -35,7 +35,7 @@ QVariantList mergeMembers(const QVariantList& rows, const QString& ownerId,
 
 // The nickname when it is not blank, else the username, else "User".
 QString displayName(const QVariantMap& member);
-// The username, else "User" (the list's tiles never show nicknames).
+// The username, else "User" (the rename sheet's title).
 QString tileName(const QVariantMap& member);
 QString avatarUrl(const QVariantMap& member);
 // The first character upper-cased, "U" for an empty name.

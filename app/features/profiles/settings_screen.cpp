@@ -170,10 +170,11 @@ QCoro::Task<void> SettingsScreenState::_loadCounts()
     if (!self)
         co_return;
     m_followingCount = following.ok() ? following.value() : 0;
-    const auto communities = co_await MemberRepository(m_services).membershipRowCount(id);
+    // Communities the account is in now: one left, or removed or banned from, is not.
+    const auto communities = co_await MemberRepository(m_services).activeCommunityIds(id);
     if (!self)
         co_return;
-    m_communitiesCount = communities.ok() ? communities.value() : 0;
+    m_communitiesCount = communities.ok() ? int(communities.value().size()) : 0;
     Q_EMIT countsChanged();
 }
 

@@ -166,6 +166,10 @@ QCoro::Task<void> LauncherLoginScreenState::_checkInitialAccounts()
         co_return;
     m_accounts = enriched;
     m_isLoadingAccounts = false;
+    // An account saved here was bound after the policy was accepted on this installation: adding
+    // another one does not ask again.
+    if (!listed.value().isEmpty())
+        m_privacyAccepted = true;
     Q_EMIT changed();
     if (listed.value().isEmpty()) {
         co_await QCoro::sleepFor(m_timings.privacySheetDelay);

@@ -3,6 +3,7 @@
 #include "data/account_session.h"
 #include "data/auth_repository.h"
 #include "data/auth_service.h"
+#include "data/profile_repository.h"
 #include "features/signin/signup_draft.h"
 #include "utils/logging.h"
 
@@ -101,15 +102,28 @@ QCoro::Task<void> OtpVerificationScreenDesktopState::_verifyOtp()
     std::optional<Failure> failure;
 
     // Every await is followed by a check: the rest of the flow changes nothing once the screen
-    // is gone (the profile read has no effect of its own). A destroyed client never resumes.
+    // is gone (the profile read has no effect of its own). A destroyed client never resumes;
+    // one verifying apart does, and then finds the account's session object gone with it.
     do {
         supabase::Client* client = services.backend();
         if (!client) {
             failure = Failure{u"The backend is not available."_s};
             break;
         }
-        const auto verified = co_await AuthRepository(client).verifyEmailCode(email, code);
-        if (!self)
+        // The held account keeps its place: a code of another address (another profile's, or
+        // none's) must not switch the window to that account or start its sign-up. Such a code
+        // is verified on a client of its own, so that its session never reaches the account's
+        // client or its live channels; only the held profile's own session is taken over.
+        QPointer<AccountSession> profiles = AccountSession::of(client);
+        if (!profiles)
+            co_return;
+        const QString held = heldAccountOnly ? profiles->heldProfileId() : QString();
+        std::unique_ptr<supabase::Client> apart;
+        if (!held.isEmpty())
+            apart = std::make_unique<supabase::Client>(client->options());
+        supabase::Client* verifier = apart ? apart.get() : client;
+        const auto verified = co_await AuthRepository(verifier).verifyEmailCode(email, code);
+        if (!self || !profiles) // the account's client is gone with its session
             co_return;
         if (!verified.ok()) {
             failure = Failure{errorText(verified.error())};
@@ -122,13 +136,15 @@ QCoro::Task<void> OtpVerificationScreenDesktopState::_verifyOtp()
         }
         const QString userId = session.user.id;
 
-        // The sign-in's session: the account's profiles are read and written through it.
-        QPointer<AccountSession> profiles = AccountSession::of(client);
-        if (!profiles)
-            co_return;
-        const auto read =
-            co_await profiles->profileColumns(userId, ProfileRepository::SignInColumns);
-        if (!self)
+        // The sign-in's session: the account's profiles are read and written through it. (Each
+        // await stands alone: a conditional around awaits miscompiles its temporaries.)
+        supabase::Result<std::optional<QVariantMap>> read = noBackendError();
+        if (apart)
+            read = co_await ProfileRepository(verifier).profile(userId,
+                                                                ProfileRepository::SignInColumns);
+        else
+            read = co_await profiles->profileColumns(userId, ProfileRepository::SignInColumns);
+        if (!self || !profiles)
             co_return;
         if (!read.ok()) {
             failure = Failure{errorText(read.error())};
@@ -139,13 +155,10 @@ QCoro::Task<void> OtpVerificationScreenDesktopState::_verifyOtp()
         const bool profileExists = !row.isEmpty() && username.typeId() == QMetaType::QString &&
                                    !username.toString().trimmed().isEmpty();
 
-        // The held account keeps its place: a code of another address (another profile's, or
-        // none's) must not switch the window to that account or start its sign-up.
-        const QString held = heldAccountOnly ? profiles->heldProfileId() : QString();
         if (!held.isEmpty() && (!profileExists || row.value(u"id"_s).toString().compare(
                                                       held, Qt::CaseInsensitive) != 0)) {
             const auto ended =
-                co_await AuthRepository(client).signOut(supabase::SignOutScope::Local);
+                co_await AuthRepository(verifier).signOut(supabase::SignOutScope::Local);
             if (!ended.ok()) {
                 qCWarning(lcLogin).noquote()
                     << u"[OTP Login] another account's session not ended: "_s +
@@ -156,6 +169,16 @@ QCoro::Task<void> OtpVerificationScreenDesktopState::_verifyOtp()
             failure = Failure{u"That address is not this profile's. Go back and enter the e-mail "
                               "address of this profile."_s};
             break;
+        }
+
+        if (apart) {
+            const auto taken = co_await AuthRepository(client).holdSession(session);
+            if (!self)
+                co_return;
+            if (!taken.ok()) {
+                failure = Failure{errorText(taken.error())};
+                break;
+            }
         }
 
         if (!profileExists) {

@@ -102,7 +102,8 @@ QStringList communityMediaUrls(const QVariantMap& row, const QString& fallback)
 bool isPictureKind(const QString& kind)
 {
     const QString lower = kind.toLower();
-    return lower.contains(u"image"_s) || lower.contains(u"video"_s) || lower == u"gif"_s;
+    return lower.contains(u"image"_s) || lower.contains(u"video"_s) || lower == u"gif"_s ||
+           lower == u"sticker"_s;
 }
 
 QString attachmentFileName(const QVariantMap& row, const QString& locator)

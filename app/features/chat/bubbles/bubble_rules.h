@@ -45,7 +45,8 @@ QString resolveCommunityMediaUrl(const QString& fileUrl, const QString& mediaUrl
 // else file_url, else the fallback) in front when it is not among them; no blanks.
 QStringList communityMediaUrls(const QVariantMap& row, const QString& fallback);
 
-// Picture or clip kinds (lower-cased type containing "image" or "video", or "gif").
+// Picture or clip kinds (lower-cased type containing "image" or "video", or "gif" or
+// "sticker"): drawn as the picture, not as a file card.
 bool isPictureKind(const QString& kind);
 // metadata filename, else the locator's last path segment (a query stays part of it).
 QString attachmentFileName(const QVariantMap& row, const QString& locator);

@@ -98,8 +98,7 @@ QString CommunityMessagesScreenState::subtitle() const
     const QString slug = textValue(m_communitySlug);
     const int live = m_senders ? m_senders->liveMemberCount() : 0;
     const int count = live >= 1 ? live : m_memberCount;
-    return (slug.isEmpty() ? u"community"_s : slug) + u" • "_s + chat::compactMembers(count) +
-           u" members"_s;
+    return (slug.isEmpty() ? u"community"_s : slug) + u" • "_s + chat::membersLine(count);
 }
 
 bool CommunityMessagesScreenState::selectionMode() const

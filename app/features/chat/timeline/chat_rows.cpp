@@ -444,6 +444,11 @@ QString compactMembers(qint64 count)
     return QString::number(count);
 }
 
+QString membersLine(qint64 count)
+{
+    return compactMembers(count) + (count == 1 ? u" member"_s : u" members"_s);
+}
+
 QString localTextMessageId(qint64 micros)
 {
     return u"local_"_s + QString::number(micros);

@@ -106,6 +106,8 @@ SystemEventLine systemEventLine(const QVariantMap& row);
 
 // 999 -> "999", 12345 -> "12.3K", 2500000 -> "2.5M".
 QString compactMembers(qint64 count);
+// The count with its noun: "1 member", "2 members", "12.3K members".
+QString membersLine(qint64 count);
 
 // --- Ids the client makes ----------------------------------------------------------------------
 
