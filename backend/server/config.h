@@ -35,6 +35,8 @@ struct Config
     int rateWindowSecs = 600;
     int otpTtlSecs = 3600;
     int realtimeIdleTimeoutMs = 60000;
+    int realtimeSocketsPerAddress = 2000; // websockets one client address may open
+    int realtimeSocketsPerUser = 64;      // websockets that may act as one signed-in user
 };
 
 // Who is calling, from the verified JWT in Authorization (or apikey).

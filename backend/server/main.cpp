@@ -69,6 +69,12 @@ int main(int argc, char* argv[])
                                     u"600"_s);
     const QCommandLineOption idle(u"realtime-idle-timeout-ms"_s,
                                   u"Drop silent websockets after this long"_s, u"ms"_s, u"60000"_s);
+    const QCommandLineOption socketsPerAddress(u"realtime-sockets-per-address"_s,
+                                               u"Websockets one client address may open"_s, u"n"_s,
+                                               u"2000"_s);
+    const QCommandLineOption socketsPerUser(u"realtime-sockets-per-user"_s,
+                                            u"Websockets that may act as one signed-in user"_s,
+                                            u"n"_s, u"64"_s);
     const QCommandLineOption maxBuffered(u"max-buffered-body-bytes"_s,
                                          u"Request body bytes held at once, all connections"_s,
                                          u"n"_s, QString::number(128 * 1024 * 1024));
@@ -116,6 +122,8 @@ int main(int argc, char* argv[])
                        verifyLimit,
                        window,
                        idle,
+                       socketsPerAddress,
+                       socketsPerUser,
                        maxBuffered,
                        maxConnections,
                        headerTimeout,
@@ -164,6 +172,8 @@ int main(int argc, char* argv[])
     config.otpVerifyLimit = static_cast<int>(number(verifyLimit));
     config.rateWindowSecs = static_cast<int>(number(window));
     config.realtimeIdleTimeoutMs = static_cast<int>(number(idle));
+    config.realtimeSocketsPerAddress = static_cast<int>(number(socketsPerAddress));
+    config.realtimeSocketsPerUser = static_cast<int>(number(socketsPerUser));
     config.maxBufferedBodyBytes = number(maxBuffered);
     config.maxConnections = static_cast<int>(number(maxConnections));
     config.headerTimeoutMs = static_cast<int>(number(headerTimeout));

@@ -21,6 +21,11 @@ QString Token::identity() const
                                  .toJson(QJsonDocument::Compact));
 }
 
+QString Token::user() const
+{
+    return role == "authenticated"_L1 ? claims.value("sub"_L1).toString() : QString();
+}
+
 std::optional<Token> verifyToken(const QString& token, const QByteArray& secret, QString* error)
 {
     QString reason;

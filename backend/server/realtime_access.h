@@ -23,6 +23,8 @@ struct Token
     // user. Claims of one token (expiry, session, issue time) are left out, so that every
     // socket of one user shares one row check.
     QString identity() const;
+    // The signed-in user the token names; empty for the anon and service keys.
+    QString user() const;
 };
 
 // A signed token of a known role (anon, authenticated or service_role); nullopt with a reason.

@@ -30,6 +30,7 @@ struct Channel
     QJsonValue joinRef;
     QString role;
     QString identity;   // role and claims, as sent to local_realtime.row_visibility
+    QString user;       // the signed-in user it acts as (Token::user)
     QJsonObject claims; // of its token, for checking the topic again
     bool broadcastSelf = false;
     bool broadcastAck = false;
@@ -86,7 +87,9 @@ struct Connection
     QTimer idleTimer;
     std::map<QString, std::unique_ptr<Channel>> channels; // by topic
     bool overflowed = false; // its send buffer passed the limit; closing
-    quint64 lane = 0;        // of its database queries (PgListener)
+    QString address;         // the peer's, which tells clients apart
+    // Its channels per signed-in user they act as: the socket counts as each of those users'.
+    std::map<QString, int> users;
     RateBucket joins;
     RateBucket tokenPushes;
 

@@ -34,6 +34,14 @@ SELECT c.oid IS NOT NULL,
     ON c.oid = to_regclass(format('%I.%I', b.entry->>'schema', b.entry->>'table'))
  ORDER BY b.ord)"_L1;
 
+constexpr auto kTooManySockets = "too many sockets for this user"_L1;
+
+// The database turn a check shares with the user's other checks, whatever socket they come from.
+QString laneOf(const Connection* connection, const QString& user)
+{
+    return user.isEmpty() ? u"address "_s + connection->address : u"user "_s + user;
+}
+
 } // namespace
 
 Joins::Joins(Parts parts)
@@ -69,9 +77,13 @@ void Joins::join(Connection* connection, const Frame& frame)
         }
         token = *verified;
     }
+    if (!m_sockets.mayActAs(connection, token.user())) {
+        m_sockets.replyError(connection, frame, kTooManySockets);
+        return;
+    }
     const QPointer<QWebSocket> socket = connection->socket;
     const quint64 round = m_recheckAllRounds;
-    authorize(token, frame.topic, connection->lane,
+    authorize(token, frame.topic, laneOf(connection, token.user()),
               [this, socket, frame, token, round](const QString& error) {
                   Connection* connection = socket ? m_sockets.find(socket.data()) : nullptr;
                   if (!connection)
@@ -88,8 +100,8 @@ void Joins::join(Connection* connection, const Frame& frame)
 
 // The token's session (when it names one) must not have been revoked: a token outlives its
 // session until it expires. Then whether the subscriber may read what the topic carries
-// (local_realtime.may_join_topic). One query, in the lane of the subscriber's socket.
-void Joins::authorize(const Token& token, const QString& topic, quint64 lane,
+// (local_realtime.may_join_topic). One query, in the subscriber's lane.
+void Joins::authorize(const Token& token, const QString& topic, const QString& lane,
                       const std::function<void(const QString&)>& done)
 {
     const QString name = topic.mid(kTopicPrefix.size());
@@ -116,6 +128,11 @@ void Joins::authorize(const Token& token, const QString& topic, quint64 lane,
 
 Channel* Joins::openChannel(Connection* connection, const Frame& frame, const Token& token)
 {
+    // Other sockets of the user may have joined while this one was checked.
+    if (!m_sockets.mayActAs(connection, token.user())) {
+        m_sockets.replyError(connection, frame, kTooManySockets);
+        return nullptr;
+    }
     QString error;
     const QJsonObject config = frame.payload.value("config"_L1).toObject();
     QList<Binding> bindings;
@@ -141,6 +158,7 @@ Channel* Joins::openChannel(Connection* connection, const Frame& frame, const To
     owned->joinRef = frame.joinRef;
     owned->role = token.role;
     owned->identity = token.identity();
+    owned->user = token.user();
     owned->claims = token.claims;
     const QJsonObject broadcastConfig = config.value("broadcast"_L1).toObject();
     owned->broadcastSelf = broadcastConfig.value("self"_L1).toBool();
@@ -161,6 +179,7 @@ Channel* Joins::openChannel(Connection* connection, const Frame& frame, const To
             Qt::QueuedConnection);
     });
     Channel* channel = m_channels.add(std::move(owned));
+    m_sockets.actAs(connection, channel->user);
 
     QJsonArray replyBindings;
     for (const Binding& binding : std::as_const(channel->bindings)) {
@@ -203,7 +222,7 @@ void Joins::validateBindings(Channel* channel)
     }
     const quint64 serial = channel->serial;
     const QString json = QString::fromUtf8(QJsonDocument(tables).toJson(QJsonDocument::Compact));
-    const quint64 lane = channel->connection->lane;
+    const QString lane = laneOf(channel->connection, channel->user);
     m_pg.query(
         kDescribeTablesSql, {json},
         [this, serial, concrete](const PgListener::Rows& rows, const QString& error) {
@@ -266,6 +285,10 @@ void Joins::accessToken(Channel* channel, const Frame& frame)
         }
         token = *verified;
     }
+    if (!m_sockets.mayActAs(channel->connection, token.user())) {
+        shutDown(channel, kTooManySockets);
+        return;
+    }
     channel->pushedToken = token;
     if (!channel->checking)
         startCheck(channel);
@@ -307,7 +330,7 @@ void Joins::startCheck(Channel* channel)
     channel->checking = true;
     channel->recheckWanted = false;
     const quint64 serial = channel->serial;
-    authorize(token, channel->topic, channel->connection->lane,
+    authorize(token, channel->topic, laneOf(channel->connection, token.user()),
               [this, serial, token, pushed](const QString& error) {
                   Channel* channel = m_channels.find(serial);
                   if (!channel)
@@ -320,6 +343,15 @@ void Joins::startCheck(Channel* channel)
                           qWarning().noquote() << "[Realtime]" << error;
                       shutDown(channel, error);
                       return;
+                  }
+                  if (pushed && token.user() != channel->user) {
+                      if (!m_sockets.mayActAs(channel->connection, token.user())) {
+                          shutDown(channel, kTooManySockets);
+                          return;
+                      }
+                      m_sockets.stopActingAs(channel->connection, channel->user);
+                      m_sockets.actAs(channel->connection, token.user());
+                      channel->user = token.user();
                   }
                   if (pushed) {
                       channel->role = token.role;

@@ -22,7 +22,9 @@ class Sockets;
 // expires, when a new token is refused, when its session ends and when a change takes the
 // topic's access away. A refusal is final for the channel: a later token does not undo it, its
 // subscriber may only join again. Each channel has at most one check in flight, so that however
-// fast tokens are pushed, a channel costs the database one query at a time.
+// fast tokens are pushed, a channel costs the database one query at a time; the checks of one
+// signed-in user (or of one address's anonymous sockets) share one turn at the database. A join
+// past the socket's or the user's caps is refused without a query.
 class Joins
 {
 public:
@@ -56,7 +58,7 @@ public:
     void closeEndedSessions(const Change& change);
 
 private:
-    void authorize(const Token& token, const QString& topic, quint64 lane,
+    void authorize(const Token& token, const QString& topic, const QString& lane,
                    const std::function<void(const QString&)>& done);
     Channel* openChannel(Connection* connection, const Frame& frame, const Token& token);
     void recheck(Channel* channel);

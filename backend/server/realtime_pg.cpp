@@ -73,7 +73,7 @@ bool PgListener::connectNow(QString* error)
     return true;
 }
 
-void PgListener::query(QString sql, QStringList params, Callback done, quint64 lane)
+void PgListener::query(QString sql, QStringList params, Callback done, const Lane& lane)
 {
     Pending pending{sql.toUtf8(), {}, std::move(done), lane};
     for (const QString& param : params)
@@ -88,7 +88,7 @@ void PgListener::query(QString sql, QStringList params, Callback done, quint64 l
 // The first query of the lane whose turn it is; that lane goes to the back of the turns.
 PgListener::Pending PgListener::takeNext()
 {
-    const quint64 lane = m_turns.front();
+    const Lane lane = m_turns.front();
     m_turns.pop_front();
     const auto it = m_lanes.find(lane);
     Pending next = std::move(it->second.front());
@@ -149,7 +149,7 @@ void PgListener::readResults()
             m_inFlight.reset();
             const Rows rows = std::exchange(m_rows, {});
             const QString error = std::exchange(m_error, {});
-            if (m_socketAnswerDelayMs > 0 && done.lane != kServerLane) {
+            if (m_socketAnswerDelayMs > 0 && !done.lane.isEmpty()) {
                 QTimer::singleShot(
                     m_socketAnswerDelayMs, this,
                     [done = std::move(done.done), rows, error] { done(rows, error); });

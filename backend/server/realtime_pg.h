@@ -16,8 +16,9 @@ namespace realtime {
 
 // One libpq connection that LISTENs on a channel and runs queued queries one at a time, all
 // driven by the event loop through a socket notifier. Queries wait in lanes (the server's own
-// work, and one lane per socket) that take turns, so that one socket's queries cannot hold up
-// the others'. When the connection breaks, pending queries fail and it reconnects every second.
+// work, and one lane per user or per client address) that take turns, so that however many
+// sockets one user opens, its queries cannot hold up the others'. When the connection breaks,
+// pending queries fail and it reconnects every second.
 class PgListener : public QObject
 {
     Q_OBJECT
@@ -30,13 +31,13 @@ public:
     PgListener(QString connInfo, QString channel, QObject* parent = nullptr);
     ~PgListener() override;
 
-    // The lane of the server's own work (the change feed).
-    static constexpr quint64 kServerLane = 0;
+    // A lane's name; the empty one is the server's own work (the change feed).
+    using Lane = QString;
 
     bool open(QString* error);
     // Runs after the queries queued before it in its lane; the lanes with queries waiting take
     // turns. done is not called once the listener is gone.
-    void query(QString sql, QStringList params, Callback done, quint64 lane = kServerLane);
+    void query(QString sql, QStringList params, Callback done, const Lane& lane = {});
     // Test hook: every query is sent this much later, as if the database were slow.
     void setQueryDelay(int ms) { m_queryDelayMs = ms; }
     // Test hook: the answers to sockets' queries (not the server's own) are handed over this
@@ -56,7 +57,7 @@ private:
         QByteArray sql;
         QList<QByteArray> params;
         Callback done;
-        quint64 lane = kServerLane;
+        Lane lane;
     };
 
     bool connectNow(QString* error);
@@ -70,8 +71,8 @@ private:
     QString m_channel;
     pg_conn* m_conn = nullptr;
     std::unique_ptr<QSocketNotifier> m_notifier;
-    std::map<quint64, std::deque<Pending>> m_lanes; // by lane; only lanes with queries
-    std::deque<quint64> m_turns;                    // the lanes with queries, next one first
+    std::map<Lane, std::deque<Pending>> m_lanes; // only lanes with queries
+    std::deque<Lane> m_turns;                    // the lanes with queries, next one first
     std::optional<Pending> m_inFlight;
     int m_queryDelayMs = 0;
     int m_socketAnswerDelayMs = 0;

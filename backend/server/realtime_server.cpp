@@ -49,6 +49,7 @@ struct RealtimeServer::Private
         : pg(options.pgConnInfo, kNotifyChannel),
           sockets(
               q, options.jwtSecret, options.idleTimeoutMs,
+              {options.maxSocketsPerAddress, options.maxSocketsPerUser},
               {[this](Connection* connection, const QString& text) { onText(connection, text); },
                [this](Connection* connection, const QByteArray& data) {
                    onBinary(connection, data);
@@ -90,6 +91,7 @@ struct RealtimeServer::Private
         const QString topic = channel->topic;
         const std::optional<QJsonObject> meta = channel->presenceMeta;
         const QString key = channel->presenceKey;
+        sockets.stopActingAs(channel->connection, channel->user);
         channels.remove(channel);
         if (meta)
             presence.left(topic, key, *meta);

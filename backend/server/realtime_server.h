@@ -26,6 +26,9 @@ public:
         QByteArray jwtSecret;
         QString pgConnInfo;
         int idleTimeoutMs = 60000;
+        // Sockets one client address may open, and sockets that may act as one signed-in user.
+        int maxSocketsPerAddress = 2000;
+        int maxSocketsPerUser = 64;
     };
 
     explicit RealtimeServer(Options options, QObject* parent = nullptr);

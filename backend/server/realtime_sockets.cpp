@@ -28,9 +28,10 @@ constexpr int kTrimDelayMs = 1000;
 
 } // namespace
 
-Sockets::Sockets(QObject* owner, QByteArray jwtSecret, int idleTimeoutMs, Handlers handlers)
+Sockets::Sockets(QObject* owner, QByteArray jwtSecret, int idleTimeoutMs, Caps caps,
+                 Handlers handlers)
     : m_owner(owner), m_jwtSecret(std::move(jwtSecret)), m_idleTimeoutMs(idleTimeoutMs),
-      m_handlers(std::move(handlers))
+      m_caps(caps), m_handlers(std::move(handlers))
 {
     m_trimTimer.setSingleShot(true);
     QObject::connect(&m_trimTimer, &QTimer::timeout, m_owner, [] {
@@ -48,6 +49,11 @@ Sockets::~Sockets()
 
 void Sockets::accept(QWebSocket* socket)
 {
+    const QString address = socket->peerAddress().toString();
+    if (m_socketsPerAddress.value(address) >= m_caps.perAddress) {
+        reject(socket, u"too many sockets from this address"_s);
+        return;
+    }
     const QUrlQuery query(socket->requestUrl());
     QString apikey = query.queryItemValue(u"apikey"_s, QUrl::FullyDecoded);
     if (apikey.isEmpty())
@@ -78,7 +84,7 @@ void Sockets::accept(QWebSocket* socket)
     connection->role = key->role;
     connection->claims = key->claims;
     connection->expiresAt = key->expiresAt;
-    connection->lane = m_nextLane++;
+    connection->address = address;
     connection->idleTimer.setSingleShot(true);
     connection->idleTimer.setInterval(m_idleTimeoutMs);
     // Closing from inside the timer's own signal would destroy the timer there; queue it.
@@ -107,6 +113,7 @@ void Sockets::accept(QWebSocket* socket)
         socket->deleteLater();
     });
     m_connections.emplace(socket, std::move(connection));
+    ++m_socketsPerAddress[address];
 }
 
 Connection* Sockets::find(QWebSocket* socket) const
@@ -130,7 +137,10 @@ void Sockets::remove(QWebSocket* socket)
     if (it == m_connections.end())
         return;
     m_handlers.forgetting(it->second.get());
+    const QString address = it->second->address;
     m_connections.erase(it);
+    if (--m_socketsPerAddress[address] == 0)
+        m_socketsPerAddress.remove(address);
     // Hands the heap freed by closed sockets back to the system.
     if (!m_trimTimer.isActive())
         m_trimTimer.start(kTrimDelayMs);
@@ -143,6 +153,28 @@ void Sockets::close(QWebSocket* socket, QWebSocketProtocol::CloseCode code, cons
     remove(socket);
     socket->close(code, reason);
     QTimer::singleShot(kCloseGraceMs, socket, [socket] { socket->abort(); });
+}
+
+bool Sockets::mayActAs(const Connection* connection, const QString& user) const
+{
+    return user.isEmpty() || connection->users.count(user) ||
+           m_socketsPerUser.value(user) < m_caps.perUser;
+}
+
+void Sockets::actAs(Connection* connection, const QString& user)
+{
+    if (!user.isEmpty() && connection->users[user]++ == 0)
+        ++m_socketsPerUser[user];
+}
+
+void Sockets::stopActingAs(Connection* connection, const QString& user)
+{
+    const auto it = connection->users.find(user);
+    if (it == connection->users.end() || --it->second > 0)
+        return;
+    connection->users.erase(it);
+    if (--m_socketsPerUser[user] == 0)
+        m_socketsPerUser.remove(user);
 }
 
 void Sockets::reject(QWebSocket* socket, const QString& reason)

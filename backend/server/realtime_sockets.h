@@ -4,6 +4,7 @@
 #include "realtime_protocol.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 #include <QTimer>
@@ -20,10 +21,16 @@ namespace realtime {
 
 // The accepted sockets: checks a new socket's apikey and wire version, owns its Connection
 // (and so its channels), cuts sockets that idle, and writes frames, closing a socket whose
-// unread frames pile up rather than buffering them without end.
+// unread frames pile up rather than buffering them without end. It bounds how many sockets one
+// client address opens and how many act as one signed-in user.
 class Sockets
 {
 public:
+    struct Caps
+    {
+        int perAddress;
+        int perUser;
+    };
     struct Handlers
     {
         std::function<void(Connection*, const QString&)> text;
@@ -33,7 +40,7 @@ public:
     };
 
     // owner: the parent of accepted sockets and the context of their callbacks.
-    Sockets(QObject* owner, QByteArray jwtSecret, int idleTimeoutMs, Handlers handlers);
+    Sockets(QObject* owner, QByteArray jwtSecret, int idleTimeoutMs, Caps caps, Handlers handlers);
     // The sockets are the owner's children and outlive this; they stop calling back.
     ~Sockets();
 
@@ -44,6 +51,13 @@ public:
     // Forgets the socket and its channels; the socket itself is deleted once it disconnects.
     void remove(QWebSocket* socket);
     void close(QWebSocket* socket, QWebSocketProtocol::CloseCode code, const QString& reason);
+
+    // Whether the connection may hold a channel as the user (Token::user): it already holds
+    // one, or the user's sockets are under the cap. Anyone may act as no user.
+    bool mayActAs(const Connection* connection, const QString& user) const;
+    // A channel of the connection now acts as the user, or no longer does.
+    void actAs(Connection* connection, const QString& user);
+    void stopActingAs(Connection* connection, const QString& user);
 
     void send(Connection* connection, const Frame& frame);
     void sendText(Connection* connection, const QString& text);
@@ -73,9 +87,11 @@ private:
     QObject* m_owner;
     QByteArray m_jwtSecret;
     int m_idleTimeoutMs;
+    Caps m_caps;
     Handlers m_handlers;
+    QHash<QString, int> m_socketsPerAddress;
+    QHash<QString, int> m_socketsPerUser;
     std::map<QWebSocket*, std::unique_ptr<Connection>> m_connections;
-    quint64 m_nextLane = 1; // 0 is the server's own (PgListener::kServerLane)
     QTimer m_trimTimer;
 };
 

@@ -64,9 +64,10 @@ quint16 Gateway::start(QString* error)
         return 0;
     if (!m_stories.prepare(error))
         return 0;
-    m_realtime = new RealtimeServer({m_config.jwtSecret, QString::fromUtf8(m_config.pgConnInfo),
-                                     m_config.realtimeIdleTimeoutMs},
-                                    this);
+    m_realtime = new RealtimeServer(
+        {m_config.jwtSecret, QString::fromUtf8(m_config.pgConnInfo), m_config.realtimeIdleTimeoutMs,
+         m_config.realtimeSocketsPerAddress, m_config.realtimeSocketsPerUser},
+        this);
     if (!m_realtime->start(error))
         return 0;
     connect(&m_websockets, &QWebSocketServer::newConnection, this, &Gateway::acceptWebSockets);

@@ -88,8 +88,22 @@ LocalRealtime::~LocalRealtime()
 
 bool LocalRealtime::start(const Backend& backend, int idleTimeoutMs, QString* error)
 {
-    m_server = std::make_unique<RealtimeServer>(
-        RealtimeServer::Options{backend.jwtSecret, backend.pgConnInfo, idleTimeoutMs});
+    return start(RealtimeServer::Options{backend.jwtSecret, backend.pgConnInfo, idleTimeoutMs},
+                 error);
+}
+
+bool LocalRealtime::start(const Backend& backend, int socketsPerAddress, int socketsPerUser,
+                          QString* error)
+{
+    RealtimeServer::Options options{backend.jwtSecret, backend.pgConnInfo};
+    options.maxSocketsPerAddress = socketsPerAddress;
+    options.maxSocketsPerUser = socketsPerUser;
+    return start(std::move(options), error);
+}
+
+bool LocalRealtime::start(RealtimeServer::Options options, QString* error)
+{
+    m_server = std::make_unique<RealtimeServer>(std::move(options));
     if (!m_server->start(error))
         return false;
     m_listener =

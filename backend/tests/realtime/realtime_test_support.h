@@ -1,5 +1,7 @@
 #pragma once
 
+#include "realtime_server.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -10,7 +12,6 @@
 #include <optional>
 
 class QWebSocketServer;
-class RealtimeServer;
 struct pg_conn;
 struct pg_result;
 
@@ -42,6 +43,8 @@ public:
     LocalRealtime();
     ~LocalRealtime();
     bool start(const Backend& backend, int idleTimeoutMs, QString* error);
+    // With the given socket caps.
+    bool start(const Backend& backend, int socketsPerAddress, int socketsPerUser, QString* error);
     // Closes the listener, then the server.
     void stop();
     RealtimeServer& server() { return *m_server; }
@@ -49,6 +52,8 @@ public:
     socketUrl(const QString& query) const; // ws://127.0.0.1:<port>/realtime/v1/websocket?<query>
 
 private:
+    bool start(RealtimeServer::Options options, QString* error);
+
     std::unique_ptr<RealtimeServer> m_server;
     std::unique_ptr<QWebSocketServer> m_listener;
 };

@@ -1,6 +1,7 @@
 // What one socket may make the realtime server hold: presence records and keys are capped, access
 // token pushes are rate limited, and a socket that stops reading is closed instead of having its
-// frames buffered without end.
+// frames buffered without end. What one address or user may: its sockets are capped, and a user's
+// access checks share one turn at the database however many sockets it opens.
 // Runs on a private server instance over the backend's database.
 #include "realtime_server.h"
 #include "realtime_test_support.h"
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QUuid>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace realtime_test;
@@ -119,6 +121,9 @@ private Q_SLOTS:
     void longPresenceKeyIsRefused();
     void tokenPushesAreRateLimited();
     void socketThatStopsReadingIsClosed();
+    void socketsPerAddressAreCapped();
+    void socketsPerUserAreCapped();
+    void oneUsersSocketsShareOneTurn();
 };
 
 void RealtimeLimitsTest::initTestCase()
@@ -267,6 +272,116 @@ void RealtimeLimitsTest::socketThatStopsReadingIsClosed()
     QVERIFY(stalled.closedWhenDrained(30000));
     QVERIFY(sender->takeReply(sender->push(u"phoenix"_s, u"heartbeat"_s, {}), 10000));
     QVERIFY(!sender->isClosed());
+}
+
+// An address opens sockets up to its cap; the next one is closed, and one that closes makes room.
+void RealtimeLimitsTest::socketsPerAddressAreCapped()
+{
+    LocalRealtime capped;
+    QString error;
+    QVERIFY2(capped.start(m_backend, 2, 64, &error), qPrintable(error));
+    const QUrl url = capped.socketUrl(u"apikey=%1&vsn=1.0.0"_s.arg(m_backend.anonKey));
+    auto first = std::make_unique<PhoenixSocket>();
+    PhoenixSocket second;
+    PhoenixSocket third;
+    QVERIFY(first->open(url) && second.open(url));
+    QCOMPARE(status(second.join(uniqueTopic(), {})), u"ok"_s);
+    third.open(url);
+    QVERIFY(third.waitClosed());
+    QCOMPARE(third.socket().closeReason(), u"too many sockets from this address"_s);
+
+    first.reset();
+    // The server forgets the closed socket when it sees it go; until then a new one is refused.
+    const auto admitted = [&] {
+        PhoenixSocket next;
+        if (!next.open(url))
+            return false;
+        const QString ref = next.push(uniqueTopic(), u"phx_join"_s, {{u"config"_s, QJsonObject{}}});
+        while (!next.isClosed()) {
+            if (const auto reply = next.takeReply(ref, 0))
+                return status(*reply) == u"ok"_s;
+            QTest::qWait(10);
+        }
+        return false;
+    };
+    QTRY_VERIFY(admitted());
+}
+
+// A user's channels live on at most its cap of sockets. A further socket's join as the user, or
+// a token push that would make it the user's, is refused at once, without asking the database
+// (which is held up meanwhile); the user's own sockets and other users go on, and a socket that
+// leaves the user's last channel makes room.
+void RealtimeLimitsTest::socketsPerUserAreCapped()
+{
+    LocalRealtime capped;
+    QString error;
+    QVERIFY2(capped.start(m_backend, 2000, 2, &error), qPrintable(error));
+    const QUrl url = capped.socketUrl(u"apikey=%1&vsn=1.0.0"_s.arg(m_backend.anonKey));
+    const QString user = m_backend.token(u"authenticated"_s, 3600, u"capped-user"_s);
+    const QString other = m_backend.token(u"authenticated"_s, 3600, u"other-user"_s);
+    PhoenixSocket first, second, third;
+    QVERIFY(first.open(url) && second.open(url) && third.open(url));
+    const QString firstTopic = uniqueTopic(), otherTopic = uniqueTopic();
+    QCOMPARE(status(first.join(firstTopic, {}, user)), u"ok"_s);
+    QCOMPARE(status(second.join(uniqueTopic(), {}, user)), u"ok"_s);
+    QCOMPARE(status(second.join(uniqueTopic(), {}, user)), u"ok"_s);
+    QCOMPARE(status(third.join(otherTopic, {}, other)), u"ok"_s);
+
+    capped.server().setDatabaseDelay(60000);
+    const QJsonObject refused = third.join(uniqueTopic(), {}, user);
+    QCOMPARE(status(refused), u"error"_s);
+    QCOMPARE(refused[u"payload"_s][u"response"_s][u"reason"_s].toString(),
+             u"too many sockets for this user"_s);
+    third.push(otherTopic, u"access_token"_s, {{u"access_token"_s, user}});
+    const auto closed = third.takeEvent(otherTopic, u"system"_s);
+    QVERIFY(closed);
+    QCOMPARE((*closed)[u"payload"_s][u"message"_s].toString(), u"too many sockets for this user"_s);
+    capped.server().setDatabaseDelay(0);
+
+    QVERIFY(first.takeReply(first.push(firstTopic, u"phx_leave"_s, {})));
+    QCOMPARE(status(third.join(uniqueTopic(), {}, user)), u"ok"_s);
+}
+
+// While one user's eight sockets have many joins waiting on a slow database, another user's join
+// waits for about one of theirs, not for one per socket.
+void RealtimeLimitsTest::oneUsersSocketsShareOneTurn()
+{
+    const QUrl url = m_realtime.socketUrl(u"apikey=%1&vsn=1.0.0"_s.arg(m_backend.anonKey));
+    const QString flooder = m_backend.token(u"authenticated"_s, 3600, u"flooding-user"_s);
+    std::vector<std::unique_ptr<PhoenixSocket>> flooders;
+    for (int i = 0; i < 8; ++i) {
+        flooders.push_back(std::make_unique<PhoenixSocket>());
+        QVERIFY(flooders.back()->open(url));
+    }
+    PhoenixSocket innocent;
+    QVERIFY(innocent.open(url));
+    const auto isReply = [](const QJsonObject& frame) {
+        return frame[u"event"_s] == u"phx_reply"_s;
+    };
+    int answered = 0;
+    const auto countAnswers = [&] {
+        for (const auto& socket : flooders)
+            while (socket->take(isReply, 0))
+                ++answered;
+        return answered;
+    };
+
+    m_realtime.server().setDatabaseDelay(100);
+    for (int join = 0; join < 4; ++join)
+        for (const auto& socket : flooders)
+            socket->push(uniqueTopic(), u"phx_join"_s,
+                         {{u"config"_s, QJsonObject{}}, {u"access_token"_s, flooder}});
+    // The first answer comes after every join above has been read.
+    QTRY_VERIFY(countAnswers() > 0);
+    const int before = answered;
+    const QJsonObject reply = innocent.join(
+        uniqueTopic(), {}, m_backend.token(u"authenticated"_s, 3600, u"innocent-user"_s));
+    countAnswers();
+    m_realtime.server().setDatabaseDelay(0);
+    QCOMPARE(status(reply), u"ok"_s);
+    // The one being asked when it came, and the one whose turn it was.
+    QVERIFY2(answered - before <= 2,
+             qPrintable(u"%1 of the flooder's joins went first"_s.arg(answered - before)));
 }
 
 QTEST_GUILESS_MAIN(RealtimeLimitsTest)
