@@ -18,6 +18,8 @@ const QString FollowerColumn = u"follower_id"_s;
 const QString FollowingColumn = u"following_id"_s;
 
 const QStringList FollowKey{FollowerColumn, FollowingColumn};
+// A row under the key with another status is an earlier follow, not this one.
+const QStringList FollowOwnerColumns{u"status"_s};
 
 } // namespace
 
@@ -94,7 +96,7 @@ FollowRepository::follow(QString followerId, QString followingId, QString status
         row.insert(FollowingColumn, followingId);
         row.insert(u"status"_s, status);
         co_return co_await insertUniqueByKey(client, FollowersTable, row.toVariantMap(), FollowKey,
-                                             QStringList());
+                                             FollowOwnerColumns);
     });
 }
 

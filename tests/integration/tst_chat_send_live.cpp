@@ -1,5 +1,6 @@
 #include "data/message_repository.h"
 #include "fault_proxy.h"
+#include "features/chat/composer/composer_drafts.h"
 #include "features/chat/composer/composer_state.h"
 #include "features/chat/composer/message_sender.h"
 #include "features/chat/composer/send_permission_loader.h"
@@ -225,6 +226,8 @@ private Q_SLOTS:
         QVERIFY(!question.isEmpty());
         const QVariantMap replyTarget{{u"id"_s, question}, {u"message_text"_s, u"the question"_s}};
         const QString text = u"half a thought "_s + test::uniqueSuffix();
+        // Drafts are kept on disk: what the member left in this chat in an earlier test goes.
+        ComposerDrafts::of(first.services)->forgetAccount(m_member);
         first.screen->composer()->setReplyingTo(replyTarget);
         first.screen->composer()->edit(text, 4);
         first.screen.reset();
