@@ -376,8 +376,13 @@ private Q_SLOTS:
             QVERIFY2(KeyboardReach::inSight(now), qPrintable(now->objectName()));
             QCOMPARE(list->property("contentX").toReal(), pager->width());
         }
-        QTest::qWait(0);
+        // Keys sent into the page beside by other means (a reader's focus, a search) do not
+        // slide the pager there either.
+        QQuickItem* menu = scene.item(u"menuButton"_s);
+        QVERIFY(menu && communities->isAncestorOf(menu));
+        menu->forceActiveFocus(Qt::TabFocusReason);
         QVERIFY(waitForRest(scene.root()));
+        QCOMPARE(list->property("contentX").toReal(), pager->width());
         const QStringList polish = scene.warnings().filter(u"polish"_s);
         QVERIFY2(polish.isEmpty(), qPrintable(polish.join(u'\n')));
     }
