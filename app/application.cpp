@@ -68,6 +68,7 @@ Application::Application(QString envFilePath, Platform platform, QObject* parent
     Q_ASSERT(!s_instance);
     s_instance = this;
     QCoreApplication::instance()->installEventFilter(&m_keyboardReach);
+    QCoreApplication::instance()->installEventFilter(&m_readerPress);
     NotificationVisibilityTracker::Dependencies tracking;
     tracking.services = services();
     m_visibilityTracker = std::make_unique<NotificationVisibilityTracker>(std::move(tracking));

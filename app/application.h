@@ -10,6 +10,7 @@
 #include "platform/url_opener.h"
 #include "services_context.h"
 #include "ui/keyboard_reach.h"
+#include "ui/reader_press.h"
 #include "ui/theme_notifier.h"
 #include "utils/caret_blink.h"
 
@@ -130,6 +131,7 @@ private:
     ThemeNotifier m_themeNotifier;
     CaretBlink m_caretBlink;
     KeyboardReach m_keyboardReach;
+    ReaderPress m_readerPress;
     AppStartup m_appStartup;
     std::unique_ptr<SharedInstances> m_sharedInstances;
     ServicesContextHolder m_servicesHolder;

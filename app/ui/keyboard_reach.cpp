@@ -58,18 +58,77 @@ qreal bodyRadius(const QQuickItem* item)
     return background ? background->property("radius").toReal() : 0;
 }
 
+// Whether `key` moves the keys on to the next stop (forward) or back; Ctrl+Tab and Alt+Tab
+// belong to tab bars and the window manager.
+bool isTabMove(const QKeyEvent* key, bool* forward)
+{
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    if (key->key() == Qt::Key_Backtab ||
+        (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier))) {
+        *forward = false;
+        return true;
+    }
+    *forward = true;
+    return key->key() == Qt::Key_Tab;
+}
+
+// A list that shows one page at a time (a swipe view): it moves only by its current index, and
+// a page beside the current one is out of sight, not to be scrolled to.
+bool isPager(const QQuickItem* view)
+{
+    constexpr int StrictlyEnforceRange = 2;
+    return view->inherits("QQuickListView") &&
+           view->property("highlightRangeMode").toInt() == StrictlyEnforceRange;
+}
+
+bool scrollsToShow(const QQuickItem* item)
+{
+    return item->inherits("QQuickFlickable") && !isPager(item);
+}
+
+bool isSpace(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier;
+}
+
+// A control drawn as an item (a Tab stop that screen readers see as a button, tab, choice or
+// link, TapTarget) holding the keys, pressed as a reader presses it; whether it was one.
+bool pressDrawnButton(QObject* watched)
+{
+    auto* item = qobject_cast<QQuickItem*>(watched);
+    if (!item || !item->activeFocusOnTab() || item->inherits("QQuickAbstractButton") ||
+        !item->window() || item->window()->activeFocusItem() != item || !item->isEnabled())
+        return false;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
+    if (!face || !face->actionInterface())
+        return false;
+    switch (face->role()) {
+    case QAccessible::Button:
+    case QAccessible::RadioButton:
+    case QAccessible::PageTab:
+    case QAccessible::Link:
+        break;
+    default:
+        return false;
+    }
+    face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    return true;
+}
+
 bool isEscape(const QKeyEvent* key)
 {
     return key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
 }
 
 // The page on top of the stack that holds `item`, or, for keys held outside every page, the
-// top page of the window's route stack. None while a popup holds the keys.
+// top page of the window's route stack. A popup that holds the keys and leaves Escape to its
+// content (a page shown as a sheet) is the page.
 QQuickItem* pageHolding(QQuickItem* item, QQuickWindow* window)
 {
     for (QQuickItem* at = item; at; at = at->parentItem()) {
         if (at->inherits("QQuickPopupItem"))
-            return nullptr;
+            return at;
         QQuickItem* stack = at->parentItem();
         if (stack && stack->inherits("QQuickStackView"))
             return stack->property("currentItem").value<QQuickItem*>() == at ? at : nullptr;
@@ -78,8 +137,8 @@ QQuickItem* pageHolding(QQuickItem* item, QQuickWindow* window)
     return routes ? routes->property("currentItem").value<QQuickItem*>() : nullptr;
 }
 
-// The first shown, enabled button named "Back" in `page`, nearest its top first.
-QQuickItem* backControl(QQuickItem* page)
+// The first shown, enabled button named `name` in `page`, nearest its top first.
+QQuickItem* namedControl(QQuickItem* page, QLatin1String name)
 {
     QList<QQuickItem*> level{page};
     while (!level.isEmpty()) {
@@ -89,7 +148,7 @@ QQuickItem* backControl(QQuickItem* page)
                 continue;
             if (item->inherits("QQuickAbstractButton")) {
                 QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(item);
-                if (reader && reader->text(QAccessible::Name) == QLatin1String("Back"))
+                if (reader && reader->text(QAccessible::Name) == name)
                     return item;
             }
             next.append(item->childItems());
@@ -99,12 +158,94 @@ QQuickItem* backControl(QQuickItem* page)
     return nullptr;
 }
 
+// Items that hold the keys by themselves: a Tab stop, a text box, a popup.
+bool holdsKeysOfItsOwn(const QQuickItem* item)
+{
+    return item->activeFocusOnTab() || item->inherits("QQuickTextInput") ||
+           item->inherits("QQuickTextEdit") || item->inherits("QQuickPopupItem");
+}
+
 } // namespace
+
+bool KeyboardReach::inSight(QQuickItem* item)
+{
+    QQuickWindow* window = item->window();
+    if (!window || !item->isVisible() || item->opacity() <= 0)
+        return false;
+    const auto sceneRect = [](const QQuickItem* at) {
+        return at->mapRectToScene(
+            QRectF(0, 0, std::max<qreal>(at->width(), 1), std::max<qreal>(at->height(), 1)));
+    };
+    QRectF shown = sceneRect(item);
+    for (QQuickItem* at = item->parentItem(); at; at = at->parentItem()) {
+        if (at->opacity() <= 0)
+            return false;
+        // A list or page scrolls the item into its view when it gets the keys.
+        if (scrollsToShow(at))
+            shown = sceneRect(at);
+        else if (at->clip())
+            shown = shown.intersected(sceneRect(at));
+        if (shown.isEmpty())
+            return false;
+    }
+    return shown.intersects(QRectF(QPointF(0, 0), window->size()));
+}
+
+QQuickItem* KeyboardReach::nextInSight(QQuickItem* from, bool forward)
+{
+    QQuickItem* next = from->nextItemInFocusChain(forward);
+    // The chain is a ring; a window has far fewer stops than this.
+    for (int step = 0; next && next != from && !inSight(next) && step < 4096; ++step)
+        next = next->nextItemInFocusChain(forward);
+    return next && next != from && inSight(next) ? next : nullptr;
+}
+
+bool KeyboardReach::moveByTab(QQuickItem* focused, bool forward)
+{
+    QQuickWindow* window = focused->window();
+    // Qt moves on from the nearest Tab stop that holds the keys.
+    QQuickItem* from = focused;
+    while (from->parentItem() && !from->activeFocusOnTab() && from != window->contentItem())
+        from = from->parentItem();
+    // A text box of several lines would take Tab as a character and keep the keys for good.
+    const bool textBox = focused->inherits("QQuickTextEdit");
+    QQuickItem* natural = from->nextItemInFocusChain(forward);
+    if (!textBox && (!natural || natural == from || inSight(natural)))
+        return false;
+    if (QQuickItem* next = nextInSight(from, forward))
+        next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void KeyboardReach::giveKeysBack(QQuickWindow* window)
+{
+    // Keys fell to a page, a view or the window when what held them went away (a page closed
+    // over it, a drawer hid): the latest remembered control under them, still shown, gets them.
+    QQuickItem* holder = window->activeFocusItem();
+    if (!holder)
+        holder = window->contentItem();
+    if (holdsKeysOfItsOwn(holder) || m_away.isEmpty())
+        return;
+    for (qsizetype at = m_away.size() - 1; at >= 0; --at) {
+        QQuickItem* item = m_away.at(at);
+        if (!item || item->window() != window || !item->isEnabled() || !inSight(item) ||
+            !holder->isAncestorOf(item))
+            continue;
+        item->forceActiveFocus(Qt::OtherFocusReason);
+        return;
+    }
+}
 
 bool KeyboardReach::pressBack(QQuickWindow* window)
 {
     QQuickItem* page = pageHolding(window->activeFocusItem(), window);
-    QQuickItem* back = page ? backControl(page) : nullptr;
+    QQuickItem* back = nullptr;
+    if (page) {
+        // A flow whose first step has no way back leaves by its "Close".
+        back = namedControl(page, QLatin1String("Back"));
+        if (!back)
+            back = namedControl(page, QLatin1String("Close"));
+    }
     if (!back)
         return false;
     QMetaObject::invokeMethod(back, "clicked");
@@ -139,7 +280,7 @@ void KeyboardReach::showRing(QQuickItem* item)
 void KeyboardReach::showInFlickables(QQuickItem* item)
 {
     for (QQuickItem* view = item->parentItem(); view; view = view->parentItem()) {
-        if (!view->inherits("QQuickFlickable"))
+        if (!scrollsToShow(view))
             continue;
         auto* content = view->property("contentItem").value<QQuickItem*>();
         if (!content)
@@ -171,10 +312,25 @@ bool KeyboardReach::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(event);
+        bool forward = true;
+        if (event->type() == QEvent::KeyPress && isTabMove(key, &forward)) {
+            auto* item = qobject_cast<QQuickItem*>(watched);
+            // Once, as the key reaches the item holding it.
+            if (!item || !item->window() || item->window()->activeFocusItem() != item ||
+                !moveByTab(item, forward))
+                return false;
+            event->accept();
+            return true;
+        }
         // The window's root item is the last to be offered a key that no item took.
         auto* root = qobject_cast<QQuickItem*>(watched);
         if (isEscape(key) && event->type() == QEvent::KeyPress && root && root->window() &&
             root == root->window()->contentItem() && pressBack(root->window())) {
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && (isReturn(key) || isSpace(key)) &&
+            pressDrawnButton(watched)) {
+            event->accept();
             return true;
         }
         if (!isReturn(key) || !watched->inherits("QQuickAbstractButton"))
@@ -204,10 +360,22 @@ bool KeyboardReach::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     case QEvent::FocusOut: {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        auto* item = qobject_cast<QQuickItem*>(watched);
+        if (item && item->window() && reason != Qt::TabFocusReason &&
+            reason != Qt::BacktabFocusReason && reason != Qt::MouseFocusReason) {
+            // Looked at once the focus change has ended: where the keys went may pass them on.
+            QMetaObject::invokeMethod(
+                this,
+                [this, window = QPointer<QQuickWindow>(item->window())] {
+                    if (window)
+                        giveKeysBack(window);
+                },
+                Qt::QueuedConnection);
+        }
         if (watched != m_ringed || !m_ring)
             return false;
         m_ring->setVisible(false);
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason &&
             reason != Qt::MouseFocusReason) {
             m_away.removeAll(nullptr);

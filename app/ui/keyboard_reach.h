@@ -12,12 +12,18 @@ namespace korvantis {
 // What a person without a mouse needs from every control, whatever screen made it, watched on
 // the application's events:
 // - Return and Enter press the focused button as Space does (stock buttons take Space only);
+//   a control drawn as an item (a Tab stop read as a button, tab, choice or link) is pressed by
+//   Return, Enter and Space as a screen reader presses it;
 // - the item that Tab moves focus to shows the kit's focus ring (FocusRing.qml) until focus
 //   leaves it, and again when focus comes back to it from a popup; focus that comes by a click
 //   shows none;
 // - that item is scrolled into view in the lists and pages around it;
+// - Tab and Shift+Tab skip what is out of sight (a page of a pager beside the one shown, a step
+//   of a flow outside its clip) and leave text boxes of several lines;
+// - keys that fall to a page or the window when what held them goes away (a page closed over
+//   it, a drawer hidden) go back to the control that had the ring before;
 // - Escape that nothing took (no sheet, no field) leaves the page on top through its own "Back"
-//   control, so a page that asks before leaving still asks.
+//   (or "Close") control, so a page that asks before leaving still asks.
 class KeyboardReach : public QObject
 {
     Q_OBJECT
@@ -28,15 +34,25 @@ public:
     // Scrolls each Flickable above `item`, innermost first, so that the item shows in it.
     static void showInFlickables(QQuickItem* item);
 
-    // The enabled, shown "Back" control of the page that holds the keys of `window` (or of its
-    // route stack's top page), pressed; whether there was one. Not while a popup has the keys.
+    // The enabled, shown "Back" (else "Close") control of the page that holds the keys of
+    // `window` (or of its route stack's top page, or of the popup holding them), pressed;
+    // whether there was one.
     static bool pressBack(QQuickWindow* window);
+
+    // Whether `item` shows in the window: not hidden, transparent or clipped away (a list it lies
+    // in can scroll it into view).
+    static bool inSight(QQuickItem* item);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showRing(QQuickItem* item);
+    // The stop after (or before) `from` that is in sight, null for none.
+    static QQuickItem* nextInSight(QQuickItem* from, bool forward);
+    // Moves the keys on from `focused` where Qt's own move would not do; whether it did.
+    static bool moveByTab(QQuickItem* focused, bool forward);
+    void giveKeysBack(QQuickWindow* window);
 
     // The ring now shown, and the item it is on.
     QPointer<QQuickItem> m_ring;

@@ -10,11 +10,12 @@
 //                      window; the chat, inbox and mini chat of the ids in --community and
 //                      --profile and the demo drop's picture (the local backend's demo rows
 //                      when it runs); the profile is the demo's second person's
-//  - chat_narrow, chat_history, moment_locked, earnings_narrow, settlement_narrow,
+//  - chat_narrow, chat_history, chat_typing, moment_locked, earnings_narrow, settlement_narrow,
 //    sheet_field:      the same, then steps taken on the screen as someone would: the chat in a
-//                      narrow window with its drop cards; the wide chat scrolled up to its oldest
-//                      messages (older pages load on the way); the viewer on a locked drop; the
-//                      earnings page of the narrow home; the settlement reports over it; the
+//                      narrow window with its drop cards; the wide chat with someone typing in it
+//                      (the typing strip's dots move all along); the wide chat scrolled up to its
+//                      oldest messages (older pages load on the way); the viewer on a locked drop;
+//                      the earnings page of the narrow home; the settlement reports over it; the
 //                      community search sheet with its field focused
 //  - login_minimised,
 //    home_minimised:   --screen login|home --minimised: the same, with the window minimised once
@@ -105,6 +106,13 @@ std::optional<Screen> screenNamed(const QString& name, const QString& community,
         return Screen{chat, chatProperties, true};
     if (name == u"chat_narrow"_s)
         return Screen{chat, chatProperties};
+    if (name == u"chat_typing"_s) {
+        // Someone types for as long as it is measured: the strip's dots keep moving.
+        const Step typing{u"typingStrip"_s,
+                          u"typing = { typingUserIds: [\"p2\"], avatars: [{ avatar: \"\" }], "
+                          u"sentence: \"Ava is typing...\" }"_s};
+        return Screen{chat, chatProperties, true, {typing}};
+    }
     if (name == u"chat_history"_s) {
         const Step top{u"messageList"_s, u"positionViewAtBeginning()"_s};
         return Screen{chat, chatProperties, true, {top, top, top, top, top}};
@@ -388,8 +396,9 @@ int main(int argc, char* argv[])
         run(u"login"_s, options.client, {});
         for (const QString& screen :
              {u"login_wide"_s, u"home"_s, u"home_wide"_s, u"chat"_s, u"chat_narrow"_s,
-              u"chat_history"_s, u"moment"_s, u"moment_locked"_s, u"inbox"_s, u"minichat"_s,
-              u"profile"_s, u"earnings_narrow"_s, u"settlement_narrow"_s, u"sheet_field"_s})
+              u"chat_history"_s, u"chat_typing"_s, u"moment"_s, u"moment_locked"_s, u"inbox"_s,
+              u"minichat"_s, u"profile"_s, u"earnings_narrow"_s, u"settlement_narrow"_s,
+              u"sheet_field"_s})
             run(screen, self, QStringList{u"--screen"_s, screen} + ids);
         run(u"login_minimised"_s, self, {u"--screen"_s, u"login"_s, u"--minimised"_s});
         run(u"home_minimised"_s, self,

@@ -3,10 +3,13 @@
 
 #include "application.h"
 #include "control_names.h"
+#include "features/management/community_settings_screen.h"
 #include "qml_scene.h"
 #include "test_platform.h"
+#include "ui/keyboard_reach.h"
 
 #include <QAccessible>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -188,6 +191,94 @@ private Q_SLOTS:
         QCOMPARE(stack->property("depth").toInt(), 2);
     }
 
+    // Escape leaves a flow by its "Close" when its step has no "Back"; community settings asks
+    // before it drops a typed name, as its Back does.
+    void escapeLeavesByCloseAndAsksBeforeDroppingText()
+    {
+        {
+            QmlScene scene(
+                routeScene(u"features/management/CommunityCreationScreen.qml"_s, u"{}"_s));
+            activate(scene);
+            QQuickItem* stack = scene.item(u"stack"_s);
+            QCOMPARE(stack->property("depth").toInt(), 2);
+            QTest::keyClick(&scene.window(), Qt::Key_Tab);
+            QVERIFY(focused(scene));
+            QTest::keyClick(&scene.window(), Qt::Key_Escape);
+            QTRY_COMPARE(stack->property("depth").toInt(), 1);
+        }
+        QmlScene scene(routeScene(u"features/management/CommunitySettingsScreen.qml"_s,
+                                  u"{ communityId: 'c1', communityName: 'Lounge' }"_s));
+        activate(scene);
+        QQuickItem* stack = scene.item(u"stack"_s);
+        QTest::keyClick(&scene.window(), Qt::Key_Tab);
+        QObject* ask = scene.find(u"settingsDiscardDialog"_s);
+        auto* settings = scene.root()->findChild<CommunitySettingsScreenState*>();
+        QVERIFY(ask && settings);
+        QVERIFY(!settings->edited());
+        settings->setName(u"Lounge two"_s);
+        QVERIFY(settings->edited());
+        QTest::keyClick(&scene.window(), Qt::Key_Escape);
+        QTRY_VERIFY(ask->property("opened").toBool());
+        QCOMPARE(stack->property("depth").toInt(), 2);
+        QTest::keyClick(&scene.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!ask->property("visible").toBool());
+        QCOMPARE(stack->property("depth").toInt(), 2);
+        // Typed back as it was, nothing is lost: Back leaves at once.
+        settings->setName(u"Lounge "_s);
+        QVERIFY(!settings->edited());
+        QTest::keyClick(&scene.window(), Qt::Key_Escape);
+        QTRY_COMPARE(stack->property("depth").toInt(), 1);
+    }
+
+    // A screen reader's press works on every kind of button: stock ones and the kit's, and
+    // controls drawn as items (which Enter and Space press too).
+    void readersPressWorksOnEveryButton_data()
+    {
+        QTest::addColumn<QByteArray>("control");
+        QTest::addColumn<bool>("keys");
+        QTest::newRow("named stock button")
+            << "Button { text: 'Accept'; Accessible.name: 'Accept & Continue'"_ba << false;
+        QTest::newRow("round button")
+            << "RoundButton { text: '+'; Accessible.name: 'Add'"_ba << false;
+        QTest::newRow("kit button") << "FilledButton { text: 'TEXT OR LINK'"_ba << false;
+        QTest::newRow("drawn control")
+            << "Rectangle { width: 40; height: 40; activeFocusOnTab: true;"
+               " Accessible.role: Accessible.Button; Accessible.name: 'Settings';"
+               " Accessible.onPressAction: clicked(); signal clicked()"_ba
+            << true;
+        QTest::newRow("tap target") << "Item { width: 40; height: 40; signal clicked()\n"
+                                       " TapTarget { objectName: 'target'; Accessible.name: 'Open';"
+                                       " onActivated: parent.clicked() }\n"_ba
+                                    << true;
+    }
+    void readersPressWorksOnEveryButton()
+    {
+        QFETCH(QByteArray, control);
+        QFETCH(bool, keys);
+        QmlScene scene("Item { anchors.fill: parent\n  "_ba + control +
+                       "\n objectName: 'control' } }"_ba);
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+        activate(scene);
+        QQuickItem* item = scene.item(u"control"_s);
+        QVERIFY(item);
+        QQuickItem* reader = scene.item(u"target"_s) ? scene.item(u"target"_s) : item;
+        QSignalSpy clicked(item, SIGNAL(clicked()));
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(reader);
+        QVERIFY(face && face->actionInterface());
+        QVERIFY(face->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+        face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(clicked.size(), 1);
+        if (!keys)
+            return;
+        QTest::keyClick(&scene.window(), Qt::Key_Tab);
+        QCOMPARE(focused(scene), reader);
+        QVERIFY(ringedAlone(scene, reader));
+        QTest::keyClick(&scene.window(), Qt::Key_Space);
+        QTest::keyClick(&scene.window(), Qt::Key_Return);
+        QCOMPARE(clicked.size(), 3);
+    }
+
     // A sheet opened from the keyboard takes the keys: Tab walks its rows in order and stays in
     // it, a row answers Enter, and closing hands the keys back to what opened the sheet.
     void sheetTakesAndGivesBackTheKeys()
@@ -224,6 +315,121 @@ private Q_SLOTS:
         QCOMPARE(gif.size(), 1);
         QTRY_VERIFY(!sheet->property("visible").toBool());
         QCOMPARE(focused(scene), opener);
+    }
+
+    // Tab and Shift+Tab leave a text box of several lines (no tab is typed) and pass over what is
+    // out of sight: a page of a pager beside the one shown, a control outside the window.
+    void tabLeavesTextBoxesAndSkipsWhatIsOutOfSight()
+    {
+        QmlScene scene("Column { anchors.fill: parent\n"
+                       "  Button { objectName: 'before'; text: 'Before' }\n"
+                       "  TextArea { objectName: 'box'; width: 200; height: 80 }\n"
+                       "  SwipeView { id: pager; objectName: 'pager'; width: 300; height: 60;"
+                       " clip: true; currentIndex: 1\n"
+                       "    Button { objectName: 'besidePage'; text: 'Beside' }\n"
+                       "    Button { objectName: 'shownPage'; text: 'Shown' } }\n"
+                       "  Item { width: 300; height: 40\n"
+                       "    Button { objectName: 'offWindow'; x: 1864; text: 'Far' } }\n"
+                       "  Button { objectName: 'after'; text: 'After' } }"_ba);
+        activate(scene);
+        QQuickItem* pager = scene.item(u"pager"_s);
+        QQuickItem* box = scene.item(u"box"_s);
+        QTRY_COMPARE(pager->property("contentItem").value<QQuickItem*>()->property("contentX"),
+                     QVariant(300.0));
+        QCOMPARE(namesOf(tabWalk(scene)),
+                 (QStringList{u"before"_s, u"box"_s, u"shownPage"_s, u"after"_s}));
+        QCOMPARE(box->property("text").toString(), QString());
+        QCOMPARE(focused(scene)->objectName(), u"before"_s);
+        QTest::keyClick(&scene.window(), Qt::Key_Backtab);
+        QCOMPARE(focused(scene)->objectName(), u"after"_s);
+        for (const char* name : {"shownPage", "box", "before"}) {
+            QTest::keyClick(&scene.window(), Qt::Key_Tab, Qt::ShiftModifier);
+            QCOMPARE(focused(scene)->objectName(), QLatin1String(name));
+        }
+        QCOMPARE(box->property("text").toString(), QString());
+        QCOMPARE(pager->property("contentItem").value<QQuickItem*>()->property("contentX"),
+                 QVariant(300.0));
+    }
+
+    // The earnings page, reached from the bar: every Tab lands on a control it shows, never on
+    // the communities page beside it, and the pager stays put. Walking into that page slid the
+    // pager half-way and left it polishing itself for good.
+    void earningsPageTabWalkStaysOnThePage()
+    {
+        QTest::failOnWarning(QRegularExpression(u"polish"_s));
+        QmlScene scene(routeScene(u"features/home/HomeShell.qml"_s, u"{ profileId: \"p1\" }"_s),
+                       QSize(390, 844));
+        activate(scene);
+        auto* pager = scene.item(u"pager"_s);
+        QVERIFY(pager);
+        auto* list = pager->property("contentItem").value<QQuickItem*>();
+        QMetaObject::invokeMethod(pager, "setCurrentIndex", Q_ARG(int, 1));
+        QTRY_COMPARE(list->property("contentX").toReal(), pager->width());
+        QQuickItem* communities = scene.item(u"communityContent"_s);
+        QVERIFY(communities);
+        QVERIFY(waitForRest(scene.root()));
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(&scene.window(), Qt::Key_Tab);
+            QQuickItem* now = focused(scene);
+            QVERIFY(now);
+            QVERIFY2(!communities->isAncestorOf(now), qPrintable(now->objectName()));
+            QVERIFY2(KeyboardReach::inSight(now), qPrintable(now->objectName()));
+            QCOMPARE(list->property("contentX").toReal(), pager->width());
+        }
+        // Keys sent into the page beside by other means (a reader's focus, a search) do not
+        // slide the pager there either.
+        QQuickItem* menu = scene.item(u"menuButton"_s);
+        QVERIFY(menu && communities->isAncestorOf(menu));
+        menu->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(waitForRest(scene.root()));
+        QCOMPARE(list->property("contentX").toReal(), pager->width());
+        const QStringList polish = scene.warnings().filter(u"polish"_s);
+        QVERIFY2(polish.isEmpty(), qPrintable(polish.join(u'\n')));
+    }
+
+    // A page opened from a tile by the keys gives them back to the tile when it closes.
+    void closedPageGivesTheKeysBack()
+    {
+        QmlScene scene(routeScene(u"features/profiles/SettingsScreen.qml"_s,
+                                  u"{ account: { profile_id: 'p1' } }"_s));
+        activate(scene);
+        QQuickItem* stack = scene.item(u"stack"_s);
+        QQuickItem* bio = scene.item(u"addBioTile"_s);
+        QVERIFY(stack && bio);
+        while (focused(scene) != bio)
+            QTest::keyClick(&scene.window(), Qt::Key_Tab);
+        QTest::keyClick(&scene.window(), Qt::Key_Return);
+        QTRY_COMPARE(stack->property("depth").toInt(), 3);
+        QVERIFY(waitForRest(scene.root()));
+        QTest::keyClick(&scene.window(), Qt::Key_Escape);
+        QTRY_COMPARE(stack->property("depth").toInt(), 2);
+        QTRY_COMPARE(focused(scene), bio);
+        QVERIFY(ringedAlone(scene, bio));
+    }
+
+    // The drop drawer holds the keys while it shows: Tab goes round its two buttons, Escape
+    // closes it.
+    void dropDrawerHoldsTheKeys()
+    {
+        QmlScene scene(
+            "Item { anchors.fill: parent\n"
+            "  Button { objectName: 'opener'; text: 'Drop'; onClicked: drawer.visible = true }\n"
+            "  DropDrawer { id: drawer; objectName: 'drawer'; anchors.fill: parent;"
+            " visible: false; onDismissed: visible = false } }"_ba);
+        activate(scene);
+        QQuickItem* drawer = scene.item(u"drawer"_s);
+        QQuickItem* opener = scene.item(u"opener"_s);
+        QTest::keyClick(&scene.window(), Qt::Key_Tab);
+        QCOMPARE(focused(scene), opener);
+        QTest::keyClick(&scene.window(), Qt::Key_Return);
+        QVERIFY(drawer->isVisible());
+        QCOMPARE(focused(scene)->objectName(), u"dropBrowse"_s);
+        QCOMPARE(namesOf(tabWalk(scene)), (QStringList{u"dropTextOrLink"_s, u"dropBrowse"_s}));
+        QTest::keyClick(&scene.window(), Qt::Key_Backtab);
+        QCOMPARE(focused(scene)->objectName(), u"dropBrowse"_s);
+        QTest::keyClick(&scene.window(), Qt::Key_Escape);
+        QVERIFY(!drawer->isVisible());
+        QTRY_COMPARE(focused(scene), opener);
     }
 
     // A screen reader's press on a navigation-style card picks it, as a click does.

@@ -52,6 +52,7 @@ Item {
     implicitWidth: 390
     implicitHeight: 88
     Accessible.role: Accessible.Button
+    activeFocusOnTab: true
     Accessible.name: card._title + (card._hasUnread ? ", unread" : "")
     Accessible.description: card._preview
     Accessible.onPressAction: card._tap()
@@ -294,6 +295,7 @@ Item {
         anchors.bottom: parent.bottom
         width: 10 + saveMark.width + 12
         Accessible.role: Accessible.Button
+        activeFocusOnTab: true
         Accessible.name: card._isSaved ? "Remove " + card._title + " from saved"
                                        : "Save " + card._title
         Accessible.onPressAction: card._tapSave()

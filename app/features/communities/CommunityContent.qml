@@ -443,6 +443,7 @@ Item {
         implicitHeight: 44
         radius: height / 2
         Accessible.role: Accessible.Button
+        activeFocusOnTab: true
         Accessible.name: page.account && page.account.username
                          ? "Switch account, signed in as @" + page.account.username
                          : "Switch account"
@@ -611,6 +612,7 @@ Item {
                                                       : page._main
                 objectName: "chip_" + modelData.key
                 Accessible.role: Accessible.RadioButton
+                activeFocusOnTab: true
                 Accessible.name: modelData.label + " filter"
                 Accessible.checkable: true
                 Accessible.checked: selected

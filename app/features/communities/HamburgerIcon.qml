@@ -12,6 +12,7 @@ Item {
     implicitWidth: 40
     implicitHeight: 40
     Accessible.role: Accessible.Button
+    activeFocusOnTab: true
     Accessible.name: "Settings"
     Accessible.onPressAction: menu.tapped()
 

@@ -16,6 +16,7 @@ Item {
     implicitWidth: 34
     implicitHeight: 34
     Accessible.role: Accessible.Button
+    activeFocusOnTab: true
     Accessible.name: "Create a community"
     Accessible.onPressAction: plus.tapped()
 

@@ -38,6 +38,7 @@ Item {
     implicitHeight: 50
     // Read-only, the whole bar is one button that opens the search.
     Accessible.role: readOnly ? Accessible.Button : Accessible.Grouping
+    activeFocusOnTab: readOnly
     Accessible.name: readOnly ? "Search communities" : "Search"
     Accessible.onPressAction: if (bar.readOnly) bar.tapped()
 

@@ -151,6 +151,7 @@ Page {
             Item {
                 objectName: "backButton"
                 Accessible.role: Accessible.Button
+                activeFocusOnTab: true
                 Accessible.name: "Back"
                 Accessible.onPressAction: Routes.back(screen.StackView.view)
                 // Only a pushed page closes; the shell's tab stays until the tab bar closes it.
@@ -220,6 +221,7 @@ Page {
 
                         objectName: "section_" + index
                         Accessible.role: Accessible.PageTab
+                        activeFocusOnTab: true
                         Accessible.name: modelData
                         Accessible.checkable: true
                         Accessible.checked: search.searchSection === index
@@ -266,6 +268,7 @@ Page {
 
                 objectName: "platform_" + modelData.value
                 Accessible.role: Accessible.RadioButton
+                activeFocusOnTab: true
                 Accessible.name: modelData.label
                 Accessible.onPressAction: search.selectPlatform(chip.modelData.value)
                 width: chipLabel.implicitWidth + 28
@@ -375,6 +378,7 @@ Page {
                         id: mailLink
                         objectName: "supportMailLink"
                         Accessible.role: Accessible.Link
+                        activeFocusOnTab: true
                         Accessible.name: "E-mail " + search.supportEmail
                         Accessible.onPressAction: search.openSupportMail()
                         Layout.alignment: Qt.AlignHCenter
@@ -433,6 +437,7 @@ Page {
 
                             objectName: "verifiedCard_" + index
                             Accessible.role: Accessible.Button
+                            activeFocusOnTab: true
                             Accessible.name: search.communityName(modelData)
                             Accessible.onPressAction: screen._openCommunity(verifiedCard.modelData)
                             Layout.fillWidth: true
@@ -520,6 +525,7 @@ Page {
                     delegate: Rectangle {
                         id: communityCard
                         Accessible.role: Accessible.Button
+                        activeFocusOnTab: true
                         Accessible.name: "View " + name
                         Accessible.onPressAction: screen._openCommunity(communityCard.row)
 
@@ -636,6 +642,7 @@ Page {
                     delegate: Item {
                         id: accountRow
                         Accessible.role: Accessible.Button
+                        activeFocusOnTab: true
                         Accessible.name: "View @" + username
                         Accessible.onPressAction: screen._openAccount(accountRow.row)
 

@@ -75,6 +75,7 @@ Item {
         ColumnLayout {
             objectName: "addAccountButton"
             Accessible.role: Accessible.Button
+            activeFocusOnTab: true
             Accessible.name: "Add account"
             Accessible.onPressAction: center.addAccount()
             Layout.alignment: Qt.AlignHCenter

@@ -18,6 +18,7 @@ Item {
 
     implicitHeight: 68
     Accessible.role: Accessible.Button
+    activeFocusOnTab: true
     Accessible.name: "Switch to @" + (row.account.username ?? "") + (row.active ? ", active" : "")
     Accessible.onPressAction: row.tapped()
 

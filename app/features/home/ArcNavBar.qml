@@ -129,6 +129,7 @@ Item {
                                                                           bar.sheetValue)
                 objectName: "arcDestination" + index
                 Accessible.role: Accessible.PageTab
+                activeFocusOnTab: true
                 Accessible.name: index === 0 ? "Home" : "Earnings"
                 Accessible.checkable: true
                 Accessible.checked: bar._selected === index

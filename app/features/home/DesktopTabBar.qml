@@ -82,6 +82,7 @@ Item {
 
             objectName: "tab_" + tabId
             Accessible.role: Accessible.PageTab
+            activeFocusOnTab: true
             Accessible.name: title
             Accessible.checkable: true
             Accessible.checked: active

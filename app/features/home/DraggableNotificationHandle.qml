@@ -45,6 +45,7 @@ Item {
         id: tab
         objectName: "handleTab"
         Accessible.role: Accessible.Button
+        activeFocusOnTab: true
         Accessible.name: "Notifications"
         Accessible.onPressAction: handle.openInbox()
         width: parent.width

@@ -14,6 +14,7 @@ Item {
 
     // The owner names the destination in Accessible.name.
     Accessible.role: Accessible.PageTab
+    activeFocusOnTab: true
     Accessible.checkable: true
     Accessible.checked: selected
     Accessible.onPressAction: tab.tap()

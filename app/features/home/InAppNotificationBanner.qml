@@ -61,6 +61,7 @@ Item {
         id: card
         objectName: "bannerCard"
         Accessible.role: Accessible.Button
+        activeFocusOnTab: true
         Accessible.name: "Open notification: " + banner.content.title
         Accessible.onPressAction: banner.tapped()
         width: parent.width

@@ -13,6 +13,7 @@ Rectangle {
     height: 42
     width: collapsed ? 42 : 164
     Accessible.role: Accessible.Button
+    activeFocusOnTab: true
     Accessible.name: "Partnership status"
     Accessible.onPressAction: pill.tapped()
     radius: 21

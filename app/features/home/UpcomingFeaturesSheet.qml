@@ -98,6 +98,8 @@ BottomSheet {
             Layout.rightMargin: 20
             Layout.bottomMargin: 20
             text: sheet._page.button
+            // Named outright: a name set by the button itself changes without telling readers.
+            Accessible.name: text
             palette.button: Theme.systemBlue
             palette.buttonText: Theme.inkOnDark
             onClicked: {

@@ -91,6 +91,7 @@ Page {
     Rectangle {
         objectName: "closeButton"
         Accessible.role: Accessible.Button
+        activeFocusOnTab: true
         Accessible.name: "Close the game"
         Accessible.onPressAction: player.closeTapped()
         x: Ui.w(16)

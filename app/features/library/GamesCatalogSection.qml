@@ -92,6 +92,7 @@ Item {
         implicitHeight: 100
         radius: Ui.inPane(16, section.width)
         Accessible.role: Accessible.Button
+        activeFocusOnTab: true
         Accessible.name: "Play " + tile.game.title
         Accessible.onPressAction: tile.tapped()
         color: cardColor
@@ -251,6 +252,7 @@ Item {
                     border.width: 1
                     border.color: section.borderColor
                     Accessible.role: Accessible.Button
+                    activeFocusOnTab: true
                     Accessible.name: "Play " + page.modelData.title
                     Accessible.onPressAction: section._play(page.modelData)
 
@@ -410,6 +412,7 @@ Item {
                 width: chipLabel.implicitWidth + Ui.inPane(24, section.width)
                 radius: height / 2
                 Accessible.role: Accessible.RadioButton
+                activeFocusOnTab: true
                 Accessible.name: modelData
                 Accessible.checkable: true
                 Accessible.checked: chosen

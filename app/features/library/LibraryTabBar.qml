@@ -49,6 +49,7 @@ Rectangle {
 
                 objectName: "tab_" + modelData
                 Accessible.role: Accessible.PageTab
+                activeFocusOnTab: true
                 Accessible.name: modelData
                 Accessible.checkable: true
                 Accessible.checked: selected

@@ -52,6 +52,7 @@ Item {
             width: view.cellWidth
             height: view.cellHeight
             Accessible.role: Accessible.Button
+            activeFocusOnTab: true
             Accessible.name: "Picture " + (index + 1)
             Accessible.onPressAction: grid.pick(cell.fixedWidthUrl)
 

@@ -309,6 +309,7 @@ Page {
                     width: chipLabel.implicitWidth + Ui.w(24)
                     radius: height / 2
                     Accessible.role: Accessible.RadioButton
+                    activeFocusOnTab: true
                     Accessible.name: modelData
                     Accessible.checkable: true
                     Accessible.checked: chosen

@@ -77,6 +77,7 @@ BottomSheet {
                 border.width: cell.chosen ? 3 : 1
                 border.color: cell.chosen ? Theme.creationAccentLight : Theme.creationBorder
                 Accessible.role: Accessible.RadioButton
+                activeFocusOnTab: true
                 Accessible.name: "Card design " + (cell.index + 1)
                 Accessible.checkable: true
                 Accessible.checked: cell.chosen

@@ -74,6 +74,58 @@ Page {
         function onIsLoadingChanged() { page._startEditing(); }
     }
 
+    // Back: a typed name or description is not dropped without asking.
+    function leave() {
+        if (settings.edited)
+            discardDialog.open();
+        else
+            Routes.back(page.StackView.view);
+    }
+
+    DialogCard {
+        id: discardDialog
+        objectName: "settingsDiscardDialog"
+        width: Math.min(parent ? parent.width - 40 : 320, 420)
+        accessibleName: "Discard your changes?"
+
+        contentItem: ColumnLayout {
+            spacing: 14
+            Label {
+                Layout.fillWidth: true
+                text: "Discard your changes?"
+                color: Theme.ink
+                font.bold: true
+                font.pixelSize: 18
+            }
+            Label {
+                Layout.fillWidth: true
+                color: Theme.ink
+                text: "The name and description you typed will not be saved if you leave now."
+                wrapMode: Text.Wrap
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 10
+                ProfilePillButton {
+                    objectName: "settingsDiscardCancel"
+                    Layout.fillWidth: true
+                    text: "Cancel"
+                    onClicked: discardDialog.close()
+                }
+                ProfilePillButton {
+                    objectName: "settingsDiscardYes"
+                    Layout.fillWidth: true
+                    text: "Yes, discard"
+                    filled: true
+                    onClicked: {
+                        discardDialog.close();
+                        Routes.back(page.StackView.view);
+                    }
+                }
+            }
+        }
+    }
+
     // The community-wide controls; the options drawer opens their sheets through these.
     function showGroupPermissions() { controlsSheet.open(); }
     function showDisappearingMessages() { disappearingSheet.open(); }
@@ -160,7 +212,7 @@ Page {
             Accessible.name: "Back"
             enabled: page.StackView.view !== null
             contentItem: SettingsIcon { name: "back"; size: Ui.w(24); color: Theme.ink }
-            onClicked: Routes.back(page.StackView.view)
+            onClicked: page.leave()
         }
         TextButton {
             id: saveButton

@@ -87,6 +87,7 @@ Flickable {
         border.width: chosen ? 2 : 1
         border.color: chosen ? Theme.creationAccentLight : Theme.creationBorder
         Accessible.role: Accessible.RadioButton
+        activeFocusOnTab: true
         Accessible.name: option.title
         Accessible.checkable: true
         Accessible.checked: option.chosen

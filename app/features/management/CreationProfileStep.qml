@@ -56,6 +56,7 @@ Flickable {
             border.color: Theme.creationBorder
             clip: true
             Accessible.role: Accessible.Button
+            activeFocusOnTab: true
             Accessible.name: String(step.creation.avatarSource).length > 0
                              ? "Change community picture" : "Add Photo"
             Accessible.onPressAction: step.creation.pickAvatar()
@@ -109,6 +110,7 @@ Flickable {
             border.color: step.creation.selectedCardAsset.length > 0 ? Theme.creationAccentLight
                                                                       : Theme.creationBorder
             Accessible.role: Accessible.Button
+            activeFocusOnTab: true
             Accessible.name: step.creation.selectedCardAsset.length > 0
                              ? "Change card design" : "Tap to Choose Card"
             Accessible.onPressAction: step.chooseCard()

@@ -79,6 +79,7 @@ Rectangle {
                 id: toggle
                 objectName: "monetizationSwitch"
                 Accessible.name: "Monetization"
+                Accessible.description: enabled ? "" : "unavailable"
                 enabled: card.controls.isAdmin
                          && card.controls.monetizationEligible(card.enabledNow, card.memberCount)
                 checked: card.enabledNow

@@ -98,6 +98,7 @@ void CommunitySettingsScreenState::setName(const QString& name)
         return;
     m_name = name;
     Q_EMIT nameChanged();
+    Q_EMIT editedChanged();
 }
 
 void CommunitySettingsScreenState::setDescription(const QString& description)
@@ -106,6 +107,13 @@ void CommunitySettingsScreenState::setDescription(const QString& description)
         return;
     m_description = description;
     Q_EMIT descriptionChanged();
+    Q_EMIT editedChanged();
+}
+
+bool CommunitySettingsScreenState::edited() const
+{
+    return m_name.trimmed() != m_storedName.trimmed() ||
+           m_description.trimmed() != m_storedDescription.trimmed();
 }
 
 QString CommunitySettingsScreenState::shownName() const
@@ -187,6 +195,7 @@ void CommunitySettingsScreenState::start()
     if (m_started)
         return;
     m_started = true;
+    m_storedName = m_communityName;
     setName(m_communityName);
     m_handle = m_communitySlug;
     Q_EMIT inputsChanged();
@@ -240,7 +249,9 @@ QCoro::Task<void> CommunitySettingsScreenState::_loadCommunityData()
     }
     QString ownerId;
     if (const std::optional<QVariantMap>& row = details.value()) {
-        setDescription(textOf(*row, u"description"_s));
+        m_storedDescription = textOf(*row, u"description"_s);
+        setDescription(m_storedDescription);
+        Q_EMIT editedChanged();
         m_shareLink = textOf(*row, u"share_link"_s).trimmed();
         const QVariant settings = row->value(u"settings"_s);
         m_settings = settings.typeId() == QMetaType::QVariantMap ? settings.toMap() : QVariantMap();
@@ -511,6 +522,8 @@ QCoro::Task<void> CommunitySettingsScreenState::_updateCommunity()
     co_await _loadCommunityData();
     if (!self)
         co_return;
+    m_storedName = name;
+    Q_EMIT editedChanged();
     Q_EMIT notice(u"Community updated successfully"_s);
     finish(true);
 }

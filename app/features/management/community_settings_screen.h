@@ -44,6 +44,8 @@ class CommunitySettingsScreenState : public korvantis::ServicesUser, public QQml
     Q_PROPERTY(QString description READ description WRITE setDescription NOTIFY descriptionChanged)
     // The name the title row shows: the trimmed field, else the name the chat gave.
     Q_PROPERTY(QString shownName READ shownName NOTIFY nameChanged)
+    // The name or description differs from what the community holds: leaving would drop it.
+    Q_PROPERTY(bool edited READ edited NOTIFY editedChanged)
 
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool isSaving READ isSaving NOTIFY isSavingChanged)
@@ -91,6 +93,7 @@ public:
     QString description() const { return m_description; }
     void setDescription(const QString& description);
     QString shownName() const;
+    bool edited() const;
     bool isLoading() const { return m_isLoading; }
     bool isSaving() const { return m_isSaving; }
     QString myRole() const { return m_myRole; }
@@ -151,6 +154,7 @@ Q_SIGNALS:
     void inputsChanged();
     void nameChanged();
     void descriptionChanged();
+    void editedChanged();
     void isLoadingChanged();
     void isSavingChanged();
     void roleChanged();
@@ -184,6 +188,9 @@ private:
     QString m_name;
     QString m_handle;
     QString m_description;
+    // What the community holds, as last read or stored.
+    QString m_storedName;
+    QString m_storedDescription;
     QVariantList m_joinRequests;
     QVariantMap m_settings;
     bool m_isPublic = true;

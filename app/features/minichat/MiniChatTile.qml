@@ -24,6 +24,7 @@ Item {
     implicitWidth: 260
     implicitHeight: tile.asCard ? 82 : 80
     Accessible.role: Accessible.Button
+    activeFocusOnTab: true
     Accessible.name: "Mini chat with " + tile.username + (tile.hasUnread ? ", unread" : "")
     Accessible.description: tile.preview
     Accessible.onPressAction: if (tile.tappable) tile.tapped()

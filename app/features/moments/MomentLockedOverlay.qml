@@ -225,7 +225,6 @@ Rectangle {
                     padding: 0
                     Accessible.role: Accessible.Link
                     Accessible.name: "View more"
-                    Accessible.onPressAction: titleSheet.open()
                     onClicked: titleSheet.open()
                     contentItem: Text {
                         text: "View more"
@@ -245,6 +244,7 @@ Rectangle {
             width: Math.max(150, label.implicitWidth + 70)
             height: 50
             Accessible.role: Accessible.Button
+            activeFocusOnTab: true
             Accessible.name: overlay.monetizing ? "Preparing..." : "Monetize"
             Accessible.onPressAction: overlay.activate()
 

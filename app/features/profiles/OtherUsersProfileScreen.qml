@@ -141,6 +141,7 @@ Page {
         implicitWidth: statColumn.implicitWidth
         implicitHeight: statColumn.implicitHeight
         Accessible.role: tappable ? Accessible.Button : Accessible.StaticText
+        activeFocusOnTab: tappable
         Accessible.name: value + " " + label
         Accessible.onPressAction: if (tappable) stat.tapped()
         Column {
@@ -378,6 +379,7 @@ Page {
                         objectName: "songPill"
                         visible: profile.songTitle !== ""
                         Accessible.role: Accessible.Button
+                        activeFocusOnTab: true
                         Accessible.name: (screen.isPlaying ? "Pause " : "Play ") + profile.songTitle
                         Accessible.onPressAction: screen._toggleSong(profile.songPreviewUrl)
                         TapHandler { onTapped: screen._toggleSong(profile.songPreviewUrl) }
@@ -509,6 +511,7 @@ Page {
                             width: parent.width / 2
                             height: screen.dp(36)
                             Accessible.role: Accessible.PageTab
+                            activeFocusOnTab: true
                             Accessible.name: modelData
                             Accessible.selectable: true
                             Accessible.selected: chosen
@@ -560,6 +563,7 @@ Page {
                             width: parent.width
                             height: screen.dp(56)
                             Accessible.role: Accessible.Button
+                            activeFocusOnTab: true
                             Accessible.name: name
                             Accessible.onPressAction: screen._openCommunity(row)
                             TapHandler { onTapped: screen._openCommunity(communityRow.row) }

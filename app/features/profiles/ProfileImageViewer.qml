@@ -42,6 +42,7 @@ OverlayPage {
                 objectName: "photoViewerCloseArea"
                 anchors.fill: parent
                 Accessible.role: Accessible.Button
+                activeFocusOnTab: true
                 Accessible.name: "Close photo"
                 Accessible.onPressAction: viewer.close()
                 onClicked: viewer.close()

@@ -23,6 +23,7 @@ Rectangle {
     implicitHeight: Ui.h(72)
     radius: Ui.r(18)
     Accessible.role: Accessible.Button
+    activeFocusOnTab: true
     Accessible.name: "Continue as " + _displayName + (_username ? " (@" + _username + ")" : "")
     Accessible.onPressAction: tile.select(tile._text(tile.account.profile_id))
     color: Theme.signinTile

@@ -70,6 +70,7 @@ SignupPage {
 
                 objectName: "photoCircle"
                 Accessible.role: Accessible.Button
+                activeFocusOnTab: true
                 Accessible.name: photoState.hasPhoto ? "Change profile photo" : "Add profile photo"
                 Accessible.onPressAction: photoState.handlePhotoSelection()
                 Layout.alignment: Qt.AlignHCenter

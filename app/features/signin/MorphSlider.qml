@@ -51,6 +51,7 @@ Item {
             height: 64
             // A reader's press does what a full slide does.
             Accessible.role: slider.mode === "slide" ? Accessible.Button : Accessible.Grouping
+            activeFocusOnTab: slider.mode === "slide"
             Accessible.name: slider.mode === "slide" ? "Slide to login" : "Korvantis username"
             Accessible.onPressAction: if (slider.mode === "slide" && !logic.completed) glideToEnd.start()
 

@@ -15,6 +15,7 @@ Item {
     implicitHeight: 34
 
     Accessible.role: Accessible.Button
+    activeFocusOnTab: true
     Accessible.name: isDark ? "Switch to the light theme" : "Switch to the dark theme"
     Accessible.onPressAction: toggle()
 

@@ -40,6 +40,10 @@ Rectangle {
         title: screen.title
     }
 
+    // The arrow keys step between the pages, as a swipe does.
+    Keys.onLeftPressed: pager.decrementCurrentIndex()
+    Keys.onRightPressed: pager.incrementCurrentIndex()
+
     function close() {
         closeRequested();
         if (StackView.view)
@@ -92,6 +96,9 @@ Rectangle {
             Image {
                 id: image
                 objectName: "mediaImage"
+                Accessible.role: Accessible.Graphic
+                Accessible.name: qsTr("Picture %1 of %2").arg(imageItem.parent ? imageItem.parent.index + 1 : 1)
+                                                         .arg(viewer.urls.length)
                 anchors.centerIn: parent
                 width: parent.width
                 height: parent.height

@@ -34,6 +34,8 @@ Rectangle {
     clip: true
     Accessible.role: Accessible.Button
     Accessible.name: _picture ? (_clip ? "Video" : "Picture") : (_name !== "" ? _name : "Attachment")
+    Accessible.onPressAction: tapped()
+    activeFocusOnTab: true
 
     // Qt 6.4 has no per-corner radius: a square patch marks the sender's corner.
     Rectangle {

@@ -99,6 +99,8 @@ Item {
                                 : (root.showAsMine ? Theme.mediaBubbleMineDark : Theme.darkPanel)
             Accessible.role: Accessible.Button
             Accessible.name: root._urls.length + " pictures"
+            Accessible.onPressAction: root._openViewer(root._urls.length > 0 ? root._urls[0] : "")
+            activeFocusOnTab: true
             ColumnLayout {
                 id: galleryColumn
                 x: 6

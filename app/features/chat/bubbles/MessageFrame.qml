@@ -74,6 +74,15 @@ Item {
 
     Accessible.role: Accessible.ListItem
     Accessible.name: (showAsMine ? "You" : senderName) + ", " + timeLabel.text
+    // A row is a Tab stop: the Menu key and Shift+F10 open its actions, as a right-click does.
+    activeFocusOnTab: true
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Menu
+                || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)) {
+            frame.actionsRequested(frame.row);
+            event.accepted = true;
+        }
+    }
 
     // Behind the row while it is dragged to the right.
     Text {
@@ -206,6 +215,13 @@ Item {
                     color: Theme.deletedPill
                     Accessible.role: Accessible.Button
                     Accessible.name: "Replying to: " + frame.replyPreview
+                    Accessible.onPressAction: _showReplied()
+                    activeFocusOnTab: true
+                    function _showReplied() {
+                        const target = frame.row.reply_to_message_id;
+                        if (target !== undefined && target !== null && String(target) !== "")
+                            frame.replyChipTapped(String(target));
+                    }
                     Rectangle {
                         width: 3
                         height: parent.height - 6
@@ -225,13 +241,7 @@ Item {
                         font.pixelSize: 12
                         color: frame._muted
                     }
-                    TapHandler {
-                        onTapped: {
-                            const target = frame.row.reply_to_message_id;
-                            if (target !== undefined && target !== null && String(target) !== "")
-                                frame.replyChipTapped(String(target));
-                        }
-                    }
+                    TapHandler { onTapped: parent._showReplied() }
                 }
 
                 Item {
@@ -261,6 +271,8 @@ Item {
                         color: Theme.chatLinkSoft
                         Accessible.role: Accessible.Button
                         Accessible.name: "Thread"
+                        Accessible.onPressAction: frame.threadRequested(frame.row)
+                        activeFocusOnTab: true
                         Text {
                             id: threadLabel
                             anchors.centerIn: parent
@@ -278,6 +290,8 @@ Item {
                         color: Theme.chatLinkSoft
                         Accessible.role: Accessible.Button
                         Accessible.name: "Reply"
+                        Accessible.onPressAction: frame.replyRequested(frame.row)
+                        activeFocusOnTab: true
                         Text {
                             anchors.centerIn: parent
                             text: "\u21b6"

@@ -53,6 +53,7 @@ ColumnLayout {
         border.color: root.chipBorderColor
 
         Accessible.role: Accessible.Link
+        activeFocusOnTab: true
         Accessible.name: "Open " + linkState.chipLabel.toLowerCase()
         Accessible.onPressAction: linkState.openUrl(linkState.chipUrl)
 

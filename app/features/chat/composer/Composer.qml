@@ -127,6 +127,7 @@ ColumnLayout {
         radius: 10
         color: Theme.chatFieldBackground
         Accessible.role: Accessible.Button
+        activeFocusOnTab: true
         Accessible.name: "Show the message you are replying to"
         Accessible.description: root.composer !== null ? root.composer.replyLabel : ""
         Accessible.onPressAction: jump()

@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Window
-import Qt.labs.lottieqt
 import Korvantis
 
 // Who else is typing: the avatars, the typing animation and one line naming them. Shown only
@@ -84,35 +83,47 @@ Item {
             }
         }
 
+        // Three dots that rise in turn. They move in steps a few times a second, not in a
+        // smooth animation: each frame redraws the whole window, and a frame every vsync for as
+        // long as someone types cost half a core.
         Item {
+            id: dots
+            objectName: "typingDots"
             implicitWidth: 70
             implicitHeight: 36
-            LoopingAnimation {
-                id: dots
-                anchors.fill: parent
-                // Loaded the first time somebody types and kept: a source set back to "" makes
-                // the player parse nothing and report it as broken JSON.
-                property bool wanted: false
-                source: wanted ? "qrc:/korvantis/assets/animations/typing.json" : ""
-                // Someone is typing: plays for as long as it can be seen.
-                cycles: LottieAnimation.Infinite
-                shown: strip.visible && strip._count > 0
-                       && Window.visibility !== Window.Hidden
-                       && Window.visibility !== Window.Minimized
+            // 0-2: that dot is up; 3: all rest (the timer's later ticks change nothing).
+            property int step: 0
+            readonly property bool shown: strip.visible && strip._count > 0
+                                          && Window.visibility !== Window.Hidden
+                                          && Window.visibility !== Window.Minimized
+            Timer {
+                interval: 200
+                repeat: true
+                running: dots.shown
+                property int tick: 0
+                onRunningChanged: {
+                    tick = 0;
+                    dots.step = 0;
+                }
+                onTriggered: {
+                    tick = (tick + 1) % 6;
+                    dots.step = Math.min(tick, 3);
+                }
             }
-            Binding {
-                target: dots
-                property: "wanted"
-                value: true
-                when: strip._count > 0
-                restoreMode: Binding.RestoreNone
-            }
-            Text {
+            Row {
                 anchors.centerIn: parent
-                visible: dots.status === LottieAnimation.Error
-                text: "\u270e"
-                font.pixelSize: 18
-                color: Theme.chatTextMuted
+                spacing: 6
+                Repeater {
+                    model: 3
+                    Rectangle {
+                        required property int index
+                        width: 8
+                        height: 8
+                        radius: 4
+                        color: Theme.chatTextMuted
+                        y: dots.step === index ? -4 : 0
+                    }
+                }
             }
         }
 

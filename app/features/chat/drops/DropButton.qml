@@ -30,6 +30,7 @@ Item {
                          floor - height - 8) : 0
     opacity: tucked ? 0.55 : 0.92
     Accessible.role: Accessible.Button
+    activeFocusOnTab: true
     Accessible.name: "Add a drop"
     Accessible.onPressAction: tapped()
 

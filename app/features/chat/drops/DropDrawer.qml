@@ -5,8 +5,9 @@ import Korvantis
 
 // "DROP. LOCK. EARN.": the drawer the drop tab opens over the whole chat. A tap on the dimmed
 // area closes it; "BROWSE" and "TEXT OR LINK" are the two ways into a drop. Screen readers see
-// it as a dialog over nothing else: the chat under it leaves their tree while it shows.
-Item {
+// it as a dialog over nothing else: the chat under it leaves their tree while it shows. It holds
+// the keys while it shows: Tab goes round its two buttons and Escape closes it.
+FocusScope {
     id: drawer
 
     signal dismissed()
@@ -18,6 +19,26 @@ Item {
     objectName: "dropDrawer"
     Accessible.role: Accessible.Dialog
     Accessible.name: heading.text
+
+    // What held the keys when it showed gets them back when it hides: an item that hides keeps
+    // them otherwise, and Tab went on from a control nobody sees.
+    property Item _before: null
+    onVisibleChanged: {
+        if (visible) {
+            _before = Window.window ? Window.window.activeFocusItem : null;
+            browseButton.forceActiveFocus(Qt.PopupFocusReason);
+            return;
+        }
+        const before = _before;
+        _before = null;
+        if (!activeFocus)
+            return;
+        if (before && before.visible && before.enabled)
+            before.forceActiveFocus(Qt.PopupFocusReason);
+        else
+            focus = false;
+    }
+    Keys.onEscapePressed: drawer.dismissed()
 
     ReaderCover {
         overlay: drawer
@@ -125,7 +146,10 @@ Item {
                 Layout.topMargin: 6
                 spacing: 12
                 FilledButton {
+                    id: browseButton
                     objectName: "dropBrowse"
+                    KeyNavigation.tab: textOrLinkButton
+                    KeyNavigation.backtab: textOrLinkButton
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     implicitHeight: 50
@@ -139,7 +163,10 @@ Item {
                     onClicked: drawer.browse()
                 }
                 FilledButton {
+                    id: textOrLinkButton
                     objectName: "dropTextOrLink"
+                    KeyNavigation.tab: browseButton
+                    KeyNavigation.backtab: browseButton
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     implicitHeight: 50

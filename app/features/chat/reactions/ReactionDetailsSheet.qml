@@ -76,14 +76,17 @@ BottomSheet {
             spacing: 8
             clip: true
             model: sheet._details.tabs
-            delegate: AbstractButton {
+            // Tabs, read with which one is chosen.
+            delegate: TabButton {
                 id: entry
                 required property var modelData
                 objectName: "reactionTab"
                 implicitHeight: 32
                 implicitWidth: tabLabel.implicitWidth + 24
+                checked: entry.modelData.selected
                 Accessible.role: Accessible.PageTab
                 Accessible.name: entry.modelData.label
+                Accessible.selected: entry.modelData.selected
                 background: Rectangle {
                     radius: height / 2
                     color: entry.modelData.selected ? sheet.accent : Theme.onDarkHairline

@@ -121,6 +121,7 @@ DialogCard {
                 implicitWidth: 40
                 implicitHeight: 36
                 Accessible.role: Accessible.Button
+                activeFocusOnTab: true
                 Accessible.name: day + " " + picker._monthNames[month] + " " + year
                 Accessible.onPressAction: if (selectable) picker._chosen = key
                 Rectangle {

@@ -155,6 +155,7 @@ BottomSheet {
             radius: 12
             color: sheet._field
             Accessible.role: Accessible.Button
+            activeFocusOnTab: true
             Accessible.name: eventState.dateRowText
             Accessible.onPressAction: sheet._pickDateTime()
             RowLayout {

@@ -121,6 +121,7 @@ Item {
                     spacing: 6
 
                     Accessible.role: Accessible.Button
+                    activeFocusOnTab: true
                     Accessible.name: modelData.text + ", " + pollState.percentText(modelData.percentage)
                     // The option of the person's vote is checked.
                     Accessible.checkable: true
@@ -184,6 +185,7 @@ Item {
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
                 Accessible.role: Accessible.Button
+                activeFocusOnTab: true
                 Accessible.name: "View all " + pollState.optionCount + " options"
                 Accessible.onPressAction: pollState.showAllOptions()
                 TapHandler {
