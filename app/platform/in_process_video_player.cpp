@@ -25,14 +25,10 @@ void InProcessVideoPlayer::install(std::unique_ptr<QMediaPlayer> player)
     retireMediaPlayer(std::move(m_player));
     m_player = std::move(player);
     // Each player has its own output, its child: it leaves with the player when retired, which
-    // then need not take it off a paused pipeline (that blocks for a while). A player prepared
-    // ahead came with one: adding it now would rebuild the loaded pipeline as the page shows.
-    QAudioOutput* output = m_player->audioOutput();
-    if (!output || output->parent() != m_player.get()) {
-        output = new QAudioOutput(m_player.get());
-        m_player->setAudioOutput(output);
-    }
+    // then need not take it off a paused pipeline (that blocks for a while).
+    auto* output = new QAudioOutput(m_player.get());
     output->setVolume(float(m_volume));
+    m_player->setAudioOutput(output);
     m_player->setPlaybackRate(m_speed);
     m_player->setLoops(QMediaPlayer::Once);
     applyVideoOutput();

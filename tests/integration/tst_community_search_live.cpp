@@ -1,4 +1,5 @@
 #include "application.h"
+#include "control_names.h"
 #include "features/management/community_members_state.h"
 #include "features/management/community_search.h"
 #include "features/management/shared_content_state.h"
@@ -106,7 +107,8 @@ private Q_SLOTS:
     void cleanupTestCase() { m_app.reset(); }
 
     // The Lounge's tabs as a member clicks them: its pictures (never the voice note), its GIF
-    // with a badge and its sticker without, its links; a GIF opens the viewer titled "GIF".
+    // with a badge and its sticker without, its links; a GIF opens the viewer titled "GIF", the
+    // video tile is named for a video and plays in the viewer titled "Video".
     void sharedContentTabsOfTheLounge()
     {
         const Person who = newPerson(*m_backend);
@@ -147,6 +149,29 @@ Item {
         QVERIFY(!media.join(u' ').contains(u".mp3"_s));
         QTRY_COMPARE(shownCount(scene, u"sharedMediaCell"_s), content->media()->count());
         scene.shoot(u"SharedContent-media"_s);
+
+        QQuickItem* clip = nullptr;
+        for (QQuickItem* cell : shownItems(scene, u"sharedMediaCell"_s))
+            if (cell->property("url").toString().endsWith(u"harbour_clip.avi"_s))
+                clip = cell;
+        QVERIFY(clip);
+        QCOMPARE(accessibleNameOf(clip), u"Open video"_s);
+        scene.click(clip);
+        QQuickItem* heading = nullptr;
+        QTRY_VERIFY((heading = visibleBelow(scene.window().contentItem(), u"viewerTitle"_s)));
+        QCOMPARE(heading->property("text").toString(), u"Video"_s);
+        QVERIFY(!visibleBelow(scene.window().contentItem(), u"viewerPicture"_s));
+        // The video player of the drops plays the tile's address (the demo's files are not
+        // served here: playing itself is the unit suite's).
+        QTRY_VERIFY2(visibleBelow(scene.window().contentItem(), u"videoSurface"_s),
+                     qPrintable(scene.warnings().join(u'\n')));
+        QQuickItem* video = visibleBelow(scene.window().contentItem(), u"viewerVideo"_s)
+                                ->property("item")
+                                .value<QQuickItem*>();
+        QVERIFY(video);
+        QCOMPARE(video->property("url").toString(), clip->property("url").toString());
+        scene.click(visibleBelow(scene.window().contentItem(), u"viewerBackButton"_s));
+        QTRY_VERIFY(!visibleBelow(scene.window().contentItem(), u"videoSurface"_s));
 
         scene.click(scene.item(u"contentTab_gifAndSticker"_s));
         QQuickItem* gif = nullptr;

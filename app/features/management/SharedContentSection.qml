@@ -6,7 +6,7 @@ import Korvantis
 
 // The foot of the settings page: what the community's chat shared, in three tabs (Media, Links,
 // GIFs). The grids and the link column take their full height inside the page's own scrolling.
-// A picture opens full screen; a link opens outside the program.
+// A picture or a video opens full screen; a link opens outside the program.
 ColumnLayout {
     id: section
 
@@ -121,8 +121,8 @@ ColumnLayout {
                 objectName: "sharedMediaCell"
                 width: mediaGrid.cell
                 height: mediaGrid.cell
-                Accessible.name: "Open photo"
-                onClicked: viewer.show(url, "Photo")
+                Accessible.name: isPicture ? "Open photo" : "Open video"
+                onClicked: viewer.show(url, isPicture ? "Photo" : "Video")
                 background: Rectangle { color: Theme.panelField }
                 Image {
                     id: picture
@@ -271,6 +271,7 @@ ColumnLayout {
 
     SharedContentViewer {
         id: viewer
+        services: section.services
         onShareRequested: address => content.share(address)
     }
 

@@ -4,12 +4,14 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvantis
 
-// A shared picture over the whole window: black, a top bar with back, the title ("Photo", "GIF"
-// or "Sticker") and share, and the picture fitted inside, zoomed by pinch or wheel and panned
-// when zoomed. GIFs play only while the viewer is open.
+// A shared picture or video over the whole window: black, a top bar with back, the title
+// ("Photo", "Video", "GIF" or "Sticker") and share, and the picture fitted inside, zoomed by
+// pinch or wheel and panned when zoomed. GIFs and videos play only while the viewer is open.
 OverlayPage {
     id: viewer
 
+    // The context the video player runs in.
+    property ServicesContextHolder services
     property string address
     property string title
 
@@ -69,7 +71,25 @@ OverlayPage {
             clip: true
 
             readonly property bool moving: viewer.title === "GIF"
-            readonly property int status: moving ? movingPicture.status : stillPicture.status
+            readonly property bool video: viewer.title === "Video"
+            readonly property int status: video ? Image.Null
+                : moving ? movingPicture.status : stillPicture.status
+
+            // Made while a video is shown, destroyed (its player let go) as the viewer closes.
+            // By its file: an inline component bound to this file cannot be made in the popup.
+            Loader {
+                objectName: "viewerVideo"
+                anchors.fill: parent
+                readonly property bool wanted: viewer.opened && stage.video
+                onWantedChanged: {
+                    if (wanted)
+                        setSource(Qt.resolvedUrl("../moments/ExoVideoPlayer.qml"),
+                                  { services: viewer.services, url: viewer.address,
+                                    color: "transparent" });
+                    else
+                        source = "";
+                }
+            }
 
             // Scaled and moved as a whole; GIFs animate, other pictures stay still.
             Item {
@@ -81,8 +101,8 @@ OverlayPage {
                     id: stillPicture
                     objectName: "viewerPicture"
                     anchors.fill: parent
-                    visible: !stage.moving
-                    source: viewer.opened && !stage.moving ? viewer.address : ""
+                    visible: !stage.moving && !stage.video
+                    source: viewer.opened && !stage.moving && !stage.video ? viewer.address : ""
                     fillMode: Image.PreserveAspectFit
                     asynchronous: true
                     Accessible.role: Accessible.Graphic

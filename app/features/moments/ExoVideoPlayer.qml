@@ -38,7 +38,11 @@ Rectangle {
             view.scheduleHideControls();
         }
     }
-    Component.onDestruction: player.close()
+    Component.onDestruction: {
+        player.close();
+        // Its player and frames are given back to the system a little after the view.
+        MemoryReclaimer.pageClosed();
+    }
 
     function showControls() {
         hideTimer.stop();

@@ -3,7 +3,6 @@
 #include "moment_media.h"
 #include "platform/media_player_retirement.h"
 
-#include <QAudioOutput>
 #include <QMediaPlayer>
 #include <algorithm>
 
@@ -11,9 +10,8 @@ namespace korvantis::moment {
 
 namespace {
 
-// Qt Multimedia loads the media on setSource and holds it paused, so nothing is heard and,
-// without a video output, nothing is drawn. Its audio output (its child) is there from the
-// start: given later, as the page plays it, the loaded pipeline would be built again.
+// Qt Multimedia loads the media on setSource and holds it paused: no audio output is given,
+// so nothing is heard, and no video output, so nothing is drawn.
 class MultimediaVideo final : public PreparedVideo
 {
 public:
@@ -36,8 +34,6 @@ public:
         if (!m_player)
             return;
         m_done = false;
-        if (!m_player->audioOutput())
-            m_player->setAudioOutput(new QAudioOutput(m_player.get()));
         m_player->setLoops(QMediaPlayer::Infinite);
         m_player->setSource(m_url);
     }

@@ -32,6 +32,8 @@ Rectangle {
     readonly property ChatMediaViewerState viewerState: viewer
 
     color: Theme.shade
+    // The pages' players and pictures are given back to the system a little after the viewer.
+    Component.onDestruction: MemoryReclaimer.pageClosed()
 
     ChatMediaViewerState {
         id: viewer

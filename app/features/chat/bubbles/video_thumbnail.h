@@ -12,7 +12,7 @@ namespace korvantis {
 // A video's first frame as its still picture, fitted like VideoFrameView. The frame is taken
 // once per address by a silent player of its own (decoded and scaled off the window's thread)
 // and kept in a process-wide cache, so a bubble built again shows it at once.
-class VideoThumbnail : public VideoFrameView
+class VideoThumbnail : public korvantis::VideoFrameView
 {
     Q_OBJECT
     QML_ELEMENT
