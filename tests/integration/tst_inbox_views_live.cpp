@@ -196,7 +196,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             scene.item(u"inboxList"_s) && scene.item(u"inboxList"_s)->isVisible(), 10000);
         auto* list = scene.item(u"inboxList"_s);
-        QTRY_VERIFY(visibleNamed(list, u"inboxCaughtUpLine"_s));
+        const QString caughtUp = u"You're all caught up"_s;
+        QTRY_VERIFY(itemWithText(list, caughtUp));
 
         const QString unread =
             sql(u"INSERT INTO public.notifications (receiver_id, type, message) VALUES "
@@ -206,14 +207,14 @@ private Q_SLOTS:
         scene.click(card); // reloads
         QTRY_VERIFY_WITH_TIMEOUT(itemWithText(list, u"zoe: new here?"_s), 10000);
         QVERIFY(visibleNamed(list, u"inboxHeaderCard"_s));
-        QVERIFY(!visibleNamed(list, u"inboxCaughtUpLine"_s));
+        QVERIFY(!itemWithText(list, caughtUp));
 
         // Reading the tile makes the line true again.
         scene.click(itemWithText(list, u"zoe: new here?"_s));
         QTRY_COMPARE_WITH_TIMEOUT(
             sql(u"SELECT is_read FROM public.notifications WHERE id = '%1'"_s.arg(unread)), u"t"_s,
             5000);
-        QTRY_VERIFY(visibleNamed(list, u"inboxCaughtUpLine"_s));
+        QTRY_VERIFY(itemWithText(list, caughtUp));
         QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
     }
 

@@ -147,14 +147,18 @@ Page {
             spacing: screen.dp(8)
             topPadding: screen.dp(8)
 
-            // Header card: always shown; "all caught up" only while nothing below is unread.
+            // Header card: always shown.
             RowButton {
+                id: headerCard
+                // "All caught up" is said only while it is true.
+                readonly property bool caughtUp: !inbox.hasUnread
+                readonly property string who: inbox.username
                 objectName: "inboxHeaderCard"
                 x: screen.dp(16)
                 width: parent.width - screen.dp(32)
                 padding: screen.dp(14)
-                Accessible.name: (inbox.hasUnread ? "" : "You're all caught up. ")
-                                 + "See new activity for " + inbox.username
+                Accessible.name: (headerCard.caughtUp ? "You're all caught up. " : "")
+                                 + "See new activity for " + headerCard.who
                 onClicked: inbox.reload()
                 background: Rectangle {
                     radius: screen.dp(12)
@@ -175,8 +179,7 @@ Page {
                         spacing: screen.dp(2)
 
                         Label {
-                            objectName: "inboxCaughtUpLine"
-                            visible: !inbox.hasUnread
+                            visible: headerCard.caughtUp
                             text: "You're all caught up"
                             color: screen.textColor
                             font.pixelSize: screen.dp(15)
@@ -184,7 +187,7 @@ Page {
                         }
 
                         Label {
-                            text: "See new activity for " + inbox.username
+                            text: "See new activity for " + headerCard.who
                             color: screen.accent
                             font.pixelSize: screen.dp(13)
                         }
