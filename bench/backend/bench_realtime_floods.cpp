@@ -1,8 +1,9 @@
 // Measures the realtime server under floods: the gateway's resident memory through presence
 // records on many channels and through sockets that never read (and after they close), the
 // delay from an insert to its change event with 1,000 signed-in subscribers, and what one
-// signed-in peer pushing access tokens as fast as it can does to other people's joins and kicks.
-// Usage: bench_realtime_floods <client.env> <gateway pid> [tokens]   (tokens: only that flood)
+// signed-in peer pushing access tokens as fast as it can does to other people's joins and kicks,
+// also from hundreds of sockets (past the cap of sockets per user) that try a private topic too.
+// Usage: bench_realtime_floods <client.env> <gateway pid> [tokens|sockets]   (only that flood)
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -390,11 +391,13 @@ QString median(std::vector<qint64> values)
 }
 
 // Signed-in peers push their tokens for 8 s, `pushesPerTick` frames each every 10 ms spread over
-// their `channels` channels (the first on an open community's topic). Meanwhile others join a
-// private community's topic, and an owner removes a member of another private community three
+// their `channels` channels (the first on an open community's topic); with `privateJoins`, each
+// also joins a private community's topic ten times a second (and is refused). Meanwhile others join
+// a private community's topic, and an owner removes a member of another private community three
 // times: how long the answer takes, whether the member still hears a copy the owner sends right
 // after it, and when the member's channel closes.
-void tokenFlood(PGconn* db, const char* name, int sockets, int channels, int pushesPerTick)
+void tokenFlood(PGconn* db, const char* name, int sockets, int channels, int pushesPerTick,
+                bool privateJoins = false)
 {
     const QString owner = uuid(), member = uuid(), joiner = uuid(), flooder = uuid();
     const QString ownerToken = signedInUser(db, owner);
@@ -502,6 +505,7 @@ void tokenFlood(PGconn* db, const char* name, int sockets, int channels, int pus
     const qint64 before = rssKb();
     g_peakKb = before;
     int pushes = 0;
+    int ticks = 0;
     QElapsedTimer flooding;
     QTimer flood;
     flood.setInterval(10);
@@ -510,7 +514,12 @@ void tokenFlood(PGconn* db, const char* name, int sockets, int channels, int pus
             flood.stop();
             return;
         }
+        const bool joinNow = privateJoins && ticks++ % 10 == 0;
         for (const auto& flooder : flooders) {
+            if (joinNow)
+                flooder->socket.sendTextMessage(
+                    frame(topic(join), u"phx_join"_s,
+                          {{u"config"_s, QJsonObject{}}, {u"access_token"_s, flooderToken}}, 0));
             for (int i = 0; i < pushesPerTick; ++i) {
                 const QString& floodTopic = floodTopics.at(pushes++ % channels);
                 flooder->socket.sendTextMessage(
@@ -564,15 +573,21 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("gateway at start: %lld MB\n", rssKb() / 1024);
-    if (argc < 4) {
+    const QByteArray only = argc < 4 ? QByteArray() : QByteArray(argv[3]);
+    if (only.isEmpty()) {
         presenceFlood();
         slowReaderFlood();
         manySubscribers(db);
     }
-    tokenFlood(db, "token flood, 1 socket", 1, 1, 45);
-    // Each socket's pushes past its rate are refused: many sockets with many channels each
-    // keep the most checks waiting.
-    tokenFlood(db, "token flood, 50 sockets x 40 channels", 50, 40, 1);
+    if (only.isEmpty() || only == "tokens") {
+        tokenFlood(db, "token flood, 1 socket", 1, 1, 45);
+        // Each socket's pushes past its rate are refused: many sockets with many channels each
+        // keep the most checks waiting.
+        tokenFlood(db, "token flood, 50 sockets x 40 channels", 50, 40, 1);
+    }
+    // One user's sockets, far past the cap of sockets per user.
+    if (only.isEmpty() || only == "sockets")
+        tokenFlood(db, "token flood, one user's 960 sockets x 2 channels", 960, 2, 1, true);
     PQfinish(db);
     return 0;
 }
