@@ -42,7 +42,8 @@ QCoro::Task<supabase::Result<void>> HelpCentreRepository::submit(HelpRequest req
         row.insert(u"source"_s, u"app_settings"_s);
         row.insert(u"metadata"_s, metadata);
         co_return doneFrom(co_await insertUnderId(client, u"velto_help_centre_requests"_s,
-                                                  row.toVariantMap(), {}, RequestOwnerColumns));
+                                                  row.toVariantMap(), QString(),
+                                                  RequestOwnerColumns));
     });
 }
 

@@ -214,8 +214,8 @@ QCoro::Task<supabase::Result<void>> MessageRepository::restoreSavedMessage(QJson
 
 QCoro::Task<supabase::Result<void>> MessageRepository::insertReport(QJsonObject row)
 {
-    co_return doneFrom(co_await insertUnderId(backend(), u"user_reports"_s, row.toVariantMap(), {},
-                                              ReportOwnerColumns));
+    co_return doneFrom(co_await insertUnderId(backend(), u"user_reports"_s, row.toVariantMap(),
+                                              QString(), ReportOwnerColumns));
 }
 
 QCoro::Task<supabase::Result<void>> MessageRepository::invokePush(QJsonObject body)

@@ -81,8 +81,8 @@ ModerationRepository::reportCommunity(QString communityId, QString reporterId, Q
         {u"community_id"_s, communityId},
         {u"reporter_id"_s, reporterId.isEmpty() ? QJsonValue(QJsonValue::Null) : reporterId},
         {u"reason"_s, reason}};
-    co_return doneFrom(co_await insertUnderId(backend(), tables::Reports, row.toVariantMap(), {},
-                                              ReportOwnerColumns));
+    co_return doneFrom(co_await insertUnderId(backend(), tables::Reports, row.toVariantMap(),
+                                              QString(), ReportOwnerColumns));
 }
 
 } // namespace korvantis

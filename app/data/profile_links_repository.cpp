@@ -52,8 +52,8 @@ ProfileLinksRepository::addLink(QString profileId, QString title, QString url, i
         row.insert(u"title"_s, title);
         row.insert(u"url"_s, url);
         row.insert(u"sort_order"_s, sortOrder);
-        co_return doneFrom(
-            co_await insertUnderId(client, LinksTable, row.toVariantMap(), {}, LinkOwnerColumns));
+        co_return doneFrom(co_await insertUnderId(client, LinksTable, row.toVariantMap(), QString(),
+                                                  LinkOwnerColumns));
     });
 }
 

@@ -32,8 +32,8 @@ QCoro::Task<supabase::Result<QVariantList>> ThreadRepository::threadComments(QSt
 
 QCoro::Task<supabase::Result<void>> ThreadRepository::insertThreadComment(QJsonObject row)
 {
-    co_return doneFrom(co_await insertUnderId(backend(), ThreadsTable, row.toVariantMap(), {},
-                                              CommentOwnerColumns));
+    co_return doneFrom(co_await insertUnderId(backend(), ThreadsTable, row.toVariantMap(),
+                                              QString(), CommentOwnerColumns));
 }
 
 QCoro::Task<supabase::Result<QVariantList>> ThreadRepository::markThread(QString messageId)

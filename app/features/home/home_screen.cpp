@@ -292,8 +292,9 @@ QCoro::Task<void> HomeShellState::_onAccountSwitch(QVariantMap account)
     Q_EMIT accountCenterCloseRequested();
     // A send still out carries this account's session: it ends (or fails and stays not sent)
     // before another session is taken up.
+    const std::function<void(int)> untold;
     co_await chat::MessageSender::settle(chat::MessageSender::of(m_services),
-                                         chat::MessageSender::SettleLimit);
+                                         chat::MessageSender::SettleLimit, untold);
     if (!self)
         co_return;
     // The pages reload as the new account: its session, or none, is held before they do.

@@ -393,11 +393,11 @@ QCoro::Task<void> SettingsScreenState::_signOut()
     };
     // A send answered after the sign-out would be refused and lost; one that is still out when
     // the wait ends fails and stays in its chat as not sent.
-    co_await chat::MessageSender::settle(chat::MessageSender::of(m_services), SendsWait,
-                                         [self, setWaiting](int count) {
-                                             if (self)
-                                                 setWaiting(count);
-                                         });
+    const std::function<void(int)> waiting = [self, setWaiting](int count) {
+        if (self)
+            setWaiting(count);
+    };
+    co_await chat::MessageSender::settle(chat::MessageSender::of(m_services), SendsWait, waiting);
     if (!self)
         co_return;
     const auto done = co_await AuthService::signOutLauncher(m_services);

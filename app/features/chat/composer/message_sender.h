@@ -80,11 +80,11 @@ public:
     void beginSend() { ++m_inFlight; }
     void endSend() { --m_inFlight; }
     // Waits until `sender` has no insert in flight or `limit` passed, telling `waiting` the count
-    // while there are some (and 0 at the end). The sends carry the account's session: a sign-out
-    // or an account switch waits so that none is refused and lost.
+    // while there are some (and 0 at the end; none: not told). The sends carry the account's
+    // session: a sign-out or an account switch waits so that none is refused and lost.
     static constexpr std::chrono::seconds SettleLimit{10};
     static QCoro::Task<void> settle(QPointer<MessageSender> sender, std::chrono::milliseconds limit,
-                                    std::function<void(int)> waiting = {});
+                                    std::function<void(int)> waiting);
     // Fan-outs not yet finished (their pushes included).
     int fanOutsRunning() const { return m_fanOuts; }
 
