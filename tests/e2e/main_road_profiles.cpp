@@ -86,16 +86,14 @@ void TestMainRoad::earningsDashboardWithdrawalListed()
 {
     // As the account signed in by e-mail: verification needs its session.
     STEP(beHomeAs(m_newUsername, m_newUserId));
-    sql(u"UPDATE public.profiles SET is_verified = true WHERE id = '%1';"
-        "INSERT INTO public.creator_wallets (creator_id, wallet_balance_usd, lifetime_earnings)"
-        " VALUES ('%1', 30, 30) ON CONFLICT (creator_id) DO UPDATE SET wallet_balance_usd = 30"_s
-            .arg(m_newUserId));
+    sql(u"UPDATE public.profiles SET is_verified = true WHERE id = '%1'"_s.arg(m_newUserId));
     window()->resize(390, 844);
     QQuickItem* layout = nullptr;
     QTRY_VERIFY((layout = shown(u"homePane"_s)));
     QMetaObject::invokeMethod(layout, "goToPage", Q_ARG(int, 1));
     QTRY_COMPARE(layout->property("pagePosition").toReal(), 1.0);
-    // The first time the page is shown on this installation it offers monetisation once.
+    // The first time the page is shown on this installation it offers monetisation once, to an
+    // account that earns nothing yet.
     QObject* prompt = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((prompt = openPopup(u"monetizationPromptDialog"_s)), 10000);
     QQuickItem* piggy = shown(u"piggyAnimation"_s);
@@ -111,6 +109,9 @@ void TestMainRoad::earningsDashboardWithdrawalListed()
     QVERIFY(!piggy->property("playing").toBool());
     QQuickItem* action = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((action = shown(u"dashboardAction"_s)), 10000);
+    sql(u"INSERT INTO public.creator_wallets (creator_id, wallet_balance_usd, lifetime_earnings)"
+        " VALUES ('%1', 30, 30) ON CONFLICT (creator_id) DO UPDATE SET wallet_balance_usd = 30"_s
+            .arg(m_newUserId));
     // The page loaded before the wallet was arranged: its refresh button loads again.
     QQuickItem* refresh = nullptr;
     QTRY_VERIFY((refresh = shown(u"dashboardRefresh"_s)) && refresh->isEnabled());

@@ -429,8 +429,9 @@ QCoro::Task<void> EarningsPageState::_refreshWalletAndWithdrawals()
 QCoro::Task<void> EarningsPageState::_checkPiggyPopup()
 {
     SecureStore* store = m_services.secureStore();
+    // Without a session the page cannot tell whether the account is monetised: not offered.
     if (!store || !m_shown || m_piggyDialogShown || m_piggySeen || m_piggyCheckRunning ||
-        isPartnerUnlocked())
+        m_needsSignIn || isPartnerUnlocked())
         co_return;
     QPointer<EarningsPageState> self(this);
     m_piggyCheckRunning = true;
@@ -448,7 +449,7 @@ QCoro::Task<void> EarningsPageState::_checkPiggyPopup()
         co_return;
     }
     // Scrolled away while the store answered: offered again when it is shown next.
-    if (!m_shown || isPartnerUnlocked())
+    if (!m_shown || m_needsSignIn || isPartnerUnlocked())
         co_return;
     m_piggyDialogShown = true;
     Q_EMIT piggyDialogShownChanged();
