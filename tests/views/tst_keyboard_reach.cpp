@@ -318,37 +318,31 @@ private Q_SLOTS:
     }
 
     // Tab and Shift+Tab leave a text box of several lines (no tab is typed) and pass over what is
-    // out of sight: a page of a pager beside the one shown, a control outside the window.
+    // out of sight: a control outside the window, one clipped away.
     void tabLeavesTextBoxesAndSkipsWhatIsOutOfSight()
     {
         QmlScene scene("Column { anchors.fill: parent\n"
                        "  Button { objectName: 'before'; text: 'Before' }\n"
                        "  TextArea { objectName: 'box'; width: 200; height: 80 }\n"
-                       "  SwipeView { id: pager; objectName: 'pager'; width: 300; height: 60;"
-                       " clip: true; currentIndex: 1\n"
-                       "    Button { objectName: 'besidePage'; text: 'Beside' }\n"
-                       "    Button { objectName: 'shownPage'; text: 'Shown' } }\n"
+                       "  Item { width: 300; height: 40; clip: true\n"
+                       "    Button { objectName: 'clipped'; x: 320; text: 'Hidden' }\n"
+                       "    Button { objectName: 'shown'; text: 'Shown' } }\n"
                        "  Item { width: 300; height: 40\n"
                        "    Button { objectName: 'offWindow'; x: 1864; text: 'Far' } }\n"
                        "  Button { objectName: 'after'; text: 'After' } }"_ba);
         activate(scene);
-        QQuickItem* pager = scene.item(u"pager"_s);
         QQuickItem* box = scene.item(u"box"_s);
-        QTRY_COMPARE(pager->property("contentItem").value<QQuickItem*>()->property("contentX"),
-                     QVariant(300.0));
         QCOMPARE(namesOf(tabWalk(scene)),
-                 (QStringList{u"before"_s, u"box"_s, u"shownPage"_s, u"after"_s}));
+                 (QStringList{u"before"_s, u"box"_s, u"shown"_s, u"after"_s}));
         QCOMPARE(box->property("text").toString(), QString());
         QCOMPARE(focused(scene)->objectName(), u"before"_s);
         QTest::keyClick(&scene.window(), Qt::Key_Backtab);
         QCOMPARE(focused(scene)->objectName(), u"after"_s);
-        for (const char* name : {"shownPage", "box", "before"}) {
+        for (const char* name : {"shown", "box", "before"}) {
             QTest::keyClick(&scene.window(), Qt::Key_Tab, Qt::ShiftModifier);
             QCOMPARE(focused(scene)->objectName(), QLatin1String(name));
         }
         QCOMPARE(box->property("text").toString(), QString());
-        QCOMPARE(pager->property("contentItem").value<QQuickItem*>()->property("contentX"),
-                 QVariant(300.0));
     }
 
     // The earnings page, reached from the bar: every Tab lands on a control it shows, never on

@@ -99,8 +99,7 @@ Rectangle {
                 id: image
                 objectName: "mediaImage"
                 Accessible.role: Accessible.Graphic
-                Accessible.name: qsTr("Picture %1 of %2").arg(imageItem.parent ? imageItem.parent.index + 1 : 1)
-                                                         .arg(viewer.urls.length)
+                Accessible.name: qsTr("Full-screen picture")
                 anchors.centerIn: parent
                 width: parent.width
                 height: parent.height

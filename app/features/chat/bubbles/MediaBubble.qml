@@ -99,7 +99,8 @@ Item {
                                 : (root.showAsMine ? Theme.mediaBubbleMineDark : Theme.darkPanel)
             Accessible.role: Accessible.Button
             Accessible.name: root._urls.length + " pictures"
-            Accessible.onPressAction: root._openViewer(root._urls.length > 0 ? root._urls[0] : "")
+            Accessible.onPressAction: openFirst()
+            function openFirst() { root._openViewer(root._urls.length > 0 ? root._urls[0] : "") }
             activeFocusOnTab: true
             ColumnLayout {
                 id: galleryColumn
@@ -156,7 +157,7 @@ Item {
                     color: Theme.ink
                 }
             }
-            TapHandler { onTapped: root._openViewer(root._urls.length > 0 ? root._urls[0] : "") }
+            TapHandler { onTapped: parent.openFirst() }
         }
     }
 
