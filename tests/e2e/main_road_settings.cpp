@@ -420,6 +420,10 @@ void TestMainRoad::noControlCoversAnother()
         QQuickTest::qWaitForPolish(window());
         STEP(click(field));
         QTRY_VERIFY(field->hasActiveFocus());
+        // An earlier row's text is kept as this chat's draft across restarts: start empty.
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window(), Qt::Key_Backspace);
+        QTRY_COMPARE(field->property("text").toString(), QString());
         for (const QString& line : {u"Tide"_s, u"at"_s, u"six"_s}) {
             typeKeys(line);
             QTest::keyClick(window(), Qt::Key_Return, Qt::ShiftModifier);
