@@ -6,6 +6,7 @@
 #include <QQuickItem>
 #include <QStandardPaths>
 #include <QTest>
+#include <QUuid>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -138,18 +139,21 @@ private Q_SLOTS:
     {
         test::QmlScene scene(sheetsScene(u"member"_s, u"u1"_s));
         auto* drawer = scene.find(u"drawer"_s);
+        // Drafts outlive the process: threads of this run's own, so no earlier run's text shows.
+        const QString one = u"draft-1-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString two = u"draft-2-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
         const auto openThread = [&](const QString& id) {
             QMetaObject::invokeMethod(drawer, "openFor",
                                       Q_ARG(QVariant, QVariantMap({{u"id"_s, id}})));
             return inWindow(scene, u"threadField"_s)->property("text").toString();
         };
-        QCOMPARE(openThread(u"draft-1"_s), QString());
+        QCOMPARE(openThread(one), QString());
         inWindow(scene, u"threadField"_s)->setProperty("text", u"to be finished"_s);
-        QCOMPARE(openThread(u"draft-2"_s), QString());
-        QCOMPARE(openThread(u"draft-1"_s), u"to be finished"_s);
+        QCOMPARE(openThread(two), QString());
+        QCOMPARE(openThread(one), u"to be finished"_s);
         test::QmlScene other(sheetsScene(u"member"_s, u"u2"_s));
         QMetaObject::invokeMethod(other.find(u"drawer"_s), "openFor",
-                                  Q_ARG(QVariant, QVariantMap({{u"id"_s, u"draft-1"_s}})));
+                                  Q_ARG(QVariant, QVariantMap({{u"id"_s, one}})));
         QCOMPARE(test::findItem(other.window().contentItem(), u"threadField"_s)
                      ->property("text")
                      .toString(),
