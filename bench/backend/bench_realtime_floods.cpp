@@ -2,7 +2,9 @@
 // records on many channels and through sockets that never read (and after they close), the
 // delay from an insert to its change event with 1,000 signed-in subscribers, and what one
 // signed-in peer pushing access tokens as fast as it can does to other people's joins and kicks,
-// also from hundreds of sockets (past the cap of sockets per user) that try a private topic too.
+// also from hundreds of sockets (past the cap of sockets per user) that try a private topic too;
+// the token floods are driven by processes of their own (this program, run as "flooder"). Ends
+// with 1 when a goal is missed (every other join answered within 0.5 s of the 960 sockets' flood).
 // Usage: bench_realtime_floods <client.env> <gateway pid> [tokens|sockets]   (only that flood)
 #include <QCoreApplication>
 #include <QDateTime>
@@ -15,6 +17,8 @@
 #include <QMessageAuthenticationCode>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUuid>
@@ -390,14 +394,124 @@ QString median(std::vector<qint64> values)
     return u"median %1 ms, max %2 ms"_s.arg(values[values.size() / 2]).arg(values.back());
 }
 
-// Signed-in peers push their tokens for 8 s, `pushesPerTick` frames each every 10 ms spread over
-// their `channels` channels (the first on an open community's topic); with `privateJoins`, each
-// also joins a private community's topic ten times a second (and is refused). Meanwhile others join
-// a private community's topic, and an owner removes a member of another private community three
-// times: how long the answer takes, whether the member still hears a copy the owner sends right
-// after it, and when the member's channel closes.
-void tokenFlood(PGconn* db, const char* name, int sockets, int channels, int pushesPerTick,
-                bool privateJoins = false)
+// How one flooding process is told what to do (argv after "flooder"; the token comes in the
+// environment): sockets, channels' topics (comma-separated), pushes per socket per tick, and the
+// private topic each socket tries ten times a second (or "-").
+constexpr int kFloodMs = 8000;
+constexpr int kSocketsPerFlooder = 240;
+constexpr auto kFlooderToken = "BENCH_FLOODER_TOKEN";
+
+// A flooding process: opens its sockets, joins their channels, says "ready", and on "go" (a line
+// on stdin) pushes its token for 8 s, then says how many pushes it made and ends. The flood runs
+// apart from the process that measures, so that driving hundreds of sockets does not delay the
+// measure's own reads.
+int flooder(const QStringList& args)
+{
+    const int sockets = args.value(0).toInt();
+    const QStringList floodTopics = args.value(1).split(u',');
+    const int pushesPerTick = args.value(2).toInt();
+    const QString privateTopic = args.value(3) == u"-"_s ? QString() : args.value(3);
+    const QString flooderToken = qEnvironmentVariable(kFlooderToken);
+    const auto channels = int(floodTopics.size());
+    std::vector<std::unique_ptr<Peer>> peers;
+    for (int i = 0; i < sockets; ++i) {
+        peers.push_back(std::make_unique<Peer>());
+        if (!peers.back()->open())
+            return 1;
+        for (const QString& floodTopic : floodTopics)
+            peers.back()->socket.sendTextMessage(
+                frame(floodTopic, u"phx_join"_s,
+                      {{u"config"_s, QJsonObject{}}, {u"access_token"_s, flooderToken}}, 0));
+    }
+    if (!pumpUntil(
+            [&] {
+                return std::all_of(peers.begin(), peers.end(),
+                                   [&](auto& peer) { return peer->inbox.size() >= channels; });
+            },
+            60000))
+        return 1;
+    for (auto& peer : peers)
+        peer->inbox.clear();
+    std::printf("ready\n");
+    std::fflush(stdout);
+    QSocketNotifier go(0, QSocketNotifier::Read);
+    bool started = false;
+    QObject::connect(&go, &QSocketNotifier::activated, [&] {
+        go.setEnabled(false);
+        started = true;
+    });
+    if (!pumpUntil([&] { return started; }, 120000))
+        return 1;
+
+    int pushes = 0;
+    int ticks = 0;
+    QElapsedTimer flooding;
+    QTimer flood;
+    flood.setInterval(10);
+    QObject::connect(&flood, &QTimer::timeout, [&] {
+        if (flooding.elapsed() >= kFloodMs) {
+            flood.stop();
+            return;
+        }
+        const bool joinNow = !privateTopic.isEmpty() && ticks++ % 10 == 0;
+        for (auto& peer : peers) {
+            if (joinNow)
+                peer->socket.sendTextMessage(
+                    frame(privateTopic, u"phx_join"_s,
+                          {{u"config"_s, QJsonObject{}}, {u"access_token"_s, flooderToken}}, 0));
+            for (int i = 0; i < pushesPerTick; ++i) {
+                const QString& floodTopic = floodTopics.at(pushes++ % channels);
+                peer->socket.sendTextMessage(
+                    frame(floodTopic, u"access_token"_s, {{u"access_token"_s, flooderToken}}, 1));
+            }
+            // What the server answers is not kept: the flood would only grow this process.
+            peer->inbox.clear();
+        }
+    });
+    flooding.start();
+    flood.start();
+    pumpUntil([&] { return !flood.isActive(); }, kFloodMs + 5000);
+    std::printf("pushes %d\n", pushes);
+    std::fflush(stdout);
+    return 0;
+}
+
+// The flooding processes for `sockets` sockets; each has said "ready" when this returns true.
+bool startFlooders(std::vector<std::unique_ptr<QProcess>>& flooders, int sockets,
+                   const QStringList& floodTopics, int pushesPerTick, const QString& privateTopic,
+                   const QString& flooderToken, const QString& envPath)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kFlooderToken), flooderToken);
+    for (int first = 0; first < sockets; first += kSocketsPerFlooder) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(QCoreApplication::applicationFilePath(),
+                       {envPath, QString::number(g_pid), u"flooder"_s,
+                        QString::number(std::min(kSocketsPerFlooder, sockets - first)),
+                        floodTopics.join(u','), QString::number(pushesPerTick),
+                        privateTopic.isEmpty() ? u"-"_s : privateTopic});
+        flooders.push_back(std::move(process));
+    }
+    return pumpUntil(
+        [&] {
+            return std::all_of(flooders.begin(), flooders.end(), [](auto& process) {
+                return process->state() == QProcess::Running && process->canReadLine();
+            });
+        },
+        120000);
+}
+
+// Signed-in peers, driven by processes of their own, push their tokens for 8 s, `pushesPerTick`
+// frames each every 10 ms spread over their `channels` channels (the first on an open
+// community's topic); with `privateJoins`, each also joins a private community's topic ten times
+// a second (and is refused). Meanwhile others join a private community's topic, and an owner
+// removes a member of another private community three times: how long the answer takes, whether
+// the member still hears a copy the owner sends right after it, and when the member's channel
+// closes. With `joinGoalMs`, every join must be answered within it.
+bool tokenFlood(PGconn* db, const QString& envPath, const char* name, int sockets, int channels,
+                int pushesPerTick, bool privateJoins = false, qint64 joinGoalMs = 0)
 {
     const QString owner = uuid(), member = uuid(), joiner = uuid(), flooder = uuid();
     const QString ownerToken = signedInUser(db, owner);
@@ -413,44 +527,40 @@ void tokenFlood(PGconn* db, const char* name, int sockets, int channels, int pus
     const auto topic = [](const QString& community) -> QString {
         return u"realtime:community_messages_"_s + community;
     };
+    const auto cleanUp = [&] {
+        exec(db, u"DELETE FROM public.communities WHERE id IN ('%1', '%2', '%3')"_s.arg(open, kick,
+                                                                                        join));
+        for (const QString& id : {owner, member, joiner, flooder})
+            exec(db, u"DELETE FROM public.profiles WHERE id = '%1'; "
+                     "DELETE FROM auth.users WHERE id = '%1'"_s.arg(id));
+    };
     QStringList floodTopics{topic(open)};
     for (int i = 1; i < channels; ++i)
         floodTopics.append(u"realtime:bench_flood_%1"_s.arg(i));
     QNetworkAccessManager http;
     Peer ownerPeer;
-    std::vector<std::unique_ptr<Peer>> flooders;
-    bool ready = ownerPeer.open() && ownerPeer.join(topic(kick), ownerToken) >= 0;
-    for (int i = 0; ready && i < sockets; ++i) {
-        flooders.push_back(std::make_unique<Peer>());
-        Peer& flooder = *flooders.back();
-        ready = flooder.open();
-        for (const QString& floodTopic : std::as_const(floodTopics))
-            flooder.socket.sendTextMessage(
-                frame(floodTopic, u"phx_join"_s,
-                      {{u"config"_s, QJsonObject{}}, {u"access_token"_s, flooderToken}}, 0));
-    }
-    ready = ready && pumpUntil(
-                         [&] {
-                             return std::all_of(flooders.begin(), flooders.end(), [&](auto& f) {
-                                 return f->inbox.size() >= channels;
-                             });
-                         },
-                         60000);
-    if (!ready) {
+    std::vector<std::unique_ptr<QProcess>> flooders;
+    if (!ownerPeer.open() || ownerPeer.join(topic(kick), ownerToken) < 0 ||
+        !startFlooders(flooders, sockets, floodTopics, pushesPerTick,
+                       privateJoins ? topic(join) : QString(), flooderToken, envPath)) {
         std::printf("%s: could not set up\n", name);
-        return;
+        cleanUp();
+        return false;
     }
 
     std::vector<qint64> joins, answers, closes;
+    qint64 slowestJoin = 0;
     int joinsRefused = 0, heard = 0, rounds = 0;
     const auto measureJoins = [&](int count) {
         for (int i = 0; i < count; ++i) {
             Peer peer;
             const qint64 ms = peer.open() ? peer.join(topic(join), joinerToken) : -1;
-            if (ms < 0)
+            if (ms < 0) {
                 ++joinsRefused;
-            else
+            } else {
                 joins.push_back(ms);
+                slowestJoin = std::max(slowestJoin, ms);
+            }
             pump(100);
         }
     };
@@ -504,52 +614,49 @@ void tokenFlood(PGconn* db, const char* name, int sockets, int channels, int pus
 
     const qint64 before = rssKb();
     g_peakKb = before;
-    int pushes = 0;
-    int ticks = 0;
-    QElapsedTimer flooding;
-    QTimer flood;
-    flood.setInterval(10);
-    QObject::connect(&flood, &QTimer::timeout, [&] {
-        if (flooding.elapsed() >= 8000) {
-            flood.stop();
-            return;
-        }
-        const bool joinNow = privateJoins && ticks++ % 10 == 0;
-        for (const auto& flooder : flooders) {
-            if (joinNow)
-                flooder->socket.sendTextMessage(
-                    frame(topic(join), u"phx_join"_s,
-                          {{u"config"_s, QJsonObject{}}, {u"access_token"_s, flooderToken}}, 0));
-            for (int i = 0; i < pushesPerTick; ++i) {
-                const QString& floodTopic = floodTopics.at(pushes++ % channels);
-                flooder->socket.sendTextMessage(
-                    frame(floodTopic, u"access_token"_s, {{u"access_token"_s, flooderToken}}, 1));
-            }
-        }
-        g_peakKb = std::max(g_peakKb, rssKb());
-    });
-    flooding.start();
-    flood.start();
-    for (int round = 0; round < 3 && flood.isActive(); ++round) {
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [] { g_peakKb = std::max(g_peakKb, rssKb()); });
+    sampler.start(20);
+    for (auto& process : flooders) {
+        process->readLine();
+        process->write("go\n");
+    }
+    const auto flooding = [&] {
+        return std::any_of(flooders.begin(), flooders.end(),
+                           [](auto& process) { return process->state() != QProcess::NotRunning; });
+    };
+    slowestJoin = 0;
+    for (int round = 0; round < 3 && flooding(); ++round) {
         measureJoins(5);
         kickRound();
     }
-    while (flood.isActive())
+    while (flooding())
         measureJoins(1);
-    std::printf("%s: %d pushes in 8 s, gateway memory %lld -> peak %lld MB\n", name, pushes,
-                before / 1024, g_peakKb / 1024);
+    sampler.stop();
+    const int floodJoinsRefused = joinsRefused;
+    int pushes = 0;
+    for (auto& process : flooders) {
+        const QByteArray out = process->readAll();
+        const qsizetype at = out.indexOf("pushes ");
+        if (at >= 0)
+            pushes += out.mid(at + 7).trimmed().toInt();
+    }
+    std::printf("%s: %d pushes in 8 s from %zu processes, gateway memory %lld -> peak %lld MB\n",
+                name, pushes, flooders.size(), before / 1024, g_peakKb / 1024);
     report("while flooding (and after, for what waited on it)");
     measureJoins(5);
     report("right after");
     flooders.clear();
     sampleWhile(3000);
     std::printf("%s: gateway memory 3 s after %lld MB\n", name, rssKb() / 1024);
-
-    exec(db,
-         u"DELETE FROM public.communities WHERE id IN ('%1', '%2', '%3')"_s.arg(open, kick, join));
-    for (const QString& id : {owner, member, joiner, flooder})
-        exec(db, u"DELETE FROM public.profiles WHERE id = '%1'; "
-                 "DELETE FROM auth.users WHERE id = '%1'"_s.arg(id));
+    cleanUp();
+    if (joinGoalMs <= 0)
+        return true;
+    const bool met = floodJoinsRefused == 0 && slowestJoin < joinGoalMs;
+    std::printf("%s: goal, every join during the flood answered under %lld ms: %s (slowest %lld "
+                "ms, %d refused or unanswered)\n",
+                name, joinGoalMs, met ? "met" : "MISSED", slowestJoin, floodJoinsRefused);
+    return met;
 }
 
 } // namespace
@@ -558,11 +665,16 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_realtime_floods <client.env> <gateway pid> [tokens]\n");
+        std::fprintf(stderr,
+                     "usage: bench_realtime_floods <client.env> <gateway pid> [tokens|sockets]\n");
         return 2;
     }
-    g_env = readEnv(QString::fromLocal8Bit(argv[1]));
+    const QString envPath = QString::fromLocal8Bit(argv[1]);
+    g_env = readEnv(envPath);
     g_pid = QByteArray(argv[2]).toLongLong();
+    const QByteArray only = argc < 4 ? QByteArray() : QByteArray(argv[3]);
+    if (only == "flooder")
+        return flooder(app.arguments().mid(4));
     const QByteArray connInfo = u"host='%1' port='%2' dbname='%3' user='%4'"_s
                                     .arg(g_env.value(u"PGHOST"_s), g_env.value(u"PGPORT"_s),
                                          g_env.value(u"PGDATABASE"_s), g_env.value(u"PGUSER"_s))
@@ -573,21 +685,24 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("gateway at start: %lld MB\n", rssKb() / 1024);
-    const QByteArray only = argc < 4 ? QByteArray() : QByteArray(argv[3]);
+    bool met = true;
     if (only.isEmpty()) {
         presenceFlood();
         slowReaderFlood();
         manySubscribers(db);
     }
     if (only.isEmpty() || only == "tokens") {
-        tokenFlood(db, "token flood, 1 socket", 1, 1, 45);
+        met = tokenFlood(db, envPath, "token flood, 1 socket", 1, 1, 45) && met;
         // Each socket's pushes past its rate are refused: many sockets with many channels each
         // keep the most checks waiting.
-        tokenFlood(db, "token flood, 50 sockets x 40 channels", 50, 40, 1);
+        met = tokenFlood(db, envPath, "token flood, 50 sockets x 40 channels", 50, 40, 1) && met;
     }
-    // One user's sockets, far past the cap of sockets per user.
+    // One user's sockets, far past the cap of sockets per user: everyone else's joins are
+    // answered within half a second all the same.
     if (only.isEmpty() || only == "sockets")
-        tokenFlood(db, "token flood, one user's 960 sockets x 2 channels", 960, 2, 1, true);
+        met = tokenFlood(db, envPath, "token flood, one user's 960 sockets x 2 channels", 960, 2, 1,
+                         true, 500) &&
+              met;
     PQfinish(db);
-    return 0;
+    return met ? 0 : 1;
 }
