@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -188,16 +189,34 @@ HttpResponse write(const Context& ctx, const CatalogTable& table, const QString&
     return response;
 }
 
+// PostgreSQL's number input takes more than decimals ("0x10" reads as 16, "1e3", " 5",
+// "Infinity"): a number given as a string is a plain decimal or nothing.
+void checkNumberText(const QJsonValue& value, const QString& type)
+{
+    static const QStringList numberTypes{u"double precision"_s, u"real"_s,   u"numeric"_s,
+                                         u"integer"_s,          u"bigint"_s, u"smallint"_s};
+    static const QRegularExpression plainDecimal(u"^-?[0-9]+(\\.[0-9]+)?$"_s);
+    if (value.isString() && numberTypes.contains(type) &&
+        !plainDecimal.match(value.toString()).hasMatch())
+        fail(400, u"22P02"_s,
+             u"invalid input syntax for type %1: \"%2\""_s.arg(type, value.toString().left(40)));
+}
+
+// The row's columns, each known to the table and, for a number column, given a number.
 QStringList bodyColumns(const CatalogTable& table, const QJsonObject& row)
 {
     QStringList columns;
     for (auto it = row.begin(); it != row.end(); ++it) {
-        if (!table.hasColumn(it.key())) {
+        const auto column =
+            std::find_if(table.columns.begin(), table.columns.end(),
+                         [&it](const CatalogColumn& c) { return c.name == it.key(); });
+        if (column == table.columns.end()) {
             fail(400, u"PGRST204"_s,
                  u"Could not find the '%1' column of '%2' in the schema cache"_s.arg(it.key(),
                                                                                      table.name),
                  {}, true);
         }
+        checkNumberText(it.value(), column->type);
         columns.append(it.key());
     }
     return columns;
@@ -386,18 +405,9 @@ db::Param argumentText(const QJsonValue& value, const QString& type)
     case QJsonValue::Null:
     case QJsonValue::Undefined:
         return std::nullopt;
-    case QJsonValue::String: {
-        // PostgreSQL's number input takes more than decimals ("0x10" reads as 16, "1e3",
-        // "Infinity"): a number given as a string is a plain decimal or nothing.
-        static const QStringList numberTypes{u"double precision"_s, u"real"_s,   u"numeric"_s,
-                                             u"integer"_s,          u"bigint"_s, u"smallint"_s};
-        static const QRegularExpression plainDecimal(u"^-?[0-9]+(\\.[0-9]+)?$"_s);
-        if (numberTypes.contains(type) && !plainDecimal.match(value.toString()).hasMatch())
-            fail(
-                400, u"22P02"_s,
-                u"invalid input syntax for type %1: \"%2\""_s.arg(type, value.toString().left(40)));
+    case QJsonValue::String:
+        checkNumberText(value, type);
         return value.toString().toUtf8();
-    }
     case QJsonValue::Array:
         if (type.endsWith(u"[]"_s)) {
             QStringList items;

@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <QUrl>
+#include <memory>
 #include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void singleObject();
     void insertsAndUpserts();
     void updateAndDelete();
+    void numbersInRows_data();
+    void numbersInRows();
     void rowLevelSecurity();
     void rpc_data();
     void rpc();
@@ -66,6 +69,9 @@ void TestRest::initTestCase()
           USING (user_id = auth.uid()) WITH CHECK (user_id = auth.uid());
         GRANT ALL ON public.gw_people, public.gw_pets TO anon, authenticated;
         GRANT ALL ON public.gw_private TO anon, authenticated;
+        CREATE TABLE IF NOT EXISTS public.gw_amounts (
+          id text PRIMARY KEY, tag text, amount double precision, total numeric, count int);
+        GRANT ALL ON public.gw_amounts TO anon, authenticated;
         CREATE OR REPLACE FUNCTION public.gw_add(a int, b int DEFAULT 1) RETURNS int
           LANGUAGE sql AS 'SELECT a + b';
         CREATE OR REPLACE FUNCTION public.gw_people_tagged(p_tag text) RETURNS SETOF public.gw_people
@@ -331,6 +337,74 @@ void TestRest::updateAndDelete()
     QCOMPARE(reply.headers.value("content-range"), "*/2");
     QCOMPARE(m_backend.sqlValue(u"SELECT count(*) FROM gw_people WHERE tag = '%1'"_s.arg(tag)),
              u"0"_s);
+}
+
+void TestRest::numbersInRows_data()
+{
+    QTest::addColumn<bool>("strict");
+    QTest::newRow("trust mode") << false;
+    QTest::newRow("strict mode") << true;
+}
+
+// A number column written through a table takes a number or a plain decimal string, never
+// another of the database's spellings, on insert, upsert and update alike.
+void TestRest::numbersInRows()
+{
+    QFETCH(bool, strict);
+    std::unique_ptr<gwtest::OwnGateway> ownGateway;
+    Backend gateway = m_backend;
+    if (strict) {
+        Backend database = m_backend;
+        database.pgConnInfo += " options='-c app.trust_client_ids=off'";
+        ownGateway = std::make_unique<gwtest::OwnGateway>(database, QStringList{});
+        QVERIFY(ownGateway->started());
+        gateway = ownGateway->backend;
+    }
+    const QString tag = gwtest::uniqueName(u"n"_s);
+    // value as JSON, and what the column then holds (empty: refused with 400)
+    const QList<std::tuple<QByteArray, QString>> values{
+        {"16", u"16"_s},   {R"("16.5")", u"16.5"_s}, {R"("-3")", u"-3"_s},
+        {R"("0x10")", {}}, {R"("1e3")", {}},         {R"(" 5")", {}},
+        {R"("5 ")", {}},   {R"("Infinity")", {}},    {R"("-Infinity")", {}},
+        {R"("NaN")", {}},  {R"("+5")", {}},          {R"("")", {}},
+    };
+    int n = 0;
+    for (const auto& [value, stored] : values) {
+        const QString id = tag + u'-' + QString::number(n++);
+        for (const QByteArray column : {"amount", "total", "count"}) {
+            if (column == "count" && stored.contains(u'.'))
+                continue; // not an integer either way
+            const QByteArray row = R"({"id":")" + id.toUtf8() + R"(","tag":")" + tag.toUtf8() +
+                                   R"(",")" + column + R"(":)" + value + '}';
+            const auto written = [&](const QString& sqlColumn) {
+                return m_backend.sqlValue(
+                    u"SELECT %1::text FROM gw_amounts WHERE id = '%2'"_s.arg(sqlColumn, id));
+            };
+            const QString context = QString::fromUtf8(column + " = " + value);
+            const int insertStatus = gateway.send("POST", "/rest/v1/gw_amounts", row).status;
+            QVERIFY2(insertStatus == (stored.isEmpty() ? 400 : 201), qPrintable(context));
+            const int upsertStatus =
+                gateway
+                    .send("POST", "/rest/v1/gw_amounts?on_conflict=id", row,
+                          {{"Prefer", "resolution=merge-duplicates,missing=default"}})
+                    .status;
+            QVERIFY2(upsertStatus == (stored.isEmpty() ? 400 : 201), qPrintable(context));
+            QCOMPARE(m_backend.sql(u"INSERT INTO gw_amounts (id, tag) VALUES ('%1', '%2') "
+                                   u"ON CONFLICT (id) DO UPDATE SET amount = NULL, total = NULL, "
+                                   u"count = NULL"_s.arg(id, tag)),
+                     QString());
+            const int updateStatus =
+                gateway
+                    .send("PATCH", (u"/rest/v1/gw_amounts?id=eq."_s + id).toUtf8(),
+                          "{\"" + column + "\":" + value + '}')
+                    .status;
+            QVERIFY2(updateStatus == (stored.isEmpty() ? 400 : 204), qPrintable(context));
+            QVERIFY2(written(QString::fromLatin1(column)) ==
+                         (stored.isEmpty() ? QString() : stored),
+                     qPrintable(context));
+            QCOMPARE(m_backend.sql(u"DELETE FROM gw_amounts WHERE id = '%1'"_s.arg(id)), QString());
+        }
+    }
 }
 
 void TestRest::rowLevelSecurity()
