@@ -459,12 +459,14 @@ void RealtimeRevocationTest::kickHandledLateReachesNothingAfterTheAnswer_data()
 
 // The realtime server does not get to the change in time: the answer goes out once every
 // subscriber of a community's or mini chat's topic is being checked again, what they would be
-// sent waiting for it.
+// sent waiting for it. The checks' answers come back late, so what is sent after the answer is
+// held, and what the member was to be sent is dropped with the channel.
 void RealtimeRevocationTest::kickHandledLateReachesNothingAfterTheAnswer()
 {
     QFETCH(bool, strict);
     checkNothingReachesAfterTheAnswer(
-        strict, {kChangesFarBehind}, [&] { return removeMember(strict); }, u"Unauthorized"_s);
+        strict, {kChangesFarBehind, kSlowChecks}, [&] { return removeMember(strict); },
+        u"Unauthorized"_s);
 }
 
 void RealtimeRevocationTest::checkBegunBeforeAKickReleasesNothing_data()
