@@ -1,6 +1,7 @@
 -- Who reads a community's rows and notes, for each kind of caller in both modes: messages,
 -- reactions (also of an expired message), thread comments, polls with their options and votes,
--- notes, events and membership rows; and who adds an event to a community. Run as the database owner against a migrated database:
+-- notes, events and membership rows; and who adds an event to a community. Run as the database
+-- owner against a migrated database:
 --   psql -X -q -v ON_ERROR_STOP=1 -f backend/sql/tests/read_policies_test.sql
 -- Everything happens in one transaction that is rolled back, with fresh ids.
 
@@ -8,6 +9,18 @@
 \o /dev/null
 SET client_min_messages = warning;
 BEGIN;
+
+-- Acts as the caller from here on: a session's user, or anon when sub is null.
+CREATE FUNCTION pg_temp.act_as(mode text, sub text) RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM set_config('app.trust_client_ids', mode, true);
+  PERFORM set_config('request.jwt.claims',
+                     json_build_object('role', CASE WHEN sub IS NULL THEN 'anon'
+                                                    ELSE 'authenticated' END,
+                                       'sub', sub)::text, true);
+  PERFORM set_config('role', CASE WHEN sub IS NULL THEN 'anon' ELSE 'authenticated' END, true);
+END
+$$;
 
 DO $$
 DECLARE
@@ -22,9 +35,14 @@ DECLARE
   msgs text[];
   polls text[];
   events text[];
+  -- Messages, reactions, comments, polls, options, votes, events, membership rows: both
+  -- communities' (the private one's three membership rows), or the open one's only.
+  insider int[] := ARRAY[2, 3, 2, 3, 3, 3, 2, 4];
+  stranger int[] := ARRAY[1, 1, 1, 2, 2, 2, 1, 1];
   c record;
   outcome text;
   got int[];
+  notes int;
 BEGIN
   INSERT INTO public.profiles (id) VALUES (owner_id), (member), (gone), (outsider), (linked);
   INSERT INTO public.user_accounts (profile_id, auth_user_id, installation_id)
@@ -70,27 +88,20 @@ BEGIN
   INSERT INTO public.followers (follower_id, following_id, status)
   VALUES (member, owner_id, 'accepted'), (gone, owner_id, 'pending');
 
-  -- Counts: messages, reactions, comments, polls, options, votes, notes, events, membership
-  -- rows (the open community's one and the private one's three; who left reads their own).
+  -- What each caller reads, and how many of the notes (who left reads their own membership row).
   FOR c IN SELECT * FROM (VALUES
-      ('off', owner_id, ARRAY[2, 3, 2, 3, 3, 3, 1, 2, 4], 'the owner'),
-      ('off', member, ARRAY[2, 3, 2, 3, 3, 3, 2, 2, 4], 'an active member'),
-      ('off', session, ARRAY[2, 3, 2, 3, 3, 3, 0, 2, 4], 'a session linked to a member'),
-      ('off', gone, ARRAY[1, 1, 1, 2, 2, 2, 0, 1, 2], 'a member who left'),
-      ('off', outsider, ARRAY[1, 1, 1, 2, 2, 2, 0, 1, 1], 'an outsider'),
-      ('off', NULL, ARRAY[1, 1, 1, 2, 2, 2, 0, 1, 1], 'anon'),
+      ('off', owner_id, insider, 1, 'the owner'),
+      ('off', member, insider, 2, 'an active member'),
+      ('off', session, insider, 0, 'a session linked to a member'),
+      ('off', gone, ARRAY[1, 1, 1, 2, 2, 2, 1, 2], 0, 'a member who left'),
+      ('off', outsider, stranger, 0, 'an outsider'),
+      ('off', NULL, stranger, 0, 'anon'),
       -- A caller with a session is held to it in trust mode too.
-      ('on', outsider, ARRAY[1, 1, 1, 2, 2, 2, 0, 1, 1], 'an outsider with a session in trust mode'),
-      ('on', member, ARRAY[2, 3, 2, 3, 3, 3, 2, 2, 4], 'a member with a session in trust mode'),
-      ('on', NULL, ARRAY[2, 3, 2, 3, 3, 3, 0, 2, 4], 'anon in trust mode')) AS t(mode, sub, want, who)
+      ('on', outsider, stranger, 0, 'an outsider with a session in trust mode'),
+      ('on', member, insider, 2, 'a member with a session in trust mode'),
+      ('on', NULL, insider, 0, 'anon in trust mode')) AS t(mode, sub, want, want_notes, who)
   LOOP
-    PERFORM set_config('app.trust_client_ids', c.mode, true);
-    PERFORM set_config('request.jwt.claims',
-                       json_build_object('role', CASE WHEN c.sub IS NULL THEN 'anon'
-                                                      ELSE 'authenticated' END,
-                                         'sub', c.sub)::text, true);
-    PERFORM set_config('role', CASE WHEN c.sub IS NULL THEN 'anon' ELSE 'authenticated' END,
-                       true);
+    PERFORM pg_temp.act_as(c.mode, c.sub);
     got := ARRAY[
       (SELECT count(*) FROM public.community_messages WHERE id = ANY (msgs)),
       (SELECT count(*) FROM public.community_message_reactions WHERE message_id = ANY (msgs)),
@@ -98,11 +109,13 @@ BEGIN
       (SELECT count(*) FROM public.community_polls WHERE id = ANY (polls)),
       (SELECT count(*) FROM public.community_poll_options WHERE poll_id = ANY (polls)),
       (SELECT count(*) FROM public.community_poll_votes WHERE poll_id = ANY (polls)),
-      (SELECT count(*) FROM public.notes WHERE user_id IN (owner_id, member, outsider)),
       (SELECT count(*) FROM public.community_events WHERE id = ANY (events)),
       (SELECT count(*) FROM public.community_members WHERE community_id IN (pub, priv))];
+    notes := (SELECT count(*) FROM public.notes WHERE user_id IN (owner_id, member, outsider));
     PERFORM set_config('role', 'none', true);
-    ASSERT got = c.want, format('%s reads %s, expected %s', c.who, got, c.want);
+    ASSERT got = c.want AND notes = c.want_notes,
+      format('%s reads %s and %s notes, expected %s and %s', c.who, got, notes, c.want,
+             c.want_notes);
   END LOOP;
 
   -- An event goes where its creator may post: 'ok' or refused.
@@ -119,13 +132,7 @@ BEGIN
       ('on', NULL, member, priv, 'ok', 'anon in trust mode for a member'))
       AS t(mode, sub, creator, community, want, who)
   LOOP
-    PERFORM set_config('app.trust_client_ids', c.mode, true);
-    PERFORM set_config('request.jwt.claims',
-                       json_build_object('role', CASE WHEN c.sub IS NULL THEN 'anon'
-                                                      ELSE 'authenticated' END,
-                                         'sub', c.sub)::text, true);
-    PERFORM set_config('role', CASE WHEN c.sub IS NULL THEN 'anon' ELSE 'authenticated' END,
-                       true);
+    PERFORM pg_temp.act_as(c.mode, c.sub);
     BEGIN
       INSERT INTO public.community_events (community_id, creator_id, title)
       VALUES (c.community, c.creator, 'new');
