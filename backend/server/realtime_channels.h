@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QTimer>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -92,6 +93,15 @@ struct Connection
     std::map<QString, int> users;
     RateBucket joins;
     RateBucket tokenPushes;
+    // Frames read but not handled yet, oldest first: text, or binary when `binary` is set.
+    struct Inbound
+    {
+        QString text;
+        QByteArray data;
+        bool binary = false;
+    };
+    std::deque<Inbound> inbound;
+    qint64 inboundBytes = 0;
 
     Connection();
 };

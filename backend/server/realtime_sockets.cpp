@@ -2,6 +2,7 @@
 
 #include "realtime_access.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -25,6 +26,13 @@ constexpr quint64 kMaxMessageBytes = 1024 * 1024;
 constexpr qint64 kMaxPendingBytes = 8 * 1024 * 1024;
 // After sockets close, freed memory goes back to the system once things are quiet.
 constexpr int kTrimDelayMs = 1000;
+// Frames are handled for this long at a time before the event loop reads, writes and hears the
+// database again.
+constexpr qint64 kTurnSliceNs = 5'000'000;
+// A socket with more frames than this waiting is served after the others.
+constexpr std::size_t kBusyFrames = 8;
+// Frames read from one socket and not handled yet; past this it is closed rather than queued.
+constexpr qint64 kMaxInboundBytes = 2 * 1024 * 1024 + 2 * kMaxMessageBytes;
 
 } // namespace
 
@@ -101,12 +109,12 @@ void Sockets::accept(QWebSocket* socket)
     QObject::connect(socket, &QWebSocket::textMessageReceived, m_owner,
                      [this, socket](const QString& text) {
                          if (Connection* connection = find(socket))
-                             m_handlers.text(connection, text);
+                             enqueue(connection, {text, {}, false});
                      });
     QObject::connect(socket, &QWebSocket::binaryMessageReceived, m_owner,
                      [this, socket](const QByteArray& data) {
                          if (Connection* connection = find(socket))
-                             m_handlers.binary(connection, data);
+                             enqueue(connection, {{}, data, true});
                      });
     QObject::connect(socket, &QWebSocket::disconnected, m_owner, [this, socket] {
         remove(socket);
@@ -114,6 +122,58 @@ void Sockets::accept(QWebSocket* socket)
     });
     m_connections.emplace(socket, std::move(connection));
     ++m_socketsPerAddress[address];
+}
+
+void Sockets::enqueue(Connection* connection, Connection::Inbound frame)
+{
+    if (connection->overflowed)
+        return;
+    connection->inboundBytes += frame.binary ? frame.data.size() : frame.text.size() * 2;
+    if (connection->inboundBytes > kMaxInboundBytes) {
+        qInfo().noquote() << "[Realtime] closing a socket that sends faster than it is served";
+        closeUnread(connection);
+        return;
+    }
+    if (connection->inbound.empty())
+        m_turns.emplace_back(connection->socket);
+    connection->inbound.push_back(std::move(frame));
+    if (!m_serving) {
+        m_serving = true;
+        QMetaObject::invokeMethod(
+            m_owner, [this] { serveTurns(); }, Qt::QueuedConnection);
+    }
+}
+
+// One frame of each socket in turn, for a slice; the rest waits for the next pass of the loop.
+void Sockets::serveTurns()
+{
+    m_serving = false;
+    QElapsedTimer slice;
+    slice.start();
+    while ((!m_turns.empty() || !m_busyTurns.empty()) && slice.nsecsElapsed() < kTurnSliceNs) {
+        std::deque<QPointer<QWebSocket>>& turns = m_turns.empty() ? m_busyTurns : m_turns;
+        const QPointer<QWebSocket> socket = turns.front();
+        turns.pop_front();
+        Connection* connection = socket ? find(socket.data()) : nullptr;
+        if (!connection || connection->overflowed || connection->inbound.empty())
+            continue;
+        Connection::Inbound frame = std::move(connection->inbound.front());
+        connection->inbound.pop_front();
+        connection->inboundBytes -= frame.binary ? frame.data.size() : frame.text.size() * 2;
+        if (connection->inbound.size() > kBusyFrames)
+            m_busyTurns.push_back(socket);
+        else if (!connection->inbound.empty())
+            m_turns.push_back(socket);
+        if (frame.binary)
+            m_handlers.binary(connection, frame.data);
+        else
+            m_handlers.text(connection, frame.text);
+    }
+    if ((!m_turns.empty() || !m_busyTurns.empty()) && !m_serving) {
+        m_serving = true;
+        QMetaObject::invokeMethod(
+            m_owner, [this] { serveTurns(); }, Qt::QueuedConnection);
+    }
 }
 
 Connection* Sockets::find(QWebSocket* socket) const

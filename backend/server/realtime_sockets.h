@@ -6,9 +6,11 @@
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWebSocketProtocol>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,7 +24,10 @@ namespace realtime {
 // The accepted sockets: checks a new socket's apikey and wire version, owns its Connection
 // (and so its channels), cuts sockets that idle, and writes frames, closing a socket whose
 // unread frames pile up rather than buffering them without end. It bounds how many sockets one
-// client address opens and how many act as one signed-in user.
+// client address opens and how many act as one signed-in user. Frames read are handled in turns,
+// one socket's frame after another's, in short slices between which the event loop runs: however
+// many frames some sockets send, another socket's frame waits for one round, not for theirs; a
+// socket with many frames waiting has its turn after those with few.
 class Sockets
 {
 public:
@@ -83,6 +88,8 @@ private:
     void hold(Channel* channel, Channel::HeldFrame frame);
     void countHeld(Channel* channel, qint64 bytes);
     void closeUnread(Connection* connection);
+    void enqueue(Connection* connection, Connection::Inbound frame);
+    void serveTurns();
 
     QObject* m_owner;
     QByteArray m_jwtSecret;
@@ -93,6 +100,10 @@ private:
     QHash<QString, int> m_socketsPerUser;
     std::map<QWebSocket*, std::unique_ptr<Connection>> m_connections;
     QTimer m_trimTimer;
+    // The sockets with frames waiting, next one first: those with few, then those with many.
+    std::deque<QPointer<QWebSocket>> m_turns;
+    std::deque<QPointer<QWebSocket>> m_busyTurns;
+    bool m_serving = false; // a slice of turns is queued
 };
 
 } // namespace realtime

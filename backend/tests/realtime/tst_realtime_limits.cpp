@@ -124,6 +124,7 @@ private Q_SLOTS:
     void socketsPerAddressAreCapped();
     void socketsPerUserAreCapped();
     void oneUsersSocketsShareOneTurn();
+    void aBurstWaitsWhileOthersAreServed();
 };
 
 void RealtimeLimitsTest::initTestCase()
@@ -382,6 +383,55 @@ void RealtimeLimitsTest::oneUsersSocketsShareOneTurn()
     // The one being asked when it came, and the one whose turn it was.
     QVERIFY2(answered - before <= 2,
              qPrintable(u"%1 of the flooder's joins went first"_s.arg(answered - before)));
+}
+
+// One socket's burst of broadcasts and another socket's heartbeat reach the server together: the
+// heartbeat is answered after one of the burst, not after all of it, and the burst is relayed
+// whole and in order.
+void RealtimeLimitsTest::aBurstWaitsWhileOthersAreServed()
+{
+    const QUrl url = m_realtime.socketUrl(u"apikey=%1&vsn=1.0.0"_s.arg(m_backend.anonKey));
+    const QString topic = uniqueTopic();
+    PhoenixSocket bursting;
+    PhoenixSocket other;
+    QVERIFY(bursting.open(url) && other.open(url));
+    QCOMPARE(status(bursting.join(topic, {})), u"ok"_s);
+    QCOMPARE(status(other.join(topic, {})), u"ok"_s);
+
+    // Both are in the server's socket buffers before it reads either (it runs on this thread).
+    constexpr int kBurst = 300;
+    for (int i = 0; i < kBurst; ++i)
+        bursting.push(topic, u"broadcast"_s,
+                      {{u"type"_s, u"broadcast"_s},
+                       {u"event"_s, u"burst"_s},
+                       {u"payload"_s, QJsonObject{{u"i"_s, i}}}});
+    QVERIFY(bursting.socket().flush());
+    const QString heartbeat = other.push(u"phoenix"_s, u"heartbeat"_s, {});
+    QVERIFY(other.socket().flush());
+
+    // What the other socket is sent, in order, up to the heartbeat's answer.
+    const auto nextOf = [&](int timeoutMs) {
+        return other.take(
+            [&](const QJsonObject& frame) {
+                return frame[u"event"_s] == u"broadcast"_s ||
+                       (frame[u"event"_s] == u"phx_reply"_s && frame[u"ref"_s] == heartbeat);
+            },
+            timeoutMs);
+    };
+    int relayed = 0;
+    for (;;) {
+        const auto frame = nextOf(5000);
+        QVERIFY(frame);
+        if ((*frame)[u"event"_s] == u"phx_reply"_s)
+            break;
+        QCOMPARE((*frame)[u"payload"_s][u"payload"_s][u"i"_s].toInt(), relayed++);
+    }
+    QVERIFY2(relayed <= 2, qPrintable(u"%1 of the burst went first"_s.arg(relayed)));
+    for (; relayed < kBurst; ++relayed) {
+        const auto frame = nextOf(5000);
+        QVERIFY(frame);
+        QCOMPARE((*frame)[u"payload"_s][u"payload"_s][u"i"_s].toInt(), relayed);
+    }
 }
 
 QTEST_GUILESS_MAIN(RealtimeLimitsTest)
