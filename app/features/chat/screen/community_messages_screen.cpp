@@ -453,19 +453,8 @@ void CommunityMessagesScreenState::showUnsent()
             m_timeline->removeMessage(chat::textOf(copy.value(u"id"_s)));
     }
     m_unsentAccount = me();
-    // A send kept from before a restart may be stored after all: its row, once shown, is it.
-    QSet<QString> stored;
-    for (const QVariantMap& copy : m_unsent->failedCopies(m_unsentAccount, m_communityId)) {
-        if (const QString rowId = chat::copyRowIdOf(copy);
-            !rowId.isEmpty() && m_timeline->rows().indexOfId(rowId) >= 0) {
-            stored.insert(rowId);
-            m_timeline->removeMessage(chat::textOf(copy.value(u"id"_s)));
-        } else {
-            m_timeline->appendOrReplace(copy);
-        }
-    }
-    if (!stored.isEmpty())
-        m_unsent->forgetStored(m_unsentAccount, stored);
+    for (const QVariantMap& copy : m_unsent->failedCopies(m_unsentAccount, m_communityId))
+        m_timeline->appendOrReplace(copy);
 }
 
 void CommunityMessagesScreenState::onTextStored(const QString& communityId, const QString& localId,
