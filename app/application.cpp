@@ -53,6 +53,7 @@ Platform Platform::desktop()
     platform.urlOpener = std::make_unique<DesktopUrlOpener>();
     platform.clipboard = std::make_unique<Clipboard>();
     platform.nativeChannels = std::make_unique<UnavailableNativeChannels>();
+    platform.dataFolder = dataDir;
     return platform;
 }
 

@@ -45,6 +45,9 @@ struct Platform
     std::unique_ptr<UrlOpener> urlOpener;
     std::unique_ptr<Clipboard> clipboard;
     std::unique_ptr<NativeChannels> nativeChannels;
+    // Where what an account keeps across a restart (drafts, unsent messages) is written; empty
+    // keeps it in memory only.
+    QString dataFolder;
 
     // The real desktop services (keyring with file fallback, QSettings, QDesktopServices).
     static Platform desktop();
@@ -82,6 +85,7 @@ public:
     UrlOpener& urlOpener() { return *m_platform.urlOpener; }
     Clipboard& clipboard() { return *m_platform.clipboard; }
     NativeChannels& nativeChannels() { return *m_platform.nativeChannels; }
+    const QString& dataFolder() const { return m_platform.dataFolder; }
     ThemeNotifier* themeNotifier() { return &m_themeNotifier; }
     CaretBlink& caretBlink() { return m_caretBlink; }
     AppStartup* appStartup() { return &m_appStartup; }

@@ -111,6 +111,19 @@ QDateTime ServicesContext::now() const
     return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
 }
 
+QString ServicesContext::dataFolder() const
+{
+    Application* app = m_application.data();
+    return app ? app->dataFolder() : m_dataFolder;
+}
+
+ServicesContext ServicesContext::withDataFolder(QString folder) const
+{
+    ServicesContext copy = *this;
+    copy.m_dataFolder = std::move(folder);
+    return copy;
+}
+
 ServicesContext ServicesContext::withClock(Clock clock) const
 {
     ServicesContext copy = *this;

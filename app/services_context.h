@@ -66,6 +66,9 @@ public:
     QString setting(const Setting& setting) const;
     // The current time (UTC unless the clock says otherwise).
     QDateTime now() const;
+    // The folder an account's drafts and unsent messages outlive the process in: the platform's;
+    // for a context of given parts the one given by withDataFolder(), else none (memory only).
+    QString dataFolder() const;
 
     // The application's process-wide instances; none for a context of given parts (a test that
     // needs one hands its own to the object that uses it).
@@ -93,6 +96,8 @@ public:
 
     // The same context with another clock.
     ServicesContext withClock(Clock clock) const;
+    // The same context keeping what outlives the process in `folder`.
+    ServicesContext withDataFolder(QString folder) const;
 
 private:
     SharedInstances* sharedInstances() const;
@@ -105,6 +110,7 @@ private:
     NativeChannels* m_nativeChannels = nullptr;
     const AppConfig* m_config = nullptr;
     Clock m_clock;
+    QString m_dataFolder;
     std::shared_ptr<SharedInstances> m_shared;
 };
 

@@ -74,6 +74,7 @@ void AccountSession::clear()
     m_rows.clear();
     m_members.clear();
     m_partners.clear();
+    m_dashboard.reset();
     ++m_generation;
 }
 

@@ -20,7 +20,8 @@ class Client;
 namespace korvantis {
 
 // What one account knows of profiles, for every screen: the profile rows it has read, the partner
-// badges it has seen and what a chat learnt of its members. Every read of a profile by id goes
+// badges it has seen and what a chat learnt of its members; and the earnings dashboard it was
+// last shown. Every read of a profile by id goes
 // through here, so whatever a read brings back updates what the other screens show; the account's
 // own profile writes go through here too, and profileChanged() tells the screens showing that
 // profile to read it again (a rename reaches the account switcher and the chat).
@@ -110,6 +111,21 @@ public:
     QCoro::Task<supabase::Result<void>> setBanner(QString profileId, QString url,
                                                   QString updatedAt);
 
+    // --- The earnings dashboard last shown ---------------------------------------------------
+    // What the earnings page last loaded, kept so that a page built again for the same creator
+    // shows it at once while its own load runs.
+    struct Dashboard
+    {
+        QString creatorId;
+        QVariantMap wallet;
+        QVariantMap scoreRow;
+        QVariantMap partner;
+        QVariantMap profile;
+        int score = 0;
+        QVariantList withdrawals;
+    };
+    std::optional<Dashboard>& lastDashboard() { return m_dashboard; }
+
 Q_SIGNALS:
     // The profile changed (an own write landed, or a read brought other values than were kept):
     // screens showing it read it again.
@@ -136,6 +152,7 @@ private:
     QHash<QString, QVariantMap> m_rows;
     QHash<QString, QVariantMap> m_members;
     QHash<QString, bool> m_partners;
+    std::optional<Dashboard> m_dashboard;
     // Bumped by clear(): a read that started before keeps nothing.
     quint64 m_generation = 0;
 };

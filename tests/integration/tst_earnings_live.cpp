@@ -83,6 +83,18 @@ private Q_SLOTS:
         QVERIFY(dashboard->isPartnerUnlocked());
         QVERIFY(!dashboard->isKycVerified());
         QCOMPARE(dashboard->balanceText(), u"$40.00"_s);
+        {
+            // The last load is the session's: a client of its own (another account's session)
+            // starts from zero.
+            const auto otherClient = m_backend->makeClient();
+            EarningsPageState other;
+            other.setServices(ServicesContext(otherClient.get(), nullptr, &m_store, nullptr,
+                                              nullptr, m_config.get()));
+            other.setProfileId(m_me);
+            auto load = other._fetchDashboard();
+            QCOMPARE(other.balanceText(), u"$0.00"_s);
+            QCoro::waitFor(std::move(load));
+        }
         // A page built again for the same creator shows the last load at once, while its own
         // load runs; one for another creator does not.
         for (const auto& [creator, shown] :

@@ -54,7 +54,7 @@ OpenChat openCommunityChat(const LiveBackend& backend, const QString& communityI
     if (!options.url.isEmpty())
         clientOptions.url = options.url;
     chat.client = std::make_unique<supabase::Client>(clientOptions);
-    chat.services = ServicesContext(chat.client.get());
+    chat.services = ServicesContext(chat.client.get()).withDataFolder(options.dataFolder);
     chat.tracker = std::make_unique<NotificationVisibilityTracker>(
         NotificationVisibilityTracker::Dependencies{ServicesContext(chat.client.get()), {}, {}});
     chat.screen = std::make_unique<CommunityMessagesScreenState>();

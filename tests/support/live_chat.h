@@ -60,6 +60,7 @@ struct OpenChatOptions
     QString communityName = {};  // the screen's `communityName`; left unset when empty
     bool fakeMicrophone = false; // records through OpenChat::microphone
     QUrl url = {};               // where the client sends (a FaultProxy); empty: the backend
+    QString dataFolder = {};     // what outlives the context (drafts, unsent); empty: memory
 };
 
 // The community's chat screen as `profileId` opens it, started on a new anon client.

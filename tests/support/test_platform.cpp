@@ -20,6 +20,7 @@ TestApplication::TestApplication(const QString& envFile)
     auto channels = std::make_unique<FakeNativeChannels>();
     m_nativeChannels = channels.get();
     platform.nativeChannels = std::move(channels);
+    platform.dataFolder = m_dir.filePath(u"data"_s);
     const QString path = envFile.isEmpty() ? m_dir.filePath(u"missing.env"_s) : envFile;
     m_app = std::make_unique<Application>(path, std::move(platform));
     setDefaultSceneServices(m_app->servicesHolder());

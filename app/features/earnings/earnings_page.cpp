@@ -80,25 +80,6 @@ QVariantMap withProfile(const QVariantMap& account, const QVariantMap& profile)
     return merged;
 }
 
-// The last dashboard loaded in this process and its creator: a page built again for the same
-// creator shows it at once while its own load runs.
-struct DashboardSnapshot
-{
-    QString creatorId;
-    QVariantMap wallet;
-    QVariantMap scoreRow;
-    QVariantMap partner;
-    QVariantMap profile;
-    int score = 0;
-    QVariantList withdrawals;
-};
-
-std::optional<DashboardSnapshot>& lastDashboard()
-{
-    static std::optional<DashboardSnapshot> snapshot;
-    return snapshot;
-}
-
 } // namespace
 
 EarningsPageState::EarningsPageState(QObject* parent)
@@ -290,15 +271,17 @@ QCoro::Task<void> EarningsPageState::_fetchDashboard()
     m_resolvedProfileId = creatorId;
     m_needsSignIn = lacksSession(m_services.backend());
     watchSession();
+    // The account's session keeps what it last showed, for as long as the account is signed in.
+    const QPointer<AccountSession> session = AccountSession::of(m_services.backend());
     if (m_wallet.isEmpty()) {
-        const auto& cached = lastDashboard();
-        if (cached && cached->creatorId == creatorId) {
-            m_wallet = cached->wallet;
-            m_scoreRow = cached->scoreRow;
-            m_partner = cached->partner;
-            m_profile = cached->profile;
-            m_score = cached->score;
-            m_withdrawals.setRows(cached->withdrawals);
+        const auto* cached = session ? &session->lastDashboard() : nullptr;
+        if (cached && *cached && (*cached)->creatorId == creatorId) {
+            m_wallet = (*cached)->wallet;
+            m_scoreRow = (*cached)->scoreRow;
+            m_partner = (*cached)->partner;
+            m_profile = (*cached)->profile;
+            m_score = (*cached)->score;
+            m_withdrawals.setRows((*cached)->withdrawals);
             Q_EMIT dashboardChanged();
         } else {
             setLoading(true);
@@ -313,12 +296,11 @@ QCoro::Task<void> EarningsPageState::_fetchDashboard()
     auto scoreTask = repository.zapScore(creatorId, BatchTimeout);
     auto partnerTask = repository.partnerProgram(creatorId, BatchTimeout);
     auto withdrawalsTask = fetchWithdrawals(creatorId);
-    AccountSession* profiles = AccountSession::of(services.backend());
     std::optional<QVariantMap> profileRow;
-    if (profiles) {
+    if (session) {
         // The verified flag must be the backend's current one, not a row kept from earlier.
-        profiles->forget(creatorId);
-        const auto profile = co_await profiles->profile(creatorId, BatchTimeout);
+        session->forget(creatorId);
+        const auto profile = co_await session->profile(creatorId, BatchTimeout);
         if (profile.ok())
             profileRow = profile.value();
         else
@@ -345,17 +327,17 @@ QCoro::Task<void> EarningsPageState::_fetchDashboard()
     }
 
     // Kept for the next page even when this one is gone.
-    lastDashboard() = DashboardSnapshot{
-        creatorId,  wallet, score,
-        partner,    merged, int(std::floor(earnings::number(score.value(u"current_zap_score"_s)))),
-        withdrawals};
+    const int shownScore = int(std::floor(earnings::number(score.value(u"current_zap_score"_s))));
+    if (session)
+        session->lastDashboard() = AccountSession::Dashboard{
+            creatorId, wallet, score, partner, merged, shownScore, withdrawals};
     if (!self)
         co_return;
     m_wallet = wallet;
     m_scoreRow = score;
     m_partner = partner;
     m_profile = merged;
-    m_score = lastDashboard()->score;
+    m_score = shownScore;
     m_withdrawals.setRows(withdrawals);
     Q_EMIT dashboardChanged();
     setLoading(false);
@@ -382,8 +364,9 @@ QCoro::Task<void> EarningsPageState::_takeProfileChange(QString profileId)
     if (!self || profileId != m_resolvedProfileId || !profile.ok() || !profile.value())
         co_return;
     m_profile = withProfile(m_profile, *profile.value());
-    if (lastDashboard() && lastDashboard()->creatorId == profileId)
-        lastDashboard()->profile = m_profile;
+    if (AccountSession* session = AccountSession::of(m_services.backend());
+        session && session->lastDashboard() && session->lastDashboard()->creatorId == profileId)
+        session->lastDashboard()->profile = m_profile;
     Q_EMIT dashboardChanged();
 }
 

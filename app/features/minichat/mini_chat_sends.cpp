@@ -8,6 +8,7 @@
 #include "utils/logging.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
@@ -29,11 +30,79 @@ MiniChatSends* MiniChatSends::of(const ServicesContext& services)
     chat::MessageSender* counter = chat::MessageSender::of(services);
     if (!counter)
         return nullptr;
-    return services.shared<MiniChatSends>(
-        [counter] { return std::make_unique<MiniChatSends>(counter); });
+    const QString folder = services.dataFolder();
+    return services.shared<MiniChatSends>([counter, &folder] {
+        return std::make_unique<MiniChatSends>(
+            counter, folder.isEmpty() ? QString() : folder + u"/unsent-mini"_s);
+    });
 }
 
-MiniChatSends::MiniChatSends(chat::MessageSender* counter) : m_counter(counter) {}
+MiniChatSends::MiniChatSends(chat::MessageSender* counter, QString folder)
+    : m_counter(counter), m_files(std::move(folder))
+{
+    const QHash<QString, QJsonArray> kept = m_files.readAll();
+    for (auto file = kept.cbegin(); file != kept.cend(); ++file) {
+        for (const QJsonValue& record : file.value())
+            restore(file.key(), record.toObject());
+    }
+}
+
+void MiniChatSends::restore(const QString& accountId, const QJsonObject& record)
+{
+    const auto text = [&](const QString& key) { return record.value(key).toString(); };
+    MiniSend send{text(u"id"_s),
+                  accountId,
+                  text(u"chatId"_s),
+                  text(u"receiverId"_s),
+                  text(u"text"_s),
+                  text(u"type"_s),
+                  text(u"mediaUrl"_s),
+                  text(u"localFile"_s),
+                  record.value(u"metadata"_s).toObject().toVariantMap()};
+    const QDateTime createdAt = QDateTime::fromString(text(u"createdAt"_s), Qt::ISODateWithMs);
+    if (send.id.isEmpty() || send.chatId.isEmpty() || !createdAt.isValid() ||
+        m_entries.contains(send.id))
+        return;
+    // Whatever it was doing when the process ended, it is not running now; its place among the
+    // others is its order when written.
+    const quint64 order = record.value(u"order"_s).toInteger();
+    m_lastOrder = std::max(m_lastOrder, order);
+    const QString id = send.id;
+    m_entries.insert(id, {std::move(send), createdAt, order, true});
+}
+
+void MiniChatSends::save(const QString& accountId) const
+{
+    if (!m_files.onDisk())
+        return;
+    QJsonArray records;
+    for (const Entry& entry : m_entries) {
+        const MiniSend& send = entry.send;
+        if (send.accountId != accountId)
+            continue;
+        records.append(QJsonObject{
+            {u"id"_s, send.id},
+            {u"chatId"_s, send.chatId},
+            {u"receiverId"_s, send.receiverId},
+            {u"text"_s, send.text},
+            {u"type"_s, send.type},
+            {u"mediaUrl"_s, send.mediaUrl},
+            {u"localFile"_s, send.localFile},
+            {u"metadata"_s, QJsonObject::fromVariantMap(send.metadata)},
+            {u"createdAt"_s, entry.createdAt.toUTC().toString(Qt::ISODateWithMs)},
+            {u"order"_s, qint64(entry.order)},
+        });
+    }
+    m_files.write(accountId, records);
+}
+
+void MiniChatSends::forgetAccount(const QString& accountId)
+{
+    m_entries.removeIf(
+        [&](const auto& entry) { return entry.value().send.accountId == accountId; });
+    m_files.remove(accountId);
+    Q_EMIT runningChanged();
+}
 
 bool MiniChatSends::isPending(const QVariantMap& copy)
 {
@@ -73,6 +142,7 @@ QString MiniChatSends::start(ServicesContext services, MiniSend send, const QDat
         send.id = newRowId();
     const QString id = send.id;
     const Entry& entry = *m_entries.insert(id, {std::move(send), now, ++m_lastOrder, false});
+    save(entry.send.accountId);
     Q_EMIT pending(entry.send.accountId, entry.send.chatId, copyOf(entry));
     Q_EMIT runningChanged();
     run(std::move(services), id);
@@ -92,6 +162,7 @@ MiniChatSends::Retry MiniChatSends::retry(ServicesContext services, const QStrin
     // It goes out now: its copy moves to where its row will be.
     it->createdAt = now;
     it->order = ++m_lastOrder;
+    save(accountId);
     Q_EMIT pending(accountId, it->send.chatId, copyOf(*it));
     Q_EMIT runningChanged();
     run(std::move(services), id);
@@ -104,6 +175,7 @@ bool MiniChatSends::remove(const QString& accountId, const QString& id)
     if (it == m_entries.cend() || !it->failed || it->send.accountId != accountId)
         return false;
     m_entries.erase(it);
+    save(accountId);
     return true;
 }
 
@@ -126,13 +198,13 @@ QList<QVariantMap> MiniChatSends::copies(const QString& accountId, const QString
 void MiniChatSends::forgetStored(const QString& accountId, const QString& chatId,
                                  const QSet<QString>& storedIds)
 {
-    for (auto it = m_entries.begin(); it != m_entries.end();) {
-        if (it->failed && it->send.accountId == accountId && it->send.chatId == chatId &&
-            storedIds.contains(it.key()))
-            it = m_entries.erase(it);
-        else
-            ++it;
-    }
+    const qsizetype removed = m_entries.removeIf([&](const auto& entry) {
+        const Entry& kept = entry.value();
+        return kept.failed && kept.send.accountId == accountId && kept.send.chatId == chatId &&
+               storedIds.contains(entry.key());
+    });
+    if (removed > 0)
+        save(accountId);
 }
 
 int MiniChatSends::running(const QString& accountId, const QString& chatId) const
@@ -148,6 +220,7 @@ void MiniChatSends::finishFailed(const QString& id, const QString& reason)
     if (it == m_entries.end())
         return;
     it->failed = true;
+    save(it->send.accountId);
     Q_EMIT failed(it->send.accountId, it->send.chatId, copyOf(*it), reason);
     Q_EMIT runningChanged();
 }
@@ -180,8 +253,10 @@ QCoro::Task<void> MiniChatSends::run(ServicesContext services, QString id)
             co_return;
         }
         // A retry after a failed insert sends this address rather than the file again.
-        if (self && m_entries.contains(id))
+        if (self && m_entries.contains(id)) {
             m_entries[id].send.mediaUrl = send.mediaUrl;
+            save(send.accountId);
+        }
     }
 
     QJsonObject fields;
@@ -205,6 +280,7 @@ QCoro::Task<void> MiniChatSends::run(ServicesContext services, QString id)
     }
     if (self) {
         m_entries.remove(id);
+        save(send.accountId);
         Q_EMIT stored(send.accountId, send.chatId, id, inserted.value());
         Q_EMIT runningChanged();
     }

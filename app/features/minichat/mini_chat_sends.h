@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/account_files.h"
 #include "services_context.h"
 
 #include <QCoro/QCoroTask>
@@ -33,10 +34,12 @@ struct MiniSend
 };
 
 // The mini chats' sends, from the send until the row is stored. One that fails stays, marked not
-// sent and holding what it carried, until its author retries or deletes it. Process-wide and per
-// account, so a failed message outlives the chat's drawer and shows again when the chat opens,
-// but never in another account's; the sends run here, so one finishes after its chat closed, and
-// each is counted with the chats' sends for as long as it runs (a sign-out waits for them).
+// sent and holding what it carried, until its author retries or deletes it. Per account, so a
+// failed message outlives the chat's drawer and shows again when the chat opens, but never in
+// another account's; the sends run here, so one finishes after its chat closed, and each is
+// counted with the chats' sends for as long as it runs (a sign-out waits for them). Each
+// account's sends are written to a file of its own as they change: after a restart those found
+// there come back not sent (a picked file is referred to where it is).
 class MiniChatSends : public QObject
 {
     Q_OBJECT
@@ -44,7 +47,8 @@ class MiniChatSends : public QObject
 public:
     // The store the mini chats of this context share; none for a detached context.
     static MiniChatSends* of(const ServicesContext& services);
-    explicit MiniChatSends(chat::MessageSender* counter);
+    // Sends kept in `folder`; an empty folder keeps them in memory only.
+    explicit MiniChatSends(chat::MessageSender* counter, QString folder = {});
 
     // Starts `send` through `services` (its id made here when empty), its copy created at `now`
     // and announced through pending() before anything goes out; the id.
@@ -58,6 +62,8 @@ public:
                 const QDateTime& now);
     // Forgets the failed message `id` of `accountId`; false when there is none.
     bool remove(const QString& accountId, const QString& id);
+    // Forgets every send of `accountId`, its file too (the account signed out).
+    void forgetAccount(const QString& accountId);
 
     // The copies of `accountId` in `chatId`, pending and failed, oldest first.
     QList<QVariantMap> copies(const QString& accountId, const QString& chatId) const;
@@ -92,8 +98,12 @@ private:
     static QVariantMap copyOf(const Entry& entry);
     QCoro::Task<void> run(ServicesContext services, QString id);
     void finishFailed(const QString& id, const QString& reason);
+    void restore(const QString& accountId, const QJsonObject& record);
+    // Writes the account's file anew.
+    void save(const QString& accountId) const;
 
     QPointer<chat::MessageSender> m_counter;
+    AccountFiles m_files;
     QHash<QString, Entry> m_entries; // by row id
     quint64 m_lastOrder = 0;
 };

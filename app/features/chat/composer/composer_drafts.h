@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/account_files.h"
+
 #include <QHash>
 #include <QString>
 #include <QVariantMap>
@@ -44,8 +46,8 @@ inline size_t qHash(const DraftKey& key, size_t seed = 0)
 class ComposerDrafts
 {
 public:
-    // The drafts the chats of this context share, kept in the user's data folder; none for a
-    // detached context.
+    // The drafts the chats of this context share, kept in the context's data folder (in memory
+    // without one); none for a detached context.
     static ComposerDrafts* of(const ServicesContext& services);
     // Drafts kept in `folder` (made when missing); an empty folder keeps them in memory only.
     explicit ComposerDrafts(QString folder);
@@ -58,11 +60,9 @@ public:
     void forgetAccount(const QString& account);
 
 private:
-    QString fileOf(const QString& account) const;
-    void read(const QString& path);
     void write(const QString& account) const;
 
-    QString m_folder;
+    AccountFiles m_files;
     QHash<DraftKey, ComposerDraft> m_drafts;
 };
 

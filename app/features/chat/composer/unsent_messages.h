@@ -2,8 +2,10 @@
 
 #include "features/chat/attachments/attachment_payloads.h"
 #include "features/chat/composer/message_payloads.h"
+#include "platform/account_files.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -22,9 +24,11 @@ class MessageSender;
 // One's own message sends of the community chats, of every kind, from the send until the row
 // is stored; one that fails stays here, marked not sent, with what it needs to go again (the
 // local files, what was uploaded already, its row id), until its author retries or deletes it.
-// Process-wide and per account, so a failed message outlives its chat's tab and shows again when
-// the chat opens; it is never dropped for being failed, nor put back into a composer that holds
-// other text.
+// Per account, so a failed message outlives its chat's tab and shows again when the chat opens;
+// it is never dropped for being failed, nor put back into a composer that holds other text.
+// Each account's sends are written to a file of its own as they change, so that they outlive
+// the process too: a send that was on its way when the process ended comes back not sent (its
+// row, if stored after all, replaces it when seen). Files are referred to where they are.
 class UnsentMessages : public QObject
 {
     Q_OBJECT
@@ -32,7 +36,9 @@ class UnsentMessages : public QObject
 public:
     // The store the chats of this context share; none for a detached context.
     static UnsentMessages* of(const ServicesContext& services);
-    explicit UnsentMessages(MessageSender* sender);
+    // Sends kept in `folder` (those found there come back not sent); an empty folder keeps them
+    // in memory only.
+    explicit UnsentMessages(MessageSender* sender, QString folder = {});
 
     using Send =
         std::variant<TextSend, AttachmentSend, FileSend, BundleSend, VoiceSend, StructuredSend>;
@@ -62,6 +68,8 @@ public:
     // Forgets the failed send `localId` of `accountId` (a voice note's recording goes with it);
     // false when there is none.
     bool remove(const QString& accountId, const QString& localId);
+    // Forgets every send of `accountId`, its file too (the account signed out).
+    void forgetAccount(const QString& accountId);
 
     // The id the send's row is stored under ("" until the insert makes one).
     static QString rowIdOf(const Send& send);
@@ -81,6 +89,11 @@ private:
         QVariantMap copy;
         bool failed = false;
     };
+    void restore(const QString& accountId, const QJsonObject& record);
+    // Writes the account's file anew.
+    void save(const QString& accountId) const;
+
+    AccountFiles m_files;
     QHash<QString, Entry> m_entries; // by local id, unique in the process
 };
 
