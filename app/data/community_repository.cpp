@@ -1,6 +1,7 @@
 #include "data/community_repository.h"
 
 #include "data/community_tables.h"
+#include "data/keyed_insert.h"
 #include "data/member_repository.h"
 #include "data/message_repository.h"
 #include "utils/logging.h"
@@ -32,6 +33,8 @@ QJsonValue textOrNull(const QString& text)
 {
     return text.isEmpty() ? QJsonValue() : QJsonValue(text);
 }
+
+const QStringList CommunityOwnerColumns{u"owner_id"_s};
 
 } // namespace
 
@@ -321,20 +324,12 @@ QVariantMap CommunityRepository::newCommunityRow(const NewCommunity& community,
 QCoro::Task<supabase::Result<QString>> CommunityRepository::insertCommunity(NewCommunity community,
                                                                             QDateTime now) const
 {
-    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<QString>> {
-        const auto stored =
-            singleRowFrom(co_await client->from(tables::Communities)
-                              .insert(QJsonObject::fromVariantMap(newCommunityRow(community, now)))
-                              .select(u"id"_s)
-                              .single()
-                              .execute());
-        if (!stored.ok())
-            co_return stored.error();
-        if (!stored.value())
-            co_return QString();
-        const QVariant id = stored.value()->value(u"id"_s);
-        co_return id.isNull() ? QString() : id.toString();
-    });
+    const auto stored =
+        co_await insertUnderId(backend(), tables::Communities, newCommunityRow(community, now),
+                               u"id"_s, CommunityOwnerColumns);
+    if (!stored.ok())
+        co_return stored.error();
+    co_return stored.value().value(u"id"_s).toString();
 }
 
 QCoro::Task<supabase::Result<void>> CommunityRepository::setShareLink(QString communityId,

@@ -111,7 +111,8 @@ public:
     // --- Creating and editing ----------------------------------------------------------------
     // The community whose slug is exactly `slug` (id, slug); none when there is none.
     QCoro::Task<supabase::Result<std::optional<QVariantMap>>> communityWithSlug(QString slug) const;
-    // The row newCommunityRow() gives, inserted; the new id ("" when the answer carries none).
+    // The row newCommunityRow() gives, inserted under an id of the client's (a repeat stores
+    // nothing); that id.
     QCoro::Task<supabase::Result<QString>> insertCommunity(NewCommunity community,
                                                            QDateTime now) const;
     // The insert's row: avatar_url, card_asset and group_id only when set; "admins" posting also

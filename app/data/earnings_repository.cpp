@@ -1,6 +1,7 @@
 #include "data/earnings_repository.h"
 
 #include "data/backend_results.h"
+#include "data/keyed_insert.h"
 
 #include <QJsonDocument>
 #include <supabase/client.h>
@@ -18,6 +19,9 @@ const QString Withdrawals = u"withdrawal_requests"_s;
 const QString DailyEarnings = u"creator_daily_earnings"_s;
 const QString BankAccounts = u"saved_bank_accounts"_s;
 const QString Connect = u"creator_connect"_s;
+// Whose a row read back under its id is.
+const QStringList BankAccountOwnerColumns{u"user_id"_s};
+const QStringList ConnectOwnerColumns{u"creator_id"_s};
 
 constexpr int WithdrawalLimit = 50;
 
@@ -119,16 +123,11 @@ EarningsRepository::findBankAccount(QString userId, QString bankName, QString ac
 
 QCoro::Task<supabase::Result<QString>> EarningsRepository::insertBankAccount(QJsonObject row) const
 {
-    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<QString>> {
-        const Row inserted = singleRowFrom(co_await client->from(BankAccounts)
-                                               .insert(row)
-                                               .select(u"id"_s)
-                                               .maybeSingle()
-                                               .execute());
-        if (!inserted.ok())
-            co_return inserted.error();
-        co_return inserted.value() ? inserted.value()->value(u"id"_s).toString() : QString();
-    });
+    const auto inserted = co_await insertUnderId(backend(), BankAccounts, row.toVariantMap(),
+                                                 u"id"_s, BankAccountOwnerColumns);
+    if (!inserted.ok())
+        co_return inserted.error();
+    co_return inserted.value().value(u"id"_s).toString();
 }
 
 QCoro::Task<supabase::Result<std::optional<QJsonObject>>>
@@ -166,9 +165,8 @@ EarningsRepository::insertConnectRequest(QString creatorId, QString type, QStrin
                     {u"message"_s, message},
                     {u"item_details"_s, itemDetails ? QJsonValue(*itemDetails) : QJsonValue()},
                     {u"status"_s, u"pending"_s}};
-    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
-        co_return doneFrom(co_await client->from(Connect).insert(row).execute());
-    });
+    co_return doneFrom(co_await insertUnderId(backend(), Connect, row.toVariantMap(), QString(),
+                                              ConnectOwnerColumns));
 }
 
 } // namespace korvantis

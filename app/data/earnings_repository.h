@@ -43,7 +43,7 @@ public:
     QCoro::Task<supabase::Result<std::optional<QString>>>
     findBankAccount(QString userId, QString bankName, QString accountNumber,
                     QString bankIdentifier) const;
-    // Inserts the account row and answers its id.
+    // Inserts the account row under an id of the client's (a repeat stores nothing); that id.
     QCoro::Task<supabase::Result<QString>> insertBankAccount(QJsonObject row) const;
     // request_withdrawal with its parameters; the answer object, or none when it is not one.
     QCoro::Task<supabase::Result<std::optional<QJsonObject>>>
@@ -51,6 +51,7 @@ public:
 
     // The partner hub's requests of the creator, newest first.
     QCoro::Task<Rows> connectRequests(QString creatorId) const;
+    // Adds a pending request under an id of the client's: a repeat stores nothing.
     QCoro::Task<supabase::Result<void>>
     insertConnectRequest(QString creatorId, QString type, QString message,
                          std::optional<QString> itemDetails) const;

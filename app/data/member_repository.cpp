@@ -1,6 +1,7 @@
 #include "data/member_repository.h"
 
 #include "data/community_tables.h"
+#include "data/keyed_insert.h"
 #include "utils/row_values.h"
 
 #include <QJsonObject>
@@ -18,6 +19,11 @@ QVariantMap withProfile(QVariantMap member)
     member.insert(u"profile"_s, member.take(u"profiles"_s));
     return member;
 }
+
+// One membership per person and community: a repeated insert stores nothing, and the row under
+// the pair stands for this one when it gives the same role.
+const QStringList MembershipKey{u"community_id"_s, u"user_id"_s};
+const QStringList MembershipOwnerColumns{u"role"_s};
 
 } // namespace
 
@@ -135,7 +141,8 @@ MemberRepository::insertOwnerMembership(QString communityId, QString userId, QDa
                               {u"joined_at"_s, tables::localTime(now)},
                               {u"last_seen_at"_s, tables::localTime(now)},
                               {u"muted"_s, false}};
-        co_return doneFrom(co_await client->from(tables::Members).insert(row).execute());
+        co_return co_await insertUniqueByKey(client, tables::Members, row.toVariantMap(),
+                                             MembershipKey, MembershipOwnerColumns);
     });
 }
 
@@ -149,7 +156,8 @@ MemberRepository::addOwnerMembership(QString communityId, QString profileId, boo
         membership.insert(u"role"_s, u"owner"_s);
         membership.insert(u"status"_s, u"active"_s);
         membership.insert(u"is_important"_s, important);
-        co_return doneFrom(co_await client->from(tables::Members).insert(membership).execute());
+        co_return co_await insertUniqueByKey(client, tables::Members, membership.toVariantMap(),
+                                             MembershipKey, MembershipOwnerColumns);
     });
 }
 

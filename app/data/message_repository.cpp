@@ -35,6 +35,8 @@ bool isMissingProcedure(const supabase::Error& error)
 const QStringList MessageOwnerColumns{u"sender_id"_s, u"community_id"_s, u"message_type"_s};
 const QStringList EventOwnerColumns{u"community_id"_s, u"creator_id"_s};
 const QStringList ReportOwnerColumns{u"reporter_id"_s};
+// One saved row per person and message: a repeated restore stores nothing.
+const QStringList SavedKey{u"user_id"_s, u"message_id"_s};
 
 } // namespace
 
@@ -207,9 +209,8 @@ QCoro::Task<supabase::Result<void>> MessageRepository::deleteSavedMessage(QStrin
 
 QCoro::Task<supabase::Result<void>> MessageRepository::restoreSavedMessage(QJsonObject row)
 {
-    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
-        co_return doneFrom(co_await client->from(SavedTable).insert(row).execute());
-    });
+    co_return co_await insertUniqueByKey(backend(), SavedTable, row.toVariantMap(), SavedKey,
+                                         QStringList());
 }
 
 QCoro::Task<supabase::Result<void>> MessageRepository::insertReport(QJsonObject row)

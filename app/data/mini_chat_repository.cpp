@@ -25,6 +25,7 @@ const QString ReadStatesTable = u"mini_chat_read_states"_s;
 const QString ReadStateColumns = u"chat_id,last_read_at"_s;
 
 const QStringList MessageOwnerColumns{u"sender_id"_s, u"chat_id"_s, u"message_type"_s};
+const QStringList ChatOwnerColumns{u"participant_low"_s, u"participant_high"_s, u"created_by"_s};
 
 } // namespace
 
@@ -214,25 +215,18 @@ QCoro::Task<supabase::Result<QString>> MiniChatRepository::findOrCreateChat(QStr
     if (found.value())
         co_return *found.value();
 
-    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<QString>> {
-        QJsonObject row;
-        row.insert(u"participant_low"_s, low);
-        row.insert(u"participant_high"_s, high);
-        row.insert(u"created_by"_s, profileId);
-        const auto inserted = singleRowFrom(
-            co_await client->from(ChatsTable).insert(row).select(u"id"_s).single().execute());
-        if (inserted.ok() && inserted.value())
-            co_return textOf(*inserted.value(), u"id"_s);
+    const QVariantMap row{
+        {u"participant_low"_s, low}, {u"participant_high"_s, high}, {u"created_by"_s, profileId}};
+    const auto inserted =
+        co_await insertUnderId(backend(), ChatsTable, row, u"id"_s, ChatOwnerColumns);
+    if (inserted.ok())
+        co_return textOf(inserted.value(), u"id"_s);
 
-        // Both sides may open a new pair at once: the loser's insert fails on the pair's key.
-        const auto again = co_await chatOfPair(low, high);
-        if (again.ok() && again.value())
-            co_return *again.value();
-        if (!inserted.ok())
-            co_return inserted.error();
-        co_return supabase::Error::make(supabase::ErrorKind::Server,
-                                        u"The chat row came back empty"_s);
-    });
+    // Both sides may open a new pair at once: the loser's insert fails on the pair's key.
+    const auto again = co_await chatOfPair(low, high);
+    if (again.ok() && again.value())
+        co_return *again.value();
+    co_return inserted.error();
 }
 
 QCoro::Task<supabase::Result<QVariantList>> MiniChatRepository::latestMessages(QString chatId)

@@ -1,6 +1,7 @@
 #include "data/moment_repository.h"
 
 #include "data/backend_results.h"
+#include "data/keyed_insert.h"
 
 #include <QPointer>
 #include <supabase/client.h>
@@ -14,6 +15,11 @@ namespace {
 const QString SettingsTable = u"moment_unlock_settings"_s;
 const QString UnlocksTable = u"moment_viewer_unlocks"_s;
 const QString RewardEventsTable = u"zap_score_events"_s;
+const QString MomentsTable = u"moments"_s;
+const QString AssetsTable = u"moment_assets"_s;
+// Whose a row read back under its id is: a drop's rows name their maker, an asset its drop too.
+const QStringList MomentOwnerColumns{u"user_id"_s};
+const QStringList AssetOwnerColumns{u"moment_id"_s, u"user_id"_s};
 
 } // namespace
 
@@ -145,24 +151,19 @@ QCoro::Task<supabase::Result<void>> MomentRepository::updateMoment(QString id,
 
 QCoro::Task<supabase::Result<QString>> MomentRepository::insertMoment(QJsonObject row) const
 {
-    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<QString>> {
-        const auto stored = singleRowFrom(
-            co_await client->from(u"moments"_s).insert(row).select(u"id"_s).single().execute());
-        if (!stored.ok())
-            co_return stored.error();
-        const QString id = stored.value() ? stored.value()->value(u"id"_s).toString() : QString();
-        if (id.isEmpty())
-            co_return supabase::Error::make(supabase::ErrorKind::Server,
-                                            u"the insert returned no id"_s);
-        co_return id;
-    });
+    const auto stored = co_await insertUnderId(backend(), MomentsTable, row.toVariantMap(), u"id"_s,
+                                               MomentOwnerColumns);
+    if (!stored.ok())
+        co_return stored.error();
+    co_return stored.value().value(u"id"_s).toString();
 }
 
 QCoro::Task<supabase::Result<void>> MomentRepository::insertAssets(QJsonArray rows) const
 {
-    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
-        co_return doneFrom(co_await client->from(u"moment_assets"_s).insert(rows).execute());
-    });
+    QList<QVariantMap> assets;
+    for (const QJsonValue& row : std::as_const(rows))
+        assets.append(row.toObject().toVariantMap());
+    co_return co_await insertRowsUnderIds(backend(), AssetsTable, assets, AssetOwnerColumns);
 }
 
 QCoro::Task<supabase::Result<int>>

@@ -32,9 +32,9 @@ public:
                                                                      QString projection) const;
     // Writes `update` to the drop row.
     QCoro::Task<supabase::Result<void>> updateMoment(QString id, QJsonObject update) const;
-    // Inserts a drop row; the id the backend gave it.
+    // Inserts a drop row under an id of the client's (a repeat stores nothing); that id.
     QCoro::Task<supabase::Result<QString>> insertMoment(QJsonObject row) const;
-    // Inserts asset rows in one request.
+    // Inserts asset rows in one request, each under an id of the client's.
     QCoro::Task<supabase::Result<void>> insertAssets(QJsonArray rows) const;
     // Removes the caller's drop rows that no message names yet, with their assets and unlock
     // settings (a publish that failed part-way); how many went.

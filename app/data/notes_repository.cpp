@@ -26,6 +26,8 @@ QJsonValue orNull(std::optional<double> value)
 }
 
 const QStringList NoteOwnerColumns{u"user_id"_s};
+const QStringList MediaKey{u"note_id"_s};
+const QStringList MediaOwnerColumns{u"media_url"_s};
 
 } // namespace
 
@@ -117,12 +119,15 @@ QCoro::Task<bool> NotesRepository::insertMedia(NewNoteMedia media) const
         {u"provider"_s, orNull(media.provider)},
         {u"metadata"_s, QJsonObject::fromVariantMap(media.metadata)},
     };
+    // A note has one media row (unique by note): a repeat stores nothing. The next table is
+    // tried only when this one surely stored nothing, so that no note gets a row in both.
     for (const QString& table : MediaTables) {
-        Backend client = backend();
-        if (!client)
-            co_return false;
-        if (doneFrom(co_await client->from(table).insert(row).execute()).ok())
+        const auto stored = co_await insertUniqueByKey(backend(), table, row.toVariantMap(),
+                                                       MediaKey, MediaOwnerColumns);
+        if (stored.ok())
             co_return true;
+        if (mayHaveStored(stored.error()))
+            co_return false;
     }
     co_return false;
 }

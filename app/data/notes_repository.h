@@ -60,7 +60,8 @@ public:
     // check before a retried insert).
     QCoro::Task<supabase::Result<std::optional<QVariantMap>>>
     findNote(QString userId, QString expiresAt, QString content) const;
-    // Inserts the media row into the first table, else the second; false when both refuse.
+    // Inserts the media row into the first table, else the second when the first surely stored
+    // nothing (one row per note: a repeat stores nothing); false when neither stored it.
     QCoro::Task<bool> insertMedia(NewNoteMedia media) const;
     // Removes the note's media rows from both tables (failures ignored), then the note itself.
     QCoro::Task<supabase::Result<void>> deleteNote(QString noteId) const;

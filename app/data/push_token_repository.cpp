@@ -1,6 +1,7 @@
 #include "data/push_token_repository.h"
 
 #include "data/backend_results.h"
+#include "data/keyed_insert.h"
 #include "utils/row_values.h"
 
 #include <supabase/client.h>
@@ -12,6 +13,9 @@ namespace korvantis {
 namespace {
 
 const QString TokensTable = u"fcm_tokens"_s;
+// A token is one row: the row under it stands for this one when it names the same person.
+const QStringList TokenKey{u"token"_s};
+const QStringList TokenOwnerColumns{u"user_id"_s};
 
 } // namespace
 
@@ -24,9 +28,8 @@ QCoro::Task<supabase::Result<void>> PushTokenRepository::upsertToken(QJsonObject
 
 QCoro::Task<supabase::Result<void>> PushTokenRepository::insertToken(QJsonObject row) const
 {
-    co_return co_await onBackend([&](Backend client) -> QCoro::Task<supabase::Result<void>> {
-        co_return doneFrom(co_await client->from(TokensTable).insert(row).execute());
-    });
+    co_return co_await insertUniqueByKey(backend(), TokensTable, row.toVariantMap(), TokenKey,
+                                         TokenOwnerColumns);
 }
 
 } // namespace korvantis

@@ -19,7 +19,8 @@ public:
 
     // Stores the token row, replacing the one with the same token.
     QCoro::Task<supabase::Result<void>> upsertToken(QJsonObject row) const;
-    // Adds the token row (where the backend refuses the upsert's update half).
+    // Adds the token row (where the backend refuses the upsert's update half); a repeat stores
+    // nothing.
     QCoro::Task<supabase::Result<void>> insertToken(QJsonObject row) const;
 };
 

@@ -302,6 +302,7 @@ private Q_SLOTS:
     void chatFailedSendRetried();
     void chatEditThroughTextViewer();
     void chatAttachment();
+    void chatFailedPictureKeptAcrossReopen();
     void chatForwardFile();
     void chatMomentViewerWide();
     void chatMomentPageControls();

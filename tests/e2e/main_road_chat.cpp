@@ -293,6 +293,93 @@ void TestMainRoad::chatAttachment()
     shot(u"23-picture-sent"_s);
 }
 
+// A picture the backend refuses shows, under its bubble, the strip a person sees with Retry and
+// Delete, also after the chat is left and opened again; Retry there stores it once and the strip
+// goes, Delete takes another away with nothing stored.
+void TestMainRoad::chatFailedPictureKeptAcrossReopen()
+{
+    QCOMPARE(pageName(), u"communityMessagesScreen"_s);
+    const QString kept = u"Harbour kept"_s;
+    const QString dropped = u"Harbour dropped"_s;
+    const QString refusal =
+        u"road_refuse_picture_"_s + QString::number(QDateTime::currentMSecsSinceEpoch());
+    QVERIFY(
+        test::refuseRows(*m_backend, refusal, u"community_messages"_s, u"INSERT"_s,
+                         u"NEW.message_text = '%1' OR (NEW.message_text = '%2' AND "
+                         "to_regclass('public.%3') IS NOT NULL)"_s.arg(dropped, kept, refusal)));
+    QVERIFY(!sql(u"CREATE TABLE public.%1 (on_ boolean); SELECT 'ok'"_s.arg(refusal)).isEmpty());
+    const auto refused = qScopeGuard([&] {
+        sql(u"DROP TABLE IF EXISTS public.%1; SELECT 'ok'"_s.arg(refusal));
+        test::dropRefusal(*m_backend, refusal, u"community_messages"_s);
+    });
+    const auto stored = [&](const QString& caption) {
+        return sql(
+            u"SELECT count(*) FROM public.community_messages WHERE community_id = '%1' "
+            "AND message_text = '%2' AND message_type = 'image'"_s.arg(m_communityId, caption));
+    };
+    const auto stripOf = [&](const QString& caption) -> QQuickItem* {
+        QQuickItem* frame = holderOf(inList(caption), "isPending");
+        return frame ? shownItem(frame, u"sendFailedStrip"_s) : nullptr;
+    };
+    // Picked through the file chooser and sent with `caption`, as a person does.
+    const auto sendPicture = [&](const QString& name, const QString& caption) {
+        const QString path = m_home.filePath(name);
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(QColor(0x1f, 0x8f, 0x5d));
+        QVERIFY(picture.save(path));
+        QQuickItem* actions = nullptr;
+        QTRY_VERIFY((actions = shownItem(page(), u"composerActions"_s)));
+        STEP(click(actions));
+        QTRY_VERIFY(openPopup(u"composerActionsSheet"_s));
+        STEP(click(shown(u"composerAction_browse"_s)));
+        QTRY_VERIFY(openPopup(u"attachmentSourceDrawer"_s));
+        STEP(click(shown(u"sourceFiles"_s)));
+        QTRY_VERIFY(shown(u"fileDialogListView"_s));
+        QTest::keyClick(window(), Qt::Key_L, Qt::ControlModifier);
+        QQuickItem* location = nullptr;
+        QTRY_VERIFY((location = window()->activeFocusItem()) &&
+                    location->inherits("QQuickTextInput"));
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        typeKeys(path);
+        QTRY_COMPARE(location->property("text").toString(), path);
+        QTest::keyClick(window(), Qt::Key_Return);
+        QQuickItem* preSend = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((preSend = shown(u"attachmentPreSendScreen"_s)), 5000);
+        STEP(typeInto(shownItem(preSend, u"preSendCaption"_s), caption));
+        STEP(click(shownItem(preSend, u"preSendSend"_s)));
+        QTRY_VERIFY(!shown(u"attachmentPreSendScreen"_s));
+    };
+
+    STEP(sendPicture(u"kept.png"_s, kept));
+    QQuickItem* strip = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((strip = stripOf(kept)), 15000);
+    STEP(checkSeen(strip));
+    STEP(sendPicture(u"dropped.png"_s, dropped));
+    QTRY_VERIFY_WITH_TIMEOUT(stripOf(dropped), 15000);
+    shot(u"23a-picture-not-sent"_s);
+
+    // Left and opened again, both still say not sent, with their buttons.
+    STEP(click(shownItem(page(), u"chatBackButton"_s)));
+    STEP(waitForPage(u"homeShell"_s));
+    STEP(openChat());
+    QTRY_VERIFY_WITH_TIMEOUT((strip = stripOf(kept)), 10000);
+    STEP(checkSeen(strip));
+    STEP(checkSeen(shownItem(strip, u"sendFailedRetry"_s)));
+    STEP(checkSeen(shownItem(strip, u"sendFailedDelete"_s)));
+    QTRY_VERIFY(stripOf(dropped));
+    QCOMPARE(stored(kept), u"0"_s);
+
+    QVERIFY(!sql(u"DROP TABLE public.%1; SELECT 'ok'"_s.arg(refusal)).isEmpty());
+    STEP(click(shownItem(stripOf(kept), u"sendFailedRetry"_s)));
+    QTRY_COMPARE_WITH_TIMEOUT(stored(kept), u"1"_s, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!stripOf(kept), 10000);
+    STEP(click(shownItem(stripOf(dropped), u"sendFailedDelete"_s)));
+    QTRY_VERIFY(!inList(dropped));
+    QCOMPARE(stored(dropped), u"0"_s);
+    QCOMPARE(stored(kept), u"1"_s);
+    shot(u"23b-picture-retried"_s);
+}
+
 // A file message (no text, only the attachment and its name) goes through the actions sheet's
 // Forward to another community; the copy there keeps the file's own name, not the locator's.
 void TestMainRoad::chatForwardFile()

@@ -13,15 +13,20 @@
 
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
 using namespace korvantis::chat;
 using namespace korvantis::test;
 using Fault = FaultProxy::Fault;
+
+Q_DECLARE_METATYPE(korvantis::test::FaultProxy::Fault)
 
 namespace {
 
@@ -235,6 +240,156 @@ private Q_SLOTS:
             QCOMPARE(m_backend->sqlOrWarn(u"SELECT count(*) FROM public.community_events WHERE "
                                           "title = '%1'"_s.arg(marker)),
                      u"1"_s);
+    }
+
+    void everyKindUnderFaults_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<int>("times");
+        QTest::addColumn<bool>("readBackLost");
+        struct Case
+        {
+            const char* name;
+            Fault fault;
+            int times;
+            bool readBackLost;
+        };
+        const Case faults[] = {{"reply dropped", Fault::DropReply, -1, false},
+                               {"held then failed", Fault::HoldThenFail, -1, false},
+                               {"cut", Fault::CutBody, 1, false},
+                               {"500 after storing", Fault::ServerErrorAfter, 1, false},
+                               {"read-back lost", Fault::DropReply, -1, true}};
+        for (const char* kind :
+             {"sticker", "file", "bundle", "picture", "voice", "poll", "event"}) {
+            for (const Case& c : faults)
+                QTest::addRow("%s, %s", kind, c.name)
+                    << QString::fromLatin1(kind) << c.fault << c.times << c.readBackLost;
+        }
+    }
+
+    // Whatever happens to a send's insert, each kind stores one row, shown once and never as not
+    // sent while its row could be read back; or, when nothing reached the backend, shows one
+    // copy not sent that keeps what was typed and picked.
+    void everyKindUnderFaults()
+    {
+        QFETCH(QString, kind);
+        QFETCH(Fault, fault);
+        QFETCH(int, times);
+        QFETCH(bool, readBackLost);
+        OpenChat chat = open();
+        QTRY_VERIFY_WITH_TIMEOUT(chat.screen->permission()->canSendMessages(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!chat.timeline().loading(), 20000);
+        const QString marker = u"k"_s + uniqueSuffix();
+        const QString where =
+            kind == u"voice"_s
+                ? u"message_type = 'voice_note'"_s
+                : u"(coalesce(message_text, '') || coalesce(media_url, '') || "
+                  "coalesce(attachment_metadata::text, '')) LIKE '%%%1%%'"_s.arg(marker);
+        const int before = stored(where).toInt();
+        const auto picture = [&](const QString& name) {
+            const QString path = m_files.filePath(name);
+            QImage image(4, 4, QImage::Format_RGB32);
+            image.fill(Qt::darkMagenta);
+            return image.save(path) ? path : QString();
+        };
+
+        m_proxy->addRule({"POST", MessageInserts, fault, times});
+        if (readBackLost)
+            m_proxy->addRule({"GET", MessageInserts, Fault::HoldThenFail, -1});
+        QSignalSpy failures(UnsentMessages::of(chat.services), &UnsentMessages::failed);
+        // The sender's own word, which the row arriving live would otherwise cover up.
+        MessageSender* sender = MessageSender::of(chat.services);
+        QSignalSpy attachmentFailed(sender, &MessageSender::attachmentFailed);
+        QSignalSpy structuredFailed(sender, &MessageSender::structuredFailed);
+        QSignalSpy snacks(chat.screen.get(), &CommunityMessagesScreenState::snackRequested);
+        const auto failureSaid = [&] {
+            return std::any_of(snacks.cbegin(), snacks.cend(), [](const QList<QVariant>& snack) {
+                const QString text = snack.first().toString();
+                return text.contains(u"fail"_s, Qt::CaseInsensitive) ||
+                       text.contains(u"could not"_s, Qt::CaseInsensitive);
+            });
+        };
+        QStringList picked; // the files the copy needs
+        if (kind == u"sticker"_s) {
+            chat.screen->sends()->sendSticker(u"https://media.example.test/"_s + marker +
+                                              u".webp"_s);
+        } else if (kind == u"file"_s) {
+            const QString path = m_files.filePath(marker + u".pdf"_s);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("%PDF-1.4 made for the test");
+            file.close();
+            picked = {path};
+        } else if (kind == u"bundle"_s) {
+            picked = {picture(marker + u"-0.png"_s), picture(marker + u"-1.png"_s)};
+        } else if (kind == u"picture"_s) {
+            picked = {picture(marker + u".png"_s)};
+        } else if (kind == u"voice"_s) {
+            VoiceNoteRecorder* voice = chat.screen->voice();
+            voice->startRecording();
+            voice->stopRecordingAndSend();
+            QTRY_VERIFY(voice->confirming());
+            voice->answer(true);
+            picked = {chat.microphone->path};
+        } else if (kind == u"poll"_s) {
+            chat.screen->sends()->sendPoll({{u"poll_id"_s, marker},
+                                            {u"question"_s, marker},
+                                            {u"options"_s, QVariantList{u"yes"_s, u"no"_s}}});
+        } else {
+            chat.screen->sends()->sendEvent(
+                {{u"title"_s, marker}, {u"start_at"_s, u"2027-02-01T18:00:00Z"_s}});
+        }
+        if (kind == u"file"_s || kind == u"bundle"_s || kind == u"picture"_s) {
+            QVERIFY(!picked.contains(QString()));
+            chat.screen->attachments()->sendFiles(picked, u"caption "_s + marker);
+        }
+
+        if (fault == Fault::HoldThenFail) {
+            QVERIFY(sendsFailed(failures, 1));
+            QCOMPARE(stored(where).toInt(), before);
+            const QStringList copies = failedCopies(chat.timeline());
+            QCOMPARE(copies.size(), 1);
+            const QVariantMap copy =
+                chat.timeline().rows().at(chat.timeline().rows().indexOfId(copies.first())).row;
+            if (kind != u"voice"_s)
+                QVERIFY2(QJsonDocument(QJsonObject::fromVariantMap(copy))
+                             .toJson()
+                             .contains(marker.toUtf8()),
+                         "the copy lost what was typed");
+            for (const QString& path : std::as_const(picked))
+                QVERIFY2(QFile::exists(path), qPrintable(path + u" is gone"_s));
+            return;
+        }
+
+        // Stored once; with its read-back lost the copy may say not sent until the row comes.
+        QVERIFY(QTest::qWaitFor([&] { return stored(where).toInt() > before; }, 20000));
+        QVERIFY(sendsEnded(chat.services));
+        if (readBackLost) {
+            m_proxy->clearRules();
+            chat.timeline().syncLatest();
+        } else {
+            QCOMPARE(failures.size(), 0);
+            QCOMPARE(attachmentFailed.size() + structuredFailed.size(), 0);
+            QVERIFY2(!failureSaid(), "a stored send was said to have failed");
+        }
+        const QString id = stored(where, u"max(id)"_s);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return chat.timeline().rows().indexOfId(id) >= 0 &&
+                       failedCopies(chat.timeline()).isEmpty();
+            },
+            20000));
+        QCOMPARE(stored(where).toInt(), before + 1);
+        // No copy beside it: the row stands alone.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const auto entries = chat.timeline().rows().entries();
+                return std::none_of(entries.cbegin(), entries.cend(), [](const auto& entry) {
+                    return entry.row.value(u"__pending"_s).toBool();
+                });
+            },
+            20000));
     }
 
     // Voice notes whose insert failed stay, with their recordings, after the chat is opened

@@ -1,10 +1,17 @@
 #include "data/chat_lookup_repository.h"
+#include "data/community_repository.h"
+#include "data/earnings_repository.h"
 #include "data/follow_repository.h"
 #include "data/help_centre_repository.h"
 #include "data/keyed_insert.h"
+#include "data/member_repository.h"
 #include "data/message_repository.h"
+#include "data/mini_chat_repository.h"
 #include "data/moderation_repository.h"
+#include "data/moment_repository.h"
+#include "data/notes_repository.h"
 #include "data/poll_repository.h"
+#include "data/push_token_repository.h"
 #include "data/reaction_repository.h"
 #include "data/thread_repository.h"
 #include "fault_proxy.h"
@@ -60,6 +67,9 @@ private:
     std::unique_ptr<LiveBackend> m_backend;
     std::unique_ptr<FaultProxy> m_proxy;
     std::unique_ptr<supabase::Client> m_client; // through the proxy
+    // Signed in through the proxy as m_me: for the rows only their owner's session may write.
+    std::unique_ptr<supabase::Client> m_signedIn;
+    QString m_me;
     QString m_owner;
     QString m_community;
 
@@ -87,6 +97,9 @@ private Q_SLOTS:
         options.url = m_proxy->url();
         options.timeout = std::chrono::seconds(10);
         m_client = std::make_unique<supabase::Client>(options);
+        m_signedIn = std::make_unique<supabase::Client>(options);
+        m_me = m_backend->signInNewUser(*m_signedIn);
+        QVERIFY(!m_me.isEmpty());
         m_owner = m_backend->createProfileOrWarn();
         m_community = createCommunity(*m_backend, m_owner, {}, u"Send faults"_s);
         QVERIFY(!m_community.isEmpty());
@@ -181,7 +194,9 @@ private Q_SLOTS:
             {"body corrupt", Fault::CorruptBody}};
         for (const QString& kind :
              {u"thread comment"_s, u"message report"_s, u"community report"_s, u"poll"_s, u"vote"_s,
-              u"follow"_s, u"reaction"_s, u"help request"_s}) {
+              u"follow"_s, u"reaction"_s, u"help request"_s, u"drop"_s, u"note media"_s,
+              u"community"_s, u"owner membership"_s, u"mini chat"_s, u"connect request"_s,
+              u"bank account"_s, u"push token"_s, u"saved restore"_s}) {
             for (const auto& [name, fault] : faults) {
                 const int times = QByteArray(name).startsWith("every") ? -1 : 1;
                 QTest::addRow("%s, %s", qPrintable(kind), name) << kind << fault << times;
@@ -190,7 +205,7 @@ private Q_SLOTS:
     }
 
     // Whatever happens to the answer of an insert a person's action makes, the action stores one
-    // row (a poll with all its options) and is reported done.
+    // row (a poll with all its options, a drop with all its assets) and is reported done.
     void actionStoresOneRow()
     {
         QFETCH(QString, kind);
@@ -277,6 +292,114 @@ private Q_SLOTS:
             where = u"message_id = '%1'"_s.arg(message);
             done = awaitResult(
                 ReactionRepository(m_client.get()).addReaction(message, m_owner, u"👍"_s));
+        } else if (kind == u"drop") {
+            broken(u"moment"_s); // the drop and its assets
+            const MomentRepository moments(m_client.get());
+            const auto moment = awaitResult(moments.insertMoment(
+                {{u"user_id"_s, m_owner}, {u"caption"_s, marker}, {u"moment_type"_s, u"text"_s}}));
+            QVERIFY2(moment.ok(), qPrintable(moment.ok() ? QString() : moment.error().toString()));
+            QCOMPARE(moment.value(),
+                     m_backend->sqlOrWarn(u"SELECT string_agg(id, ',') FROM public.moments WHERE "
+                                          "caption = '%1'"_s.arg(marker)));
+            QJsonArray assets;
+            for (int layer : {0, 1})
+                assets.append(QJsonObject{{u"moment_id"_s, moment.value()},
+                                          {u"user_id"_s, m_owner},
+                                          {u"asset_type"_s, u"text"_s},
+                                          {u"layer_index"_s, layer}});
+            done = awaitResult(moments.insertAssets(assets));
+            QCOMPARE(m_backend->sqlOrWarn(u"SELECT count(*) FROM public.moment_assets WHERE "
+                                          "moment_id = '%1'"_s.arg(moment.value())),
+                     u"2"_s);
+            table = u"moments"_s;
+            where = u"caption = '%1'"_s.arg(marker);
+        } else if (kind == u"note media") {
+            const QString note = m_backend->sqlOrWarn(
+                u"INSERT INTO public.notes (user_id, content, expires_at) VALUES ('%1', '%2', "
+                "now() + interval '1 day') RETURNING id"_s.arg(m_me, marker));
+            broken(u"notes_media"_s);
+            NewNoteMedia media;
+            media.noteId = note;
+            media.mediaType = u"image"_s;
+            media.mediaUrl = u"https://media.example.test/"_s + marker;
+            const bool stored = awaitResult(NotesRepository(m_signedIn.get()).insertMedia(media));
+            done = stored ? supabase::Result<void>()
+                          : supabase::Error::make(supabase::ErrorKind::Server, u"not stored"_s);
+            where = u"note_id = '%1'"_s.arg(note);
+            QCOMPARE(m_backend->sqlOrWarn(
+                         u"SELECT count(*) FROM public.note_media WHERE %1"_s.arg(where)),
+                     u"0"_s); // nor a second row in the other media table
+        } else if (kind == u"community") {
+            broken(u"communities"_s);
+            NewCommunity community;
+            community.ownerId = m_owner;
+            community.name = marker;
+            community.handle = marker;
+            const auto id =
+                awaitResult(CommunityRepository(m_client.get())
+                                .insertCommunity(community, QDateTime::currentDateTimeUtc()));
+            done = id.ok() ? supabase::Result<void>() : id.error();
+            where = u"name = '%1'"_s.arg(marker);
+            if (id.ok())
+                QCOMPARE(id.value(),
+                         m_backend->sqlOrWarn(
+                             u"SELECT id FROM public.communities WHERE %1"_s.arg(where)));
+        } else if (kind == u"owner membership") {
+            const QString community = m_backend->sqlOrWarn(
+                u"INSERT INTO public.communities (owner_id, name) VALUES ('%1', '%2') "
+                "RETURNING id"_s.arg(m_owner, marker));
+            broken(u"community_members"_s);
+            done = awaitResult(
+                MemberRepository(m_client.get()).addOwnerMembership(community, m_owner, true));
+            where = u"community_id = '%1' AND user_id = '%2'"_s.arg(community, m_owner);
+        } else if (kind == u"mini chat") {
+            broken(u"mini_chats"_s);
+            const auto chat =
+                awaitResult(MiniChatRepository(m_client.get()).findOrCreateChat(m_owner, other));
+            done = chat.ok() ? supabase::Result<void>() : chat.error();
+            where = u"created_by = '%1' AND '%2' IN (participant_low, participant_high)"_s.arg(
+                m_owner, other);
+            if (chat.ok())
+                QCOMPARE(chat.value(),
+                         m_backend->sqlOrWarn(
+                             u"SELECT id FROM public.mini_chats WHERE %1"_s.arg(where)));
+        } else if (kind == u"connect request") {
+            broken(u"creator_connect"_s);
+            done = awaitResult(EarningsRepository(m_signedIn.get())
+                                   .insertConnectRequest(m_me, u"collab"_s, marker, std::nullopt));
+            where = u"message = '%1'"_s.arg(marker);
+        } else if (kind == u"bank account") {
+            broken(u"saved_bank_accounts"_s);
+            const auto id = awaitResult(
+                EarningsRepository(m_signedIn.get())
+                    .insertBankAccount({{u"user_id"_s, m_me},
+                                        {u"bank_name"_s, marker},
+                                        {u"account_number_or_iban"_s, u"DE89370400440532013000"_s},
+                                        {u"bank_identifier"_s, u"X1"_s}}));
+            done = id.ok() ? supabase::Result<void>() : id.error();
+            where = u"bank_name = '%1'"_s.arg(marker);
+            if (id.ok())
+                QCOMPARE(id.value(),
+                         m_backend->sqlOrWarn(
+                             u"SELECT id FROM public.saved_bank_accounts WHERE %1"_s.arg(where)));
+        } else if (kind == u"push token") {
+            broken(u"fcm_tokens"_s);
+            done = awaitResult(PushTokenRepository(m_client.get())
+                                   .insertToken({{u"token"_s, marker},
+                                                 {u"user_id"_s, m_owner},
+                                                 {u"platform"_s, u"linux"_s}}));
+            where = u"token = '%1'"_s.arg(marker);
+        } else if (kind == u"saved restore") {
+            const QString message = m_backend->sqlOrWarn(
+                u"INSERT INTO public.community_messages (community_id, sender_id, message_text, "
+                "message_type) VALUES ('%1', '%2', '%3', 'text') RETURNING id"_s.arg(
+                    m_community, other, marker));
+            broken(u"saved_community_resources"_s);
+            done = awaitResult(
+                MessageRepository(m_signedIn.get())
+                    .restoreSavedMessage(
+                        {{u"id"_s, newRowId()}, {u"user_id"_s, m_me}, {u"message_id"_s, message}}));
+            where = u"message_id = '%1'"_s.arg(message);
         } else {
             broken(u"velto_help_centre_requests"_s);
             where = u"subject = '%1'"_s.arg(marker);
