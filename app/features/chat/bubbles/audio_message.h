@@ -94,8 +94,6 @@ public:
 
     // Behind download(); public so that tests can await it.
     QCoro::Task<void> downloadAudio();
-    // Whether the address plays from a local copy (see playFromCopy).
-    static bool playsFromCopy(const QString& url);
 
 Q_SIGNALS:
     void inputsChanged();
@@ -115,6 +113,8 @@ private:
 
     void createPlayer();
     void startPlayer(const QUrl& source);
+    // Whether the address plays from a local copy (see playFromCopy).
+    static bool playsFromCopy(const QString& url);
     QCoro::Task<void> playFromCopy(QString url);
     void dropPlayer();
     void playbackFailed(const QString& description);
