@@ -9,18 +9,16 @@
 //   korvantis-viewer-memory-bench [--file PATH] [--rounds N] [--settle S]
 
 #include "features/moments/exo_video_player.h"
+#include "media_bench.h"
 #include "qml_scene.h"
 #include "test_platform.h"
 
-#include <QCommandLineParser>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMediaPlayer>
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <cstdio>
-#include <functional>
 #include <malloc.h>
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime's own count (its header is not installed with the compiler here).
@@ -41,15 +39,6 @@ long statusField(const QString& name)
     const QRegularExpression line(u"^"_s + name + u":\\s+(\\d+)"_s,
                                   QRegularExpression::MultilineOption);
     return line.match(QString::fromLatin1(status.readAll())).captured(1).toLong();
-}
-
-bool spinUntil(const std::function<bool()>& done, int limitMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < limitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
 }
 
 QMediaPlayer* playerBelow(QQuickItem* item)
@@ -96,7 +85,7 @@ struct Sample
 
 Sample settleAndSample(int settleS)
 {
-    spinUntil([] { return false; }, settleS * 1000);
+    bench::spinFor(settleS * 1000);
     return {statusField(u"VmRSS"_s), statusField(u"Threads"_s), heapInUseMb()};
 }
 
@@ -105,17 +94,12 @@ Sample settleAndSample(int settleS)
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addOption({u"file"_s, u"The video to play."_s, u"path"_s,
-                      QStringLiteral(KORVANTIS_SOURCE_DIR
-                                     "/backend/demo/storage/attachments/demo/moments/waves.mp4")});
-    parser.addOption({u"rounds"_s, u"Rounds of opening and closing."_s, u"n"_s, u"50"_s});
-    parser.addOption({u"settle"_s, u"Seconds after a close before sampling."_s, u"s"_s, u"5"_s});
-    parser.process(app);
-    const int rounds = std::max(2, parser.value(u"rounds"_s).toInt());
-    const int settle = std::max(0, parser.value(u"settle"_s).toInt());
-    const QByteArray url = QUrl::fromLocalFile(parser.value(u"file"_s)).toString().toUtf8();
+    const bench::MediaOptions options = bench::parseMediaOptions(
+        app, {{u"rounds"_s, u"Rounds of opening and closing."_s, 50, 2},
+              {u"settle"_s, u"Seconds after a close before sampling."_s, 5, 0}});
+    const int rounds = options.count(u"rounds"_s);
+    const int settle = options.count(u"settle"_s);
+    const QByteArray url = QUrl::fromLocalFile(options.file).toString().toUtf8();
 
     test::TestApplication context;
     const QList<std::pair<const char*, QByteArray>> pages{
@@ -137,13 +121,13 @@ int main(int argc, char** argv)
         for (int round = 1; round <= rounds; ++round) {
             loader->setProperty("active", true);
             played +=
-                spinUntil([&] { return plays(loader->property("item").value<QQuickItem*>()); },
-                          10000)
+                bench::spinUntil(
+                    [&] { return plays(loader->property("item").value<QQuickItem*>()); }, 10000)
                     ? 1
                     : 0;
-            spinUntil([] { return false; }, 300);
+            bench::spinFor(300);
             loader->setProperty("active", false);
-            spinUntil([] { return false; }, 100);
+            bench::spinFor(100);
             if (round == 1)
                 first = settleAndSample(settle);
         }

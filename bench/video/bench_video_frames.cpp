@@ -15,14 +15,13 @@
 // the software renderer (where the bare VideoOutput draws nothing).
 //   bench_video_frames [--file PATH] [--seconds S] [--swipes N]
 
+#include "media_bench.h"
 #include "platform/in_process_video_player.h"
 #include "platform/native_channels.h"
 #include "ui/video_frame_view.h"
 
 #include <QAudioOutput>
-#include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -53,20 +52,6 @@ double threadCpuMs()
     return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
 
-// Runs the event loop until `done` holds or `limitMs` passed; whether it held. The loop sleeps
-// between events (a busy loop would count as the window's CPU time).
-bool spinUntil(const std::function<bool()>& done, int limitMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < limitMs) {
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
-}
-
 // The longest gap between turns of the event loop over `ms`, with a timer asking every 4 ms.
 double longestStallMs(int ms)
 {
@@ -82,7 +67,7 @@ double longestStallMs(int ms)
         last = now;
     });
     tick.start();
-    spinUntil([] { return false; }, ms);
+    bench::spinFor(ms);
     return double(longest) / 1e6;
 }
 
@@ -111,13 +96,13 @@ Figures measure(const Setup& setup, const QUrl& file, const QUrl& other, int sec
         [&frames](const QVideoFrame& frame) { frames += frame.isValid() ? 1 : 0; },
         Qt::DirectConnection);
     setup.play(file);
-    if (!spinUntil([&] { return frames > 0; }, 15000)) {
+    if (!bench::spinUntil([&] { return frames > 0; }, 15000)) {
         std::fprintf(stderr, "no frame arrived from %s\n", qPrintable(file.toString()));
         return figures;
     }
     const int framesBefore = frames;
     const double cpuBefore = threadCpuMs();
-    spinUntil([] { return false; }, seconds * 1000);
+    bench::spinFor(seconds * 1000);
     figures.frames = frames - framesBefore;
     figures.cpuPerFrameMs = (threadCpuMs() - cpuBefore) / std::max(1, figures.frames);
 
@@ -147,20 +132,15 @@ void print(const char* name, const Figures& f)
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addOption({u"file"_s, u"The video to play."_s, u"path"_s,
-                      QStringLiteral(KORVANTIS_SOURCE_DIR
-                                     "/backend/demo/storage/attachments/demo/moments/waves.mp4")});
-    parser.addOption({u"seconds"_s, u"Seconds of playback measured."_s, u"s"_s, u"5"_s});
-    parser.addOption({u"swipes"_s, u"Swipes measured."_s, u"n"_s, u"10"_s});
-    parser.process(app);
-    const int seconds = std::max(1, parser.value(u"seconds"_s).toInt());
-    const int swipes = std::max(1, parser.value(u"swipes"_s).toInt());
+    const bench::MediaOptions options =
+        bench::parseMediaOptions(app, {{u"seconds"_s, u"Seconds of playback measured."_s, 5, 1},
+                                       {u"swipes"_s, u"Swipes measured."_s, 10, 1}});
+    const int seconds = options.count(u"seconds"_s);
+    const int swipes = options.count(u"swipes"_s);
 
     // A copy under another name, so a swipe opens another address as a drop's next video does.
     QTemporaryDir dir;
-    const QString path = parser.value(u"file"_s);
+    const QString path = options.file;
     const QString copy = dir.filePath(u"other."_s + QFileInfo(path).suffix());
     if (!QFile::copy(path, copy)) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(path));

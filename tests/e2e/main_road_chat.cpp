@@ -549,12 +549,16 @@ void TestMainRoad::chatMomentPageControls()
     const QString notesUrl = storePublicFile(notesName, notes, u"text/plain"_s);
     const QString chimeUrl =
         storePublicFile(u"road-bell-%1.wav"_s.arg(suffix), tone(), u"audio/wav"_s);
+    QFile voiceNote(QStringLiteral(KORVANTIS_FIXTURES_DIR "/media/voice_note.ogg"));
+    QVERIFY(voiceNote.open(QIODevice::ReadOnly));
+    const QString voiceUrl =
+        storePublicFile(u"road-call-%1.ogg"_s.arg(suffix), voiceNote.readAll(), u"audio/ogg"_s);
     const QString duskUrl = storePublicFile(u"road-dusk-%1.jpg"_s.arg(suffix),
                                             jpegOf(QColor(0xe0, 0x7a, 0x3c)), u"image/jpeg"_s);
     const QString auroraUrl = storePublicFile(u"road-aurora-%1.jpg"_s.arg(suffix),
                                               jpegOf(QColor(0x2c, 0xb5, 0x8e)), u"image/jpeg"_s);
-    QVERIFY(!notesUrl.isEmpty() && !chimeUrl.isEmpty() && !duskUrl.isEmpty() &&
-            !auroraUrl.isEmpty());
+    QVERIFY(!notesUrl.isEmpty() && !chimeUrl.isEmpty() && !voiceUrl.isEmpty() &&
+            !duskUrl.isEmpty() && !auroraUrl.isEmpty());
     const QString creator = m_backend->createProfileOrWarn();
     QVERIFY(!creator.isEmpty());
 
@@ -562,8 +566,10 @@ void TestMainRoad::chatMomentPageControls()
     sql(u"INSERT INTO public.moments (id, user_id, media_url, media_type, external_title, "
         "downloads_allowed, monetize_to_watch_limit) VALUES "
         "('%1', '%5', '%2', NULL, 'Pier log', true, 0), "
-        "('%3', '%5', '%4', 'audio', 'Harbour bell', true, 0)"_s.arg(
-            id.arg(u"file"_s), notesUrl, id.arg(u"audio"_s), chimeUrl, m_profileId));
+        "('%3', '%5', '%4', 'audio', 'Harbour bell', true, 0), "
+        "('%6', '%5', '%7', 'audio', 'Night call', true, 0)"_s.arg(
+            id.arg(u"file"_s), notesUrl, id.arg(u"audio"_s), chimeUrl, m_profileId,
+            id.arg(u"voice"_s), voiceUrl));
     sql(u"INSERT INTO public.moments (id, user_id, media_type, external_title, "
         "monetize_to_watch_limit) VALUES ('%1', '%2', 'image', 'Two views', 0)"_s.arg(
             id.arg(u"items"_s), m_profileId));
@@ -627,6 +633,17 @@ void TestMainRoad::chatMomentPageControls()
     QTRY_VERIFY_WITH_TIMEOUT(audio->property("playing").toBool(), 10000);
     QVERIFY(shown(u"momentWatchScreen"_s));
     shot(u"30-audio-drop"_s);
+    QTest::keyClick(window(), Qt::Key_Escape);
+    QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
+
+    // An Ogg/Opus voice note from the storage shows its whole length.
+    STEP(openDrop(id.arg(u"voice"_s), u"Night call"_s));
+    play = waitShown(u"audioPlayButton"_s);
+    audio = qvariant_cast<QObject*>(play->parentItem()->parentItem()->property("audioState"));
+    QVERIFY(audio);
+    STEP(click(play));
+    QTRY_VERIFY_WITH_TIMEOUT(audio->property("playing").toBool(), 10000);
+    QTRY_COMPARE(audio->property("totalText").toString(), u"0:03"_s);
     QTest::keyClick(window(), Qt::Key_Escape);
     QTRY_VERIFY(!shown(u"momentWatchScreen"_s));
 

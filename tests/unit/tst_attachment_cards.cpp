@@ -159,6 +159,27 @@ private Q_SLOTS:
         QVERIFY(!card.mine());
     }
 
+    // Ogg/Opus from the network has its real length, and a seek lands where asked.
+    void oggVoiceLengthAndSeek()
+    {
+        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/voice_notes"_s)
+            .removeRecursively();
+        QFile fixture(QStringLiteral(KORVANTIS_FIXTURES_DIR "/media/voice_note.ogg"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        m_files[u"/v/voice_note.ogg"_s] = fixture.readAll();
+        AudioMessageState card;
+        QSignalSpy snacks(&card, &AudioMessageState::snackRequested);
+        card.setAudioUrl(url(u"/v/voice_note.ogg"_s));
+        card.togglePlay();
+        QTRY_VERIFY(card.playing() || !snacks.isEmpty());
+        QVERIFY2(snacks.isEmpty(), qPrintable(lastSnack(snacks).text));
+        card.togglePlay();
+        QTRY_VERIFY(!card.playing());
+        QTRY_COMPARE(card.totalText(), u"0:03"_s);
+        card.seek(2);
+        QTRY_COMPARE(card.positionSeconds(), 2);
+    }
+
     void durationFormats_data()
     {
         QTest::addColumn<qint64>("ms");

@@ -305,6 +305,33 @@ private Q_SLOTS:
         QCOMPARE(closed.size(), 1);
     }
 
+    // Each item of a drop is shown and named by itself, not by the drop's first item.
+    void itemsOfADrop()
+    {
+        QVariantMap drop = entry(u"https://x.test/d/short.mp4"_s, u"m1"_s);
+        const auto item = [](const QString& url, const QVariant& filename) {
+            QVariantMap item{{u"url"_s, url}, {u"moment_type"_s, u"video"_s}};
+            if (filename.isValid())
+                item.insert(u"filename"_s, filename);
+            return item;
+        };
+        drop.insert(u"metadata"_s,
+                    QVariantMap{{u"items"_s,
+                                 QVariantList{item(u"https://x.test/d/short.mp4"_s, u"short.mp4"_s),
+                                              item(u"https://x.test/d/clip.avi"_s, u"clip.avi"_s),
+                                              item(u"https://x.test/d/art.psd"_s, u"art.psd"_s),
+                                              item(u"https://x.test/d/My%20Plan.key"_s, {})}}});
+        Viewer viewer({drop});
+        const QVariantList slides = viewer.controller.pageAt(0).value(u"items"_s).toList();
+        QCOMPARE(slides.size(), 4);
+        QStringList shown;
+        for (const QVariant& slide : slides)
+            shown << slide.toMap().value(u"view"_s).toString() + u" "_s +
+                         slide.toMap().value(u"fileName"_s).toString();
+        QCOMPARE(shown,
+                 (QStringList{u"video "_s, u"video "_s, u"file art.psd"_s, u"file My Plan.key"_s}));
+    }
+
     // The pages reach the view as keyed rows: a change names only the rows and roles it
     // touched.
     void pagesChangeByRow()

@@ -61,6 +61,9 @@ private Q_SLOTS:
         QTest::newRow("m3u8") << u"https://x.test/live/index.m3u8"_s << true << false;
         QTest::newRow("hls folder") << u"https://x.test/hls/abc"_s << true << false;
         QTest::newRow("mp4.jpg") << u"https://x.test/a.mp4.jpg"_s << false << false;
+        // Published as videos with the rest.
+        QTest::newRow("avi") << u"/home/u/clip.AVI"_s << true << false;
+        QTest::newRow("mkv") << u"https://x.test/a.mkv"_s << true << false;
         QTest::newRow("flac") << u"https://x.test/song.flac"_s << false << true;
         QTest::newRow("mp3 in query only") << u"https://x.test/play?name=a.mp3"_s << false << false;
         QTest::newRow("empty") << QString() << false << false;

@@ -110,7 +110,9 @@ bool looksLikeVideo(const QString& locator)
     const QString path = kindPath(locator);
     if (path.isEmpty())
         return false;
-    if (endsWithAny(path, {".mp4"_L1, ".mov"_L1, ".m4v"_L1, ".webm"_L1, ".m3u8"_L1}))
+    // .avi and .mkv are published as videos too.
+    if (endsWithAny(
+            path, {".mp4"_L1, ".mov"_L1, ".m4v"_L1, ".webm"_L1, ".m3u8"_L1, ".avi"_L1, ".mkv"_L1}))
         return true;
     const QString whole = locator.trimmed().toLower();
     for (const auto marker :

@@ -568,8 +568,10 @@ QVariantMap MomentWatchController::current() const
 
 namespace {
 
+// `ownName` names an item of a drop by itself: the drop's caption and address name its first
+// item.
 QVariantMap slideOf(const QString& kind, const QString& title, const QString& url,
-                    const ResolvedMomentData* details)
+                    const ResolvedMomentData* details, const QString& ownName = {})
 {
     const SlideView view = chooseSlide(kind, title, url);
     QVariantMap slide{{u"view"_s, slideViewName(view)},
@@ -578,7 +580,7 @@ QVariantMap slideOf(const QString& kind, const QString& title, const QString& ur
                       {u"title"_s, title}};
     if (view == SlideView::File) {
         const QString name = title.isEmpty() ? url.section(u'/', -1) : title;
-        const QString fileName = fileCardName(details, name);
+        const QString fileName = ownName.isEmpty() ? fileCardName(details, name) : ownName;
         slide.insert(u"fileName"_s, fileName);
         slide.insert(u"fileLabel"_s, fileLabel(fileName));
         slide.insert(u"fileIcon"_s, fileIcon(fileName));
@@ -622,10 +624,13 @@ QVariantMap MomentWatchController::pageAt(int index) const
         QVariantList slides;
         for (const QVariant& value : items) {
             const QVariantMap item = value.toMap();
-            const QString itemTitle =
-                isMissing(item.value(u"filename"_s)) ? title : textOf(item, u"filename"_s);
-            slides.append(slideOf(textOf(item, u"moment_type"_s), itemTitle, textOf(item, u"url"_s),
-                                  details));
+            const bool named = !isMissing(item.value(u"filename"_s));
+            const QString itemTitle = named ? textOf(item, u"filename"_s) : title;
+            const QString itemUrl = textOf(item, u"url"_s);
+            const QString ownName =
+                named ? itemTitle : QUrl(itemUrl).fileName(QUrl::FullyDecoded).trimmed();
+            slides.append(
+                slideOf(textOf(item, u"moment_type"_s), itemTitle, itemUrl, details, ownName));
         }
         page.insert(u"items"_s, slides);
         page.insert(u"itemShown"_s, m_itemIndexes.value(entry.momentId, 0));

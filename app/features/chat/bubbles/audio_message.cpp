@@ -8,6 +8,7 @@
 #include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QPointer>
+#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
@@ -230,9 +231,12 @@ void AudioMessageState::togglePlay()
         return;
     }
     if (!m_player) {
-        setPlayback(false, true);
-        createPlayer();
-        m_player->setSource(QUrl(url));
+        if (playsFromCopy(url)) {
+            playFromCopy(url);
+            return;
+        }
+        startPlayer(QUrl(url));
+        return;
     }
     if (m_playing) {
         m_player->pause();
@@ -241,6 +245,53 @@ void AudioMessageState::togglePlay()
     if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia)
         m_player->setPosition(0);
     m_player->play();
+}
+
+void AudioMessageState::startPlayer(const QUrl& source)
+{
+    setPlayback(false, true);
+    createPlayer();
+    m_player->setSource(source);
+    m_player->play();
+}
+
+bool AudioMessageState::playsFromCopy(const QString& url)
+{
+    const QUrl address(url);
+    const QString path = address.path().toLower();
+    return (address.scheme() == u"http"_s || address.scheme() == u"https"_s) &&
+           (path.endsWith(u".ogg"_s) || path.endsWith(u".oga"_s) || path.endsWith(u".opus"_s));
+}
+
+// Ogg over the network: the demuxer reads it as a stream and takes its length from the first
+// pages (a 3 s note reads 1.5 s and seeks stop there; a server without byte ranges does not
+// play it at all). A local copy has its real length and seeks; voice notes are small, and the
+// copy is kept for the next play.
+QCoro::Task<void> AudioMessageState::playFromCopy(QString url)
+{
+    if (m_fetchingCopy)
+        co_return;
+    QPointer<AudioMessageState> self(this);
+    m_fetchingCopy = true;
+    setPlayback(false, true);
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/voice_notes"_s;
+    AttachmentDownloads copies(folder, folder + u"/index.json"_s);
+    copies.setMaxBytes(MaxCopyBytes);
+    const QUrl address(url);
+    const QString name = address.fileName();
+    const AttachmentDownloads::Result copy = co_await copies.download(address, name);
+    if (!self)
+        co_return;
+    m_fetchingCopy = false;
+    if (!copy.ok()) {
+        playbackFailed(copy.status != 0 && copy.status != 200
+                           ? u"Server returned %1"_s.arg(copy.status)
+                           : copy.error);
+        co_return;
+    }
+    if (!m_player)
+        startPlayer(QUrl::fromLocalFile(copy.path));
 }
 
 void AudioMessageState::seek(int seconds)

@@ -108,7 +108,14 @@ Q_SIGNALS:
     void unsafeFileWarningRequested(const QString& path);
 
 private:
+    // The largest Ogg file copied for playing; a larger one fails as a download would.
+    static constexpr qint64 MaxCopyBytes = 64LL * 1024 * 1024;
+
     void createPlayer();
+    void startPlayer(const QUrl& source);
+    // Whether the address plays from a local copy (see playFromCopy).
+    static bool playsFromCopy(const QString& url);
+    QCoro::Task<void> playFromCopy(QString url);
     void dropPlayer();
     void playbackFailed(const QString& description);
     void setPlayback(bool playing, bool loading);
@@ -126,6 +133,7 @@ private:
     bool m_playing = false;
     bool m_loading = false;
     bool m_downloading = false;
+    bool m_fetchingCopy = false;
     qint64 m_positionMs = 0;
     qint64 m_durationMs = 0;
     double m_progress = -1;
