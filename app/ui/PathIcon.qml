@@ -30,6 +30,7 @@ Item {
         height: icon.size
         visible: icon.path !== ""
         source: icon.path !== "" ? "data:image/svg+xml;base64," + Qt.btoa(icon._svg) : ""
-        sourceSize: Qt.size(Math.ceil(icon.size), Math.ceil(icon.size))
+        sourceSize.width: Math.ceil(icon.size)
+        sourceSize.height: Math.ceil(icon.size)
     }
 }
