@@ -209,22 +209,18 @@ void TestMainRoad::rightClick(QQuickItem* item)
     QTest::mouseClick(window(), Qt::RightButton, {}, centre(item));
 }
 
-// A press held on the item `find` gives until `answered` says so, then released. A press that
-// lands while a list still settles (its row made anew) is not held by the item: pressed again,
-// as a person would, found again and once it stands still.
+// A press held on the item `find` gives until `answered` says so, then released: once, on the
+// item at rest, so that a press lost to whatever lies over the item fails here.
 void TestMainRoad::longPress(const std::function<QQuickItem*()>& find,
                              const std::function<bool()>& answered)
 {
-    bool done = false;
-    for (int attempt = 0; attempt < 3 && !done; ++attempt) {
-        STEP(waitStill(find));
-        QQuickItem* item = find();
-        QVERIFY(item);
-        const QPoint at = centre(item);
-        QTest::mousePress(window(), Qt::LeftButton, {}, at);
-        done = QTest::qWaitFor(answered, 5000);
-        QTest::mouseRelease(window(), Qt::LeftButton, {}, at);
-    }
+    STEP(waitStill(find));
+    QQuickItem* item = find();
+    QVERIFY(item);
+    const QPoint at = centre(item);
+    QTest::mousePress(window(), Qt::LeftButton, {}, at);
+    const bool done = QTest::qWaitFor(answered, 5000);
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, at);
     QVERIFY2(done, "the long press was not answered");
 }
 
@@ -405,14 +401,23 @@ void TestMainRoad::scrollTo(QQuickItem* item, qreal across)
     while (view && !view->inherits("QQuickFlickable"))
         view = view->parentItem();
     QVERIFY(view);
-    const auto box = [&] {
-        return item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
+    // What a person sees of the view: the view cut by the clipping items around it.
+    const auto seen = [&] {
+        QRectF area = view->mapRectToScene(view->boundingRect());
+        for (QQuickItem* above = view->parentItem(); above; above = above->parentItem()) {
+            if (above->clip())
+                area = area.intersected(above->mapRectToScene(above->boundingRect()));
+        }
+        return area;
     };
-    const auto inView = [&] { return box().top() >= 0 && box().bottom() <= view->height(); };
+    const auto box = [&] { return item->mapRectToScene(item->boundingRect()); };
+    const auto inView = [&] {
+        return box().top() >= seen().top() && box().bottom() <= seen().bottom();
+    };
     for (int turn = 0; turn < 60 && !inView(); ++turn) {
         const QPointF at = view->mapToScene(QPointF(view->width() * across, view->height() / 2));
         // Towards the item: a list still settling can leave it above the view as well as below.
-        const int delta = box().top() < 0 ? 120 : -120;
+        const int delta = box().top() < seen().top() ? 120 : -120;
         QWheelEvent wheel(at, window()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         // Turns sent with one time stamp count as one: the view moves for the first only.

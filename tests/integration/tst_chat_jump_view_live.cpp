@@ -29,6 +29,17 @@ QQuickItem* rowWithText(QQuickItem* list, const QString& text)
     return nullptr;
 }
 
+// What the window shows of `item`: its box cut by every clipping item above it.
+QRectF shownPart(QQuickItem* item)
+{
+    QRectF box = item->mapRectToScene(item->boundingRect());
+    for (QQuickItem* above = item->parentItem(); above; above = above->parentItem()) {
+        if (above->clip())
+            box = box.intersected(above->mapRectToScene(above->boundingRect()));
+    }
+    return box;
+}
+
 QByteArray png()
 {
     QImage image(40, 40, QImage::Format_RGB32);
@@ -185,6 +196,61 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(rowWithText(list, u"From far up"_s), 10000);
         QVERIFY(waitForRest(list));
         QTRY_VERIFY(endInView());
+    }
+
+    // At a narrow window, read a little way up from the newest end: the "scroll to bottom" pill
+    // shows and covers no part of a row, so a voice message's player below it stays usable.
+    void scrollPillCoversNoRow()
+    {
+        const QString other = m_backend->createProfileOrWarn();
+        const QString community = createCommunity(*m_backend, other, {m_userId}, u"Pill lab"_s);
+        QVERIFY(!community.isEmpty());
+        m_app->app().preferences().setValue(chat::DropOnboarding::flagKey(community), true);
+        // Text rows with a voice note every third row.
+        m_backend->sqlOrWarn(
+            u"INSERT INTO public.community_messages (community_id, sender_id, message_text, "
+            "message_type, file_url, created_at) SELECT '%1', '%2', "
+            "CASE WHEN n % 3 = 0 THEN '' ELSE 'Row ' || n END, "
+            "CASE WHEN n % 3 = 0 THEN 'voice_note' ELSE 'text' END, "
+            "CASE WHEN n % 3 = 0 THEN 'http://127.0.0.1:9/voice' || n || '.m4a' END, "
+            "now() - (100 - n) * interval '1 minute' FROM generate_series(0, 59) n; "
+            "SELECT 'ok'"_s.arg(community, other));
+
+        QmlScene scene(
+            routeScene(u"features/chat/screen/CommunityMessagesScreen.qml"_s,
+                       uR"({ communityId: "%1", profileId: "%2" })"_s.arg(community, m_userId)),
+            {420, 800});
+        QQuickItem* content = scene.window().contentItem();
+        QQuickItem* list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = visibleBelow(content, u"messageList"_s)), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(rowWithText(list, u"Row 59"_s), 20000);
+        QVERIFY(waitForRest(list));
+
+        const QPoint over =
+            list->mapToScene(QPointF(list->width() / 2, list->height() / 2)).toPoint();
+        QWheelEvent wheel(over, scene.window().mapToGlobal(over), {}, {0, 360}, Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&scene.window(), &wheel);
+        QQuickItem* pill = nullptr;
+        QTRY_VERIFY((pill = visibleBelow(content, u"scrollToBottomButton"_s)));
+        QVERIFY(waitForRest(list));
+
+        const QRectF pillBox = pill->mapRectToScene(pill->boundingRect());
+        auto* rows = list->property("contentItem").value<QQuickItem*>();
+        int voices = 0;
+        for (QQuickItem* row : rows->childItems()) {
+            if (!row->isVisible())
+                continue;
+            if (visibleBelow(row, u"audioPlayButton"_s))
+                ++voices;
+            const QRectF shown = shownPart(row);
+            QVERIFY2(!shown.intersects(pillBox),
+                     qPrintable(u"a row shown at %1,%2 %3x%4 lies under the pill"_s.arg(shown.x())
+                                    .arg(shown.y())
+                                    .arg(shown.width())
+                                    .arg(shown.height())));
+        }
+        QVERIFY(voices > 0);
     }
 };
 

@@ -286,6 +286,25 @@ private Q_SLOTS:
         }
     }
 
+    // An icon of a clipped list that lies wholly outside the list's view is not drawn: not over
+    // the bar below the list (drawn first here, so that nothing paints over a stray), also after
+    // the list scrolled.
+    void iconOutsideItsClipIsNotDrawn()
+    {
+        test::QmlScene scene(R"(Item {
+            Rectangle { y: 100; width: 100; height: 60; color: "blue" }
+            Flickable { objectName: "list"; width: 100; height: 100; clip: true
+                contentHeight: 400
+                PathIcon { y: 112; size: 24; path: "M0 0H24V24H0z"; color: "red" } } })",
+                             {100, 160});
+        auto* list = scene.find<QQuickItem>(u"list"_s);
+        QVERIFY(list);
+        QVERIFY(QTest::qWaitForWindowExposed(&scene.window()));
+        QCOMPARE(scene.window().grabWindow().pixelColor(12, 124), QColor(Qt::blue));
+        list->setProperty("contentY", 4);
+        QCOMPARE(scene.window().grabWindow().pixelColor(12, 120), QColor(Qt::blue));
+    }
+
     // Two sheets open, the lower one holding the text focus: Escape closes the one on top, then
     // the one under it.
     void escapeClosesTheTopSheet()

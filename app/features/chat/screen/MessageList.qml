@@ -232,108 +232,120 @@ Item {
     readonly property alias scrolling: scrollIdle.running
     Timer { id: scrollIdle; interval: 520 }
 
-    ListView {
-        id: view
-        objectName: "messageList"
+    // What shows of the rows: while the "scroll to bottom" pill shows it ends above the pill,
+    // which then stands on the chat's background and covers no row (a voice message's player).
+    // The list keeps its size, so that where it stands and how it scrolls do not follow the pill.
+    Item {
+        id: rowsWindow
         anchors.fill: parent
-        leftMargin: 18
-        rightMargin: 18
-        topMargin: 12
+        anchors.bottomMargin: scrollPill.visible
+                              ? scrollPill.height + scrollPill.anchors.bottomMargin + 8 : 0
         clip: true
-        model: list.chat.messages
-        reuseItems: true
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {
-            onPressedChanged: if (!pressed) list._followsEnd = list.isNearBottom()
-        }
-        onContentYChanged: {
-            list._onMoved();
-            if (list.initialPositioned)
-                scrollIdle.restart();
-        }
-        // Rows changed height: the newest end or a jump's message is held where it was put.
-        onContentHeightChanged: {
-            if (list._stickToEnd || list._landingId !== "")
-                Qt.callLater(list._holdInPlace);
-            list._onMoved();
-        }
-        onMovementStarted: {
-            list._stickToEnd = false;
-            list._endLanding();
-            endAnimation.stop();
-        }
-        onMovementEnded: list._followsEnd = list.isNearBottom()
-        // A list made shorter from below (the typing strip, a taller composer) keeps its newest
-        // end in view when it showed it: the last message's reactions do not slip under.
-        property real _lastHeight: height
-        onHeightChanged: {
-            const endWas = contentHeight + originY - contentY - _lastHeight;
-            _lastHeight = height;
-            if (list.initialPositioned && !moving && endWas <= 2 && height > 0)
-                positionViewAtEnd();
-        }
 
-        section.property: "dayKey"
-        section.delegate: Text {
-            required property string section
-            objectName: "dateDivider"
-            width: ListView.view.width - 36
-            topPadding: 14
-            bottomPadding: 14
-            // The day's first row changes as older pages and new rows arrive.
-            text: {
-                list.chat.messages.revision;
-                return list.chat.messages.dividerText(section);
+        ListView {
+            id: view
+            objectName: "messageList"
+            width: rowsWindow.width
+            height: list.height
+            leftMargin: 18
+            rightMargin: 18
+            topMargin: 12
+            clip: true
+            model: list.chat.messages
+            reuseItems: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {
+                onPressedChanged: if (!pressed) list._followsEnd = list.isNearBottom()
             }
-            font.pixelSize: 12
-            font.weight: Font.Medium
-            color: Theme.inkMuted
-        }
+            onContentYChanged: {
+                list._onMoved();
+                if (list.initialPositioned)
+                    scrollIdle.restart();
+            }
+            // Rows changed height: the newest end or a jump's message is held where it was put.
+            onContentHeightChanged: {
+                if (list._stickToEnd || list._landingId !== "")
+                    Qt.callLater(list._holdInPlace);
+                list._onMoved();
+            }
+            onMovementStarted: {
+                list._stickToEnd = false;
+                list._endLanding();
+                endAnimation.stop();
+            }
+            onMovementEnded: list._followsEnd = list.isNearBottom()
+            // A list made shorter from below (the typing strip, a taller composer) keeps its newest
+            // end in view when it showed it: the last message's reactions do not slip under.
+            property real _lastHeight: height
+            onHeightChanged: {
+                const endWas = contentHeight + originY - contentY - _lastHeight;
+                _lastHeight = height;
+                if (list.initialPositioned && !moving && endWas <= 2 && height > 0)
+                    positionViewAtEnd();
+            }
 
-        // The welcome card opens the history once its oldest row is loaded; the item takes the
-        // card's height so that the card's own layout never feeds back into it.
-        header: Item {
-            width: ListView.view.width - 36
-            height: historyStart.visible ? historyStart.implicitHeight : 0
+            section.property: "dayKey"
+            section.delegate: Text {
+                required property string section
+                objectName: "dateDivider"
+                width: ListView.view.width - 36
+                topPadding: 14
+                bottomPadding: 14
+                // The day's first row changes as older pages and new rows arrive.
+                text: {
+                    list.chat.messages.revision;
+                    return list.chat.messages.dividerText(section);
+                }
+                font.pixelSize: 12
+                font.weight: Font.Medium
+                color: Theme.inkMuted
+            }
 
-            EmptyState {
-                id: historyStart
+            // The welcome card opens the history once its oldest row is loaded; the item takes the
+            // card's height so that the card's own layout never feeds back into it.
+            header: Item {
+                width: ListView.view.width - 36
+                height: historyStart.visible ? historyStart.implicitHeight : 0
+
+                EmptyState {
+                    id: historyStart
+                    services: list.services
+                    objectName: "historyStart"
+                    width: parent.width
+                    visible: list._timeline !== null && !list._timeline.hasMoreOlder
+                    chat: list.chat
+                    onEditRequested: part => list.communityEditRequested(part)
+                    onSnackRequested: (text, durationMs) => list.snackRequested(text, false, durationMs)
+                }
+            }
+
+            // 18 px below the newest row (inside the list, so that its newest end shows them), and
+            // the in-community ad slot: reserved while monetisation is on, of no size.
+            footer: Item {
+                width: ListView.view.width - 36
+                height: 18
+                Item {
+                    objectName: "adSlot"
+                    width: 0
+                    height: 0
+                    visible: list._monetized
+                }
+            }
+
+            delegate: MessageDelegate {
                 services: list.services
-                objectName: "historyStart"
-                width: parent.width
-                visible: list._timeline !== null && !list._timeline.hasMoreOlder
                 chat: list.chat
-                onEditRequested: part => list.communityEditRequested(part)
-                onSnackRequested: (text, durationMs) => list.snackRequested(text, false, durationMs)
+                onThreadRequested: (row) => list.threadRequested(row)
+                onMediaRequested: (row, urls, index) => list.mediaRequested(row, urls, index)
+                onActionsRequested: row => list.actionsRequested(row)
+                onReplyRequested: row => list.replyRequested(row)
+                onSelectionToggled: id => list.selectionToggled(id)
+                onJumpRequested: id => list.jumpRequested(id)
+                onLinksRequested: links => list.linksRequested(links)
+                onEditRequested: row => list.editRequested(row)
+                polls: chatPolls
+                onMentionTapped: (mention) => mentions._openProfileFromMention(mention)
             }
-        }
-
-        // 18 px below the newest row (inside the list, so that its newest end shows them), and
-        // the in-community ad slot: reserved while monetisation is on, of no size.
-        footer: Item {
-            width: ListView.view.width - 36
-            height: 18
-            Item {
-                objectName: "adSlot"
-                width: 0
-                height: 0
-                visible: list._monetized
-            }
-        }
-
-        delegate: MessageDelegate {
-            services: list.services
-            chat: list.chat
-            onThreadRequested: (row) => list.threadRequested(row)
-            onMediaRequested: (row, urls, index) => list.mediaRequested(row, urls, index)
-            onActionsRequested: row => list.actionsRequested(row)
-            onReplyRequested: row => list.replyRequested(row)
-            onSelectionToggled: id => list.selectionToggled(id)
-            onJumpRequested: id => list.jumpRequested(id)
-            onLinksRequested: links => list.linksRequested(links)
-            onEditRequested: row => list.editRequested(row)
-            polls: chatPolls
-            onMentionTapped: (mention) => mentions._openProfileFromMention(mention)
         }
     }
 
@@ -363,6 +375,7 @@ Item {
     }
 
     FilledButton {
+        id: scrollPill
         objectName: "scrollToBottomButton"
         visible: list.showScrollToBottom
         anchors.horizontalCenter: parent.horizontalCenter
@@ -373,7 +386,7 @@ Item {
         rightPadding: 6
         text: "\u21ca  scroll to bottom"
         Accessible.name: "scroll to bottom"
-        // Its own fill: it lies over message text.
+        // Its own fill, as it stands on the chat's background.
         fill: Theme.scrollButton
         outline: Theme.withAlpha(Theme.ink, 0.12)
         ink: Theme.ink
