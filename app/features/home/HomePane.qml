@@ -173,6 +173,29 @@ Item {
         }
     }
 
+    PartnerPill {
+        objectName: "partnerPill"
+        // Over the bar, under the pulled-up Account Center; declared before the bar so that Tab
+        // reads them first, as they sit above it.
+        z: 0.5
+        visible: layout.shellState.isPartner
+        collapsed: layout.shellState.partnerPillCollapsed
+        anchors.right: parent.right
+        anchors.rightMargin: 20
+        y: layout.height - (layout.bottomInset + 100 + 6 + 32 * layout.sheetValue) - height
+        onTapped: layout.shellState.openPartnerDashboard()
+    }
+
+    DraggableNotificationHandle {
+        id: notificationHandle
+        objectName: "notificationHandle"
+        z: 0.5
+        x: -36
+        y: layout.height - (layout.bottomInset + 100 + 24 + 40 * layout.sheetValue) - height
+        profileId: layout.shellState.activeProfileId
+        onOpenInbox: layout.openInbox()
+    }
+
     ArcNavBar {
         id: navBar
         objectName: "navBar"
@@ -217,24 +240,5 @@ Item {
                         - translation.y / Math.max(1, layout.windowHeight)));
             }
         }
-    }
-
-    PartnerPill {
-        objectName: "partnerPill"
-        visible: layout.shellState.isPartner
-        collapsed: layout.shellState.partnerPillCollapsed
-        anchors.right: parent.right
-        anchors.rightMargin: 20
-        y: layout.height - (layout.bottomInset + 100 + 6 + 32 * layout.sheetValue) - height
-        onTapped: layout.shellState.openPartnerDashboard()
-    }
-
-    DraggableNotificationHandle {
-        id: notificationHandle
-        objectName: "notificationHandle"
-        x: -36
-        y: layout.height - (layout.bottomInset + 100 + 24 + 40 * layout.sheetValue) - height
-        profileId: layout.shellState.activeProfileId
-        onOpenInbox: layout.openInbox()
     }
 }
