@@ -212,14 +212,18 @@ QQuickItem* KeyboardReach::nextInSight(QQuickItem* from, bool forward)
 bool KeyboardReach::moveByTab(QQuickItem* focused, bool forward)
 {
     QQuickWindow* window = focused->window();
-    // Qt moves on from the nearest Tab stop that holds the keys.
+    // Qt moves on from the nearest Tab stop that holds the keys, within the popup holding them.
     QQuickItem* from = focused;
-    while (from->parentItem() && !from->activeFocusOnTab() && from != window->contentItem())
+    while (from->parentItem() && !from->activeFocusOnTab() && from != window->contentItem() &&
+           !from->inherits("QQuickPopupItem"))
         from = from->parentItem();
     // A text box of several lines would take Tab as a character and keep the keys for good.
     const bool textBox = focused->inherits("QQuickTextEdit");
     QQuickItem* natural = from->nextItemInFocusChain(forward);
-    if (!textBox && (!natural || natural == from || (isStop(natural) && inSight(natural))))
+    // Keys held by a page or a view rather than a stop: Qt's own move starts inside it and may
+    // land on the page's item itself.
+    if (!textBox && isStop(focused) &&
+        (!natural || natural == from || (isStop(natural) && inSight(natural))))
         return false;
     if (QQuickItem* next = nextInSight(from, forward))
         next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);

@@ -108,6 +108,10 @@ Item {
         objectName: "pager"
         anchors.fill: parent
         clip: true
+        // No stop of its own (it read as an unnamed tab list without a ring): Tab goes to the
+        // controls of the page shown.
+        focusPolicy: Qt.NoFocus
+        activeFocusOnTab: false
         // While the pages slide, wide, they are drawn as one picture of the pane's size: the
         // software renderer does not clip vector icons, and those of a page still partly out
         // of the pane were left on the pane beside.
