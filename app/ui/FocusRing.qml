@@ -2,15 +2,15 @@ import QtQuick
 import Korvantis
 
 // The ring drawn over the item the keyboard's focus is on after Tab, never after a click.
-// KeyboardReach puts one in each window and moves it from item to item, sized to fill it and
+// KeyboardReach puts one in each window and places it over `target`, sized to fill it and
 // rounded as its body. Two bands, the accent outside and the page's colour inside, so that it
 // shows on every fill: on a button filled with the accent the inner band does.
 Rectangle {
     id: ring
 
     objectName: "focusRing"
-    anchors.fill: parent
-    anchors.margins: 1
+    // The item ringed.
+    property Item target: null
     visible: false
     color: "transparent"
     border.width: 2

@@ -158,6 +158,14 @@ QQuickItem* namedControl(QQuickItem* page, QLatin1String name)
     return nullptr;
 }
 
+// A stop Tab may land on: one of its own or a text box. From a control hidden while it held the
+// keys (the content around it replaced), Qt's chain answers the layout that held it.
+bool isStop(const QQuickItem* item)
+{
+    return item->activeFocusOnTab() || item->inherits("QQuickTextInput") ||
+           item->inherits("QQuickTextEdit");
+}
+
 // Items that hold the keys by themselves: a Tab stop, a text box, a popup.
 bool holdsKeysOfItsOwn(const QQuickItem* item)
 {
@@ -193,24 +201,29 @@ bool KeyboardReach::inSight(QQuickItem* item)
 
 QQuickItem* KeyboardReach::nextInSight(QQuickItem* from, bool forward)
 {
+    const auto usable = [](QQuickItem* item) { return isStop(item) && inSight(item); };
     QQuickItem* next = from->nextItemInFocusChain(forward);
     // The chain is a ring; a window has far fewer stops than this.
-    for (int step = 0; next && next != from && !inSight(next) && step < 4096; ++step)
+    for (int step = 0; next && next != from && !usable(next) && step < 4096; ++step)
         next = next->nextItemInFocusChain(forward);
-    return next && next != from && inSight(next) ? next : nullptr;
+    return next && next != from && usable(next) ? next : nullptr;
 }
 
 bool KeyboardReach::moveByTab(QQuickItem* focused, bool forward)
 {
     QQuickWindow* window = focused->window();
-    // Qt moves on from the nearest Tab stop that holds the keys.
+    // Qt moves on from the nearest Tab stop that holds the keys, within the popup holding them.
     QQuickItem* from = focused;
-    while (from->parentItem() && !from->activeFocusOnTab() && from != window->contentItem())
+    while (from->parentItem() && !from->activeFocusOnTab() && from != window->contentItem() &&
+           !from->inherits("QQuickPopupItem"))
         from = from->parentItem();
     // A text box of several lines would take Tab as a character and keep the keys for good.
     const bool textBox = focused->inherits("QQuickTextEdit");
     QQuickItem* natural = from->nextItemInFocusChain(forward);
-    if (!textBox && (!natural || natural == from || inSight(natural)))
+    // Keys held by a page or a view rather than a stop: Qt's own move starts inside it and may
+    // land on the page's item itself.
+    if (!textBox && isStop(focused) &&
+        (!natural || natural == from || (isStop(natural) && inSight(natural))))
         return false;
     if (QQuickItem* next = nextInSight(from, forward))
         next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
@@ -255,7 +268,8 @@ bool KeyboardReach::pressBack(QQuickWindow* window)
 void KeyboardReach::showRing(QQuickItem* item)
 {
     // One ring a window, made from the kit's file by the engine of the item's screen.
-    QQuickItem* home = item->window()->contentItem();
+    QQuickWindow* window = item->window();
+    QQuickItem* home = window->contentItem();
     if (!m_ring || m_ring->parent() != home) {
         QQmlEngine* engine = qmlEngine(item);
         if (!engine)
@@ -270,11 +284,38 @@ void KeyboardReach::showRing(QQuickItem* item)
         delete m_ring;
         ring->setParent(home);
         m_ring = ring;
+        // The ring follows its item on every frame (a list scrolled, a page sliding in).
+        disconnect(m_follow);
+        m_follow = connect(window, &QQuickWindow::afterAnimating, this, &KeyboardReach::placeRing);
     }
-    m_ring->setParentItem(item);
+    // Drawn over the item from the window's layer (or the popup's holding the item), never as
+    // the item's child: a list's row that took the ring in and gave it back left the list
+    // laying its rows out again for good (a frozen window).
+    QQuickItem* layer = home;
+    for (QQuickItem* at = item->parentItem(); at; at = at->parentItem()) {
+        if (at->inherits("QQuickPopupItem")) {
+            layer = at;
+            break;
+        }
+    }
+    m_ring->setParentItem(layer);
+    m_ring->setProperty("target", QVariant::fromValue(item));
     m_ring->setProperty("radius", std::max<qreal>(0, bodyRadius(item) - 1));
-    m_ring->setVisible(true);
     m_ringed = item;
+    placeRing();
+}
+
+void KeyboardReach::placeRing()
+{
+    if (!m_ring || !m_ringed || !m_ring->parentItem())
+        return;
+    const QRectF box = m_ringed->mapRectToItem(m_ring->parentItem(),
+                                               QRectF(0, 0, m_ringed->width(), m_ringed->height()));
+    // One pixel inside the item's edge, as the kit's outlines are.
+    m_ring->setPosition(box.topLeft() + QPointF(1, 1));
+    m_ring->setSize(
+        QSizeF(std::max<qreal>(0, box.width() - 2), std::max<qreal>(0, box.height() - 2)));
+    m_ring->setVisible(inSight(m_ringed));
 }
 
 void KeyboardReach::showInFlickables(QQuickItem* item)

@@ -48,6 +48,8 @@ protected:
 
 private:
     void showRing(QQuickItem* item);
+    // Puts the ring over the item it is on, where that item is now.
+    void placeRing();
     // The stop after (or before) `from` that is in sight, null for none.
     static QQuickItem* nextInSight(QQuickItem* from, bool forward);
     // Moves the keys on from `focused` where Qt's own move would not do; whether it did.
@@ -57,6 +59,7 @@ private:
     // The ring now shown, and the item it is on.
     QPointer<QQuickItem> m_ring;
     QPointer<QQuickItem> m_ringed;
+    QMetaObject::Connection m_follow;
     // The items that had the ring when the keys went elsewhere, not by Tab or a click (a popup
     // opened or closed, the window was left), the latest last: each shows the ring again when
     // the keys come back to it (a sheet opened again returns them to its row). A click forgets

@@ -59,14 +59,37 @@ void ReaderCover::apply()
     QQuickItem* scope = m_scope;
     if (!scope && m_overlay->window())
         scope = m_overlay->window()->contentItem();
-    if (scope)
-        cover(scope);
+    if (!scope)
+        return;
+    // A popup's content covers the popups open beneath it, which it was opened over.
+    QQuickItem* popupLayer = nullptr;
+    for (QQuickItem* at = m_overlay->parentItem(); at && !popupLayer; at = at->parentItem()) {
+        if (at->inherits("QQuickOverlay"))
+            popupLayer = at;
+    }
+    if (popupLayer) {
+        const QList<QQuickItem*> popups = popupLayer->childItems();
+        for (QQuickItem* popup : popups) {
+            if (popup->isVisible() && popup != m_overlay && !popup->isAncestorOf(m_overlay))
+                m_popupsBeneath.append(popup);
+        }
+    }
+    cover(scope);
 }
 
 void ReaderCover::cover(QQuickItem* item)
 {
-    if (item == m_overlay || item->inherits("QQuickOverlay")) // popups cover what they show
+    if (item == m_overlay)
         return;
+    // The popups' layer: those open beneath are covered, those opened later lie above.
+    if (item->inherits("QQuickOverlay")) {
+        for (const QPointer<QQuickItem>& popup : std::as_const(m_popupsBeneath)) {
+            if (popup && popup->parentItem() == item)
+                cover(popup);
+        }
+        return;
+    }
+    watch(item);
     // An item that holds the overlay stays; what lies beside it on the way down is covered.
     if (!item->isAncestorOf(m_overlay)) {
         QObject* reader = readerPropertiesOf(item);
@@ -80,8 +103,36 @@ void ReaderCover::cover(QQuickItem* item)
         cover(child);
 }
 
+void ReaderCover::watch(QQuickItem* item)
+{
+    if (m_watched.contains(item))
+        return;
+    m_watched.insert(item);
+    // Looked at once the new items are complete: a control gives itself to readers then.
+    m_watches.append(connect(
+        item, &QQuickItem::childrenChanged, this,
+        [this, item = QPointer<QQuickItem>(item)] {
+            if (!item || !m_active)
+                return;
+            const QList<QQuickItem*> children = item->childItems();
+            for (QQuickItem* child : children) {
+                if (!m_watched.contains(child))
+                    cover(child);
+            }
+        },
+        Qt::QueuedConnection));
+    // A gone item's address may come again for a new one.
+    m_watches.append(
+        connect(item, &QObject::destroyed, this, [this, item] { m_watched.remove(item); }));
+}
+
 void ReaderCover::uncover()
 {
+    for (const QMetaObject::Connection& watch : std::as_const(m_watches))
+        disconnect(watch);
+    m_watches.clear();
+    m_watched.clear();
+    m_popupsBeneath.clear();
     for (const QPointer<QObject>& reader : std::as_const(m_hidden)) {
         if (reader)
             reader->setProperty("ignored", false);

@@ -281,6 +281,13 @@ private:
     // The add-text sheet, `words` typed and added on top of the canvas.
     void addTextLayer(QQuickItem* editor, const QString& words);
 
+    // Presses Tab until the keys are on `key` (an object name or a reader's name) or on an item
+    // `wanted` accepts; every stop on the way shows, ringed.
+    void tabTo(const QString& key);
+    void tabTo(const std::function<bool(QQuickItem*)>& wanted, const QString& key);
+    // Tabs to `key` and presses Enter there.
+    void enterOn(const QString& key);
+
     // "Back" and "Yes, discard": the editor closes over the chat.
     void discardEditor();
 
@@ -340,6 +347,7 @@ private Q_SLOTS:
     void openChatFollowsMuteRulesAndRemoval();
     void wideProfileTabOpensFollowList();
     void sessionlessDashboardRefusesAnotherAddress();
+    void keysOnlyMainRoad();
     void noControlCoversAnother_data();
     void noControlCoversAnother();
 };

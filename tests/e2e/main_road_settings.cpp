@@ -525,7 +525,7 @@ void TestMainRoad::settingsByKeyboard()
         QTest::keyClick(window(), Qt::Key_Tab);
     QCOMPARE(window()->activeFocusItem(), tile);
     QQuickItem* ring = window()->contentItem()->findChild<QQuickItem*>(u"focusRing"_s);
-    QTRY_VERIFY(ring && ring->isVisible() && ring->parentItem() == tile);
+    QTRY_VERIFY(ring && ring->isVisible() && ring->property("target").value<QQuickItem*>() == tile);
     STEP(checkSeen(tile));
     shot(u"62-settings-by-keyboard"_s);
     QTest::keyClick(window(), Qt::Key_Return);

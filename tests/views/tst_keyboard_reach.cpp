@@ -9,11 +9,18 @@
 #include "ui/keyboard_reach.h"
 
 #include <QAccessible>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
+#include <chrono>
+#include <cstdio>
+#include <future>
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace korvantis;
@@ -56,7 +63,7 @@ QStringList namesOf(const QList<QQuickItem*>& items)
 bool ringedAlone(QmlScene& scene, QQuickItem* item)
 {
     QQuickItem* ring = scene.window().contentItem()->findChild<QQuickItem*>(u"focusRing"_s);
-    return ring && ring->isVisible() && ring->parentItem() == item;
+    return ring && ring->isVisible() && ring->property("target").value<QQuickItem*>() == item;
 }
 
 bool noRing(QmlScene& scene)
@@ -75,6 +82,17 @@ bool isIn(QQuickItem* item, QObject* popup)
             return true;
     }
     return false;
+}
+
+// The nearest list or page above `item` that scrolls (a pager's pages are not scrolled through).
+QQuickItem* scrollerOf(QQuickItem* item)
+{
+    for (QQuickItem* at = item->parentItem(); at; at = at->parentItem()) {
+        if (at->inherits("QQuickFlickable") &&
+            !(at->inherits("QQuickListView") && at->property("highlightRangeMode").toInt() == 2))
+            return at;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -345,6 +363,47 @@ private Q_SLOTS:
         QCOMPARE(box->property("text").toString(), QString());
     }
 
+    // Shift+Tab and Tab round a bare swipe view, many times over: the page beside the shown one
+    // is passed over and the pager stays put. The focus ring taken into the shown page and out
+    // again once left the pager laying itself out for good (a frozen window, a core busy).
+    void swipeViewTabWalkLeavesThePagerAlone()
+    {
+        // A frozen event loop answers nothing: a watch of its own ends the run instead.
+        std::promise<void> done;
+        std::thread watch([finished = done.get_future()] {
+            if (finished.wait_for(std::chrono::seconds(30)) == std::future_status::timeout) {
+                std::fputs("the window froze in its polish pass\n", stderr);
+                std::abort();
+            }
+        });
+        const auto stopWatch = qScopeGuard([&] {
+            done.set_value();
+            watch.join();
+        });
+        QmlScene scene("Column { anchors.fill: parent\n"
+                       "  Button { objectName: 'before'; text: 'Before' }\n"
+                       "  SwipeView { id: pager; objectName: 'pager'; width: 300; height: 60;"
+                       " clip: true; currentIndex: 1\n"
+                       "    Button { objectName: 'besidePage'; text: 'Beside' }\n"
+                       "    Button { objectName: 'shownPage'; text: 'Shown' } }\n"
+                       "  Button { objectName: 'after'; text: 'After' } }"_ba);
+        activate(scene);
+        QQuickItem* list = scene.item(u"pager"_s)->property("contentItem").value<QQuickItem*>();
+        QTRY_COMPARE(list->property("contentX").toReal(), 300.0);
+        const QStringList round{u"after"_s, u"shownPage"_s, u"before"_s};
+        for (int walk = 0; walk < 100; ++walk) {
+            for (const QString& name : round) {
+                QTest::keyClick(&scene.window(), Qt::Key_Backtab);
+                QCOMPARE(focused(scene)->objectName(), name);
+                QVERIFY(QQuickTest::qWaitForPolish(&scene.window()));
+                QCOMPARE(list->property("contentX").toReal(), 300.0);
+            }
+            QTest::keyClick(&scene.window(), Qt::Key_Tab);
+            QCOMPARE(focused(scene)->objectName(), u"shownPage"_s);
+            QTest::keyClick(&scene.window(), Qt::Key_Backtab);
+        }
+    }
+
     // The earnings page, reached from the bar: every Tab lands on a control it shows, never on
     // the communities page beside it, and the pager stays put. Walking into that page slid the
     // pager half-way and left it polishing itself for good.
@@ -379,6 +438,31 @@ private Q_SLOTS:
         QCOMPARE(list->property("contentX").toReal(), pager->width());
         const QStringList polish = scene.warnings().filter(u"polish"_s);
         QVERIFY2(polish.isEmpty(), qPrintable(polish.join(u'\n')));
+    }
+
+    // The home's first notices take the keys as they open: Enter answers "Early Access" with no
+    // Tab first, and Escape leaves "What's coming next" as its "Close" does.
+    void homeNoticesTakeTheKeys()
+    {
+        QmlScene scene("Item { anchors.fill: parent\n"
+                       "  EarlyAccessDialog { id: early; objectName: 'early' }\n"
+                       "  UpcomingFeaturesSheet { id: upcoming; objectName: 'upcoming';"
+                       " onCloseRequested: close() } }"_ba);
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
+        activate(scene);
+        QObject* early = scene.find(u"early"_s);
+        QObject* upcoming = scene.find(u"upcoming"_s);
+        QMetaObject::invokeMethod(early, "open");
+        QTRY_VERIFY(early->property("opened").toBool());
+        QTest::keyClick(&scene.window(), Qt::Key_Return);
+        QTRY_VERIFY(!early->property("visible").toBool());
+
+        QMetaObject::invokeMethod(upcoming, "open");
+        QTRY_VERIFY(upcoming->property("opened").toBool());
+        QSignalSpy closing(upcoming, SIGNAL(closeRequested()));
+        QTest::keyClick(&scene.window(), Qt::Key_Escape);
+        QCOMPARE(closing.size(), 1);
+        QTRY_VERIFY(!upcoming->property("visible").toBool());
     }
 
     // A page opened from a tile by the keys gives them back to the tile when it closes.
@@ -442,6 +526,98 @@ private Q_SLOTS:
             QAccessibleActionInterface::pressAction()));
         face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(clicked.size(), 1);
+    }
+
+    // A Tab walk of each main screen goes in reading order: row by row from the top, left to
+    // right within a row, each stop shown and ringed. Positions are taken once the walk is done,
+    // in one scroll state, so a page scrolled on the way compares alike.
+    void tabWalkFollowsReadingOrder_data()
+    {
+        QTest::addColumn<QByteArray>("scene");
+        QTest::addColumn<QSize>("size");
+        // The first home shows what comes next over the page: Escape puts it away first.
+        QTest::addColumn<QString>("notice");
+        const QSize narrow(390, 844);
+        QTest::newRow("sign-in") << routeScene(u"features/signin/LauncherLoginScreen.qml"_s,
+                                               u"{}"_s)
+                                 << narrow << QString();
+        QTest::newRow("home") << routeScene(u"features/home/HomeShell.qml"_s,
+                                            u"{ profileId: \"p1\" }"_s)
+                              << narrow << u"upcomingButton"_s;
+        QTest::newRow("settings") << routeScene(u"features/profiles/SettingsScreen.qml"_s, u"{}"_s)
+                                  << narrow << QString();
+        QTest::newRow("bio editor")
+            << routeScene(u"features/profiles/BioEditorScreen.qml"_s, u"{}"_s) << narrow
+            << QString();
+        QTest::newRow("community settings")
+            << routeScene(u"features/management/CommunitySettingsScreen.qml"_s,
+                          u"{ communityId: 'c1', communityName: 'Lounge' }"_s)
+            << narrow << QString();
+        QTest::newRow("partner hub")
+            << routeScene(u"features/earnings/PartnerDashboardScreen.qml"_s, u"{}"_s) << narrow
+            << QString();
+        QTest::newRow("help centre")
+            << routeScene(u"features/profiles/HelpCentreScreen.qml"_s, u"{}"_s) << narrow
+            << QString();
+    }
+    void tabWalkFollowsReadingOrder()
+    {
+        QFETCH(QByteArray, scene);
+        QFETCH(QSize, size);
+        QFETCH(QString, notice);
+        QmlScene built(scene, size);
+        QVERIFY(built.root());
+        activate(built);
+        if (!notice.isEmpty()) {
+            QTRY_VERIFY(focused(built) && focused(built)->objectName() == notice);
+            QQuickItem* button = focused(built);
+            QTest::keyClick(&built.window(), Qt::Key_Escape);
+            QTRY_VERIFY(!button->isVisible());
+        }
+        QList<QPointer<QQuickItem>> stops;
+        QStringList faults;
+        for (int press = 0; press < 200; ++press) {
+            QTest::keyClick(&built.window(), Qt::Key_Tab);
+            QQuickItem* stop = focused(built);
+            QVERIFY2(stop && stop != built.window().contentItem(),
+                     qPrintable(u"Tab lands on nothing after %1 stops"_s.arg(stops.size())));
+            if (stops.contains(stop))
+                break;
+            if (!KeyboardReach::inSight(stop))
+                faults.append(stop->objectName() + u" is out of sight"_s);
+            if (!stop->inherits("QQuickTextInput") && !stop->inherits("QQuickTextEdit") &&
+                !ringedAlone(built, stop))
+                faults.append(stop->objectName() + u" has no ring"_s);
+            stops.append(stop);
+        }
+        QVERIFY2(stops.size() > 1, qPrintable(u"Tab reaches nothing but "_s +
+                                              namesOf({stops.begin(), stops.end()}).join(u", "_s)));
+        const auto nameOf = [](QQuickItem* item) {
+            const QString name = accessibleNameOf(item);
+            return u"%1 '%2'"_s.arg(item->objectName(), name);
+        };
+        for (qsizetype at = 1; at < stops.size(); ++at) {
+            QQuickItem* before = stops.at(at - 1);
+            QQuickItem* after = stops.at(at);
+            if (!before || !after)
+                continue; // a list's row made again on the way
+            // Compared within one list or page that scrolls, in its content's places (fixed
+            // bars around it read apart).
+            QQuickItem* list = scrollerOf(before);
+            if (list != scrollerOf(after))
+                continue;
+            QQuickItem* frame =
+                list ? list->property("contentItem").value<QQuickItem*>() : built.root();
+            const QRectF a = before->mapRectToItem(frame, before->boundingRect());
+            const QRectF b = after->mapRectToItem(frame, after->boundingRect());
+            // A row: the two overlap in height by half the lower one's; within it, left to right.
+            const qreal shared = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
+            const bool sameRow = shared >= std::min(a.height(), b.height()) / 2;
+            const bool inOrder = sameRow ? b.left() >= a.left() - 1 : b.top() >= a.top();
+            if (!inOrder)
+                faults.append(u"%1 after %2"_s.arg(nameOf(after), nameOf(before)));
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"\n"_s)));
     }
 
     // Every button a person can use on these views (in the sheet on top, when one is open) is

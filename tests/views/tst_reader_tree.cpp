@@ -193,6 +193,66 @@ private Q_SLOTS:
         QVERIFY(readerTree(&built.window()).contains(covered));
     }
 
+    // Overlays stacked: the one on top is all that is read. A sheet under a dialog leaves the
+    // tree with the page, content loaded behind them later stays out, and each comes back as
+    // what covered it closes. The stock dialog over the text-drop editor covers it as well.
+    void stackedOverlaysHideWhatIsBeneath()
+    {
+        QmlScene built(
+            wrap("Button { objectName: \"covered\"; text: \"Send\" }\n"
+                 "Loader { id: later; y: 60; active: false\n"
+                 "  sourceComponent: Button { objectName: \"loaded\"; text: \"More\" } }\n"
+                 "BottomSheet { id: lower; objectName: \"lower\"; bodyHeight: 200\n"
+                 "  Button { objectName: \"lowerButton\"; text: \"Next\" } }\n"
+                 "DialogCard { id: upper; objectName: \"upper\"; accessibleName: "
+                 "\"Early Access\"\n"
+                 "  Button { objectName: \"upperButton\"; text: \"I Understand\" } }"_ba,
+                 "later.active = true"_ba));
+        QVERIFY2(built.warnings().isEmpty(), qPrintable(built.warnings().join(u'\n')));
+        attachReader();
+        QObject* lower = built.find(u"lower"_s);
+        QObject* upper = built.find(u"upper"_s);
+        const auto read = [&](const QString& name) {
+            auto* item = built.find<QQuickItem>(name);
+            return item && readerTree(&built.window()).contains(item);
+        };
+        QMetaObject::invokeMethod(lower, "open");
+        QTRY_VERIFY(lower->property("opened").toBool());
+        QVERIFY(read(u"lowerButton"_s));
+        QVERIFY(!read(u"covered"_s));
+        QMetaObject::invokeMethod(upper, "open");
+        QTRY_VERIFY(upper->property("opened").toBool());
+        QVERIFY(read(u"upperButton"_s));
+        QVERIFY2(!read(u"lowerButton"_s), "the sheet under the dialog is still read");
+        QQuickItem* lowerItem = lower->property("contentItem").value<QQuickItem*>()->parentItem();
+        QVERIFY(!readerTree(&built.window()).contains(lowerItem));
+
+        run(built, "later.active = true"_ba);
+        QVERIFY(built.find<QQuickItem>(u"loaded"_s));
+        QTRY_VERIFY2(!read(u"loaded"_s), "content loaded behind the overlays is read");
+
+        QMetaObject::invokeMethod(upper, "close");
+        QTRY_VERIFY(!upper->property("visible").toBool());
+        QVERIFY(read(u"lowerButton"_s));
+        QVERIFY(!read(u"loaded"_s));
+        QVERIFY(!read(u"covered"_s));
+        QMetaObject::invokeMethod(lower, "close");
+        QTRY_VERIFY(!lower->property("visible").toBool());
+        QVERIFY(read(u"loaded"_s));
+        QVERIFY(read(u"covered"_s));
+
+        QmlScene editor(wrap("Button { objectName: \"covered\"; text: \"Send\" }\n"
+                             "TextDropEditorDialogs { id: dialogs }"_ba,
+                             ""_ba));
+        attachReader();
+        QObject* intro = editor.find(u"textDropIntroDialog"_s);
+        QVERIFY(intro);
+        QMetaObject::invokeMethod(intro, "open");
+        QTRY_VERIFY(intro->property("opened").toBool());
+        QVERIFY2(!readerTree(&editor.window()).contains(editor.item(u"covered"_s)),
+                 "the editor under its introduction is read");
+    }
+
     // A sheet's name follows its content: one whose content loads after it opened is named by
     // that content's heading.
     void sheetNameFollowsContent()

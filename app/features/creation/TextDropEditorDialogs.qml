@@ -149,6 +149,11 @@ Item {
         modal: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         title: "Prompt and Story mode"
+        // While it is open, the editor under it is not read (its own item holds the title too).
+        readonly property ReaderCover _cover: ReaderCover {
+            overlay: introDialog.contentItem.parent
+            active: introDialog.visible
+        }
         Column {
             width: introDialog.availableWidth
             spacing: 16

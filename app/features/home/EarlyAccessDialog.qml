@@ -51,6 +51,8 @@ DialogCard {
             Layout.topMargin: 18
             Layout.bottomMargin: 16
             text: "I Understand"
+            // The keys start here: Enter closes the dialog without a Tab first.
+            focus: true
             highlighted: true
             onClicked: dialog.close()
         }

@@ -108,6 +108,10 @@ Item {
         objectName: "pager"
         anchors.fill: parent
         clip: true
+        // No stop of its own (it read as an unnamed tab list without a ring): Tab goes to the
+        // controls of the page shown.
+        focusPolicy: Qt.NoFocus
+        activeFocusOnTab: false
         // While the pages slide, wide, they are drawn as one picture of the pane's size: the
         // software renderer does not clip vector icons, and those of a page still partly out
         // of the pane were left on the pane beside.
@@ -173,6 +177,29 @@ Item {
         }
     }
 
+    PartnerPill {
+        objectName: "partnerPill"
+        // Over the bar, under the pulled-up Account Center; declared before the bar so that Tab
+        // reads them first, as they sit above it.
+        z: 0.5
+        visible: layout.shellState.isPartner
+        collapsed: layout.shellState.partnerPillCollapsed
+        anchors.right: parent.right
+        anchors.rightMargin: 20
+        y: layout.height - (layout.bottomInset + 100 + 6 + 32 * layout.sheetValue) - height
+        onTapped: layout.shellState.openPartnerDashboard()
+    }
+
+    DraggableNotificationHandle {
+        id: notificationHandle
+        objectName: "notificationHandle"
+        z: 0.5
+        x: -36
+        y: layout.height - (layout.bottomInset + 100 + 24 + 40 * layout.sheetValue) - height
+        profileId: layout.shellState.activeProfileId
+        onOpenInbox: layout.openInbox()
+    }
+
     ArcNavBar {
         id: navBar
         objectName: "navBar"
@@ -217,24 +244,5 @@ Item {
                         - translation.y / Math.max(1, layout.windowHeight)));
             }
         }
-    }
-
-    PartnerPill {
-        objectName: "partnerPill"
-        visible: layout.shellState.isPartner
-        collapsed: layout.shellState.partnerPillCollapsed
-        anchors.right: parent.right
-        anchors.rightMargin: 20
-        y: layout.height - (layout.bottomInset + 100 + 6 + 32 * layout.sheetValue) - height
-        onTapped: layout.shellState.openPartnerDashboard()
-    }
-
-    DraggableNotificationHandle {
-        id: notificationHandle
-        objectName: "notificationHandle"
-        x: -36
-        y: layout.height - (layout.bottomInset + 100 + 24 + 40 * layout.sheetValue) - height
-        profileId: layout.shellState.activeProfileId
-        onOpenInbox: layout.openInbox()
     }
 }

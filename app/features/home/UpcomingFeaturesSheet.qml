@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Korvantis
 
-// The two-page notice of what comes next. Only its "Close" button closes it.
+// The two-page notice of what comes next. Its "Close" button or Escape closes it; a tap outside
+// does not.
 BottomSheet {
     id: sheet
 
@@ -31,6 +32,7 @@ BottomSheet {
     ColumnLayout {
         anchors.fill: parent
         spacing: 12
+        Keys.onEscapePressed: sheet.closeRequested()
 
         Label {
             objectName: "upcomingTitle"
@@ -98,6 +100,8 @@ BottomSheet {
             Layout.rightMargin: 20
             Layout.bottomMargin: 20
             text: sheet._page.button
+            // The keys start here, so that Enter reads on and Escape leaves at once.
+            focus: true
             // Named outright: a name set by the button itself changes without telling readers.
             Accessible.name: text
             palette.button: Theme.systemBlue

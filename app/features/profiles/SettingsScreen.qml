@@ -366,6 +366,17 @@ Page {
                             busy: settings.savingPrivacy
                             onToggled: value => settings.togglePrivacy(value)
                         }
+                        // The theme: the header's switch is on the home page, out of reach from here.
+                        SettingsToggleTile {
+                            Layout.fillWidth: true
+                            switchName: "themeSwitch"
+                            iconName: Theme.isDark ? "dark_mode" : "light_mode"
+                            accentColor: Theme.brandIndigo
+                            title: "Dark Theme"
+                            subtitle: "Switch between the dark and the light look"
+                            value: Theme.isDark
+                            onToggled: ThemeNotifier.toggle()
+                        }
                         Repeater {
                             model: [
                                 { name: "addBioTile", icon: "note_edit", accent: Theme.brandIndigo, title: "Add bio", subtitle: "Tell people about yourself" },

@@ -14,6 +14,8 @@ Item {
     property string subtitle
     property bool value
     property bool busy
+    // The switch's object name, for the tile that is found by it.
+    property string switchName: "privacySwitch"
 
     signal toggled(bool value)
 
@@ -68,11 +70,15 @@ Item {
         }
 
         Switch {
-            objectName: "privacySwitch"
+            objectName: tile.switchName
             visible: !tile.busy
             checked: tile.value
             Accessible.name: tile.title
-            onToggled: tile.toggled(checked)
+            onToggled: {
+                tile.toggled(checked);
+                // The value decides what shows, also when it changes elsewhere.
+                checked = Qt.binding(() => tile.value);
+            }
         }
     }
 }

@@ -42,7 +42,9 @@ Rectangle {
         title: screen.title
     }
 
-    // The arrow keys step between the pages, as a swipe does.
+    // The arrow keys step between the pages, as a swipe does: the viewer takes the keys as it
+    // opens.
+    focus: true
     Keys.onLeftPressed: pager.decrementCurrentIndex()
     Keys.onRightPressed: pager.incrementCurrentIndex()
 
