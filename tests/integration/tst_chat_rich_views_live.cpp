@@ -236,7 +236,10 @@ private Q_SLOTS:
             QVERIFY2(!named(scene, name), qPrintable(name));
 
         // The timeline's holder, whose signals the screen answers.
-        QQuickItem* list = scene.item(u"messageList"_s)->parentItem();
+        QQuickItem* list = scene.item(u"messageList"_s);
+        while (list && list->metaObject()->indexOfSignal("actionsRequested(QVariant)") < 0)
+            list = list->parentItem();
+        QVERIFY(list);
         const auto openedSheet = [&](const QString& name) {
             QObject* sheet = nullptr;
             [&] {

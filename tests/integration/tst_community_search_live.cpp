@@ -150,6 +150,15 @@ Item {
         QTRY_COMPARE(shownCount(scene, u"sharedMediaCell"_s), content->media()->count());
         scene.shoot(u"SharedContent-media"_s);
 
+        // The grid places its cells in its polish pass; until then they all stand at its origin
+        // and a click there lands on whichever cell is on top.
+        QTRY_VERIFY([&] {
+            QList<QPointF> places;
+            for (QQuickItem* cell : shownItems(scene, u"sharedMediaCell"_s))
+                if (!places.contains(cell->position()))
+                    places.append(cell->position());
+            return places.size() == content->media()->count();
+        }());
         QQuickItem* clip = nullptr;
         for (QQuickItem* cell : shownItems(scene, u"sharedMediaCell"_s))
             if (cell->property("url").toString().endsWith(u"harbour_clip.avi"_s))
