@@ -401,6 +401,8 @@ void TestMainRoad::scrollTo(QQuickItem* item, qreal across)
     while (view && !view->inherits("QQuickFlickable"))
         view = view->parentItem();
     QVERIFY(view);
+    // A sheet still sliding in carries the view past its clip: measure once it rests.
+    STEP(waitStill(item));
     // What a person sees of the view: the view cut by the clipping items around it.
     const auto seen = [&] {
         QRectF area = view->mapRectToScene(view->boundingRect());
