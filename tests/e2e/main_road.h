@@ -176,6 +176,10 @@ private:
 
     void typeInto(QQuickItem* field, const QString& text);
 
+    // In the open file chooser: Ctrl+L, the path typed into its location field, Return; the
+    // chooser closes.
+    void chooseFile(const QString& path);
+
     void shot(const QString& step);
 
     // Every control shown now has a role and a name a screen reader can say, and so has the page.

@@ -257,16 +257,9 @@ void TestMainRoad::chatAttachment()
     STEP(checkControlsNamed(u"attachment sources"_s));
     shot(u"20-source-drawer"_s);
     STEP(click(files));
-
     QTRY_VERIFY(shown(u"fileDialogListView"_s));
-    QTest::keyClick(window(), Qt::Key_L, Qt::ControlModifier);
-    QQuickItem* location = nullptr;
-    QTRY_VERIFY((location = window()->activeFocusItem()) && location->inherits("QQuickTextInput"));
-    QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
-    typeKeys(path);
-    QTRY_COMPARE(location->property("text").toString(), path);
     shot(u"21-file-chooser"_s);
-    QTest::keyClick(window(), Qt::Key_Return);
+    STEP(chooseFile(path));
 
     QQuickItem* preSend = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((preSend = shown(u"attachmentPreSendScreen"_s)), 5000);
@@ -334,15 +327,7 @@ void TestMainRoad::chatFailedPictureKeptAcrossReopen()
         STEP(click(shown(u"composerAction_browse"_s)));
         QTRY_VERIFY(openPopup(u"attachmentSourceDrawer"_s));
         STEP(click(shown(u"sourceFiles"_s)));
-        QTRY_VERIFY(shown(u"fileDialogListView"_s));
-        QTest::keyClick(window(), Qt::Key_L, Qt::ControlModifier);
-        QQuickItem* location = nullptr;
-        QTRY_VERIFY((location = window()->activeFocusItem()) &&
-                    location->inherits("QQuickTextInput"));
-        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
-        typeKeys(path);
-        QTRY_COMPARE(location->property("text").toString(), path);
-        QTest::keyClick(window(), Qt::Key_Return);
+        STEP(chooseFile(path));
         QQuickItem* preSend = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((preSend = shown(u"attachmentPreSendScreen"_s)), 5000);
         STEP(typeInto(shownItem(preSend, u"preSendCaption"_s), caption));

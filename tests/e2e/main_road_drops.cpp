@@ -507,15 +507,7 @@ void TestMainRoad::publishPictureDropFromChat()
     QVERIFY(!drop->isEnabled());
 
     STEP(click(shownItem(page(), u"addMediaBox"_s)));
-    QTRY_VERIFY(shown(u"fileDialogListView"_s));
-    QTest::keyClick(window(), Qt::Key_L, Qt::ControlModifier);
-    QQuickItem* location = nullptr;
-    QTRY_VERIFY((location = window()->activeFocusItem()) && location->inherits("QQuickTextInput"));
-    QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
-    typeKeys(path);
-    QTRY_COMPARE(location->property("text").toString(), path);
-    QTest::keyClick(window(), Qt::Key_Return);
-    QTRY_VERIFY(!shown(u"fileDialogListView"_s));
+    STEP(chooseFile(path));
     QTRY_VERIFY(drop->isEnabled());
     QCOMPARE(drop->property("text").toString(), u"Drop (1)"_s);
 

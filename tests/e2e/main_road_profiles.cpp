@@ -520,18 +520,6 @@ void TestMainRoad::settingsPhotoAndBannerSurviveRestart()
         STEP(click(menu));
         STEP(waitForPage(u"settingsScreen"_s));
     };
-    const auto pick = [&](const QString& path) {
-        QTRY_VERIFY_WITH_TIMEOUT(shown(u"fileDialogListView"_s), 10000);
-        QTest::keyClick(window(), Qt::Key_L, Qt::ControlModifier);
-        QQuickItem* location = nullptr;
-        QTRY_VERIFY((location = window()->activeFocusItem()) &&
-                    location->inherits("QQuickTextInput"));
-        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
-        typeKeys(path);
-        QTRY_COMPARE(location->property("text").toString(), path);
-        QTest::keyClick(window(), Qt::Key_Return);
-        QTRY_VERIFY(!shown(u"fileDialogListView"_s));
-    };
     // The middle of the item shows the picture's colour.
     const auto shows = [&](QQuickItem* item, const QColor& colour) {
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
@@ -552,13 +540,13 @@ void TestMainRoad::settingsPhotoAndBannerSurviveRestart()
     STEP(checkControlsNamed(u"photo sheet"_s));
     shot(u"52-photo-sheet"_s);
     STEP(click(change));
-    STEP(pick(photoPath));
+    STEP(chooseFile(photoPath));
     QTRY_VERIFY_WITH_TIMEOUT(shows(photo, photoColour), 20000);
 
     QQuickItem* bannerButton = shownItem(page(), u"changeBannerButton"_s);
     STEP(checkSeen(bannerButton));
     STEP(click(bannerButton));
-    STEP(pick(bannerPath));
+    STEP(chooseFile(bannerPath));
     QQuickItem* banner = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(
         (banner = shownItem(page(), u"bannerImage"_s)) && shows(banner, bannerColour), 20000);

@@ -139,6 +139,36 @@ void TestMainRoad::typeInto(QQuickItem* field, const QString& text)
     QTRY_COMPARE(field->property("text").toString(), text);
 }
 
+void TestMainRoad::chooseFile(const QString& path)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(shown(u"fileDialogListView"_s), 10000);
+    // The location field is the text field of the chooser's folder bar. Until the chooser holds
+    // the keys, Ctrl+L reaches nothing and another text field may still have them, so the field
+    // is told by its place, and Ctrl+L is given again when it did not open.
+    const auto locationField = [this]() -> QQuickItem* {
+        QQuickItem* focused = window()->activeFocusItem();
+        if (!focused || !focused->inherits("QQuickTextInput"))
+            return nullptr;
+        for (QQuickItem* up = focused->parentItem(); up; up = up->parentItem()) {
+            if (up->inherits("QQuickFolderBreadcrumbBar"))
+                return focused;
+        }
+        return nullptr;
+    };
+    QQuickItem* location = nullptr;
+    for (int tries = 0; !location && tries < 5; ++tries) {
+        QTest::keyClick(window(), Qt::Key_L, Qt::ControlModifier);
+        if (QTest::qWaitFor([&] { return locationField() != nullptr; }, 2000))
+            location = locationField();
+    }
+    QVERIFY2(location, "the file chooser's location field never took the keys");
+    QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+    typeKeys(path);
+    QTRY_COMPARE(location->property("text").toString(), path);
+    QTest::keyClick(window(), Qt::Key_Return);
+    QTRY_VERIFY(!shown(u"fileDialogListView"_s));
+}
+
 void TestMainRoad::shot(const QString& step)
 {
     const QString dir = qEnvironmentVariable("KORVANTIS_SCREENS_DIR");
