@@ -4,12 +4,23 @@
 #include <QCoreApplication>
 #include <QMediaPlayer>
 #include <QTimer>
+#include <QUrl>
 
 namespace korvantis {
 
 namespace {
 constexpr int RetireDelayMs = 3000;
+
+// The media is unloaded before the player goes: Qt 6.4's GStreamer player deleted with its
+// decoder still in place is called back by the decoder's pad removal after its own destructor
+// has run (a crash seen in about one run in ten of the release main road). Unloaded, the decoder
+// leaves while the player is whole.
+void unloadAndDelete(QMediaPlayer* player)
+{
+    player->setSource(QUrl());
+    player->deleteLater();
 }
+} // namespace
 
 void retireMediaPlayer(std::unique_ptr<QMediaPlayer> player)
 {
@@ -29,7 +40,10 @@ void retireMediaPlayer(std::unique_ptr<QMediaPlayer> player)
     player->setVideoSink(nullptr);
     QMediaPlayer* retired = player.release();
     retired->setParent(QCoreApplication::instance());
-    QTimer::singleShot(RetireDelayMs, retired, &QObject::deleteLater);
+    QTimer::singleShot(RetireDelayMs, retired, [retired] { unloadAndDelete(retired); });
+    // Players still waiting when the program ends go with the application object.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, retired,
+                     [retired] { retired->setSource(QUrl()); });
 }
 
 } // namespace korvantis
