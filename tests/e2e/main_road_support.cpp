@@ -141,7 +141,16 @@ void TestMainRoad::typeInto(QQuickItem* field, const QString& text)
 
 void TestMainRoad::chooseFile(const QString& path)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(shown(u"fileDialogListView"_s), 10000);
+    QQuickItem* list = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((list = shown(u"fileDialogListView"_s)), 10000);
+    // The location field's text follows the chooser's selected file, which changes as the folder
+    // is read: the folder is read whole first, so that what is typed is not replaced.
+    const auto folderRead = [list] {
+        const auto* folder = qvariant_cast<QObject*>(list->property("model"));
+        return folder && folder->property("status").toInt() == 1 /* FolderListModel.Ready */ &&
+               list->property("count").toInt() > 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(folderRead(), 10000);
     // The location field is the text field of the chooser's folder bar. Until the chooser holds
     // the keys, Ctrl+L reaches nothing and another text field may still have them, so the field
     // is told by its place, and Ctrl+L is given again when it did not open.
@@ -162,9 +171,15 @@ void TestMainRoad::chooseFile(const QString& path)
             location = locationField();
     }
     QVERIFY2(location, "the file chooser's location field never took the keys");
-    QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
-    typeKeys(path);
-    QTRY_COMPARE(location->property("text").toString(), path);
+    // Should the selection still change and replace the text, it is typed again, as a person
+    // would.
+    bool typed = false;
+    for (int tries = 0; !typed && tries < 3; ++tries) {
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        typeKeys(path);
+        typed = QTest::qWaitFor([&] { return location->property("text").toString() == path; });
+    }
+    QCOMPARE(location->property("text").toString(), path);
     QTest::keyClick(window(), Qt::Key_Return);
     QTRY_VERIFY(!shown(u"fileDialogListView"_s));
 }
