@@ -3,6 +3,7 @@
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -11,14 +12,34 @@ namespace korvantis {
 namespace {
 constexpr int RetireDelayMs = 3000;
 
-// The media is unloaded before the player goes: Qt 6.4's GStreamer player deleted with its
-// decoder still in place is called back by the decoder's pad removal after its own destructor
-// has run (a crash seen in about one run in ten of the release main road). Unloaded, the decoder
-// leaves while the player is whole.
+// The media is unloaded before a player goes: Qt 6.4's GStreamer player deleted with its decoder
+// in place is called back by the decoder's pad removal after its own destructor has run (a crash
+// seen in the release main road). Unloaded, the decoder leaves while the player is whole.
 void unloadAndDelete(QMediaPlayer* player)
 {
     player->setSource(QUrl());
     player->deleteLater();
+}
+
+// Holds the retired players until their time comes; those still held when the application
+// object goes are unloaded before they are deleted with it.
+class RetiredPlayers : public QObject
+{
+public:
+    using QObject::QObject;
+    ~RetiredPlayers() override
+    {
+        for (QMediaPlayer* player : findChildren<QMediaPlayer*>(Qt::FindDirectChildrenOnly))
+            player->setSource(QUrl());
+    }
+};
+
+QObject* retiredPlayers()
+{
+    static QPointer<RetiredPlayers> held;
+    if (!held)
+        held = new RetiredPlayers(QCoreApplication::instance());
+    return held;
 }
 } // namespace
 
@@ -39,11 +60,8 @@ void retireMediaPlayer(std::unique_ptr<QMediaPlayer> player)
     player->setVideoOutput(nullptr);
     player->setVideoSink(nullptr);
     QMediaPlayer* retired = player.release();
-    retired->setParent(QCoreApplication::instance());
+    retired->setParent(retiredPlayers());
     QTimer::singleShot(RetireDelayMs, retired, [retired] { unloadAndDelete(retired); });
-    // Players still waiting when the program ends go with the application object.
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, retired,
-                     [retired] { retired->setSource(QUrl()); });
 }
 
 } // namespace korvantis

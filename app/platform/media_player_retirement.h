@@ -10,9 +10,9 @@ namespace korvantis {
 // (libsoup 3) can crash in its own session thread when its pipeline is torn down while a
 // request is in flight, as happens when a drop is closed just after it started playing. The
 // player is paused at once, cut off from its outputs and its owner's signals, and destroyed a
-// few seconds later, when that thread is done with the stream. Until then the application
-// object owns it. An audio output that is the player's child stays on it until then: taking it
-// off would block the window.
+// few seconds later, when that thread is done with the stream, its media unloaded first. Until
+// then an object of the application's owns it. An audio output that is the player's child stays on
+// it until then: taking it off would block the window.
 void retireMediaPlayer(std::unique_ptr<QMediaPlayer> player);
 
 } // namespace korvantis

@@ -1,5 +1,7 @@
 #include "music_screen.h"
 
+#include "platform/media_player_retirement.h"
+
 #include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QPointer>
@@ -10,14 +12,17 @@ using namespace Qt::StringLiterals;
 namespace korvantis {
 
 MediaPreviewPlayer::MediaPreviewPlayer() = default;
-MediaPreviewPlayer::~MediaPreviewPlayer() = default;
+MediaPreviewPlayer::~MediaPreviewPlayer()
+{
+    retireMediaPlayer(std::move(m_player));
+}
 
 void MediaPreviewPlayer::playFromStart(const QUrl& url, Started started)
 {
     if (!m_player) {
-        m_output = std::make_unique<QAudioOutput>();
         m_player = std::make_unique<QMediaPlayer>();
-        m_player->setAudioOutput(m_output.get());
+        // The player's own output, so that retiring it takes nothing off.
+        m_player->setAudioOutput(new QAudioOutput(m_player.get()));
         QObject::connect(m_player.get(), &QMediaPlayer::playbackStateChanged, m_player.get(),
                          [this](QMediaPlayer::PlaybackState state) {
                              if (state == QMediaPlayer::PlayingState)

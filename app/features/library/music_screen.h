@@ -57,7 +57,6 @@ private:
     // Hands the pending `started` its answer, once.
     void report(bool started);
 
-    std::unique_ptr<QAudioOutput> m_output;
     std::unique_ptr<QMediaPlayer> m_player;
     Started m_started;
 };

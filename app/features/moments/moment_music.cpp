@@ -2,6 +2,7 @@
 
 #include "moment_detail_resolver.h"
 #include "moment_media.h"
+#include "platform/media_player_retirement.h"
 #include "services_context.h"
 #include "utils/network_url.h"
 #include "utils/row_values.h"
@@ -16,6 +17,14 @@ namespace korvantis::moment {
 
 AudioManager::AudioManager() = default;
 
+AudioManager::~AudioManager()
+{
+    if (m_player) {
+        m_player->setParent(nullptr);
+        retireMediaPlayer(std::unique_ptr<QMediaPlayer>(m_player));
+    }
+}
+
 AudioManager* AudioManager::of(const ServicesContext& services)
 {
     return services.shared<AudioManager>([] { return std::make_unique<AudioManager>(); });
@@ -26,8 +35,8 @@ void AudioManager::ensurePlayer()
     if (m_player)
         return;
     m_player = new QMediaPlayer(this);
-    m_output = new QAudioOutput(this);
-    m_player->setAudioOutput(m_output);
+    // The player's own output, so that retiring it takes nothing off.
+    m_player->setAudioOutput(new QAudioOutput(m_player));
     m_player->setLoops(1);
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, &AudioManager::playingChanged);
     connect(m_player, &QMediaPlayer::errorOccurred, this, [](auto, const QString& error) {

@@ -46,6 +46,7 @@ class AudioManager : public QObject, public MusicOutput
     Q_OBJECT
 public:
     AudioManager();
+    ~AudioManager() override;
     // The player the moment viewers of this context share; none for a detached context.
     static AudioManager* of(const ServicesContext& services);
 
@@ -60,8 +61,7 @@ Q_SIGNALS:
 private:
     void ensurePlayer();
 
-    QMediaPlayer* m_player = nullptr;
-    QAudioOutput* m_output = nullptr;
+    QMediaPlayer* m_player = nullptr; // a child, retired when this goes
     QString m_currentUrl;
 };
 
