@@ -21,10 +21,8 @@
 #include <memory>
 #include <optional>
 
-Q_MOC_INCLUDE(<QAudioOutput>)
 Q_MOC_INCLUDE(<QMediaPlayer>)
 
-class QAudioOutput;
 class QMediaPlayer;
 
 namespace korvantis {

@@ -7,10 +7,8 @@
 #include <QVariant>
 
 Q_MOC_INCLUDE(<QMediaPlayer>)
-Q_MOC_INCLUDE(<QAudioOutput>)
 
 class QMediaPlayer;
-class QAudioOutput;
 
 namespace korvantis {
 class ServicesContext;
