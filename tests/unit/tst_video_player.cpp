@@ -650,7 +650,7 @@ private Q_SLOTS:
     }
 
     // A player let go while playing sends no further frame to the sink it was given and is
-    // destroyed a few seconds later.
+    // destroyed a few seconds later, unloaded.
     void retiredPlayerLeavesItsSink()
     {
         if (!QMediaFormat().supportedFileFormats(QMediaFormat::Decode).contains(QMediaFormat::AVI))
@@ -667,11 +667,17 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(frames > 0, 10000);
         const QPointer<QMediaPlayer> retired = player.get();
         retireMediaPlayer(std::move(player));
+        // Its media is unloaded before it is deleted: Qt's player deleted with a decoder in
+        // place is called back by it after its destructor ran.
+        bool unloadedFirst = false;
+        connect(retired, &QMediaPlayer::sourceChanged, this,
+                [&](const QUrl& source) { unloadedFirst = source.isEmpty(); });
         const int seen = frames;
         QTest::qWait(500);
         QCOMPARE(frames, seen);
         QVERIFY(retired);
         QTRY_VERIFY_WITH_TIMEOUT(!retired, 10000);
+        QVERIFY(unloadedFirst);
     }
 
     // The program's pages that play media hand their player over as they go, whether it was
@@ -723,7 +729,7 @@ private Q_SLOTS:
         loader->setProperty("active", false);
         QTRY_VERIFY(!shown);
         QVERIFY(media);
-        QCOMPARE(media->parent(), QCoreApplication::instance());
+        QVERIFY(media->parent() && media->parent()->parent() == QCoreApplication::instance());
         QVERIFY(media->playbackState() != QMediaPlayer::PlayingState);
         qmlEngine(loader)->collectGarbage(); // a player made in script is not collected either
         QTest::qWait(100);
