@@ -141,16 +141,7 @@ void TestMainRoad::typeInto(QQuickItem* field, const QString& text)
 
 void TestMainRoad::chooseFile(const QString& path)
 {
-    QQuickItem* list = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((list = shown(u"fileDialogListView"_s)), 10000);
-    // The location field's text follows the chooser's selected file, which changes as the folder
-    // is read: the folder is read whole first, so that what is typed is not replaced.
-    const auto folderRead = [list] {
-        const auto* folder = qvariant_cast<QObject*>(list->property("model"));
-        return folder && folder->property("status").toInt() == 1 /* FolderListModel.Ready */ &&
-               list->property("count").toInt() > 0;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(folderRead(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(shown(u"fileDialogListView"_s), 10000);
     // The location field is the text field of the chooser's folder bar. Until the chooser holds
     // the keys, Ctrl+L reaches nothing and another text field may still have them, so the field
     // is told by its place, and Ctrl+L is given again when it did not open.
@@ -164,24 +155,26 @@ void TestMainRoad::chooseFile(const QString& path)
         }
         return nullptr;
     };
-    QQuickItem* location = nullptr;
-    for (int tries = 0; !location && tries < 5; ++tries) {
-        QTest::keyClick(window(), Qt::Key_L, Qt::ControlModifier);
-        if (QTest::qWaitFor([&] { return locationField() != nullptr; }, 2000))
-            location = locationField();
-    }
-    QVERIFY2(location, "the file chooser's location field never took the keys");
-    // Should the selection still change and replace the text, it is typed again, as a person
-    // would.
-    bool typed = false;
-    for (int tries = 0; !typed && tries < 3; ++tries) {
+    // The field's text follows the chooser's selection, which changes while the folder is read:
+    // text replaced before Return is typed again, and a folder accepted in its place (the
+    // chooser stays open) is followed by the path once more, as a person would.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QQuickItem* location = locationField();
+        for (int tries = 0; !location && tries < 5; ++tries) {
+            QTest::keyClick(window(), Qt::Key_L, Qt::ControlModifier);
+            if (QTest::qWaitFor([&] { return locationField() != nullptr; }, 2000))
+                location = locationField();
+        }
+        QVERIFY2(location, "the file chooser's location field never took the keys");
         QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
         typeKeys(path);
-        typed = QTest::qWaitFor([&] { return location->property("text").toString() == path; });
+        if (!QTest::qWaitFor([&] { return location->property("text").toString() == path; }))
+            continue;
+        QTest::keyClick(window(), Qt::Key_Return);
+        if (QTest::qWaitFor([this] { return !shown(u"fileDialogListView"_s); }))
+            return;
     }
-    QCOMPARE(location->property("text").toString(), path);
-    QTest::keyClick(window(), Qt::Key_Return);
-    QTRY_VERIFY(!shown(u"fileDialogListView"_s));
+    QFAIL(qPrintable(u"the file chooser did not take "_s + path));
 }
 
 void TestMainRoad::shot(const QString& step)
