@@ -1,8 +1,11 @@
 #include "platform/media_player_retirement.h"
 
+#include "platform/media_thread.h"
+
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QMediaPlayer>
+#include <QThread>
 #include <QTimer>
 
 namespace korvantis {
@@ -15,6 +18,13 @@ void retireMediaPlayer(std::unique_ptr<QMediaPlayer> player)
 {
     if (!player)
         return;
+    if (player->thread() != QThread::currentThread()) {
+        QMediaPlayer* elsewhere = player.release();
+        QMetaObject::invokeMethod(
+            elsewhere, [elsewhere] { retireMediaPlayer(std::unique_ptr<QMediaPlayer>(elsewhere)); },
+            Qt::QueuedConnection);
+        return;
+    }
     player->disconnect();
     // Paused, not stopped: stopping seeks back to the start, which asks the source again.
     if (player->playbackState() == QMediaPlayer::PlayingState)
@@ -28,7 +38,11 @@ void retireMediaPlayer(std::unique_ptr<QMediaPlayer> player)
     player->setVideoOutput(nullptr);
     player->setVideoSink(nullptr);
     QMediaPlayer* retired = player.release();
-    retired->setParent(QCoreApplication::instance());
+    // Players are made on the window's thread or in the media thread.
+    QObject* keeper = QCoreApplication::instance();
+    if (retired->thread() != keeper->thread())
+        keeper = mediaThreadKeeper();
+    retired->setParent(keeper);
     QTimer::singleShot(RetireDelayMs, retired, &QObject::deleteLater);
 }
 
