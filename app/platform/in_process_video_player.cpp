@@ -40,7 +40,7 @@ InProcessVideoPlayer::~InProcessVideoPlayer()
         disconnect(output, nullptr, this, nullptr);
     // Once the core is gone no player holds a sink, and the outputs may take theirs along.
     VideoPlayerCore* core = m_core;
-    if (mediaThread()->isRunning())
+    if (mediaThreadRunning())
         QMetaObject::invokeMethod(
             core, [core] { delete core; }, Qt::BlockingQueuedConnection);
     else

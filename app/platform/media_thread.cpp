@@ -54,6 +54,12 @@ QThread* mediaThread()
     return started().thread;
 }
 
+bool mediaThreadRunning()
+{
+    const MediaThread& media = instance();
+    return media.thread && media.thread->isRunning();
+}
+
 QObject* mediaThreadKeeper()
 {
     return started().keeper;

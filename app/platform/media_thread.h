@@ -17,6 +17,8 @@ namespace korvantis {
 // Started on first use; stopped as the application object goes, after deleting what
 // `mediaThreadKeeper()` still holds.
 QThread* mediaThread();
+// Whether the media thread runs (without starting it): false once the application object went.
+bool mediaThreadRunning();
 // An object living in the media thread, for queued calls into it and as the parent of objects
 // that must outlive their owner there (retired players).
 QObject* mediaThreadKeeper();
