@@ -1,9 +1,12 @@
 #include "platform/media_player_retirement.h"
 
+#include "platform/media_thread.h"
+
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QMediaPlayer>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -47,6 +50,13 @@ void retireMediaPlayer(std::unique_ptr<QMediaPlayer> player)
 {
     if (!player)
         return;
+    if (player->thread() != QThread::currentThread()) {
+        QMediaPlayer* elsewhere = player.release();
+        QMetaObject::invokeMethod(
+            elsewhere, [elsewhere] { retireMediaPlayer(std::unique_ptr<QMediaPlayer>(elsewhere)); },
+            Qt::QueuedConnection);
+        return;
+    }
     player->disconnect();
     // Paused, not stopped: stopping seeks back to the start, which asks the source again.
     if (player->playbackState() == QMediaPlayer::PlayingState)
@@ -60,7 +70,11 @@ void retireMediaPlayer(std::unique_ptr<QMediaPlayer> player)
     player->setVideoOutput(nullptr);
     player->setVideoSink(nullptr);
     QMediaPlayer* retired = player.release();
-    retired->setParent(retiredPlayers());
+    // Players are made on the window's thread or in the media thread.
+    QObject* keeper = retired->thread() == QCoreApplication::instance()->thread()
+                          ? retiredPlayers()
+                          : mediaThreadKeeper();
+    retired->setParent(keeper);
     QTimer::singleShot(RetireDelayMs, retired, [retired] { unloadAndDelete(retired); });
 }
 

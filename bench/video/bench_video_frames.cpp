@@ -7,16 +7,19 @@
 // delivered, and for --swipes swipes between the file and a copy of it the main thread's time
 // in the swipe call and the longest the event loop went without turning in the half second
 // after (a timer asks every 4 ms), then the longest while the players swiped away are
-// destroyed (4 s). Goals: per frame, the view costs the window no more than
-// the bare output plus 1 ms; a swipe of the view holds the window no longer than one frame
-// (17 ms) beyond the bare output's. Exits 1 when a goal is missed.
-// The figures of a real drop come from a 720p file (--file); the default is the demo's clip.
-// Under a display (xvfb-run -a) the OpenGL RHI is used; QT_QUICK_BACKEND=software measures
-// the software renderer (where the bare VideoOutput draws nothing).
+// destroyed (4 s), and the time from a swipe to the new video's first frame. A third setup,
+// ahead, is the view whose next video was loaded before the swipe, as the drop viewer loads
+// a page's neighbours (reported, no goal). Goals: per frame, the view costs the window no
+// more than the bare output plus 1 ms; a swipe of the view holds the window no longer than one
+// frame (17 ms) beyond the bare output's. Exits 1 when a goal is missed. The figures of a real drop
+// come from a 720p file (--file); the default is the demo's clip. Under a display (xvfb-run -a) the
+// OpenGL RHI is used; QT_QUICK_BACKEND=software measures the software renderer (where the bare
+// VideoOutput draws nothing).
 //   bench_video_frames [--file PATH] [--seconds S] [--swipes N]
 
 #include "media_bench.h"
 #include "platform/in_process_video_player.h"
+#include "platform/media_thread.h"
 #include "platform/native_channels.h"
 #include "ui/video_frame_view.h"
 
@@ -78,6 +81,7 @@ struct Figures
     double swipeCallMs = 0;   // mean main-thread time of the swipe call
     double swipeStallMs = 0;  // worst loop gap after a swipe, the call included
     double retireStallMs = 0; // worst loop gap while the players swiped away are destroyed
+    double firstFrameMs = 0;  // mean time from a swipe to the new video's first frame
 };
 
 // What a setup plays into and how it swipes.
@@ -85,15 +89,25 @@ struct Setup
 {
     QVideoSink* sink = nullptr;
     std::function<void(const QUrl&)> play;
+    // Loads the address ahead of its swipe, outside the time measured; none: not loaded ahead.
+    std::function<void(const QUrl&)> prepare;
 };
 
 Figures measure(const Setup& setup, const QUrl& file, const QUrl& other, int seconds, int swipes)
 {
     Figures figures;
     std::atomic<int> frames = 0;
+    // After a swipe, the first frame of a video's first 200 ms is the new video's.
+    QElapsedTimer sinceSwipe;
+    std::atomic<qint64> firstFrameNs = -1;
     QObject::connect(
         setup.sink, &QVideoSink::videoFrameChanged, setup.sink,
-        [&frames](const QVideoFrame& frame) { frames += frame.isValid() ? 1 : 0; },
+        [&](const QVideoFrame& frame) {
+            frames += frame.isValid() ? 1 : 0;
+            if (frame.isValid() && frame.startTime() >= 0 && frame.startTime() <= 200'000 &&
+                firstFrameNs < 0 && sinceSwipe.isValid())
+                firstFrameNs = sinceSwipe.nsecsElapsed();
+        },
         Qt::DirectConnection);
     setup.play(file);
     if (!bench::spinUntil([&] { return frames > 0; }, 15000)) {
@@ -107,15 +121,22 @@ Figures measure(const Setup& setup, const QUrl& file, const QUrl& other, int sec
     figures.cpuPerFrameMs = (threadCpuMs() - cpuBefore) / std::max(1, figures.frames);
 
     double callTotal = 0;
+    double firstFrameTotal = 0;
     for (int i = 0; i < swipes; ++i) {
-        QElapsedTimer call;
-        call.start();
-        setup.play(i % 2 ? file : other);
-        const double callMs = double(call.nsecsElapsed()) / 1e6;
+        const QUrl next = i % 2 ? file : other;
+        if (setup.prepare)
+            setup.prepare(next);
+        firstFrameNs = -1;
+        sinceSwipe.start();
+        setup.play(next);
+        const double callMs = double(sinceSwipe.nsecsElapsed()) / 1e6;
         callTotal += callMs;
         figures.swipeStallMs = std::max({figures.swipeStallMs, callMs, longestStallMs(500)});
+        bench::spinUntil([&] { return firstFrameNs >= 0; }, 5000);
+        firstFrameTotal += firstFrameNs >= 0 ? double(firstFrameNs) / 1e6 : 5000.0;
     }
     figures.swipeCallMs = callTotal / std::max(1, swipes);
+    figures.firstFrameMs = firstFrameTotal / std::max(1, swipes);
     figures.retireStallMs = longestStallMs(4000);
     return figures;
 }
@@ -123,8 +144,10 @@ Figures measure(const Setup& setup, const QUrl& file, const QUrl& other, int sec
 void print(const char* name, const Figures& f)
 {
     std::printf("%-5s main-thread CPU per frame %.2f ms over %d frames; swipe call %.1f ms, "
-                "longest stall after a swipe %.1f ms, while retired players go %.1f ms\n",
-                name, f.cpuPerFrameMs, f.frames, f.swipeCallMs, f.swipeStallMs, f.retireStallMs);
+                "longest stall after a swipe %.1f ms, while retired players go %.1f ms; "
+                "first frame %.0f ms after a swipe\n",
+                name, f.cpuPerFrameMs, f.frames, f.swipeCallMs, f.swipeStallMs, f.retireStallMs,
+                f.firstFrameMs);
 }
 
 } // namespace
@@ -159,12 +182,49 @@ int main(int argc, char** argv)
         item->setSize(window.size());
         InProcessVideoPlayer host;
         host.setVideoOutput(item);
-        const Setup setup{item->videoSink(), [&host](const QUrl& url) {
+        const Setup setup{item->videoSink(),
+                          [&host](const QUrl& url) {
                               QCoro::waitFor(
                                   host.invokeMethod(channels::ExoPlayer, u"prepareAndPlay"_s,
                                                     QVariantMap{{u"url"_s, url.toString()}}));
-                          }};
+                          },
+                          {}};
         view = measure(setup, file, other, seconds, swipes);
+        delete item;
+    }
+
+    Figures ahead;
+    {
+        auto* item = new VideoFrameView(window.contentItem()); // the window's item owns it
+        item->setSize(window.size());
+        InProcessVideoPlayer host;
+        host.setVideoOutput(item);
+        // As the drop viewer loads a neighbour: in the media thread, until the media is loaded.
+        const auto prepare = [&host](const QUrl& url) {
+            auto loaded = std::make_shared<std::atomic<bool>>(false);
+            auto made = std::make_shared<QMediaPlayer*>(nullptr);
+            runInMediaThread([url, loaded, made] {
+                auto* player = new QMediaPlayer;
+                *made = player;
+                QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player,
+                                 [loaded](QMediaPlayer::MediaStatus status) {
+                                     if (status == QMediaPlayer::LoadedMedia)
+                                         *loaded = true;
+                                 });
+                player->setLoops(QMediaPlayer::Infinite);
+                player->setSource(url);
+            });
+            bench::spinUntil([&] { return loaded->load(); }, 5000);
+            host.adoptPrepared([made] { return std::unique_ptr<QMediaPlayer>(*made); });
+        };
+        const Setup setup{item->videoSink(),
+                          [&host](const QUrl& url) {
+                              QCoro::waitFor(
+                                  host.invokeMethod(channels::ExoPlayer, u"prepareAndPlay"_s,
+                                                    QVariantMap{{u"url"_s, url.toString()}}));
+                          },
+                          prepare};
+        ahead = measure(setup, file, other, seconds, swipes);
         delete item;
     }
 
@@ -183,15 +243,18 @@ int main(int argc, char** argv)
         QAudioOutput audio;
         player.setAudioOutput(&audio);
         player.setVideoOutput(item.get());
-        const Setup setup{player.videoSink(), [&player](const QUrl& url) {
+        const Setup setup{player.videoSink(),
+                          [&player](const QUrl& url) {
                               player.setSource(url);
                               player.play();
-                          }};
+                          },
+                          {}};
         bare = measure(setup, file, other, seconds, swipes);
         player.stop();
     }
 
     print("view", view);
+    print("ahead", ahead);
     print("bare", bare);
     const bool framesMet = view.frames > 0 && view.cpuPerFrameMs <= bare.cpuPerFrameMs + 1.0;
     const bool swipesMet = std::max(view.swipeStallMs, view.retireStallMs) <=

@@ -7,8 +7,10 @@
 #include "features/moments/exo_player_service.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -384,6 +386,58 @@ private Q_SLOTS:
         QVERIFY(redone.ok() && !redone.reused);
         QCOMPARE(requestsFor(u"/a/report.pdf"_s), 2);
         QCOMPARE(redone.path, QDir(folder()).filePath(u"report (2).pdf"_s));
+    }
+
+    // Pruning deletes the oldest downloads until the rest fit, skips those in use and forgets
+    // what it deleted; files the index does not name (one being written) stay.
+    void pruneOldestFirst_data()
+    {
+        QTest::addColumn<qint64>("maxBytes");
+        QTest::addColumn<QStringList>("inUse");
+        QTest::addColumn<QStringList>("kept");
+        // a (3000 bytes) is the oldest, then b (2000), then c (1000).
+        QTest::newRow("within the bound")
+            << 6000LL << QStringList{} << QStringList{u"a"_s, u"b"_s, u"c"_s};
+        QTest::newRow("oldest goes") << 3500LL << QStringList{} << QStringList{u"b"_s, u"c"_s};
+        QTest::newRow("in use stays") << 3500LL << QStringList{u"a"_s} << QStringList{u"a"_s};
+        QTest::newRow("all in use")
+            << 0LL << QStringList{u"a"_s, u"b"_s, u"c"_s} << QStringList{u"a"_s, u"b"_s, u"c"_s};
+        QTest::newRow("none fits") << 0LL << QStringList{} << QStringList{};
+    }
+
+    void pruneOldestFirst()
+    {
+        QFETCH(qint64, maxBytes);
+        QFETCH(QStringList, inUse);
+        QFETCH(QStringList, kept);
+        AttachmentDownloads store = downloads();
+        const QHash<QString, qint64> sizes{{u"a"_s, 3000}, {u"b"_s, 2000}, {u"c"_s, 1000}};
+        QHash<QString, QString> paths;
+        const QDateTime start = QDateTime::currentDateTime().addDays(-1);
+        for (const QString& name : {u"a"_s, u"b"_s, u"c"_s}) {
+            m_files[u"/"_s + name] = QByteArray(sizes[name], 'x');
+            const auto saved = QCoro::waitFor(store.download(QUrl(url(u"/"_s + name)), name));
+            QVERIFY2(saved.ok(), qPrintable(saved.error));
+            paths[name] = saved.path;
+            QFile file(saved.path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(start.addSecs(sizes.size() - sizes[name] / 1000),
+                                     QFileDevice::FileModificationTime));
+        }
+        const QString partial = QDir(folder()).filePath(u"d.ogg.a1b2c3"_s);
+        writeFile(partial, QByteArray(9000, 'p'));
+
+        QSet<QString> held;
+        for (const QString& name : inUse)
+            held.insert(paths[name]);
+        store.prune(maxBytes, held);
+
+        for (const QString& name : {u"a"_s, u"b"_s, u"c"_s}) {
+            const bool keeps = kept.contains(name);
+            QCOMPARE(QFileInfo::exists(paths[name]), keeps);
+            QCOMPARE(store.reusablePath(QUrl(url(u"/"_s + name))).isEmpty(), !keeps);
+        }
+        QVERIFY(QFileInfo::exists(partial));
     }
 
     // A failed answer writes nothing under the name, and the error texts name the status.

@@ -61,11 +61,11 @@ public:
             m_log->released.append(m_url.toString());
     }
     void prepare() override { Q_EMIT prepared(!m_url.path().contains(u"broken"_s)); }
-    std::unique_ptr<QMediaPlayer> takePlayer() override
+    PlayerClaim claimPlayer() override
     {
         m_handed = true;
         m_log->handed.append(m_url.toString());
-        return nullptr;
+        return {};
     }
 
 private:

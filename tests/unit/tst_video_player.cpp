@@ -7,6 +7,7 @@
 #include "features/moments/exo_video_player.h"
 #include "platform/in_process_video_player.h"
 #include "platform/media_player_retirement.h"
+#include "platform/media_thread.h"
 #include "qml_scene.h"
 #include "test_platform.h"
 #include "ui/latest_frame_converter.h"
@@ -21,6 +22,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -459,15 +461,16 @@ private Q_SLOTS:
 
         InProcessVideoPlayer host;
         ExoPlayerService service(&host, [&host](QObject* s) { host.setVideoOutput(s); });
-        QVideoSink sink;
+        VideoFrameView view;
         int frames = 0;
         QSize frameSize;
-        connect(&sink, &QVideoSink::videoFrameChanged, this, [&](const QVideoFrame& frame) {
-            if (frame.isValid()) {
-                ++frames;
-                frameSize = frame.size();
-            }
-        });
+        connect(view.videoSink(), &QVideoSink::videoFrameChanged, this,
+                [&](const QVideoFrame& frame) {
+                    if (frame.isValid()) {
+                        ++frames;
+                        frameSize = frame.size();
+                    }
+                });
         QStringList states;
         QString error;
         qint64 duration = 0;
@@ -475,7 +478,7 @@ private Q_SLOTS:
         service.errorListener = [&](const QString& e) { error = e; };
         service.positionListener = [&](qint64, qint64 d) { duration = d; };
         service.startListening();
-        service.attachSurface(&sink);
+        service.attachSurface(&view);
         service.prepareAndPlay(QUrl::fromLocalFile(path).toString());
         service.setVolume(1.0);
 
@@ -486,7 +489,6 @@ private Q_SLOTS:
         QVERIFY(frames > 0);
         QCOMPARE(frameSize, QSize(64, 48));
         QVERIFY2(std::abs(duration - 800) <= 150, qPrintable(QString::number(duration)));
-        QVERIFY(host.player()->hasAudio());
 
         // Play after the end starts it again, and so does the same address asked for again
         // (Retry): each time from the start to its end, without an error.
@@ -574,8 +576,9 @@ private Q_SLOTS:
         QTRY_VERIFY(view.sourceRect().isEmpty());
     }
 
-    // The host's player lets go of the picture's sink when told to (as a closing view does),
-    // and of a view's sink as that view is destroyed while the video plays, before its sink is.
+    // The host refuses a sink that no item holds (whose life it cannot keep), and keeps a
+    // view's sink alive past the view, destroyed while the video plays, until the player (in
+    // the media thread) has let go of it.
     void hostLetsGoOfTheSurface()
     {
         if (!QMediaFormat().supportedFileFormats(QMediaFormat::Decode).contains(QMediaFormat::AVI))
@@ -583,28 +586,19 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QUrl clip = QUrl::fromLocalFile(writeFile(dir, u"clip.avi"_s, aviFile(40)));
         InProcessVideoPlayer host;
-        const auto play = [&] {
-            QCoro::waitFor(host.invokeMethod(channels::ExoPlayer, u"prepareAndPlay"_s,
-                                             QVariantMap{{u"url"_s, clip.toString()}}));
-        };
-        QVideoSink sink;
-        host.setVideoOutput(&sink);
-        play();
-        QCOMPARE(host.player()->videoSink(), &sink);
-        host.setVideoOutput(nullptr);
-        QCOMPARE(host.player()->videoSink(), nullptr);
+        QVideoSink bare;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"video output refused"_s));
+        host.setVideoOutput(&bare);
 
         auto view = std::make_unique<VideoFrameView>();
         host.setVideoOutput(view.get());
-        play();
-        QCOMPARE(host.player()->videoSink(), view->videoSink());
+        QCoro::waitFor(host.invokeMethod(channels::ExoPlayer, u"prepareAndPlay"_s,
+                                         QVariantMap{{u"url"_s, clip.toString()}}));
         QTRY_VERIFY_WITH_TIMEOUT(!view->sourceRect().isEmpty(), 10000);
-        std::optional<QVideoSink*> held; // the player's sink as the view goes
-        connect(view.get(), &QObject::destroyed, this, [&] { held = host.player()->videoSink(); });
+        const QPointer<QVideoSink> sink = view->videoSink();
         view.reset();
-        QVERIFY(held);
-        QVERIFY(!*held); // (not QCOMPARE: a sink still held is printed after it is gone)
-        QCOMPARE(host.player()->playbackState(), QMediaPlayer::PlayingState);
+        QVERIFY(sink);
+        QTRY_VERIFY_WITH_TIMEOUT(!sink, 10000);
     }
 
     // A retired player keeps an audio output of its own until it is destroyed, and lets go at
@@ -747,37 +741,62 @@ private Q_SLOTS:
         const QUrl clip = QUrl::fromLocalFile(writeFile(dir, u"clip.avi"_s, aviFile(8)));
         const QUrl other = QUrl::fromLocalFile(writeFile(dir, u"other.avi"_s, aviFile(4)));
         InProcessVideoPlayer host;
-        QVideoSink sink;
-        int frames = 0;
-        connect(&sink, &QVideoSink::videoFrameChanged, this,
-                [&](const QVideoFrame& frame) { frames += frame.isValid() ? 1 : 0; });
-        host.setVideoOutput(&sink);
+        VideoFrameView view;
+        std::atomic<int> frames = 0;
+        connect(
+            view.videoSink(), &QVideoSink::videoFrameChanged, this,
+            [&](const QVideoFrame& frame) { frames += frame.isValid() ? 1 : 0; },
+            Qt::DirectConnection);
+        host.setVideoOutput(&view);
+        QStringList states;
+        connect(&host, &NativeChannels::eventReceived, this,
+                [&](const QString&, const QVariant& event) {
+                    const QVariantMap map = event.toMap();
+                    if (map.value(u"type"_s) == u"state"_s)
+                        states.append(map.value(u"payload"_s).toString());
+                });
+        host.listen(channels::ExoPlayerEvents);
+        // Made in the media thread, as the drop viewer's prepared videos are.
         const auto prepared = [](const QUrl& url) {
-            auto player = std::make_unique<QMediaPlayer>();
-            player->setSource(url);
-            return player;
+            QMediaPlayer* player = nullptr;
+            QMetaObject::invokeMethod(
+                mediaThreadKeeper(),
+                [&] {
+                    player = new QMediaPlayer;
+                    player->setSource(url);
+                },
+                Qt::BlockingQueuedConnection);
+            return QPointer<QMediaPlayer>(player);
+        };
+        const auto claim = [](QPointer<QMediaPlayer> player) {
+            return [player] { return std::unique_ptr<QMediaPlayer>(player.data()); };
         };
         const auto play = [&](const QUrl& url) {
             QCoro::waitFor(host.invokeMethod(channels::ExoPlayer, u"prepareAndPlay"_s,
                                              QVariantMap{{u"url"_s, url.toString()}}));
         };
 
-        auto ahead = prepared(clip);
-        QMediaPlayer* const loaded = ahead.get();
-        host.adoptPrepared(std::move(ahead));
+        const QPointer<QMediaPlayer> loaded = prepared(clip);
+        std::atomic<bool> loadedPlayed = false;
+        connect(
+            loaded, &QMediaPlayer::playbackStateChanged, loaded,
+            [&](QMediaPlayer::PlaybackState state) {
+                loadedPlayed = loadedPlayed || state == QMediaPlayer::PlayingState;
+            },
+            Qt::DirectConnection);
+        host.adoptPrepared(claim(loaded));
         play(clip);
-        QCOMPARE(host.player(), loaded);
-        QTRY_VERIFY_WITH_TIMEOUT(loaded->mediaStatus() == QMediaPlayer::EndOfMedia, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(states.contains(u"ended"_s), 15000);
+        QVERIFY(loadedPlayed);
         QVERIFY(frames > 0);
-        QCOMPARE(loaded->loops(), 1);
 
-        QPointer<QMediaPlayer> stale = prepared(clip).release();
-        host.adoptPrepared(std::unique_ptr<QMediaPlayer>(stale.data()));
         // A prepared player for another address is dropped; the address opens on a new player.
+        const QPointer<QMediaPlayer> stale = prepared(clip);
+        host.adoptPrepared(claim(stale));
+        states.clear();
         play(other);
-        QVERIFY(host.player() && host.player() != stale.data());
-        QCOMPARE(host.player()->source(), other);
-        QVERIFY(!stale);
+        QTRY_VERIFY_WITH_TIMEOUT(states.contains(u"ended"_s), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!stale, 10000);
     }
 
     // The moment viewer prepares the current drop's video ahead and its page shows that very

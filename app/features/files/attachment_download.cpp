@@ -3,6 +3,7 @@
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,6 +12,7 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -123,12 +125,54 @@ void AttachmentDownloads::remember(const QUrl& url, const QString& path, qint64 
     const QString file = indexPath();
     QJsonObject index = readIndex(file);
     index.insert(url.toString(), QJsonObject{{u"path"_s, path}, {u"size"_s, size}});
+    writeIndex(index);
+}
+
+void AttachmentDownloads::writeIndex(const QJsonObject& index) const
+{
+    const QString file = indexPath();
     QDir().mkpath(QFileInfo(file).absolutePath());
     QSaveFile out(file);
     if (out.open(QIODevice::WriteOnly)) {
         out.write(QJsonDocument(index).toJson(QJsonDocument::Compact));
         out.commit();
     }
+}
+
+void AttachmentDownloads::prune(qint64 maxBytes, const QSet<QString>& inUse) const
+{
+    struct Saved
+    {
+        QString url;
+        QFileInfo file;
+    };
+    QJsonObject index = readIndex(indexPath());
+    const qsizetype entriesBefore = index.size();
+    QList<Saved> saved;
+    qint64 total = 0;
+    for (auto it = index.begin(); it != index.end();) {
+        const QFileInfo file(it.value().toObject().value(u"path"_s).toString());
+        if (!file.isFile()) {
+            it = index.erase(it); // deleted by hand: nothing left to reuse
+            continue;
+        }
+        saved.append({it.key(), file});
+        total += file.size();
+        ++it;
+    }
+    std::sort(saved.begin(), saved.end(), [](const Saved& a, const Saved& b) {
+        return a.file.lastModified() < b.file.lastModified();
+    });
+    for (const Saved& entry : std::as_const(saved)) {
+        if (total <= maxBytes)
+            break;
+        if (inUse.contains(entry.file.filePath()) || !QFile::remove(entry.file.filePath()))
+            continue;
+        total -= entry.file.size();
+        index.remove(entry.url);
+    }
+    if (index.size() != entriesBefore)
+        writeIndex(index);
 }
 
 QCoro::Task<AttachmentDownloads::Result> AttachmentDownloads::download(QUrl url, QString name,

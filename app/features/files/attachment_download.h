@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <functional>
 
+class QJsonObject;
+
 namespace korvantis {
 
 // Saves chat attachments (the audio and file cards) into a folder: a streamed GET written to a
@@ -56,9 +58,15 @@ public:
     // Only status 200 counts as success.
     QCoro::Task<Result> download(QUrl url, QString name, Progress progress = {});
 
+    // Bounds a cache of downloads: deletes the remembered downloads, oldest first, until those
+    // left take at most maxBytes, and forgets them. A path in `inUse` is never deleted, nor is
+    // a file the index does not name (one being written, the index itself).
+    void prune(qint64 maxBytes, const QSet<QString>& inUse) const;
+
 private:
     QString indexPath() const;
     void remember(const QUrl& url, const QString& path, qint64 size) const;
+    void writeIndex(const QJsonObject& index) const;
 
     QString m_folder;
     QString m_indexPath;

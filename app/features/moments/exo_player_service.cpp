@@ -6,7 +6,6 @@
 #include "utils/logging.h"
 
 #include <QCoreApplication>
-#include <QMediaPlayer>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -66,9 +65,8 @@ ExoPlayerService* ExoPlayerService::of(const ServicesContext& services)
         InProcessVideoPlayer* host = made->host.get();
         made->service = new ExoPlayerService(
             host, [host](QObject* surface) { host->setVideoOutput(surface); }, host);
-        made->service->setPreparedTaker([host](std::unique_ptr<QMediaPlayer> prepared) {
-            host->adoptPrepared(std::move(prepared));
-        });
+        made->service->setPreparedTaker(
+            [host](PlayerClaim prepared) { host->adoptPrepared(std::move(prepared)); });
         return made;
     });
     return shared ? shared->service : nullptr;
@@ -159,7 +157,7 @@ void ExoPlayerService::attachSurface(QObject* surface)
         m_surfaceBinder(surface);
 }
 
-void ExoPlayerService::handOverPrepared(std::unique_ptr<QMediaPlayer> prepared)
+void ExoPlayerService::handOverPrepared(PlayerClaim prepared)
 {
     if (m_preparedTaker && prepared)
         m_preparedTaker(std::move(prepared));

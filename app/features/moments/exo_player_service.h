@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/media_thread.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -8,8 +10,6 @@
 #include <memory>
 
 Q_MOC_INCLUDE("platform/native_channels.h")
-
-class QMediaPlayer;
 
 namespace korvantis {
 
@@ -31,7 +31,7 @@ public:
     using SurfaceBinder = std::function<void(QObject* surface)>;
     // Gives the host's player a player that loaded a video ahead, to play when that video is
     // asked for (see handOverPrepared).
-    using PreparedTaker = std::function<void(std::unique_ptr<QMediaPlayer> prepared)>;
+    using PreparedTaker = std::function<void(PlayerClaim prepared)>;
 
     explicit ExoPlayerService(NativeChannels* channels, SurfaceBinder surfaceBinder = {},
                               QObject* parent = nullptr);
@@ -59,7 +59,7 @@ public:
     // player's source plays that player instead of opening the address again. Elsewhere the
     // prepared player is dropped.
     void setPreparedTaker(PreparedTaker taker) { m_preparedTaker = std::move(taker); }
-    void handOverPrepared(std::unique_ptr<QMediaPlayer> prepared);
+    void handOverPrepared(PlayerClaim prepared);
 
     qint64 lastPositionMs() const { return m_lastPositionMs; }
     qint64 lastDurationMs() const { return m_lastDurationMs; }

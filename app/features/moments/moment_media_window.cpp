@@ -2,8 +2,10 @@
 
 #include "moment_media.h"
 #include "platform/media_player_retirement.h"
+#include "platform/media_thread.h"
 
 #include <QMediaPlayer>
+#include <QMutex>
 #include <algorithm>
 
 namespace korvantis::moment {
@@ -11,43 +13,85 @@ namespace korvantis::moment {
 namespace {
 
 // Qt Multimedia loads the media on setSource and holds it paused: no audio output is given,
-// so nothing is heard, and no video output, so nothing is drawn.
+// so nothing is heard, and no video output, so nothing is drawn. The player is made and loaded
+// in the media thread, where the shown player claims it.
 class MultimediaVideo final : public PreparedVideo
 {
 public:
-    explicit MultimediaVideo(const QUrl& url)
-        : m_url(url), m_player(std::make_unique<QMediaPlayer>())
-    {
-        connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, this,
-                [this](QMediaPlayer::MediaStatus status) {
-                    if (status == QMediaPlayer::LoadedMedia ||
-                        status == QMediaPlayer::BufferedMedia)
-                        finish(true);
-                    else if (status == QMediaPlayer::InvalidMedia)
-                        finish(false);
-                });
-        connect(m_player.get(), &QMediaPlayer::errorOccurred, this, [this] { finish(false); });
-    }
+    explicit MultimediaVideo(const QUrl& url) : m_url(url) {}
 
     void prepare() override
     {
-        if (!m_player)
+        if (m_slot)
             return;
-        m_done = false;
-        m_player->setLoops(QMediaPlayer::Infinite);
-        m_player->setSource(m_url);
+        m_slot = std::make_shared<Slot>();
+        m_slot->owner = this;
+        runInMediaThread([weak = std::weak_ptr(m_slot), url = m_url] {
+            const std::shared_ptr<Slot> slot = weak.lock();
+            if (!slot)
+                return; // let go before it was made
+            auto* player = new QMediaPlayer;
+            slot->player = player;
+            QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player,
+                             [weak](QMediaPlayer::MediaStatus status) {
+                                 if (status == QMediaPlayer::LoadedMedia ||
+                                     status == QMediaPlayer::BufferedMedia)
+                                     report(weak, true);
+                                 else if (status == QMediaPlayer::InvalidMedia)
+                                     report(weak, false);
+                             });
+            QObject::connect(player, &QMediaPlayer::errorOccurred, player,
+                             [weak] { report(weak, false); });
+            player->setLoops(QMediaPlayer::Infinite);
+            player->setSource(url);
+        });
     }
 
-    ~MultimediaVideo() override { retireMediaPlayer(std::move(m_player)); }
+    ~MultimediaVideo() override { letGo(); }
 
-    std::unique_ptr<QMediaPlayer> takePlayer() override
+    PlayerClaim claimPlayer() override
     {
-        if (m_player)
-            m_player->disconnect(this);
-        return std::move(m_player);
+        if (!m_slot)
+            return {};
+        return [slot = letGo()] {
+            return std::unique_ptr<QMediaPlayer>(std::exchange(slot->player, nullptr));
+        };
     }
 
 private:
+    // What the media thread and this object share; the player is touched only in the media
+    // thread. Whoever holds it last retires a player nobody claimed.
+    struct Slot
+    {
+        QMutex mutex;
+        MultimediaVideo* owner = nullptr; // while it wants to hear how loading went
+        QMediaPlayer* player = nullptr;
+
+        ~Slot() { retireMediaPlayer(std::unique_ptr<QMediaPlayer>(player)); }
+    };
+
+    // From the media thread. Posted while the owner is known alive; Qt drops the call if it
+    // goes first.
+    static void report(const std::weak_ptr<Slot>& weak, bool ok)
+    {
+        const std::shared_ptr<Slot> slot = weak.lock();
+        if (!slot)
+            return;
+        QMutexLocker lock(&slot->mutex);
+        if (MultimediaVideo* owner = slot->owner)
+            QMetaObject::invokeMethod(
+                owner, [owner, ok] { owner->finish(ok); }, Qt::QueuedConnection);
+    }
+
+    std::shared_ptr<Slot> letGo()
+    {
+        if (m_slot) {
+            QMutexLocker lock(&m_slot->mutex);
+            m_slot->owner = nullptr;
+        }
+        return std::move(m_slot);
+    }
+
     void finish(bool ok)
     {
         if (m_done)
@@ -57,7 +101,7 @@ private:
     }
 
     QUrl m_url;
-    std::unique_ptr<QMediaPlayer> m_player;
+    std::shared_ptr<Slot> m_slot;
     bool m_done = false;
 };
 
@@ -74,9 +118,9 @@ std::optional<QUrl> playableUrl(const QString& locator)
 
 } // namespace
 
-std::unique_ptr<QMediaPlayer> PreparedVideo::takePlayer()
+PlayerClaim PreparedVideo::claimPlayer()
 {
-    return nullptr;
+    return {};
 }
 
 MomentMediaWindow::MomentMediaWindow(QObject* parent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/media_thread.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -8,8 +10,6 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
-
-class QMediaPlayer;
 
 namespace korvantis::moment {
 
@@ -23,9 +23,9 @@ public:
     using QObject::QObject;
     // Loads the media; ends with prepared().
     virtual void prepare() = 0;
-    // The player holding the media, for the shown player to take over; the video holds nothing
-    // afterwards. None where there is no player to give.
-    virtual std::unique_ptr<QMediaPlayer> takePlayer();
+    // The player holding the media, for the shown player to take over in the media thread; the
+    // video holds nothing afterwards. None where there is no player to give.
+    virtual PlayerClaim claimPlayer();
 
 Q_SIGNALS:
     void prepared(bool ok);

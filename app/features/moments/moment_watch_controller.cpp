@@ -316,7 +316,7 @@ void MomentWatchController::handOverVideo(const QString& key, const QString& url
     ExoPlayerService* player =
         m_videoPlayer ? m_videoPlayer.data() : ExoPlayerService::of(m_services);
     if (video && player)
-        player->handOverPrepared(video->takePlayer());
+        player->handOverPrepared(video->claimPlayer());
 }
 
 void MomentWatchController::syncMusic()

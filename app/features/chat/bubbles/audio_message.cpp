@@ -6,6 +6,7 @@
 #include "utils/row_values.h"
 
 #include <QAudioOutput>
+#include <QHash>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QStandardPaths>
@@ -26,6 +27,18 @@ qint64 rowDurationSeconds(const QVariantMap& row)
     return qint64(value.toDouble());
 }
 
+// The Ogg copies cards play from right now, with how many cards play each.
+QHash<QString, int>& copiesInUse()
+{
+    static QHash<QString, int> paths;
+    return paths;
+}
+
+QString copiesFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/voice_notes"_s;
+}
+
 } // namespace
 
 AudioMessageState::AudioMessageState(QObject* parent) : ServicesUser(parent) {}
@@ -34,6 +47,7 @@ AudioMessageState::~AudioMessageState()
 {
     // Stops playback; the player's notifications end with it.
     retireMediaPlayer(std::move(m_player));
+    useCopy({});
 }
 
 void AudioMessageState::setServices(ServicesContext services)
@@ -212,6 +226,17 @@ void AudioMessageState::dropPlayer()
         return;
     // Called from the player's own notifications: it goes once they have returned.
     retireMediaPlayer(std::move(m_player));
+    useCopy({});
+}
+
+void AudioMessageState::useCopy(const QString& path)
+{
+    QHash<QString, int>& inUse = copiesInUse();
+    if (!m_copyInUse.isEmpty() && --inUse[m_copyInUse] <= 0)
+        inUse.remove(m_copyInUse);
+    m_copyInUse = path;
+    if (!path.isEmpty())
+        ++inUse[path];
 }
 
 void AudioMessageState::playbackFailed(const QString& description)
@@ -274,8 +299,7 @@ QCoro::Task<void> AudioMessageState::playFromCopy(QString url)
     QPointer<AudioMessageState> self(this);
     m_fetchingCopy = true;
     setPlayback(false, true);
-    const QString folder =
-        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/voice_notes"_s;
+    const QString folder = copiesFolder();
     AttachmentDownloads copies(folder, folder + u"/index.json"_s);
     copies.setMaxBytes(MaxCopyBytes);
     const QUrl address(url);
@@ -290,8 +314,12 @@ QCoro::Task<void> AudioMessageState::playFromCopy(QString url)
                            : copy.error);
         co_return;
     }
-    if (!m_player)
+    if (!m_player) {
         startPlayer(QUrl::fromLocalFile(copy.path));
+        useCopy(copy.path);
+    }
+    const QList<QString> inUse = copiesInUse().keys();
+    copies.prune(MaxCopiesBytes, QSet<QString>(inUse.cbegin(), inUse.cend()));
 }
 
 void AudioMessageState::seek(int seconds)

@@ -110,6 +110,8 @@ Q_SIGNALS:
 private:
     // The largest Ogg file copied for playing; a larger one fails as a download would.
     static constexpr qint64 MaxCopyBytes = 64LL * 1024 * 1024;
+    // The copies' folder is pruned to this, oldest first, after each copy is made.
+    static constexpr qint64 MaxCopiesBytes = 2 * MaxCopyBytes;
 
     void createPlayer();
     void startPlayer(const QUrl& source);
@@ -117,6 +119,8 @@ private:
     static bool playsFromCopy(const QString& url);
     QCoro::Task<void> playFromCopy(QString url);
     void dropPlayer();
+    // The copy played from, held so that pruning leaves it alone; "" lets go.
+    void useCopy(const QString& path);
     void playbackFailed(const QString& description);
     void setPlayback(bool playing, bool loading);
     void setProgress(double progress);
@@ -134,6 +138,7 @@ private:
     bool m_loading = false;
     bool m_downloading = false;
     bool m_fetchingCopy = false;
+    QString m_copyInUse;
     qint64 m_positionMs = 0;
     qint64 m_durationMs = 0;
     double m_progress = -1;
