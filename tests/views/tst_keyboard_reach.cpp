@@ -485,28 +485,52 @@ private Q_SLOTS:
         QVERIFY(ringedAlone(scene, bio));
     }
 
-    // The drop drawer holds the keys while it shows: Tab goes round its two buttons, Escape
-    // closes it.
-    void dropDrawerHoldsTheKeys()
+    // What shows over the content without being a popup holds the keys while it shows: they go
+    // to its first control, Tab goes round its controls, Escape closes it and gives them back.
+    void shownItemHoldsTheKeys_data()
     {
+        // The item, `shown`, hidden until the opener is pressed, hiding itself as it is closed.
+        QTest::addColumn<QByteArray>("item");
+        QTest::addColumn<QStringList>("round");
+        QTest::newRow("drop drawer") << "DropDrawer { id: shown; onDismissed: visible = false"_ba
+                                     << QStringList{u"dropBrowse"_s, u"dropTextOrLink"_s};
+        QTest::newRow("account center")
+            << "AccountCenter { id: shown; onClose: visible = false;"
+               " accounts: [{ profile_id: 'p1', username: 'ava' }]"_ba
+            << QStringList{u"accountCenterClose"_s, u"Switch to @ava"_s, u"addAccountButton"_s};
+    }
+    void shownItemHoldsTheKeys()
+    {
+        QFETCH(QByteArray, item);
+        QFETCH(QStringList, round);
         QmlScene scene(
             "Item { anchors.fill: parent\n"
-            "  Button { objectName: 'opener'; text: 'Drop'; onClicked: drawer.visible = true }\n"
-            "  DropDrawer { id: drawer; objectName: 'drawer'; anchors.fill: parent;"
-            " visible: false; onDismissed: visible = false } }"_ba);
+            "  Button { objectName: 'opener'; text: 'Open'; onClicked: shown.visible = true }\n  "_ba +
+            item + "; objectName: 'shown'; anchors.fill: parent; visible: false } }"_ba);
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
         activate(scene);
-        QQuickItem* drawer = scene.item(u"drawer"_s);
+        QQuickItem* shown = scene.item(u"shown"_s);
         QQuickItem* opener = scene.item(u"opener"_s);
+        // A stop by its object name, else by what a reader calls it.
+        const auto nameOf = [](QQuickItem* stop) {
+            if (!stop->objectName().isEmpty())
+                return stop->objectName();
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(stop);
+            return face ? face->text(QAccessible::Name) : QString();
+        };
         QTest::keyClick(&scene.window(), Qt::Key_Tab);
         QCOMPARE(focused(scene), opener);
         QTest::keyClick(&scene.window(), Qt::Key_Return);
-        QVERIFY(drawer->isVisible());
-        QCOMPARE(focused(scene)->objectName(), u"dropBrowse"_s);
-        QCOMPARE(namesOf(tabWalk(scene)), (QStringList{u"dropTextOrLink"_s, u"dropBrowse"_s}));
+        QVERIFY(shown->isVisible());
+        QCOMPARE(nameOf(focused(scene)), round.first());
+        QStringList walked;
+        for (QQuickItem* stop : tabWalk(scene))
+            walked.append(nameOf(stop));
+        QCOMPARE(walked, round.mid(1) + round.first(1));
         QTest::keyClick(&scene.window(), Qt::Key_Backtab);
-        QCOMPARE(focused(scene)->objectName(), u"dropBrowse"_s);
+        QCOMPARE(nameOf(focused(scene)), round.first());
         QTest::keyClick(&scene.window(), Qt::Key_Escape);
-        QVERIFY(!drawer->isVisible());
+        QVERIFY(!shown->isVisible());
         QTRY_COMPARE(focused(scene), opener);
     }
 
