@@ -486,7 +486,8 @@ private Q_SLOTS:
     }
 
     // What shows over the content without being a popup holds the keys while it shows: they go
-    // to its first control, Tab goes round its controls, Escape closes it and gives them back.
+    // to its first control, Tab goes round its controls ringing each, Escape closes it and gives
+    // them back.
     void shownItemHoldsTheKeys_data()
     {
         // The item, `shown`, hidden until the opener is pressed, hiding itself as it is closed.
@@ -523,12 +524,13 @@ private Q_SLOTS:
         QTest::keyClick(&scene.window(), Qt::Key_Return);
         QVERIFY(shown->isVisible());
         QCOMPARE(nameOf(focused(scene)), round.first());
-        QStringList walked;
-        for (QQuickItem* stop : tabWalk(scene))
-            walked.append(nameOf(stop));
-        QCOMPARE(walked, round.mid(1) + round.first(1));
+        for (const QString& next : round.mid(1) + round.first(1)) {
+            QTest::keyClick(&scene.window(), Qt::Key_Tab);
+            QCOMPARE(nameOf(focused(scene)), next);
+            QVERIFY2(ringedAlone(scene, focused(scene)), qPrintable(next + u" has no ring"_s));
+        }
         QTest::keyClick(&scene.window(), Qt::Key_Backtab);
-        QCOMPARE(nameOf(focused(scene)), round.first());
+        QCOMPARE(nameOf(focused(scene)), round.last());
         QTest::keyClick(&scene.window(), Qt::Key_Escape);
         QVERIFY(!shown->isVisible());
         QTRY_COMPARE(focused(scene), opener);

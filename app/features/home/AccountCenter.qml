@@ -102,7 +102,8 @@ FocusScope {
             }
         }
 
-        ColumnLayout {
+        // An item holding the labels, so that the focus ring goes round the whole button.
+        Item {
             id: addAccountButton
             objectName: "addAccountButton"
             KeyNavigation.tab: closeButton
@@ -112,21 +113,28 @@ FocusScope {
             Accessible.onPressAction: center.addAccount()
             Layout.alignment: Qt.AlignHCenter
             Layout.bottomMargin: 12
-            spacing: 2
+            implicitWidth: addAccountLabels.implicitWidth
+            implicitHeight: addAccountLabels.implicitHeight
 
-            Label {
-                Layout.alignment: Qt.AlignHCenter
-                text: "+"
-                // The label below says it.
-                Accessible.ignored: true
-                font.pixelSize: 26
-                color: center._textColor
-            }
-            Label {
-                Layout.alignment: Qt.AlignHCenter
-                text: "Add account"
-                font.pixelSize: 13
-                color: center._textColor
+            ColumnLayout {
+                id: addAccountLabels
+                anchors.fill: parent
+                spacing: 2
+
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "+"
+                    // The label below says it.
+                    Accessible.ignored: true
+                    font.pixelSize: 26
+                    color: center._textColor
+                }
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "Add account"
+                    font.pixelSize: 13
+                    color: center._textColor
+                }
             }
             TapHandler {
                 onTapped: center.addAccount()
