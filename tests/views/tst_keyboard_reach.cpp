@@ -465,22 +465,40 @@ private Q_SLOTS:
         QTRY_VERIFY(!upcoming->property("visible").toBool());
     }
 
-    // A page opened from a tile by the keys gives them back to the tile when it closes.
+    // A page opened from a tile by the keys gives them back to the tile when it closes, on the
+    // route stack as in a tab of the wide layout (where the screen opens pages on its own stack).
+    void closedPageGivesTheKeysBack_data()
+    {
+        QTest::addColumn<QByteArray>("qml");
+        // The stack the page opens on and its depth with Settings showing.
+        QTest::addColumn<QString>("stackName");
+        QTest::addColumn<int>("depth");
+        QTest::newRow("route stack") << routeScene(u"features/profiles/SettingsScreen.qml"_s,
+                                                   u"{ account: { profile_id: 'p1' } }"_s)
+                                     << u"stack"_s << 2;
+        QTest::newRow("tab")
+            << "Item { anchors.fill: parent\n  SettingsScreen { anchors.fill: parent;"
+               " services: sceneServices; account: ({ profile_id: 'p1' }) } }"_ba
+            << u"settingsPages"_s << 0;
+    }
     void closedPageGivesTheKeysBack()
     {
-        QmlScene scene(routeScene(u"features/profiles/SettingsScreen.qml"_s,
-                                  u"{ account: { profile_id: 'p1' } }"_s));
+        QFETCH(QByteArray, qml);
+        QFETCH(QString, stackName);
+        QFETCH(int, depth);
+        QmlScene scene(qml);
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
         activate(scene);
-        QQuickItem* stack = scene.item(u"stack"_s);
+        QQuickItem* stack = scene.item(stackName);
         QQuickItem* bio = scene.item(u"addBioTile"_s);
         QVERIFY(stack && bio);
         while (focused(scene) != bio)
             QTest::keyClick(&scene.window(), Qt::Key_Tab);
         QTest::keyClick(&scene.window(), Qt::Key_Return);
-        QTRY_COMPARE(stack->property("depth").toInt(), 3);
+        QTRY_COMPARE(stack->property("depth").toInt(), depth + 1);
         QVERIFY(waitForRest(scene.root()));
         QTest::keyClick(&scene.window(), Qt::Key_Escape);
-        QTRY_COMPARE(stack->property("depth").toInt(), 2);
+        QTRY_COMPARE(stack->property("depth").toInt(), depth);
         QTRY_COMPARE(focused(scene), bio);
         QVERIFY(ringedAlone(scene, bio));
     }
