@@ -166,13 +166,6 @@ bool isStop(const QQuickItem* item)
            item->inherits("QQuickTextEdit");
 }
 
-// Items that hold the keys by themselves: a Tab stop, a text box, a popup.
-bool holdsKeysOfItsOwn(const QQuickItem* item)
-{
-    return item->activeFocusOnTab() || item->inherits("QQuickTextInput") ||
-           item->inherits("QQuickTextEdit") || item->inherits("QQuickPopupItem");
-}
-
 } // namespace
 
 bool KeyboardReach::inSight(QQuickItem* item)
@@ -228,25 +221,6 @@ bool KeyboardReach::moveByTab(QQuickItem* focused, bool forward)
     if (QQuickItem* next = nextInSight(from, forward))
         next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
-}
-
-void KeyboardReach::giveKeysBack(QQuickWindow* window)
-{
-    // Keys fell to a page, a view or the window when what held them went away (a page closed
-    // over it, a drawer hid): the latest remembered control under them, still shown, gets them.
-    QQuickItem* holder = window->activeFocusItem();
-    if (!holder)
-        holder = window->contentItem();
-    if (holdsKeysOfItsOwn(holder) || m_away.isEmpty())
-        return;
-    for (qsizetype at = m_away.size() - 1; at >= 0; --at) {
-        QQuickItem* item = m_away.at(at);
-        if (!item || item->window() != window || !item->isEnabled() || !inSight(item) ||
-            !holder->isAncestorOf(item))
-            continue;
-        item->forceActiveFocus(Qt::OtherFocusReason);
-        return;
-    }
 }
 
 bool KeyboardReach::pressBack(QQuickWindow* window)
@@ -402,18 +376,6 @@ bool KeyboardReach::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::FocusOut: {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        auto* item = qobject_cast<QQuickItem*>(watched);
-        if (item && item->window() && reason != Qt::TabFocusReason &&
-            reason != Qt::BacktabFocusReason && reason != Qt::MouseFocusReason) {
-            // Looked at once the focus change has ended: where the keys went may pass them on.
-            QMetaObject::invokeMethod(
-                this,
-                [this, window = QPointer<QQuickWindow>(item->window())] {
-                    if (window)
-                        giveKeysBack(window);
-                },
-                Qt::QueuedConnection);
-        }
         if (watched != m_ringed || !m_ring)
             return false;
         m_ring->setVisible(false);

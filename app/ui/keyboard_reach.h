@@ -20,8 +20,6 @@ namespace korvantis {
 // - that item is scrolled into view in the lists and pages around it;
 // - Tab and Shift+Tab skip what is out of sight (a page of a pager beside the one shown, a step
 //   of a flow outside its clip) and leave text boxes of several lines;
-// - keys that fall to a page or the window when what held them goes away (a page closed over
-//   it, a drawer hidden) go back to the control that had the ring before;
 // - Escape that nothing took (no sheet, no field) leaves the page on top through its own "Back"
 //   (or "Close") control, so a page that asks before leaving still asks.
 class KeyboardReach : public QObject
@@ -54,7 +52,6 @@ private:
     static QQuickItem* nextInSight(QQuickItem* from, bool forward);
     // Moves the keys on from `focused` where Qt's own move would not do; whether it did.
     static bool moveByTab(QQuickItem* focused, bool forward);
-    void giveKeysBack(QQuickWindow* window);
 
     // The ring now shown, and the item it is on.
     QPointer<QQuickItem> m_ring;

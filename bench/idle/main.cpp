@@ -17,6 +17,10 @@
 //                      oldest messages (older pages load on the way); the viewer on a locked drop;
 //                      the earnings page of the narrow home; the settlement reports over it; the
 //                      community search sheet with its field focused
+//  - home_ring, settings_ring, sheet_ring: a control given the keys as by Tab, so that the focus
+//                      ring shows on it at rest: the narrow home's menu button, Settings' "Add bio"
+//                      tile, a switch in the channel controls sheet over community settings. Goal:
+//                      under 2 % of a core, as the same screens without the ring
 //  - login_minimised,
 //    home_minimised:   --screen login|home --minimised: the same, with the window minimised once
 //                      settled (nothing on screen can move)
@@ -139,6 +143,25 @@ std::optional<Screen> screenNamed(const QString& name, const QString& community,
                       false,
                       {{u"communitySearchSheet"_s, u"openFresh()"_s}}};
     }
+    // The ring drawn as Tab brings the keys to a control (KeyboardReach shows it for that reason).
+    const auto ringOn = [](const QString& control) {
+        return Step{control, u"forceActiveFocus(Qt.TabFocusReason)"_s};
+    };
+    if (name == u"home_ring"_s)
+        return Screen{home, homeProperties, false, {ringOn(u"menuButton"_s)}};
+    if (name == u"settings_ring"_s) {
+        return Screen{u"features/profiles/SettingsScreen.qml"_s,
+                      u"{ account: { profile_id: \"%1\" } }"_s.arg(profile),
+                      false,
+                      {ringOn(u"addBioTile"_s)}};
+    }
+    if (name == u"sheet_ring"_s) {
+        return Screen{u"features/management/CommunitySettingsScreen.qml"_s,
+                      chatProperties,
+                      false,
+                      {{u"channelControlsSheet"_s, u"open()"_s},
+                       ringOn(u"controlSwitch_only_admins_can_send"_s)}};
+    }
     if (name == u"moment"_s) {
         return Screen{u"features/moments/MomentWatchScreen.qml"_s,
                       u"{ mediaUrl: \"%1\", senderName: \"ava\" }"_s.arg(demoPicture())};
@@ -186,10 +209,26 @@ void touch(korvantis::Application& application)
     QCoreApplication::sendEvent(window, &move);
 }
 
+// The object named `name` in the window: among its objects, else among its items (a repeated
+// delegate is an item of the window without being one of its objects).
+QObject* named(QQuickWindow* window, const QString& name)
+{
+    if (auto* object = window->findChild<QObject*>(name))
+        return object;
+    QList<QQuickItem*> items{window->contentItem()};
+    while (!items.isEmpty()) {
+        QQuickItem* item = items.takeFirst();
+        if (item->objectName() == name)
+            return item;
+        items.append(item->childItems());
+    }
+    return nullptr;
+}
+
 void take(korvantis::Application& application, const Step& step)
 {
     touch(application);
-    QObject* target = application.rootWindow()->findChild<QObject*>(step.object);
+    QObject* target = named(application.rootWindow(), step.object);
     if (!target) {
         std::fprintf(stderr, "idle: no %s on the screen\n", qPrintable(step.object));
         QCoreApplication::exit(EXIT_FAILURE);
@@ -398,7 +437,7 @@ int main(int argc, char* argv[])
              {u"login_wide"_s, u"home"_s, u"home_wide"_s, u"chat"_s, u"chat_narrow"_s,
               u"chat_history"_s, u"chat_typing"_s, u"moment"_s, u"moment_locked"_s, u"inbox"_s,
               u"minichat"_s, u"profile"_s, u"earnings_narrow"_s, u"settlement_narrow"_s,
-              u"sheet_field"_s})
+              u"sheet_field"_s, u"home_ring"_s, u"settings_ring"_s, u"sheet_ring"_s})
             run(screen, self, QStringList{u"--screen"_s, screen} + ids);
         run(u"login_minimised"_s, self, {u"--screen"_s, u"login"_s, u"--minimised"_s});
         run(u"home_minimised"_s, self,

@@ -46,6 +46,22 @@ bool isTextBox(const QQuickItem* item)
     return item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
 }
 
+// Whether the focus ring shows on `item`.
+bool ringed(QQuickWindow* window, QQuickItem* item)
+{
+    auto* ring = window->contentItem()->findChild<QQuickItem*>(u"focusRing"_s);
+    return ring && ring->isVisible() && ring->property("target").value<QQuickItem*>() == item;
+}
+
+// The keys and the ring are back on the control named `key` once what it opened has gone: the
+// next Tab goes on from there, not from the top of the window.
+void keysBackOn(QQuickWindow* window, const QString& key)
+{
+    QTRY_VERIFY2(window->activeFocusItem() && window->activeFocusItem()->objectName() == key,
+                 qPrintable(u"keys on "_s + describe(window->activeFocusItem())));
+    QTRY_VERIFY2(ringed(window, window->activeFocusItem()), qPrintable(key + u" has no ring"_s));
+}
+
 } // namespace
 
 // Presses Tab until the keys are on `key` (an object name or a reader's name), at most one round
@@ -76,12 +92,8 @@ void TestMainRoad::tabTo(const std::function<bool(QQuickItem*)>& wanted, const Q
                  qPrintable(u"Tab towards %1 landed on nothing after: %2"_s.arg(
                      key, stops.join(u", "_s))));
         QVERIFY2(KeyboardReach::inSight(now), qPrintable(describe(now) + u" is out of sight"_s));
-        if (!isTextBox(now)) {
-            auto* ring = win->contentItem()->findChild<QQuickItem*>(u"focusRing"_s);
-            QVERIFY2(ring && ring->isVisible() &&
-                         ring->property("target").value<QQuickItem*>() == now,
-                     qPrintable(describe(now) + u" has no ring; "_s + stops.join(u", "_s)));
-        }
+        QVERIFY2(isTextBox(now) || ringed(win, now),
+                 qPrintable(describe(now) + u" has no ring; "_s + stops.join(u", "_s)));
         if (now == first)
             break;
         if (!first)
@@ -263,6 +275,7 @@ void TestMainRoad::keysOnlyMainRoad()
     QTest::keyClick(window(), Qt::Key_Escape);
     QTRY_VERIFY(!shown(u"mediaPager"_s));
     QTRY_COMPARE(window()->activeFocusItem(), pictures);
+    QTRY_VERIFY(ringed(window(), pictures));
 
     // Home by Escape (the chat's Back), then a mini chat.
     QTest::keyClick(window(), Qt::Key_Escape);
@@ -305,7 +318,7 @@ void TestMainRoad::keysOnlyMainRoad()
     STEP(enterOn(u"bioSaveButton"_s));
     STEP(waitForPage(u"settingsScreen"_s));
     QTRY_VERIFY(sql(u"SELECT bio FROM public.profiles WHERE id = '%1'"_s.arg(me)).contains(bio));
-    QTRY_COMPARE(window()->activeFocusItem()->objectName(), u"addBioTile"_s);
+    STEP(keysBackOn(window(), u"addBioTile"_s));
     QTest::keyClick(window(), Qt::Key_Escape);
     STEP(waitForPage(u"homeShell"_s));
 
@@ -337,9 +350,10 @@ void TestMainRoad::keysOnlyMainRoad()
                  u"true"_s);
     QTest::keyClick(window(), Qt::Key_Escape);
     QTRY_VERIFY(!shown(u"controlSwitch_only_admins_can_send"_s));
-    QTRY_COMPARE(window()->activeFocusItem()->objectName(), u"channelControlsRow"_s);
+    STEP(keysBackOn(window(), u"channelControlsRow"_s));
     QTest::keyClick(window(), Qt::Key_Escape);
     STEP(waitForPage(u"communityMessagesScreen"_s));
+    STEP(keysBackOn(window(), u"chatTitle"_s));
     QTest::keyClick(window(), Qt::Key_Escape);
     STEP(waitForPage(u"homeShell"_s));
 

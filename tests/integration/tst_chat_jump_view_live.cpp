@@ -40,6 +40,27 @@ QRectF shownPart(QQuickItem* item)
     return box;
 }
 
+// Turns the wheel over the middle of `list` by `turns` notches up, as a reader goes back.
+void wheelUp(QQuickWindow& window, QQuickItem* list, int turns)
+{
+    const QPoint over = list->mapToScene(QPointF(list->width() / 2, list->height() / 2)).toPoint();
+    for (int turn = 0; turn < turns; ++turn) {
+        QWheelEvent wheel(over, window.mapToGlobal(over), {}, {0, 360}, Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&window, &wheel);
+    }
+}
+
+// A chat shown by openChat().
+struct ShownChat
+{
+    QString community;
+    // The member who wrote its rows.
+    QString other;
+    std::unique_ptr<QmlScene> scene;
+    QQuickItem* list = nullptr;
+};
+
 QByteArray png()
 {
     QImage image(40, 40, QImage::Format_RGB32);
@@ -62,6 +83,28 @@ class TestChatJumpViewLive : public QObject
     std::unique_ptr<LiveBackend> m_backend;
     std::unique_ptr<TestApplication> m_app;
     QString m_userId;
+
+    // Another member's community named `name` with the user in it and the rows `rows` inserts
+    // (SQL; %1 the community, %2 that member), its chat shown in a window of `size` and at rest
+    // at its newest end, once the row reading `newest` is in the list.
+    void openChat(const QString& name, const QString& rows, const QString& newest, QSize size,
+                  ShownChat* shown)
+    {
+        shown->other = m_backend->createProfileOrWarn();
+        shown->community = createCommunity(*m_backend, shown->other, {m_userId}, name);
+        QVERIFY(!shown->community.isEmpty());
+        m_app->app().preferences().setValue(chat::DropOnboarding::flagKey(shown->community), true);
+        m_backend->sqlOrWarn(rows.arg(shown->community, shown->other) + u"; SELECT 'ok'"_s);
+        shown->scene = std::make_unique<QmlScene>(
+            routeScene(
+                u"features/chat/screen/CommunityMessagesScreen.qml"_s,
+                uR"({ communityId: "%1", profileId: "%2" })"_s.arg(shown->community, m_userId)),
+            size);
+        QQuickItem* content = shown->scene->window().contentItem();
+        QTRY_VERIFY_WITH_TIMEOUT((shown->list = visibleBelow(content, u"messageList"_s)), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(rowWithText(shown->list, newest), 20000);
+        QVERIFY(waitForRest(shown->list));
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -140,24 +183,16 @@ private Q_SLOTS:
     // is known only once it is laid out), and one's own send brings the list to it from far up.
     void newestEndFollowsArrivalsAndOwnSends()
     {
-        const QString other = m_backend->createProfileOrWarn();
-        const QString community = createCommunity(*m_backend, other, {m_userId}, u"End lab"_s);
-        QVERIFY(!community.isEmpty());
-        m_app->app().preferences().setValue(chat::DropOnboarding::flagKey(community), true);
-        m_backend->sqlOrWarn(
-            u"INSERT INTO public.community_messages (community_id, sender_id, message_text, "
-            "created_at) SELECT '%1', '%2', 'Row ' || n, now() - (100 - n) * interval '1 minute' "
-            "FROM generate_series(0, 59) n; SELECT 'ok'"_s.arg(community, other));
-
-        QmlScene scene(
-            routeScene(u"features/chat/screen/CommunityMessagesScreen.qml"_s,
-                       uR"({ communityId: "%1", profileId: "%2" })"_s.arg(community, m_userId)),
-            {1280, 800});
-        QQuickItem* content = scene.window().contentItem();
-        QQuickItem* list = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((list = visibleBelow(content, u"messageList"_s)), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(rowWithText(list, u"Row 59"_s), 20000);
-        QVERIFY(waitForRest(list));
+        ShownChat chat;
+        openChat(u"End lab"_s,
+                 u"INSERT INTO public.community_messages (community_id, sender_id, message_text, "
+                 "created_at) SELECT '%1', '%2', 'Row ' || n, now() - (100 - n) * interval "
+                 "'1 minute' FROM generate_series(0, 59) n"_s,
+                 u"Row 59"_s, {1280, 800}, &chat);
+        if (QTest::currentTestFailed())
+            return;
+        QmlScene& scene = *chat.scene;
+        QQuickItem* list = chat.list;
         const auto endInView = [&] {
             return list->property("contentHeight").toReal() + list->property("originY").toReal() -
                        list->property("contentY").toReal() - list->height() <=
@@ -170,23 +205,17 @@ private Q_SLOTS:
             tall += u" line after line"_s;
         m_backend->sqlOrWarn(
             u"INSERT INTO public.community_messages (community_id, sender_id, message_text) "
-            "VALUES ('%1', '%2', '%3'); SELECT 'ok'"_s.arg(community, other, tall));
+            "VALUES ('%1', '%2', '%3'); SELECT 'ok'"_s.arg(chat.community, chat.other, tall));
         QTRY_VERIFY_WITH_TIMEOUT(rowWithText(list, tall.left(280) + u"..."_s), 10000);
         QVERIFY(waitForRest(list));
         QTRY_VERIFY(endInView());
 
         // Far up, by the wheel, as a reader goes back.
-        const QPoint over =
-            list->mapToScene(QPointF(list->width() / 2, list->height() / 2)).toPoint();
-        for (int turn = 0; turn < 12; ++turn) {
-            QWheelEvent wheel(over, scene.window().mapToGlobal(over), {}, {0, 360}, Qt::NoButton,
-                              {}, Qt::NoScrollPhase, false);
-            QCoreApplication::sendEvent(&scene.window(), &wheel);
-        }
+        wheelUp(scene.window(), list, 12);
         QVERIFY(waitForRest(list));
         QVERIFY(!endInView());
 
-        QQuickItem* field = visibleBelow(content, u"composerField"_s);
+        QQuickItem* field = visibleBelow(scene.window().contentItem(), u"composerField"_s);
         QVERIFY(field);
         scene.click(field);
         QTRY_VERIFY(field->hasActiveFocus());
@@ -202,37 +231,24 @@ private Q_SLOTS:
     // shows and covers no part of a row, so a voice message's player below it stays usable.
     void scrollPillCoversNoRow()
     {
-        const QString other = m_backend->createProfileOrWarn();
-        const QString community = createCommunity(*m_backend, other, {m_userId}, u"Pill lab"_s);
-        QVERIFY(!community.isEmpty());
-        m_app->app().preferences().setValue(chat::DropOnboarding::flagKey(community), true);
         // Text rows with a voice note every third row.
-        m_backend->sqlOrWarn(
-            u"INSERT INTO public.community_messages (community_id, sender_id, message_text, "
-            "message_type, file_url, created_at) SELECT '%1', '%2', "
-            "CASE WHEN n % 3 = 0 THEN '' ELSE 'Row ' || n END, "
-            "CASE WHEN n % 3 = 0 THEN 'voice_note' ELSE 'text' END, "
-            "CASE WHEN n % 3 = 0 THEN 'http://127.0.0.1:9/voice' || n || '.m4a' END, "
-            "now() - (100 - n) * interval '1 minute' FROM generate_series(0, 59) n; "
-            "SELECT 'ok'"_s.arg(community, other));
+        ShownChat chat;
+        openChat(u"Pill lab"_s,
+                 u"INSERT INTO public.community_messages (community_id, sender_id, message_text, "
+                 "message_type, file_url, created_at) SELECT '%1', '%2', "
+                 "CASE WHEN n % 3 = 0 THEN '' ELSE 'Row ' || n END, "
+                 "CASE WHEN n % 3 = 0 THEN 'voice_note' ELSE 'text' END, "
+                 "CASE WHEN n % 3 = 0 THEN 'http://127.0.0.1:9/voice' || n || '.m4a' END, "
+                 "now() - (100 - n) * interval '1 minute' FROM generate_series(0, 59) n"_s,
+                 u"Row 59"_s, {420, 800}, &chat);
+        if (QTest::currentTestFailed())
+            return;
+        QQuickItem* list = chat.list;
 
-        QmlScene scene(
-            routeScene(u"features/chat/screen/CommunityMessagesScreen.qml"_s,
-                       uR"({ communityId: "%1", profileId: "%2" })"_s.arg(community, m_userId)),
-            {420, 800});
-        QQuickItem* content = scene.window().contentItem();
-        QQuickItem* list = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((list = visibleBelow(content, u"messageList"_s)), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(rowWithText(list, u"Row 59"_s), 20000);
-        QVERIFY(waitForRest(list));
-
-        const QPoint over =
-            list->mapToScene(QPointF(list->width() / 2, list->height() / 2)).toPoint();
-        QWheelEvent wheel(over, scene.window().mapToGlobal(over), {}, {0, 360}, Qt::NoButton, {},
-                          Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(&scene.window(), &wheel);
+        wheelUp(chat.scene->window(), list, 1);
         QQuickItem* pill = nullptr;
-        QTRY_VERIFY((pill = visibleBelow(content, u"scrollToBottomButton"_s)));
+        QTRY_VERIFY(
+            (pill = visibleBelow(chat.scene->window().contentItem(), u"scrollToBottomButton"_s)));
         QVERIFY(waitForRest(list));
 
         const QRectF pillBox = pill->mapRectToScene(pill->boundingRect());

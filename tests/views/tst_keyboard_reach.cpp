@@ -465,48 +465,92 @@ private Q_SLOTS:
         QTRY_VERIFY(!upcoming->property("visible").toBool());
     }
 
-    // A page opened from a tile by the keys gives them back to the tile when it closes.
+    // A page opened from a tile by the keys gives them back to the tile when it closes, on the
+    // route stack as in a tab of the wide layout (where the screen opens pages on its own stack).
+    void closedPageGivesTheKeysBack_data()
+    {
+        QTest::addColumn<QByteArray>("qml");
+        // The stack the page opens on and its depth with Settings showing.
+        QTest::addColumn<QString>("stackName");
+        QTest::addColumn<int>("depth");
+        QTest::newRow("route stack") << routeScene(u"features/profiles/SettingsScreen.qml"_s,
+                                                   u"{ account: { profile_id: 'p1' } }"_s)
+                                     << u"stack"_s << 2;
+        QTest::newRow("tab")
+            << "Item { anchors.fill: parent\n  SettingsScreen { anchors.fill: parent;"
+               " services: sceneServices; account: ({ profile_id: 'p1' }) } }"_ba
+            << u"settingsPages"_s << 0;
+    }
     void closedPageGivesTheKeysBack()
     {
-        QmlScene scene(routeScene(u"features/profiles/SettingsScreen.qml"_s,
-                                  u"{ account: { profile_id: 'p1' } }"_s));
+        QFETCH(QByteArray, qml);
+        QFETCH(QString, stackName);
+        QFETCH(int, depth);
+        QmlScene scene(qml);
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
         activate(scene);
-        QQuickItem* stack = scene.item(u"stack"_s);
+        QQuickItem* stack = scene.item(stackName);
         QQuickItem* bio = scene.item(u"addBioTile"_s);
         QVERIFY(stack && bio);
         while (focused(scene) != bio)
             QTest::keyClick(&scene.window(), Qt::Key_Tab);
         QTest::keyClick(&scene.window(), Qt::Key_Return);
-        QTRY_COMPARE(stack->property("depth").toInt(), 3);
+        QTRY_COMPARE(stack->property("depth").toInt(), depth + 1);
         QVERIFY(waitForRest(scene.root()));
         QTest::keyClick(&scene.window(), Qt::Key_Escape);
-        QTRY_COMPARE(stack->property("depth").toInt(), 2);
+        QTRY_COMPARE(stack->property("depth").toInt(), depth);
         QTRY_COMPARE(focused(scene), bio);
         QVERIFY(ringedAlone(scene, bio));
     }
 
-    // The drop drawer holds the keys while it shows: Tab goes round its two buttons, Escape
-    // closes it.
-    void dropDrawerHoldsTheKeys()
+    // What shows over the content without being a popup holds the keys while it shows: they go
+    // to its first control, Tab goes round its controls ringing each, Escape closes it and gives
+    // them back.
+    void shownItemHoldsTheKeys_data()
     {
+        // The item, `shown`, hidden until the opener is pressed, hiding itself as it is closed.
+        QTest::addColumn<QByteArray>("item");
+        QTest::addColumn<QStringList>("round");
+        QTest::newRow("drop drawer") << "DropDrawer { id: shown; onDismissed: visible = false"_ba
+                                     << QStringList{u"dropBrowse"_s, u"dropTextOrLink"_s};
+        QTest::newRow("account center")
+            << "AccountCenter { id: shown; onClose: visible = false;"
+               " accounts: [{ profile_id: 'p1', username: 'ava' }]"_ba
+            << QStringList{u"accountCenterClose"_s, u"Switch to @ava"_s, u"addAccountButton"_s};
+    }
+    void shownItemHoldsTheKeys()
+    {
+        QFETCH(QByteArray, item);
+        QFETCH(QStringList, round);
         QmlScene scene(
             "Item { anchors.fill: parent\n"
-            "  Button { objectName: 'opener'; text: 'Drop'; onClicked: drawer.visible = true }\n"
-            "  DropDrawer { id: drawer; objectName: 'drawer'; anchors.fill: parent;"
-            " visible: false; onDismissed: visible = false } }"_ba);
+            "  Button { objectName: 'opener'; text: 'Open'; onClicked: shown.visible = true }\n  "_ba +
+            item + "; objectName: 'shown'; anchors.fill: parent; visible: false } }"_ba);
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
         activate(scene);
-        QQuickItem* drawer = scene.item(u"drawer"_s);
+        QQuickItem* shown = scene.item(u"shown"_s);
         QQuickItem* opener = scene.item(u"opener"_s);
+        // A stop by its object name, else by what a reader calls it.
+        const auto nameOf = [](QQuickItem* stop) {
+            if (!stop->objectName().isEmpty())
+                return stop->objectName();
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(stop);
+            return face ? face->text(QAccessible::Name) : QString();
+        };
         QTest::keyClick(&scene.window(), Qt::Key_Tab);
         QCOMPARE(focused(scene), opener);
         QTest::keyClick(&scene.window(), Qt::Key_Return);
-        QVERIFY(drawer->isVisible());
-        QCOMPARE(focused(scene)->objectName(), u"dropBrowse"_s);
-        QCOMPARE(namesOf(tabWalk(scene)), (QStringList{u"dropTextOrLink"_s, u"dropBrowse"_s}));
+        QVERIFY(shown->isVisible());
+        QCOMPARE(nameOf(focused(scene)), round.first());
+        for (const QString& next : round.mid(1) + round.first(1)) {
+            QTest::keyClick(&scene.window(), Qt::Key_Tab);
+            QCOMPARE(nameOf(focused(scene)), next);
+            QVERIFY2(ringedAlone(scene, focused(scene)), qPrintable(next + u" has no ring"_s));
+        }
         QTest::keyClick(&scene.window(), Qt::Key_Backtab);
-        QCOMPARE(focused(scene)->objectName(), u"dropBrowse"_s);
+        QCOMPARE(nameOf(focused(scene)), round.last());
         QTest::keyClick(&scene.window(), Qt::Key_Escape);
-        QVERIFY(!drawer->isVisible());
+        QVERIFY(!shown->isVisible());
         QTRY_COMPARE(focused(scene), opener);
     }
 

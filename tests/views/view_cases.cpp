@@ -876,6 +876,7 @@ QList<ViewCase> viewCases()
         {u"ui/PressStop.qml"_s, {}},
         {u"ui/FocusRing.qml"_s, {}},
         {u"ui/FocusReturn.qml"_s, {}},
+        {u"ui/KeysWhileShown.qml"_s, {}},
         {u"ui/RowButton.qml"_s, {{u"text"_s, u"Invite link"_s}}},
         {u"ui/ReadingText.qml"_s, {{u"text"_s, u"No pending requests"_s}}},
         {u"features/moments/ExoVideoPlayer.qml"_s, {{u"url"_s, QString()}}},

@@ -6,8 +6,9 @@ import Korvantis
 
 // The saved accounts of the installation, shown by the pulled-up navigation bar. Screen readers
 // see it as a dialog: what it is pulled up over (`coveredScope`, null: the window) leaves their
-// tree while it shows.
-Item {
+// tree while it shows. It holds the keys while it shows: Tab goes round its controls and Escape
+// closes it.
+FocusScope {
     id: center
 
     property var accounts: []
@@ -24,11 +25,40 @@ Item {
         active: center.visible
     }
 
+    readonly property KeysWhileShown _keys: KeysWhileShown {
+        holder: center
+        first: closeButton
+    }
+    Keys.onEscapePressed: center.close()
+
     signal accountSwitch(var account)
     signal close()
     signal addAccount()
 
     readonly property color _textColor: Theme.text
+
+    IconButton {
+        id: closeButton
+        objectName: "accountCenterClose"
+        // First in the keys' round, drawn over the rows.
+        z: 1
+        KeyNavigation.backtab: addAccountButton
+        hoverTint: center._textColor
+        padding: 6
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 8
+        text: "\u2715"
+        Accessible.name: "Close the Account Center"
+        contentItem: Text {
+            text: closeButton.text
+            font: closeButton.font
+            color: center._textColor
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+        onClicked: center.close()
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -72,53 +102,43 @@ Item {
             }
         }
 
-        ColumnLayout {
+        // An item holding the labels, so that the focus ring goes round the whole button.
+        Item {
+            id: addAccountButton
             objectName: "addAccountButton"
+            KeyNavigation.tab: closeButton
             Accessible.role: Accessible.Button
             activeFocusOnTab: true
             Accessible.name: "Add account"
             Accessible.onPressAction: center.addAccount()
             Layout.alignment: Qt.AlignHCenter
             Layout.bottomMargin: 12
-            spacing: 2
+            implicitWidth: addAccountLabels.implicitWidth
+            implicitHeight: addAccountLabels.implicitHeight
 
-            Label {
-                Layout.alignment: Qt.AlignHCenter
-                text: "+"
-                // The label below says it.
-                Accessible.ignored: true
-                font.pixelSize: 26
-                color: center._textColor
-            }
-            Label {
-                Layout.alignment: Qt.AlignHCenter
-                text: "Add account"
-                font.pixelSize: 13
-                color: center._textColor
+            ColumnLayout {
+                id: addAccountLabels
+                anchors.fill: parent
+                spacing: 2
+
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "+"
+                    // The label below says it.
+                    Accessible.ignored: true
+                    font.pixelSize: 26
+                    color: center._textColor
+                }
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "Add account"
+                    font.pixelSize: 13
+                    color: center._textColor
+                }
             }
             TapHandler {
                 onTapped: center.addAccount()
             }
         }
-    }
-
-    IconButton {
-        id: closeButton
-        objectName: "accountCenterClose"
-        hoverTint: center._textColor
-        padding: 6
-        anchors.top: parent.top
-        anchors.right: parent.right
-        anchors.margins: 8
-        text: "\u2715"
-        Accessible.name: "Close the Account Center"
-        contentItem: Text {
-            text: closeButton.text
-            font: closeButton.font
-            color: center._textColor
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
-        onClicked: center.close()
     }
 }

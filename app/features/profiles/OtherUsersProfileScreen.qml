@@ -113,7 +113,11 @@ Page {
     // Pushes a page on the stack that shows this screen, else (a wide tab) on the screen's own.
     function openPage(url, properties) {
         const view = screen.StackView.view;
-        return view ? Routes.push(view, url, properties) : localPages.push(url, properties);
+        if (view)
+            return Routes.push(view, url, properties);
+        if (localPages.depth === 0)
+            localPages._keys.remember();
+        return localPages.push(url, properties);
     }
 
     function _openFollowList(following: bool) {
@@ -728,5 +732,7 @@ Page {
         objectName: "profilePages"
         anchors.fill: parent
         visible: depth > 0
+        // What opened a page has the keys again when the last page closes.
+        readonly property KeysWhileShown _keys: KeysWhileShown { holder: localPages }
     }
 }

@@ -43,7 +43,11 @@ Page {
         screen._returning = returning ?? "";
         const values = Object.assign({ services: screen.services }, properties ?? {});
         const view = screen.StackView.view;
-        return view ? Routes.push(view, component, values) : localPages.push(component, values);
+        if (view)
+            return Routes.push(view, component, values);
+        if (localPages.depth === 0)
+            localPages._keys.remember();
+        return localPages.push(component, values);
     }
 
     function _pageClosed() {
@@ -471,6 +475,8 @@ Page {
         objectName: "settingsPages"
         anchors.fill: parent
         visible: depth > 0
+        // The tile that opened a page has the keys again when the last page closes.
+        readonly property KeysWhileShown _keys: KeysWhileShown { holder: localPages }
         onDepthChanged: {
             if (depth === 0)
                 screen._pageClosed();

@@ -20,23 +20,9 @@ FocusScope {
     Accessible.role: Accessible.Dialog
     Accessible.name: heading.text
 
-    // What held the keys when it showed gets them back when it hides: an item that hides keeps
-    // them otherwise, and Tab went on from a control nobody sees.
-    property Item _before: null
-    onVisibleChanged: {
-        if (visible) {
-            _before = Window.window ? Window.window.activeFocusItem : null;
-            browseButton.forceActiveFocus(Qt.PopupFocusReason);
-            return;
-        }
-        const before = _before;
-        _before = null;
-        if (!activeFocus)
-            return;
-        if (before && before.visible && before.enabled)
-            before.forceActiveFocus(Qt.PopupFocusReason);
-        else
-            focus = false;
+    readonly property KeysWhileShown _keys: KeysWhileShown {
+        holder: drawer
+        first: browseButton
     }
     Keys.onEscapePressed: drawer.dismissed()
 

@@ -118,6 +118,8 @@ Page {
         const view = screen.StackView.view;
         if (view)
             return view.push(url, properties);
+        if (localPages.depth === 0)
+            localPages._keys.remember();
         return localPages.push(url, properties);
     }
 
@@ -380,5 +382,7 @@ Page {
         z: 2
         anchors.fill: parent
         visible: depth > 0
+        // What opened a page has the keys again when the last page closes.
+        readonly property KeysWhileShown _keys: KeysWhileShown { holder: localPages }
     }
 }
