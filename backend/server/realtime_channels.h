@@ -102,6 +102,7 @@ struct Connection
     };
     std::deque<Inbound> inbound;
     qint64 inboundBytes = 0;
+    quint64 lastServed = 0; // the turn of Sockets that handled its latest frame; 0 = none yet
 
     Connection();
 };

@@ -134,9 +134,10 @@ void Sockets::enqueue(Connection* connection, Connection::Inbound frame)
         closeUnread(connection);
         return;
     }
-    if (connection->inbound.empty())
-        m_turns.emplace_back(connection->socket);
+    const bool waiting = !connection->inbound.empty();
     connection->inbound.push_back(std::move(frame));
+    if (!waiting)
+        queueTurn(connection);
     if (!m_serving) {
         m_serving = true;
         QMetaObject::invokeMethod(
@@ -144,32 +145,39 @@ void Sockets::enqueue(Connection* connection, Connection::Inbound frame)
     }
 }
 
-// One frame of each socket in turn, for a slice; the rest waits for the next pass of the loop.
+// A socket served just now goes behind every socket that was quiet since: a quiet socket's frame
+// waits for no flood, however many sockets the flood comes from.
+void Sockets::queueTurn(Connection* connection)
+{
+    m_turns.emplace(
+        Turn{connection->inbound.size() > kBusyFrames, connection->lastServed, ++m_turnsQueued},
+        connection->socket);
+}
+
+// One frame a turn, for a slice; the rest waits for the next pass of the loop.
 void Sockets::serveTurns()
 {
     m_serving = false;
     QElapsedTimer slice;
     slice.start();
-    while ((!m_turns.empty() || !m_busyTurns.empty()) && slice.nsecsElapsed() < kTurnSliceNs) {
-        std::deque<QPointer<QWebSocket>>& turns = m_turns.empty() ? m_busyTurns : m_turns;
-        const QPointer<QWebSocket> socket = turns.front();
-        turns.pop_front();
+    while (!m_turns.empty() && slice.nsecsElapsed() < kTurnSliceNs) {
+        const QPointer<QWebSocket> socket = m_turns.begin()->second;
+        m_turns.erase(m_turns.begin());
         Connection* connection = socket ? find(socket.data()) : nullptr;
         if (!connection || connection->overflowed || connection->inbound.empty())
             continue;
         Connection::Inbound frame = std::move(connection->inbound.front());
         connection->inbound.pop_front();
         connection->inboundBytes -= frame.binary ? frame.data.size() : frame.text.size() * 2;
-        if (connection->inbound.size() > kBusyFrames)
-            m_busyTurns.push_back(socket);
-        else if (!connection->inbound.empty())
-            m_turns.push_back(socket);
+        connection->lastServed = ++m_turnsServed;
+        if (!connection->inbound.empty())
+            queueTurn(connection);
         if (frame.binary)
             m_handlers.binary(connection, frame.data);
         else
             m_handlers.text(connection, frame.text);
     }
-    if ((!m_turns.empty() || !m_busyTurns.empty()) && !m_serving) {
+    if (!m_turns.empty() && !m_serving) {
         m_serving = true;
         QMetaObject::invokeMethod(
             m_owner, [this] { serveTurns(); }, Qt::QueuedConnection);

@@ -125,6 +125,7 @@ private Q_SLOTS:
     void socketsPerUserAreCapped();
     void oneUsersSocketsShareOneTurn();
     void aBurstWaitsWhileOthersAreServed();
+    void aQuietSocketGoesBeforeOnesServedSince();
 };
 
 void RealtimeLimitsTest::initTestCase()
@@ -432,6 +433,49 @@ void RealtimeLimitsTest::aBurstWaitsWhileOthersAreServed()
         QVERIFY(frame);
         QCOMPARE((*frame)[u"payload"_s][u"payload"_s][u"i"_s].toInt(), relayed);
     }
+}
+
+// Six sockets with a few broadcasts each and one socket quiet since before any of them was served
+// reach the server together, the quiet one read last: its broadcast is relayed first.
+void RealtimeLimitsTest::aQuietSocketGoesBeforeOnesServedSince()
+{
+    const QUrl url = m_realtime.socketUrl(u"apikey=%1&vsn=1.0.0"_s.arg(m_backend.anonKey));
+    const QString topic = uniqueTopic();
+    constexpr int kBusy = 6;
+    constexpr int kFrames = 4;
+    std::vector<std::unique_ptr<PhoenixSocket>> busy;
+    for (int i = 0; i < kBusy; ++i) {
+        busy.push_back(std::make_unique<PhoenixSocket>());
+        QVERIFY(busy.back()->open(url));
+    }
+    PhoenixSocket quiet;
+    PhoenixSocket watcher;
+    QVERIFY(quiet.open(url) && watcher.open(url));
+    QCOMPARE(status(quiet.join(topic, {})), u"ok"_s);
+    for (const auto& socket : busy)
+        QCOMPARE(status(socket->join(topic, {})), u"ok"_s);
+    QCOMPARE(status(watcher.join(topic, {})), u"ok"_s);
+
+    const auto broadcast = [&](PhoenixSocket& socket, int from, int i) {
+        socket.push(topic, u"broadcast"_s,
+                    {{u"type"_s, u"broadcast"_s},
+                     {u"event"_s, u"turn"_s},
+                     {u"payload"_s, QJsonObject{{u"from"_s, from}, {u"i"_s, i}}}});
+        QVERIFY(socket.socket().flush());
+    };
+    for (int from = 0; from < kBusy; ++from)
+        for (int i = 0; i < kFrames; ++i)
+            broadcast(*busy[from], from, i);
+    broadcast(quiet, kBusy, 0);
+
+    QList<int> order; // the sender of each broadcast, as relayed
+    while (order.size() < kBusy * kFrames + 1) {
+        const auto frame = watcher.take(
+            [](const QJsonObject& frame) { return frame[u"event"_s] == u"broadcast"_s; }, 5000);
+        QVERIFY(frame);
+        order.append((*frame)[u"payload"_s][u"payload"_s][u"from"_s].toInt());
+    }
+    QCOMPARE(order.indexOf(kBusy), 0);
 }
 
 QTEST_GUILESS_MAIN(RealtimeLimitsTest)
