@@ -304,6 +304,10 @@ void Sockets::reply(Connection* connection, const Frame& request, const QString&
 {
     send(connection, Frame{request.joinRef, request.ref, request.topic, u"phx_reply"_s,
                            QJsonObject{{"status"_L1, status}, {"response"_L1, response}}});
+    // Written now rather than on the next pass of the event loop, which may first read hundreds
+    // of flooding sockets.
+    if (!connection->overflowed)
+        connection->socket->flush();
 }
 
 void Sockets::replyError(Connection* connection, const Frame& request, const QString& reason)
