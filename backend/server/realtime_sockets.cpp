@@ -128,11 +128,19 @@ void Sockets::enqueue(Connection* connection, Connection::Inbound frame)
 {
     if (connection->overflowed)
         return;
-    connection->inboundBytes += frame.binary ? frame.data.size() : frame.text.size() * 2;
+    const qint64 bytes = frame.binary ? frame.data.size() : frame.text.size() * 2;
+    connection->inboundBytes += bytes;
+    qint64& addressBytes = m_inboundPerAddress[connection->address];
+    addressBytes += bytes;
     if (connection->inboundBytes > kMaxInboundBytes) {
         qInfo().noquote() << "[Realtime] closing a socket that sends faster than it is served";
         closeUnread(connection);
         return;
+    }
+    if (addressBytes > m_caps.inboundBytesPerAddress) {
+        closeHeaviestOf(connection->address);
+        if (connection->overflowed)
+            return;
     }
     const bool waiting = !connection->inbound.empty();
     connection->inbound.push_back(std::move(frame));
@@ -168,7 +176,10 @@ void Sockets::serveTurns()
             continue;
         Connection::Inbound frame = std::move(connection->inbound.front());
         connection->inbound.pop_front();
-        connection->inboundBytes -= frame.binary ? frame.data.size() : frame.text.size() * 2;
+        const qint64 bytes = frame.binary ? frame.data.size() : frame.text.size() * 2;
+        connection->inboundBytes -= bytes;
+        if ((m_inboundPerAddress[connection->address] -= bytes) == 0)
+            m_inboundPerAddress.remove(connection->address);
         connection->lastServed = ++m_turnsServed;
         if (!connection->inbound.empty())
             queueTurn(connection);
@@ -205,6 +216,7 @@ void Sockets::remove(QWebSocket* socket)
     if (it == m_connections.end())
         return;
     m_handlers.forgetting(it->second.get());
+    dropInbound(it->second.get());
     const QString address = it->second->address;
     m_connections.erase(it);
     if (--m_socketsPerAddress[address] == 0)
@@ -286,6 +298,7 @@ void Sockets::checkBacklog(Connection* connection)
 void Sockets::closeUnread(Connection* connection)
 {
     connection->overflowed = true;
+    dropInbound(connection);
     const QPointer<QWebSocket> socket = connection->socket;
     QMetaObject::invokeMethod(
         m_owner,
@@ -297,6 +310,33 @@ void Sockets::closeUnread(Connection* connection)
             socket->abort();
         },
         Qt::QueuedConnection);
+}
+
+// What the connection sent and was not handled is forgotten, and no longer counts for its address.
+void Sockets::dropInbound(Connection* connection)
+{
+    if (connection->inboundBytes > 0 &&
+        (m_inboundPerAddress[connection->address] -= connection->inboundBytes) <= 0)
+        m_inboundPerAddress.remove(connection->address);
+    connection->inboundBytes = 0;
+    connection->inbound.clear();
+}
+
+// The address's sockets have too much waiting together: the one with the most goes, whichever
+// socket's frame passed the bound.
+void Sockets::closeHeaviestOf(const QString& address)
+{
+    Connection* heaviest = nullptr;
+    for (const auto& [socket, connection] : m_connections) {
+        if (connection->address == address && !connection->overflowed &&
+            (!heaviest || connection->inboundBytes > heaviest->inboundBytes))
+            heaviest = connection.get();
+    }
+    if (!heaviest)
+        return;
+    qInfo().noquote() << "[Realtime] closing the socket with the most frames waiting of an "
+                         "address whose sockets send faster than they are served";
+    closeUnread(heaviest);
 }
 
 void Sockets::reply(Connection* connection, const Frame& request, const QString& status,

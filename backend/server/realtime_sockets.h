@@ -24,7 +24,9 @@ namespace realtime {
 // The accepted sockets: checks a new socket's apikey and wire version, owns its Connection
 // (and so its channels), cuts sockets that idle, and writes frames, closing a socket whose
 // unread frames pile up rather than buffering them without end. It bounds how many sockets one
-// client address opens and how many act as one signed-in user. Frames read are handled in turns,
+// client address opens, how many act as one signed-in user, and how much of what one address's
+// sockets sent waits to be handled: past that, its socket with the most waiting is closed. Frames
+// read are handled in turns,
 // one frame a turn, in short slices between which the event loop runs; the socket served longest
 // ago (or never) goes next, and a socket with many frames waiting after those with few. However
 // many frames some sockets send, a socket that was quiet meanwhile waits for none of them.
@@ -35,6 +37,7 @@ public:
     {
         int perAddress;
         int perUser;
+        qint64 inboundBytesPerAddress;
     };
     struct Handlers
     {
@@ -88,6 +91,8 @@ private:
     void hold(Channel* channel, Channel::HeldFrame frame);
     void countHeld(Channel* channel, qint64 bytes);
     void closeUnread(Connection* connection);
+    void dropInbound(Connection* connection);
+    void closeHeaviestOf(const QString& address);
     void enqueue(Connection* connection, Connection::Inbound frame);
     void queueTurn(Connection* connection);
     void serveTurns();
@@ -99,6 +104,7 @@ private:
     Handlers m_handlers;
     QHash<QString, int> m_socketsPerAddress;
     QHash<QString, int> m_socketsPerUser;
+    QHash<QString, qint64> m_inboundPerAddress; // bytes read and not handled yet
     std::map<QWebSocket*, std::unique_ptr<Connection>> m_connections;
     QTimer m_trimTimer;
     // The sockets with frames waiting, next one first: those with few frames before those with

@@ -126,6 +126,7 @@ private Q_SLOTS:
     void oneUsersSocketsShareOneTurn();
     void aBurstWaitsWhileOthersAreServed();
     void aQuietSocketGoesBeforeOnesServedSince();
+    void anAddressesWaitingFramesAreBounded();
 };
 
 void RealtimeLimitsTest::initTestCase()
@@ -476,6 +477,39 @@ void RealtimeLimitsTest::aQuietSocketGoesBeforeOnesServedSince()
         order.append((*frame)[u"payload"_s][u"payload"_s][u"from"_s].toInt());
     }
     QCOMPARE(order.indexOf(kBusy), 0);
+}
+
+// Two sockets of one address send more than it may have waiting, together, though each stays far
+// under a socket's own bound: the one with more waiting is closed, whichever passed the bound,
+// and the other is served.
+void RealtimeLimitsTest::anAddressesWaitingFramesAreBounded()
+{
+    LocalRealtime bounded;
+    RealtimeServer::Options options{m_backend.jwtSecret, m_backend.pgConnInfo};
+    options.maxInboundBytesPerAddress = 100'000;
+    QString error;
+    QVERIFY2(bounded.start(std::move(options), &error), qPrintable(error));
+    const QUrl url = bounded.socketUrl(u"apikey=%1&vsn=1.0.0"_s.arg(m_backend.anonKey));
+    PhoenixSocket heavy;
+    PhoenixSocket light;
+    QVERIFY(heavy.open(url) && light.open(url));
+
+    // 20 KB each as the server keeps them: 80 KB and 40 KB, read before either is handled.
+    const QJsonObject broadcast{{u"type"_s, u"broadcast"_s},
+                                {u"event"_s, u"bulk"_s},
+                                {u"payload"_s, QJsonObject{{u"blob"_s, QString(9800, u'x')}}}};
+    const QString topic = uniqueTopic();
+    for (int i = 0; i < 4; ++i)
+        heavy.push(topic, u"broadcast"_s, broadcast);
+    QVERIFY(heavy.socket().flush());
+    for (int i = 0; i < 2; ++i)
+        light.push(topic, u"broadcast"_s, broadcast);
+    const QString heartbeat = light.push(u"phoenix"_s, u"heartbeat"_s, {});
+    QVERIFY(light.socket().flush());
+
+    QVERIFY(heavy.waitClosed());
+    QVERIFY(light.takeReply(heartbeat, 5000));
+    QVERIFY(!light.isClosed());
 }
 
 QTEST_GUILESS_MAIN(RealtimeLimitsTest)
