@@ -291,8 +291,10 @@ void Sockets::sendBinary(Connection* connection, const QByteArray& data)
 // event of its topics. Closing is queued, as the caller may be walking the channels.
 void Sockets::checkBacklog(Connection* connection)
 {
-    if (connection->socket->bytesToWrite() > kMaxPendingBytes)
+    if (connection->socket->bytesToWrite() > kMaxPendingBytes) {
+        qInfo().noquote() << "[Realtime] closing a socket that does not read";
         closeUnread(connection);
+    }
 }
 
 void Sockets::closeUnread(Connection* connection)
@@ -305,7 +307,6 @@ void Sockets::closeUnread(Connection* connection)
         [this, socket] {
             if (!socket)
                 return;
-            qInfo().noquote() << "[Realtime] closing a socket that does not read";
             remove(socket);
             socket->abort();
         },
@@ -401,8 +402,10 @@ void Sockets::holdPush(Channel* channel, Channel::HeldPush push, qint64 bytes)
 void Sockets::countHeld(Channel* channel, qint64 bytes)
 {
     channel->heldBytes += bytes;
-    if (channel->heldBytes > kMaxPendingBytes)
+    if (channel->heldBytes > kMaxPendingBytes) {
+        qInfo().noquote() << "[Realtime] closing a socket whose held frames pile up";
         closeUnread(channel->connection);
+    }
 }
 
 QList<Channel::HeldPush> Sockets::releaseHeld(Channel* channel)
