@@ -50,7 +50,7 @@ struct RealtimeServer::Private
           sockets(
               q, options.jwtSecret, options.idleTimeoutMs,
               {options.maxSocketsPerAddress, options.maxSocketsPerUser,
-               options.maxInboundBytesPerAddress},
+               options.maxInboundBytesPerAddress, options.maxOutboundBytesPerAddress},
               {[this](Connection* connection, const QString& text) { onText(connection, text); },
                [this](Connection* connection, const QByteArray& data) {
                    onBinary(connection, data);

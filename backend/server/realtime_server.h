@@ -31,6 +31,8 @@ public:
         int maxSocketsPerUser = 64;
         // Frames one client address's sockets may have read and not handled yet, together.
         qint64 maxInboundBytesPerAddress = 32 * 1024 * 1024;
+        // Frames written to one client address's sockets and not taken by them yet, together.
+        qint64 maxOutboundBytesPerAddress = 64 * 1024 * 1024;
     };
 
     explicit RealtimeServer(Options options, QObject* parent = nullptr);

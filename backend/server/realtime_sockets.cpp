@@ -116,6 +116,10 @@ void Sockets::accept(QWebSocket* socket)
                          if (Connection* connection = find(socket))
                              enqueue(connection, {{}, data, true});
                      });
+    QObject::connect(socket, &QWebSocket::bytesWritten, m_owner, [this, socket] {
+        if (Connection* connection = find(socket))
+            countOutbound(connection);
+    });
     QObject::connect(socket, &QWebSocket::disconnected, m_owner, [this, socket] {
         remove(socket);
         socket->deleteLater();
@@ -138,7 +142,8 @@ void Sockets::enqueue(Connection* connection, Connection::Inbound frame)
         return;
     }
     if (addressBytes > m_caps.inboundBytesPerAddress) {
-        closeHeaviestOf(connection->address);
+        closeHeaviestOf(connection->address, &Connection::inboundBytes,
+                        "an address whose sockets send faster than they are served");
         if (connection->overflowed)
             return;
     }
@@ -217,6 +222,7 @@ void Sockets::remove(QWebSocket* socket)
         return;
     m_handlers.forgetting(it->second.get());
     dropInbound(it->second.get());
+    dropOutbound(it->second.get());
     const QString address = it->second->address;
     m_connections.erase(it);
     if (--m_socketsPerAddress[address] == 0)
@@ -294,13 +300,33 @@ void Sockets::checkBacklog(Connection* connection)
     if (connection->socket->bytesToWrite() > kMaxPendingBytes) {
         qInfo().noquote() << "[Realtime] closing a socket that does not read";
         closeUnread(connection);
+        return;
     }
+    countOutbound(connection);
+    if (m_outboundPerAddress.value(connection->address) > m_caps.outboundBytesPerAddress)
+        closeHeaviestOf(connection->address, &Connection::outboundBytes,
+                        "an address whose sockets do not read");
+}
+
+// Keeps the address's total of what waits to be taken by its sockets up to date, as frames are
+// written to a socket and as the peer takes them.
+void Sockets::countOutbound(Connection* connection)
+{
+    if (connection->overflowed)
+        return;
+    const qint64 now = connection->socket->bytesToWrite();
+    qint64& addressBytes = m_outboundPerAddress[connection->address];
+    addressBytes += now - connection->outboundBytes;
+    connection->outboundBytes = now;
+    if (addressBytes <= 0)
+        m_outboundPerAddress.remove(connection->address);
 }
 
 void Sockets::closeUnread(Connection* connection)
 {
-    connection->overflowed = true;
     dropInbound(connection);
+    dropOutbound(connection);
+    connection->overflowed = true;
     const QPointer<QWebSocket> socket = connection->socket;
     QMetaObject::invokeMethod(
         m_owner,
@@ -323,20 +349,28 @@ void Sockets::dropInbound(Connection* connection)
     connection->inbound.clear();
 }
 
-// The address's sockets have too much waiting together: the one with the most goes, whichever
-// socket's frame passed the bound.
-void Sockets::closeHeaviestOf(const QString& address)
+// What waits to be taken by the connection's peer no longer counts for its address.
+void Sockets::dropOutbound(Connection* connection)
+{
+    if (connection->outboundBytes > 0 &&
+        (m_outboundPerAddress[connection->address] -= connection->outboundBytes) <= 0)
+        m_outboundPerAddress.remove(connection->address);
+    connection->outboundBytes = 0;
+}
+
+// The address's sockets have too much waiting together (read and not handled, or written and not
+// taken, as `bytes` says): the one with the most goes, whichever socket passed the bound.
+void Sockets::closeHeaviestOf(const QString& address, qint64 Connection::*bytes, const char* why)
 {
     Connection* heaviest = nullptr;
     for (const auto& [socket, connection] : m_connections) {
         if (connection->address == address && !connection->overflowed &&
-            (!heaviest || connection->inboundBytes > heaviest->inboundBytes))
+            (!heaviest || (*connection).*bytes > (*heaviest).*bytes))
             heaviest = connection.get();
     }
     if (!heaviest)
         return;
-    qInfo().noquote() << "[Realtime] closing the socket with the most frames waiting of an "
-                         "address whose sockets send faster than they are served";
+    qInfo().noquote() << "[Realtime] closing the socket with the most frames waiting of" << why;
     closeUnread(heaviest);
 }
 

@@ -24,12 +24,12 @@ namespace realtime {
 // The accepted sockets: checks a new socket's apikey and wire version, owns its Connection
 // (and so its channels), cuts sockets that idle, and writes frames, closing a socket whose
 // unread frames pile up rather than buffering them without end. It bounds how many sockets one
-// client address opens, how many act as one signed-in user, and how much of what one address's
-// sockets sent waits to be handled: past that, its socket with the most waiting is closed. Frames
-// read are handled in turns,
-// one frame a turn, in short slices between which the event loop runs; the socket served longest
-// ago (or never) goes next, and a socket with many frames waiting after those with few. However
-// many frames some sockets send, a socket that was quiet meanwhile waits for none of them.
+// client address opens, how many act as one signed-in user, how much of what one address's
+// sockets sent waits to be handled and how much written to them waits to be taken: past either,
+// its socket with the most waiting that way is closed. Frames read are handled in turns, one frame
+// a turn, in short slices between which the event loop runs; the socket served longest ago (or
+// never) goes next, and a socket with many frames waiting after those with few. However many frames
+// some sockets send, a socket that was quiet meanwhile waits for none of them.
 class Sockets
 {
 public:
@@ -38,6 +38,7 @@ public:
         int perAddress;
         int perUser;
         qint64 inboundBytesPerAddress;
+        qint64 outboundBytesPerAddress;
     };
     struct Handlers
     {
@@ -92,7 +93,9 @@ private:
     void countHeld(Channel* channel, qint64 bytes);
     void closeUnread(Connection* connection);
     void dropInbound(Connection* connection);
-    void closeHeaviestOf(const QString& address);
+    void countOutbound(Connection* connection);
+    void dropOutbound(Connection* connection);
+    void closeHeaviestOf(const QString& address, qint64 Connection::*bytes, const char* why);
     void enqueue(Connection* connection, Connection::Inbound frame);
     void queueTurn(Connection* connection);
     void serveTurns();
@@ -104,7 +107,8 @@ private:
     Handlers m_handlers;
     QHash<QString, int> m_socketsPerAddress;
     QHash<QString, int> m_socketsPerUser;
-    QHash<QString, qint64> m_inboundPerAddress; // bytes read and not handled yet
+    QHash<QString, qint64> m_inboundPerAddress;  // bytes read and not handled yet
+    QHash<QString, qint64> m_outboundPerAddress; // bytes written and not taken by the peer yet
     std::map<QWebSocket*, std::unique_ptr<Connection>> m_connections;
     QTimer m_trimTimer;
     // The sockets with frames waiting, next one first: those with few frames before those with

@@ -127,6 +127,7 @@ private Q_SLOTS:
     void aBurstWaitsWhileOthersAreServed();
     void aQuietSocketGoesBeforeOnesServedSince();
     void anAddressesWaitingFramesAreBounded();
+    void anAddressesUntakenFramesAreBounded();
 };
 
 void RealtimeLimitsTest::initTestCase()
@@ -510,6 +511,46 @@ void RealtimeLimitsTest::anAddressesWaitingFramesAreBounded()
     QVERIFY(heavy.waitClosed());
     QVERIFY(light.takeReply(heartbeat, 5000));
     QVERIFY(!light.isClosed());
+}
+
+// A socket that stops reading and a reader on one address: the stalled one is closed once the
+// address has more waiting to be taken than it may, though far under a socket's own bound, and the
+// reader gets every frame.
+void RealtimeLimitsTest::anAddressesUntakenFramesAreBounded()
+{
+    LocalRealtime bounded;
+    RealtimeServer::Options options{m_backend.jwtSecret, m_backend.pgConnInfo};
+    options.maxOutboundBytesPerAddress = 1024 * 1024;
+    QString error;
+    QVERIFY2(bounded.start(std::move(options), &error), qPrintable(error));
+    const QUrl url = bounded.socketUrl(u"apikey=%1&vsn=1.0.0"_s.arg(m_backend.anonKey));
+    const QString topic = uniqueTopic();
+    StalledClient stalled;
+    QVERIFY(stalled.open(url));
+    stalled.sendText(R"({"topic":")" + topic.toUtf8() +
+                     R"(","event":"phx_join","payload":{"config":{}},"ref":"1","join_ref":"1"})");
+    QVERIFY(stalled.stallAfterReply());
+    PhoenixSocket reader;
+    PhoenixSocket sender;
+    QVERIFY(reader.open(url) && sender.open(url));
+    QCOMPARE(status(reader.join(topic, {})), u"ok"_s);
+    QCOMPARE(status(sender.join(topic, {})), u"ok"_s);
+
+    // 6 MB: past what the kernel buffers for the stalled socket by more than the address's bound,
+    // and under the 8 MiB a socket may have waiting on its own.
+    const QString blob(500 * 1024, u'x');
+    constexpr int kFrames = 12;
+    for (int i = 0; i < kFrames; ++i) {
+        sender.push(topic, u"broadcast"_s,
+                    QJsonObject{{u"type"_s, u"broadcast"_s},
+                                {u"event"_s, u"flood"_s},
+                                {u"payload"_s, QJsonObject{{u"blob"_s, blob}}}});
+        QTest::qWait(1);
+    }
+    for (int i = 0; i < kFrames; ++i)
+        QVERIFY2(reader.takeEvent(topic, u"broadcast"_s, 10000), qPrintable(QString::number(i)));
+    QVERIFY(stalled.closedWhenDrained(10000));
+    QVERIFY(!reader.isClosed());
 }
 
 QTEST_GUILESS_MAIN(RealtimeLimitsTest)
