@@ -109,6 +109,22 @@ private:
         return u"realtime:limits_"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
     }
 
+    static void eachMode()
+    {
+        QTest::addColumn<bool>("strict");
+        QTest::newRow("trust") << false;
+        QTest::newRow("strict") << true;
+    }
+    // Options for a private server over the backend's database, in the test row's mode.
+    RealtimeServer::Options optionsInMode() const
+    {
+        QFETCH(bool, strict);
+        RealtimeServer::Options options{m_backend.jwtSecret, m_backend.pgConnInfo};
+        if (strict)
+            options.pgConnInfo += u" options='-c app.trust_client_ids=off'"_s;
+        return options;
+    }
+
     Backend m_backend;
     LocalRealtime m_realtime;
 
@@ -126,7 +142,9 @@ private Q_SLOTS:
     void oneUsersSocketsShareOneTurn();
     void aBurstWaitsWhileOthersAreServed();
     void aQuietSocketGoesBeforeOnesServedSince();
+    void anAddressesWaitingFramesAreBounded_data() { eachMode(); }
     void anAddressesWaitingFramesAreBounded();
+    void anAddressesUntakenFramesAreBounded_data() { eachMode(); }
     void anAddressesUntakenFramesAreBounded();
 };
 
@@ -483,10 +501,11 @@ void RealtimeLimitsTest::aQuietSocketGoesBeforeOnesServedSince()
 // Two sockets of one address send more than it may have waiting, together, though each stays far
 // under a socket's own bound: the one with more waiting is closed, whichever passed the bound,
 // and the other is served.
+// The two sockets act as two signed-in users: the bound is the address's, whoever signs in.
 void RealtimeLimitsTest::anAddressesWaitingFramesAreBounded()
 {
     LocalRealtime bounded;
-    RealtimeServer::Options options{m_backend.jwtSecret, m_backend.pgConnInfo};
+    RealtimeServer::Options options = optionsInMode();
     options.maxInboundBytesPerAddress = 100'000;
     QString error;
     QVERIFY2(bounded.start(std::move(options), &error), qPrintable(error));
@@ -494,6 +513,12 @@ void RealtimeLimitsTest::anAddressesWaitingFramesAreBounded()
     PhoenixSocket heavy;
     PhoenixSocket light;
     QVERIFY(heavy.open(url) && light.open(url));
+    QCOMPARE(status(heavy.join(uniqueTopic(), {},
+                               m_backend.token(u"authenticated"_s, 3600, u"heavy-user"_s))),
+             u"ok"_s);
+    QCOMPARE(status(light.join(uniqueTopic(), {},
+                               m_backend.token(u"authenticated"_s, 3600, u"light-user"_s))),
+             u"ok"_s);
 
     // 20 KB each as the server keeps them: 80 KB and 40 KB, read before either is handled.
     const QJsonObject broadcast{{u"type"_s, u"broadcast"_s},
@@ -515,11 +540,11 @@ void RealtimeLimitsTest::anAddressesWaitingFramesAreBounded()
 
 // A socket that stops reading and a reader on one address: the stalled one is closed once the
 // address has more waiting to be taken than it may, though far under a socket's own bound, and the
-// reader gets every frame.
+// reader gets every frame. The stalled socket and the reader act as two signed-in users.
 void RealtimeLimitsTest::anAddressesUntakenFramesAreBounded()
 {
     LocalRealtime bounded;
-    RealtimeServer::Options options{m_backend.jwtSecret, m_backend.pgConnInfo};
+    RealtimeServer::Options options = optionsInMode();
     options.maxOutboundBytesPerAddress = 1024 * 1024;
     QString error;
     QVERIFY2(bounded.start(std::move(options), &error), qPrintable(error));
@@ -528,12 +553,16 @@ void RealtimeLimitsTest::anAddressesUntakenFramesAreBounded()
     StalledClient stalled;
     QVERIFY(stalled.open(url));
     stalled.sendText(R"({"topic":")" + topic.toUtf8() +
-                     R"(","event":"phx_join","payload":{"config":{}},"ref":"1","join_ref":"1"})");
+                     R"(","event":"phx_join","payload":{"config":{},"access_token":")" +
+                     m_backend.token(u"authenticated"_s, 3600, u"stalled-user"_s).toUtf8() +
+                     R"("},"ref":"1","join_ref":"1"})");
     QVERIFY(stalled.stallAfterReply());
     PhoenixSocket reader;
     PhoenixSocket sender;
     QVERIFY(reader.open(url) && sender.open(url));
-    QCOMPARE(status(reader.join(topic, {})), u"ok"_s);
+    QCOMPARE(
+        status(reader.join(topic, {}, m_backend.token(u"authenticated"_s, 3600, u"reader-user"_s))),
+        u"ok"_s);
     QCOMPARE(status(sender.join(topic, {})), u"ok"_s);
 
     // 6 MB: past what the kernel buffers for the stalled socket by more than the address's bound,
